@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(qbpdfkitLog)
+
+// Writes one diagnostic line of the engine through Qt's message handler (category
+// "qbpdfkit"), so that hosts and tests can route or capture it. Thread-safe; never throws.
+void QBPDFLog(const QString &line);

@@ -1,0 +1,22 @@
+#include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+TEST(QBPDFLog, LinesReachTheMessageHandlerVerbatim)
+{
+    LogCapture capture;
+    QBPDFLog(QStringLiteral("Unable to parse array element at index: 3"));
+    EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("Unable to parse array element at index: 3")});
+}
+
+TEST(QBPDFNamedException, CarriesNameAndReason)
+{
+    try {
+        throw FolvexParseFailure(QStringLiteral("Array must start with '['."));
+    } catch (const QBPDFNamedException &e) {
+        EXPECT_STREQ(e.name(), "FolvexParseFailure");
+        EXPECT_EQ(e.reason(), QStringLiteral("Array must start with '['."));
+    }
+}

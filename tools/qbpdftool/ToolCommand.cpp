@@ -1,0 +1,55 @@
+#include "ToolCommand.h"
+
+#include <cstdio>
+
+namespace {
+std::map<QString, const ToolCommand *> &registry()
+{
+    static std::map<QString, const ToolCommand *> commands;
+    return commands;
+}
+}
+
+ToolCommand::ToolCommand(const char *commandName, const char *commandUsage, Runner runner)
+    : name(QString::fromLatin1(commandName)), usage(QString::fromLatin1(commandUsage)), run(std::move(runner))
+{
+    registry()[name] = this;
+}
+
+const std::map<QString, const ToolCommand *> &ToolCommand::all()
+{
+    return registry();
+}
+
+QString ToolArgs::takeOption(QStringList &arguments, const QString &name)
+{
+    const qsizetype index = arguments.indexOf(name);
+    if (index < 0)
+        return {};
+    if (index + 1 >= arguments.size())
+        throw ToolUsageError{name + QStringLiteral(" needs a value")};
+    const QString value = arguments.at(index + 1);
+    arguments.remove(index, 2);
+    return value;
+}
+
+bool ToolArgs::takeFlag(QStringList &arguments, const QString &name)
+{
+    return arguments.removeAll(name) > 0;
+}
+
+void ToolArgs::expectPositional(const QStringList &arguments, qsizetype count)
+{
+    if (arguments.size() != count)
+        throw ToolUsageError{QStringLiteral("expected %1 argument(s)").arg(count)};
+}
+
+void writeStdout(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void writeLine(const QString &line)
+{
+    writeStdout(line.toUtf8() + '\n');
+}

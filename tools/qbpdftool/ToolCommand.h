@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+// Thrown by a command for a usage error (exit 2).
+struct ToolUsageError
+{
+    QString message;
+};
+
+// Thrown by a command when the file cannot be handled (exit 1, "error: <reason>").
+struct ToolFailure
+{
+    QString reason;
+};
+
+// Subcommands register themselves at start-up, one file each, so adding one touches no table.
+class ToolCommand
+{
+public:
+    using Runner = std::function<int(const QStringList &arguments)>;
+
+    ToolCommand(const char *name, const char *usage, Runner runner);
+
+    static const std::map<QString, const ToolCommand *> &all();
+
+    QString name;
+    QString usage;
+    Runner run;
+};
+
+// Helpers shared by the subcommands.
+namespace ToolArgs {
+// Removes "--name VALUE" from the arguments and returns VALUE (empty when absent).
+QString takeOption(QStringList &arguments, const QString &name);
+// Removes "--name" and answers whether it was present.
+bool takeFlag(QStringList &arguments, const QString &name);
+// Checks that exactly `count` positional arguments remain.
+void expectPositional(const QStringList &arguments, qsizetype count);
+}
+
+// Writes bytes to standard output unchanged.
+void writeStdout(const QByteArray &bytes);
+void writeLine(const QString &line);
