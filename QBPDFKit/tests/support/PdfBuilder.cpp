@@ -1,0 +1,278 @@
+#include "support/PdfBuilder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+QByteArray number(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+QByteArray padded(const char *format, qint64 offset, unsigned generation)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<long long>(offset), generation);
+    return QByteArray(text);
+}
+
+void appendBigEndian(QByteArray &out, quint64 value, int width)
+{
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xff));
+}
+
+// Groups sorted entry numbers into runs of consecutive numbers: (first, count) pairs.
+template<typename Entry>
+std::vector<std::pair<quint32, quint32>> runs(const std::vector<Entry> &entries)
+{
+    std::vector<std::pair<quint32, quint32>> result;
+    for (const Entry &entry : entries) {
+        if (!result.empty() && result.back().first + result.back().second == entry.number)
+            ++result.back().second;
+        else
+            result.push_back({entry.number, 1});
+    }
+    return result;
+}
+
+template<typename Entry>
+void sortByNumber(std::vector<Entry> &entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.number < b.number; });
+}
+
+} // namespace
+
+PdfBuilder::PdfBuilder(QByteArray eol, QByteArray version)
+    : m_eol(std::move(eol)), m_version(std::move(version)), m_revisions(1)
+{
+}
+
+PdfBuilder PdfBuilder::withPages(const std::vector<Page> &pages, std::optional<int> countEntry)
+{
+    PdfBuilder pdf;
+    QByteArray kids;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const quint32 pageNumber = 4 + 2 * quint32(i);
+        kids += number(pageNumber) + " 0 R ";
+        pdf.set(pageNumber, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(qint64(pages[i].width))
+                                + " " + number(qint64(pages[i].height)) + "] /Resources << /Font << /F1 3 0 R >> >> "
+                                + "/Contents " + number(pageNumber + 1) + " 0 R >>");
+        pdf.setStream(pageNumber + 1, "", pages[i].content);
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count "
+                   + number(countEntry.value_or(int(pages.size()))) + " >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return pdf;
+}
+
+PdfBuilder PdfBuilder::withPages(int pageCount)
+{
+    return withPages(std::vector<Page>(size_t(pageCount)));
+}
+
+void PdfBuilder::set(quint32 number, const QByteArray &body, quint16 generation)
+{
+    std::vector<Object> &objects = current().objects;
+    auto found = std::find_if(objects.begin(), objects.end(),
+                              [&](const Object &object) { return object.number == number; });
+    if (found != objects.end())
+        *found = {number, generation, body};
+    else
+        objects.push_back({number, generation, body});
+}
+
+void PdfBuilder::setStream(quint32 number, const QByteArray &dictionaryEntries, const QByteArray &data)
+{
+    const QByteArray entries = dictionaryEntries.isEmpty() ? QByteArray() : dictionaryEntries + " ";
+    set(number, "<< " + entries + "/Length " + ::number(data.size()) + " >>" + m_eol + "stream" + m_eol + data
+                    + m_eol + "endstream");
+}
+
+quint32 PdfBuilder::add(const QByteArray &body)
+{
+    const quint32 number = highestNumber() + 1;
+    set(number, body);
+    return number;
+}
+
+void PdfBuilder::setTrailer(const QByteArray &entries)
+{
+    current().trailer = entries;
+}
+
+void PdfBuilder::setXrefForm(XrefForm form)
+{
+    current().form = form;
+}
+
+void PdfBuilder::startUpdate()
+{
+    Revision next;
+    next.trailer = current().trailer;
+    next.form = current().form;
+    m_revisions.push_back(next);
+}
+
+quint32 PdfBuilder::highestNumber() const
+{
+    quint32 highest = 0;
+    for (const Revision &revision : m_revisions)
+        for (const Object &object : revision.objects)
+            highest = std::max(highest, object.number);
+    return highest;
+}
+
+QByteArray PdfBuilder::entryEnd() const
+{
+    return m_eol.size() == 2 ? m_eol : " " + m_eol;
+}
+
+// The first section lists every number from 0 up (gaps as free entries) in one subsection;
+// an update lists only its own objects, in subsections of consecutive numbers.
+// `entries` are sorted by number; free entries have offset -1.
+QByteArray PdfBuilder::tableText(const std::vector<Entry> &entries, bool withFreeHead) const
+{
+    std::vector<Entry> listed;
+    quint32 next = 0;
+    for (const Entry &entry : entries) {
+        for (; withFreeHead && next < entry.number; ++next)
+            listed.push_back({next, 65535, -1});
+        listed.push_back(entry);
+        next = entry.number + 1;
+    }
+    if (withFreeHead && listed.empty())
+        listed.push_back({0, 65535, -1});
+    QByteArray text = "xref" + m_eol;
+    size_t index = 0;
+    for (auto [first, count] : runs(listed)) {
+        text += number(first) + " " + number(count) + m_eol;
+        for (quint32 i = 0; i < count; ++i, ++index) {
+            const Entry &entry = listed[index];
+            text += entry.offset < 0 ? padded("%010lld %05u f", 0, entry.generation)
+                                     : padded("%010lld %05u n", entry.offset, entry.generation);
+            text += entryEnd();
+        }
+    }
+    return text;
+}
+
+QByteArray PdfBuilder::xrefStream(quint32 streamNumber, const std::vector<Entry> &entries, bool withFreeHead,
+                                  const QByteArray &dictionary) const
+{
+    std::vector<Entry> listed = entries;
+    if (withFreeHead)
+        listed.insert(listed.begin(), Entry{0, 65535, -1});
+    QByteArray data;
+    QByteArray index;
+    for (const Entry &entry : listed) {
+        data.append(char(entry.offset < 0 ? 0 : 1));
+        appendBigEndian(data, quint64(std::max<qint64>(entry.offset, 0)), 4);
+        appendBigEndian(data, entry.generation, 2);
+    }
+    for (auto [first, count] : runs(listed))
+        index += number(first) + " " + number(count) + " ";
+    return number(streamNumber) + " 0 obj" + m_eol + "<< /Type /XRef /W [1 4 2] /Index [" + index.trimmed()
+           + "] /Length " + number(data.size()) + " " + dictionary + " >>" + m_eol + "stream" + m_eol + data
+           + m_eol + "endstream" + m_eol + "endobj" + m_eol;
+}
+
+QByteArray PdfBuilder::build() const
+{
+    // Cross-reference streams take numbers above every object, one per revision, so that
+    // objects added later never collide with them.
+    const quint32 highestObject = highestNumber();
+    QByteArray out = "%PDF-" + m_version + m_eol + "%\xE2\xE3\xCF\xD3" + m_eol;
+    m_lastOffsets.clear();
+    qint64 previous = -1;
+    quint32 highestSoFar = 0;
+
+    for (size_t r = 0; r < m_revisions.size(); ++r) {
+        const Revision &revision = m_revisions[r];
+        std::vector<Entry> entries;
+        for (const Object &object : revision.objects) {
+            entries.push_back({object.number, object.generation, out.size()});
+            highestSoFar = std::max(highestSoFar, object.number);
+            out += number(object.number) + " " + number(object.generation) + " obj" + m_eol + object.body + m_eol
+                   + "endobj" + m_eol;
+        }
+        m_lastOffsets.insert(m_lastOffsets.end(), entries.begin(), entries.end());
+
+        const bool first = r == 0;
+        const QByteArray prev = first ? QByteArray() : " /Prev " + number(previous);
+        qint64 start;
+        if (revision.form == XrefForm::Table) {
+            sortByNumber(entries);
+            start = out.size();
+            out += tableText(entries, first) + "trailer" + m_eol + "<< /Size " + number(highestSoFar + 1) + prev + " "
+                   + revision.trailer + " >>" + m_eol;
+        } else {
+            const quint32 streamNumber = highestObject + 1 + quint32(r);
+            const qint64 streamOffset = out.size();
+            entries.push_back({streamNumber, 0, streamOffset});
+            sortByNumber(entries);
+            const QByteArray size = "/Size " + number(streamNumber + 1);
+            if (revision.form == XrefForm::Stream) {
+                out += xrefStream(streamNumber, entries, first, size + prev + " " + revision.trailer);
+                start = streamOffset;
+            } else {
+                out += xrefStream(streamNumber, entries, first, size);
+                start = out.size();
+                out += tableText(entries, first) + "trailer" + m_eol + "<< " + size + prev + " /XRefStm "
+                       + number(streamOffset) + " " + revision.trailer + " >>" + m_eol;
+            }
+        }
+        out += "startxref" + m_eol + number(start) + m_eol + "%%EOF" + m_eol;
+        previous = start;
+    }
+    m_startxref = previous;
+    return out;
+}
+
+qint64 PdfBuilder::offsetOf(quint32 number) const
+{
+    for (auto it = m_lastOffsets.rbegin(); it != m_lastOffsets.rend(); ++it)
+        if (it->number == number)
+            return it->offset;
+    return -1;
+}
+
+QByteArray PdfBuilder::shiftStartxref(const QByteArray &pdf, qint64 delta)
+{
+    const qsizetype keyword = pdf.lastIndexOf("startxref");
+    if (keyword < 0)
+        return pdf;
+    qsizetype begin = keyword + 9;
+    while (begin < pdf.size() && !std::isdigit(static_cast<unsigned char>(pdf[begin])))
+        ++begin;
+    qsizetype end = begin;
+    while (end < pdf.size() && std::isdigit(static_cast<unsigned char>(pdf[end])))
+        ++end;
+    const qint64 value = pdf.mid(begin, end - begin).toLongLong();
+    QByteArray result = pdf;
+    return result.replace(begin, end - begin, number(value + delta));
+}
+
+QByteArray PdfBuilder::withoutXrefTable(const QByteArray &pdf)
+{
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    const qsizetype table = trailer < 0 ? -1 : pdf.lastIndexOf("xref", trailer);
+    if (table < 0)
+        return pdf;
+    QByteArray result = pdf;
+    return result.remove(table, trailer - table);
+}
+
+QByteArray PdfBuilder::truncated(const QByteArray &pdf, qsizetype removedBytes)
+{
+    return pdf.left(std::max<qsizetype>(0, pdf.size() - removedBytes));
+}
+
+QByteArray PdfBuilder::withJunkBeforeHeader(const QByteArray &pdf, const QByteArray &junk)
+{
+    return junk + pdf;
+}
