@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A run of positions: for text, UTF-16 code units from `location`, `length` of them.
+struct QBPDFRange
+{
+    qsizetype location = 0;
+    qsizetype length = 0;
+
+    qsizetype end() const { return location + length; }
+    bool contains(qsizetype position) const { return position >= location && position < end(); }
+    friend bool operator==(const QBPDFRange &, const QBPDFRange &) = default;
+};
