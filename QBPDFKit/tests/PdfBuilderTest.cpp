@@ -1,33 +1,13 @@
 #include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct QpdfRun {
-    int exitCode;
-    QByteArray output;
-};
-
-// Runs qpdf on the bytes; nothing when qpdf is not installed.
-std::optional<QpdfRun> qpdf(const QByteArray &pdf, const QStringList &arguments)
+std::optional<ToolRun> qpdf(const QByteArray &pdf, const QString &option)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
-        return std::nullopt;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("in.pdf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        return std::nullopt;
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("qpdf"), arguments + QStringList{path});
-    process.waitForFinished();
-    return QpdfRun{process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError()};
+    return runTool(QStringLiteral("qpdf"), {option, QStringLiteral("{in}")}, pdf);
 }
 
 } // namespace
@@ -36,16 +16,16 @@ TEST(PdfBuilder, EveryXrefFormPassesQpdfCheck)
 {
     for (auto form : {PdfBuilder::XrefForm::Table, PdfBuilder::XrefForm::Stream, PdfBuilder::XrefForm::Hybrid}) {
         for (QByteArray eol : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
-            PdfBuilder pdf = PdfBuilder::withPages(3);
+            PdfBuilder pdf = PdfBuilder::withPages(std::vector<PdfBuilder::Page>(3), {}, eol);
             pdf.setXrefForm(form);
             pdf.startUpdate();
             pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 5 0 R >>");
             const QByteArray bytes = pdf.build();
-            auto check = qpdf(bytes, {QStringLiteral("--check")});
+            auto check = qpdf(bytes, QStringLiteral("--check"));
             if (!check)
                 GTEST_SKIP() << "qpdf is not installed";
             EXPECT_EQ(check->exitCode, 0) << int(form) << " " << check->output.constData();
-            auto pages = qpdf(bytes, {QStringLiteral("--show-npages")});
+            auto pages = qpdf(bytes, QStringLiteral("--show-npages"));
             EXPECT_EQ(pages->output.trimmed(), "3");
         }
     }
@@ -112,7 +92,7 @@ TEST(PdfBuilder, DamagedVariants)
     EXPECT_TRUE(wrongCount.contains("/Count 5"));
     // qpdf notices the damaged cross-reference data (it reads the other two variants as they are).
     for (const QByteArray &damaged : {PdfBuilder::shiftStartxref(bytes, 7), noTable, PdfBuilder::truncated(bytes, 30)}) {
-        auto check = qpdf(damaged, {QStringLiteral("--check")});
+        auto check = qpdf(damaged, QStringLiteral("--check"));
         if (!check)
             GTEST_SKIP() << "qpdf is not installed";
         EXPECT_NE(check->exitCode, 0) << check->output.constData();

@@ -51,9 +51,9 @@ PdfBuilder::PdfBuilder(QByteArray eol, QByteArray version)
 {
 }
 
-PdfBuilder PdfBuilder::withPages(const std::vector<Page> &pages, std::optional<int> countEntry)
+PdfBuilder PdfBuilder::withPages(const std::vector<Page> &pages, std::optional<int> countEntry, const QByteArray &eol)
 {
-    PdfBuilder pdf;
+    PdfBuilder pdf(eol);
     QByteArray kids;
     for (size_t i = 0; i < pages.size(); ++i) {
         const quint32 pageNumber = 4 + 2 * quint32(i);

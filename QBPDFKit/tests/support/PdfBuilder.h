@@ -37,7 +37,8 @@ public:
     // A document of the given pages: 1 catalog, 2 Pages, 3 Helvetica font, then for page i
     // (0-based) the page dictionary 4 + 2i and its content stream 5 + 2i. `countEntry`
     // replaces the Pages "/Count" value (to make a wrong count).
-    static PdfBuilder withPages(const std::vector<Page> &pages, std::optional<int> countEntry = {});
+    static PdfBuilder withPages(const std::vector<Page> &pages, std::optional<int> countEntry = {},
+                                const QByteArray &eol = "\n");
     static PdfBuilder withPages(int pageCount);
 
     // Sets object `number` in the current revision (replacing one set there before).

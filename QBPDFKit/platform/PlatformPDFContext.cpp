@@ -1,0 +1,50 @@
+#include "platform/PlatformPDFContext.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+
+namespace {
+
+QPageLayout layoutFor(const QRectF &mediaBox)
+{
+    const QPageSize size(mediaBox.size(), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+} // namespace
+
+PlatformPDFContext::PlatformPDFContext() : m_buffer(&m_bytes), m_writer(&m_buffer)
+{
+    m_buffer.open(QIODevice::WriteOnly);
+    // One device unit per point, so that pages are drawn in PDF's own units.
+    m_writer.setResolution(72);
+}
+
+QPainter &PlatformPDFContext::beginPage(const QRectF &mediaBox)
+{
+    m_writer.setPageLayout(layoutFor(mediaBox));
+    if (m_pageCount == 0)
+        m_painter.begin(&m_writer);
+    else
+        m_writer.newPage();
+    ++m_pageCount;
+    m_painter.save();
+    return m_painter;
+}
+
+void PlatformPDFContext::endPage()
+{
+    m_painter.restore();
+}
+
+QByteArray PlatformPDFContext::close()
+{
+    if (m_closed)
+        return {};
+    m_closed = true;
+    if (m_pageCount == 0)
+        return {};
+    m_painter.end();
+    m_buffer.close();
+    return m_bytes;
+}

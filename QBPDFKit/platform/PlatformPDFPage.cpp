@@ -1,0 +1,37 @@
+#include "platform/PlatformPDFPage.h"
+
+#include "platform/PlatformPDFDocument.h"
+
+#include <QPainter>
+#include <poppler-qt6.h>
+
+PlatformPDFPage::PlatformPDFPage(Token, std::shared_ptr<const PlatformPDFDocument> document, int number,
+                                 std::unique_ptr<Poppler::Page> page)
+    : m_document(std::move(document)), m_number(number), m_page(std::move(page))
+{
+    std::lock_guard lock(m_document->m_rendererMutex);
+    m_mediaBox = QRectF(QPointF(0, 0), m_page->pageSizeF());
+}
+
+PlatformPDFPage::~PlatformPDFPage()
+{
+    // The renderer's page refers into its document: release it while the document is still
+    // held, and not while another thread draws from the same document.
+    std::lock_guard lock(m_document->m_rendererMutex);
+    m_page.reset();
+}
+
+bool PlatformPDFPage::draw(QPainter &painter) const
+{
+    std::lock_guard lock(m_document->m_rendererMutex);
+    m_document->m_document->setRenderBackend(Poppler::Document::QPainterBackend);
+    return m_page->renderToPainter(&painter);
+}
+
+QImage PlatformPDFPage::image(double dotsPerInch) const
+{
+    std::lock_guard lock(m_document->m_rendererMutex);
+    Poppler::Document &document = *m_document->m_document;
+    document.setRenderBackend(Poppler::Document::SplashBackend);
+    return m_page->renderToImage(dotsPerInch, dotsPerInch);
+}

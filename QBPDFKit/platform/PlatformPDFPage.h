@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <memory>
+
+namespace Poppler {
+class Page;
+}
+class PlatformPDFDocument;
+class QPainter;
+
+// One page of a PlatformPDFDocument, for drawing. Holding the page holds its document: the page
+// stays drawable while another thread drops or replaces the document it came from. Drawing
+// is serialised with every other use of the same document; different documents draw in parallel.
+class PlatformPDFPage
+{
+public:
+    ~PlatformPDFPage();
+    PlatformPDFPage(const PlatformPDFPage &) = delete;
+    PlatformPDFPage &operator=(const PlatformPDFPage &) = delete;
+
+    int number() const { return m_number; }
+    // The box the page is drawn into, in points, at the origin: its visible area with the
+    // page's rotation applied, as the renderer draws it.
+    QRectF mediaBox() const { return m_mediaBox; }
+
+    // Draws the page as vector graphics into the painter's current coordinate system, one unit
+    // per point, the page's top-left corner at the origin. Annotations are not drawn (the
+    // application draws its own). False when the renderer fails.
+    bool draw(QPainter &painter) const;
+    // The page as an image at `dotsPerInch`, white paper, annotations not drawn; null on failure.
+    QImage image(double dotsPerInch) const;
+
+    const std::shared_ptr<const PlatformPDFDocument> &document() const { return m_document; }
+
+private:
+    friend class PlatformPDFDocument;
+    struct Token {};
+
+public:
+    PlatformPDFPage(Token, std::shared_ptr<const PlatformPDFDocument> document, int number,
+                    std::unique_ptr<Poppler::Page> page);
+
+private:
+    std::shared_ptr<const PlatformPDFDocument> m_document;
+    int m_number;
+    std::unique_ptr<Poppler::Page> m_page;
+    QRectF m_mediaBox;
+};

@@ -1,0 +1,177 @@
+#include "platform/PlatformPDFDocument.h"
+#include "platform/PlatformPDFPage.h"
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// The default test page (612 x 792) fills the rectangle x 72..272, y 72..172 (PDF space) black
+// and shows a line of text at y 600; in a 72 dpi image with y down that is rows 620..720.
+constexpr QPoint insideRectangle(170, 670);
+constexpr QPoint blankPaper(450, 300);
+const QRect textArea(72, 160, 120, 40);
+
+bool isDark(const QImage &image, QPoint point)
+{
+    return qGray(image.pixel(point)) < 64;
+}
+
+bool isWhite(const QImage &image, QPoint point)
+{
+    return qGray(image.pixel(point)) > 240;
+}
+
+bool hasDarkPixel(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (isDark(image, {x, y}))
+                return true;
+    return false;
+}
+
+QImage drawnThroughPainter(const PlatformPDFPage &page)
+{
+    QImage image(page.mediaBox().size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(page.draw(painter));
+    return image;
+}
+
+// `key` is qpdf's key length and options, e.g. {"256"} or {"128", "--use-aes=y"}.
+std::optional<QByteArray> encrypted(const QByteArray &pdf, const QString &userPassword, const QStringList &key)
+{
+    auto run = runTool(QStringLiteral("qpdf"),
+                       QStringList{QStringLiteral("--encrypt"), userPassword, QStringLiteral("owner")} + key
+                           + QStringList{QStringLiteral("--"), QStringLiteral("{in}"), QStringLiteral("{out}")},
+                       pdf);
+    if (!run)
+        return std::nullopt;
+    EXPECT_EQ(run->exitCode, 0) << run->output.constData();
+    return run->outputFile;
+}
+
+} // namespace
+
+TEST(PlatformPDFDocument, PageCountAndMediaBoxes)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792}, {792, 612}, {200, 300}});
+    pdf.set(8, "<< /Type /Page /Parent 2 0 R /MediaBox [10 20 210 320] /Rotate 90 >>");
+    auto document = PlatformPDFDocument::fromData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->isEncrypted());
+    EXPECT_FALSE(document->isLocked());
+    ASSERT_EQ(document->pageCount(), 3);
+    EXPECT_EQ(document->page(1)->mediaBox(), QRectF(0, 0, 612, 792));
+    EXPECT_EQ(document->page(2)->mediaBox(), QRectF(0, 0, 792, 612));
+    EXPECT_EQ(document->page(3)->mediaBox(), QRectF(0, 0, 300, 200)); // drawn turned by its rotation
+    EXPECT_EQ(document->page(3)->number(), 3);
+    for (int outOfRange : {-1, 0, 4})
+        EXPECT_FALSE(document->page(outOfRange)) << outOfRange;
+}
+
+TEST(PlatformPDFDocument, RejectsBytesThatAreNotPDF)
+{
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("hello, world"), QByteArray("%PDF-1.7\n")})
+        EXPECT_FALSE(PlatformPDFDocument::fromData(bytes)) << bytes.constData();
+}
+
+TEST(PlatformPDFDocument, ImageAndPainterDrawingShowTheContent)
+{
+    auto page = PlatformPDFDocument::fromData(PdfBuilder::withPages(1).build())->page(1);
+    ASSERT_TRUE(page);
+    for (const QImage &image : {page->image(72), drawnThroughPainter(*page)}) {
+        ASSERT_EQ(image.size(), QSize(612, 792));
+        EXPECT_TRUE(isDark(image, insideRectangle));
+        EXPECT_TRUE(isWhite(image, blankPaper));
+        EXPECT_TRUE(hasDarkPixel(image, textArea));
+    }
+    EXPECT_EQ(page->image(144).size(), QSize(1224, 1584));
+}
+
+TEST(PlatformPDFDocument, AnnotationsAreNotDrawn)
+{
+    // A square annotation with a black appearance over the blank part of the page.
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R /Annots [6 0 R] >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Square /Rect [400 442 500 542] /C [0 0 0] /AP << /N 7 0 R >> >>");
+    pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f");
+    auto page = PlatformPDFDocument::fromData(pdf.build())->page(1);
+    ASSERT_TRUE(page);
+    for (const QImage &image : {page->image(72), drawnThroughPainter(*page)}) {
+        EXPECT_TRUE(isWhite(image, blankPaper));
+        EXPECT_TRUE(isDark(image, insideRectangle));
+    }
+}
+
+TEST(PlatformPDFDocument, EncryptedDocumentsOpenOnlyWithTheirPassword)
+{
+    // AES-256 passwords are UTF-8; AES-128 (and RC4) ones are single-byte, so a non-ASCII
+    // password must reach the renderer in that form.
+    const QString aes256 = QStringLiteral("256");
+    const QStringList aes128{QStringLiteral("128"), QStringLiteral("--use-aes=y")};
+    for (auto [password, key] : {std::pair{QStringLiteral("user"), QStringList{aes256}},
+                                 std::pair{QStringLiteral("pässwörd"), QStringList{aes256}},
+                                 std::pair{QStringLiteral("pässwörd"), aes128}}) {
+        SCOPED_TRACE((password + u' ' + key.join(u' ')).toStdString());
+        const std::optional<QByteArray> bytes = encrypted(PdfBuilder::withPages(2).build(), password, key);
+        if (!bytes)
+            GTEST_SKIP() << "qpdf is not installed";
+
+        auto locked = PlatformPDFDocument::fromData(*bytes);
+        ASSERT_TRUE(locked);
+        EXPECT_TRUE(locked->isEncrypted());
+        EXPECT_TRUE(locked->isLocked());
+        EXPECT_EQ(locked->pageCount(), 0);
+        EXPECT_FALSE(locked->page(1));
+        EXPECT_FALSE(locked->unlocked(QStringLiteral("wrong")));
+        EXPECT_TRUE(PlatformPDFDocument::fromData(*bytes, QStringLiteral("wrong"))->isLocked());
+
+        for (const auto &document : {locked->unlocked(password), PlatformPDFDocument::fromData(*bytes, password),
+                                     locked->unlocked(QStringLiteral("owner"))}) {
+            ASSERT_TRUE(document);
+            EXPECT_TRUE(document->isEncrypted());
+            EXPECT_FALSE(document->isLocked());
+            ASSERT_EQ(document->pageCount(), 2);
+            EXPECT_TRUE(isDark(document->page(2)->image(72), insideRectangle));
+        }
+    }
+}
+
+TEST(PlatformPDFDocument, HeldPageOutlivesItsDocumentDroppedOnAnotherThread)
+{
+    auto document = PlatformPDFDocument::fromData(PdfBuilder::withPages(2).build());
+    auto page = document->page(2);
+    ASSERT_TRUE(page);
+    std::thread rebuild([replaced = std::move(document)]() mutable {
+        replaced = PlatformPDFDocument::fromData(PdfBuilder::withPages(1).build());
+    });
+    rebuild.join();
+    EXPECT_FALSE(document);
+    EXPECT_TRUE(isDark(page->image(72), insideRectangle));
+}
+
+TEST(PlatformPDFDocument, OneDocumentDrawsFromSeveralThreads)
+{
+    auto document = PlatformPDFDocument::fromData(PdfBuilder::withPages(3).build());
+    std::vector<std::thread> threads;
+    std::atomic<int> drawn = 0;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                auto page = document->page(1 + (t + round) % 3);
+                if (!page->image(18).isNull())
+                    ++drawn;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(drawn, 12);
+}
