@@ -89,7 +89,7 @@ void PdfBuilder::set(quint32 number, const QByteArray &body, quint16 generation)
 void PdfBuilder::setStream(quint32 number, const QByteArray &dictionaryEntries, const QByteArray &data)
 {
     const QByteArray entries = dictionaryEntries.isEmpty() ? QByteArray() : dictionaryEntries + " ";
-    set(number, "<< " + entries + "/Length " + ::number(data.size()) + " >>" + m_eol + "stream" + m_eol + data
+    set(number, "<< " + entries + "/Length " + ::number(data.size()) + " >>" + m_eol + "stream" + streamLineEnd() + data
                     + m_eol + "endstream");
 }
 
@@ -125,6 +125,12 @@ quint32 PdfBuilder::highestNumber() const
         for (const Object &object : revision.objects)
             highest = std::max(highest, object.number);
     return highest;
+}
+
+// "stream" must be followed by CR LF or LF, never a lone CR.
+QByteArray PdfBuilder::streamLineEnd() const
+{
+    return m_eol == "\r" ? QByteArray("\r\n") : m_eol;
 }
 
 QByteArray PdfBuilder::entryEnd() const
@@ -177,7 +183,7 @@ QByteArray PdfBuilder::xrefStream(quint32 streamNumber, const std::vector<Entry>
     for (auto [first, count] : runs(listed))
         index += number(first) + " " + number(count) + " ";
     return number(streamNumber) + " 0 obj" + m_eol + "<< /Type /XRef /W [1 4 2] /Index [" + index.trimmed()
-           + "] /Length " + number(data.size()) + " " + dictionary + " >>" + m_eol + "stream" + m_eol + data
+           + "] /Length " + number(data.size()) + " " + dictionary + " >>" + m_eol + "stream" + streamLineEnd() + data
            + m_eol + "endstream" + m_eol + "endobj" + m_eol;
 }
 

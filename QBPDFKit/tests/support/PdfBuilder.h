@@ -88,6 +88,7 @@ private:
     Revision &current() { return m_revisions.back(); }
     quint32 highestNumber() const;
     QByteArray entryEnd() const;
+    QByteArray streamLineEnd() const;
     QByteArray tableText(const std::vector<Entry> &entries, bool withFreeHead) const;
     QByteArray xrefStream(quint32 number, const std::vector<Entry> &entries, bool withFreeHead,
                           const QByteArray &dictionary) const;
