@@ -1,0 +1,183 @@
+#include "geometry/QBPDFGeometry.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr double smallestWritten = 0.000001;
+
+// The "%f" text of a number (six decimals, a point whatever the locale).
+struct FixedSix
+{
+    std::array<char, 400> digits; // holds the largest double with six decimals
+    std::size_t length;
+
+    explicit FixedSix(double value)
+    {
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 6);
+        length = std::size_t(written.ptr - digits.data());
+    }
+};
+
+double roundedAsWritten(double value)
+{
+    if (value > -smallestWritten && value < smallestWritten)
+        return 0;
+    const FixedSix text(value);
+    double rounded = value;
+    std::from_chars(text.digits.data(), text.digits.data() + text.length, rounded);
+    return rounded;
+}
+
+} // namespace
+
+bool QBPDFCGFloatIsValid(double value)
+{
+    return std::isfinite(value);
+}
+
+bool QBPDFCGPointIsValid(QPointF point)
+{
+    return QBPDFCGPointIsValid(point.x(), point.y());
+}
+
+bool QBPDFCGPointIsValid(double x, double y)
+{
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+double CGRectGetMinX(const QRectF &rect)
+{
+    return std::min(rect.x(), rect.x() + rect.width());
+}
+
+double CGRectGetMaxX(const QRectF &rect)
+{
+    return std::max(rect.x(), rect.x() + rect.width());
+}
+
+double CGRectGetMidX(const QRectF &rect)
+{
+    return rect.x() + rect.width() / 2;
+}
+
+double CGRectGetMinY(const QRectF &rect)
+{
+    return std::min(rect.y(), rect.y() + rect.height());
+}
+
+double CGRectGetMaxY(const QRectF &rect)
+{
+    return std::max(rect.y(), rect.y() + rect.height());
+}
+
+double CGRectGetMidY(const QRectF &rect)
+{
+    return rect.y() + rect.height() / 2;
+}
+
+QRectF QBPDFNormalizeRect(const QRectF &rect)
+{
+    return QRectF(CGRectGetMinX(rect), CGRectGetMinY(rect), std::abs(rect.width()), std::abs(rect.height()));
+}
+
+QPointF CGRoundedPoint(QPointF point)
+{
+    return {roundedAsWritten(point.x()), roundedAsWritten(point.y())};
+}
+
+QRectF CGRoundedRect(const QRectF &rect)
+{
+    return {roundedAsWritten(rect.x()), roundedAsWritten(rect.y()), roundedAsWritten(rect.width()),
+            roundedAsWritten(rect.height())};
+}
+
+QPointF CGPointTranslatedBy(QPointF point, double dx, double dy)
+{
+    return {point.x() + dx, point.y() + dy};
+}
+
+QRectF CGRectFromNSPointArray(const QList<QPointF> &points)
+{
+    if (points.size() != 4)
+        return {};
+    double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+    for (const QPointF &point : points) {
+        minX = std::min(minX, point.x());
+        maxX = std::max(maxX, point.x());
+        minY = std::min(minY, point.y());
+        maxY = std::max(maxY, point.y());
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+QList<QRectF> CGRectArrayFromNSPointArray(const QList<QPointF> &points)
+{
+    QList<QRectF> rects;
+    if (points.size() % 4 != 0)
+        return rects;
+    rects.reserve(points.size() / 4);
+    for (qsizetype i = 0; i < points.size(); i += 4)
+        rects.push_back(CGRectFromNSPointArray(points.sliced(i, 4)));
+    return rects;
+}
+
+QSizeF AdjustOrientationOfSizeBasedOnSize(QSizeF size, QSizeF reference)
+{
+    const double percent = std::round((size.width() / size.height()) * 100 / (reference.width() / reference.height()));
+    return percent == 100 ? size : size.transposed();
+}
+
+QBPDFEdgeInsets QBPDFMakeEdgeInsets(double left, double bottom, double right, double top)
+{
+    return {.left = left, .right = right, .top = top, .bottom = bottom};
+}
+
+QRectF QBPDFRectFromRectAndEdgeInsets(const QRectF &rect, const QBPDFEdgeInsets &insets)
+{
+    return {rect.x() + insets.left, rect.y() + insets.bottom, rect.width() - insets.left - insets.right,
+            rect.height() - insets.top - insets.bottom};
+}
+
+QBPDFEdgeInsets QBPDFEdgeInsetsFromOutAndInnerRect(const QRectF &outer, const QRectF &inner)
+{
+    return QBPDFMakeEdgeInsets(CGRectGetMinX(inner) - CGRectGetMinX(outer), CGRectGetMinY(inner) - CGRectGetMinY(outer),
+                               CGRectGetMaxX(outer) - CGRectGetMaxX(inner), CGRectGetMaxY(outer) - CGRectGetMaxY(inner));
+}
+
+QString NSStringFromCGAffineTransform(const QTransform &transform)
+{
+    const double entries[] = {transform.m11(), transform.m12(), transform.m21(),
+                              transform.m22(), transform.dx(),  transform.dy()};
+    QString text;
+    for (const double entry : entries) {
+        if (!text.isEmpty())
+            text += u' ';
+        const FixedSix digits(entry);
+        text += QLatin1StringView(digits.digits.data(), qsizetype(digits.length));
+    }
+    return text;
+}
+
+QTransform CGAffineTransformFromNSString(const QString &text)
+{
+    double entries[] = {1, 0, 0, 1, 0, 0};
+    qsizetype position = 0;
+    for (double &entry : entries) {
+        while (position < text.size() && text[position].isSpace())
+            ++position;
+        qsizetype end = position;
+        while (end < text.size() && text[end].unicode() > u' ' && text[end].unicode() < 0x7F)
+            ++end;
+        const QByteArray token = text.sliced(position, end - position).toLatin1();
+        // from_chars takes no plus sign; a number may carry one.
+        const qsizetype sign = token.startsWith('+') ? 1 : 0;
+        const auto read = std::from_chars(token.constData() + sign, token.constData() + token.size(), entry);
+        if (read.ec != std::errc())
+            break;
+        position += read.ptr - token.constData();
+    }
+    return QTransform(entries[0], entries[1], entries[2], entries[3], entries[4], entries[5]);
+}
