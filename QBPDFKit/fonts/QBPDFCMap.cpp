@@ -1,0 +1,478 @@
+#include "fonts/QBPDFCMap.h"
+
+#include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <array>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+// bfchar slots exist for codes 0 to 65535.
+constexpr uint32_t largestBfCharCode = 0xFFFF;
+
+// The UTF-16BE units U+0009 U+000D U+0020 U+00A0 and U+002D U+00AD U+2010: maps that list every
+// blank (or every hyphen) for one code mean a plain blank (or hyphen).
+constexpr QByteArrayView fixWhitespaceData("\x00\x09\x00\x0D\x00\x20\x00\xA0", 8);
+constexpr QByteArrayView fixHyphenData("\x00\x2D\x00\xAD\x20\x10", 6);
+
+bool isWhitespace(char c)
+{
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QByteArray unitBytes(uint32_t unit)
+{
+    const char bytes[2] = {char((unit >> 8) & 0xFF), char(unit & 0xFF)};
+    return QByteArray(bytes, 2);
+}
+
+QByteArray fixedUp(const QByteArray &units)
+{
+    if (units == fixWhitespaceData)
+        return unitBytes(0x20);
+    if (units == fixHyphenData)
+        return unitBytes(0x2D);
+    return units;
+}
+
+// Two hexadecimal digits per byte; an odd last digit makes a byte on its own.
+QByteArray dataFromHexString(QByteArrayView digits)
+{
+    QByteArray bytes;
+    bytes.reserve((digits.size() + 1) / 2);
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        const QByteArrayView pair = digits.sliced(i, std::min<qsizetype>(2, digits.size() - i));
+        int value = 0;
+        for (char digit : pair)
+            value = value * 16 + hexDigitValue(digit);
+        bytes.append(char(value));
+    }
+    return bytes;
+}
+
+// The integer a trimmed section line starts with ("100 beginbfchar"), 0 when there is none.
+qint64 leadingCount(QByteArrayView line)
+{
+    qint64 count = 0;
+    for (char c : line) {
+        if (c < '0' || c > '9')
+            break;
+        count = std::min<qint64>(count * 10 + (c - '0'), std::numeric_limits<int32_t>::max());
+    }
+    return count;
+}
+
+QByteArrayView trimmedBlanks(QByteArrayView line)
+{
+    while (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t'))
+        line = line.sliced(1);
+    while (!line.isEmpty() && (line.back() == ' ' || line.back() == '\t'))
+        line.chop(1);
+    return line;
+}
+
+std::vector<QByteArrayView> splitLines(QByteArrayView text)
+{
+    const char separator = text.contains('\n') ? '\n' : '\r';
+    std::vector<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = text.sliced(start, end - start);
+        if (separator == '\n' && line.endsWith('\r'))
+            line.chop(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+struct HexGroup
+{
+    uint16_t value = 0;
+    int digits = 0;
+};
+
+std::mutex predefinedTextsMutex;
+QHash<QString, QByteArray> predefinedTexts; // never emptied: each text is read once per process
+
+// The text of a predefined map, read from the resources on first use; nullopt when missing.
+std::optional<QByteArray> predefinedText(const QString &name)
+{
+    std::lock_guard<std::mutex> guard(predefinedTextsMutex);
+    const auto cached = predefinedTexts.constFind(name);
+    if (cached != predefinedTexts.constEnd())
+        return *cached;
+    QFile resource(QStringLiteral(":/QBPDFKit/") + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return *predefinedTexts.insert(name, resource.readAll());
+}
+
+} // namespace
+
+// Reads CMap text line by line. A section trusts its count: it takes that many entries from
+// the lines that follow without looking for its closing line.
+class QBPDFCMap::LineParser
+{
+public:
+    LineParser(QBPDFCMap &map, QByteArrayView text) : m_map(map), m_lines(splitLines(text)) {}
+
+    void run()
+    {
+        while (nextLine()) {
+            const QByteArrayView line = trimmedBlanks(m_line);
+            if (line.endsWith("beginbfchar")) {
+                const qint64 count = leadingCount(line);
+                m_map.reserveBfChars(count);
+                readSection(count, &LineParser::readBfCharEntry);
+            } else if (line.endsWith("beginbfrange")) {
+                readSection(leadingCount(line), &LineParser::readBfRangeEntry);
+            }
+        }
+    }
+
+private:
+    using EntryReader = bool (LineParser::*)(bool &lineFlag);
+
+    bool nextLine()
+    {
+        if (m_next >= m_lines.size())
+            return false;
+        m_line = m_lines[m_next++];
+        m_pos = 0;
+        return true;
+    }
+
+    bool atEnd() const { return m_pos >= m_line.size(); }
+    char current() const { return m_line[m_pos]; }
+
+    void skipWhitespace()
+    {
+        while (!atEnd() && isWhitespace(current()))
+            ++m_pos;
+    }
+
+    // Moves onto the next `c` of the line; false when the line has none.
+    bool skipTo(char c)
+    {
+        const qsizetype found = m_line.indexOf(c, m_pos);
+        if (found < 0)
+            return false;
+        m_pos = found;
+        return true;
+    }
+
+    // Each line taken counts as one entry, and so does every further entry read on it.
+    void readSection(qint64 count, EntryReader readEntry)
+    {
+        for (qint64 counted = 0; counted < count && nextLine(); ++counted) {
+            bool lineFlag = false;
+            while ((this->*readEntry)(lineFlag) && !atEnd() && current() == '<')
+                ++counted;
+        }
+    }
+
+    // One group from the first digit after "<": the next four characters that are not white
+    // space, or two when the third of them is ">". Leaves the position after the digits.
+    std::optional<HexGroup> readGroup()
+    {
+        std::array<char, 4> chars{};
+        qsizetype afterSecond = m_pos;
+        qsizetype pos = m_pos;
+        int taken = 0;
+        while (taken < 4) {
+            while (pos < m_line.size() && isWhitespace(m_line[pos]))
+                ++pos;
+            if (pos >= m_line.size())
+                break;
+            chars[taken++] = m_line[pos++];
+            if (taken == 2)
+                afterSecond = pos;
+        }
+        const int digits = (taken >= 3 && chars[2] == '>') ? 2 : 4;
+        if (taken < digits)
+            return std::nullopt;
+        HexGroup group{0, digits};
+        for (int i = 0; i < digits; ++i) {
+            const int value = hexDigitValue(chars[i]);
+            if (value < 0)
+                return std::nullopt;
+            group.value = uint16_t(group.value * 16 + value);
+        }
+        m_pos = digits == 2 ? afterSecond : pos;
+        return group;
+    }
+
+    // A code in angle brackets at or after the position, leaving the position after its ">".
+    std::optional<HexGroup> readCode()
+    {
+        if (!skipTo('<'))
+            return std::nullopt;
+        ++m_pos;
+        const std::optional<HexGroup> code = readGroup();
+        if (!code || !skipTo('>'))
+            return std::nullopt;
+        ++m_pos;
+        return code;
+    }
+
+    // Groups from "<" up to ">", one 16-bit unit each, big-endian; leaves the position after ">".
+    std::optional<QByteArray> readDestination()
+    {
+        ++m_pos;
+        QByteArray units;
+        for (;;) {
+            skipWhitespace();
+            if (atEnd())
+                return std::nullopt;
+            if (current() == '>') {
+                ++m_pos;
+                return units;
+            }
+            const std::optional<HexGroup> group = readGroup();
+            if (!group)
+                return std::nullopt;
+            units.append(unitBytes(group->value));
+        }
+    }
+
+    bool readBfCharEntry(bool &lineFlag)
+    {
+        const std::optional<HexGroup> code = readCode();
+        if (!code || !skipTo('<'))
+            return false;
+        const std::optional<QByteArray> destination = readDestination();
+        if (!destination)
+            return false;
+        const QByteArray units = fixedUp(*destination);
+        const bool looksTwoByte = code->digits > 2 || lineFlag;
+        const bool singleLatin1Unit = units.size() == 2 && units[0] == '\0';
+        if (singleLatin1Unit && code->value < 256) {
+            lineFlag = looksTwoByte && m_map.m_isTwoByte;
+        } else if (looksTwoByte) {
+            m_map.m_isTwoByte = true;
+            lineFlag = true;
+        } else {
+            lineFlag = false;
+        }
+        m_map.setBfChar(code->value, units);
+        return true;
+    }
+
+    bool readBfRangeEntry(bool &)
+    {
+        const std::optional<HexGroup> low = readCode();
+        const std::optional<HexGroup> high = low ? readCode() : std::nullopt;
+        if (!high)
+            return false;
+        if (low->digits > 2 || high->digits > 2)
+            m_map.m_isTwoByte = true;
+        QBRangeWithObject range;
+        range.location = low->value;
+        range.length = high->value >= low->value ? high->value - low->value + 1 : 0;
+        skipWhitespace();
+        if (atEnd())
+            return false;
+        if (current() == '<') {
+            ++m_pos;
+            const std::optional<HexGroup> value = readGroup();
+            if (!value || !skipTo('>'))
+                return false;
+            ++m_pos;
+            range.unicharValue = value->value;
+        } else if (current() == '[') {
+            ++m_pos;
+            std::optional<QList<QByteArray>> strings = readReplacementList(range.length);
+            if (!strings)
+                return false;
+            range.object = std::move(strings);
+        } else {
+            throw FolvexParseFailure(QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
+        }
+        m_map.m_bfRanges.push_back(std::move(range));
+        return true;
+    }
+
+    // The strings of "[<…> <…> …]", which may go on over the following lines; leaves the
+    // position after "]". nullopt when the text ends first.
+    std::optional<QList<QByteArray>> readReplacementList(uint64_t expected)
+    {
+        QList<QByteArray> strings;
+        for (;;) {
+            skipWhitespace();
+            if (atEnd()) {
+                if (!nextLine())
+                    return std::nullopt;
+                continue;
+            }
+            if (current() == ']') {
+                ++m_pos;
+                return strings;
+            }
+            if (current() != '<') {
+                ++m_pos;
+                continue;
+            }
+            if (uint64_t(strings.size()) >= expected)
+                throw FolvexParseFailure(QStringLiteral("Encountered more replacements than were expected for a range in a CMap beginbfrange operator."));
+            const std::optional<QByteArray> destination = readDestination();
+            if (!destination)
+                return std::nullopt;
+            strings.append(*destination);
+        }
+    }
+
+    QBPDFCMap &m_map;
+    std::vector<QByteArrayView> m_lines;
+    size_t m_next = 0;
+    QByteArrayView m_line;
+    qsizetype m_pos = 0;
+};
+
+std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithData(QByteArrayView text)
+{
+    auto map = std::make_shared<QBPDFCMap>();
+    map->processCMapString(text);
+    return map;
+}
+
+std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithRegistry(const QString &registry, const QString &ordering)
+{
+    auto map = std::make_shared<QBPDFCMap>();
+    // The names come from the file: only plain resource names are looked up.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plainName.match(registry).hasMatch() || !plainName.match(ordering).hasMatch())
+        return map;
+    if (const std::optional<QByteArray> text = predefinedText(QStringLiteral("%1-%2-UCS2").arg(registry, ordering)))
+        map->processCMapString(*text);
+    return map;
+}
+
+void QBPDFCMap::processCMapString(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return;
+    if (!text.contains('\n') && !text.contains('\r')) {
+        processCMapStringUsingRegexp(text);
+        return;
+    }
+    LineParser(*this, text).run();
+}
+
+void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
+{
+    static const QRegularExpression bfCharSection(QStringLiteral("(\\d+)\\s+beginbfchar\\s+((?:\\S+\\s+)*)endbfchar"));
+    static const QRegularExpression bfCharEntry(QStringLiteral("(<[0-9A-Fa-f]+>|\\d+)\\s+(\\/\\S+|<[0-9A-Fa-f]+>|\\d+)\\s+"));
+    static const QRegularExpression bfRangeSection(QStringLiteral("(\\d+)\\s+beginbfrange\\s+((?:\\S+\\s+)*)endbfrange"));
+    static const QRegularExpression bfRangeEntry(QStringLiteral("(<[0-9A-Fa-f]+>|\\d+)\\s+(<[0-9A-Fa-f]+>|\\d+)\\s+(<[0-9A-Fa-f]+>|\\d+|\\[[^\\]]*\\])\\s+"));
+
+    const QString string = QString::fromLatin1(text);
+    for (const QRegularExpressionMatch &section : bfCharSection.globalMatch(string)) {
+        reserveBfChars(section.capturedView(1).toLongLong());
+        for (const QRegularExpressionMatch &entry : bfCharEntry.globalMatch(section.captured(2))) {
+            const QByteArray source = entry.capturedView(1).toLatin1();
+            const QByteArray destination = entry.capturedView(2).toLatin1();
+            if (destination.startsWith('/')) {
+                QBPDFLog(QStringLiteral("dstCode is named character; ignoring"));
+                continue;
+            }
+            if (!destination.startsWith('<')) {
+                QBPDFLog(QStringLiteral("dstCode is unexpectedly decimal; ignoring"));
+                continue;
+            }
+            const uint32_t code = srcOrDstValue(source);
+            const QByteArray units = fixedUp(dataFromHexString(QByteArrayView(destination).sliced(1, destination.size() - 2)));
+            if (code > 255 || units.size() > 2)
+                m_isTwoByte = true;
+            setBfChar(code, units);
+        }
+    }
+    for (const QRegularExpressionMatch &section : bfRangeSection.globalMatch(string)) {
+        for (const QRegularExpressionMatch &entry : bfRangeEntry.globalMatch(section.captured(2))) {
+            const uint32_t low = srcOrDstValue(entry.capturedView(1).toLatin1());
+            const uint32_t high = srcOrDstValue(entry.capturedView(2).toLatin1());
+            if (low > 255 || high > 255)
+                m_isTwoByte = true;
+            QBRangeWithObject range;
+            range.location = low;
+            range.length = high >= low ? uint64_t(high) - low + 1 : 0;
+            range.unicharValue = char16_t(srcOrDstValue(entry.capturedView(3).toLatin1()));
+            m_bfRanges.push_back(std::move(range));
+        }
+    }
+}
+
+uint32_t QBPDFCMap::srcOrDstValue(QByteArrayView token)
+{
+    uint32_t value = 0; // wraps: the low 32 bits count
+    if (token.startsWith('<') && token.endsWith('>') && token.size() >= 2) {
+        for (char digit : token.sliced(1, token.size() - 2)) {
+            const int digitValue = hexDigitValue(digit);
+            if (digitValue < 0)
+                return 0;
+            value = value * 16 + uint32_t(digitValue);
+        }
+        return value;
+    }
+    for (char digit : token) {
+        if (digit < '0' || digit > '9')
+            return 0;
+        value = value * 10 + uint32_t(digit - '0');
+    }
+    return value;
+}
+
+void QBPDFCMap::reserveBfChars(qint64 count)
+{
+    if (m_bfChars.empty() && count > 0)
+        m_bfChars.reserve(size_t(std::min<qint64>(count, largestBfCharCode + 1)));
+}
+
+void QBPDFCMap::setBfChar(uint32_t code, const QByteArray &units)
+{
+    if (code > largestBfCharCode)
+        return;
+    if (m_bfChars.size() <= code)
+        m_bfChars.resize(code + 1);
+    m_bfChars[code] = units;
+}
+
+std::optional<QByteArray> QBPDFCMap::lookup(uint32_t code) const
+{
+    if (code < m_bfChars.size() && !m_bfChars[code].isEmpty())
+        return m_bfChars[code];
+    for (const QBRangeWithObject &range : m_bfRanges) {
+        if (code < range.location || code - range.location >= range.length)
+            continue;
+        const uint64_t offset = code - range.location;
+        if (!range.object)
+            return unitBytes(uint32_t(range.unicharValue + offset));
+        if (offset < uint64_t(range.object->size()))
+            return range.object->at(qsizetype(offset));
+    }
+    return std::nullopt;
+}
+
+QByteArray QBPDFCMap::stringDataForGlyph(uint32_t code) const
+{
+    return lookup(code).value_or(unitBytes(code));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A character map from the codes of a font to Unicode: the bfchar and bfrange sections of an
+// embedded /ToUnicode map or of a predefined UCS-2 map. Lookups give big-endian UTF-16 units.
+// Filled once when made, then only read, so one map may be read from several threads.
+class QBPDFCMap
+{
+public:
+    // Parses CMap text (decoded stream data, read as Latin-1). Throws FolvexParseFailure for a
+    // malformed bfrange entry.
+    static std::shared_ptr<QBPDFCMap> cmapWithData(QByteArrayView text);
+
+    // The predefined "<registry>-<ordering>-UCS2" map among the engine's resources; an empty
+    // map when there is no such resource. Thread-safe; the resource texts are cached.
+    static std::shared_ptr<QBPDFCMap> cmapWithRegistry(const QString &registry, const QString &ordering);
+
+    bool isTwoByte() const { return m_isTwoByte; }
+
+    // The code's UTF-16BE units, or nullopt when the map has none.
+    std::optional<QByteArray> lookup(uint32_t code) const;
+    // The code's UTF-16BE units, else the code itself as two big-endian bytes.
+    QByteArray stringDataForGlyph(uint32_t code) const;
+
+    // The value of a token: hexadecimal in angle brackets or decimal; the low 32 bits count.
+    static uint32_t srcOrDstValue(QByteArrayView token);
+
+private:
+    // A bfrange entry: codes location .. location + length - 1 map either to consecutive
+    // values from unicharValue or, one by one, to the strings of object.
+    struct QBRangeWithObject
+    {
+        uint64_t location = 0;
+        uint64_t length = 0;
+        char16_t unicharValue = 0;
+        std::optional<QList<QByteArray>> object;
+    };
+    class LineParser;
+
+    void processCMapString(QByteArrayView text);
+    void processCMapStringUsingRegexp(QByteArrayView text);
+    void setBfChar(uint32_t code, const QByteArray &units);
+    void reserveBfChars(qint64 count);
+
+    std::vector<QByteArray> m_bfChars; // slot c: the units of code c; empty: no entry
+    std::vector<QBRangeWithObject> m_bfRanges;
+    bool m_isTwoByte = false;
+};

@@ -1,0 +1,157 @@
+#include "fonts/QBPDFCMap.h"
+#include "platform/QBPDFException.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray units(std::initializer_list<char16_t> values)
+{
+    QByteArray bytes;
+    for (char16_t value : values) {
+        bytes.append(char(value >> 8));
+        bytes.append(char(value & 0xFF));
+    }
+    return bytes;
+}
+
+std::shared_ptr<QBPDFCMap> mapOf(const char *text)
+{
+    return QBPDFCMap::cmapWithData(QByteArrayView(text));
+}
+
+QString failureReason(const char *text)
+{
+    try {
+        mapOf(text);
+    } catch (const FolvexParseFailure &failure) {
+        return failure.reason();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(QBPDFCMap, BfCharEntriesAndTheFallback)
+{
+    const auto map = mapOf("/CIDInit /ProcSet findresource begin\n1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+                           "1 beginbfchar\n<01> <0041>\nendbfchar\nendcmap\n");
+    EXPECT_EQ(map->lookup(1), units({u'A'}));
+    EXPECT_FALSE(map->isTwoByte());
+    EXPECT_EQ(map->lookup(2), std::nullopt);
+    EXPECT_EQ(map->stringDataForGlyph(2), units({2}));
+    EXPECT_EQ(map->stringDataForGlyph(0x12345), units({0x2345}));
+}
+
+TEST(QBPDFCMap, TwoByteIsInferredFromTheEntries)
+{
+    struct Case { const char *text; bool twoByte; };
+    const Case cases[] = {
+        {"2 beginbfchar\n<0041> <0041>\n<0042> <0042>\nendbfchar\n", false},
+        {"3 beginbfchar\n<0041> <0041>\n<0042> <0042>\n<0043> <2019>\nendbfchar\n", true},
+        {"1 beginbfchar\n<0100> <0041>\nendbfchar\n", true},
+        {"1 beginbfchar\n<41> <2019>\nendbfchar\n", false},
+        {"1 beginbfchar\n<41> <00410042>\nendbfchar\n", false},
+        {"1 beginbfrange\n<0020> <0022> <0041>\nendbfrange\n", true},
+        {"1 beginbfrange\n<20> <22> <0041>\nendbfrange\n", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mapOf(c.text)->isTwoByte(), c.twoByte) << c.text;
+}
+
+TEST(QBPDFCMap, BlankAndHyphenListsBecomeOneCharacter)
+{
+    const auto map = mapOf("3 beginbfchar\n<01> <0009000D002000A0>\n<02> <002D00AD2010>\n<03> <00660069>\nendbfchar\n");
+    EXPECT_EQ(map->lookup(1), units({u' '}));
+    EXPECT_EQ(map->lookup(2), units({u'-'}));
+    EXPECT_EQ(map->lookup(3), units({u'f', u'i'}));
+}
+
+TEST(QBPDFCMap, RangesMapConsecutiveValuesOrListedStrings)
+{
+    const auto map = mapOf("3 beginbfrange\n<20> <22> <0041>\n<30> <32> [<0061>\n<0062>]\n<40> <41> <00660069>\nendbfrange\n");
+    EXPECT_EQ(map->lookup(0x21), units({u'B'}));
+    EXPECT_EQ(map->lookup(0x23), std::nullopt);
+    EXPECT_EQ(map->lookup(0x31), units({u'b'}));
+    EXPECT_EQ(map->lookup(0x32), std::nullopt);
+    EXPECT_EQ(map->lookup(0x41), units({u'g'}));
+
+    const auto short_ = mapOf("1 beginbfrange\n<20> <22> [<0041>]\nendbfrange\n");
+    EXPECT_EQ(short_->lookup(0x20), units({u'A'}));
+    EXPECT_EQ(short_->lookup(0x21), std::nullopt);
+}
+
+TEST(QBPDFCMap, BfCharBeatsRangesAndEarlierRangesBeatLaterOnes)
+{
+    const auto map = mapOf("1 beginbfchar\n<21> <0078>\nendbfchar\n2 beginbfrange\n<20> <22> <0041>\n<21> <23> <0061>\nendbfrange\n");
+    EXPECT_EQ(map->lookup(0x21), units({u'x'}));
+    EXPECT_EQ(map->lookup(0x22), units({u'C'}));
+    EXPECT_EQ(map->lookup(0x23), units({u'c'}));
+}
+
+TEST(QBPDFCMap, MalformedRangesRaise)
+{
+    EXPECT_EQ(failureReason("1 beginbfrange\n<20> <21> [<0041> <0042> <0043>]\nendbfrange\n"),
+              QStringLiteral("Encountered more replacements than were expected for a range in a CMap beginbfrange operator."));
+    EXPECT_EQ(failureReason("1 beginbfrange\n<20> <21> /A\nendbfrange\n"),
+              QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
+}
+
+TEST(QBPDFCMap, SectionsTrustTheirCountsAndReadOneEntryPerLine)
+{
+    // Two entries separated by a blank: only the first is read.
+    const auto blank = mapOf("2 beginbfchar\n<01> <0041> <02> <0042>\n<03> <0043>\nendbfchar\n");
+    EXPECT_EQ(blank->lookup(1), units({u'A'}));
+    EXPECT_EQ(blank->lookup(2), std::nullopt);
+    EXPECT_EQ(blank->lookup(3), units({u'C'}));
+    // Adjacent entries are all read, and count against the section.
+    const auto adjacent = mapOf("2 beginbfchar\n<01> <0041><02> <0042>\n<03> <0043>\nendbfchar\n");
+    EXPECT_EQ(adjacent->lookup(2), units({u'B'}));
+    EXPECT_EQ(adjacent->lookup(3), std::nullopt);
+    // CR line ends, and an entry cut off at the end of the text.
+    const auto cr = mapOf("2 beginbfchar\r<01> <0041>\r<02> <00");
+    EXPECT_EQ(cr->lookup(1), units({u'A'}));
+    EXPECT_EQ(cr->lookup(2), std::nullopt);
+}
+
+TEST(QBPDFCMap, SingleLineTextUsesThePatterns)
+{
+    LogCapture capture;
+    const auto map = mapOf("/CIDInit begin 3 beginbfchar <01> <0041> <02> /B <03> 67 endbfchar "
+                           "2 beginbfrange <0010> <0012> [<0061> <0062> <0063>] <20> <21> <0058> endbfrange end");
+    EXPECT_EQ(map->lookup(1), units({u'A'}));
+    EXPECT_EQ(map->lookup(2), std::nullopt);
+    EXPECT_EQ(map->lookup(3), std::nullopt);
+    EXPECT_EQ(map->lookup(0x11), units({1}));
+    EXPECT_EQ(map->lookup(0x21), units({u'Y'}));
+    EXPECT_FALSE(map->isTwoByte());
+    EXPECT_TRUE(mapOf("1 beginbfchar <0101> <0042> endbfchar")->isTwoByte());
+    EXPECT_TRUE(mapOf("1 beginbfchar <01> <00410042> endbfchar")->isTwoByte());
+    EXPECT_EQ(capture.lines(), (QStringList{QStringLiteral("dstCode is named character; ignoring"),
+                                            QStringLiteral("dstCode is unexpectedly decimal; ignoring")}));
+}
+
+TEST(QBPDFCMap, TokenValues)
+{
+    EXPECT_EQ(QBPDFCMap::srcOrDstValue("<0041>"), 0x41u);
+    EXPECT_EQ(QBPDFCMap::srcOrDstValue("<1F600>"), 0x1F600u);
+    EXPECT_EQ(QBPDFCMap::srcOrDstValue("<100000001>"), 1u);
+    EXPECT_EQ(QBPDFCMap::srcOrDstValue("65"), 65u);
+}
+
+TEST(QBPDFCMap, PredefinedUcs2MapsComeFromTheResources)
+{
+    const auto japan = QBPDFCMap::cmapWithRegistry(QStringLiteral("Adobe"), QStringLiteral("Japan1"));
+    EXPECT_TRUE(japan->isTwoByte());
+    EXPECT_EQ(japan->lookup(0x22), units({u'A'}));          // CID 34: Latin A, from a range
+    EXPECT_EQ(japan->lookup(0x3d), units({0x00A5}));        // CID 61: yen sign, a bfchar entry
+    EXPECT_EQ(japan->lookup(843), units({0x3042}));         // CID 843: hiragana a
+    EXPECT_EQ(japan->lookup(1125), units({0x4E9C}));        // CID 1125: the first kanji
+
+    for (const auto &[registry, ordering] : {std::pair{"Adobe", "Japan9"}, std::pair{"Adobe/..", "Japan1"}}) {
+        const auto missing = QBPDFCMap::cmapWithRegistry(QString::fromLatin1(registry), QString::fromLatin1(ordering));
+        EXPECT_FALSE(missing->isTwoByte());
+        EXPECT_EQ(missing->stringDataForGlyph(0x41), units({u'A'}));
+    }
+}
