@@ -2,6 +2,7 @@
 
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
+#include "platform/QBPDFStringOperations.h"
 
 #include <QFile>
 #include <QHash>
@@ -49,21 +50,6 @@ QByteArray fixedUp(const QByteArray &units)
     if (units == fixHyphenData)
         return unitBytes(0x2D);
     return units;
-}
-
-// Two hexadecimal digits per byte; an odd last digit makes a byte on its own.
-QByteArray dataFromHexString(QByteArrayView digits)
-{
-    QByteArray bytes;
-    bytes.reserve((digits.size() + 1) / 2);
-    for (qsizetype i = 0; i < digits.size(); i += 2) {
-        const QByteArrayView pair = digits.sliced(i, std::min<qsizetype>(2, digits.size() - i));
-        int value = 0;
-        for (char digit : pair)
-            value = value * 16 + hexDigitValue(digit);
-        bytes.append(char(value));
-    }
-    return bytes;
 }
 
 // The integer a trimmed section line starts with ("100 beginbfchar"), 0 when there is none.
@@ -390,17 +376,17 @@ void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
         reserveBfChars(section.capturedView(1).toLongLong());
         for (const QRegularExpressionMatch &entry : bfCharEntry.globalMatch(section.captured(2))) {
             const QByteArray source = entry.capturedView(1).toLatin1();
-            const QByteArray destination = entry.capturedView(2).toLatin1();
-            if (destination.startsWith('/')) {
+            const QString destination = entry.captured(2);
+            if (destination.startsWith(u'/')) {
                 QBPDFLog(QStringLiteral("dstCode is named character; ignoring"));
                 continue;
             }
-            if (!destination.startsWith('<')) {
+            if (!destination.startsWith(u'<')) {
                 QBPDFLog(QStringLiteral("dstCode is unexpectedly decimal; ignoring"));
                 continue;
             }
             const uint32_t code = srcOrDstValue(source);
-            const QByteArray units = fixedUp(dataFromHexString(QByteArrayView(destination).sliced(1, destination.size() - 2)));
+            const QByteArray units = fixedUp(dataFromHexString(destination.sliced(1, destination.size() - 2)));
             if (code > 255 || units.size() > 2)
                 m_isTwoByte = true;
             setBfChar(code, units);
