@@ -3,6 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -29,6 +32,31 @@ double roundedAsWritten(double value)
     double rounded = value;
     std::from_chars(text.digits.data(), text.digits.data() + text.length, rounded);
     return rounded;
+}
+
+bool isNumberCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
+}
+
+// The number written at `position` (an optional sign, digits with a point, an exponent), and
+// `position` moved past it; nullopt and `position` unchanged when no number starts there.
+std::optional<double> numberAt(const QString &text, qsizetype &position)
+{
+    // Longer than any number text worth reading; the bound keeps scans over junk linear.
+    constexpr qsizetype longestNumber = 400;
+    qsizetype end = position;
+    while (end < text.size() && end - position < longestNumber && isNumberCharacter(text[end]))
+        ++end;
+    const QByteArray token = text.sliced(position, end - position).toLatin1();
+    // from_chars takes no plus sign.
+    const qsizetype sign = token.startsWith('+') ? 1 : 0;
+    double number = 0;
+    const auto read = std::from_chars(token.constData() + sign, token.constData() + token.size(), number);
+    if (read.ec != std::errc())
+        return std::nullopt;
+    position += read.ptr - token.constData();
+    return number;
 }
 
 } // namespace
@@ -168,16 +196,43 @@ QTransform CGAffineTransformFromNSString(const QString &text)
     for (double &entry : entries) {
         while (position < text.size() && text[position].isSpace())
             ++position;
-        qsizetype end = position;
-        while (end < text.size() && text[end].unicode() > u' ' && text[end].unicode() < 0x7F)
-            ++end;
-        const QByteArray token = text.sliced(position, end - position).toLatin1();
-        // from_chars takes no plus sign; a number may carry one.
-        const qsizetype sign = token.startsWith('+') ? 1 : 0;
-        const auto read = std::from_chars(token.constData() + sign, token.constData() + token.size(), entry);
-        if (read.ec != std::errc())
+        const std::optional<double> number = numberAt(text, position);
+        if (!number)
             break;
-        position += read.ptr - token.constData();
+        entry = *number;
     }
     return QTransform(entries[0], entries[1], entries[2], entries[3], entries[4], entries[5]);
+}
+
+QString NSStringFromRect(const QRectF &rect)
+{
+    QString text;
+    auto append = [&text](double number) {
+        std::array<char, 32> digits;
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+        text += QLatin1StringView(digits.data(), written.ptr - digits.data());
+    };
+    text += u"{{"_s;
+    append(rect.x());
+    text += u", "_s;
+    append(rect.y());
+    text += u"}, {"_s;
+    append(rect.width());
+    text += u", "_s;
+    append(rect.height());
+    text += u"}}"_s;
+    return text;
+}
+
+QRectF NSRectFromString(const QString &text)
+{
+    double numbers[4] = {};
+    int found = 0;
+    for (qsizetype position = 0; position < text.size() && found < 4;) {
+        if (const std::optional<double> number = numberAt(text, position))
+            numbers[found++] = *number;
+        else
+            ++position;
+    }
+    return {numbers[0], numbers[1], numbers[2], numbers[3]};
 }

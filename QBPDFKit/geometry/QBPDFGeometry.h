@@ -60,3 +60,9 @@ QString NSStringFromCGAffineTransform(const QTransform &transform);
 // Reads up to six numbers into a b c d tx ty, skipping white space before each and stopping
 // where no number can be read; the entries not read keep the identity's values.
 QTransform CGAffineTransformFromNSString(const QString &text);
+
+// The text form of a rectangle, "{{x, y}, {width, height}}", numbers written shortest and
+// locale-independent.
+QString NSStringFromRect(const QRectF &rect);
+// The first four numbers found in the text as x, y, width and height; missing ones are 0.
+QRectF NSRectFromString(const QString &text);

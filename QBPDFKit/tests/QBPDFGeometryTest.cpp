@@ -114,10 +114,29 @@ TEST(QBPDFGeometry, TransformText)
         {u"2 x 5"_s, affine(2, 0, 0, 1, 0, 0)},
         {u"\n 1e1\t+3 -.5 4 5 6 7"_s, affine(10, 3, -0.5, 4, 5, 6)},
         {u"3,4"_s, affine(3, 0, 0, 1, 0, 0)},
+        {u"1 inf 2"_s, affine(1, 0, 0, 1, 0, 0)},
         {QString(), QTransform()},
     };
     for (const auto &r : readings)
         EXPECT_EQ(CGAffineTransformFromNSString(r.text), r.transform) << r.text.toStdString();
+}
+
+TEST(QBPDFGeometry, RectText)
+{
+    EXPECT_EQ(NSStringFromRect(QRectF(0, -12.5, 612, 792)), u"{{0, -12.5}, {612, 792}}"_s);
+    const struct
+    {
+        QString text;
+        QRectF rect;
+    } readings[] = {
+        {u"{{0, -12.5}, {612, 792}}"_s, QRectF(0, -12.5, 612, 792)},
+        {u"{{1,2},{3,4}}"_s, QRectF(1, 2, 3, 4)},
+        {u"{{1e2, +2}, {3"_s, QRectF(100, 2, 3, 0)},
+        {u"{{x, --5}, {.5, 6}, {7, 8}}"_s, QRectF(-5, 0.5, 6, 7)},
+        {u"no numbers"_s, QRectF()},
+    };
+    for (const auto &r : readings)
+        EXPECT_EQ(NSRectFromString(r.text), r.rect) << r.text.toStdString();
 }
 
 TEST(QBPDFVariantOperations, BoxesAnswerOnlyForTheirOwnKind)
