@@ -1,0 +1,37 @@
+#pragma once
+
+#include "writer/QBPDFDataWriter.h"
+
+#include <QUrl>
+#include <memory>
+
+class QSaveFile;
+
+// The writer's file sink: streams every piece into the file as it is appended, keeping
+// nothing in memory. The output goes to a temporary file beside the target that replaces the
+// target only when close() finds every write succeeded, so a save that fails or stops half-way
+// leaves the old file as it was. A path that is a symbolic link writes the file it points to
+// and leaves the link in place.
+class QBPDFFileDataWriter : public QBPDFDataWriter
+{
+public:
+    // A sink for a file URL; nothing (after logging "failed to create file …") when the file
+    // cannot be created.
+    static std::shared_ptr<QBPDFFileDataWriter> dataWriterWithURL(const QUrl &url);
+
+    explicit QBPDFFileDataWriter(const QUrl &url);
+    ~QBPDFFileDataWriter() override;
+
+    void appendData(QByteArrayView data) override;
+    // Flushes the file to disk and puts it in place of the target; false (the target left
+    // untouched) when a write failed or the file could not be replaced. No appends afterwards.
+    bool close();
+
+    QUrl fileURL() const { return m_fileURL; }
+
+private:
+    bool isOpen() const;
+
+    QUrl m_fileURL;
+    std::unique_ptr<QSaveFile> m_file;
+};
