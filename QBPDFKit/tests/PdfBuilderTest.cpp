@@ -98,3 +98,28 @@ TEST(PdfBuilder, DamagedVariants)
         EXPECT_NE(check->exitCode, 0) << check->output.constData();
     }
 }
+
+TEST(PdfBuilder, CompressedObjectsAreListedByCrossReferenceStreamsOnly)
+{
+    for (auto form : {PdfBuilder::XrefForm::Stream, PdfBuilder::XrefForm::Hybrid}) {
+        PdfBuilder pdf = PdfBuilder::withPages(1);
+        pdf.setXrefForm(form);
+        pdf.setCompressed(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.setCompressed(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        const QByteArray bytes = pdf.build();
+        EXPECT_EQ(pdf.offsetOf(3), -1);
+        if (form == PdfBuilder::XrefForm::Hybrid) {
+            const QByteArray table = bytes.mid(pdf.startxref());
+            const qsizetype firstEntry = table.indexOf("0000000000 65535 f");
+            for (int compressed : {1, 3})
+                EXPECT_EQ(table.mid(firstEntry + 20 * compressed, 20), "0000000000 65535 f \n");
+            EXPECT_TRUE(table.contains("/XRefStm "));
+        }
+        auto check = qpdf(bytes, QStringLiteral("--check"));
+        if (!check)
+            GTEST_SKIP() << "qpdf is not installed";
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        auto font = runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-object=3"), QStringLiteral("{in}")}, bytes);
+        EXPECT_TRUE(font->output.contains("/BaseFont /Helvetica")) << font->output.constData();
+    }
+}

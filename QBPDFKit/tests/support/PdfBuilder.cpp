@@ -88,9 +88,27 @@ void PdfBuilder::set(quint32 number, const QByteArray &body, quint16 generation)
 
 void PdfBuilder::setStream(quint32 number, const QByteArray &dictionaryEntries, const QByteArray &data)
 {
+    set(number, streamBody(dictionaryEntries, data));
+}
+
+void PdfBuilder::setCompressed(quint32 number, const QByteArray &body)
+{
+    set(number, body);
+    std::find_if(current().objects.begin(), current().objects.end(), [&](const Object &object) {
+        return object.number == number;
+    })->compressed = true;
+}
+
+QByteArray PdfBuilder::streamBody(const QByteArray &dictionaryEntries, const QByteArray &data) const
+{
     const QByteArray entries = dictionaryEntries.isEmpty() ? QByteArray() : dictionaryEntries + " ";
-    set(number, "<< " + entries + "/Length " + ::number(data.size()) + " >>" + m_eol + "stream" + streamLineEnd() + data
-                    + m_eol + "endstream");
+    return "<< " + entries + "/Length " + number(data.size()) + " >>" + m_eol + "stream" + streamLineEnd() + data + m_eol
+           + "endstream";
+}
+
+QByteArray PdfBuilder::objectText(quint32 number, quint16 generation, const QByteArray &body) const
+{
+    return ::number(number) + " " + ::number(generation) + " obj" + m_eol + body + m_eol + "endobj" + m_eol;
 }
 
 quint32 PdfBuilder::add(const QByteArray &body)
@@ -146,6 +164,8 @@ QByteArray PdfBuilder::tableText(const std::vector<Entry> &entries, bool withFre
     std::vector<Entry> listed;
     quint32 next = 0;
     for (const Entry &entry : entries) {
+        if (entry.container != 0)
+            continue; // only cross-reference streams can list objects kept in object streams
         for (; withFreeHead && next < entry.number; ++next)
             listed.push_back({next, 65535, -1});
         listed.push_back(entry);
@@ -176,21 +196,24 @@ QByteArray PdfBuilder::xrefStream(quint32 streamNumber, const std::vector<Entry>
     QByteArray data;
     QByteArray index;
     for (const Entry &entry : listed) {
-        data.append(char(entry.offset < 0 ? 0 : 1));
-        appendBigEndian(data, quint64(std::max<qint64>(entry.offset, 0)), 4);
-        appendBigEndian(data, entry.generation, 2);
+        if (entry.container != 0) {
+            data.append(char(2));
+            appendBigEndian(data, entry.container, 4);
+            appendBigEndian(data, quint64(entry.offset), 2);
+        } else {
+            data.append(char(entry.offset < 0 ? 0 : 1));
+            appendBigEndian(data, quint64(std::max<qint64>(entry.offset, 0)), 4);
+            appendBigEndian(data, entry.generation, 2);
+        }
     }
     for (auto [first, count] : runs(listed))
         index += number(first) + " " + number(count) + " ";
-    return number(streamNumber) + " 0 obj" + m_eol + "<< /Type /XRef /W [1 4 2] /Index [" + index.trimmed()
-           + "] /Length " + number(data.size()) + " " + dictionary + " >>" + m_eol + "stream" + streamLineEnd() + data
-           + m_eol + "endstream" + m_eol + "endobj" + m_eol;
+    return objectText(streamNumber, 0,
+                      streamBody("/Type /XRef /W [1 4 2] /Index [" + index.trimmed() + "] " + dictionary, data));
 }
 
 QByteArray PdfBuilder::build() const
 {
-    // Cross-reference streams take numbers above every object, one per revision, so that
-    // objects added later never collide with them.
     const quint32 highestObject = highestNumber();
     QByteArray out = "%PDF-" + m_version + m_eol + "%\xE2\xE3\xCF\xD3" + m_eol;
     m_lastOffsets.clear();
@@ -199,38 +222,53 @@ QByteArray PdfBuilder::build() const
 
     for (size_t r = 0; r < m_revisions.size(); ++r) {
         const Revision &revision = m_revisions[r];
+        const quint32 xrefNumber = highestObject + 1 + 2 * quint32(r);
+        const quint32 objectStreamNumber = xrefNumber + 1;
         std::vector<Entry> entries;
+        QByteArray objectStreamHead;
+        QByteArray objectStreamBodies;
+        qint64 compressedCount = 0;
         for (const Object &object : revision.objects) {
-            entries.push_back({object.number, object.generation, out.size()});
             highestSoFar = std::max(highestSoFar, object.number);
-            out += number(object.number) + " " + number(object.generation) + " obj" + m_eol + object.body + m_eol
-                   + "endobj" + m_eol;
+            if (object.compressed) {
+                objectStreamHead += number(object.number) + " " + number(objectStreamBodies.size()) + " ";
+                objectStreamBodies += object.body + m_eol;
+                entries.push_back({object.number, 0, compressedCount++, objectStreamNumber});
+            } else {
+                entries.push_back({object.number, object.generation, out.size()});
+                m_lastOffsets.push_back(entries.back());
+                out += objectText(object.number, object.generation, object.body);
+            }
         }
-        m_lastOffsets.insert(m_lastOffsets.end(), entries.begin(), entries.end());
+        if (compressedCount > 0) {
+            entries.push_back({objectStreamNumber, 0, out.size()});
+            highestSoFar = std::max(highestSoFar, objectStreamNumber);
+            out += objectText(objectStreamNumber, 0,
+                              streamBody("/Type /ObjStm /N " + number(compressedCount) + " /First "
+                                             + number(objectStreamHead.size()),
+                                         objectStreamHead + objectStreamBodies));
+        }
+        const qint64 xrefStreamOffset = out.size();
+        if (revision.form != XrefForm::Table) {
+            entries.push_back({xrefNumber, 0, xrefStreamOffset});
+            highestSoFar = std::max(highestSoFar, xrefNumber);
+        }
+        sortByNumber(entries);
 
         const bool first = r == 0;
+        const QByteArray size = "/Size " + number(highestSoFar + 1);
         const QByteArray prev = first ? QByteArray() : " /Prev " + number(previous);
-        qint64 start;
-        if (revision.form == XrefForm::Table) {
-            sortByNumber(entries);
-            start = out.size();
-            out += tableText(entries, first) + "trailer" + m_eol + "<< /Size " + number(highestSoFar + 1) + prev + " "
-                   + revision.trailer + " >>" + m_eol;
+        qint64 start = xrefStreamOffset;
+        if (revision.form == XrefForm::Stream) {
+            out += xrefStream(xrefNumber, entries, first, size + prev + " " + revision.trailer);
         } else {
-            const quint32 streamNumber = highestObject + 1 + quint32(r);
-            const qint64 streamOffset = out.size();
-            entries.push_back({streamNumber, 0, streamOffset});
-            sortByNumber(entries);
-            const QByteArray size = "/Size " + number(streamNumber + 1);
-            if (revision.form == XrefForm::Stream) {
-                out += xrefStream(streamNumber, entries, first, size + prev + " " + revision.trailer);
-                start = streamOffset;
-            } else {
-                out += xrefStream(streamNumber, entries, first, size);
-                start = out.size();
-                out += tableText(entries, first) + "trailer" + m_eol + "<< " + size + prev + " /XRefStm "
-                       + number(streamOffset) + " " + revision.trailer + " >>" + m_eol;
+            QByteArray trailer = size + prev;
+            if (revision.form == XrefForm::Hybrid) {
+                out += xrefStream(xrefNumber, entries, first, size);
+                trailer += " /XRefStm " + number(xrefStreamOffset);
             }
+            start = out.size();
+            out += tableText(entries, first) + "trailer" + m_eol + "<< " + trailer + " " + revision.trailer + " >>" + m_eol;
         }
         out += "startxref" + m_eol + number(start) + m_eol + "%%EOF" + m_eol;
         previous = start;

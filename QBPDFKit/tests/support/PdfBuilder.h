@@ -16,14 +16,15 @@
 //
 // Every revision holds its objects and trailer entries; startUpdate() closes the current
 // revision, and later objects go into an incremental update appended after its "%%EOF".
+// A revision's cross-reference stream and object stream take numbers above every object.
 class PdfBuilder
 {
 public:
     enum class XrefForm {
         Table,  // classic "xref" table and "trailer" dictionary
         Stream, // cross-reference stream (W [1 4 2], no filter), trailer entries in its dictionary
-        Hybrid, // classic table and trailer whose "/XRefStm" names a cross-reference stream listing
-                // the same objects
+        Hybrid, // classic table and trailer whose "/XRefStm" names a cross-reference stream; only
+                // the stream lists the objects kept in an object stream
     };
 
     struct Page {
@@ -45,6 +46,9 @@ public:
     void set(quint32 number, const QByteArray &body, quint16 generation = 0);
     // Sets a stream object: `dictionaryEntries` plus "/Length", then the data verbatim.
     void setStream(quint32 number, const QByteArray &dictionaryEntries, const QByteArray &data);
+    // Sets object `number` (generation 0) as one kept in the current revision's object stream.
+    // Only cross-reference streams can list it (Stream and Hybrid forms).
+    void setCompressed(quint32 number, const QByteArray &body);
     // Adds an object under the next unused number and returns that number.
     quint32 add(const QByteArray &body);
 
@@ -56,7 +60,7 @@ public:
 
     QByteArray build() const;
 
-    // Byte offset of object `number` (newest definition) in the last build(), or -1.
+    // Byte offset of object `number` (newest direct definition) in the last build(), or -1.
     qint64 offsetOf(quint32 number) const;
     // The last build()'s "startxref" value.
     qint64 startxref() const { return m_startxref; }
@@ -73,6 +77,7 @@ private:
         quint32 number;
         quint16 generation;
         QByteArray body;
+        bool compressed = false;
     };
     struct Revision {
         std::vector<Object> objects;
@@ -82,13 +87,16 @@ private:
     struct Entry {
         quint32 number;
         quint16 generation;
-        qint64 offset;
+        qint64 offset;        // -1 for a free entry; the index in the object stream when compressed
+        quint32 container = 0; // the object stream holding it, 0 when not compressed
     };
 
     Revision &current() { return m_revisions.back(); }
     quint32 highestNumber() const;
     QByteArray entryEnd() const;
     QByteArray streamLineEnd() const;
+    QByteArray objectText(quint32 number, quint16 generation, const QByteArray &body) const;
+    QByteArray streamBody(const QByteArray &dictionaryEntries, const QByteArray &data) const;
     QByteArray tableText(const std::vector<Entry> &entries, bool withFreeHead) const;
     QByteArray xrefStream(quint32 number, const std::vector<Entry> &entries, bool withFreeHead,
                           const QByteArray &dictionary) const;
