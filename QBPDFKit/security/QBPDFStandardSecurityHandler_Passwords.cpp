@@ -89,7 +89,7 @@ void QBPDFStandardSecurityHandler::setUserPassword(const std::optional<QString> 
             return;
         permissions = m_state.accessPermissions; // without the owner password the permissions stay
     }
-    const NewPasswords passwords = effectivePasswords(userPassword, ownerPassword, oldOwnerPassword);
+    NewPasswords passwords = effectivePasswords(userPassword, ownerPassword, oldOwnerPassword);
     const bool hasDictionary = m_state.dictionary.has_value();
     if (!changed) {
         // Keep the current encryption; a document without one gets one only when passwords are given.
@@ -101,6 +101,8 @@ void QBPDFStandardSecurityHandler::setUserPassword(const std::optional<QString> 
         return;
     }
     const qint64 revision = passwords.user ? revisionForType(encryptionType) : dictionaryRevision();
+    if (!passwords.owner && newDictionary(revision).length != m_state.dictionary->length) // O depends on the key length
+        passwords.owner = passwords.userText.value_or(QString());
     removeEncryption(decryptAllObjects);
     if (encryptionType == QBPDFEncryptionTypeNone) { // removal only when it is asked for
         m_state.encryptionStatus = QBPDFEncryptionStatusPlain;
@@ -129,8 +131,11 @@ QBPDFStandardSecurityHandler::NewPasswords QBPDFStandardSecurityHandler::effecti
         passwords.user = QString();
     }
     passwords.userText = passwords.user ? passwords.user : m_state.userPassword;
-    passwords.owner = ownerPassword ? ownerPassword : passwords.userText;
-    if (!passwords.owner && m_state.dictionary) {
+    if (ownerPassword)
+        passwords.owner = ownerPassword;
+    else if (userPassword || !m_state.dictionary) // a new user password is the owner password too
+        passwords.owner = passwords.userText.value_or(QString());
+    else { // the user password stays, so O and OE stay valid
         passwords.keptO = m_state.dictionary->O;
         passwords.keptOE = m_state.dictionary->OE;
     }
@@ -149,13 +154,10 @@ void QBPDFStandardSecurityHandler::removeEncryption(const std::function<void()> 
 void QBPDFStandardSecurityHandler::buildEncryption(const NewPasswords &passwords, quint32 permissions, qint64 revision,
                                                    bool keepDictionary)
 {
-    if (passwords.userText) {
-        const QString owner = passwords.owner.value_or(*passwords.userText);
+    if (passwords.userText)
         m_state.encryptedNoPassword = passwords.userText->isEmpty();
-        m_state.hasOwner = m_state.isOwner = !owner.isEmpty() && owner != *passwords.userText;
-    } else if (passwords.owner) {
-        m_state.hasOwner = m_state.isOwner = !passwords.owner->isEmpty();
-    }
+    if (passwords.owner) // a kept owner password keeps the owner flags
+        m_state.hasOwner = m_state.isOwner = !passwords.owner->isEmpty() && passwords.owner != passwords.userText;
     m_state.encryptionAlgorithm = quint64(revision);
     if (!keepDictionary || !m_state.dictionary) {
         m_state.dictionary = newDictionary(revision);
@@ -206,7 +208,7 @@ void QBPDFStandardSecurityHandler::buildRC4(const NewPasswords &passwords, quint
     const QString user = passwords.user.value_or(QString());
     m_state.originalPermissions = 0;
     dictionary.P = permissions;
-    dictionary.O = ownerValueFor(passwords.owner.value_or(user), user, revision);
+    dictionary.O = passwords.owner ? ownerValueFor(*passwords.owner, user, revision) : passwords.keptO;
     dictionary.U = userValueFor(user, revision, dictionary.encryptMetadata);
     m_state.encryptKey = computeKeyForPassword(user, revision, dictionary.encryptMetadata);
 }
