@@ -1,0 +1,364 @@
+#include "objects/QBPDFObjectDictionary.h"
+
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectInteger.h"
+#include "objects/QBPDFObjectName.h"
+#include "objects/QBPDFObjectReference.h"
+#include "parser/QBPDFLexer.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
+
+#include <unordered_set>
+
+namespace {
+const QString kParent = QStringLiteral("Parent");
+}
+
+QBPDFObjectDictionary::QBPDFObjectDictionary(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+                                             quint32 generation)
+    : QBPDFObjectContainer(QBPDFObjectTypeDictionary, document, objectNumber, generation)
+{
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFObjectDictionary::dictionaryAtOffset(
+    quint64 offset, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation,
+    const QBPDFSharedBytes &data, QBPDFParseOptions options)
+{
+    auto dictionary = std::make_shared<QBPDFObjectDictionary>(document, objectNumber, generation);
+    dictionary->readAtOffset(data, offset, options);
+    return dictionary;
+}
+
+quint64 QBPDFObjectDictionary::measureRawLength(QByteArrayView data) const
+{
+    const qsizetype start = qsizetype(offset());
+    const qsizetype limit = scanLimit(data);
+    qsizetype c = start + 1;
+    for (; c < limit; ++c) {
+        if (data[c] == 'e' && QBPDFHasKeywordAt(data, c, "endobj"))
+            break;
+        if (data[c] == 's' && QBPDFHasKeywordAt(data, c, "stream") && (data[c - 1] == '>' || QBPDFIsWhitespace(data[c - 1]))
+            && c + 6 < data.size() && QBPDFIsWhitespace(data[c + 6]))
+            break;
+    }
+    return quint64(std::max(c, start) - start);
+}
+
+void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_ptr<QBPDFDocument> &document) const
+{
+    const QBPDFSharedBytes source = objectData();
+    qsizetype position = qsizetype(offset());
+    if (position < data.size() && data[position] == '%')
+        position = QBPDFSkipWhitespaceAndComments(data, position);
+    if (!QBPDFHasKeywordAt(data, position, "<<"))
+        throw FolvexParseFailure(QStringLiteral("Dictionary must start with '<<'."));
+    const qsizetype start = position;
+    position += 2;
+    const std::shared_ptr<QBPDFObject> self = selfObject();
+    QBPDFDictionaryMap entries;
+    bool closed = false;
+    while (position < data.size()) {
+        if (QBPDFHasKeywordAt(data, position, "endobj"))
+            break; // the closing ">>" is missing: keep the entries read so far
+        position = QBPDFSkipWhitespaceAndComments(data, position);
+        if (position >= data.size())
+            break;
+        if (data[position] == '/') {
+            const std::shared_ptr<QBPDFObjectName> key = QBPDFObjectName::nameAtOffset(data, position);
+            if (!key)
+                throw FolvexParseFailure(QStringLiteral("Name must start with '/'."));
+            position = QBPDFSkipWhitespaceAndComments(data, position + qsizetype(key->rawLength()));
+            const QBPDFParseOptions options = QBPDFParseOptionContainerElement | (isInline() ? QBPDFParseOptionInline : 0);
+            QBPDFObjectPtr value = QBPDFLexer::objectAtOffset(document, source, quint64(position), options);
+            if (!value) {
+                QBPDFLog(QStringLiteral("Unable to parse dictionary element at index: %1").arg(entries.size()));
+                continue;
+            }
+            const qsizetype valueStart = QBPDFSkipWhitespaceAndComments(data, position);
+            const quint64 valueLength = std::max<quint64>(value->rawLength(), 1);
+            const QString keyText = key->stringValue();
+            if (keyText.startsWith(QStringLiteral("Length"))) {
+                // An indirect length is resolved now; the dictionary keeps the number itself.
+                const QBPDFObjectPtr length = value->resolvedInteger();
+                value = QBPDFMakeInteger(length ? length->longLongValue() : 0);
+            }
+            value->setContainer(self);
+            if (keyText == kParent) {
+                m_parent = value;
+                m_parentObjectNumber = value->objectNumber();
+            } else {
+                entries.insert(keyText, value);
+            }
+            position = valueStart + qsizetype(valueLength);
+        } else if (data[position] == '>' && position + 1 < data.size() && data[position + 1] == '>') {
+            position += 2;
+            closed = true;
+            break;
+        } else {
+            ++position;
+        }
+    }
+    m_value = std::move(entries);
+    if (closed || isInline() || (parseOptions() & QBPDFParseOptionContainerElement))
+        setRawLength(quint64(std::min<qsizetype>(position, data.size()) - start));
+}
+
+QBPDFDictionaryMap QBPDFObjectDictionary::storedValue() const
+{
+    ensureParsed();
+    QBPDFObjectLocker locker(m_lock);
+    return m_value;
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::parentValue() const
+{
+    std::optional<quint32> number;
+    {
+        QBPDFObjectLocker locker(m_lock);
+        if (QBPDFObjectPtr parent = m_parent.lock())
+            return parent;
+        number = m_parentObjectNumber;
+    }
+    if (!number)
+        return nullptr;
+    const std::shared_ptr<QBPDFDocument> doc = document();
+    if (doc)
+        if (QBPDFObjectPtr entry = doc->objectWithNumber(*number, 0, false))
+            return entry;
+    return QBPDFMakeReferenceWithID(doc, *number, 0);
+}
+
+QBPDFDictionaryMap QBPDFObjectDictionary::dictionaryValue() const
+{
+    QBPDFDictionaryMap entries = storedValue();
+    if (QBPDFObjectPtr parent = parentValue())
+        entries.insert(kParent, parent);
+    return entries;
+}
+
+std::optional<quint32> QBPDFObjectDictionary::parentObjectNumber() const
+{
+    ensureParsed();
+    QBPDFObjectLocker locker(m_lock);
+    return m_parentObjectNumber;
+}
+
+void QBPDFObjectDictionary::setParent(const QBPDFObjectPtr &parent)
+{
+    QBPDFObjectLocker locker(m_lock);
+    m_parent = parent;
+    m_parentObjectNumber = parent ? std::optional<quint32>(parent->objectNumber()) : std::nullopt;
+}
+
+void QBPDFObjectDictionary::adoptEntries(const QBPDFDictionaryMap &entries)
+{
+    const std::shared_ptr<QBPDFObject> self = selfObject();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (it.value() && it.key() != kParent)
+            it.value()->setContainer(self);
+}
+
+void QBPDFObjectDictionary::storeValue(const QBPDFDictionaryMap &value)
+{
+    bool changed;
+    {
+        QBPDFObjectLocker locker(m_lock);
+        changed = m_value != value;
+        m_value = value;
+    }
+    adoptEntries(value);
+    if (changed)
+        registerAgain();
+}
+
+void QBPDFObjectDictionary::setDictionaryValue(const QBPDFDictionaryMap &value)
+{
+    ensureParsed();
+    const QBPDFObjectPtr oldParent = parentValue();
+    QBPDFDictionaryMap entries = value;
+    const QBPDFObjectPtr newParent = entries.take(kParent);
+    setParent(newParent);
+    bool changed;
+    {
+        QBPDFObjectLocker locker(m_lock);
+        changed = m_value != entries;
+    }
+    storeValue(entries);
+    const bool parentChanged = oldParent != newParent
+        && !(oldParent && newParent && std::dynamic_pointer_cast<QBPDFObject>(oldParent)
+             && std::static_pointer_cast<QBPDFObject>(oldParent)->isEqual(newParent));
+    if (!changed && parentChanged)
+        registerAgain();
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::object(const QString &key) const
+{
+    if (key == kParent) {
+        const QBPDFObjectPtr parent = parentValue();
+        return parent ? parent->resolvedObject() : nullptr;
+    }
+    const QBPDFObjectPtr value = storedValue().value(key);
+    return value ? value->resolvedObject() : nullptr;
+}
+
+void QBPDFObjectDictionary::setObject(const QString &key, const QBPDFObjectPtr &value)
+{
+    QBPDFDictionaryMap entries = storedValue();
+    if (key == kParent) {
+        setParent(value);
+        if (value && entries.remove(kParent))
+            storeValue(entries);
+        return;
+    }
+    if (value)
+        entries.insert(key, value);
+    else
+        entries.remove(key);
+    storeValue(entries);
+}
+
+void QBPDFObjectDictionary::addEntriesFromDictionary(const QBPDFDictionaryMap &entries, const QStringList &keysToRemove)
+{
+    QBPDFDictionaryMap merged = storedValue();
+    QBPDFDictionaryMap additions = entries;
+    if (additions.contains(kParent)) {
+        setParent(additions.take(kParent));
+        merged.remove(kParent);
+    }
+    merged.insert(additions);
+    for (const QString &key : keysToRemove) {
+        if (key == kParent)
+            setParent(nullptr);
+        merged.remove(key);
+    }
+    storeValue(merged);
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::type() const
+{
+    return storedValue().value(QStringLiteral("Type"));
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::subtype() const
+{
+    const QBPDFObjectPtr subtype = storedValue().value(QStringLiteral("Subtype"));
+    if (subtype && subtype->objectType() == QBPDFObjectTypeInteger)
+        return QBPDFMakeName(QString::number(subtype->longLongValue()));
+    return subtype;
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::objectFromAncestorsForKey(const QString &key) const
+{
+    std::unordered_set<const void *> visited;
+    std::shared_ptr<QBPDFObjectDictionary> dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(selfObject());
+    while (dictionary && visited.insert(dictionary.get()).second) {
+        if (QBPDFObjectPtr value = dictionary->object(key))
+            return value;
+        const QBPDFObjectPtr parent = dictionary->object(kParent);
+        if (!parent || parent->objectType() != QBPDFObjectTypeDictionary)
+            return nullptr;
+        dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(parent);
+    }
+    return nullptr;
+}
+
+void QBPDFObjectDictionary::setDocument(const std::shared_ptr<QBPDFDocument> &document)
+{
+    QBPDFObject::setDocument(document);
+    for (const QBPDFObjectPtr &value : storedValue())
+        value->setDocument(document);
+}
+
+void QBPDFObjectDictionary::setContainer(const std::shared_ptr<QBPDFObject> &container)
+{
+    QBPDFObject::setContainer(container);
+    QBPDFDictionaryMap entries;
+    {
+        QBPDFObjectLocker locker(m_lock);
+        entries = m_value;
+    }
+    adoptEntries(entries);
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::resolvedObject() const
+{
+    if (isResolved())
+        return self();
+    const QBPDFDictionaryMap entries = storedValue();
+    const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(selfObject());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QBPDFObjectPtr resolved = it.value()->resolvedObject();
+        if (resolved && resolved->objectType() == QBPDFObjectTypeInteger && !resolved->isDirect())
+            dictionary->setObject(it.key(), QBPDFMakeInteger(resolved->longLongValue()));
+    }
+    markResolved();
+    return dictionary;
+}
+
+QByteArray QBPDFObjectDictionary::directObject() const
+{
+    if (!isParsed())
+        return sourceText();
+    const QBPDFDictionaryMap entries = dictionaryValue();
+    QByteArray bytes = QByteArrayLiteral("<< ");
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        bytes += '/';
+        bytes += it.key().toUtf8();
+        bytes += ' ';
+        bytes += it.value()->directObject();
+        bytes += ' ';
+    }
+    if (!entries.isEmpty())
+        bytes[bytes.size() - 1] = '>';
+    bytes += entries.isEmpty() ? ">>" : ">";
+    return bytes;
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::copy() const
+{
+    auto duplicate = std::make_shared<QBPDFObjectDictionary>();
+    copyBaseInto(*duplicate);
+    QBPDFDictionaryMap entries;
+    const QBPDFDictionaryMap source = dictionaryValue();
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        entries.insert(it.key(), it.key() == kParent ? it.value() : it.value()->copy());
+    duplicate->m_value = entries;
+    duplicate->adoptEntries(entries);
+    QBPDFObjectLocker locker(m_lock);
+    duplicate->m_parent = m_parent;
+    duplicate->m_parentObjectNumber = m_parentObjectNumber;
+    return duplicate;
+}
+
+QString QBPDFObjectDictionary::valueDescription() const
+{
+    QStringList parts;
+    const QBPDFDictionaryMap entries = dictionaryValue();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        parts.append(QStringLiteral("    %1 = %2;").arg(it.key(), it.key() == kParent ? it.value()->objectID() : it.value()->description()));
+    return QStringLiteral("{\n%1\n}").arg(parts.join(u'\n'));
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &entries,
+                                                                 const std::shared_ptr<QBPDFDocument> &document,
+                                                                 quint32 objectNumber, quint32 generation)
+{
+    auto dictionary = std::make_shared<QBPDFObjectDictionary>(document, objectNumber, generation);
+    QBPDFDictionaryMap stored = entries;
+    dictionary->setParent(stored.take(kParent));
+    dictionary->m_value = stored;
+    dictionary->adoptEntries(stored);
+    return dictionary;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionary(const QBPDFDictionaryMap &entries)
+{
+    return QBPDFMakeDictionaryWithID(entries, nullptr, 0, 0);
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithDocument(const QBPDFDictionaryMap &entries,
+                                                                       const std::shared_ptr<QBPDFDocument> &document)
+{
+    return QBPDFMakeDictionaryWithID(entries, document, 0, 0);
+}

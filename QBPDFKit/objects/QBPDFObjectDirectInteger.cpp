@@ -1,0 +1,120 @@
+#include "objects/QBPDFObjectDirectInteger.h"
+
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFLog.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace {
+
+// Key: the value, plus the written length when it differs from the canonical one.
+struct IntegerKey
+{
+    qint64 value;
+    quint64 writtenLength; // 0 for the canonical form
+    bool operator==(const IntegerKey &) const = default;
+};
+
+struct IntegerKeyHash
+{
+    size_t operator()(const IntegerKey &key) const noexcept
+    {
+        return std::hash<qint64>()(key.value) ^ (std::hash<quint64>()(key.writtenLength) << 1);
+    }
+};
+
+quint64 canonicalLength(qint64 value)
+{
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    quint64 digits = 1;
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++digits;
+    }
+    return digits + (value < 0 ? 1 : 0);
+}
+
+std::shared_mutex s_directIntegerCacheLock;
+std::unordered_map<IntegerKey, std::shared_ptr<QBPDFObjectDirectInteger>, IntegerKeyHash> s_directIntegerCache;
+
+}
+
+QBPDFObjectDirectInteger::QBPDFObjectDirectInteger(qint64 value, quint64 rawLength) : m_rawLength(rawLength), m_value(value)
+{
+}
+
+std::shared_ptr<QBPDFObjectDirectInteger> QBPDFObjectDirectInteger::integerWithPtr(QByteArrayView text, qsizetype *consumed)
+{
+    qsizetype length = 0;
+    qint64 value = 0;
+    if (text.size() >= 2 && text[0] == '-' && text[1] == '(')
+        length = 2;
+    else
+        value = QBPDFReadSignedDecimal(text, &length);
+    if (consumed)
+        *consumed = length;
+    const quint64 canonical = canonicalLength(value);
+    const IntegerKey key{value, quint64(length) == canonical ? 0 : quint64(length)};
+    {
+        std::shared_lock guard(s_directIntegerCacheLock);
+        if (auto found = s_directIntegerCache.find(key); found != s_directIntegerCache.end())
+            return found->second;
+    }
+    auto integer = std::make_shared<QBPDFObjectDirectInteger>(value, quint64(length));
+    std::unique_lock guard(s_directIntegerCacheLock);
+    return s_directIntegerCache.try_emplace(key, integer).first->second;
+}
+
+std::shared_ptr<QBPDFObjectDirectInteger> QBPDFObjectDirectInteger::integerWithLongLong(qint64 value)
+{
+    return std::make_shared<QBPDFObjectDirectInteger>(value, 0);
+}
+
+quint64 QBPDFObjectDirectInteger::rawLength() const
+{
+    return m_rawLength ? m_rawLength : canonicalLength(m_value);
+}
+
+QString QBPDFObjectDirectInteger::objectID() const
+{
+    return QStringLiteral("<QBPDFObjectDirectInteger: 0x%1>").arg(quintptr(this), 0, 16);
+}
+
+QString QBPDFObjectDirectInteger::description() const
+{
+    return QStringLiteral("%1 %2").arg(objectID()).arg(m_value);
+}
+
+QByteArray QBPDFObjectDirectInteger::directObject() const
+{
+    return QBPDFIntegerBytes(m_value);
+}
+
+QByteArray QBPDFObjectDirectInteger::indirectObject() const
+{
+    logUnexpectedCall("indirectObject", "integer");
+    return {};
+}
+
+QBPDFObjectPtr QBPDFObjectDirectInteger::copy() const
+{
+    return std::make_shared<QBPDFObjectDirectInteger>(m_value, m_rawLength);
+}
+
+QBPDFObjectPtr QBPDFObjectDirectInteger::copyWithDocument(const std::shared_ptr<QBPDFDocument> &, quint32, quint32) const
+{
+    return copy();
+}
+
+void QBPDFObjectDirectInteger::logUnexpectedCall(const char *method, const char *) const
+{
+    QBPDFLog(QStringLiteral("-[QBPDFObjectDirectInteger %1] unexpectedly called on direct integer object")
+                 .arg(QLatin1StringView(method)));
+}
+
+std::shared_ptr<QBPDFObjectDirectInteger> QBPDFMakeDirectInteger(qint64 value)
+{
+    return QBPDFObjectDirectInteger::integerWithLongLong(value);
+}

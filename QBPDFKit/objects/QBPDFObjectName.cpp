@@ -1,0 +1,205 @@
+#include "objects/QBPDFObjectName.h"
+
+#include "parser/QBPDFUtilities.h"
+
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+constexpr qsizetype kMaxNameLength = 511;
+
+struct BytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const noexcept { return std::hash<std::string_view>()(bytes); }
+};
+
+// The names table. Names read from bytes are found by their bytes without building a text;
+// names made from a text are found by text and raw length, and both ways lead to one object.
+class NamesCache
+{
+public:
+    std::shared_ptr<QBPDFObjectName> nameForBytes(QByteArrayView bytes)
+    {
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        {
+            std::shared_lock guard(m_lock);
+            if (auto found = m_byBytes.find(key); found != m_byBytes.end())
+                return found->second;
+        }
+        const QString text = bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        std::unique_lock guard(m_lock);
+        auto name = nameForTextLocked(text, quint64(bytes.size()) + 1);
+        m_byBytes.emplace(std::string(key), name);
+        return name;
+    }
+
+    std::shared_ptr<QBPDFObjectName> nameForText(const QString &text, quint64 rawLength)
+    {
+        {
+            std::shared_lock guard(m_lock);
+            if (auto found = m_byText.find(text); found != m_byText.end())
+                if (auto entry = found.value().find(rawLength); entry != found.value().end())
+                    return entry->second;
+        }
+        std::unique_lock guard(m_lock);
+        return nameForTextLocked(text, rawLength);
+    }
+
+private:
+    std::shared_ptr<QBPDFObjectName> nameForTextLocked(const QString &text, quint64 rawLength)
+    {
+        auto &byLength = m_byText[text];
+        auto &name = byLength[rawLength];
+        if (!name)
+            name = std::make_shared<QBPDFObjectName>(text, rawLength);
+        return name;
+    }
+
+    std::shared_mutex m_lock;
+    std::unordered_map<std::string, std::shared_ptr<QBPDFObjectName>, BytesHash, std::equal_to<>> m_byBytes;
+    QHash<QString, std::map<quint64, std::shared_ptr<QBPDFObjectName>>> m_byText;
+};
+
+NamesCache &namesCache()
+{
+    static NamesCache cache;
+    return cache;
+}
+
+bool isLatin1(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+// Latin-1 when every character fits and `byteCount` matches it, else UTF-8.
+QByteArray encodeText(const QString &text, qsizetype byteCount)
+{
+    if (isLatin1(text) && byteCount == text.size())
+        return text.toLatin1();
+    return text.toUtf8();
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+}
+
+QBPDFObjectName::QBPDFObjectName(const QString &text, quint64 rawLength) : QBPDFObject(QBPDFObjectTypeName), m_text(text)
+{
+    setRawLength(rawLength);
+    setShared();
+}
+
+std::shared_ptr<QBPDFObjectName> QBPDFObjectName::nameWithString(const QString &text)
+{
+    return namesCache().nameForText(text, quint64(text.size()) + 1);
+}
+
+namespace {
+
+// Length of the name's text bytes after the slash at `offset`, or -1 when there is no name.
+qsizetype nameTextLength(QByteArrayView data, qsizetype offset)
+{
+    if (offset < 0 || offset >= data.size() || data[offset] != '/')
+        return -1;
+    qsizetype end = offset + 1;
+    while (end < data.size() && QBPDFIsRegularOrNum(data[end])) {
+        if (end - offset > kMaxNameLength)
+            return -1;
+        ++end;
+    }
+    return end - offset - 1;
+}
+
+}
+
+std::shared_ptr<QBPDFObjectName> QBPDFObjectName::nameAtOffset(QByteArrayView data, qsizetype offset)
+{
+    const qsizetype length = nameTextLength(data, offset);
+    if (length < 0)
+        return nullptr;
+    return namesCache().nameForBytes(data.sliced(offset + 1, length));
+}
+
+QString QBPDFObjectName::stringForNameAtOffset(QByteArrayView data, qsizetype offset, quint64 *rawLength)
+{
+    const std::shared_ptr<QBPDFObjectName> name = nameAtOffset(data, offset);
+    if (!name)
+        return {};
+    if (rawLength)
+        *rawLength = name->rawLength();
+    return name->m_text;
+}
+
+QByteArray QBPDFObjectName::textBytes() const
+{
+    return encodeText(m_text, qsizetype(rawLength()) - 1);
+}
+
+QString QBPDFObjectName::decodedStringValue() const
+{
+    const QByteArray bytes = textBytes();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '#' && i + 2 < bytes.size()) {
+            decoded.append(char(hexValue(bytes[i + 1]) * 16 + hexValue(bytes[i + 2])));
+            i += 2;
+        } else {
+            decoded.append(bytes[i]);
+        }
+    }
+    return isLatin1(m_text) && bytes.size() == m_text.size() ? QString::fromLatin1(decoded) : QString::fromUtf8(decoded);
+}
+
+QString QBPDFObjectName::escapedStringForString(const QString &text)
+{
+    const QByteArray bytes = isLatin1(text) ? text.toLatin1() : text.toUtf8();
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    escaped.reserve(bytes.size());
+    for (char c : bytes) {
+        const quint8 byte = quint8(c);
+        // '#' itself is escaped too, so that decoding the result gives the text back.
+        if (byte < 33 || byte >= 127 || byte == '#' || QBPDFIsWhitespaceOrDelimiter(byte)) {
+            escaped.append('#');
+            escaped.append(digits[byte >> 4]);
+            escaped.append(digits[byte & 0xF]);
+        } else {
+            escaped.append(c);
+        }
+    }
+    return QString::fromLatin1(escaped);
+}
+
+QByteArray QBPDFObjectName::directObject() const
+{
+    return '/' + textBytes();
+}
+
+QBPDFObjectPtr QBPDFObjectName::copy() const
+{
+    return self();
+}
+
+std::shared_ptr<QBPDFObjectName> QBPDFMakeName(const QString &text)
+{
+    return QBPDFObjectName::nameWithString(text);
+}

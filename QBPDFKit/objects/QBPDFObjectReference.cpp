@@ -1,0 +1,298 @@
+#include "objects/QBPDFObjectReference.h"
+
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "parser/QBPDFLexer.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
+
+QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+                                           quint32 generation)
+    : QBPDFObject(QBPDFObjectTypeReference, document, objectNumber, generation)
+{
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceAtOffset(quint64 offset,
+                                                                              const std::shared_ptr<QBPDFDocument> &document,
+                                                                              quint32 objectNumber, quint32 generation,
+                                                                              const QBPDFSharedBytes &data)
+{
+    auto reference = std::make_shared<QBPDFObjectReference>(document, objectNumber, generation);
+    reference->setDirect(false);
+    reference->m_objectData = data;
+    reference->m_offset = offset;
+    return reference;
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QByteArrayView text,
+                                                                             const std::shared_ptr<QBPDFDocument> &document)
+{
+    qsizetype consumed = 0;
+    const quint64 number = QBPDFReadUnsignedDecimal(text, &consumed);
+    qsizetype position = QBPDFSkipWhitespace(text, consumed);
+    const quint64 generation = QBPDFReadUnsignedDecimal(text.sliced(position), &consumed);
+    position = QBPDFSkipWhitespace(text, position + consumed);
+    if (position >= text.size() || text[position] != 'R')
+        throw FolvexParseFailure(QStringLiteral("Object reference has incorrect format"));
+    const quint64 length = quint64(position + 1);
+    // Numbers beyond 32 bits name no object of the store; they stay unresolvable.
+    const quint32 objectNumber = quint32(std::min<quint64>(number, 0xFFFFFFFFu));
+    const quint32 objectGeneration = quint32(std::min<quint64>(generation, 0xFFFFFFFFu));
+    if (document)
+        if (auto entry = document->referenceWithNumber(objectNumber, objectGeneration); entry && entry->claimRawLength(length))
+            return entry;
+    auto reference = std::make_shared<QBPDFObjectReference>(document, objectNumber, objectGeneration);
+    reference->setDirect(false);
+    reference->setRawLength(length);
+    return reference;
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithObject(const QBPDFObjectPtr &object)
+{
+    auto reference = std::make_shared<QBPDFObjectReference>(object->document(), object->objectNumber(), object->generation());
+    QBPDFObjectPtr target = object;
+    if (object->objectType() == QBPDFObjectTypeReference) {
+        target = object->resolvedObject();
+        if (target && target->objectType() == QBPDFObjectTypeReference)
+            QBPDFLog(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
+    }
+    if (reference->document() && target && target->objectNumber() != 0)
+        reference->m_weakLink = QBPDFWeakWrapper<QBPDFObjectProtocol>(target);
+    else
+        reference->m_strongLink = target;
+    return reference;
+}
+
+QBPDFObjectPtr QBPDFObjectReference::linkTargetLocked() const
+{
+    return m_strongLink ? m_strongLink : m_weakLink.object();
+}
+
+void QBPDFObjectReference::linkWeakly(const QBPDFObjectPtr &target) const
+{
+    m_weakLink = QBPDFWeakWrapper<QBPDFObjectProtocol>(target);
+    m_strongLink.reset();
+}
+
+void QBPDFObjectReference::forgetLocation() const
+{
+    m_objectData.reset();
+    m_offset = 0;
+}
+
+QBPDFSharedBytes QBPDFObjectReference::objectDataLocked() const
+{
+    if (!(flags() & QBPDFObjectFlagFromObjectStream))
+        if (const std::shared_ptr<QBPDFDocument> doc = document())
+            if (QBPDFSharedBytes current = doc->dataRepresentation(); current && current != m_objectData && !doc->pastDecryption())
+                m_objectData = current;
+    return m_objectData;
+}
+
+QBPDFSharedBytes QBPDFObjectReference::objectData() const
+{
+    QBPDFObjectLocker locker(m_lock);
+    return objectDataLocked();
+}
+
+quint64 QBPDFObjectReference::offset() const
+{
+    QBPDFObjectLocker locker(m_lock);
+    return m_offset;
+}
+
+bool QBPDFObjectReference::isInsideOwnTarget(const std::shared_ptr<QBPDFDocument> &document) const
+{
+    if (objectNumber() == 0)
+        return false;
+    const std::shared_ptr<QBPDFObject> outermost = container();
+    return outermost && outermost->objectNumber() == objectNumber() && outermost->document() == document;
+}
+
+QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
+{
+    QBPDFObjectLocker locker(m_lock);
+    // Resolving further up this thread, waiting would deadlock with another thread, or the
+    // target failed to parse before: the reference answers itself.
+    if (!locker || (flags() & QBPDFObjectFlagResolving))
+        return self();
+    QBPDFObjectPtr target = linkTargetLocked();
+    const std::shared_ptr<QBPDFDocument> doc = document();
+    const std::shared_ptr<QBPDFObjectReference> entry = doc ? doc->referenceWithNumber(objectNumber(), generation()) : nullptr;
+    if (entry && entry.get() != this) {
+        // The entry being resolved further up this thread: a cycle through the store.
+        if (entry->m_lock.isHeldByCurrentThread())
+            return target ? target : entry;
+        // Waits here while another thread resolves the same object, then finds its link.
+        QBPDFObjectLocker entryLocker(entry->m_lock);
+        if (!entryLocker)
+            return self();
+        if (entry->hasLinkLocked()) {
+            const QBPDFObjectPtr entryTarget = entry->linkTargetLocked();
+            if (entryTarget && entryTarget->objectType() == QBPDFObjectTypeReference) {
+                QBPDFLog(QStringLiteral("Reference to reference???"));
+            } else if (entryTarget) {
+                m_weakLink = entry->m_weakLink;
+                m_strongLink = entry->m_strongLink;
+                target = entryTarget;
+            }
+        } else if (hasLinkLocked() && entry->hasLocationLocked()) {
+            // The store holds an unparsed object again: resolve afresh next time.
+            m_weakLink = {};
+            m_strongLink.reset();
+            forgetLocation();
+            return target;
+        }
+        if (target)
+            return target;
+        if (!hasLocationLocked()) {
+            if (entry->flags() & QBPDFObjectFlagResolving)
+                return nullptr; // its target failed to parse; never parsed twice
+            if (isInsideOwnTarget(doc)) {
+                forgetLocation();
+                return entry;
+            }
+            const QBPDFObjectPtr resolved = entry->hasLocationLocked() ? entry->parseTargetLocked(doc) : nullptr;
+            if (resolved)
+                linkWeakly(resolved);
+            return resolved;
+        }
+    }
+    if (target)
+        return target;
+    if (!hasLocationLocked())
+        return nullptr;
+    return parseTargetLocked(doc);
+}
+
+QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<QBPDFDocument> &document) const
+{
+    replaceFlags(flags() | QBPDFObjectFlagResolving);
+    QBPDFParseOptions options = QBPDFParseOptionIndirect;
+    if (flags() & QBPDFObjectFlagFromObjectStream)
+        options |= QBPDFParseOptionNoStreamCheck;
+    if (parentContainer())
+        options |= QBPDFParseOptionContainerElement;
+    QBPDFObjectPtr parsed;
+    try {
+        parsed = QBPDFLexer::objectAtOffset(document, objectDataLocked(), m_offset, options, objectNumber(), generation());
+    } catch (const QBPDFNamedException &failure) {
+        QBPDFLog(QStringLiteral("Unable to resolve object %1 %2: %3").arg(objectNumber()).arg(generation()).arg(failure.reason()));
+    }
+    if (!parsed)
+        return nullptr; // the resolving flag stays: the reference is marked as failed
+    const quint8 combined = quint8((flags() | parsed->flags()) & ~QBPDFObjectFlagResolving);
+    replaceFlags(combined);
+    if (auto *object = dynamic_cast<QBPDFObject *>(parsed.get())) {
+        object->bindIdentity(document, objectNumber(), generation());
+        object->replaceFlags(combined);
+        object->setDirect(false);
+    }
+    linkWeakly(parsed);
+    forgetLocation();
+    if (document)
+        document->setObject(parsed, objectNumber(), generation());
+    else
+        m_strongLink = parsed; // nothing else would keep it
+    return parsed;
+}
+
+void QBPDFObjectReference::setTarget(const QBPDFObjectPtr &object)
+{
+    QBPDFObjectPtr target = object;
+    if (object && object->objectType() == QBPDFObjectTypeReference) {
+        target = object->resolvedObject();
+        if (target && target->objectType() == QBPDFObjectTypeReference)
+            QBPDFLog(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
+    }
+    const std::shared_ptr<QBPDFDocument> targetDocument = target ? target->document() : nullptr;
+    const bool registered = object && object->document() && target && target->objectNumber() != 0 && targetDocument;
+    if (registered)
+        targetDocument->setObject(target, target->objectNumber(), target->generation());
+    QBPDFObjectLocker locker(m_lock);
+    if (registered)
+        linkWeakly(target);
+    else {
+        m_weakLink = {};
+        m_strongLink = object;
+    }
+    forgetLocation();
+}
+
+QBPDFArrayList QBPDFObjectReference::arrayValue() const
+{
+    const QBPDFObjectPtr target = resolvedObject();
+    if (target && target->objectType() == QBPDFObjectTypeArray)
+        return target->arrayValue();
+    logUnexpectedCall("arrayValue", objectTypeName());
+    return {};
+}
+
+QBPDFDictionaryMap QBPDFObjectReference::dictionaryValue() const
+{
+    const QBPDFObjectPtr target = resolvedObject();
+    if (target && (target->objectType() == QBPDFObjectTypeDictionary || target->objectType() == QBPDFObjectTypeStream))
+        return target->dictionaryValue();
+    logUnexpectedCall("dictionaryValue", objectTypeName());
+    return {};
+}
+
+QBPDFObjectPtr QBPDFObjectReference::object(const QString &key) const
+{
+    const std::shared_ptr<QBPDFObjectDictionary> dictionary = resolvedDictionary();
+    return dictionary ? dictionary->object(key) : nullptr;
+}
+
+QByteArray QBPDFObjectReference::directObject() const
+{
+    QBPDFObjectPtr target;
+    {
+        QBPDFObjectLocker locker(m_lock);
+        target = linkTargetLocked();
+    }
+    const quint32 number = target ? target->objectNumber() : objectNumber();
+    const quint32 generationNumber = target ? target->generation() : generation();
+    return QBPDFIntegerBytes(number) + ' ' + QBPDFIntegerBytes(generationNumber) + " R";
+}
+
+bool QBPDFObjectReference::isEqual(const QBPDFObjectPtr &other) const
+{
+    if (!other || other->objectType() != QBPDFObjectTypeReference)
+        return false;
+    return other.get() == this || resolvedObject() == other->resolvedObject();
+}
+
+QBPDFObjectPtr QBPDFObjectReference::copy() const
+{
+    auto duplicate = std::make_shared<QBPDFObjectReference>(document(), objectNumber(), generation());
+    copyBaseInto(*duplicate);
+    QBPDFObjectLocker locker(m_lock);
+    duplicate->m_weakLink = m_weakLink;
+    duplicate->m_strongLink = m_strongLink;
+    duplicate->m_objectData = m_objectData;
+    return duplicate;
+}
+
+QString QBPDFObjectReference::valueDescription() const
+{
+    QBPDFObjectPtr target;
+    {
+        QBPDFObjectLocker locker(m_lock);
+        target = linkTargetLocked();
+    }
+    if (!target)
+        return QStringLiteral("P");
+    return QStringLiteral("0x%1 %2 %3 R").arg(quintptr(target.get()), 0, 16).arg(target->objectNumber()).arg(target->generation());
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFMakeReference(const QBPDFObjectPtr &object)
+{
+    return QBPDFObjectReference::referenceWithObject(object);
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFMakeReferenceWithID(const std::shared_ptr<QBPDFDocument> &document,
+                                                               quint32 objectNumber, quint32 generation)
+{
+    return std::make_shared<QBPDFObjectReference>(document, objectNumber, generation);
+}

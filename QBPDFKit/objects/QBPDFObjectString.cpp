@@ -1,0 +1,340 @@
+#include "objects/QBPDFObjectString.h"
+
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFPDFDocEncoding.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFException.h"
+
+namespace {
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0; // other characters count as 0
+}
+
+bool isMarker(char first, char second, bool *bigEndian)
+{
+    if (quint8(first) == 0xFE && quint8(second) == 0xFF) {
+        *bigEndian = true;
+        return true;
+    }
+    if (quint8(first) == 0xFF && quint8(second) == 0xFE) {
+        *bigEndian = false;
+        return true;
+    }
+    return false;
+}
+
+// Reads a literal string whose '(' is at `start`; `end` receives the index after its ')'.
+// `stillEncrypted`: a ')' followed by a byte that cannot follow a string is data (the bytes
+// of an encrypted string are not escaped by every writer).
+class LiteralReader
+{
+public:
+    LiteralReader(QByteArrayView data, bool stillEncrypted, bool indexed)
+        : m_data(data), m_stillEncrypted(stillEncrypted), m_indexed(indexed)
+    {
+    }
+
+    QByteArray read(qsizetype start, qsizetype *end)
+    {
+        if (start >= m_data.size() || m_data[start] != '(')
+            throw FolvexParseFailure(QStringLiteral("String literal must start with '('."));
+        qsizetype i = start + 1;
+        m_depth = 1;
+        checkMarker(i);
+        while (i < m_data.size() && m_depth > 0) {
+            i = step(i);
+            if (m_mode == Mode::LittleEndian && m_depth > 0 && i < m_data.size() && (m_out.size() % 2) == 1
+                && m_data[i] != ')' && m_data[i] != '\\')
+                m_out.append(m_data[i++]); // the high byte of a little-endian code unit
+        }
+        *end = i;
+        return m_out;
+    }
+
+private:
+    enum class Mode { Bytes, BigEndian, LittleEndian };
+
+    void checkMarker(qsizetype i)
+    {
+        bool bigEndian = false;
+        if (!m_indexed && i + 1 < m_data.size() && m_data[i] != ')' && isMarker(m_data[i], m_data[i + 1], &bigEndian))
+            m_mode = bigEndian ? Mode::BigEndian : Mode::LittleEndian;
+    }
+
+    // Whether the parenthesis at `i` is the low byte of a code unit whose other byte is 0.
+    bool isTextParenthesis(qsizetype i) const
+    {
+        if (m_mode == Mode::BigEndian)
+            return (m_out.size() % 2) == 1 && m_out.back() == '\0';
+        if (m_mode == Mode::LittleEndian)
+            return (m_out.size() % 2) == 0 && i + 1 < m_data.size() && m_data[i + 1] == '\0';
+        return false;
+    }
+
+    bool endsEncryptedString(qsizetype next) const
+    {
+        if (next >= m_data.size())
+            return true;
+        const char c = m_data[next];
+        if (QBPDFIsWhitespaceOrDelimiter(c) || QBPDFIsNumChar(c))
+            return true;
+        return c == 'n' && next + 3 < m_data.size() && QByteArray(m_data.data() + next + 1, 3).toLower() == "ull";
+    }
+
+    qsizetype step(qsizetype i)
+    {
+        const char c = m_data[i];
+        switch (c) {
+        case '\r':
+            m_out.append('\n');
+            return (i + 1 < m_data.size() && m_data[i + 1] == '\n') ? i + 2 : i + 1;
+        case '(':
+            m_out.append(c);
+            if (!isTextParenthesis(i) && !m_stillEncrypted) {
+                ++m_depth;
+                checkMarker(i + 1);
+            }
+            return i + 1;
+        case ')':
+            if (isTextParenthesis(i) || (m_stillEncrypted && !endsEncryptedString(i + 1))) {
+                m_out.append(c);
+                return i + 1;
+            }
+            if (--m_depth > 0)
+                m_out.append(c);
+            return i + 1;
+        case '\\':
+            return escape(i + 1);
+        default:
+            m_out.append(c);
+            return i + 1;
+        }
+    }
+
+    qsizetype escape(qsizetype i)
+    {
+        if (i >= m_data.size())
+            return i;
+        const char c = m_data[i];
+        switch (c) {
+        case 'n': m_out.append('\n'); return i + 1;
+        case 'r': m_out.append('\r'); return i + 1;
+        case 't': m_out.append('\t'); return i + 1;
+        case 'b': m_out.append('\b'); return i + 1;
+        case 'f': m_out.append('\f'); return i + 1;
+        case '\n': return i + 1;
+        case '\r': return (i + 1 < m_data.size() && m_data[i + 1] == '\n') ? i + 2 : i + 1;
+        default: break;
+        }
+        if (c >= '0' && c <= '7') {
+            int value = 0;
+            qsizetype k = i;
+            for (; k < m_data.size() && k < i + 3 && m_data[k] >= '0' && m_data[k] <= '7'; ++k)
+                value = value * 8 + (m_data[k] - '0');
+            m_out.append(char(value & 0xFF));
+            return k;
+        }
+        m_out.append(c); // \( \) \\ and any other escaped byte stand for themselves
+        return i + 1;
+    }
+
+    QByteArrayView m_data;
+    bool m_stillEncrypted;
+    bool m_indexed;
+    Mode m_mode = Mode::Bytes;
+    int m_depth = 0;
+    QByteArray m_out;
+};
+
+QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
+{
+    if (start >= data.size() || data[start] != '<')
+        throw FolvexParseFailure(QStringLiteral("Hex string must start with '<'."));
+    QByteArray bytes;
+    int pending = -1;
+    for (qsizetype i = start + 1; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '>') {
+            if (pending >= 0)
+                bytes.append(char(pending << 4)); // an odd last digit is followed by 0
+            *end = i + 1;
+            return bytes;
+        }
+        if (QBPDFIsWhitespace(c))
+            continue;
+        if (pending < 0) {
+            pending = hexDigitValue(c);
+        } else {
+            bytes.append(char((pending << 4) | hexDigitValue(c)));
+            pending = -1;
+        }
+    }
+    throw FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
+}
+
+QString decodeUTF16(QByteArrayView bytes, bool bigEndian)
+{
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        const quint8 first = quint8(bytes[i]);
+        const quint8 second = quint8(bytes[i + 1]);
+        text.append(QChar(char16_t(bigEndian ? (first << 8 | second) : (second << 8 | first))));
+    }
+    return text;
+}
+
+}
+
+QBPDFObjectString::QBPDFObjectString(const QByteArray &bytes, bool literal, const std::shared_ptr<QBPDFDocument> &document,
+                                     quint32 objectNumber, quint32 generation)
+    : QBPDFObject(QBPDFObjectTypeString, document, objectNumber, generation), m_bytes(bytes), m_literal(literal)
+{
+}
+
+void QBPDFObjectString::detectEncoding(qsizetype minimumSize)
+{
+    bool bigEndian = true;
+    if (m_bytes.size() >= minimumSize && isMarker(m_bytes[0], m_bytes[1], &bigEndian))
+        m_encoding = bigEndian ? Encoding::UTF16BigEndian : Encoding::UTF16LittleEndian;
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringAtOffset(quint64 offset, QByteArrayView data,
+                                                                     const std::shared_ptr<QBPDFDocument> &document,
+                                                                     quint32 objectNumber, quint32 generation,
+                                                                     StringType type, bool dataOnly, bool indexed)
+{
+    const qsizetype start = qsizetype(offset);
+    if (type == StringType::ByFirstByte)
+        type = (start < data.size() && data[start] == '(') ? StringType::Literal : StringType::Hexadecimal;
+    const bool decrypted = document ? document->pastDecryption() : true;
+    const bool stillEncrypted = document && !decrypted && document->encryptionStatus() == 1;
+    qsizetype end = start;
+    QByteArray bytes;
+    if (type == StringType::Literal)
+        bytes = LiteralReader(data, stillEncrypted, indexed).read(start, &end);
+    else
+        bytes = readHexadecimal(data, start, &end);
+    auto string = std::make_shared<QBPDFObjectString>(bytes, type == StringType::Literal, document, objectNumber, generation);
+    string->m_decrypted = decrypted;
+    string->m_indexed = indexed;
+    string->m_dataOnly = dataOnly || indexed;
+    if (indexed)
+        string->m_literal = false;
+    string->detectEncoding(type == StringType::Literal ? 2 : 3);
+    string->setRawLength(quint64(end - start));
+    return string;
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringWithText(const QString &text,
+                                                                     const std::shared_ptr<QBPDFDocument> &document)
+{
+    if (std::optional<QByteArray> single = QBPDFEncodePDFDocEncoding(text))
+        return std::make_shared<QBPDFObjectString>(*single, true, document);
+    QByteArray bytes("\xFE\xFF", 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    auto string = std::make_shared<QBPDFObjectString>(bytes, true, document);
+    string->m_encoding = Encoding::UTF16BigEndian;
+    return string;
+}
+
+QString QBPDFObjectString::stringValue() const
+{
+    switch (m_encoding) {
+    case Encoding::UTF16BigEndian:
+        return decodeUTF16(m_bytes, true);
+    case Encoding::UTF16LittleEndian:
+        return decodeUTF16(m_bytes, false);
+    case Encoding::SingleByte:
+        break;
+    }
+    return QBPDFDecodePDFDocEncoding(m_bytes);
+}
+
+QByteArray QBPDFObjectString::directObject() const
+{
+    if (!m_literal) {
+        static const char digits[] = "0123456789ABCDEF";
+        QByteArray bytes;
+        bytes.reserve(m_bytes.size() * 2 + 2);
+        bytes.append('<');
+        for (char c : m_bytes) {
+            bytes.append(digits[quint8(c) >> 4]);
+            bytes.append(digits[quint8(c) & 0xF]);
+        }
+        bytes.append('>');
+        return bytes;
+    }
+    QByteArray bytes;
+    bytes.reserve(m_bytes.size() + 2);
+    bytes.append('(');
+    for (char c : m_bytes) {
+        switch (c) {
+        case '\b': bytes.append("\\b"); break;
+        case '\t': bytes.append("\\t"); break;
+        case '\n': bytes.append("\\n"); break;
+        case '\f': bytes.append("\\f"); break;
+        case '\r': bytes.append("\\r"); break;
+        case '(': bytes.append("\\("); break;
+        case ')': bytes.append("\\)"); break;
+        case '\\': bytes.append("\\\\"); break;
+        default: bytes.append(c);
+        }
+    }
+    bytes.append(')');
+    return bytes;
+}
+
+void QBPDFObjectString::copyStringInto(QBPDFObjectString &copy) const
+{
+    copyBaseInto(copy);
+    copy.m_encoding = m_encoding;
+    copy.m_dataOnly = m_dataOnly;
+    copy.m_decrypted = m_decrypted;
+    copy.m_indexed = m_indexed;
+    copy.m_literal = m_literal;
+    // An undecrypted copy loses the container that says it came from an object stream.
+    if (!m_decrypted)
+        if (const std::shared_ptr<QBPDFObject> outermost = container();
+            outermost && (outermost->flags() & QBPDFObjectFlagFromObjectStream))
+            copy.setFlags(copy.flags() | QBPDFObjectFlagFromObjectStream);
+}
+
+QBPDFObjectPtr QBPDFObjectString::copy() const
+{
+    auto duplicate = std::make_shared<QBPDFObjectString>(m_bytes, m_literal);
+    copyStringInto(*duplicate);
+    return duplicate;
+}
+
+QString QBPDFObjectString::valueDescription() const
+{
+    return m_literal ? QStringLiteral("(%1)").arg(stringValue()) : QString::fromLatin1(m_bytes.toHex());
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFMakeString(const QString &text)
+{
+    return QBPDFObjectString::stringWithText(text);
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFMakeStringWithDocument(const QString &text, const std::shared_ptr<QBPDFDocument> &document)
+{
+    return QBPDFObjectString::stringWithText(text, document);
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFMakeStringUsingData(const QByteArray &bytes)
+{
+    return std::make_shared<QBPDFObjectString>(bytes, false);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+// PDFDocEncoding, the single-byte text encoding of PDF strings without a byte-order marker
+// (Qt has no codec for it). Codes the encoding leaves undefined map to the Latin-1
+// character of the same value, so every byte survives the trip to text and back.
+QString QBPDFDecodePDFDocEncoding(QByteArrayView bytes);
+// The bytes of `text`, or nothing when a character has no PDFDocEncoding code.
+std::optional<QByteArray> QBPDFEncodePDFDocEncoding(const QString &text);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "objects/QBPDFObjectTypes.h"
+
+// The entry from bytes into PDF objects: skips white space and comments at an offset and
+// hands the next object to the reader of its kind. QBPDFDocument::objectAtOffset and
+// numberAtOffset are the document's doors to it; the object readers call it for elements.
+//
+// `document` may be null (values read without a document). Returns a new object, a null
+// object, or nothing; without QBPDFParseOptionInline it throws FolvexParseFailure on bytes
+// that start no object. Never reads outside `data`. Any thread; holds no lock of its own.
+class QBPDFLexer
+{
+public:
+    static QBPDFObjectPtr objectAtOffset(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
+                                         quint64 offset, QBPDFParseOptions options, quint32 objectNumber = 0,
+                                         quint32 generation = 0);
+    // An integer, direct integer, real, reference or null read at `offset`.
+    static QBPDFObjectPtr numberAtOffset(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
+                                         quint64 offset, QBPDFParseOptions options);
+};
