@@ -1,13 +1,11 @@
 #include "parser/QBPDFUtilities.h"
 
 #include "objects/QBPDFObjectProtocol.h"
-#include "platform/QBPDFException.h"
 
 #include <QUuid>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <openssl/rand.h>
 
 qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position)
 {
@@ -262,14 +260,6 @@ qsizetype strstrtoend(QByteArrayView haystack, QByteArrayView needle)
             return i;
     }
     return -1;
-}
-
-QByteArray QBPDFAESInitializationVector()
-{
-    QByteArray vector(16, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(vector.data()), int(vector.size())) != 1)
-        throw FolvexLogicError(QStringLiteral("The random generator failed to produce an initialisation vector"));
-    return vector;
 }
 
 QString QBPDFUUIDString()

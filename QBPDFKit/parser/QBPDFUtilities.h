@@ -110,9 +110,6 @@ QByteArray QBPDFIntegerBytes(qint64 value);
 // match exactly, the others case-insensitively; stops at a NUL in the haystack; -1 when absent.
 qsizetype strstrtoend(QByteArrayView haystack, QByteArrayView needle);
 
-// 16 random bytes for an AES-CBC initialisation vector (OpenSSL's RAND_bytes). Any thread.
-QByteArray QBPDFAESInitializationVector();
-
 // A new UUID in its 36-character text form.
 QString QBPDFUUIDString();
 
