@@ -1,22 +1,23 @@
 #include "security/QBPDFWindows1252.h"
 
-#include <array>
+#include "fonts/QBPDFFontTables.h"
 
 namespace {
 
-// Characters of the bytes 80 to 9F; the rest of the upper half is Latin-1.
-constexpr std::array<char16_t, 32> kHighControlRange = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+// The character of a byte; the unassigned bytes stand for the control character of their value.
+char16_t characterOf(quint8 byte)
+{
+    const char16_t character = QBPDFFontWinToUnicode[byte];
+    return character == 0 ? char16_t(byte) : character;
+}
 
-std::optional<char> encodeCharacter(char16_t character)
+std::optional<char> byteOf(char16_t character)
 {
     if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
         return char(character);
-    for (size_t i = 0; i < kHighControlRange.size(); ++i) {
-        if (kHighControlRange[i] == character)
-            return char(0x80 + i);
+    for (int byte = 0x80; byte < 0xA0; ++byte) {
+        if (characterOf(quint8(byte)) == character)
+            return char(byte);
     }
     return std::nullopt;
 }
@@ -28,7 +29,7 @@ std::optional<QByteArray> QBPDFEncodeWindows1252(const QString &text)
     QByteArray out;
     out.reserve(text.size());
     for (const QChar character : text) {
-        const std::optional<char> byte = encodeCharacter(character.unicode());
+        const std::optional<char> byte = byteOf(character.unicode());
         if (!byte)
             return std::nullopt;
         out.append(*byte);
@@ -40,9 +41,7 @@ QString QBPDFDecodeWindows1252(QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const quint8 value = quint8(byte);
-        out.append(QChar(value >= 0x80 && value < 0xA0 ? kHighControlRange[value - 0x80] : char16_t(value)));
-    }
+    for (const char byte : bytes)
+        out.append(QChar(characterOf(quint8(byte))));
     return out;
 }

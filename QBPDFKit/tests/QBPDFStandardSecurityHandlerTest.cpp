@@ -1,6 +1,7 @@
 #include "platform/QBPDFException.h"
 #include "security/QBPDFCrypto.h"
 #include "security/QBPDFStandardSecurityHandler.h"
+#include "security/QBPDFWindows1252.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
@@ -252,6 +253,18 @@ TEST(QBPDFStandardSecurityHandler, PasswordPreparation)
     EXPECT_EQ(QBPDFStandardSecurityHandler::passwordDataPerAlgorithm3_2_a_Step1(QStringLiteral("e\u0301\uFB01")),
               QByteArray("\xC3\xA9" "fi"));
     EXPECT_EQ(QBPDFStandardSecurityHandler::passwordDataPerAlgorithm3_2_a_Step1(QString(200, QLatin1Char('p'))).size(), 127);
+}
+
+TEST(QBPDFWindows1252, EveryByteSurvivesARoundTrip)
+{
+    QByteArray all;
+    for (int byte = 0; byte < 256; ++byte)
+        all.append(char(byte));
+    const QString text = QBPDFDecodeWindows1252(all);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    EXPECT_EQ(text[0x81], QChar(0x81));
+    EXPECT_EQ(QBPDFEncodeWindows1252(text), all);
+    EXPECT_EQ(QBPDFEncodeWindows1252(QStringLiteral("\u0436")), std::nullopt);
 }
 
 TEST(QBPDFCrypto, RC4AndRandomBytes)
