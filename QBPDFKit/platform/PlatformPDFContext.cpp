@@ -3,11 +3,22 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include <cmath>
+
 namespace {
+
+// A page needs a size; an empty or broken box gets US Letter, as renderers give such pages.
+QSizeF pageSizeFor(const QRectF &mediaBox)
+{
+    const QSizeF size = mediaBox.size();
+    const bool usable = std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() >= 1
+                        && size.height() >= 1;
+    return usable ? size : QSizeF(612, 792);
+}
 
 QPageLayout layoutFor(const QRectF &mediaBox)
 {
-    const QPageSize size(mediaBox.size(), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    const QPageSize size(pageSizeFor(mediaBox), QPageSize::Point, QString(), QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 

@@ -4,7 +4,19 @@
 
 #include <poppler-qt6.h>
 
+#include <mutex>
+
 namespace {
+
+void ignoreRendererDiagnostic(const QString &, const QVariant &) {}
+
+// The renderer reports damage and wrong passwords through Qt's message handler in its own
+// words; the engine logs its own fixed lines for these, so the renderer's are dropped.
+void silenceRendererDiagnostics()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::setDebugErrorFunction(&ignoreRendererDiagnostic, QVariant()); });
+}
 
 // The renderer takes passwords as bytes. Newer encryption uses UTF-8 passwords, older ones a
 // single-byte encoding, so both forms are tried.
@@ -21,6 +33,7 @@ QList<QByteArray> passwordForms(const QString &password)
 
 std::unique_ptr<Poppler::Document> PlatformPDFDocument::load(const QByteArray &bytes, const QString &password)
 {
+    silenceRendererDiagnostics();
     std::unique_ptr<Poppler::Document> document;
     // The renderer's own unlock answers true for a document that stays locked; passwords are
     // therefore only ever given while loading, and the result is judged by isLocked().

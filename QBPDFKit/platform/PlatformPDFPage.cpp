@@ -5,6 +5,14 @@
 #include <QPainter>
 #include <poppler-qt6.h>
 
+namespace {
+
+// The renderer aborts the process when it cannot allocate its bitmap, so images beyond this
+// many pixels (1 GiB of ARGB) are refused instead; larger views are drawn in tiles or as vectors.
+constexpr double maximumImagePixels = double(1 << 28);
+
+} // namespace
+
 PlatformPDFPage::PlatformPDFPage(Token, std::shared_ptr<const PlatformPDFDocument> document, int number,
                                  std::unique_ptr<Poppler::Page> page)
     : m_document(std::move(document)), m_number(number), m_page(std::move(page))
@@ -30,6 +38,9 @@ bool PlatformPDFPage::draw(QPainter &painter) const
 
 QImage PlatformPDFPage::image(double dotsPerInch) const
 {
+    const QSizeF pixels = m_mediaBox.size() * (dotsPerInch / 72.0);
+    if (!(dotsPerInch > 0) || pixels.width() * pixels.height() > maximumImagePixels)
+        return {};
     std::lock_guard lock(m_document->m_rendererMutex);
     Poppler::Document &document = *m_document->m_document;
     document.setRenderBackend(Poppler::Document::SplashBackend);

@@ -51,3 +51,20 @@ TEST(PlatformPDFContext, PageSizesAreRoundedToWholePoints)
     ASSERT_TRUE(document);
     EXPECT_EQ(document->page(1)->mediaBox(), QRectF(0, 0, 595, 842));
 }
+
+TEST(PlatformPDFContext, BrokenMediaBoxesGetLetterPages)
+{
+    PlatformPDFContext context;
+    for (const QRectF &box : {QRectF(), QRectF(0, 0, 300, 400), QRectF(0, 0, -5, 100), QRectF(0, 0, qInf(), 100)}) {
+        context.beginPage(box);
+        context.endPage();
+    }
+    auto document = PlatformPDFDocument::fromData(context.close());
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pageCount(), 4);
+    const QRectF letter(0, 0, 612, 792);
+    EXPECT_EQ(document->page(1)->mediaBox(), letter);
+    EXPECT_EQ(document->page(2)->mediaBox(), QRectF(0, 0, 300, 400));
+    EXPECT_EQ(document->page(3)->mediaBox(), letter);
+    EXPECT_EQ(document->page(4)->mediaBox(), letter);
+}

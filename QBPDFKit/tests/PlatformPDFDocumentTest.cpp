@@ -1,5 +1,6 @@
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
+#include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
@@ -75,10 +76,12 @@ TEST(PlatformPDFDocument, PageCountAndMediaBoxes)
         EXPECT_FALSE(document->page(outOfRange)) << outOfRange;
 }
 
-TEST(PlatformPDFDocument, RejectsBytesThatAreNotPDF)
+TEST(PlatformPDFDocument, RejectsBytesThatAreNotPDFWithoutLogging)
 {
+    LogCapture log;
     for (const QByteArray &bytes : {QByteArray(), QByteArray("hello, world"), QByteArray("%PDF-1.7\n")})
         EXPECT_FALSE(PlatformPDFDocument::fromData(bytes)) << bytes.constData();
+    EXPECT_EQ(log.lines(), QStringList());
 }
 
 TEST(PlatformPDFDocument, ImageAndPainterDrawingShowTheContent)
@@ -92,6 +95,15 @@ TEST(PlatformPDFDocument, ImageAndPainterDrawingShowTheContent)
         EXPECT_TRUE(hasDarkPixel(image, textArea));
     }
     EXPECT_EQ(page->image(144).size(), QSize(1224, 1584));
+}
+
+TEST(PlatformPDFDocument, OversizedOrInvalidImagesAreRefused)
+{
+    auto page = PlatformPDFDocument::fromData(PdfBuilder::withPages({{14400, 14400}}).build())->page(1);
+    ASSERT_TRUE(page);
+    for (double dotsPerInch : {1000.0, 0.0, -72.0, qQNaN()})
+        EXPECT_TRUE(page->image(dotsPerInch).isNull()) << dotsPerInch;
+    EXPECT_EQ(page->image(7.2).size(), QSize(1440, 1440));
 }
 
 TEST(PlatformPDFDocument, AnnotationsAreNotDrawn)
