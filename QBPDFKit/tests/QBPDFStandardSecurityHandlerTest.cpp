@@ -14,7 +14,8 @@
 
 namespace {
 
-// Files encrypted by qpdf 11 (owner password "o") from one page whose content stream, object
+// Files encrypted by qpdf 11 (owner password "o"; also 128-bit RC4 with V 4 and files with clear
+// metadata) from one page whose content stream, object
 // 4 0, is kContent; the values are taken from those files, the key from --show-encryption-key,
 // the permissions (print, print-high, modify, copy, annotate, fill-forms, extract, assemble)
 // from --show-encryption.
@@ -37,6 +38,7 @@ struct QpdfFile
     const char *encryptedContent;
     const char *permissions;
     quint32 encryptionType;
+    bool clearMetadata = false; // EncryptMetadata false
 };
 
 const QByteArray kContent = "0 0 1 rg 20 20 100 50 re f";
@@ -53,6 +55,9 @@ const QpdfFile kQpdfFiles[] = {
     {"aes-256-r5-e", "", 5, 5, 256, -4, "AESV3", "ab1359152439680a21042dea126c1c4db457a5408b2105225a14b6a5652b7390c83adac6d9d088eccde7cbe60c7f3d37", "40b039dbd33906b2a5d2d8eb5440aa60e632c7b2cd622d473da8635d191895cb57a0d2d52fb3fd8031f7a18d07f1815e", "1b09e67952e2e2b438fcb2a317db10956425e49f86c6b13d234f71f91efd36c7", "3b110f3ac0364e4cb05d7bc242be8227d80aeecae99f0f8d37e0562f1c4209f2", "ef3e2e8bce8f3b9b32f55b5775dbd2c5", "00112233445566778899aabbccddeeff", "0b5d3f25dbb31aebe81aec7e65ad6ea9e8ca2c96f1d61b604cfdbc280401bdd2", "dfd181e873e3f945891e70ba21a1f7bcffd43ac16d5076fbc32d75e7a8a4f30d5ae23b344d76bc1888a9c08d7828a397", "11111111", 3},
     {"aes-256-r6-e", "", 5, 6, 256, -4, "AESV3", "01890948833c2ed0403c3db0767541437282acdb489b526203ac9c0da4ceb72f1289160bc5908a12c4e4549562903582", "92b605c43df24ae71c374f63a49516d0d031e2d600cdcef21ad9014236305b895b8717e8330b645a672ad3e16b1232eb", "05db2dec3a0ab0e5fa85ceab95f1a498aab7028483baba521a775670e9993c09", "0be4690eabfcab7f382bbde15db9ce1fdab562f46e590f14e1f837f3c97beff0", "f501cf1b91468708dd8092c9006dd4a6", "00112233445566778899aabbccddeeff", "44717ecedb47f8cb6ae8fab5928474d74718f1d5f0d0390fe9d31e141527b811", "7be8d3b093ae0128b5bb9e30949f33d73fb5ddd36c130f2c7bffffc484408f024d779fdc2a69135257e95344d1fe7b65", "11111111", 6},
     {"aes-256-r6-nfc", "\u00e9t\u00e9", 5, 6, 256, -4, "AESV3", "99110ee02b52de5f7af7e8d9598a1abda4c56663ec0f740d9b679159745f0436ad3fc6580eabeff05e464ef882786daa", "422984c10fc6ff7e254cfcf3da63d1c09a3cf3b35b7d6fb270cfc5dba1bda83f9355aff72078ed355dabac7f959dfdd1", "23cfcab3e9fb1f85faa9aae7ccb527f80565d83fc16fc9b5e72c1ff284c14114", "fc9a68c0d9b5716dfa2450cc5c50816005b80b38fab675f7936078ea650e8736", "22eae3a30592bb6d060760c828104784", "00112233445566778899aabbccddeeff", "645f9bdc01541b3b4b5a44a3e7a84dc7a4658d8783815a0e1db514b55067bf75", "c41e43a06c54a2cfa246bcaf20069ecbfeff1774732595285cd69c708d1bf2361f594a39d39554753af940a1deb721f2", "11111111", 6},
+    {"rc4-128-v4", "u", 4, 4, 128, -4, "V2", "2a2f0a1990192c60114730bdcd39f37828a53c89a340dd473c85299dc5258e1c", "a56e12c35cb0079c5e50ffe3e77a22810122456a91bae5134273a6db134c87c4", "", "", "", "00112233445566778899aabbccddeeff", "fd874bcd8ed3352c82de41ed275fa69c", "3b7bce3177bac2ec029e0e4944ba467cbb837c3915cfd8b6f145", "11111111", 9999},
+    {"aes-128-cm", "u", 4, 4, 128, -4, "AESV2", "2a2f0a1990192c60114730bdcd39f37828a53c89a340dd473c85299dc5258e1c", "c99a7f9094fb06e00429bcfea327281c0122456a91bae5134273a6db134c87c4", "", "", "", "00112233445566778899aabbccddeeff", "16e455a18a666fd6650cef75ee83fcab", "7dbdc665b9aba4f8840df131de623322bc0ac1e88080b39fda0b999bfe0e99ac90ade3a96913bedbc07f10f906090e56", "11111111", 2, true},
+    {"aes-256-r6-cm", "u", 5, 6, 256, -4, "AESV3", "3b6573f8b5b4e85a9ef3e7abf3ed9b85ddf502780f8d708439abad398a88b7b73883ff9e6bdb509dcfdf58c3e1293e41", "f84ce8b34cd1d0fdfa955976c97eede1f48afe8d33e05aa83a4d7e38be13bfe4b397a8193d95b1227a6248a5035a5f28", "f60fe0052c52e1343877ff80a6658d4c49ee3270ff7ea484b1c594f54261fd21", "01521eef29668cc9fca2f60f2c5147f8b73981a22c5a8fdc3fb9c256b343333b", "ffa1fc754525ea75173d50d4900c241e", "00112233445566778899aabbccddeeff", "d1bceb597765ff95e68d6a4adb772243060f42f8ec657b28a3ceebfb6187ff99", "22faedda0b536b902324707dd84b46adc91be75d99ee3d0166b84624673f1678e166bc35278476f498becc42fbea5667", "11111111", 6, true},
 };
 
 QBPDFEncryptDictionaryValues valuesOf(const QpdfFile &file)
@@ -68,6 +73,8 @@ QBPDFEncryptDictionaryValues valuesOf(const QpdfFile &file)
     values.OE = QByteArray::fromHex(file.OE);
     values.UE = QByteArray::fromHex(file.UE);
     values.Perms = QByteArray::fromHex(file.Perms);
+    if (file.clearMetadata)
+        values.encryptMetadata = false;
     if (*file.method) {
         values.hasCF = true;
         values.cryptFilters["StdCF"] = {file.method, std::nullopt, "DocOpen"};
@@ -398,25 +405,44 @@ TEST(QBPDFStandardSecurityHandler, NewPasswordsForEveryTypeOpenInQpdfAndPoppler)
         EXPECT_EQ(asOwner.unlockWithPassword(QStringLiteral("o2")), Result::Unlocked);
         EXPECT_TRUE(asOwner.isOwner());
 
+        if (c.type == 77 || c.type == QBPDFEncryptionTypeKeep)
+            continue; // the same scheme as type 1
         const QByteArray file = encryptedFile(handler, content);
-        const std::optional<ToolRun> check = runTool("qpdf", {"--check", "--password=u2", "{in}"}, file);
+        // Checked with the owner password; below revision 5 qpdf also shows the user password it recovers.
+        const std::optional<ToolRun> check = runTool("qpdf", {"--check", "--password=o2", "{in}"}, file);
         if (!check)
             GTEST_SKIP() << "qpdf is not installed";
-        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
-        EXPECT_TRUE(check->output.contains("No syntax or stream encoding errors found")) << check->output.constData();
-        EXPECT_FALSE(check->output.contains("WARNING")) << check->output.constData();
+        const QByteArray report = check->output;
+        EXPECT_EQ(check->exitCode, 0) << report.constData();
+        EXPECT_TRUE(report.contains("No syntax or stream encoding errors found")) << report.constData();
+        EXPECT_FALSE(report.contains("WARNING")) << report.constData();
+        EXPECT_TRUE(report.contains("Supplied password is owner password")) << report.constData();
+        EXPECT_EQ(report.contains("User password = u2"), c.R <= 4) << report.constData();
+        EXPECT_TRUE(report.contains("extract for any purpose: not allowed")) << report.constData();
         const std::optional<ToolRun> stream =
             runTool("qpdf", {"--password=u2", "--show-object=5", "--filtered-stream-data", "{in}"}, file);
         EXPECT_EQ(stream->output, content);
-        const std::optional<ToolRun> owner = runTool("qpdf", {"--show-encryption", "--password=o2", "{in}"}, file);
-        EXPECT_TRUE(owner->output.contains("Supplied password is owner password")) << owner->output.constData();
-        EXPECT_TRUE(owner->output.contains("extract for any purpose: not allowed")) << owner->output.constData();
         const std::optional<ToolRun> info = runTool("pdfinfo", {"-upw", "u2", "{in}"}, file);
         if (info) {
             EXPECT_TRUE(info->output.simplified().contains("Pages: 1")) << info->output.constData();
             EXPECT_TRUE(info->output.simplified().contains("Title: Folvex")) << info->output.constData();
         }
     }
+}
+
+TEST(QBPDFStandardSecurityHandler, KeepingTheRevisionOfAnRC4Revision4FileGivesAES)
+{
+    QBPDFStandardSecurityHandler handler = handlerFor(qpdfFile("rc4-128-v4"));
+    ASSERT_EQ(handler.unlockWithPassword(QStringLiteral("o")), Result::Unlocked);
+    EXPECT_FALSE(handler.aesEncryption());
+    handler.setUserPassword(QStringLiteral("u2"), QStringLiteral("o2"), QBPDFStandardSecurityHandler::kAllPermissions,
+                            std::nullopt, QBPDFEncryptionTypeKeep, true, std::nullopt, kNoObjects);
+    const QBPDFEncryptDictionaryValues &values = *handler.encryptDictionary();
+    EXPECT_EQ(values.R, 4);
+    EXPECT_EQ(values.V, 4);
+    EXPECT_EQ(values.cryptFilters.at("StdCF").method, "AESV2");
+    EXPECT_TRUE(handler.aesEncryption());
+    EXPECT_EQ(handler.encryptionType(), QBPDFEncryptionTypeAES128);
 }
 
 TEST(QBPDFStandardSecurityHandler, EqualPasswordsMakeNoOwner)
