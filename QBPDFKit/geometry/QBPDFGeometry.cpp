@@ -1,5 +1,9 @@
 #include "geometry/QBPDFGeometry.h"
 
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectReal.h"
+#include "parser/QBPDFUtilities.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -8,8 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr double smallestWritten = 0.000001;
 
 // The "%f" text of a number (six decimals, a point whatever the locale).
 struct FixedSix
@@ -26,11 +28,9 @@ struct FixedSix
 
 double roundedAsWritten(double value)
 {
-    if (value > -smallestWritten && value < smallestWritten)
-        return 0;
-    const FixedSix text(value);
-    double rounded = value;
-    std::from_chars(text.digits.data(), text.digits.data() + text.length, rounded);
+    const QByteArray text = QBPDFTrimmedFloatBytes(value);
+    double rounded = value; // kept for a text from_chars cannot read back
+    std::from_chars(text.constData(), text.constData() + text.size(), rounded);
     return rounded;
 }
 
@@ -57,6 +57,30 @@ std::optional<double> numberAt(const QString &text, qsizetype &position)
         return std::nullopt;
     position += read.ptr - token.constData();
     return number;
+}
+
+// The numbers of an array's elements; an indirect number is followed to its value.
+QList<double> numbersOf(const QBPDFObjectPtr &array)
+{
+    QList<double> numbers;
+    if (!array)
+        return numbers;
+    const QBPDFArrayList elements = array->arrayValue();
+    numbers.reserve(elements.size());
+    for (const QBPDFObjectPtr &element : elements) {
+        const QBPDFObjectPtr value = element ? element->resolvedObject() : nullptr;
+        numbers.push_back(value ? value->realValue() : 0);
+    }
+    return numbers;
+}
+
+QBPDFArrayList realsOf(std::initializer_list<double> numbers)
+{
+    QBPDFArrayList reals;
+    reals.reserve(qsizetype(numbers.size()));
+    for (const double number : numbers)
+        reals.push_back(QBPDFMakeReal(number));
+    return reals;
 }
 
 } // namespace
@@ -235,4 +259,66 @@ QRectF NSRectFromString(const QString &text)
             ++position;
     }
     return {numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+QRectF CGRectFromPDFArray(const QBPDFObjectPtr &array)
+{
+    const QList<double> n = numbersOf(array);
+    if (n.size() < 4)
+        return {};
+    return {std::min(n[0], n[2]), std::min(n[1], n[3]), std::abs(n[2] - n[0]), std::abs(n[3] - n[1])};
+}
+
+std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromRect(const QRectF &rect)
+{
+    return QBPDFMakeArray(realsOf({rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()}));
+}
+
+std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromTransform(const QTransform &transform)
+{
+    return QBPDFMakeArray(
+        realsOf({transform.m11(), transform.m12(), transform.m21(), transform.m22(), transform.dx(), transform.dy()}));
+}
+
+QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array)
+{
+    const QList<double> n = numbersOf(array);
+    if (n.size() != 6)
+        return {};
+    return QTransform(n[0], n[1], n[2], n[3], n[4], n[5]);
+}
+
+QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array)
+{
+    const QList<double> n = numbersOf(array);
+    QList<QPointF> points;
+    points.reserve(n.size() / 2);
+    for (qsizetype i = 0; i + 1 < n.size(); i += 2)
+        points.push_back({n[i], n[i + 1]});
+    return points;
+}
+
+std::shared_ptr<QBPDFObjectArray> QBPDFArrayPointsFromNSArray(const QList<QPointF> &points,
+                                                              const std::shared_ptr<QBPDFDocument> &document)
+{
+    QBPDFArrayList reals;
+    reals.reserve(points.size() * 2);
+    for (const QPointF &point : points) {
+        reals.push_back(QBPDFMakeReal(point.x()));
+        reals.push_back(QBPDFMakeReal(point.y()));
+    }
+    return QBPDFMakeArrayWithDocument(reals, document);
+}
+
+std::shared_ptr<QBPDFObjectArray> QBPDFArrayFromEdgeInsets(const QBPDFEdgeInsets &insets)
+{
+    return QBPDFMakeArray(realsOf({insets.left, insets.bottom, insets.right, insets.top}));
+}
+
+QBPDFEdgeInsets QBPDFEdgeInsetsFromPDFArray(const QBPDFObjectPtr &array)
+{
+    const QList<double> n = numbersOf(array);
+    if (n.size() != 4)
+        return {};
+    return QBPDFMakeEdgeInsets(n[0], n[1], n[2], n[3]);
 }

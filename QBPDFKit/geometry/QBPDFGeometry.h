@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/QBPDFEdgeInsets.h"
+#include "objects/QBPDFObjectTypes.h"
 
 #include <QList>
 #include <QPointF>
@@ -66,3 +67,26 @@ QTransform CGAffineTransformFromNSString(const QString &text);
 QString NSStringFromRect(const QRectF &rect);
 // The first four numbers found in the text as x, y, width and height; missing ones are 0.
 QRectF NSRectFromString(const QString &text);
+
+// Conversions between PDF arrays and geometry. Arrays are read through arrayValue(), so a
+// missing array (nullptr) or another kind of object reads as no elements; an element that is no
+// number counts as 0. New arrays are direct arrays of reals.
+
+// With at least four elements, the normalised rectangle of corners (x1 y1) and (x2 y2) given by
+// the first four; otherwise the zero rectangle.
+QRectF CGRectFromPDFArray(const QBPDFObjectPtr &array);
+// [x y x+width y+height], not normalised.
+std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromRect(const QRectF &rect);
+// [a b c d tx ty].
+std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromTransform(const QTransform &transform);
+// With exactly six elements, the transform [a b c d tx ty]; otherwise the identity.
+QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array);
+// The numbers taken in pairs as points, in order; an odd last number is left out.
+QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array);
+// [x1 y1 x2 y2 ...] bound to the document.
+std::shared_ptr<QBPDFObjectArray> QBPDFArrayPointsFromNSArray(const QList<QPointF> &points,
+                                                              const std::shared_ptr<QBPDFDocument> &document);
+// [left bottom right top], the order of an annotation's /RD entry.
+std::shared_ptr<QBPDFObjectArray> QBPDFArrayFromEdgeInsets(const QBPDFEdgeInsets &insets);
+// With exactly four elements, [left bottom right top]; otherwise all insets 0.
+QBPDFEdgeInsets QBPDFEdgeInsetsFromPDFArray(const QBPDFObjectPtr &array);
