@@ -59,19 +59,17 @@ std::optional<double> numberAt(const QString &text, qsizetype &position)
     return number;
 }
 
-// The numbers of an array's elements; an indirect number is followed to its value.
-QList<double> numbersOf(const QBPDFObjectPtr &array)
+// The elements of an array; none for a missing array. The list is shared, not copied.
+QBPDFArrayList elementsOf(const QBPDFObjectPtr &array)
 {
-    QList<double> numbers;
-    if (!array)
-        return numbers;
-    const QBPDFArrayList elements = array->arrayValue();
-    numbers.reserve(elements.size());
-    for (const QBPDFObjectPtr &element : elements) {
-        const QBPDFObjectPtr value = element ? element->resolvedObject() : nullptr;
-        numbers.push_back(value ? value->realValue() : 0);
-    }
-    return numbers;
+    return array ? array->arrayValue() : QBPDFArrayList();
+}
+
+// The number of an element; an indirect number is followed to its value.
+double numberOf(const QBPDFObjectPtr &element)
+{
+    const QBPDFObjectPtr value = element ? element->resolvedObject() : nullptr;
+    return value ? value->realValue() : 0;
 }
 
 QBPDFArrayList realsOf(std::initializer_list<double> numbers)
@@ -263,10 +261,12 @@ QRectF NSRectFromString(const QString &text)
 
 QRectF CGRectFromPDFArray(const QBPDFObjectPtr &array)
 {
-    const QList<double> n = numbersOf(array);
-    if (n.size() < 4)
+    const QBPDFArrayList elements = elementsOf(array);
+    if (elements.size() < 4)
         return {};
-    return {std::min(n[0], n[2]), std::min(n[1], n[3]), std::abs(n[2] - n[0]), std::abs(n[3] - n[1])};
+    const double x1 = numberOf(elements[0]), y1 = numberOf(elements[1]);
+    const double x2 = numberOf(elements[2]), y2 = numberOf(elements[3]);
+    return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
 }
 
 std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromRect(const QRectF &rect)
@@ -282,19 +282,19 @@ std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromTransform(const QTransform
 
 QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array)
 {
-    const QList<double> n = numbersOf(array);
-    if (n.size() != 6)
+    const QBPDFArrayList e = elementsOf(array);
+    if (e.size() != 6)
         return {};
-    return QTransform(n[0], n[1], n[2], n[3], n[4], n[5]);
+    return QTransform(numberOf(e[0]), numberOf(e[1]), numberOf(e[2]), numberOf(e[3]), numberOf(e[4]), numberOf(e[5]));
 }
 
 QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array)
 {
-    const QList<double> n = numbersOf(array);
+    const QBPDFArrayList elements = elementsOf(array);
     QList<QPointF> points;
-    points.reserve(n.size() / 2);
-    for (qsizetype i = 0; i + 1 < n.size(); i += 2)
-        points.push_back({n[i], n[i + 1]});
+    points.reserve(elements.size() / 2);
+    for (qsizetype i = 0; i + 1 < elements.size(); i += 2)
+        points.push_back({numberOf(elements[i]), numberOf(elements[i + 1])});
     return points;
 }
 
@@ -317,8 +317,8 @@ std::shared_ptr<QBPDFObjectArray> QBPDFArrayFromEdgeInsets(const QBPDFEdgeInsets
 
 QBPDFEdgeInsets QBPDFEdgeInsetsFromPDFArray(const QBPDFObjectPtr &array)
 {
-    const QList<double> n = numbersOf(array);
-    if (n.size() != 4)
+    const QBPDFArrayList e = elementsOf(array);
+    if (e.size() != 4)
         return {};
-    return QBPDFMakeEdgeInsets(n[0], n[1], n[2], n[3]);
+    return QBPDFMakeEdgeInsets(numberOf(e[0]), numberOf(e[1]), numberOf(e[2]), numberOf(e[3]));
 }
