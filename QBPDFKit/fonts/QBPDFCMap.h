@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QBPDFObjectStream;
+
 // A character map from the codes of a font to Unicode: the bfchar and bfrange sections of an
 // embedded /ToUnicode map or of a predefined UCS-2 map. Lookups give big-endian UTF-16 units.
 // Filled once when made, then only read, so one map may be read from several threads.
@@ -18,6 +20,8 @@ public:
     // Parses CMap text (decoded stream data, read as Latin-1). Throws FolvexParseFailure for a
     // malformed bfrange entry.
     static std::shared_ptr<QBPDFCMap> cmapWithData(QByteArrayView text);
+    // The same for a stream's decoded data.
+    static std::shared_ptr<QBPDFCMap> cmapWithStream(const std::shared_ptr<QBPDFObjectStream> &stream);
 
     // The predefined "<registry>-<ordering>-UCS2" map among the engine's resources; an empty
     // map when there is no such resource. Thread-safe; the resource texts are cached.

@@ -1,0 +1,440 @@
+#include "fonts/QBPDFFont.h"
+
+#include "fonts/QBPDFCMap.h"
+#include "fonts/QBPDFGlyphList.h"
+#include "fonts/QBPDFStandardFonts.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectName.h"
+#include "objects/QBPDFObjectStream.h"
+#include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
+
+
+namespace {
+
+// Widths that the platform measures are taken at this size and scaled to a size of 1.
+constexpr double measuringSize = 10;
+// A Type 0 font without /DW: ISO 32000's default width of 1000 glyph units.
+constexpr double defaultType0Width = 1.0;
+
+bool hasType(const QBPDFObjectPtr &object, QBPDFObjectType type)
+{
+    return object && object->objectType() == type;
+}
+
+QBPDFObjectPtr resolved(const QBPDFObjectPtr &object)
+{
+    return object ? object->resolvedObject() : nullptr;
+}
+
+QBPDFObjectPtr entry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const char *key)
+{
+    return dictionary ? resolved(dictionary->object(QString::fromLatin1(key))) : nullptr;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> dictionaryEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const char *key)
+{
+    const QBPDFObjectPtr value = entry(dictionary, key);
+    return hasType(value, QBPDFObjectTypeDictionary) ? value->resolvedDictionary() : nullptr;
+}
+
+QString nameText(const QBPDFObjectPtr &object)
+{
+    return hasType(object, QBPDFObjectTypeName) ? object->resolvedName()->decodedStringValue() : QString();
+}
+
+// A number of any kind; another kind logs and counts as 0.
+double number(const QBPDFObjectPtr &object)
+{
+    return object ? object->realValue() : 0;
+}
+
+qint64 integer(const QBPDFObjectPtr &object)
+{
+    return object ? object->longLongValue() : 0;
+}
+
+bool isNumber(const QBPDFObjectPtr &object)
+{
+    return hasType(object, QBPDFObjectTypeInteger) || hasType(object, QBPDFObjectTypeReal);
+}
+
+quint8 fontTypeForSubtype(const QString &subtype)
+{
+    quint8 type = QBPDFFontTypeUnknown;
+    if (subtype == u"Type0")
+        type = QBPDFFontTypeType0;
+    if (subtype.endsWith(u"Type1"))
+        type = QBPDFFontTypeType1;
+    if (subtype == u"Type3")
+        type = QBPDFFontTypeType3;
+    if (subtype == u"TrueType")
+        type = QBPDFFontTypeTrueType;
+    if (subtype.startsWith(u"CIDFontType"))
+        type = QBPDFFontTypeCIDFont;
+    return type;
+}
+
+bool isSimpleFont(quint8 type)
+{
+    return type == QBPDFFontTypeType1 || type == QBPDFFontTypeType3 || type == QBPDFFontTypeTrueType;
+}
+
+// The six numbers of /FontMatrix, or the identity when it is not an array of six numbers.
+QTransform fontMatrixFrom(const QBPDFObjectPtr &matrix)
+{
+    if (!hasType(matrix, QBPDFObjectTypeArray))
+        return {};
+    QList<double> values;
+    for (const QBPDFObjectPtr &element : matrix->arrayValue()) {
+        const QBPDFObjectPtr value = resolved(element);
+        if (!isNumber(value))
+            return {};
+        values.append(value->realValue());
+    }
+    if (values.size() != 6)
+        return {};
+    return QTransform(values[0], values[1], values[2], values[3], values[4], values[5]);
+}
+
+void appendUnit(QString &text, char16_t unit)
+{
+    text.append(QChar(unit));
+}
+
+} // namespace
+
+std::shared_ptr<QBPDFFont> QBPDFFont::fontWithFontDictionary(const QBPDFObjectPtr &fontDictionary)
+{
+    return std::make_shared<QBPDFFont>(fontDictionary);
+}
+
+QBPDFFont::QBPDFFont(const QBPDFObjectPtr &fontDictionary)
+    : m_encodingTable(&QBPDFFontStdToUnicode)
+{
+    m_fontDictionary = fontDictionary ? fontDictionary->resolvedDictionary() : nullptr;
+    if (!m_fontDictionary)
+        m_fontDictionary = QBPDFMakeDictionary({});
+    m_fontDescriptor = dictionaryEntry(m_fontDictionary, "FontDescriptor");
+    m_fontType = fontTypeForSubtype(nameText(entry(m_fontDictionary, "Subtype")));
+    if (m_fontType == QBPDFFontTypeType3)
+        m_fontMatrix = fontMatrixFrom(entry(m_fontDictionary, "FontMatrix"));
+    readEncoding();
+
+    // A descriptor without its required /FontName still leaves the font its /BaseFont.
+    m_fontName = nameText(entry(m_fontDescriptor, "FontName"));
+    if (m_fontName.isEmpty())
+        m_fontName = nameText(entry(m_fontDictionary, "BaseFont"));
+
+    if (isSimpleFont(m_fontType))
+        setUpSimpleWidths();
+    else if (m_fontType == QBPDFFontTypeType0)
+        readW(firstDescendantFont());
+    setUpCharacterMap();
+}
+
+void QBPDFFont::readEncoding()
+{
+    const QBPDFObjectPtr encoding = entry(m_fontDictionary, "Encoding");
+    QBPDFObjectPtr base = encoding;
+    QBPDFObjectPtr differences;
+    if (!encoding || hasType(encoding, QBPDFObjectTypeDictionary)) {
+        const auto encodingDictionary = encoding ? encoding->resolvedDictionary() : nullptr;
+        if (const QBPDFObjectPtr baseEncoding = entry(encodingDictionary, "BaseEncoding"))
+            base = baseEncoding;
+        differences = entry(encodingDictionary, "Differences");
+    }
+
+    const QString baseName = nameText(base);
+    if (baseName == u"MacRomanEncoding") {
+        m_encodingTable = &QBPDFFontMacToUnicode;
+    } else if (baseName == u"WinAnsiEncoding") {
+        m_encodingTable = &QBPDFFontWinToUnicode;
+    } else if (baseName == u"MacExpertEncoding") {
+        QBPDFLog(QStringLiteral("TBI: MacExpertEncoding"));
+        m_encodingTable = &QBPDFFontMacToUnicode;
+    } else if (baseName.startsWith(u"Identity") && m_fontType != QBPDFFontTypeType1) {
+        m_encodingTable = nullptr;
+        m_isTwoByte = true;
+        m_isVerticalMode = baseName.endsWith(u"-V");
+    }
+
+    if (differences) {
+        m_hasDifferences = true;
+        if (m_encodingTable) {
+            m_privateEncoding = std::make_unique<EncodingTable>(*m_encodingTable);
+            m_encodingTable = m_privateEncoding.get();
+            applyDifferences(differences);
+        }
+    }
+}
+
+void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
+{
+    qint64 code = 0;
+    for (const QBPDFObjectPtr &element : differences->arrayValue()) {
+        const QBPDFObjectPtr value = resolved(element);
+        if (hasType(value, QBPDFObjectTypeInteger)) {
+            code = value->longLongValue();
+        } else if (hasType(value, QBPDFObjectTypeName)) {
+            if (code >= 0 && code <= 255)
+                (*m_privateEncoding)[size_t(code)] = QBPDFGlyphList::unicodeForGlyphName(nameText(value));
+            ++code;
+        }
+    }
+}
+
+void QBPDFFont::setUpSimpleWidths()
+{
+    const QBPDFObjectPtr firstChar = entry(m_fontDictionary, "FirstChar");
+    if (firstChar) {
+        m_hasWidthTable = true;
+        m_firstChar = quint32(integer(firstChar));
+        m_lastChar = quint32(integer(entry(m_fontDictionary, "LastChar")));
+        const quint64 count = m_lastChar >= m_firstChar ? quint64(m_lastChar) - m_firstChar + 1 : 0;
+        // Only the widths given are kept: the rest of FirstChar..LastChar reads as 0.
+        const QBPDFObjectPtr widths = entry(m_fontDictionary, "Widths");
+        if (widths) {
+            const QBPDFArrayList list = widths->arrayValue();
+            m_nWidths = std::min<quint64>(count, quint64(list.size()));
+            m_widthsInGlyphSpace = m_fontType == QBPDFFontTypeType3;
+            const double divisor = m_widthsInGlyphSpace ? 1 : 1000;
+            m_widths.reserve(m_nWidths);
+            for (quint64 i = 0; i < m_nWidths; ++i)
+                m_widths.push_back(number(resolved(list[qsizetype(i)])) / divisor);
+        } else {
+            m_nWidths = count;
+        }
+    }
+
+    const QString measuringName = QBPDFStandardFonts::aliasedName(m_fontName).value_or(m_fontName);
+    if (!m_hasWidthTable && measuringName.isEmpty()) {
+        QBPDFLog(QStringLiteral("%1\n%2").arg(m_fontDictionary->description(),
+                                              m_fontDescriptor ? m_fontDescriptor->description() : QStringLiteral("(null)")));
+        QBPDFLog(QStringLiteral("(null), (null)"));
+        throw FolvexParseFailure(QStringLiteral("Encountered a font with no width data and no name."));
+    }
+    if (!measuringName.isEmpty()) {
+        m_fontForWidths = QBPDFPlatformFont::fontWithName(QBPDFPlatformFont::postscriptNameFromFullName(measuringName), measuringSize);
+        if (!m_fontForWidths)
+            m_fontForWidths = QBPDFPlatformFont::systemFont(measuringSize);
+    }
+    if (m_hasWidthTable)
+        return;
+
+    if (m_hasDifferences) {
+        if (m_encodingTable && m_fontForWidths) {
+            for (char16_t unicode : *m_encodingTable)
+                m_widths.push_back(measuredWidth(unicode));
+            m_nWidths = m_widths.size();
+            m_hasWidthTable = true;
+        }
+    } else if (const QBPDFStandardWidthTable *standard = QBPDFStandardFonts::widthTable(m_fontName)) {
+        for (int32_t width : *standard)
+            m_widths.push_back(double(float(width) / 1000.0f));
+        m_nWidths = m_widths.size();
+        m_hasWidthTable = true;
+    }
+}
+
+void QBPDFFont::readW(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
+{
+    const QBPDFObjectPtr dw = entry(descendant, "DW");
+    m_dw = dw ? number(dw) / 1000 : defaultType0Width;
+    const QBPDFObjectPtr w = entry(descendant, "W");
+    if (!hasType(w, QBPDFObjectTypeArray))
+        return;
+    m_w = std::static_pointer_cast<QBPDFObjectArray>(w);
+    const QBPDFArrayList list = m_w->arrayValue();
+    for (qsizetype i = 0; i + 1 < list.size();) {
+        const qint64 first = integer(resolved(list[i]));
+        const QBPDFObjectPtr second = resolved(list[i + 1]);
+        if (hasType(second, QBPDFObjectTypeArray)) {
+            qint64 code = first;
+            for (const QBPDFObjectPtr &width : second->arrayValue()) {
+                m_wRuns.push_back({code, code, number(resolved(width)) / 1000});
+                ++code;
+            }
+            i += 2;
+        } else if (hasType(second, QBPDFObjectTypeInteger)) {
+            if (i + 2 >= list.size())
+                break;
+            m_wRuns.push_back({first, second->longLongValue(), number(resolved(list[i + 2])) / 1000});
+            i += 3;
+        } else {
+            i += 2;
+        }
+    }
+}
+
+void QBPDFFont::setUpCharacterMap()
+{
+    const QBPDFObjectPtr toUnicode = entry(m_fontDictionary, "ToUnicode");
+    if (hasType(toUnicode, QBPDFObjectTypeStream)) {
+        m_cmap = QBPDFCMap::cmapWithStream(std::static_pointer_cast<QBPDFObjectStream>(toUnicode));
+        // Simple fonts show one byte per code whatever their map's codes look like.
+        if (!isSimpleFont(m_fontType))
+            m_isTwoByte = m_cmap->isTwoByte();
+        return;
+    }
+    const std::shared_ptr<QBPDFObjectDictionary> descendant = firstDescendantFont();
+    const std::shared_ptr<QBPDFObjectDictionary> systemInfo = dictionaryEntry(descendant, "CIDSystemInfo");
+    if (!systemInfo)
+        return;
+    m_cmap = QBPDFCMap::cmapWithRegistry(entry(systemInfo, "Registry") ? entry(systemInfo, "Registry")->stringValue() : QString(),
+                                         entry(systemInfo, "Ordering") ? entry(systemInfo, "Ordering")->stringValue() : QString());
+    if (integer(entry(descendant, "WMode")) == 1)
+        m_isVerticalMode = true;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFFont::firstDescendantFont() const
+{
+    const QBPDFObjectPtr descendants = entry(m_fontDictionary, "DescendantFonts");
+    if (!hasType(descendants, QBPDFObjectTypeArray))
+        return nullptr;
+    const QBPDFArrayList list = descendants->arrayValue();
+    if (list.isEmpty())
+        return nullptr;
+    const QBPDFObjectPtr first = resolved(list.first());
+    return hasType(first, QBPDFObjectTypeDictionary) ? first->resolvedDictionary() : nullptr;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFFont::metricsDescriptor() const
+{
+    if (m_fontType == QBPDFFontTypeType0)
+        return dictionaryEntry(firstDescendantFont(), "FontDescriptor");
+    return m_fontDescriptor;
+}
+
+QString QBPDFFont::stringForData(QByteArrayView data) const
+{
+    const bool oneByte = !m_isTwoByte && m_encodingTable;
+    const qsizetype codeLength = oneByte ? 1 : 2;
+    QString text;
+    text.reserve(data.size() / codeLength);
+    for (qsizetype i = 0; i + codeLength <= data.size(); i += codeLength) {
+        const quint32 code = oneByte ? quint8(data[i]) : (quint32(quint8(data[i])) << 8 | quint8(data[i + 1]));
+        if (!m_cmap) {
+            appendUnit(text, oneByte ? (*m_encodingTable)[code] : u'\0');
+        } else if (const std::optional<QByteArray> units = m_cmap->lookup(code)) {
+            for (qsizetype k = 0; k + 1 < units->size(); k += 2)
+                appendUnit(text, char16_t(quint8(units->at(k)) << 8 | quint8(units->at(k + 1))));
+        } else if (m_encodingTable && m_hasDifferences && code < 256) {
+            appendUnit(text, (*m_encodingTable)[code]);
+        } else {
+            appendUnit(text, char16_t(code));
+        }
+    }
+    return text;
+}
+
+double QBPDFFont::widthForGlyph(quint32 code) const
+{
+    if (m_fontType == QBPDFFontTypeType0)
+        return type0Width(code);
+    return simpleWidth(code);
+}
+
+double QBPDFFont::type0Width(quint32 code) const
+{
+    for (const WidthRun &run : m_wRuns) {
+        if (code >= run.first && code <= run.last)
+            return run.width;
+    }
+    return m_dw;
+}
+
+double QBPDFFont::simpleWidth(quint32 code) const
+{
+    if (!m_hasWidthTable)
+        return measuredWidth(code);
+    double width = 0;
+    if (code < m_firstChar)
+        width = widthEntry(0);
+    else if (code - m_firstChar < m_nWidths)
+        width = widthEntry(code - m_firstChar);
+    else if (code > m_lastChar)
+        width = widthEntry(0);
+    else
+        return measuredWidth(code);
+    if (m_widthsInGlyphSpace)
+        width *= m_fontMatrix.m11(); // a displacement: the matrix without its translation
+    return width;
+}
+
+double QBPDFFont::widthEntry(quint64 index) const
+{
+    return index < m_widths.size() ? m_widths[index] : 0;
+}
+
+double QBPDFFont::measuredWidth(char32_t character) const
+{
+    if (!m_fontForWidths || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        return 0;
+    return m_fontForWidths->advance(QString::fromUcs4(&character, 1)) / measuringSize;
+}
+
+std::optional<QByteArray> QBPDFFont::dataForGlyph(quint16 code) const
+{
+    if (!m_cmap)
+        return std::nullopt;
+    return m_cmap->stringDataForGlyph(code);
+}
+
+double QBPDFFont::metric(const char *key, int boxIndex, double fallback) const
+{
+    const std::shared_ptr<QBPDFObjectDictionary> descriptor = metricsDescriptor();
+    const QBPDFObjectPtr value = entry(descriptor, key);
+    double result = value ? number(value) / 1000 : fallback;
+    if (result == 0) {
+        const QBPDFObjectPtr box = entry(descriptor, "FontBBox");
+        const QBPDFArrayList corners = hasType(box, QBPDFObjectTypeArray) ? box->arrayValue() : QBPDFArrayList();
+        if (boxIndex < corners.size())
+            result = number(resolved(corners[boxIndex])) / 1000;
+    }
+    return result;
+}
+
+double QBPDFFont::ascent() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_ascent == 0)
+        m_ascent = metric("Ascent", 3, m_fontForWidths ? m_fontForWidths->ascent() / measuringSize : 1);
+    return m_ascent;
+}
+
+double QBPDFFont::descent() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_descent == 0)
+        m_descent = metric("Descent", 1, m_fontForWidths ? m_fontForWidths->descent() / measuringSize : 0);
+    return m_descent;
+}
+
+quint32 QBPDFFont::descriptorFlags() const
+{
+    return m_fontDescriptor ? quint32(integer(entry(m_fontDescriptor, "Flags"))) : 0;
+}
+
+std::optional<QBPDFPlatformFont> QBPDFFont::CTFont() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_CTFont;
+}
+
+void QBPDFFont::setCTFont(const std::optional<QBPDFPlatformFont> &font)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_CTFont = font;
+}
+
+bool QBPDFFont::isEqual(const QBPDFFont &other) const
+{
+    return m_fontDictionary->isEqual(other.m_fontDictionary);
+}
+
+QString QBPDFFont::description() const
+{
+    return QStringLiteral("%1 %2").arg(m_fontName, nameText(entry(m_fontDictionary, "Subtype")));
+}
