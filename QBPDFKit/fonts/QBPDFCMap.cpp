@@ -3,6 +3,7 @@
 #include "objects/QBPDFObjectArray.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
+#include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFException.h"
 #include "streams/QBPDFFilterChain.h"
 #include "platform/QBPDFLog.h"
@@ -24,11 +25,6 @@ constexpr uint32_t largestBfCharCode = 0xFFFF;
 // blank (or every hyphen) for one code mean a plain blank (or hyphen).
 constexpr QByteArrayView fixWhitespaceData("\x00\x09\x00\x0D\x00\x20\x00\xA0", 8);
 constexpr QByteArrayView fixHyphenData("\x00\x2D\x00\xAD\x20\x10", 6);
-
-bool isWhitespace(char c)
-{
-    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
 
 int hexDigitValue(char c)
 {
@@ -117,7 +113,7 @@ std::optional<QByteArray> predefinedText(const QString &name)
     return *predefinedTexts.insert(name, resource.readAll());
 }
 
-// The stream's bytes with its filters undone.
+// The stream's bytes with its filters undone (the stream layer does not decode streams yet).
 QByteArray decodedStreamData(const QBPDFObjectStream &stream)
 {
     const QBPDFObjectPtr filter = stream.object(QStringLiteral("Filter"));
@@ -185,7 +181,7 @@ private:
 
     void skipWhitespace()
     {
-        while (!atEnd() && isWhitespace(current()))
+        while (!atEnd() && QBPDFIsWhitespace(current()))
             ++m_pos;
     }
 
@@ -218,7 +214,7 @@ private:
         qsizetype pos = m_pos;
         int taken = 0;
         while (taken < 4) {
-            while (pos < m_line.size() && isWhitespace(m_line[pos]))
+            while (pos < m_line.size() && QBPDFIsWhitespace(m_line[pos]))
                 ++pos;
             if (pos >= m_line.size())
                 break;
