@@ -104,7 +104,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFDocument::referenceWithNumber(quint32
 
 QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved)
 {
-    const std::shared_ptr<QBPDFObjectReference> entry = referenceWithNumber(objectNumber, generation);
+    const std::shared_ptr<QBPDFObjectReference> entry = loadedReferenceWithNumber(objectNumber, generation);
     if (!entry || !resolved)
         return entry;
     return entry->resolvedObject(); // outside the document lock
@@ -160,6 +160,12 @@ QList<quint32> QBPDFDocument::generations() const
     for (const auto &[generation, table] : m_refGenerations)
         list.append(generation);
     return list;
+}
+
+void QBPDFDocument::raiseObjectCount(quint32 count)
+{
+    std::lock_guard guard(m_lock);
+    m_objectCount = std::max(m_objectCount, count);
 }
 
 quint32 QBPDFDocument::objectCount() const

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "objects/QBPDFObjectLock.h"
 #include "objects/QBPDFObjectTypes.h"
 
 #include <QHash>
 #include <map>
 #include <mutex>
+#include <set>
 
 class QThreadPool;
+class QBPDFTrailer;
+class QBPDFXrefView;
 
 // A PDF document: its bytes, its object store and its doors into the lexer.
 //
@@ -76,6 +80,29 @@ public:
     void setObjects(const QBPDFArrayList &objects);
     // Empties the store (both tables back to generation 0 only, count 0).
     void resetObjectStore();
+    // Raises the count of object numbers in use to at least `count`.
+    void raiseObjectCount(quint32 count);
+    // The store's entry, first registering the objects of its object stream when the
+    // cross-reference data places it in one not read yet (parses; never under the lock).
+    std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation);
+
+    // Cross-reference chain (QBPDFDocument_CrossReference.cpp).
+    // Finds the newest section from "startxref" (recovering a slightly wrong offset), reads
+    // the chain and registers one placeholder per object; parses no object and decodes no
+    // object stream. False when the newest section is a cross-reference stream that cannot
+    // be read; throws FolvexParseFailure when no section can be found. Opening thread only.
+    bool workTrailer();
+    std::shared_ptr<QBPDFTrailer> trailer() const { return m_trailer; }
+    void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer) { m_trailer = trailer; }
+    // Offset of the newest section as finally used.
+    quint64 startxref() const { return m_startxref; }
+    // The newest cross-reference entry of every object; empty before workTrailer().
+    const QBPDFXrefView &crossReferenceView() const;
+    // Registers, once, the objects that the cross-reference data places in object stream
+    // `streamNumber`. Any thread; decoding failures are logged.
+    void readObjectStream(quint32 streamNumber);
+    void addUnreadObjectStream(quint32 streamNumber);
+
     // The queue for `key`, made on first use.
     std::shared_ptr<QThreadPool> operationQueueForKey(const QString &key);
 
@@ -94,4 +121,11 @@ private:
     std::map<quint32, QHash<quint32, std::shared_ptr<QBPDFObjectReference>>> m_refGenerations;
     quint32 m_objectCount = 0;
     std::map<QString, std::shared_ptr<QThreadPool>> m_operationQueues;
+
+    std::shared_ptr<QBPDFTrailer> m_trailer;
+    quint64 m_startxref = 0;
+    std::shared_ptr<QBPDFXrefView> m_crossReferenceView;
+    // Serialises reading object streams; a lock that answers instead of closing a cycle.
+    QBPDFObjectLock m_objectStreamLock;
+    std::set<quint32> m_unreadObjectStreams;
 };

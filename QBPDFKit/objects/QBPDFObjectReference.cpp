@@ -119,7 +119,7 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
         return self();
     QBPDFObjectPtr target = linkTargetLocked();
     const std::shared_ptr<QBPDFDocument> doc = document();
-    const std::shared_ptr<QBPDFObjectReference> entry = doc ? doc->referenceWithNumber(objectNumber(), generation()) : nullptr;
+    const std::shared_ptr<QBPDFObjectReference> entry = doc ? doc->loadedReferenceWithNumber(objectNumber(), generation()) : nullptr;
     if (entry && entry.get() != this) {
         // The entry being resolved further up this thread: a cycle through the store.
         if (entry->m_lock.isHeldByCurrentThread())

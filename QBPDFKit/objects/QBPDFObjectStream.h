@@ -2,14 +2,20 @@
 
 #include "objects/QBPDFObject.h"
 
+#include <mutex>
+
+class QBPDFLazyData;
+
 // A PDF stream (type code 9): a stream dictionary plus the location of the stream's bytes as
 // they are stored (still filtered, and encrypted in an encrypted document).
 //
-// This class is the object model's side of streams: the lexer makes one when "stream"
-// follows a dictionary, and it can write itself back with its stored bytes. Decoding
-// (filters, decryption, lazy decoded data) and building streams from plain bytes belong to
-// the stream layer in QBPDFKit/streams/, which extends this class. The seam for it:
-// dictionary(), rawData() (the whole buffer) with range(), and setRawData()/setRange().
+// The lexer makes one when "stream" follows a dictionary; code that builds content makes one
+// from filtered bytes or by deflating plain bytes. A stream read from a file shares the
+// document's bytes and only records where its own lie (range()). Its decoded data is
+// produced once, on first request, through the filter chain (QBPDFKit/streams/, in
+// QBPDFObjectStream_Decoding.cpp). Decryption (encryption status 1) and encryption on
+// write (status 2) belong to the document's security handler, at decodeFilters() and
+// bytesForWriting().
 class QBPDFObjectStream : public QBPDFObject
 {
 public:
@@ -43,6 +49,21 @@ public:
     // The stored bytes: range() of rawData(), bounded by the buffer.
     QByteArray storedBytes() const;
 
+    // A stream whose stored bytes are the zlib compression of `plain` (Filter FlateDecode,
+    // Length set); its decoded data is `plain` without inflating again.
+    static std::shared_ptr<QBPDFObjectStream> streamByDeflatingData(const QByteArray &plain,
+                                                                    const std::shared_ptr<QBPDFDocument> &document = nullptr,
+                                                                    quint32 objectNumber = 0, quint32 generation = 0);
+    // The decoded bytes, produced by the filter chain on the first data() and kept; replacing
+    // the stored bytes discards them. Undecodable data gives empty bytes and its log line.
+    // Any thread; never throws.
+    std::shared_ptr<QBPDFLazyData> decodedData() const;
+    // Whether every filter in Filter is one the engine decodes (or decoding already happened).
+    bool canDecodeData() const;
+    // Replaces the stored bytes by the whole of `bytes`; an indirect Length is replaced in the
+    // store by the new length (a direct one is left: writing always writes the true length).
+    void updateRawData(const QByteArray &bytes);
+
     QBPDFDictionaryMap dictionaryValue() const override;
     QBPDFObjectPtr object(const QString &key) const override;
     using QBPDFObject::object;
@@ -50,8 +71,8 @@ public:
     using QBPDFObject::setObject;
     void setDocument(const std::shared_ptr<QBPDFDocument> &document) override;
 
-    // The dictionary, "stream", the stored bytes and "endstream", lines ended with the
-    // document's end of line.
+    // The dictionary with the written Length, the document's end of line, "stream" CR LF,
+    // the bytes, the end of line and "endstream".
     QByteArray directObject() const override;
     QBPDFObjectPtr copy() const override;
 
@@ -60,7 +81,28 @@ protected:
     QString valueDescription() const override;
 
 private:
+    // The bytes of `range` in `bytes`, cut at their end.
+    static QByteArrayView bytesInRange(const QBPDFSharedBytes &bytes, Range range);
+    // The bytes written for this stream.
+    QByteArray bytesForWriting() const;
+    QByteArray decodeFilters() const;
+
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     QBPDFSharedBytes m_rawData;
     Range m_range;
+    mutable std::mutex m_decodedDataMutex;
+    mutable std::shared_ptr<QBPDFLazyData> m_decodedData;
 };
+
+// A direct stream of `dictionary` (bound to no document) over already filtered bytes.
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStream(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+                                                   QBPDFObjectStream::Range range);
+// The same, bound to the document under a number and generation (the caller registers it).
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamWithID(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+                                                         QBPDFObjectStream::Range range,
+                                                         const std::shared_ptr<QBPDFDocument> &document,
+                                                         quint32 objectNumber, quint32 generation);
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflating(const QByteArray &plain);
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflatingWithID(const QByteArray &plain,
+                                                                    const std::shared_ptr<QBPDFDocument> &document,
+                                                                    quint32 objectNumber, quint32 generation);

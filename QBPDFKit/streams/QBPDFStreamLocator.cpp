@@ -1,5 +1,6 @@
 #include "streams/QBPDFStreamLocator.h"
 
+#include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFLog.h"
 
 #include <algorithm>
@@ -7,11 +8,6 @@
 namespace {
 constexpr QByteArrayView kStream = "stream";
 constexpr QByteArrayView kEndstream = "endstream";
-
-bool isWhitespace(char byte)
-{
-    return byte == '\0' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
-}
 
 // The line end written before "endstream" belongs to the keyword, not to the data.
 qsizetype withoutLineEnd(QByteArrayView data, qsizetype start, qsizetype keyword)
@@ -28,7 +24,7 @@ qsizetype withoutLineEnd(QByteArrayView data, qsizetype start, qsizetype keyword
 qsizetype QBPDFStreamLocator::dataStart(QByteArrayView data, qsizetype keywordOffset)
 {
     qsizetype position = std::min(keywordOffset + kStream.size(), data.size());
-    while (position < data.size() && isWhitespace(data[position])) {
+    while (position < data.size() && QBPDFIsWhitespace(data[position])) {
         const char byte = data[position++];
         if (byte == '\n')
             break;
@@ -43,12 +39,6 @@ qsizetype QBPDFStreamLocator::dataStart(QByteArrayView data, qsizetype keywordOf
     return position;
 }
 
-bool QBPDFStreamLocator::endstreamAt(QByteArrayView data, qsizetype position)
-{
-    return position >= 0 && position <= data.size() - kEndstream.size()
-           && data.sliced(position, kEndstream.size()) == kEndstream;
-}
-
 QBPDFByteRange QBPDFStreamLocator::locate(QByteArrayView data, qsizetype keywordOffset, long long length)
 {
     const qsizetype start = dataStart(data, std::max<qsizetype>(keywordOffset, 0));
@@ -57,12 +47,12 @@ QBPDFByteRange QBPDFStreamLocator::locate(QByteArrayView data, qsizetype keyword
     qsizetype expected = start;
     if (length >= 0 && length < available) {
         expected = start + qsizetype(length);
-        while (expected < data.size() && isWhitespace(data[expected]))
+        while (expected < data.size() && QBPDFIsWhitespace(data[expected]))
             ++expected;
     } else {
         QBPDFLog(QStringLiteral("Invalid stream length: %1").arg(length));
     }
-    if (endstreamAt(data, expected))
+    if (QBPDFHasKeywordAt(data, expected, kEndstream))
         return range;
     QBPDFLog(QStringLiteral("endstream expected but not found"));
     if (available >= 2) {

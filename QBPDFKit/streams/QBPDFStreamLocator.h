@@ -23,5 +23,4 @@ public:
 
 private:
     static qsizetype dataStart(QByteArrayView data, qsizetype keywordOffset);
-    static bool endstreamAt(QByteArrayView data, qsizetype position);
 };

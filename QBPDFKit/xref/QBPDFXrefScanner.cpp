@@ -1,5 +1,6 @@
 #include "xref/QBPDFXrefScanner.h"
 
+#include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFException.h"
 
 #include <QtCore/qbytearrayalgorithms.h>
@@ -17,33 +18,9 @@ constexpr QByteArrayView kEnd = "end";
 constexpr qsizetype kEntryCore = 18;
 constexpr qsizetype kMaxEntryLength = 21;
 
-bool isWhitespace(char byte)
-{
-    return byte == '\0' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
-}
-
-bool isDigit(char byte)
-{
-    return byte >= '0' && byte <= '9';
-}
-
-bool isNumberCharacter(char byte)
-{
-    return isDigit(byte) || byte == '+' || byte == '-' || byte == '.';
-}
-
 bool endsToken(QByteArrayView data, qsizetype position)
 {
-    if (position >= data.size())
-        return true;
-    const char byte = data[position];
-    return isWhitespace(byte) || QByteArrayView("()<>[]{}/%").contains(byte);
-}
-
-bool keywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword)
-{
-    return position >= 0 && position <= data.size() - keyword.size()
-           && data.sliced(position, keyword.size()) == keyword;
+    return position >= data.size() || QBPDFIsWhitespaceOrDelimiter(data[position]);
 }
 
 [[noreturn]] void walkedOffEnd()
@@ -55,30 +32,21 @@ bool keywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword)
 qsizetype digitsBefore(QByteArrayView data, qsizetype end)
 {
     qsizetype start = end;
-    while (start > 0 && isDigit(data[start - 1]))
+    while (start > 0 && QBPDFIsDigit(data[start - 1]))
         --start;
     return start == end ? -1 : start;
 }
 }
 
-qsizetype QBPDFXrefScanner::skipWhitespace(QByteArrayView data, qsizetype position)
-{
-    while (position < data.size() && isWhitespace(data[position]))
-        ++position;
-    return position;
-}
-
 std::optional<quint64> QBPDFXrefScanner::readDecimal(QByteArrayView data, qsizetype &position)
 {
-    if (position < 0 || position >= data.size() || !isDigit(data[position]))
+    if (position < 0 || position >= data.size())
         return std::nullopt;
-    quint64 value = 0;
-    constexpr quint64 kLimit = std::numeric_limits<quint64>::max() / 10 - 9;
-    while (position < data.size() && isDigit(data[position])) {
-        if (value < kLimit)
-            value = value * 10 + quint64(data[position] - '0');
-        ++position;
-    }
+    qsizetype consumed = 0;
+    const quint64 value = QBPDFReadUnsignedDecimal(data.sliced(position), &consumed);
+    if (consumed == 0)
+        return std::nullopt;
+    position += consumed;
     return value;
 }
 
@@ -94,28 +62,29 @@ qsizetype QBPDFXrefScanner::findStartxref(QByteArrayView data)
 
 std::optional<quint64> QBPDFXrefScanner::startxrefValue(QByteArrayView data, qsizetype keywordOffset)
 {
-    qsizetype position = skipWhitespace(data, keywordOffset + 9);
+    qsizetype position = QBPDFSkipWhitespace(data, keywordOffset + 9);
     return readDecimal(data, position);
 }
 
 std::optional<QBPDFXrefScanner::ObjectHeader> QBPDFXrefScanner::objectHeaderAt(QByteArrayView data, qsizetype position)
 {
-    position = skipWhitespace(data, position);
+    position = QBPDFSkipWhitespace(data, position);
+    const qsizetype start = position;
     const auto number = readDecimal(data, position);
     const qsizetype afterNumber = position;
-    position = skipWhitespace(data, position);
+    position = QBPDFSkipWhitespace(data, position);
     if (!number || *number == 0 || *number > std::numeric_limits<quint32>::max() || position == afterNumber)
         return std::nullopt;
     const auto generation = readDecimal(data, position);
-    position = skipWhitespace(data, position);
-    if (!generation || *generation >= 65536 || !keywordAt(data, position, kObj))
+    position = QBPDFSkipWhitespace(data, position);
+    if (!generation || *generation >= 65536 || !QBPDFHasKeywordAt(data, position, kObj))
         return std::nullopt;
-    return ObjectHeader{quint32(*number), quint32(*generation), position};
+    return ObjectHeader{quint32(*number), quint32(*generation), start, position};
 }
 
 bool QBPDFXrefScanner::xrefKeywordAt(QByteArrayView data, qsizetype position)
 {
-    return keywordAt(data, position, kXref)
+    return QBPDFHasKeywordAt(data, position, kXref)
            && !(position >= kStart.size() && data.sliced(position - kStart.size(), kStart.size()) == kStart);
 }
 
@@ -149,14 +118,14 @@ QBPDFXrefScanner::ClassicEntry QBPDFXrefScanner::readClassicEntry(QByteArrayView
     ClassicEntry result;
     qsizetype cursor = 0;
     if (!entry.isEmpty() && entry[0] == '-') {
-        while (cursor < entry.size() && !isWhitespace(entry[cursor]))
+        while (cursor < entry.size() && !QBPDFIsWhitespace(entry[cursor]))
             ++cursor;
     } else {
         result.offset = readDecimal(entry, cursor).value_or(0);
     }
-    cursor = skipWhitespace(entry, cursor);
+    cursor = QBPDFSkipWhitespace(entry, cursor);
     result.generation = quint32(std::min<quint64>(readDecimal(entry, cursor).value_or(0), std::numeric_limits<quint32>::max()));
-    cursor = skipWhitespace(entry, cursor);
+    cursor = QBPDFSkipWhitespace(entry, cursor);
     if (cursor < entry.size())
         result.flag = entry[cursor];
     result.length = entry.size();
@@ -172,13 +141,13 @@ QBPDFXrefScanner::ClassicEntry QBPDFXrefScanner::readClassicEntry(QByteArrayView
 QBPDFXrefScanner::ClassicTable QBPDFXrefScanner::readClassicTable(QByteArrayView data, qsizetype xrefOffset)
 {
     ClassicTable table;
-    qsizetype position = skipWhitespace(data, xrefOffset + kXref.size());
-    while (!keywordAt(data, position, "trailer")) {
+    qsizetype position = QBPDFSkipWhitespace(data, xrefOffset + kXref.size());
+    while (!QBPDFHasKeywordAt(data, position, "trailer")) {
         const auto first = readDecimal(data, position);
-        position = skipWhitespace(data, position);
+        position = QBPDFSkipWhitespace(data, position);
         const auto count = readDecimal(data, position);
-        position = skipWhitespace(data, position);
-        if (!first || !count || position >= data.size() || !isNumberCharacter(data[position]))
+        position = QBPDFSkipWhitespace(data, position);
+        if (!first || !count || position >= data.size() || !QBPDFIsNumChar(data[position]))
             break;
         Subsection subsection{quint32(std::min<quint64>(*first, std::numeric_limits<quint32>::max())),
                               quint32(std::min<quint64>(*count, std::numeric_limits<quint32>::max())), position};
@@ -192,7 +161,7 @@ QBPDFXrefScanner::ClassicTable QBPDFXrefScanner::readClassicTable(QByteArrayView
             if (position >= data.size())
                 walkedOffEnd();
         }
-        position = skipWhitespace(data, position);
+        position = QBPDFSkipWhitespace(data, position);
     }
     table.trailerOffset = position;
     return table;
@@ -214,22 +183,22 @@ std::optional<qsizetype> QBPDFXrefScanner::bodyOffset(QByteArrayView data, qsize
     const qsizetype o = data.first(end).indexOf('o', offset);
     if (o < 0)
         return std::nullopt;
-    return skipWhitespace(data, std::min(o + kObj.size(), data.size()));
+    return QBPDFSkipWhitespace(data, std::min(o + kObj.size(), data.size()));
 }
 
 void QBPDFXrefScanner::walkObjects(QByteArrayView data, const std::function<void(const ObjectHeader &, qsizetype)> &found)
 {
     for (qsizetype keyword = data.indexOf(kObj); keyword >= 0; keyword = data.indexOf(kObj, keyword + kObj.size())) {
-        if (keywordAt(data, keyword - kEnd.size(), kEnd) || !endsToken(data, keyword + kObj.size()))
+        if (QBPDFHasKeywordAt(data, keyword - kEnd.size(), kEnd) || !endsToken(data, keyword + kObj.size()))
             continue;
         qsizetype cursor = keyword;
-        while (cursor > 0 && isWhitespace(data[cursor - 1]))
+        while (cursor > 0 && QBPDFIsWhitespace(data[cursor - 1]))
             --cursor;
         const qsizetype generationStart = digitsBefore(data, cursor);
-        if (generationStart <= 0 || !isWhitespace(data[generationStart - 1]))
+        if (generationStart <= 0 || !QBPDFIsWhitespace(data[generationStart - 1]))
             continue;
         cursor = generationStart;
-        while (cursor > 0 && isWhitespace(data[cursor - 1]))
+        while (cursor > 0 && QBPDFIsWhitespace(data[cursor - 1]))
             --cursor;
         const qsizetype numberStart = digitsBefore(data, cursor);
         if (numberStart < 0 || (numberStart > 0 && !endsToken(data, numberStart - 1)))
@@ -237,6 +206,6 @@ void QBPDFXrefScanner::walkObjects(QByteArrayView data, const std::function<void
         const auto header = objectHeaderAt(data, numberStart);
         if (!header || header->keywordOffset != keyword)
             continue;
-        found(*header, skipWhitespace(data, keyword + kObj.size()));
+        found(*header, QBPDFSkipWhitespace(data, keyword + kObj.size()));
     }
 }

@@ -43,7 +43,8 @@ public:
     {
         quint32 number = 0;
         quint32 generation = 0;
-        // Position of the "obj" keyword.
+        // Position of the object number and of the "obj" keyword.
+        qsizetype offset = 0;
         qsizetype keywordOffset = 0;
     };
 
@@ -81,7 +82,6 @@ public:
     // Calls `found` for every "N G obj" header in file order, with the body offset.
     static void walkObjects(QByteArrayView data, const std::function<void(const ObjectHeader &, qsizetype)> &found);
 
-    static qsizetype skipWhitespace(QByteArrayView data, qsizetype position);
     // Reads a run of decimal digits; nothing when there is none.
     static std::optional<quint64> readDecimal(QByteArrayView data, qsizetype &position);
 };

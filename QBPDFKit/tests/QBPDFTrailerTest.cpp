@@ -1,0 +1,285 @@
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectStream.h"
+#include "platform/QBPDFException.h"
+#include "streams/QBPDFLazyData.h"
+#include "streams/QBPDFZlib.h"
+#include "support/LogCapture.h"
+#include "support/PdfBuilder.h"
+#include "xref/QBPDFTrailer.h"
+#include "xref/QBPDFXrefView.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Writes files object by object, with cross-reference tables, cross-reference streams and
+// object streams whose entries the test chooses (including wrong ones).
+struct FileWriter
+{
+    struct Row
+    {
+        quint32 number;
+        quint8 type; // 0 free, 1 in the file, 2 compressed
+        quint32 second;
+        quint16 third;
+    };
+
+    QByteArray bytes = "%PDF-1.7\n";
+    std::map<quint32, qsizetype> offsets;
+
+    qsizetype object(quint32 number, const QByteArray &body)
+    {
+        offsets[number] = bytes.size();
+        bytes += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+        return offsets[number];
+    }
+
+    void stream(quint32 number, const QByteArray &entries, const QByteArray &data)
+    {
+        object(number, "<< " + entries + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    }
+
+    // An object stream holding `objects` (number and body), deflated.
+    void objectStream(quint32 number, const QList<std::pair<quint32, QByteArray>> &objects)
+    {
+        QByteArray header, body;
+        for (const auto &[objectNumber, text] : objects) {
+            header += QByteArray::number(objectNumber) + ' ' + QByteArray::number(body.size()) + ' ';
+            body += text + '\n';
+        }
+        stream(number, "/Type /ObjStm /Filter /FlateDecode /N " + QByteArray::number(objects.size()) + " /First " + QByteArray::number(header.size()),
+               QBPDFDeflateData(header + body));
+    }
+
+    // A classic table of the in-file `numbers` (one subsection each) and its trailer.
+    qsizetype table(const QList<quint32> &numbers, const QByteArray &trailerEntries)
+    {
+        const qsizetype xref = bytes.size();
+        bytes += "xref\n0 1\n0000000000 65535 f \n";
+        for (quint32 number : numbers)
+            bytes += QByteArray::number(number) + " 1\n" + QByteArray::number(offsets.at(number)).rightJustified(10, '0') + " 00000 n \n";
+        bytes += "trailer\n<< " + trailerEntries + " >>\n";
+        return xref;
+    }
+
+    // A cross-reference stream (W [1 4 2], one Index pair per row), deflated and PNG-Up
+    // predicted when `predicted`.
+    qsizetype xrefStream(quint32 number, const QList<Row> &rows, const QByteArray &entries, bool predicted = false)
+    {
+        QByteArray data, index;
+        QByteArray previous(7, '\0');
+        for (const Row &row : rows) {
+            QByteArray entry;
+            entry += char(row.type);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                entry += char(row.second >> shift);
+            entry += char(row.third >> 8);
+            entry += char(row.third);
+            if (predicted) {
+                data += char(2);
+                for (int i = 0; i < 7; ++i)
+                    data += char(entry[i] - previous[i]);
+                previous = entry;
+            } else {
+                data += entry;
+            }
+            index += QByteArray::number(row.number) + " 1 ";
+        }
+        const QByteArray filter = predicted ? "/Filter /FlateDecode /DecodeParms << /Columns 7 /Predictor 12 >> " : "";
+        const qsizetype xref = bytes.size();
+        stream(number, "/Type /XRef /W [1 4 2] /Index [" + index + "] " + filter + entries, predicted ? QBPDFDeflateData(data) : data);
+        return xref;
+    }
+
+    QByteArray finish(qsizetype xref)
+    {
+        return bytes + "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    }
+};
+
+std::shared_ptr<QBPDFDocument> readChain(const QByteArray &bytes)
+{
+    auto document = QBPDFDocument::create();
+    document->setDataRepresentation(std::make_shared<const QByteArray>(bytes));
+    EXPECT_TRUE(document->workTrailer());
+    return document;
+}
+
+QByteArray objectText(const std::shared_ptr<QBPDFDocument> &document, quint32 number, quint32 generation = 0)
+{
+    const QBPDFObjectPtr object = document->objectWithNumber(number, generation, true);
+    return object ? object->directObject() : QByteArray("none");
+}
+
+} // namespace
+
+TEST(QBPDFTrailer, NewestEntryWinsAcrossAnUpdateChain)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(6, "(first)");
+    pdf.set(7, "(kept)");
+    pdf.startUpdate();
+    pdf.set(6, "(second)");
+    pdf.startUpdate();
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    pdf.set(6, "(third)");
+    const auto document = readChain(pdf.build());
+    EXPECT_EQ(objectText(document, 6), "(third)");
+    EXPECT_EQ(objectText(document, 7), "(kept)");
+    EXPECT_EQ(document->crossReferenceView().entry(6, 0)->offset, quint64(pdf.offsetOf(6)));
+    int sections = 0;
+    for (auto section = document->trailer(); section; section = section->previous())
+        ++sections;
+    EXPECT_EQ(sections, 3);
+}
+
+TEST(QBPDFTrailer, NewerDirectEntryBeatsOlderCompressedOneAndTheOtherWayRound)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.objectStream(2, {{5, "50"}, {6, "60"}});
+    file.object(6, "61");
+    const qsizetype older = file.xrefStream(3, {{1, 1, quint32(file.offsets[1]), 0}, {2, 1, quint32(file.offsets[2]), 0},
+                                                {3, 1, quint32(file.bytes.size()), 0}, {5, 2, 2, 0}, {6, 1, quint32(file.offsets[6]), 0}},
+                                            "/Size 8 /Root 1 0 R");
+    // The update places 5 directly and moves 6 into a new object stream.
+    file.object(5, "51");
+    file.objectStream(4, {{6, "62"}});
+    const qsizetype newer = file.xrefStream(7, {{4, 1, quint32(file.offsets[4]), 0}, {5, 1, quint32(file.offsets[5]), 0},
+                                                {6, 2, 4, 0}, {7, 1, quint32(file.bytes.size()), 0}},
+                                            "/Size 8 /Root 1 0 R /Prev " + QByteArray::number(older));
+    const auto document = readChain(file.finish(newer));
+    EXPECT_EQ(objectText(document, 5), "51");
+    EXPECT_EQ(objectText(document, 6), "62");
+    EXPECT_EQ(document->crossReferenceView().entry(6, 0), (QBPDFXrefView::Entry{6, 0, true, 0, 4, 0}));
+}
+
+TEST(QBPDFTrailer, ObjectStreamsAreReadOnFirstUse)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.objectStream(2, {{4, "40"}, {5, "(five)"}});
+    const qsizetype xref = file.xrefStream(3, {{1, 1, quint32(file.offsets[1]), 0}, {2, 1, quint32(file.offsets[2]), 0},
+                                               {4, 2, 2, 0}, {5, 2, 2, 1}},
+                                           "/Size 6 /Root 1 0 R");
+    const auto document = readChain(file.finish(xref));
+    EXPECT_FALSE(document->referenceWithNumber(5, 0)); // nothing decoded at open
+    EXPECT_EQ(objectText(document, 5), "(five)");
+    const QBPDFObjectPtr four = document->objectWithNumber(4, 0, true);
+    ASSERT_TRUE(four);
+    EXPECT_EQ(four->longLongValue(), 40);
+    EXPECT_EQ(document->objectCount(), 6u);
+}
+
+TEST(QBPDFTrailer, PNGPredictedCrossReferenceStreamDecodes)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.object(2, "(two)");
+    file.object(300, "(three hundred)");
+    const qsizetype xref = file.xrefStream(301, {{1, 1, quint32(file.offsets[1]), 0}, {2, 1, quint32(file.offsets[2]), 0},
+                                                 {300, 1, quint32(file.offsets[300]), 0}, {301, 1, quint32(file.bytes.size()), 0}},
+                                           "/Size 302 /Root 1 0 R", true);
+    const auto document = readChain(file.finish(xref));
+    EXPECT_EQ(objectText(document, 300), "(three hundred)");
+    EXPECT_EQ(document->crossReferenceView().sortedEntries().size(), 4);
+    EXPECT_EQ(document->objectWithNumber(301, 0, true)->objectType(), QBPDFObjectTypeNull);
+    EXPECT_TRUE(document->trailer()->hasXRefStm());
+    EXPECT_FALSE(document->trailer()->trailerDictionary()->object(QStringLiteral("W")));
+}
+
+TEST(QBPDFTrailer, HybridFileFollowsXRefStm)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.objectStream(2, {{4, "(only in the stream)"}});
+    const qsizetype stream = file.xrefStream(3, {{2, 1, quint32(file.offsets[2]), 0}, {4, 2, 2, 0}}, "/Size 5");
+    // The classic table lists the compressed object as free, for readers without streams.
+    const qsizetype xref = file.bytes.size();
+    file.bytes += "xref\n0 3\n0000000000 65535 f \n" + QByteArray::number(file.offsets[1]).rightJustified(10, '0') + " 00000 n \n"
+                  + QByteArray::number(file.offsets[2]).rightJustified(10, '0') + " 00000 n \n"
+                  + "4 1\n0000000000 00001 f \ntrailer\n<< /Size 5 /Root 1 0 R /XRefStm " + QByteArray::number(stream) + " >>\n";
+    const auto document = readChain(file.finish(xref));
+    EXPECT_EQ(objectText(document, 4), "(only in the stream)");
+    EXPECT_FALSE(document->trailer()->trailerDictionary()->object(QStringLiteral("XRefStm")));
+}
+
+TEST(QBPDFTrailer, StartxrefAFewBytesOffIsRecovered)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    const QByteArray original = pdf.build();
+    for (qint64 delta : {3, -2}) {
+        const auto document = readChain(PdfBuilder::shiftStartxref(original, delta));
+        EXPECT_EQ(document->startxref(), quint64(pdf.startxref())) << delta;
+        EXPECT_TRUE(objectText(document, 1).contains("/Catalog")) << delta;
+    }
+}
+
+TEST(QBPDFTrailer, StreamLengthPastTheEndOfTheFileStillFindsTheData)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.object(2, "<< /Length 999999 >>\nstream\nthe data\nendstream");
+    const auto document = readChain(file.finish(file.table({1, 2}, "/Size 3 /Root 1 0 R")));
+    LogCapture capture;
+    const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(document->objectWithNumber(2, 0, true));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->decodedData()->data(), "the data");
+    EXPECT_EQ(capture.lines(), (QStringList{"Invalid stream length: 999999", "endstream expected but not found"}));
+}
+
+TEST(QBPDFTrailer, DamagedChainsFallBackToWalkingTheFile)
+{
+    LogCapture capture;
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(6, "(old)");
+    pdf.startUpdate();
+    pdf.set(6, "(new)");
+    const QByteArray bytes = pdf.build();
+
+    // The older table is gone: its Prev points at nothing readable.
+    QByteArray broken = bytes;
+    const qsizetype firstXref = broken.indexOf("xref\n");
+    broken.replace(firstXref, 4, "xxxx");
+    auto document = readChain(broken);
+    EXPECT_TRUE(capture.contains("Encountered exception when processing cross reference table. Back off to walking objects."));
+    EXPECT_EQ(objectText(document, 6), "(new)");
+    EXPECT_TRUE(objectText(document, 1).contains("/Catalog"));
+
+    // A Prev naming its own section ends the chain.
+    QByteArray loop = PdfBuilder::withPages(1).build();
+    const qsizetype start = loop.lastIndexOf("startxref\n") + 10;
+    const QByteArray self = loop.mid(start, loop.indexOf('\n', start) - start);
+    loop.replace("<< /Size", "<< /Prev " + self + " /Size");
+    capture.clear();
+    document = readChain(loop);
+    EXPECT_TRUE(capture.contains("Encountered exception when processing cross reference table. Back off to walking objects."));
+    EXPECT_TRUE(objectText(document, 1).contains("/Catalog"));
+}
+
+TEST(QBPDFTrailer, MissingCrossReferenceDataRaises)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"%PDF-1.4\n1 0 obj 1 endobj\n%%EOF\n", "Document does not contain any cross reference table."},
+        {"%PDF-1.4\nstartxref\n99999\n%%EOF\n", "Document has invalid cross reference table offset."},
+        {"%PDF-1.4\n1 0 obj 1 endobj\nstartxref\n12\n%%EOF\n", "Document does not contain a valid cross reference table."},
+    };
+    for (const Case &c : cases) {
+        auto document = QBPDFDocument::create();
+        document->setDataRepresentation(std::make_shared<const QByteArray>(c.bytes));
+        try {
+            document->workTrailer();
+            ADD_FAILURE() << c.bytes.constData();
+        } catch (const FolvexParseFailure &failure) {
+            EXPECT_EQ(failure.reason(), c.reason);
+        }
+    }
+}

@@ -1,0 +1,453 @@
+#include "xref/QBPDFTrailer.h"
+
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectNull.h"
+#include "objects/QBPDFObjectReference.h"
+#include "objects/QBPDFObjectStream.h"
+#include "parser/QBPDFLexer.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
+#include "streams/QBPDFLazyData.h"
+#include "xref/QBPDFXrefView.h"
+
+#include <limits>
+#include <map>
+
+namespace {
+constexpr QByteArrayView kTrailer = "trailer";
+// A cross-reference stream entry names its object's offset; the "obj" keyword must follow
+// within the longest possible "N G " prefix.
+constexpr qsizetype kObjKeywordWindow = 14;
+// Fields wider than 8 bytes cannot hold an offset of any file; such a W array is damage.
+constexpr qint64 kMaxFieldWidth = 8;
+
+const QString kWalkingFallback =
+    QStringLiteral("Encountered exception when processing cross reference table. Back off to walking objects.");
+
+std::optional<qint64> integerEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+{
+    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
+    if (!value || value->objectType() != QBPDFObjectTypeInteger)
+        return std::nullopt;
+    return value->longLongValue();
+}
+
+QString nameEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+{
+    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
+    return value && value->objectType() == QBPDFObjectTypeName ? value->stringValue() : QString();
+}
+
+QList<qint64> integerArray(const QBPDFObjectPtr &value)
+{
+    QList<qint64> numbers;
+    if (!value || value->objectType() != QBPDFObjectTypeArray)
+        return numbers;
+    for (const QBPDFObjectPtr &element : value->arrayValue()) {
+        const QBPDFObjectPtr resolved = element ? element->resolvedObject() : nullptr;
+        numbers.append(resolved && resolved->objectType() == QBPDFObjectTypeInteger ? resolved->longLongValue() : 0);
+    }
+    return numbers;
+}
+
+bool fitsObjectNumber(qint64 value)
+{
+    return value >= 0 && value <= std::numeric_limits<quint32>::max();
+}
+}
+
+QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<QBPDFDocument> &document, const std::shared_ptr<QBPDFTrailer> &next,
+                           quint64 offset, bool hasXref)
+    : m_document(document), m_next(next), m_data(document ? document->dataRepresentation() : nullptr),
+      m_xrefOffset(offset), m_hasXref(hasXref)
+{
+}
+
+std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                                  const std::shared_ptr<QBPDFDocument> &document,
+                                                                  const std::shared_ptr<QBPDFTrailer> &previous)
+{
+    auto section = std::make_shared<QBPDFTrailer>(document, nullptr, 0, false);
+    section->m_trailerDictionary = dictionary;
+    section->setPrevious(previous);
+    return section;
+}
+
+std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+                                                              bool hasXref)
+{
+    auto newest = std::make_shared<QBPDFTrailer>(document, nullptr, offset, hasXref);
+    newest->read();
+    if (!newest->m_readable)
+        return nullptr;
+    // Older sections are read in a loop, not by recursion, so a long chain of updates
+    // cannot exhaust the stack; a Prev that loops back is caught by offsetUsedByNewerSection.
+    for (auto section = newest; auto prev = section->prevOffset();) {
+        auto older = std::make_shared<QBPDFTrailer>(document, section, *prev, section->m_hasXref);
+        try {
+            older->read();
+        } catch (const QBPDFNamedException &) {
+            QBPDFLog(kWalkingFallback);
+            section->m_hasXref = false;
+            break;
+        }
+        if (!older->m_readable)
+            break;
+        section->setPrevious(older);
+        section = older;
+    }
+    return newest;
+}
+
+void QBPDFTrailer::setPrevious(const std::shared_ptr<QBPDFTrailer> &previous)
+{
+    m_previous = previous;
+    if (previous)
+        previous->m_next = weak_from_this();
+}
+
+std::optional<quint64> QBPDFTrailer::prevOffset() const
+{
+    const auto prev = integerEntry(m_trailerDictionary, QStringLiteral("Prev"));
+    if (!prev || *prev < 0)
+        return std::nullopt;
+    return quint64(*prev);
+}
+
+bool QBPDFTrailer::offsetUsedByNewerSection(quint64 offset) const
+{
+    for (auto newer = m_next.lock(); newer; newer = newer->m_next.lock()) {
+        if (newer->m_xrefOffset == offset)
+            return true;
+    }
+    return false;
+}
+
+void QBPDFTrailer::read()
+{
+    if (!m_hasXref || !m_data)
+        return;
+    const QByteArrayView data(*m_data);
+    qsizetype position = qsizetype(std::min<quint64>(m_xrefOffset, quint64(data.size())));
+    try {
+        position = QBPDFSkipWhitespace(data, position);
+        if (position >= data.size())
+            throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+        if (const auto header = QBPDFXrefScanner::objectHeaderAt(data, position)) {
+            if (offsetUsedByNewerSection(m_xrefOffset))
+                throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
+            m_readable = readCrossReferenceStream(position, *header);
+            return;
+        }
+        if (!QBPDFXrefScanner::xrefKeywordAt(data, position)) {
+            m_hasXref = false;
+            const qsizetype found = QBPDFXrefScanner::findXrefBackward(data, position);
+            if (found < 0) {
+                readTrailerDictionary(position);
+                return;
+            }
+            m_hasXref = true;
+            position = found;
+        }
+        m_xrefOffset = quint64(position);
+        if (offsetUsedByNewerSection(m_xrefOffset))
+            throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
+    } catch (const QBPDFNamedException &) {
+        fallBackToWalking(data, position);
+        return;
+    }
+    readClassicTable(position);
+}
+
+void QBPDFTrailer::readClassicTable(qsizetype xrefOffset)
+{
+    const QByteArrayView data(*m_data);
+    // Entries running past the end of the data are not absorbed here: the newer section,
+    // or the open path, decides what follows.
+    const QBPDFXrefScanner::ClassicTable table = QBPDFXrefScanner::readClassicTable(data, xrefOffset);
+    m_subsections = table.subsections;
+    readTrailerDictionary(table.trailerOffset);
+    readHybridStream();
+}
+
+void QBPDFTrailer::fallBackToWalking(QByteArrayView data, qsizetype failedAt)
+{
+    QBPDFLog(kWalkingFallback);
+    m_hasXref = false;
+    if (data.size() < 8)
+        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- file is too small"));
+    const qsizetype trailer = QBPDFXrefScanner::findLastTrailer(data);
+    readTrailerDictionary(trailer >= 0 ? trailer : failedAt);
+}
+
+void QBPDFTrailer::readTrailerDictionary(qsizetype keywordOffset)
+{
+    const auto document = m_document.lock();
+    const QByteArrayView data(*m_data);
+    const qsizetype start = QBPDFSkipWhitespace(data, std::min(keywordOffset + kTrailer.size(), data.size()));
+    auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, 0, 0, m_data,
+                                                                QBPDFParseOptionContainerElement);
+    if (!dictionary)
+        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer dictionary"));
+    dictionary->dictionaryValue(); // parse now, inside the reader's guards
+    m_trailerDictionary = dictionary;
+}
+
+// Hybrid files: the classic table lists the objects older readers need, the stream named by
+// XRefStm also lists those in object streams. The key itself is not kept in the trailer.
+void QBPDFTrailer::readHybridStream()
+{
+    const auto offset = integerEntry(m_trailerDictionary, QStringLiteral("XRefStm"));
+    m_trailerDictionary->setObject(QStringLiteral("XRefStm"), nullptr);
+    if (!offset || *offset <= 0 || *offset >= m_data->size())
+        return;
+    const auto header = QBPDFXrefScanner::objectHeaderAt(*m_data, qsizetype(*offset));
+    if (!header)
+        return;
+    auto stream = std::make_shared<QBPDFTrailer>(m_document.lock(), nullptr, quint64(*offset), true);
+    try {
+        if (stream->readCrossReferenceStream(header->offset, *header))
+            m_hybridEntries = stream->m_streamEntries;
+    } catch (const QBPDFNamedException &) {
+        QBPDFLog(QStringLiteral("Expected stream of type XRef"));
+    }
+}
+
+bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefScanner::ObjectHeader &header)
+{
+    const auto document = m_document.lock();
+    const QByteArrayView data(*m_data);
+    const qsizetype open = data.indexOf('<', header.keywordOffset);
+    if (open < 0)
+        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+    m_xrefOffset = quint64(position);
+    const QBPDFObjectPtr object =
+        QBPDFLexer::objectAtOffset(document, m_data, quint64(open), QBPDFParseOptionNone, header.number, header.generation);
+    const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(object);
+    m_hasXRefStm = setupObjectsFromStream(stream);
+    if (!m_hasXRefStm)
+        return false;
+    m_trailerDictionary = std::static_pointer_cast<QBPDFObjectDictionary>(stream->dictionary()->copy());
+    m_trailerDictionary->addEntriesFromDictionary({}, {QStringLiteral("DecodeParms"), QStringLiteral("Filter"),
+                                                      QStringLiteral("Index"), QStringLiteral("Length"),
+                                                      QStringLiteral("Type"), QStringLiteral("W")});
+    // The stream itself is not a document object: the writer makes its own.
+    if (document)
+        document->setObject(QBPDFMakeNullWithID(document, header.number, header.generation), header.number, header.generation);
+    return true;
+}
+
+bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    if (!stream || nameEntry(stream->dictionary(), QStringLiteral("Type")) != QStringLiteral("XRef")) {
+        QBPDFLog(QStringLiteral("Expected stream of type XRef"));
+        return false;
+    }
+    const auto dictionary = stream->dictionary();
+    const qint64 size = integerEntry(dictionary, QStringLiteral("Size")).value_or(0);
+    if (size <= 0 || !fitsObjectNumber(size)) {
+        QBPDFLog(QStringLiteral("Expected size of XRefStm to be greater than zero"));
+        return false;
+    }
+    m_maxObjectNumber = quint32(size);
+    const QBPDFObjectPtr wEntry = dictionary->object(QStringLiteral("W"));
+    if (!wEntry || wEntry->objectType() != QBPDFObjectTypeArray) {
+        QBPDFLog(QStringLiteral("Expected W array in XRefStm"));
+        return false;
+    }
+    const QList<qint64> widths = integerArray(wEntry);
+    if (widths.size() != 3) {
+        QBPDFLog(QStringLiteral("Expected W array length in XRefStm to be 3"));
+        return false;
+    }
+    if (std::any_of(widths.begin(), widths.end(), [](qint64 width) { return width < 0 || width > kMaxFieldWidth; })) {
+        QBPDFLog(QStringLiteral("Expected W array in XRefStm"));
+        return false;
+    }
+    const QBPDFObjectPtr indexEntry = dictionary->object(QStringLiteral("Index"));
+    QList<qint64> index = indexEntry ? integerArray(indexEntry) : QList<qint64>{0, size};
+    if (index.size() % 2) {
+        QBPDFLog(QStringLiteral("Expected XRefStm Index array length to be even"));
+        index.removeLast();
+    }
+
+    const QByteArray decoded = stream->decodedData()->data();
+    const qsizetype entryWidth = qsizetype(widths[0] + widths[1] + widths[2]);
+    qsizetype position = 0;
+    for (qsizetype pair = 0; pair + 1 < index.size(); pair += 2) {
+        const qint64 start = index[pair];
+        const qint64 count = index[pair + 1];
+        if (count <= 0 || !fitsObjectNumber(start) || !fitsObjectNumber(start + count))
+            continue;
+        for (qint64 i = 0; i < count && entryWidth > 0 && position + entryWidth <= decoded.size(); ++i) {
+            const quint64 type = widths[0] ? QBPDFXrefScanner::readBigBytes(decoded, position, int(widths[0])) : 1;
+            const quint64 second = QBPDFXrefScanner::readBigBytes(decoded, position + widths[0], int(widths[1]));
+            const quint64 third = QBPDFXrefScanner::readBigBytes(decoded, position + widths[0] + widths[1], int(widths[2]));
+            position += entryWidth;
+            if (type <= 2)
+                m_streamEntries.append({quint32(start + i), quint8(type), second, third});
+        }
+    }
+    return true;
+}
+
+void QBPDFTrailer::setupObjects(QBPDFXrefView &view)
+{
+    if (m_hasXRefStm) {
+        setupStreamEntries(m_streamEntries, view);
+    } else if (m_hasXref) {
+        setupClassicEntries(view);
+    } else {
+        setupWalkedObjects(view);
+    }
+}
+
+// In-use entries of the table first, then the stream named by XRefStm (which lists the
+// compressed objects the table marks free for older readers), then the table's free entries.
+void QBPDFTrailer::setupClassicEntries(QBPDFXrefView &view)
+{
+    const QByteArrayView data(*m_data);
+    QList<std::pair<quint32, quint32>> freed;
+    for (const QBPDFXrefScanner::Subsection &subsection : std::as_const(m_subsections)) {
+        qsizetype position = subsection.entryOffset;
+        for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
+            const QBPDFXrefScanner::ClassicEntry entry = QBPDFXrefScanner::readClassicEntry(data, position);
+            position += entry.length;
+            const quint64 number = quint64(subsection.first) + i;
+            if (number > std::numeric_limits<quint32>::max())
+                break;
+            if (entry.flag == 'f')
+                freed.append({quint32(number), entry.generation});
+            else if (entry.flag == 'n' && entry.offset != 0)
+                registerInFile(view, quint32(number), entry.generation, entry.offset,
+                               QBPDFXrefScanner::bodyOffset(data, qsizetype(std::min<quint64>(entry.offset, quint64(data.size())))));
+        }
+    }
+    setupStreamEntries(m_hybridEntries, view);
+    for (const auto &[number, generation] : std::as_const(freed))
+        view.addFree(number, generation);
+}
+
+void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXrefView &view)
+{
+    const QByteArrayView data(*m_data);
+    const auto document = m_document.lock();
+    for (const StreamEntry &entry : entries) {
+        if (entry.type == 0) {
+            view.addFree(entry.number, quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())));
+        } else if (entry.type == 1) {
+            const quint32 generation = quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max()));
+            if (entry.second >= quint64(data.size())) {
+                registerInFile(view, entry.number, generation, entry.second, std::nullopt);
+                continue;
+            }
+            const auto body = QBPDFXrefScanner::bodyOffset(data, qsizetype(entry.second), kObjKeywordWindow + 1);
+            if (!body) {
+                QBPDFLog(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
+                             .arg(entry.number).arg(generation).arg(entry.second));
+                continue;
+            }
+            registerInFile(view, entry.number, generation, entry.second, body);
+        } else if (entry.second <= std::numeric_limits<quint32>::max()
+                   && view.addCompressed(entry.number, quint32(entry.second),
+                                         quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
+            m_maxObjectNumber = std::max(m_maxObjectNumber, entry.number);
+            if (!m_resolveLater.contains(quint32(entry.second)))
+                m_resolveLater.append(quint32(entry.second));
+            if (document)
+                document->addUnreadObjectStream(quint32(entry.second));
+        }
+    }
+}
+
+void QBPDFTrailer::setupWalkedObjects(QBPDFXrefView &view)
+{
+    // A file read from start to end: the last definition of an object is its newest.
+    std::map<std::pair<quint32, quint32>, std::pair<qsizetype, qsizetype>> newest;
+    QBPDFXrefScanner::walkObjects(*m_data, [&](const QBPDFXrefScanner::ObjectHeader &header, qsizetype body) {
+        newest[{header.number, header.generation}] = {header.offset, body};
+    });
+    for (const auto &[identity, location] : newest)
+        registerInFile(view, identity.first, identity.second, quint64(location.first), location.second);
+}
+
+void QBPDFTrailer::registerInFile(QBPDFXrefView &view, quint32 number, quint32 generation, quint64 offset,
+                                  std::optional<qsizetype> body)
+{
+    const auto document = m_document.lock();
+    if (!document || !view.addInFile(number, generation, offset))
+        return;
+    m_maxObjectNumber = std::max(m_maxObjectNumber, number);
+    if (document->referenceWithNumber(number, generation))
+        return;
+    if (offset >= quint64(m_data->size())) {
+        QBPDFLog(QStringLiteral("Object #%1 offset exceeds document length, ignoring").arg(number));
+        document->setObject(QBPDFMakeNullWithID(document, number, generation), number, generation);
+        return;
+    }
+    if (body)
+        document->setObject(QBPDFObjectReference::referenceAtOffset(quint64(*body), document, number, generation, m_data),
+                            number, generation);
+}
+
+void QBPDFTrailer::handleDeferredResolves()
+{
+    const auto document = m_document.lock();
+    if (!document)
+        return;
+    for (quint32 streamNumber : std::as_const(m_resolveLater))
+        document->readObjectStream(streamNumber);
+    m_resolveLater.clear();
+}
+
+void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
+                                      const QBPDFXrefView &view)
+{
+    const auto document = stream ? stream->document() : nullptr;
+    if (!document || nameEntry(stream->dictionary(), QStringLiteral("Type")) != QStringLiteral("ObjStm"))
+        return;
+    const auto decoded = std::make_shared<const QByteArray>(stream->decodedData()->data());
+    if (decoded->isEmpty())
+        throw FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
+    const qint64 count = integerEntry(stream->dictionary(), QStringLiteral("N")).value_or(0);
+    const qint64 first = integerEntry(stream->dictionary(), QStringLiteral("First")).value_or(0);
+    qsizetype position = 0;
+    for (qint64 i = 0; i < count && first >= 0; ++i) {
+        position = QBPDFSkipWhitespace(*decoded, position);
+        const auto number = QBPDFXrefScanner::readDecimal(*decoded, position);
+        position = QBPDFSkipWhitespace(*decoded, position);
+        const auto offset = QBPDFXrefScanner::readDecimal(*decoded, position);
+        if (!number || !offset)
+            break;
+        if (*number == 0 || *number > std::numeric_limits<quint32>::max() || quint64(first) + *offset >= quint64(decoded->size()))
+            continue;
+        const quint32 objectNumber = quint32(*number);
+        const auto entry = view.entry(objectNumber, 0);
+        const bool placedHere = entry ? entry->compressed && entry->objectStream == streamNumber : !view.isFreed(objectNumber);
+        if (!placedHere || document->referenceWithNumber(objectNumber, 0))
+            continue;
+        auto placeholder = QBPDFObjectReference::referenceAtOffset(quint64(first) + *offset, document, objectNumber, 0, decoded);
+        placeholder->setFlags(placeholder->flags() | QBPDFObjectFlagFromObjectStream);
+        document->setObject(placeholder, objectNumber, 0);
+    }
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const
+{
+    try {
+        for (auto section = shared_from_this(); section; section = section->m_previous) {
+            const QBPDFObjectPtr value = section->m_trailerDictionary ? section->m_trailerDictionary->object(QStringLiteral("Info")) : nullptr;
+            if (auto dictionary = value ? value->resolvedDictionary() : nullptr)
+                return dictionary;
+            if (section->m_previous.get() == section.get())
+                break;
+        }
+    } catch (const QBPDFNamedException &exception) {
+        QBPDFLog(QStringLiteral("Encountered exception when attempting to retrieve this document's info properties: %1")
+                     .arg(exception.reason()));
+    }
+    return nullptr;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "objects/QBPDFObjectTypes.h"
+#include "xref/QBPDFXrefScanner.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+class QBPDFXrefView;
+
+// One cross-reference section of a file (a classic table with its trailer dictionary, or a
+// cross-reference stream) and the chain of older sections it names by Prev.
+//
+// Reading a chain reads only cross-reference data: setupObjects() registers one lazy
+// placeholder per object in the document's store; objects in object streams are registered
+// when their object stream is first needed (QBPDFDocument::readObjectStream). Damage is met
+// step by step: a misplaced table is searched for, and a section that cannot be read falls
+// back to walking the file for "N G obj" headers ("Encountered exception when processing
+// cross reference table. Back off to walking objects."). Runs on the thread that opens the
+// document.
+class QBPDFTrailer : public std::enable_shared_from_this<QBPDFTrailer>
+{
+public:
+    // The section at `offset` of the document's bytes and every older one. Nothing when the
+    // newest is a cross-reference stream that cannot be read; throws FolvexParseFailure when
+    // it cannot be read at all (the open path then repairs the file).
+    static std::shared_ptr<QBPDFTrailer> trailerWithOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+                                                           bool hasXref);
+    // A section made from a ready trailer dictionary (after a save); reads nothing.
+    static std::shared_ptr<QBPDFTrailer> trailerWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                               const std::shared_ptr<QBPDFDocument> &document,
+                                                               const std::shared_ptr<QBPDFTrailer> &previous);
+
+    QBPDFTrailer(const std::shared_ptr<QBPDFDocument> &document, const std::shared_ptr<QBPDFTrailer> &next, quint64 offset,
+                 bool hasXref);
+
+    // Adds this section's entries to `view` (sections are set up newest first) and registers
+    // a placeholder for every entry that is the newest definition of its object.
+    void setupObjects(QBPDFXrefView &view);
+    // Registers the objects of every object stream this section names, now.
+    void handleDeferredResolves();
+    // Registers the objects of one object stream (number `streamNumber`) that the view
+    // places there. Throws FolvexParseFailure "Expected stream data with length > 0.".
+    static void handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
+                                   const QBPDFXrefView &view);
+    // Reads the entries of a cross-reference stream; NO (logged) when it is not one.
+    bool setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStream> &stream);
+
+    // The document information dictionary of the newest section that has one.
+    std::shared_ptr<QBPDFObjectDictionary> info() const;
+
+    std::shared_ptr<QBPDFObjectDictionary> trailerDictionary() const { return m_trailerDictionary; }
+    std::shared_ptr<QBPDFTrailer> previous() const { return m_previous; }
+    void setPrevious(const std::shared_ptr<QBPDFTrailer> &previous);
+    std::shared_ptr<QBPDFTrailer> next() const { return m_next.lock(); }
+    quint64 xrefOffset() const { return m_xrefOffset; }
+    const QList<QBPDFXrefScanner::Subsection> &xrefRanges() const { return m_subsections; }
+    bool hasXref() const { return m_hasXref; }
+    bool hasXRefStm() const { return m_hasXRefStm; }
+    quint32 maxObjectNumber() const { return m_maxObjectNumber; }
+
+private:
+    // One entry of a cross-reference stream: type 0 free, 1 in the file, 2 compressed.
+    struct StreamEntry
+    {
+        quint32 number;
+        quint8 type;
+        quint64 second;
+        quint64 third;
+    };
+
+    // Reads this section alone; its Prev is followed by trailerWithOffset.
+    void read();
+    bool readCrossReferenceStream(qsizetype position, const QBPDFXrefScanner::ObjectHeader &header);
+    void readClassicTable(qsizetype xrefOffset);
+    void fallBackToWalking(QByteArrayView data, qsizetype failedAt);
+    void readTrailerDictionary(qsizetype keywordOffset);
+    void readHybridStream();
+    std::optional<quint64> prevOffset() const;
+    bool offsetUsedByNewerSection(quint64 offset) const;
+
+    void setupClassicEntries(QBPDFXrefView &view);
+    void setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXrefView &view);
+    void setupWalkedObjects(QBPDFXrefView &view);
+    // Registers a file object at `offset` when the view takes it as the newest definition.
+    void registerInFile(QBPDFXrefView &view, quint32 number, quint32 generation, quint64 offset,
+                        std::optional<qsizetype> body);
+
+    std::weak_ptr<QBPDFDocument> m_document;
+    std::weak_ptr<QBPDFTrailer> m_next;
+    std::shared_ptr<QBPDFTrailer> m_previous;
+    QBPDFSharedBytes m_data;
+    quint64 m_xrefOffset = 0;
+    QList<QBPDFXrefScanner::Subsection> m_subsections;
+    QList<StreamEntry> m_streamEntries;
+    // The cross-reference stream a classic trailer names by XRefStm (hybrid files).
+    QList<StreamEntry> m_hybridEntries;
+    QList<quint32> m_resolveLater;
+    std::shared_ptr<QBPDFObjectDictionary> m_trailerDictionary;
+    bool m_hasXref = false;
+    bool m_hasXRefStm = false;
+    bool m_readable = true;
+    quint32 m_maxObjectNumber = 0;
+};

@@ -1,0 +1,51 @@
+#include "ToolCommand.h"
+#include "ToolDocument.h"
+
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectStream.h"
+#include "platform/QBPDFException.h"
+#include "streams/QBPDFLazyData.h"
+
+namespace {
+
+quint32 numberArgument(const QString &text, const char *what)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok)
+        throw ToolUsageError{QStringLiteral("%1 must be a non-negative integer").arg(QLatin1String(what))};
+    return value;
+}
+
+// The object written back as the engine writes it; with --decoded, a stream's decoded data.
+int runObj(const QStringList &given)
+{
+    QStringList arguments = given;
+    const QString generationText = ToolArgs::takeOption(arguments, QStringLiteral("--gen"));
+    const bool decoded = ToolArgs::takeFlag(arguments, QStringLiteral("--decoded"));
+    ToolArgs::expectPositional(arguments, 2);
+    const quint32 number = numberArgument(arguments[1], "NUM");
+    const quint32 generation = generationText.isEmpty() ? 0 : numberArgument(generationText, "G");
+    const auto document = documentWithCrossReferences(arguments[0]);
+    QBPDFObjectPtr object;
+    try {
+        object = document->objectWithNumber(number, generation, true);
+    } catch (const QBPDFNamedException &failure) {
+        throw ToolFailure{failure.reason()};
+    }
+    if (!object || object->objectType() == QBPDFObjectTypeReference)
+        throw ToolFailure{QStringLiteral("object %1 %2 not found").arg(number).arg(generation)};
+    if (!decoded) {
+        writeStdout(object->directObject() + '\n');
+        return 0;
+    }
+    const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(object);
+    if (!stream)
+        throw ToolFailure{QStringLiteral("object %1 %2 is not a stream").arg(number).arg(generation)};
+    writeStdout(stream->decodedData()->data());
+    return 0;
+}
+
+const ToolCommand objCommand("obj", "obj FILE NUM [--gen G] [--decoded]", runObj);
+
+}
