@@ -34,9 +34,12 @@ enum QBPDFEncryptionStatus : quint8 {
 
 // The standard security handler (revisions 2 to 6) of one document: its security state, the
 // key derivations, unlocking, the permission queries and new passwords. It holds the Encrypt
-// dictionary as plain values; the document fills them from its dictionary and writes them back
-// after every change (see encryptDictionary()). Not thread-safe: the owning document serialises
-// calls under its lock. Never logs a password.
+// dictionary as plain values, so the document's part is small: at open it gives the first ID
+// string and the values read from the trailer's Encrypt dictionary; after Unlocked it finishes
+// opening; strings and streams call decryptData() and encryptData() as encryptionStatus() says;
+// after setUserPassword() or a permission setter it writes encryptDictionary() back (or drops the
+// Encrypt entries when there is none). Not thread-safe: the owning document serialises calls
+// under its lock. Never logs a password; the user password it keeps lives only in memory.
 class QBPDFStandardSecurityHandler
 {
 public:
@@ -111,8 +114,11 @@ public:
     // --- New passwords ---
 
     // Gives the document new passwords, permissions and scheme, or removes its encryption (only
-    // for type 0). A missing user password keeps the current one. decryptAllObjects is called
-    // while the old key is still in force when the current encryption must be undone first.
+    // for type 0 with changed). A missing user password keeps the current one (revisions 5 and 6
+    // keep the file key, U and UE); a missing owner password keeps O and OE where they stay valid.
+    // changed false keeps the current scheme. decryptAllObjects is called while the old key is
+    // still in force when the current encryption is undone. New dictionaries always encrypt
+    // metadata, since the writer encrypts every stream, so encryptMetadata is not used.
     void setUserPassword(const std::optional<QString> &userPassword, const std::optional<QString> &ownerPassword,
                          quint32 permissions, std::optional<bool> encryptMetadata, quint32 encryptionType,
                          bool changed, const std::optional<QString> &oldOwnerPassword,

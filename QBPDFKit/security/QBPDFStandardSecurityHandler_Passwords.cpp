@@ -81,9 +81,7 @@ void QBPDFStandardSecurityHandler::setUserPassword(const std::optional<QString> 
                                                    const std::optional<QString> &oldOwnerPassword,
                                                    const std::function<void()> &decryptAllObjects)
 {
-    // New dictionaries always encrypt metadata, as the writer encrypts every stream; only an
-    // existing dictionary's EncryptMetadata entry counts.
-    Q_UNUSED(encryptMetadata);
+    Q_UNUSED(encryptMetadata); // only an existing dictionary's EncryptMetadata entry counts
     if (m_state.encryptedNoPassword && !m_state.encryptKey.isEmpty()) {
         if (encryptionType == QBPDFEncryptionTypeNone || !changed)
             return;
@@ -101,7 +99,9 @@ void QBPDFStandardSecurityHandler::setUserPassword(const std::optional<QString> 
         return;
     }
     const qint64 revision = passwords.user ? revisionForType(encryptionType) : dictionaryRevision();
-    if (!passwords.owner && newDictionary(revision).length != m_state.dictionary->length) // O depends on the key length
+    // Kept owner values (only with a dictionary) depend on the revision and key length.
+    if (!passwords.owner
+        && (revision != dictionaryRevision() || newDictionary(revision).length != m_state.dictionary->length))
         passwords.owner = passwords.userText.value_or(QString());
     removeEncryption(decryptAllObjects);
     if (encryptionType == QBPDFEncryptionTypeNone) { // removal only when it is asked for

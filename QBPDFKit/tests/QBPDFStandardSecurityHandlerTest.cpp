@@ -530,6 +530,7 @@ TEST(QBPDFStandardSecurityHandler, EncryptionIsRemovedOnlyWhenAskedFor)
         {"type 0, changed", QString(), QBPDFEncryptionTypeNone, true, false, 1},
         {"type 0, unchanged", std::nullopt, QBPDFEncryptionTypeNone, false, true, 0},
         {"no passwords, AES-128", QString(), QBPDFEncryptionTypeAES128, true, true, 1},
+        {"passwords kept, same scheme", std::nullopt, QBPDFEncryptionTypeRC4_128, true, true, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
