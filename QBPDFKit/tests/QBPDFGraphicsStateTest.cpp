@@ -1,0 +1,110 @@
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectInteger.h"
+#include "objects/QBPDFObjectReal.h"
+#include "page/QBPDFGraphicsState.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(QBPDFGraphicsState, FreshStateHoldsDefaults)
+{
+    const QBPDFGraphicsState state;
+    EXPECT_TRUE(state.CTM().isIdentity());
+    EXPECT_TRUE(state.properties().isEmpty());
+    EXPECT_EQ(state.TcharSpacing(), 0);
+    EXPECT_EQ(state.ThorizontalScaling(), 1);
+    EXPECT_TRUE(state.Tfont().isNull());
+    EXPECT_EQ(state.Tmode(), 0);
+    EXPECT_EQ(state.CA(), 1);
+    EXPECT_EQ(state.ca(), 1);
+    EXPECT_TRUE(state.textMatrix().isIdentity());
+    EXPECT_EQ(state.strokeColor(), QColor(Qt::black));
+    EXPECT_EQ(state.nonstrokeColorSpace(), 0);
+}
+
+TEST(QBPDFGraphicsState, OnlyValuesOffTheirDefaultsAreStored)
+{
+    QBPDFGraphicsState state;
+    state.setTcharSpacing(0);
+    state.setThorizontalScaling(100);
+    state.setStrokeColor(QColor(0, 0, 0));
+    state.setNonstrokeColor(QColor());
+    state.setTextMatrix(QTransform());
+    state.setTfont(QString());
+    state.setCa(1);
+    EXPECT_TRUE(state.properties().isEmpty());
+
+    state.setTcharSpacing(2);
+    EXPECT_EQ(state.properties().keys(), QStringList{u"TcharSpacing"_s});
+    EXPECT_EQ(state.TcharSpacing(), 2);
+    state.setTcharSpacing(0);
+    EXPECT_TRUE(state.properties().isEmpty());
+
+    state.setThorizontalScaling(50);
+    EXPECT_EQ(state.ThorizontalScaling(), 0.5f);
+    state.setTmode(0x103); // low eight bits
+    EXPECT_EQ(state.Tmode(), 3);
+    state.setTfont(u"F1"_s);
+    state.setStrokeColorSpace(2);
+    state.setNonstrokeColor(QColor(255, 0, 0));
+    EXPECT_EQ(state.properties().keys(),
+              (QStringList{u"Tfont"_s, u"ThorizontalScaling"_s, u"Tmode"_s, u"nonstrokeColor"_s, u"strokeColorSpace"_s}));
+    EXPECT_EQ(state.Tfont(), u"F1"_s);
+    EXPECT_EQ(state.strokeColorSpace(), 2);
+    EXPECT_EQ(state.nonstrokeColor(), QColor(255, 0, 0));
+    state.setNonstrokeColor(QColor());
+    EXPECT_FALSE(state.properties().contains(u"nonstrokeColor"_s));
+}
+
+TEST(QBPDFGraphicsState, MatricesKeepSixDecimals)
+{
+    QBPDFGraphicsState state;
+    state.setTextMatrix(QTransform(0.1234567, 0, 0, 1, 10, -20.5));
+    EXPECT_EQ(state.properties().value(u"textMatrix"_s).toString(), u"0.123457 0.000000 0.000000 1.000000 10.000000 -20.500000"_s);
+    const QTransform read = state.textMatrix();
+    EXPECT_DOUBLE_EQ(read.m11(), 0.123457);
+    EXPECT_EQ(read.dx(), 10);
+    EXPECT_EQ(read.dy(), -20.5);
+    EXPECT_TRUE(state.textLineMatrix().isIdentity());
+}
+
+TEST(QBPDFGraphicsState, CopiesAreIndependent)
+{
+    QBPDFGraphicsState state;
+    state.setCTM(QTransform(2, 0, 0, 2, 5, 5));
+    state.setTfontSize(12);
+    QBPDFGraphicsState copy(state);
+    copy.setTfontSize(9);
+    copy.setCTM(QTransform());
+    EXPECT_EQ(state.TfontSize(), 12);
+    EXPECT_EQ(state.CTM(), QTransform(2, 0, 0, 2, 5, 5));
+    EXPECT_EQ(copy.TfontSize(), 9);
+}
+
+TEST(QBPDFGraphicsState, AlphaFromExtGState)
+{
+    QBPDFGraphicsState state;
+    state.setValuesFromDict(QBPDFMakeReal(0.5)); // not a dictionary
+    state.setValuesFromDict(nullptr);
+    EXPECT_TRUE(state.properties().isEmpty());
+
+    state.setValuesFromDict(QBPDFMakeDictionary(
+        {{u"ca"_s, QBPDFMakeReal(0.25)}, {u"CA"_s, QBPDFMakeInteger(0)}, {u"LW"_s, QBPDFMakeInteger(4)}}));
+    EXPECT_EQ(state.ca(), 0.25f);
+    EXPECT_EQ(state.CA(), 0);
+    EXPECT_EQ(state.properties().size(), 2);
+}
+
+TEST(QBPDFGraphicsState, InvisibleTextIsTheOCRLayer)
+{
+    QBPDFGraphicsState state;
+    EXPECT_FALSE(state.isOCRLayer());
+    state.setCa(0);
+    EXPECT_TRUE(state.isOCRLayer());
+    state.setCa(1);
+    state.setTmode(3);
+    EXPECT_TRUE(state.isOCRLayer());
+    state.setTmode(7);
+    EXPECT_FALSE(state.isOCRLayer());
+}
