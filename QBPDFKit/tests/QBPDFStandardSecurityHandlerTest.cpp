@@ -182,6 +182,33 @@ TEST(QBPDFStandardSecurityHandler, PermsMismatchLeavesTheDocumentLocked)
     }
 }
 
+// Damaged values are never read past their end; without a whole U no password can match.
+TEST(QBPDFStandardSecurityHandler, ShortPasswordValuesAreSafe)
+{
+    using Field = QByteArray QBPDFEncryptDictionaryValues::*;
+    for (const char *name : {"rc4-40", "aes-128", "aes-256-r5", "aes-256-r6-e"}) {
+        for (const Field field : {&QBPDFEncryptDictionaryValues::O, &QBPDFEncryptDictionaryValues::U,
+                                  &QBPDFEncryptDictionaryValues::OE, &QBPDFEncryptDictionaryValues::UE,
+                                  &QBPDFEncryptDictionaryValues::Perms}) {
+            for (const qsizetype length : {0, 15, 31, 47}) {
+                QBPDFEncryptDictionaryValues values = valuesOf(qpdfFile(name));
+                if ((values.*field).size() <= length)
+                    continue;
+                (values.*field).truncate(length);
+                SCOPED_TRACE(testing::Message() << name << " length " << length);
+                QBPDFStandardSecurityHandler handler;
+                const bool opened = handler.evaluateEncryptDictionary(values);
+                const bool refused = handler.unlockWithPassword(QStringLiteral("u")) == Result::Refused
+                    && handler.unlockWithPassword(QStringLiteral("o")) == Result::Refused;
+                if (field == &QBPDFEncryptDictionaryValues::U) {
+                    EXPECT_FALSE(opened);
+                    EXPECT_TRUE(refused);
+                }
+            }
+        }
+    }
+}
+
 TEST(QBPDFStandardSecurityHandler, UnsupportedHandlersCannotBeUnlocked)
 {
     struct Case
