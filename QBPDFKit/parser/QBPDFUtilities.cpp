@@ -4,6 +4,7 @@
 
 #include <QUuid>
 #include <charconv>
+#include <mutex>
 #include <cmath>
 #include <limits>
 
@@ -279,4 +280,26 @@ QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object)
     default:
         return {};
     }
+}
+
+namespace {
+std::mutex s_defaultFontLock;
+std::optional<QBPDFPlatformFont> s_defaultFont;
+}
+
+QBPDFPlatformFont QBPDFDefaultFont()
+{
+    std::lock_guard guard(s_defaultFontLock);
+    if (!s_defaultFont) {
+        s_defaultFont = QBPDFPlatformFont::fontWithName(QBPDFPlatformFont::postscriptNameFromFullName(QStringLiteral("Helvetica")), 12.0);
+        if (!s_defaultFont)
+            s_defaultFont = QBPDFPlatformFont::systemFont(12.0);
+    }
+    return *s_defaultFont;
+}
+
+void QBPDFSetDefaultFont(const std::optional<QBPDFPlatformFont> &font)
+{
+    std::lock_guard guard(s_defaultFontLock);
+    s_defaultFont = font;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/QBPDFPlatformFont.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QBPDFObjectProtocol;
 
@@ -115,3 +118,9 @@ QString QBPDFUUIDString();
 
 // The text of a name, real or string; a null QString for other kinds or no object.
 QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object);
+
+// The process-wide default font: the one set last, else Helvetica (or the system font when
+// no Helvetica is installed) at 12 points, made on first use. Any thread.
+QBPDFPlatformFont QBPDFDefaultFont();
+// Sets the default font; nullopt clears it so that the next QBPDFDefaultFont makes it again.
+void QBPDFSetDefaultFont(const std::optional<QBPDFPlatformFont> &font);

@@ -1,0 +1,24 @@
+#include "resources/QBPDFBundle.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+QString QBPDFResourcePath(const QString &name, const QString &extension)
+{
+    const QString fileName = extension.isEmpty() ? name : name + u'.' + extension;
+    if (fileName.contains(QStringLiteral("..")))
+        return {};
+    const QString path = QStringLiteral(":/QBPDFKit/") + fileName;
+    return QFile::exists(path) ? path : QString();
+}
+
+QUrl QBPDFURLForBundleResource(const QString &name, const QString &extension)
+{
+    const QString path = QBPDFResourcePath(name, extension);
+    return path.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc") + path);
+}
+
+QString QBPDFLocalizedString(const QString &key)
+{
+    return QCoreApplication::translate("QBPDFKit", key.toUtf8().constData());
+}
