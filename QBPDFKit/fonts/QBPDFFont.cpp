@@ -44,6 +44,11 @@ QString nameText(const QBPDFObjectPtr &object)
     return hasType(object, QBPDFObjectTypeName) ? object->resolvedName()->decodedStringValue() : QString();
 }
 
+QString text(const QBPDFObjectPtr &object)
+{
+    return object ? object->stringValue() : QString();
+}
+
 // A number of any kind; another kind logs and counts as 0.
 double number(const QBPDFObjectPtr &object)
 {
@@ -282,8 +287,7 @@ void QBPDFFont::setUpCharacterMap()
     const std::shared_ptr<QBPDFObjectDictionary> systemInfo = dictionaryEntry(descendant, "CIDSystemInfo");
     if (!systemInfo)
         return;
-    m_cmap = QBPDFCMap::cmapWithRegistry(entry(systemInfo, "Registry") ? entry(systemInfo, "Registry")->stringValue() : QString(),
-                                         entry(systemInfo, "Ordering") ? entry(systemInfo, "Ordering")->stringValue() : QString());
+    m_cmap = QBPDFCMap::cmapWithRegistry(text(entry(systemInfo, "Registry")), text(entry(systemInfo, "Ordering")));
     if (integer(entry(descendant, "WMode")) == 1)
         m_isVerticalMode = true;
 }

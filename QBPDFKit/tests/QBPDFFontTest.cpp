@@ -13,18 +13,21 @@
 
 namespace {
 
-// A font dictionary written inline, with an optional /ToUnicode stream of the given text.
-std::shared_ptr<QBPDFObjectDictionary> fontDictionary(const char *text, const QByteArray &toUnicode = {})
+// A font dictionary written inline, with an optional /ToUnicode stream of the given bytes
+// (Flate-compressed when `flate`).
+std::shared_ptr<QBPDFObjectDictionary> fontDictionary(const char *text, const QByteArray &toUnicode = {}, bool flate = false)
 {
     const auto data = std::make_shared<const QByteArray>(text);
     const QBPDFObjectPtr object = QBPDFDocument::create()->objectAtOffset(0, data, QBPDFParseOptionInline, 0, 0);
     auto dictionary = object->resolvedDictionary();
     if (!toUnicode.isEmpty()) {
-        const auto streamDictionary = QBPDFMakeDictionary({{QStringLiteral("Length"), QBPDFMakeInteger(toUnicode.size())}});
-        const auto bytes = std::make_shared<const QByteArray>(toUnicode);
+        const auto bytes = std::make_shared<const QByteArray>(flate ? qCompress(toUnicode).mid(4) : toUnicode);
+        auto streamDictionary = QBPDFMakeDictionary({{QStringLiteral("Length"), QBPDFMakeInteger(bytes->size())}});
+        if (flate)
+            streamDictionary->setObject(QStringLiteral("Filter"), QBPDFMakeName(QStringLiteral("FlateDecode")));
         dictionary->setObject(QStringLiteral("ToUnicode"),
                               std::make_shared<QBPDFObjectStream>(streamDictionary, bytes,
-                                                                  QBPDFObjectStream::Range{0, quint64(toUnicode.size())}));
+                                                                  QBPDFObjectStream::Range{0, quint64(bytes->size())}));
     }
     return dictionary;
 }
@@ -101,7 +104,7 @@ TEST(QBPDFFont, Type0FontsDecodeTwoByteCodes)
     EXPECT_EQ(noMap->stringForData(QByteArray("\x00\x03\x00", 3)), QString(QChar(0)));
     EXPECT_EQ(noMap->dataForGlyph(3), std::nullopt);
 
-    const auto withMap = font(identity, identityMap);
+    const auto withMap = QBPDFFont::fontWithFontDictionary(fontDictionary(identity, identityMap, true));
     EXPECT_TRUE(withMap->isTwoByte());
     EXPECT_EQ(withMap->stringForData(QByteArray("\x00\x03\x00\x04\x00\x11\x00\x41", 8)), QString::fromUtf16(u"Hi\u4E01\u0041"));
     EXPECT_EQ(withMap->dataForGlyph(0x11), QByteArray("\x4E\x01", 2));
@@ -237,6 +240,8 @@ TEST(QBPDFFont, NamesKindsAndIdentity)
     const auto described = font("<< /Subtype /TrueType /BaseFont /Arial /FontDescriptor << /FontName /ABCDEF+Arial >> >>");
     EXPECT_EQ(described->fontName(), QStringLiteral("ABCDEF+Arial"));
     EXPECT_EQ(described->description(), QStringLiteral("ABCDEF+Arial TrueType"));
+    // A descriptor without its /FontName leaves the /BaseFont, so the font is still made.
+    EXPECT_EQ(font("<< /Subtype /TrueType /BaseFont /Arial /FontDescriptor << /Flags 32 >> >>")->fontName(), QStringLiteral("Arial"));
     const auto dictionary = fontDictionary("<< /Subtype /Type1 /BaseFont /Courier >>");
     EXPECT_TRUE(QBPDFFont::fontWithFontDictionary(dictionary)->isEqual(*QBPDFFont::fontWithFontDictionary(dictionary)));
     EXPECT_FALSE(QBPDFFont::fontWithFontDictionary(dictionary)->isEqual(*font("<< /Subtype /Type1 /BaseFont /Courier >>")));
