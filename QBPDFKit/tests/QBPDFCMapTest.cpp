@@ -155,3 +155,23 @@ TEST(QBPDFCMap, PredefinedUcs2MapsComeFromTheResources)
         EXPECT_EQ(missing->stringDataForGlyph(0x41), units({u'A'}));
     }
 }
+
+TEST(QBPDFCMap, EveryTruncationParsesOrFailsCleanly)
+{
+    const QByteArray text = "3 beginbfchar\n<01> <0041><0102> <00660069>\n<03>\t< 00 42 >\nendbfchar\n"
+                            "3 beginbfrange\n<20> <22> <0041>\n<0030> <0032> [<0061>\n<0062> <00630064>]\n"
+                            "<40> <4F> <00\n>\nendbfrange\n";
+    for (qsizetype length = 0; length <= text.size(); ++length) {
+        for (const QByteArray &variant : {text.left(length), text.left(length).replace('\n', ' ')}) {
+            try {
+                const auto map = QBPDFCMap::cmapWithData(variant);
+                map->stringDataForGlyph(0x31);
+            } catch (const FolvexParseFailure &) {
+            }
+        }
+    }
+    const auto whole = QBPDFCMap::cmapWithData(text);
+    EXPECT_EQ(whole->lookup(0x102), units({u'f', u'i'}));
+    EXPECT_EQ(whole->lookup(3), units({u'B'}));
+    EXPECT_EQ(whole->lookup(0x32), units({u'c', u'd'}));
+}
