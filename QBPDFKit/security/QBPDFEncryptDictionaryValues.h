@@ -1,5 +1,7 @@
 #pragma once
 
+#include "objects/QBPDFObjectTypes.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -12,6 +14,8 @@ struct QBPDFCryptFilterValues
     QByteArray method;              // CFM name: V2, AESV2, AESV3 …
     std::optional<qint64> length;   // Length entry
     QByteArray authEvent;           // AuthEvent name; empty when absent
+
+    bool operator==(const QBPDFCryptFilterValues &) const = default;
 };
 
 // The entries of an Encrypt dictionary that the standard security handler reads and writes, as plain
@@ -35,4 +39,13 @@ struct QBPDFEncryptDictionaryValues
     std::map<QByteArray, QBPDFCryptFilterValues> cryptFilters; // CF, by filter name
     std::optional<QByteArray> strF;          // StrF name
     std::optional<QByteArray> stmF;          // StmF name
+
+    // The entries read from a resolved Encrypt dictionary; an entry of the wrong kind counts as
+    // absent. May resolve references, so never called under the document's lock.
+    static QBPDFEncryptDictionaryValues fromDictionary(const QBPDFObjectDictionary &dictionary);
+    // Every entry held, as dictionary entries: a new Encrypt dictionary, or the entries that
+    // replace those of the current one.
+    QBPDFDictionaryMap dictionaryEntries() const;
+
+    bool operator==(const QBPDFEncryptDictionaryValues &) const = default;
 };

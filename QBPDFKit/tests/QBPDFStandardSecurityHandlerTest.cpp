@@ -1,3 +1,5 @@
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectDictionary.h"
 #include "platform/QBPDFException.h"
 #include "security/QBPDFCrypto.h"
 #include "security/QBPDFStandardSecurityHandler.h"
@@ -356,20 +358,7 @@ const QByteArray kDocumentID = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2
 
 QByteArray encryptDictionaryText(const QBPDFEncryptDictionaryValues &values)
 {
-    QByteArray text = "<< /Filter /" + values.filter + " /V " + QByteArray::number(*values.V) + " /R "
-        + QByteArray::number(*values.R) + " /Length " + QByteArray::number(*values.length) + " /P "
-        + QByteArray::number(qint32(values.P));
-    const std::pair<const char *, QByteArray> strings[] = {
-        {"O", values.O}, {"U", values.U}, {"OE", values.OE}, {"UE", values.UE}, {"Perms", values.Perms}};
-    for (const auto &[key, bytes] : strings) {
-        if (!bytes.isEmpty())
-            text += " /" + QByteArray(key) + " <" + bytes.toHex() + ">";
-    }
-    for (const auto &[name, filter] : values.cryptFilters) {
-        text += " /CF << /" + name + " << /CFM /" + filter.method + " /Length " + QByteArray::number(*filter.length)
-            + " /AuthEvent /" + filter.authEvent + " >> >> /StmF /" + *values.stmF + " /StrF /" + *values.strF;
-    }
-    return text + " >>";
+    return QBPDFMakeDictionary(values.dictionaryEntries())->directObject();
 }
 
 // A one-page file encrypted as the handler says: its content stream (5 0) and the Info title
@@ -395,6 +384,36 @@ QBPDFStandardSecurityHandler reopened(const QBPDFStandardSecurityHandler &handle
 const std::function<void()> kNoObjects = [] {};
 
 } // namespace
+
+TEST(QBPDFEncryptDictionaryValues, ReadBackWhatTheyWrite)
+{
+    for (const QpdfFile &file : kQpdfFiles) {
+        SCOPED_TRACE(file.name);
+        const QBPDFEncryptDictionaryValues values = valuesOf(file);
+        const auto text = std::make_shared<const QByteArray>(encryptDictionaryText(values));
+        const QBPDFObjectPtr parsed = QBPDFDocument::create()->objectAtOffset(0, text, QBPDFParseOptionInline, 0, 0);
+        EXPECT_EQ(QBPDFEncryptDictionaryValues::fromDictionary(*parsed->resolvedDictionary()), values) << text->constData();
+    }
+}
+
+TEST(QBPDFEncryptDictionaryValues, EntriesOfTheWrongKindCountAsAbsent)
+{
+    const auto text = std::make_shared<const QByteArray>(
+        "<< /Filter (Standard) /V /Four /R 4 /P 4294967292 /O 12 /U <00ff> /EncryptMetadata 0 /CF [1] /StrF /StdCF >>");
+    const QBPDFObjectPtr parsed = QBPDFDocument::create()->objectAtOffset(0, text, QBPDFParseOptionInline, 0, 0);
+    LogCapture quiet;
+    const QBPDFEncryptDictionaryValues values = QBPDFEncryptDictionaryValues::fromDictionary(*parsed->resolvedDictionary());
+    EXPECT_EQ(values.filter, QByteArray());
+    EXPECT_EQ(values.V, std::nullopt);
+    EXPECT_EQ(values.R, 4);
+    EXPECT_EQ(values.P, 0xFFFFFFFCu);
+    EXPECT_EQ(values.O, QByteArray());
+    EXPECT_EQ(values.U, QByteArray::fromHex("00ff"));
+    EXPECT_EQ(values.encryptMetadata, std::nullopt);
+    EXPECT_FALSE(values.hasCF);
+    EXPECT_EQ(values.strF, QByteArray("StdCF"));
+    EXPECT_EQ(values.stmF, std::nullopt);
+}
 
 TEST(QBPDFStandardSecurityHandler, NewPasswordsForEveryTypeOpenInQpdfAndPoppler)
 {
