@@ -7,6 +7,7 @@
 #include "platform/QBPDFException.h"
 #include "streams/QBPDFFilterChain.h"
 #include "platform/QBPDFLog.h"
+#include "resources/QBPDFBundle.h"
 #include "platform/QBPDFStringOperations.h"
 
 #include <QFile>
@@ -107,7 +108,7 @@ std::optional<QByteArray> predefinedText(const QString &name)
     const auto cached = predefinedTexts.constFind(name);
     if (cached != predefinedTexts.constEnd())
         return *cached;
-    QFile resource(QStringLiteral(":/QBPDFKit/") + name);
+    QFile resource(QBPDFResourcePath(name, QString()));
     if (!resource.open(QIODevice::ReadOnly))
         return std::nullopt;
     return *predefinedTexts.insert(name, resource.readAll());

@@ -1,13 +1,12 @@
 #include "fonts/QBPDFGlyphList.h"
 
 #include "platform/QBPDFLog.h"
+#include "resources/QBPDFBundle.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 namespace {
-
-const QString glyphListResource = QStringLiteral(":/QBPDFKit/glyphlist.txt");
 
 // The number after a one-letter prefix in the given base, or 0 when it cannot be read.
 char16_t numberAfterPrefix(const QString &name, qsizetype prefixLength, int base)
@@ -51,7 +50,7 @@ QHash<QString, char16_t> QBPDFGlyphList::readGlyphList(const QString &path)
 
 const QHash<QString, char16_t> &QBPDFGlyphList::table()
 {
-    static const QHash<QString, char16_t> glyphs = readGlyphList(glyphListResource);
+    static const QHash<QString, char16_t> glyphs = readGlyphList(QBPDFResourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt")));
     return glyphs;
 }
 
