@@ -1,14 +1,12 @@
 #include "fonts/QBPDFCMap.h"
 
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFException.h"
-#include "streams/QBPDFFilterChain.h"
 #include "platform/QBPDFLog.h"
-#include "resources/QBPDFBundle.h"
 #include "platform/QBPDFStringOperations.h"
+#include "resources/QBPDFBundle.h"
+#include "streams/QBPDFLazyData.h"
 
 #include <QFile>
 #include <QHash>
@@ -112,34 +110,6 @@ std::optional<QByteArray> predefinedText(const QString &name)
     if (!resource.open(QIODevice::ReadOnly))
         return std::nullopt;
     return *predefinedTexts.insert(name, resource.readAll());
-}
-
-// The stream's bytes with its filters undone (the stream layer does not decode streams yet).
-QByteArray decodedStreamData(const QBPDFObjectStream &stream)
-{
-    const QBPDFObjectPtr filter = stream.object(QStringLiteral("Filter"));
-    if (!filter)
-        return stream.storedBytes();
-    const QBPDFArrayList filters = filter->objectType() == QBPDFObjectTypeArray ? filter->arrayValue() : QBPDFArrayList{filter};
-    const QBPDFObjectPtr parameters = stream.object(QStringLiteral("DecodeParms"));
-    std::vector<QBPDFFilterStep> steps;
-    for (qsizetype i = 0; i < filters.size(); ++i) {
-        QBPDFObjectPtr stepParameters = parameters;
-        if (parameters && parameters->objectType() == QBPDFObjectTypeArray)
-            stepParameters = i < parameters->arrayValue().size() ? parameters->arrayValue().at(i) : nullptr;
-        QBPDFFilterStep step{filters[i]->resolvedObject()->stringValue().toLatin1(), {}};
-        if (stepParameters && stepParameters->resolvedObject()->objectType() == QBPDFObjectTypeDictionary) {
-            const auto dictionary = stepParameters->resolvedDictionary();
-            const auto integerEntry = [&](const char *key, long long fallback) {
-                const QBPDFObjectPtr value = dictionary->object(QString::fromLatin1(key));
-                return value ? value->longLongValue() : fallback;
-            };
-            step.parameters = {integerEntry("Predictor", 0), integerEntry("Columns", 1), integerEntry("Colors", 1),
-                               integerEntry("BitsPerComponent", 8)};
-        }
-        steps.push_back(step);
-    }
-    return QBPDFFilterChain::decode(stream.storedBytes(), steps, QBPDFInflationLimit::Normal);
 }
 
 } // namespace
@@ -372,7 +342,7 @@ std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithData(QByteArrayView text)
 
 std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithStream(const std::shared_ptr<QBPDFObjectStream> &stream)
 {
-    return cmapWithData(decodedStreamData(*stream));
+    return cmapWithData(stream->decodedData()->data());
 }
 
 std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithRegistry(const QString &registry, const QString &ordering)
