@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray units(std::initializer_list<char16_t> values)
@@ -174,4 +177,16 @@ TEST(QBPDFCMap, EveryTruncationParsesOrFailsCleanly)
     EXPECT_EQ(whole->lookup(0x102), units({u'f', u'i'}));
     EXPECT_EQ(whole->lookup(3), units({u'B'}));
     EXPECT_EQ(whole->lookup(0x32), units({u'c', u'd'}));
+}
+
+TEST(QBPDFCMap, PredefinedMapsCanBeMadeOnSeveralThreadsAtOnce)
+{
+    std::vector<std::shared_ptr<QBPDFCMap>> maps(4);
+    std::vector<std::thread> threads;
+    for (auto &map : maps)
+        threads.emplace_back([&map] { map = QBPDFCMap::cmapWithRegistry(QStringLiteral("Adobe"), QStringLiteral("GB1")); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const auto &map : maps)
+        EXPECT_EQ(map->lookup(0x22), units({u'A'}));
 }
