@@ -1,0 +1,374 @@
+#include "content/QBPDFStreamElement.h"
+
+#include "content/QBPDFContentPath.h"
+#include "content/QBPDFStreamList.h"
+#include "content/QBPDFStreamStructure.h"
+#include "content/QBPDFStreamable.h"
+#include "images/QBPDFImage.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectName.h"
+#include "objects/QBPDFObjectReal.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFLog.h"
+#include "text/QBPDFTextBlob.h"
+
+#include <vector>
+
+namespace {
+
+using Element = QBPDFStreamElement;
+using Kind = QBPDFStreamElement::Kind;
+
+void appendDirect(QByteArray &out, const QBPDFObjectPtr &object)
+{
+    if (object)
+        out += object->directObject();
+}
+
+// The members' serialisations joined by single spaces, without brackets; a member that writes
+// nothing adds no separator.
+void appendUnwrapped(QByteArray &out, const QBPDFArrayList &members)
+{
+    const qsizetype start = out.size();
+    for (const auto &member : members) {
+        const QByteArray bytes = member ? member->directObject() : QByteArray();
+        if (bytes.isEmpty())
+            continue;
+        if (out.size() > start)
+            out += ' ';
+        out += bytes;
+    }
+}
+
+void appendMatrix(QByteArray &out, const QTransform &t, const char *operatorText)
+{
+    for (const double value : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) {
+        out += QBPDFTrimmedFloatBytes(value);
+        out += ' ';
+    }
+    out += operatorText;
+}
+
+void appendName(QByteArray &out, const QString &name)
+{
+    out += QBPDFMakeName(name)->directObject();
+}
+
+// The operand of DP or BDC: the properties resource name when there is one, else the inline
+// dictionary; nothing when there is neither.
+QBPDFObjectPtr markingOperand(const Element::Marking &marking)
+{
+    if (marking.propertiesName)
+        return marking.propertiesName;
+    return marking.properties;
+}
+
+// The opening of a marked sequence up to and including the blank after its operator.
+void appendMarkedSequenceOpening(QByteArray &out, const Element::Marking &marking)
+{
+    appendDirect(out, marking.tag);
+    if (const auto operand = markingOperand(marking)) {
+        out += ' ';
+        appendDirect(out, operand);
+        out += " BDC ";
+    } else {
+        out += " BMC ";
+    }
+}
+
+const char *deviceColorOperator(QBPDFColorSpace colorSpace, bool stroking)
+{
+    switch (colorSpace) {
+    case 0:
+        return stroking ? " G" : " g";
+    case 1:
+        return stroking ? " RG" : " rg";
+    case 2:
+        return stroking ? " K" : " k";
+    default:
+        return nullptr;
+    }
+}
+
+void appendRealOperator(QByteArray &out, const Element &element, const char *operatorText)
+{
+    appendDirect(out, *element.payloadIf<std::shared_ptr<QBPDFObjectReal>>());
+    out += operatorText;
+}
+
+void appendNameOperator(QByteArray &out, const Element &element, const char *operatorText)
+{
+    appendDirect(out, *element.payloadIf<std::shared_ptr<QBPDFObjectName>>());
+    out += operatorText;
+}
+
+void appendOffset(QByteArray &out, const Element &element, const char *operatorText)
+{
+    const auto &offset = *element.payloadIf<Element::Offset>();
+    appendDirect(out, offset.x);
+    out += ' ';
+    appendDirect(out, offset.y);
+    out += operatorText;
+}
+
+void appendColorOperands(QByteArray &out, const Element &element, const char *stroking, const char *filling)
+{
+    const auto &color = *element.payloadIf<Element::ColorOperands>();
+    if (color.operands)
+        appendUnwrapped(out, color.operands->arrayValue());
+    out += color.stroking ? stroking : filling;
+}
+
+void appendTextOperation(QByteArray &out, const Element::TextShowing &text)
+{
+    if (text.blob)
+        out += text.blob->dataForStream();
+    static const char *const operators[] = {" '", " \"", " Tj", " TJ"};
+    out += operators[int(text.operation)];
+}
+
+void appendDeviceColor(QByteArray &out, const Element::DeviceColor &color)
+{
+    const char *operatorText = deviceColorOperator(color.colorSpace, color.stroking);
+    if (!operatorText) {
+        QBPDFLog(QStringLiteral("Incorrect colorspace %1 for color command").arg(color.colorSpace));
+        return;
+    }
+    QBPDFArrayList members;
+    members.reserve(color.components.size());
+    for (const auto &component : color.components)
+        members.append(component);
+    appendUnwrapped(out, members);
+    out += operatorText;
+}
+
+void appendMarkedPoint(QByteArray &out, const Element::Marking &marking)
+{
+    appendDirect(out, marking.tag);
+    if (const auto operand = markingOperand(marking)) {
+        out += ' ';
+        appendDirect(out, operand);
+        out += " DP";
+    } else {
+        out += " MP";
+    }
+}
+
+void appendImage(QByteArray &out, const QBPDFImage *image)
+{
+    Q_ASSERT_X(image && !image->name().isEmpty(), "QBPDFStreamElement", "Image for Do doesn't have name");
+    if (!image || image->name().isEmpty())
+        return;
+    appendName(out, image->name());
+    out += " Do";
+}
+
+// Every element that holds no child structure.
+void appendLeaf(QByteArray &out, const Element &element)
+{
+    switch (element.kind()) {
+    case Kind::substream:
+    case Kind::markedSequence:
+        break; // written by the structure walk
+    case Kind::streamable:
+        if (const auto &object = *element.payloadIf<std::shared_ptr<QBPDFStreamable>>())
+            out += object->dataForStream();
+        break;
+    case Kind::data:
+        out += *element.payloadIf<QByteArray>();
+        out += '\n';
+        break;
+    case Kind::path:
+    case Kind::clipPath:
+        if (const auto &path = *element.payloadIf<std::shared_ptr<QBPDFContentPath>>())
+            out += path->data();
+        break;
+    case Kind::showText:
+        appendTextOperation(out, *element.payloadIf<Element::TextShowing>());
+        break;
+    case Kind::doX:
+        appendName(out, element.payloadIf<Element::FormInvocation>()->name);
+        out += " Do";
+        break;
+    case Kind::cm:
+        appendMatrix(out, *element.payloadIf<QTransform>(), "cm");
+        break;
+    case Kind::image:
+        appendImage(out, element.payloadIf<std::shared_ptr<QBPDFImage>>()->get());
+        break;
+    case Kind::charSpacing:
+        appendRealOperator(out, element, " Tc");
+        break;
+    case Kind::wordSpacing:
+        appendRealOperator(out, element, " Tw");
+        break;
+    case Kind::hScale:
+        appendRealOperator(out, element, " Tz");
+        break;
+    case Kind::leading:
+        appendRealOperator(out, element, " TL");
+        break;
+    case Kind::font: {
+        const auto &font = *element.payloadIf<Element::FontSetting>();
+        appendDirect(out, font.name);
+        out += ' ';
+        appendDirect(out, font.size);
+        out += " Tf";
+        break;
+    }
+    case Kind::textRenderMode:
+        out += QBPDFIntegerBytes(*element.payloadIf<qint64>()) + " Tr";
+        break;
+    case Kind::textRise:
+        appendRealOperator(out, element, " Ts");
+        break;
+    case Kind::textMatrix:
+        appendMatrix(out, *element.payloadIf<QTransform>(), "Tm");
+        break;
+    case Kind::td:
+        appendOffset(out, element, " Td");
+        break;
+    case Kind::tD:
+        appendOffset(out, element, " TD");
+        break;
+    case Kind::lineWidth:
+        appendRealOperator(out, element, " w");
+        break;
+    case Kind::lineCap:
+        out += QBPDFIntegerBytes(*element.payloadIf<qint64>()) + " J";
+        break;
+    case Kind::lineJoin:
+        out += QBPDFIntegerBytes(*element.payloadIf<qint64>()) + " j";
+        break;
+    case Kind::miterLimit:
+        appendRealOperator(out, element, " M");
+        break;
+    case Kind::dashPattern: {
+        const auto &dash = *element.payloadIf<Element::DashSetting>();
+        appendDirect(out, dash.array);
+        out += ' ';
+        appendDirect(out, dash.phase);
+        out += " d";
+        break;
+    }
+    case Kind::renderIntent:
+        appendNameOperator(out, element, " ri");
+        break;
+    case Kind::flatness:
+        appendRealOperator(out, element, " i");
+        break;
+    case Kind::gs:
+        appendNameOperator(out, element, " gs");
+        break;
+    case Kind::colorSpace: {
+        const auto &space = *element.payloadIf<Element::NamedColorSpace>();
+        appendDirect(out, space.name);
+        out += space.stroking ? " CS" : " cs";
+        break;
+    }
+    case Kind::sc:
+        appendColorOperands(out, element, " SC", " sc");
+        break;
+    case Kind::scn:
+        appendColorOperands(out, element, " SCN", " scn");
+        break;
+    case Kind::shade:
+        appendNameOperator(out, element, " sh");
+        break;
+    case Kind::color:
+        appendDeviceColor(out, *element.payloadIf<Element::DeviceColor>());
+        break;
+    case Kind::markedPoint:
+        appendMarkedPoint(out, *element.payloadIf<Element::Marking>());
+        break;
+    case Kind::pushGS:
+        out += 'q';
+        break;
+    case Kind::popGS:
+        out += 'Q';
+        break;
+    case Kind::beginText:
+        out += "BT";
+        break;
+    case Kind::endText:
+        out += "ET";
+        break;
+    case Kind::tStar:
+        out += "T*";
+        break;
+    case Kind::noop:
+        out += 'n';
+        break;
+    case Kind::bx:
+        out += "BX";
+        break;
+    case Kind::ex:
+        out += "EX";
+        break;
+    }
+}
+
+std::shared_ptr<Node> firstNodeOf(const std::shared_ptr<QBPDFStreamStructure> &structure)
+{
+    return structure ? structure->elements()->head() : nullptr;
+}
+
+// The elements from `head` on, joined by single spaces; substreams and marked sequences are
+// entered through an explicit stack, so nesting depth costs no call depth.
+void appendElements(QByteArray &out, const std::shared_ptr<Node> &head)
+{
+    struct Frame
+    {
+        std::shared_ptr<Node> cursor;
+        bool first;
+        const char *closing;
+    };
+    std::vector<Frame> frames{{head, true, ""}};
+    while (!frames.empty()) {
+        Frame &frame = frames.back();
+        if (!frame.cursor) {
+            out += frame.closing;
+            frames.pop_back();
+            continue;
+        }
+        const auto node = frame.cursor;
+        frame.cursor = node->next();
+        if (!frame.first)
+            out += ' ';
+        frame.first = false;
+        const Element &element = node->element();
+        if (element.kind() == Kind::substream) {
+            frames.push_back({firstNodeOf(element.childStructure()), true, ""});
+        } else if (element.kind() == Kind::markedSequence) {
+            appendMarkedSequenceOpening(out, *element.payloadIf<Element::Marking>());
+            frames.push_back({firstNodeOf(element.childStructure()), true, " EMC"});
+        } else {
+            appendLeaf(out, element);
+        }
+    }
+}
+
+}
+
+QByteArray QBPDFStreamElement::dataForStream() const
+{
+    QByteArray out;
+    if (m_kind == Kind::substream) {
+        appendElements(out, firstNodeOf(childStructure()));
+    } else if (m_kind == Kind::markedSequence) {
+        appendMarkedSequenceOpening(out, std::get<Marking>(m_payload));
+        appendElements(out, firstNodeOf(childStructure()));
+        out += " EMC";
+    } else {
+        appendLeaf(out, *this);
+    }
+    return out;
+}
+
+QByteArray QBPDFStreamStructure::streamData()
+{
+    QByteArray out;
+    appendElements(out, elements()->head());
+    return out;
+}

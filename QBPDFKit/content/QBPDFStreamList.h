@@ -1,0 +1,85 @@
+#pragma once
+
+#include "content/Node.h"
+
+#include <iterator>
+
+class QBPDFStreamStructure;
+
+// Walks a list's nodes from a start node along next.
+class QBPDFStreamNodeIterator
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::shared_ptr<Node>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type *;
+    using reference = const value_type &;
+
+    explicit QBPDFStreamNodeIterator(std::shared_ptr<Node> node = nullptr) : m_currentNode(std::move(node)) {}
+    reference operator*() const { return m_currentNode; }
+    QBPDFStreamNodeIterator &operator++()
+    {
+        m_currentNode = m_currentNode->next();
+        return *this;
+    }
+    QBPDFStreamNodeIterator operator++(int)
+    {
+        auto before = *this;
+        ++*this;
+        return before;
+    }
+    friend bool operator==(const QBPDFStreamNodeIterator &, const QBPDFStreamNodeIterator &) = default;
+
+private:
+    std::shared_ptr<Node> m_currentNode;
+};
+
+// The nodes of a list, from the head; each iteration starts afresh at the head.
+class QBPDFStreamNodeSequence
+{
+public:
+    explicit QBPDFStreamNodeSequence(std::shared_ptr<Node> head) : m_head(std::move(head)) {}
+    QBPDFStreamNodeIterator begin() const { return QBPDFStreamNodeIterator(m_head); }
+    QBPDFStreamNodeIterator end() const { return QBPDFStreamNodeIterator(); }
+
+private:
+    std::shared_ptr<Node> m_head;
+};
+
+// The doubly linked list of nodes under a structure. Insertion and removal are constant-time
+// link changes; destruction unlinks from the tail and defers nested structures, so neither a
+// long list nor deep nesting is freed by recursion. Main thread.
+class QBPDFStreamList : public std::enable_shared_from_this<QBPDFStreamList>
+{
+public:
+    explicit QBPDFStreamList(const std::shared_ptr<QBPDFStreamStructure> &streamStructure);
+    ~QBPDFStreamList();
+    QBPDFStreamList(const QBPDFStreamList &) = delete;
+    QBPDFStreamList &operator=(const QBPDFStreamList &) = delete;
+
+    std::shared_ptr<QBPDFStreamStructure> streamStructure() const { return m_streamStructure.lock(); }
+    std::shared_ptr<Node> head() const { return m_head; }
+    std::shared_ptr<Node> tail() const { return m_tail; }
+    bool isEmpty() const { return !m_head; }
+
+    // A new node at the end.
+    std::shared_ptr<Node> append(QBPDFStreamElement element);
+    // A new node after `anchor` (a node of this list), or at the front without one.
+    std::shared_ptr<Node> insert(QBPDFStreamElement element, const std::shared_ptr<Node> &anchor);
+    // Unlinks a node of this list; it keeps its previous node and list for insertBack.
+    QBPDFStreamElement remove(const std::shared_ptr<Node> &node);
+    // Puts a removed node back after its former predecessor (at the front when that is gone).
+    void insertBack(const std::shared_ptr<Node> &node);
+
+    QBPDFStreamNodeSequence nodes() const { return QBPDFStreamNodeSequence(m_head); }
+
+private:
+    std::shared_ptr<Node> makeNode(QBPDFStreamElement element);
+    void linkAfter(const std::shared_ptr<Node> &node, const std::shared_ptr<Node> &anchor);
+    void linkAtFront(const std::shared_ptr<Node> &node);
+
+    std::shared_ptr<Node> m_head;
+    std::shared_ptr<Node> m_tail;
+    std::weak_ptr<QBPDFStreamStructure> m_streamStructure;
+};

@@ -1,0 +1,92 @@
+#include "content/QBPDFStreamStructure.h"
+
+#include "content/QBPDFStreamList.h"
+#include "platform/QBPDFLog.h"
+
+std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
+{
+    return std::shared_ptr<QBPDFStreamStructure>(new QBPDFStreamStructure());
+}
+
+std::shared_ptr<QBPDFStreamList> QBPDFStreamStructure::elements()
+{
+    if (!m_elements)
+        m_elements = std::make_shared<QBPDFStreamList>(shared_from_this());
+    return m_elements;
+}
+
+QBPDFStreamStructure &QBPDFStreamStructure::innermostLevel()
+{
+    return m_streamStack.empty() ? *this : *m_streamStack.back().structure;
+}
+
+bool QBPDFStreamStructure::refusesEdit() const
+{
+    if (m_unusable)
+        QBPDFLog(QStringLiteral("Edit refused: the content could not be read completely"));
+    return m_unusable;
+}
+
+std::shared_ptr<Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
+{
+    if (refusesEdit())
+        return nullptr;
+    markChanged();
+    return innermostLevel().elements()->append(std::move(element));
+}
+
+QList<std::shared_ptr<Node>> QBPDFStreamStructure::prepend(const QList<QBPDFStreamElement> &elements)
+{
+    return insert(elements, nullptr, this->elements());
+}
+
+QList<std::shared_ptr<Node>> QBPDFStreamStructure::insert(const QList<QBPDFStreamElement> &elements,
+                                                          const std::shared_ptr<Node> &node,
+                                                          const std::shared_ptr<QBPDFStreamList> &list)
+{
+    QList<std::shared_ptr<Node>> nodes;
+    if (refusesEdit())
+        return nodes;
+    nodes.reserve(elements.size());
+    for (auto element = elements.crbegin(); element != elements.crend(); ++element) {
+        markChanged();
+        nodes.append(list->insert(*element, node));
+    }
+    return nodes;
+}
+
+bool QBPDFStreamStructure::recursiveModified()
+{
+    std::vector<std::shared_ptr<QBPDFStreamStructure>> pending{shared_from_this()};
+    while (!pending.empty()) {
+        const auto structure = std::move(pending.back());
+        pending.pop_back();
+        if (structure->m_modified)
+            return true;
+        for (const auto &node : structure->elements()->nodes()) {
+            if (auto child = node->element().childStructure())
+                pending.push_back(std::move(child));
+        }
+    }
+    return false;
+}
+
+void QBPDFStreamStructure::reset(int caches)
+{
+    for (auto structure = shared_from_this(); structure;) {
+        if (caches & paths)
+            structure->m_contentPathsCache.reset();
+        if (caches & bounds)
+            structure->m_cachedBounds.reset();
+        const auto holder = structure->node();
+        const auto list = holder ? holder->list() : nullptr;
+        structure = list ? list->streamStructure() : nullptr;
+    }
+}
+
+void QBPDFStreamStructure::markChanged()
+{
+    if (!isParsing())
+        m_modified = true;
+    reset(paths | bounds);
+}

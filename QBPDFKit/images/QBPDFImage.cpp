@@ -1,0 +1,97 @@
+#include "images/QBPDFImage.h"
+
+#include "content/NodeRef.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectBoolean.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectStream.h"
+#include "objects/QBPDFObjectString.h"
+#include "parser/QBPDFUtilities.h"
+
+#include <cmath>
+
+namespace {
+
+double numberOf(const QBPDFObjectPtr &object)
+{
+    if (!object)
+        return 0;
+    const auto type = object->objectType();
+    return type == QBPDFObjectTypeInteger || type == QBPDFObjectTypeReal ? object->realValue() : 0;
+}
+
+// DeviceGray or CalGray by name, or an ICC profile whose alternate space is DeviceGray.
+bool isGrayColorSpace(const QBPDFObjectPtr &colorSpace)
+{
+    if (!colorSpace)
+        return false;
+    if (colorSpace->objectType() == QBPDFObjectTypeName) {
+        const QString name = colorSpace->stringValue();
+        return name == QLatin1String("DeviceGray") || name == QLatin1String("CalGray");
+    }
+    if (colorSpace->objectType() != QBPDFObjectTypeArray)
+        return false;
+    const auto array = std::static_pointer_cast<QBPDFObjectArray>(colorSpace);
+    if (array->count() < 2 || QBPDFStringValueOf(array->object(0)) != QLatin1String("ICCBased"))
+        return false;
+    const auto profile = array->object(1);
+    if (!profile || profile->objectType() != QBPDFObjectTypeStream)
+        return false;
+    const auto alternate = std::static_pointer_cast<QBPDFObjectStream>(profile)->object(QStringLiteral("Alternate"));
+    return alternate && alternate->objectType() == QBPDFObjectTypeName &&
+           alternate->stringValue() == QLatin1String("DeviceGray");
+}
+
+}
+
+std::shared_ptr<QBPDFImage> QBPDFImage::imageWithXObject(const std::shared_ptr<QBPDFObjectStream> &xObject)
+{
+    return std::make_shared<QBPDFImage>(xObject);
+}
+
+QBPDFImage::QBPDFImage(const std::shared_ptr<QBPDFObjectStream> &xObject) : m_xObject(xObject)
+{
+    if (!xObject)
+        return;
+    const auto url = xObject->object(QStringLiteral("FolvexURL"));
+    if (url && url->objectType() == QBPDFObjectTypeString)
+        m_urlString = std::static_pointer_cast<QBPDFObjectString>(url);
+    m_pixelHeight = m_height = numberOf(xObject->object(QStringLiteral("Height")));
+    m_pixelWidth = m_width = numberOf(xObject->object(QStringLiteral("Width")));
+    m_bitsPerComponent = quint64(std::max(0.0, numberOf(xObject->object(QStringLiteral("BitsPerComponent")))));
+    m_length = quint64(std::max(0.0, numberOf(xObject->object(QStringLiteral("Length")))));
+    const auto mask = xObject->object(QStringLiteral("ImageMask"));
+    m_isImageMask = mask && mask->objectType() == QBPDFObjectTypeBoolean && mask->boolValue();
+    m_isGrayScale = isGrayColorSpace(xObject->object(QStringLiteral("ColorSpace")));
+}
+
+qint64 QBPDFImage::dpi() const
+{
+    const double horizontal = pixelWidth() / (m_width / 72.0);
+    const double vertical = pixelHeight() / (m_height / 72.0);
+    const double resolution = std::sqrt((horizontal * horizontal + vertical * vertical) / 2.0) + 0.5;
+    return std::isfinite(resolution) ? qint64(resolution) : 0;
+}
+
+bool QBPDFImage::hasBeenBlankedOut() const
+{
+    return m_blankedOut || (m_xObject && m_xObject->dictionaryValue().contains(QStringLiteral("FolvexBlank")));
+}
+
+void QBPDFImage::applyTransform(const QTransform &transform)
+{
+    const QRectF placed = transform.mapRect(QRectF(m_x, m_y, m_width, m_height).normalized());
+    m_x = placed.x();
+    m_y = placed.y();
+    m_width = placed.width();
+    m_height = placed.height();
+}
+
+QString QBPDFImage::description() const
+{
+    return QStringLiteral("<QBPDFImage 0x%1>  x: %2 y: %3 width: %4 height: %5  xObject:%6 bpc: %7 grayscale: %8")
+        .arg(QString::number(quintptr(this), 16), QString::number(m_x, 'f', 1), QString::number(m_y, 'f', 1),
+             QString::number(m_width, 'f', 1), QString::number(m_height, 'f', 1),
+             m_xObject ? m_xObject->description() : QStringLiteral("(null)"), QString::number(m_bitsPerComponent),
+             QString::number(int(m_isGrayScale)));
+}

@@ -1,0 +1,212 @@
+#include "text/QBPDFTextBlob.h"
+
+#include "geometry/QBPDFGeometry.h"
+#include "objects/QBPDFObjectStream.h"
+#include "streams/QBPDFLazyData.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double rectTolerance = 2.75;
+
+QByteArray decodedContentOf(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    const auto decoded = stream ? stream->decodedData() : nullptr;
+    return decoded ? decoded->data() : QByteArray();
+}
+
+// A leading byte-order mark is dropped; a swapped one (0xFFFE) also swaps every unit after it.
+QString withoutByteOrderMark(QString text)
+{
+    if (!text.isEmpty() && text.front().unicode() == 0xFFFE) {
+        text.remove(0, 1);
+        for (QChar &unit : text)
+            unit = QChar(char16_t((unit.unicode() >> 8) | (unit.unicode() << 8)));
+    }
+    if (!text.isEmpty() && text.front().unicode() == 0xFEFF)
+        text.remove(0, 1);
+    return text;
+}
+
+QString rangeText(QBPDFRange range)
+{
+    return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length);
+}
+
+}
+
+std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, double ascent, double descent,
+                                                         std::shared_ptr<const QBPDFGraphicsState> gstate,
+                                                         std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
+                                                         const QString &string)
+{
+    return std::make_shared<QBPDFTextBlob>(location, ascent, descent, std::move(gstate), std::move(object), range, string);
+}
+
+QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
+                             std::shared_ptr<const QBPDFGraphicsState> gstate, std::shared_ptr<QBPDFObjectStream> object,
+                             QBPDFRange range, const QString &string)
+    : m_gstate(std::move(gstate)),
+      m_contentObject(std::move(object)),
+      m_string(withoutByteOrderMark(string)),
+      m_ascent(ascent),
+      m_descent(descent),
+      m_dataRange(range),
+      m_location(location)
+{
+    const QByteArray content = decodedContentOf(m_contentObject);
+    if (range.location >= 0 && range.length >= 0 && range.location <= content.size())
+        m_blobStream = content.mid(range.location, range.length);
+}
+
+std::shared_ptr<NodeRef> QBPDFTextBlob::nodeRef() const
+{
+    std::lock_guard guard(m_nodeRefMutex);
+    return m_nodeRef;
+}
+
+void QBPDFTextBlob::setNodeRef(const std::shared_ptr<NodeRef> &nodeRef)
+{
+    std::lock_guard guard(m_nodeRefMutex);
+    m_nodeRef = nodeRef;
+}
+
+int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
+{
+    const QPointF otherLocation = other.location();
+    if (!onSameLineAs(other)) {
+        if (m_location.y() > otherLocation.y())
+            return -1;
+        if (m_location.y() < otherLocation.y())
+            return 1;
+    }
+    if (m_location.x() > otherLocation.x())
+        return 1;
+    if (m_location.x() < otherLocation.x())
+        return -1;
+    const auto mine = quint64(m_dataRange.location);
+    const auto theirs = quint64(other.dataRange().location);
+    return mine < theirs ? -1 : (mine > theirs ? 1 : 0);
+}
+
+bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
+{
+    const auto band = [](const QBPDFTextBlob &blob) {
+        const double bottom = blob.m_location.y() + blob.m_descent;
+        const double top = bottom + blob.height();
+        return std::pair(std::min(bottom, top), std::max(bottom, top));
+    };
+    const auto [bottom, top] = band(*this);
+    const auto [otherBottom, otherTop] = band(other);
+    const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
+    // A ratio that is no number (0 / 0) is not below one half: such blobs share every line.
+    return !(overlap / height() < 0.5 && overlap / other.height() < 0.5);
+}
+
+QRectF QBPDFTextBlob::rectForRangeInPageString(QBPDFRange range) const
+{
+    const double bottom = m_location.y() + m_descent;
+    if (m_widthsData.isNull())
+        return {m_location.x(), bottom, 0, height()};
+    const auto *widths = reinterpret_cast<const double *>(m_widthsData.constData());
+    const qint64 count = nWidths();
+    const qint64 start = m_rangeInPageString.location;
+    const qint64 first = std::max<qint64>(range.location, start);
+    const qint64 last = std::min<qint64>(range.location + range.length - 1, start + m_string.size() - 1);
+    double x = m_location.x();
+    for (qint64 k = 0; k < std::min(first - start, count); ++k)
+        x += widths[k];
+    double width = 0;
+    if (range.length > 0) {
+        for (qint64 k = std::max<qint64>(first - start, 0); k <= last - start && k < count; ++k)
+            width += widths[k];
+    }
+    return {x, bottom, width, height()};
+}
+
+QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
+{
+    if (m_widthsData.isNull())
+        return {};
+    const auto *widths = reinterpret_cast<const double *>(m_widthsData.constData());
+    const qsizetype count = nWidths();
+    const double bottom = m_location.y() + m_descent;
+    const double top = bottom + height();
+    const double x0 = m_location.x();
+    qsizetype start = 0;
+    qsizetype taken = 0;
+    double offset = 0;
+    QStringList pieces;
+    for (const QRectF &rect : rects) {
+        if (!(bottom <= CGRectGetMinY(rect) + rectTolerance && CGRectGetMaxY(rect) - rectTolerance <= top))
+            continue;
+        if (CGRectGetMinX(rect) > x0) {
+            while (start < count && x0 + offset + widths[start] <= CGRectGetMinX(rect))
+                offset += widths[start++];
+        }
+        while (start + taken < count && x0 + offset + widths[start + taken] <= CGRectGetMaxX(rect) + rectTolerance)
+            offset += widths[start + taken++];
+        QString piece;
+        for (qsizetype k = start; k < start + taken; ++k)
+            piece += k < m_string.size() ? m_string.at(k) : QLatin1Char(' ');
+        if (!piece.isEmpty() && !pieces.contains(piece))
+            pieces.append(piece);
+    }
+    return pieces.join(QString());
+}
+
+QBPDFRange QBPDFTextBlob::clearContentFrom(QByteArrayView content, QBPDFRange dataRange, QBPDFRange stringRange)
+{
+    if (stringRange.length == 0)
+        return {notFound, notFound};
+    for (qsizetype j = std::max<qsizetype>(dataRange.end(), 0); j + 1 < content.size(); ++j) {
+        const char byte = content[j];
+        if (byte == '"' || byte == '\'')
+            return {dataRange.location, j - dataRange.location + 1};
+        if (byte == 'T' && (content[j + 1] == 'j' || content[j + 1] == 'J'))
+            return {dataRange.location, j - dataRange.location + 2};
+    }
+    return dataRange;
+}
+
+std::optional<QBPDFTextBlob::ClearingContent> QBPDFTextBlob::contentForClearing() const
+{
+    const QByteArray content = decodedContentOf(m_contentObject);
+    qsizetype length = m_string.size();
+    if (length > 0 && m_string.back() == QLatin1Char('\n'))
+        --length;
+    const QBPDFRange range = clearContentFrom(content, m_dataRange, {0, length});
+    if (range.location == notFound)
+        return std::nullopt;
+    return ClearingContent{m_contentObject, range};
+}
+
+int QBPDFTextBlob::orderBlobs(const QBPDFTextBlob &other) const
+{
+    if (m_contentObject == other.m_contentObject)
+        return m_dataRange.location < other.m_dataRange.location ? -1 : 1;
+    return std::less<const QBPDFObjectStream *>()(m_contentObject.get(), other.m_contentObject.get()) ? -1 : 1;
+}
+
+void QBPDFTextBlob::applyTransform(const QTransform &transform)
+{
+    m_location = transform.map(m_location);
+    const double scaleX = std::abs(transform.m11()) + std::abs(transform.m21());
+    const double scaleY = std::abs(transform.m12()) + std::abs(transform.m22());
+    m_ascent *= scaleY;
+    m_descent *= scaleY;
+    m_width *= scaleX;
+    m_widthForDisplay *= scaleX;
+}
+
+QString QBPDFTextBlob::description() const
+{
+    // One-pass substitution, so that a '%' in the text or the stream description stays as it is.
+    return QStringLiteral("QBPDFTextBlob <0x%1>{%2, %3}: '%4' (%5, %6) %7 %8")
+        .arg(QString::number(quintptr(this), 16),
+             m_contentObject ? m_contentObject->description() : QStringLiteral("(null)"), rangeText(m_dataRange),
+             m_string, QString::number(m_location.x(), 'f', 1), QString::number(m_location.y(), 'f', 1),
+             QString::number(m_width, 'f', 1), rangeText(m_rangeInPageString));
+}

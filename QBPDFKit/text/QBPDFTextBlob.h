@@ -1,0 +1,112 @@
+#pragma once
+
+#include "content/QBPDFStreamable.h"
+#include "content/QBPDFTransformable.h"
+#include "platform/QBPDFRange.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <mutex>
+#include <optional>
+
+class NodeRef;
+class QBPDFGraphicsState;
+class QBPDFObjectStream;
+
+// One run of text shown by a single text-showing operator ("Tj", "TJ", "'" or the double
+// quote): where it starts on its baseline in page space, its ascent and descent, its advances,
+// the graphics state it was shown with, the operand bytes in the decoded content and its range
+// in the page text. Written back as its own operand bytes.
+//
+// Made by the content parser under the page's lock; the page text builder then sets the page
+// text range and the advances. nodeRef is atomic; the other properties are unsynchronised.
+class QBPDFTextBlob : public QBPDFStreamable, public QBPDFTransformable
+{
+public:
+    // The location of a range that was not found.
+    static constexpr qsizetype notFound = std::numeric_limits<qsizetype>::max();
+
+    // `gstate` is the caller's copy of the state in force; it is kept as it is. `range` is the
+    // operands' byte range in the decoded content of `object`, without the operator.
+    static std::shared_ptr<QBPDFTextBlob> textBlobAt(QPointF location, double ascent, double descent,
+                                                     std::shared_ptr<const QBPDFGraphicsState> gstate,
+                                                     std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
+                                                     const QString &string);
+    QBPDFTextBlob(QPointF location, double ascent, double descent, std::shared_ptr<const QBPDFGraphicsState> gstate,
+                  std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range, const QString &string);
+
+    std::shared_ptr<const QBPDFGraphicsState> gstate() const { return m_gstate; }
+    std::shared_ptr<QBPDFObjectStream> contentObject() const { return m_contentObject; }
+    const QString &string() const { return m_string; }
+    double ascent() const { return m_ascent; }
+    double descent() const { return m_descent; }
+    double height() const { return m_ascent - m_descent; }
+    double width() const { return m_width; }
+    void setWidth(double width) { m_width = width; }
+    double maxX() const { return m_location.x() + m_width; }
+    double widthForDisplay() const { return m_widthForDisplay; }
+    void setWidthForDisplay(double width) { m_widthForDisplay = width; }
+    // Packed native doubles, one advance along x per character position.
+    QByteArray widthsData() const { return m_widthsData; }
+    void setWidthsData(const QByteArray &widths) { m_widthsData = widths; }
+    qsizetype nWidths() const { return m_widthsData.size() / qsizetype(sizeof(double)); }
+    // The operand bytes of the text-showing operator.
+    const QByteArray &blobStream() const { return m_blobStream; }
+    std::shared_ptr<NodeRef> nodeRef() const;
+    void setNodeRef(const std::shared_ptr<NodeRef> &nodeRef);
+    QBPDFRange dataRange() const { return m_dataRange; }
+    QPointF location() const { return m_location; }
+    void setLocation(QPointF location) { m_location = location; }
+    QBPDFRange rangeInPageString() const { return m_rangeInPageString; }
+    void setRangeInPageString(QBPDFRange range) { m_rangeInPageString = range; }
+
+    // Reading order: a higher line first, then left to right, then by content offset. Not a
+    // strict weak order (the same-line test is not transitive): sort with a stable sort.
+    int compare(const QBPDFTextBlob &other) const;
+    // The two vertical bands overlap by at least half the height of one of the blobs.
+    bool onSameLineAs(const QBPDFTextBlob &other) const;
+    // The rectangle of the part of a page-text range that lies in this blob; always the blob's
+    // whole vertical band.
+    QRectF rectForRangeInPageString(QBPDFRange range) const;
+    // The characters within the rectangles (2.75 units of tolerance), pieces joined in order.
+    QString substringWithinRects(const QList<QRectF> &rects) const;
+    // The bytes from the operands to the end of the text operator that follows them, or the
+    // data range when no operator follows; (notFound, notFound) for an empty string range.
+    static QBPDFRange clearContentFrom(QByteArrayView content, QBPDFRange dataRange, QBPDFRange stringRange);
+    struct ClearingContent
+    {
+        std::shared_ptr<QBPDFObjectStream> contentObject;
+        QBPDFRange range;
+    };
+    // The stream and byte range that remove this blob's text operation; none for no text.
+    std::optional<ClearingContent> contentForClearing() const;
+    // Content order: by offset within one stream, by stream identity across streams; never 0.
+    int orderBlobs(const QBPDFTextBlob &other) const;
+
+    QByteArray dataForStream() const override { return m_blobStream; }
+    bool drawsInStream() const override { return true; }
+    std::shared_ptr<QBPDFDocument> streamDocument() const override { return nullptr; }
+    // Moves the location; scales ascent and descent by the transformed unit square's height and
+    // the widths by its width.
+    void applyTransform(const QTransform &transform) override;
+
+    QString description() const;
+
+private:
+    std::shared_ptr<const QBPDFGraphicsState> m_gstate;
+    std::shared_ptr<QBPDFObjectStream> m_contentObject;
+    QString m_string;
+    double m_ascent;
+    double m_descent;
+    double m_width = 0;
+    double m_widthForDisplay = 0;
+    QByteArray m_widthsData;
+    QByteArray m_blobStream;
+    mutable std::mutex m_nodeRefMutex;
+    std::shared_ptr<NodeRef> m_nodeRef;
+    QBPDFRange m_dataRange;
+    QPointF m_location;
+    QBPDFRange m_rangeInPageString;
+};
