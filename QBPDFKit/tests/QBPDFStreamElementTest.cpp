@@ -53,7 +53,7 @@ std::shared_ptr<QBPDFStreamStructure> structureOf(std::initializer_list<Element>
 
 std::shared_ptr<QBPDFTextBlob> blobOver(const QByteArray &content, QBPDFRange range)
 {
-    return QBPDFTextBlob::textBlobAt({}, 0, 0, nullptr, QBPDFObjectStream::streamByDeflatingData(content), range, u"x"_s);
+    return QBPDFTextBlob::textBlobAt({}, 0, 0, {}, QBPDFObjectStream::streamByDeflatingData(content), range, u"x"_s);
 }
 
 }

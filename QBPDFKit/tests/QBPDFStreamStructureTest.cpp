@@ -73,7 +73,7 @@ ContentStep showStep(const std::shared_ptr<QBPDFObjectStream> &stream, const QBy
 {
     const qsizetype at = content.indexOf(operands + operatorText);
     return {operands + operatorText, [=](QBPDFStreamStructure &s) {
-                auto blob = QBPDFTextBlob::textBlobAt({}, 0, 0, nullptr, stream, {at, operands.size()}, u"x"_s);
+                auto blob = QBPDFTextBlob::textBlobAt({}, 0, 0, {}, stream, {at, operands.size()}, u"x"_s);
                 s.addWithTextOperation(QBPDFStreamTextOperation::showString, blob);
             }};
 }

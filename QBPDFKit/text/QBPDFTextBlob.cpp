@@ -38,17 +38,17 @@ QString rangeText(QBPDFRange range)
 }
 
 std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, double ascent, double descent,
-                                                         std::shared_ptr<const QBPDFGraphicsState> gstate,
+                                                         const QBPDFGraphicsState &gstate,
                                                          std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
                                                          const QString &string)
 {
-    return std::make_shared<QBPDFTextBlob>(location, ascent, descent, std::move(gstate), std::move(object), range, string);
+    return std::make_shared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, string);
 }
 
 QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
-                             std::shared_ptr<const QBPDFGraphicsState> gstate, std::shared_ptr<QBPDFObjectStream> object,
+                             const QBPDFGraphicsState &gstate, std::shared_ptr<QBPDFObjectStream> object,
                              QBPDFRange range, const QString &string)
-    : m_gstate(std::move(gstate)),
+    : m_gstate(gstate),
       m_contentObject(std::move(object)),
       m_string(withoutByteOrderMark(string)),
       m_ascent(ascent),
@@ -161,11 +161,12 @@ QBPDFRange QBPDFTextBlob::clearContentFrom(QByteArrayView content, QBPDFRange da
 {
     if (stringRange.length == 0)
         return {notFound, notFound};
-    for (qsizetype j = std::max<qsizetype>(dataRange.end(), 0); j + 1 < content.size(); ++j) {
+    // A quote operator is found even as the very last byte; "Tj" and "TJ" need their second byte.
+    for (qsizetype j = std::max<qsizetype>(dataRange.end(), 0); j < content.size(); ++j) {
         const char byte = content[j];
         if (byte == '"' || byte == '\'')
             return {dataRange.location, j - dataRange.location + 1};
-        if (byte == 'T' && (content[j + 1] == 'j' || content[j + 1] == 'J'))
+        if (byte == 'T' && j + 1 < content.size() && (content[j + 1] == 'j' || content[j + 1] == 'J'))
             return {dataRange.location, j - dataRange.location + 2};
     }
     return dataRange;

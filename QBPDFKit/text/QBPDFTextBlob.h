@@ -2,6 +2,7 @@
 
 #include "content/QBPDFStreamable.h"
 #include "content/QBPDFTransformable.h"
+#include "page/QBPDFGraphicsState.h"
 #include "platform/QBPDFRange.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class NodeRef;
-class QBPDFGraphicsState;
 class QBPDFObjectStream;
 
 // One run of text shown by a single text-showing operator ("Tj", "TJ", "'" or the double
@@ -28,16 +28,16 @@ public:
     // The location of a range that was not found.
     static constexpr qsizetype notFound = std::numeric_limits<qsizetype>::max();
 
-    // `gstate` is the caller's copy of the state in force; it is kept as it is. `range` is the
-    // operands' byte range in the decoded content of `object`, without the operator.
+    // Keeps its own copy of `gstate`. `range` is the operands' byte range in the decoded content
+    // of `object`, without the operator.
     static std::shared_ptr<QBPDFTextBlob> textBlobAt(QPointF location, double ascent, double descent,
-                                                     std::shared_ptr<const QBPDFGraphicsState> gstate,
+                                                     const QBPDFGraphicsState &gstate,
                                                      std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
                                                      const QString &string);
-    QBPDFTextBlob(QPointF location, double ascent, double descent, std::shared_ptr<const QBPDFGraphicsState> gstate,
+    QBPDFTextBlob(QPointF location, double ascent, double descent, const QBPDFGraphicsState &gstate,
                   std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range, const QString &string);
 
-    std::shared_ptr<const QBPDFGraphicsState> gstate() const { return m_gstate; }
+    const QBPDFGraphicsState &gstate() const { return m_gstate; }
     std::shared_ptr<QBPDFObjectStream> contentObject() const { return m_contentObject; }
     const QString &string() const { return m_string; }
     double ascent() const { return m_ascent; }
@@ -95,7 +95,7 @@ public:
     QString description() const;
 
 private:
-    std::shared_ptr<const QBPDFGraphicsState> m_gstate;
+    QBPDFGraphicsState m_gstate;
     std::shared_ptr<QBPDFObjectStream> m_contentObject;
     QString m_string;
     double m_ascent;
