@@ -4,13 +4,25 @@
 #include "objects/QBPDFObjectTypes.h"
 
 #include <QHash>
+#include <QVariantMap>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 class QThreadPool;
 class QBPDFTrailer;
 class QBPDFXrefView;
+class QPainter;
+class QBPDFPage;
+class PlatformPDFDocument;
+class PlatformPDFPage;
+
+// Open options of QBPDFDocument::initWithData (boolean values; others are ignored).
+// Keep the stored application page objects in the bytes (no display copy).
+inline const QString QBPDFDocumentOptionNoRemoveImprintsKey = QStringLiteral("QBPDFDocumentOptionNoRemoveImprintsKey");
+// Leave page rotation as the file has it.
+inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QBPDFDocumentOptionNoRemoveRotationKey");
 
 // A PDF document: its bytes, its object store and its doors into the lexer.
 //
@@ -106,6 +118,115 @@ public:
     // The queue for `key`, made on first use.
     std::shared_ptr<QThreadPool> operationQueueForKey(const QString &key);
 
+    // --- Opening (QBPDFDocument_Open.cpp) ---
+    // Opens PDF bytes: header, cross-reference chain, catalog, pages and rendering copy. When
+    // that raises, the bytes are repaired and opened again, and as a last attempt the pages are
+    // redrawn by the platform renderer and opened. Nothing (with `error` set) when no attempt
+    // gives a document with pages; an encrypted document that the empty password does not open
+    // comes back locked, without pages. Calling thread; never throws.
+    static std::shared_ptr<QBPDFDocument> initWithData(const QByteArray &data, const QVariantMap &options = {},
+                                                       QString *error = nullptr);
+    // The same for the whole file at `path`; fileURL is set on success.
+    static std::shared_ptr<QBPDFDocument> initWithURL(const QString &path, const QVariantMap &options = {},
+                                                      QString *error = nullptr);
+    // A new one-page blank document, and a new empty portfolio, from the engine's templates.
+    // Throw QBPDFKitException when a template cannot be read.
+    static std::shared_ptr<QBPDFDocument> blankDocument();
+    static std::shared_ptr<QBPDFDocument> blankPortfolio();
+    // 16 fresh random bytes (a UUID).
+    static QByteArray uuidData();
+
+    // Finds the header, cuts off bytes before it, and reads the version and the line end.
+    bool versionAndEOF();
+    QString pdfVersion() const { return m_pdfVersion; }
+    quint64 majorVersion() const { return m_majorVersion; }
+    quint64 minorVersion() const { return m_minorVersion; }
+    // Which attempt opened the document: 1 as given, 2 after repair, 3 after the redraw.
+    int openAttempt() const { return m_secondTry ? 3 : m_repairTry ? 2 : 1; }
+    bool repairTry() const { return m_repairTry; }
+    bool secondTry() const { return m_secondTry; }
+    // Opened from the renderer's redraw: annotations and form fields are gone.
+    bool wasOpenedOnSecondTry() const { return m_wasOpenedOnSecondTry; }
+    bool noRemoveImprints() const { return m_noRemoveImprints; }
+    bool noRemoveRotation() const { return m_noRemoveRotation; }
+    QString fileURL() const { return m_fileURL; }
+    void setFileURL(const QString &fileURL) { m_fileURL = fileURL; }
+    std::shared_ptr<QBPDFObjectDictionary> rootObject() const { return m_rootObject; }
+    void setRootObject(const std::shared_ptr<QBPDFObjectDictionary> &root) { m_rootObject = root; }
+    std::shared_ptr<QBPDFObjectArray> documentID() const { return m_documentID; }
+    // The Encrypt dictionary of the newest trailer, when the file is encrypted.
+    std::shared_ptr<QBPDFObjectDictionary> encryptDictionary() const { return m_encryptDictionary; }
+    bool isEncrypted() const { return m_isEncrypted; }
+    bool isLocked() const { return m_isLocked; }
+    // The encryption type code of the security handler in force (0 when none).
+    int encryptionAlgorithm() const { return m_encryptionAlgorithm; }
+    // Empties the store (the font list belongs to it too).
+    void resetContent();
+    // Re-reads the current bytes and rebinds the existing pages to the re-read dictionaries.
+    void refreshDocData() { refreshDocDataWithResetPageContent(true); }
+    void refreshDocDataWithResetPageContent(bool resetPageContent);
+
+    // --- Repair (QBPDFDocument_Repair.cpp) ---
+    // The bytes with a cross-reference section and trailer appended that list every object
+    // header found in them. Never throws; a failure part-way sets repairTry.
+    QByteArray repairPDFWithData(const QByteArray &data);
+    // A new PDF of the bytes' pages as the platform renderer draws them (empty when it cannot
+    // open them). Any thread.
+    static QByteArray printPDFWithData(const QByteArray &data);
+    // The Kids of an orphan Pages node that can replace a root Pages node that lost its Kids.
+    std::optional<QBPDFArrayList> tryRepairingPages();
+
+    // --- Page tree (QBPDFDocument_Pages.cpp) ---
+    std::shared_ptr<QBPDFObjectDictionary> pagesObject() const { return m_pagesObject; }
+    void setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject);
+    bool hadFormSubmitInstructionsOnOpen() const { return m_hadFormSubmitInstructionsOnOpen; }
+    // Builds the page list from the root Pages node, flattening a tree whose Count is wrong.
+    void prepPages();
+    // Walks a Kids list depth first into the Pages nodes met and the page dictionaries.
+    void processKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
+                     QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects);
+    const QList<std::shared_ptr<QBPDFPage>> &pages() const { return m_pages; }
+    // Stores the list and numbers its pages 0, 1, 2 ...
+    void setPages(const QList<std::shared_ptr<QBPDFPage>> &pages);
+    // Sets every page's rendering-copy index from the root's Kids (flat trees only).
+    void updatePageIndexes();
+
+    // --- Rendering copy (QBPDFDocument_RenderingCopy.cpp) ---
+    // The copy of the current bytes that the platform renderer draws; pages are 1-based. A page
+    // handed out for drawing holds its copy, so it stays drawable across a rebuild on another
+    // thread. Any thread.
+    void updateCGDocument(const std::optional<QString> &password);
+    // Page `number` of the copy, without counting it.
+    std::shared_ptr<PlatformPDFPage> CGPDFPageNumber(quint32 number);
+    // Page `number` for drawing; the copy is rebuilt first when more than 100 other pages were
+    // drawn since it was built. Hand it back with finishedDrawingPage.
+    std::shared_ptr<PlatformPDFPage> CGPDFPageNumberForDrawing(quint32 number);
+    void finishedDrawingPage(std::shared_ptr<PlatformPDFPage> &page);
+    // Draws page `number` into the painter (one unit per point); false when nothing was drawn.
+    bool CGPDFDrawPageNumber(quint32 number, QPainter &painter);
+    bool hasCGPDFDocument() const;
+    int CGPDFNumberOfPages() const;
+    // The rendering copy itself (a snapshot: stays valid while held).
+    std::shared_ptr<PlatformPDFDocument> renderingCopy() const;
+    // The page numbers handed out for drawing since the copy was built.
+    std::set<quint32> requestedCGPageIndexes() const;
+
+    // --- Saving (QBPDFDocument_Save.cpp) ---
+    // The whole store written out decrypted with one classic cross-reference table.
+    QByteArray changedDocData();
+    // Rebuilds the bytes from the store (flat rewrite), re-reads them and rebuilds the
+    // rendering copy; nothing while skipRefreshingDocData is set. May throw.
+    void updateDocData() { updateDocDataWithResetPageContent(true); }
+    void updateDocDataWithResetPageContent(bool resetPageContent);
+    // Rebuilds the bytes without encryption unless that was done already.
+    void decryptDocDataIfNeeded();
+    // Rewrites the root Pages node from the page list (Count and Kids).
+    void updatePagesObject();
+    bool skipRefreshingDocData() const { return m_skipRefreshingDocData; }
+    void setSkipRefreshingDocData(bool skip) { m_skipRefreshingDocData = skip; }
+    // How many times the bytes were rewritten as a whole since the document was made.
+    int wholeFileRewrites() const { return m_wholeFileRewrites; }
+
 private:
     template<typename Table>
     static void resetTable(Table &table);
@@ -128,4 +249,44 @@ private:
     // Serialises reading object streams; a lock that answers instead of closing a cycle.
     QBPDFObjectLock m_objectStreamLock;
     std::set<quint32> m_unreadObjectStreams;
+
+    // Opening.
+    bool openAttemptOnBytes(const QByteArray &data);
+    void readIdentifiers();
+    void readEncryption();
+    void runSetupSteps();
+    QString m_pdfVersion;
+    quint64 m_majorVersion = 0;
+    quint64 m_minorVersion = 0;
+    QString m_fileURL;
+    bool m_noRemoveImprints = false;
+    bool m_noRemoveRotation = false;
+    bool m_repairTry = false;
+    bool m_secondTry = false;
+    bool m_wasOpenedOnSecondTry = false;
+    std::shared_ptr<QBPDFObjectDictionary> m_rootObject;
+    std::shared_ptr<QBPDFObjectArray> m_documentID;
+    std::shared_ptr<QBPDFObjectDictionary> m_encryptDictionary;
+    bool m_isEncrypted = false;
+    bool m_isLocked = false;
+    int m_encryptionAlgorithm = 0;
+
+    // Page tree.
+    void flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects);
+    void walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
+                  QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
+    std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
+    QList<std::shared_ptr<QBPDFPage>> m_pages;
+    bool m_hadFormSubmitInstructionsOnOpen = false;
+
+    // Rendering copy: the pointer is swapped under its own mutex so that readers take a
+    // snapshot that a rebuild cannot free under them.
+    mutable std::mutex m_renderingCopyMutex;
+    std::shared_ptr<PlatformPDFDocument> m_documentRef;
+    std::set<quint32> m_requestedCGPageIndexes;
+    std::optional<QString> m_lastPassword;
+
+    // Saving.
+    bool m_skipRefreshingDocData = false;
+    int m_wholeFileRewrites = 0;
 };

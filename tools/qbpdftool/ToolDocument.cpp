@@ -22,3 +22,12 @@ std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
     }
     return document;
 }
+
+std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)
+{
+    QString error;
+    auto document = QBPDFDocument::initWithURL(path, {}, &error);
+    if (!document)
+        throw ToolFailure{error};
+    return document;
+}

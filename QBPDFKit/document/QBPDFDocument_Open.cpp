@@ -1,0 +1,321 @@
+#include "document/QBPDFDocument.h"
+
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectDirectInteger.h"
+#include "objects/QBPDFObjectReference.h"
+#include "objects/QBPDFObjectString.h"
+#include "page/QBPDFPage.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
+#include "xref/QBPDFTrailer.h"
+
+#include <QFile>
+#include <QUuid>
+#include <charconv>
+
+namespace {
+// The permanent identifier of the blank-page template (its first ID string): a document made
+// from the template gets one of its own.
+const QByteArray kBlankPageTemplateID = QByteArrayLiteral("FolvexBlankPage1");
+
+// Which attempt an open is on.
+enum class Attempt { AsGiven, Repaired, Redrawn };
+
+bool booleanOption(const QVariantMap &options, const QString &key)
+{
+    const QVariant value = options.value(key);
+    const bool isNumber = value.typeId() == QMetaType::Bool || value.typeId() == QMetaType::Int
+                          || value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::UInt
+                          || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::Double;
+    return isNumber && value.toBool();
+}
+
+QString describe(const std::exception &exception)
+{
+    if (const auto *named = dynamic_cast<const QBPDFNamedException *>(&exception))
+        return QStringLiteral("%1: %2").arg(QString::fromLatin1(named->name()), named->reason());
+    return QString::fromUtf8(exception.what());
+}
+
+std::shared_ptr<QBPDFDocument> failOpen(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return nullptr;
+}
+
+// Whether the bytes before `header` are whole %-comment lines, each ended by CR, LF or CR LF.
+bool onlyCommentLinesBefore(QByteArrayView bytes, qsizetype header)
+{
+    qsizetype position = 0;
+    while (position < header) {
+        if (bytes[position] != '%')
+            return false;
+        while (position < header && bytes[position] != '\r' && bytes[position] != '\n')
+            ++position;
+        if (position >= header)
+            return false;
+        position += bytes[position] == '\r' && position + 1 < header && bytes[position + 1] == '\n' ? 2 : 1;
+    }
+    return true;
+}
+
+struct Template
+{
+    const char *name;
+    const char *caller;
+    QByteArray bytes;
+    QString readError;
+};
+
+std::shared_ptr<QBPDFDocument> openTemplate(Template &tmpl)
+{
+    const QString path = QStringLiteral(":/QBPDFKit/%1.pdf").arg(QString::fromLatin1(tmpl.name));
+    if (tmpl.bytes.isEmpty()) {
+        QString reason = QStringLiteral("+[QBPDFDocument %1] failed to retrieve the %2.pdf template document at URL \"qrc%3\"")
+                             .arg(QString::fromLatin1(tmpl.caller), QString::fromLatin1(tmpl.name), path);
+        if (!tmpl.readError.isEmpty())
+            reason += QStringLiteral(" with error message: %1").arg(tmpl.readError);
+        throw QBPDFKitException(reason);
+    }
+    return QBPDFDocument::initWithData(tmpl.bytes);
+}
+
+Template loadTemplate(const char *name, const char *caller)
+{
+    Template tmpl{name, caller, {}, {}};
+    QFile file(QStringLiteral(":/QBPDFKit/%1.pdf").arg(QString::fromLatin1(name)));
+    if (file.open(QIODevice::ReadOnly))
+        tmpl.bytes = file.readAll();
+    else
+        tmpl.readError = file.errorString();
+    return tmpl;
+}
+}
+
+std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &data, const QVariantMap &options, QString *error)
+{
+    if (data.isEmpty())
+        return failOpen(error, QStringLiteral("The file is empty."));
+    QByteArray bytes = data;
+    Attempt attempt = Attempt::AsGiven;
+    QString failure;
+    for (;;) {
+        auto document = create();
+        document->m_noRemoveImprints = booleanOption(options, QBPDFDocumentOptionNoRemoveImprintsKey);
+        document->m_noRemoveRotation = booleanOption(options, QBPDFDocumentOptionNoRemoveRotationKey);
+        document->m_repairTry = attempt != Attempt::AsGiven;
+        document->m_secondTry = attempt == Attempt::Redrawn;
+        document->m_wasOpenedOnSecondTry = document->m_secondTry;
+        try {
+            if (document->openAttemptOnBytes(bytes))
+                return document;
+            return failOpen(error, failure.isEmpty() ? QStringLiteral("The file is not a PDF document.")
+                                                     : QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
+        } catch (const std::exception &exception) {
+            failure = describe(exception);
+            QBPDFLog(QStringLiteral("Exception: %1").arg(failure));
+        }
+        const QBPDFSharedBytes current = document->dataRepresentation();
+        bytes = current ? *current : bytes;
+        if (attempt == Attempt::AsGiven) {
+            bytes = document->repairPDFWithData(bytes);
+            // A repair that failed part-way goes straight on to the redraw.
+            attempt = document->m_repairTry ? Attempt::Redrawn : Attempt::Repaired;
+            if (attempt == Attempt::Redrawn)
+                bytes = printPDFWithData(bytes);
+        } else if (attempt == Attempt::Repaired) {
+            bytes = printPDFWithData(bytes);
+            attempt = Attempt::Redrawn;
+        } else {
+            return failOpen(error, QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
+        }
+        if (bytes.isEmpty())
+            return failOpen(error, QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
+    }
+}
+
+std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithURL(const QString &path, const QVariantMap &options, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failOpen(error, file.errorString());
+    auto document = initWithData(file.readAll(), options, error);
+    if (document)
+        document->setFileURL(path);
+    return document;
+}
+
+std::shared_ptr<QBPDFDocument> QBPDFDocument::blankDocument()
+{
+    static Template tmpl = loadTemplate("blankpage", "blankDocument");
+    return openTemplate(tmpl);
+}
+
+std::shared_ptr<QBPDFDocument> QBPDFDocument::blankPortfolio()
+{
+    static Template tmpl = loadTemplate("blankportfolio", "blankPortfolio");
+    return openTemplate(tmpl);
+}
+
+QByteArray QBPDFDocument::uuidData()
+{
+    return QUuid::createUuid().toRfc4122();
+}
+
+bool QBPDFDocument::versionAndEOF()
+{
+    const QBPDFSharedBytes data = dataRepresentation();
+    if (!data)
+        return false;
+    const QByteArrayView bytes(*data);
+    const qsizetype header = bytes.indexOf("%PDF-");
+    if (header < 0 || header + 8 >= bytes.size())
+        return false;
+
+    // Comment lines before the header stay (offsets count from the file's start then);
+    // anything else before it is cut off so that offsets count from the header.
+    if (header >= 2 && !onlyCommentLinesBefore(bytes, header)) {
+        QBPDFLog(QStringLiteral("%1 bytes precede PDF start marker -- adjusted document data").arg(header));
+        setDataRepresentation(std::make_shared<const QByteArray>(data->sliced(header)));
+        return versionAndEOF();
+    }
+
+    const qsizetype position = header + 5;
+    qsizetype tokenEnd = position;
+    while (tokenEnd < bytes.size() && !QBPDFIsWhitespace(bytes[tokenEnd]))
+        ++tokenEnd;
+    const QByteArrayView version = bytes.sliced(position, tokenEnd - position);
+    quint64 major = 0;
+    const auto [majorEnd, majorError] = std::from_chars(version.data(), version.data() + version.size(), major);
+    if (majorError != std::errc())
+        return false;
+    m_majorVersion = major;
+    if (majorEnd < version.data() + version.size() && *majorEnd == '.') {
+        quint64 minor = 0;
+        if (std::from_chars(majorEnd + 1, version.data() + version.size(), minor).ec == std::errc())
+            m_minorVersion = minor;
+    }
+    m_pdfVersion = QString::fromLatin1(version);
+
+    qsizetype eol = position;
+    while (eol < bytes.size() && bytes[eol] != '\r' && bytes[eol] != '\n')
+        ++eol;
+    if (eol >= bytes.size() - 1)
+        return false;
+    setEOL(bytes[eol] == '\r' && bytes[eol + 1] == '\n' ? QByteArrayView("\r\n") : bytes.sliced(eol, 1));
+    return true;
+}
+
+bool QBPDFDocument::openAttemptOnBytes(const QByteArray &data)
+{
+    setDataRepresentation(std::make_shared<const QByteArray>(data));
+    if (!versionAndEOF())
+        return false;
+    // A newest section that cannot be read is damage like any other: repair it.
+    if (!workTrailer())
+        throw FolvexParseFailure(QStringLiteral("The newest cross-reference section cannot be read."));
+    readIdentifiers();
+    readEncryption();
+    if (m_isLocked)
+        return true; // the password is asked for, and unlocking runs the setup steps
+    setPastDecryption(!m_isEncrypted);
+    runSetupSteps();
+    return true;
+}
+
+void QBPDFDocument::readIdentifiers()
+{
+    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto id = trailerDictionary ? trailerDictionary->object(QStringLiteral("ID")) : nullptr;
+    m_documentID = id ? id->resolvedArray() : nullptr;
+    if (!m_documentID)
+        return;
+    QBPDFArrayList elements = m_documentID->arrayValue();
+    const auto first = elements.isEmpty() ? nullptr : elements.first()->resolvedString();
+    if (!first || first->stringData() == kBlankPageTemplateID) {
+        if (elements.isEmpty())
+            elements.append(nullptr);
+        elements[0] = QBPDFMakeStringUsingData(uuidData());
+    }
+    const auto changing = QBPDFMakeStringUsingData(uuidData());
+    if (elements.size() < 2)
+        elements.append(changing);
+    else
+        elements[1] = changing;
+    m_documentID->setArrayValue(elements);
+}
+
+void QBPDFDocument::readEncryption()
+{
+    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto encrypt = trailerDictionary ? trailerDictionary->object(QStringLiteral("Encrypt")) : nullptr;
+    m_encryptDictionary = encrypt ? encrypt->resolvedDictionary() : nullptr;
+    m_isEncrypted = m_encryptDictionary != nullptr;
+    // The security handler's empty-password try plugs in here; until it does, an encrypted
+    // document stays locked and waits for unlocking.
+    m_isLocked = m_isEncrypted;
+}
+
+void QBPDFDocument::runSetupSteps()
+{
+    for (auto section = trailer(); section; section = section->previous())
+        section->handleDeferredResolves();
+    const auto trailerDictionary = trailer()->trailerDictionary();
+    const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
+    m_rootObject = root ? root->resolvedDictionary() : nullptr;
+    if (!m_rootObject)
+        throw FolvexParseFailure(QStringLiteral("The document has no catalog."));
+    const auto pages = m_rootObject->object(QStringLiteral("Pages"));
+    setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
+    prepPages();
+    // A file that shows nothing is not opened as an empty document: saving it would lose the file.
+    if (m_pages.isEmpty())
+        throw FolvexParseFailure(QStringLiteral("The document has no pages."));
+    updateCGDocument(std::nullopt);
+}
+
+void QBPDFDocument::resetContent()
+{
+    resetObjectStore();
+}
+
+void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
+{
+    Q_UNUSED(resetPageContent) // the pages' parsed content is reset by the page model
+    resetContent();
+    versionAndEOF();
+    workTrailer();
+    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
+    m_rootObject = root ? root->resolvedDictionary() : nullptr;
+    const auto pagesEntry = m_rootObject ? m_rootObject->object(QStringLiteral("Pages")) : nullptr;
+    m_pagesObject = pagesEntry ? pagesEntry->resolvedDictionary() : nullptr;
+    if (!m_pagesObject)
+        return;
+
+    QBPDFArrayList kids;
+    kids.reserve(m_pages.size());
+    const auto self = shared_from_this();
+    for (const auto &page : m_pages) {
+        const auto dictionary = page->pageDictionary();
+        kids.append(QBPDFMakeReferenceWithID(self, dictionary ? dictionary->objectNumber() : 0,
+                                             dictionary ? dictionary->generation() : 0));
+    }
+    QBPDFDictionaryMap entries = m_pagesObject->dictionaryValue();
+    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(m_pages.size()));
+    entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
+    m_pagesObject->setDictionaryValue(entries);
+
+    QBPDFArrayList pagesObjects;
+    QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
+    processKids(kids, pagesObjects, pageObjects);
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        if (i < pageObjects.size())
+            m_pages.at(i)->setPageDictionary(pageObjects.at(i));
+        else
+            QBPDFLog(QStringLiteral("warning: pageObjects count does not match pageCount"));
+    }
+}

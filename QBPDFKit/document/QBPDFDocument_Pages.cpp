@@ -1,0 +1,159 @@
+#include "document/QBPDFDocument.h"
+
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectDirectInteger.h"
+#include "objects/QBPDFObjectName.h"
+#include "objects/QBPDFObjectReference.h"
+#include "page/QBPDFPage.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFLog.h"
+
+namespace {
+// Deeper page trees than this are damage (real trees are a handful of levels deep); the walk
+// stops there instead of running out of stack.
+constexpr int kMaxPageTreeDepth = 256;
+// FolvexFlags bit of the form-submit instruction page that the writer inserts first.
+constexpr qint64 kFormSubmitInstructionPageFlag = 1;
+
+QString typeNameOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    return dictionary ? QBPDFStringValueOf(dictionary->object(QStringLiteral("Type"))) : QString();
+}
+
+// A page of the last page's size standing in for a leaf that is not a page.
+std::shared_ptr<QBPDFObjectDictionary> replacementPage(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects,
+                                                       const std::shared_ptr<QBPDFDocument> &document)
+{
+    QBPDFDictionaryMap entries{{QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("Page"))}};
+    if (!pageObjects.isEmpty()) {
+        const QBPDFDictionaryMap previous = pageObjects.last()->dictionaryValue();
+        for (const QString &key : {u"MediaBox"_qs, u"CropBox"_qs, u"Rotate"_qs, u"Parent"_qs}) {
+            if (const auto value = previous.value(key))
+                entries.insert(key, value);
+        }
+    }
+    return QBPDFMakeDictionaryWithID(entries, document, 0, 0);
+}
+}
+
+void QBPDFDocument::setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject)
+{
+    if (pagesObject) {
+        const auto kids = pagesObject->object(QStringLiteral("Kids"));
+        const auto kidList = kids && kids->objectType() == QBPDFObjectTypeArray ? kids->arrayValue() : QBPDFArrayList();
+        const auto first = kidList.isEmpty() ? nullptr : kidList.first()->resolvedDictionary();
+        const auto flags = first ? first->object(QStringLiteral("FolvexFlags")) : nullptr;
+        if (flags && flags->objectType() == QBPDFObjectTypeInteger && (flags->longLongValue() & kFormSubmitInstructionPageFlag))
+            m_hadFormSubmitInstructionsOnOpen = true;
+    }
+    m_pagesObject = pagesObject;
+}
+
+void QBPDFDocument::processKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
+                                QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
+{
+    std::set<const void *> visited;
+    if (m_pagesObject)
+        visited.insert(m_pagesObject.get());
+    walkKids(kids, pagesObjects, pageObjects, visited, 0);
+}
+
+void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
+                             QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
+                             int depth)
+{
+    for (const QBPDFObjectPtr &kid : kids) {
+        const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
+        const QString type = typeNameOf(dictionary);
+        if (type == u"Pages") {
+            // A node met before closes a cycle; a tree this deep is damage too.
+            if (!visited.insert(dictionary.get()).second || depth >= kMaxPageTreeDepth) {
+                QBPDFLog(QStringLiteral("Skipping Pages object %1 met again or nested too deep").arg(dictionary->objectID()));
+                continue;
+            }
+            pagesObjects.append(kid);
+            const auto subKids = dictionary->object(QStringLiteral("Kids"));
+            if (subKids && subKids->objectType() == QBPDFObjectTypeArray)
+                walkKids(subKids->arrayValue(), pagesObjects, pageObjects, visited, depth + 1);
+        } else if (type == u"Page") {
+            pageObjects.append(dictionary);
+        } else {
+            QBPDFLog(QStringLiteral("Expected Page or Pages object, found: %1").arg(type.isNull() ? u"(null)"_qs : type));
+            pageObjects.append(replacementPage(pageObjects, shared_from_this()));
+        }
+    }
+}
+
+void QBPDFDocument::prepPages()
+{
+    const auto count = m_pagesObject ? m_pagesObject->object(QStringLiteral("Count")) : nullptr;
+    const quint32 pageCount = count ? quint32(count->longLongValue()) : 0;
+    const auto kidsObject = m_pagesObject ? m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
+    std::optional<QBPDFArrayList> kids;
+    if (kidsObject && kidsObject->objectType() == QBPDFObjectTypeArray)
+        kids = kidsObject->arrayValue();
+    if (pageCount != 0 && !kids)
+        kids = tryRepairingPages();
+
+    QBPDFArrayList pagesObjects;
+    QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
+    processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
+
+    QList<std::shared_ptr<QBPDFPage>> pages;
+    pages.reserve(pageObjects.size());
+    const auto self = shared_from_this();
+    for (qsizetype i = 0; i < pageObjects.size(); ++i)
+        pages.append(QBPDFPage::pageWithDocument(self, quint32(i), pageObjects.at(i)));
+    setPages(pages);
+
+    if (quint64(pageObjects.size()) != pageCount && m_pagesObject) {
+        QBPDFLog(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(pageObjects.size()).arg(pageCount));
+        // The pages exist before the tree is rebuilt from them, so that the rebuild writes
+        // them all and rebinds each to its re-read dictionary.
+        if (!pageObjects.isEmpty())
+            flattenPageTree(pageObjects);
+    }
+}
+
+void QBPDFDocument::flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
+{
+    QBPDFArrayList kids;
+    kids.reserve(pageObjects.size());
+    for (const auto &page : pageObjects)
+        kids.append(QBPDFMakeReference(page));
+    QBPDFDictionaryMap entries = m_pagesObject->dictionaryValue();
+    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(pageObjects.size()));
+    entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
+    m_pagesObject->setDictionaryValue(entries);
+    setPagesObject(m_pagesObject);
+    setObject(m_pagesObject, m_pagesObject->objectNumber(), m_pagesObject->generation());
+    updateDocData();
+}
+
+void QBPDFDocument::setPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    m_pages = pages;
+    for (qsizetype i = 0; i < m_pages.size(); ++i)
+        m_pages.at(i)->setPageNumber(quint32(i));
+}
+
+void QBPDFDocument::updatePageIndexes()
+{
+    const auto kidsObject = m_pagesObject ? m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
+    const QBPDFArrayList kids = kidsObject ? kidsObject->arrayValue() : QBPDFArrayList();
+    if (kids.size() != m_pages.size()) {
+        QBPDFLog(QStringLiteral("Number of pages in Pages dictionary (%1) is not equal to number of pages in document object (%2)")
+                     .arg(kids.size())
+                     .arg(m_pages.size()));
+        return;
+    }
+    QHash<quint32, std::shared_ptr<QBPDFPage>> pagesByNumber;
+    for (const auto &page : m_pages)
+        pagesByNumber.insert(page->objectNumber(), page);
+    for (qsizetype k = 0; k < kids.size(); ++k) {
+        const quint32 number = kids.at(k) ? kids.at(k)->objectNumber() : 0;
+        if (const auto page = number ? pagesByNumber.value(number) : nullptr)
+            page->setPageIndex(quint32(k));
+    }
+}

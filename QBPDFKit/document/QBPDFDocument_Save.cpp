@@ -1,0 +1,126 @@
+#include "document/QBPDFDocument.h"
+
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectDirectInteger.h"
+#include "objects/QBPDFObjectNull.h"
+#include "objects/QBPDFObjectReference.h"
+#include "objects/QBPDFObjectStream.h"
+#include "page/QBPDFPage.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFLog.h"
+#include "writer/QBPDFCrossReferenceTable.h"
+#include "xref/QBPDFTrailer.h"
+
+namespace {
+// Trailer keys that describe the old file's cross-reference data, not the document.
+const QStringList kCrossReferenceKeys = {u"Prev"_qs,   u"Encrypt"_qs, u"XRefStm"_qs,     u"Type"_qs, u"W"_qs,
+                                         u"Index"_qs,  u"Filter"_qs,  u"DecodeParms"_qs, u"Length"_qs};
+
+QString typeOf(const QBPDFObjectPtr &object)
+{
+    const auto stream = object->objectType() == QBPDFObjectTypeStream ? object->resolvedDictionary() : nullptr;
+    return stream ? QBPDFStringValueOf(stream->object(QStringLiteral("Type"))) : QString();
+}
+}
+
+QByteArray QBPDFDocument::changedDocData()
+{
+    const int savedStatus = encryptionStatus();
+    setEncryptionStatus(pastDecryption() ? 0 : 1);
+    const QByteArray eol = EOL();
+    QByteArray output = "%PDF-1.3" + eol;
+
+    const QBPDFArrayList objects = allObjectsSorted(true, true);
+    QBPDFCrossReferenceTable table(eol);
+    QBPDFArrayList objectStreams;
+    for (const QBPDFObjectPtr &object : objects) {
+        if (!object)
+            continue;
+        const quint32 number = object->objectNumber();
+        const QBPDFObjectType type = object->objectType();
+        if (number == 0 || number > QBPDFCrossReferenceTable::kMaxObjectNumber) {
+            QBPDFLog(QStringLiteral("Not writing object with out-of-range number %1").arg(number));
+            continue;
+        }
+        const QString streamType = typeOf(object);
+        if (streamType == u"ObjStm" || streamType == u"XRef") {
+            if (streamType == u"ObjStm")
+                objectStreams.append(object);
+            continue;
+        }
+        // Nulls are not written; a reference here is an object that could not be read.
+        if (type == QBPDFObjectTypeNull || type == QBPDFObjectTypeReference)
+            continue;
+        table.addObject(number, object->generation(), quint64(output.size()), type != QBPDFObjectTypeUnknown);
+        output += object->indirectObject();
+    }
+    const quint32 highest = table.highestNumber();
+    for (const QBPDFObjectPtr &stream : objectStreams)
+        setObject(QBPDFMakeNullWithID(shared_from_this(), stream->objectNumber(), stream->generation()),
+                  stream->objectNumber(), stream->generation());
+
+    const qint64 startxref = output.size();
+    output += table.text(QBPDFCrossReferenceTable::Layout::Full);
+
+    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    QBPDFDictionaryMap entries = trailerDictionary ? trailerDictionary->dictionaryValue() : QBPDFDictionaryMap();
+    for (const QString &key : kCrossReferenceKeys)
+        entries.remove(key);
+    const auto size = entries.value(QStringLiteral("Size"));
+    if (!size || size->longLongValue() <= qint64(highest))
+        entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(highest) + 1));
+    if (m_documentID)
+        entries.insert(QStringLiteral("ID"), m_documentID);
+    output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
+    output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
+    setEncryptionStatus(savedStatus);
+    return output;
+}
+
+void QBPDFDocument::updatePagesObject()
+{
+    if (!m_pagesObject)
+        return;
+    QBPDFArrayList kids;
+    kids.reserve(m_pages.size());
+    for (const auto &page : m_pages) {
+        auto dictionary = page->pageDictionary();
+        if (!dictionary)
+            continue;
+        // Kids are indirect: a page made in memory gets a number of its own.
+        if (dictionary->objectNumber() == 0) {
+            dictionary = QBPDFMakeDictionaryWithID(dictionary->dictionaryValue(), shared_from_this(), objectCount(), 0);
+            setObject(dictionary, dictionary->objectNumber(), 0);
+            page->setPageDictionary(dictionary);
+        }
+        kids.append(QBPDFMakeReference(dictionary));
+    }
+    QBPDFDictionaryMap entries = m_pagesObject->dictionaryValue();
+    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(kids.size()));
+    entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
+    m_pagesObject->setDictionaryValue(entries);
+}
+
+void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
+{
+    if (m_skipRefreshingDocData)
+        return;
+    updatePagesObject();
+    const QByteArray rewrite = changedDocData();
+    ++m_wholeFileRewrites;
+    setPastDecryption(true);
+    setDataRepresentation(std::make_shared<const QByteArray>(rewrite));
+    refreshDocDataWithResetPageContent(resetPageContent);
+    // Pages with stored application page objects get the display copy here, once the page
+    // model can tell which pages carry them.
+    std::lock_guard guard(m_lock);
+    updateCGDocument(std::nullopt);
+}
+
+void QBPDFDocument::decryptDocDataIfNeeded()
+{
+    std::lock_guard guard(m_lock);
+    if (!pastDecryption())
+        updateDocData();
+}
