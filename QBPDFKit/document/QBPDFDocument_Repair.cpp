@@ -12,6 +12,7 @@
 #include "platform/QBPDFLog.h"
 #include "writer/QBPDFCrossReferenceTable.h"
 
+#include <QRegularExpression>
 #include <charconv>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr quint32 kMaxObjectNumber = QBPDFCrossReferenceTable::kMaxObjectNumber;
 constexpr qsizetype kMinBytesAfterHeader = 13;
 // At most this much of a header is read as "N G obj".
 constexpr qsizetype kMaxHeaderLength = 20;
+// How far past an object header a cross-reference stream's "stream" keyword is looked for.
+constexpr qsizetype kMaxStreamDictionary = 1024;
 
 qsizetype skipBackOver(QByteArrayView data, qsizetype position, bool (*test)(int))
 {
@@ -58,6 +61,13 @@ std::optional<quint32> readNumber(QByteArrayView text, qsizetype &position)
     return quint32(value);
 }
 
+// A trailer cut short can end in "/Root 16": such an entry is left for an older trailer.
+bool isUsableEntry(const QString &key, const QBPDFObjectPtr &value)
+{
+    const bool needsReference = key == u"Root" || key == u"Info" || key == u"Encrypt";
+    return value && (!needsReference || value->objectType() == QBPDFObjectTypeReference);
+}
+
 // Object headers found in the bytes: number -> generation -> offset (the last definition wins).
 using FoundObjects = std::map<quint32, std::map<quint32, quint64>>;
 
@@ -84,6 +94,40 @@ FoundObjects scanObjectHeaders(QByteArrayView data)
         found[*number][*generation] = quint64(*start);
     }
     return found;
+}
+
+// The offset of the last cross-reference stream object in the file, when there is one.
+std::optional<quint64> newestCrossReferenceStream(QByteArrayView data, const FoundObjects &found)
+{
+    static const QRegularExpression xrefType(QStringLiteral("/Type\\s*/XRef\\b"));
+    std::optional<quint64> newest;
+    for (const auto &[number, generations] : found) {
+        for (const auto &[generation, offset] : generations) {
+            const QByteArrayView head = data.sliced(qsizetype(offset), std::min<qsizetype>(kMaxStreamDictionary, data.size() - qsizetype(offset)));
+            const qsizetype streamKeyword = head.indexOf("stream");
+            if (streamKeyword > 0 && xrefType.match(QString::fromLatin1(head.first(streamKeyword))).hasMatch()
+                && (!newest || offset > *newest))
+                newest = offset;
+        }
+    }
+    return newest;
+}
+
+// Adds the document's entries (Root, Info, ID ...) of the cross-reference stream at `offset`.
+void copyDocumentEntries(QByteArrayView data, const QBPDFSharedBytes &shared, quint64 offset,
+                         const std::shared_ptr<QBPDFDocument> &document, QBPDFDictionaryMap &trailer)
+{
+    static const QStringList streamKeys = {u"Prev"_qs, u"Type"_qs, u"W"_qs, u"Index"_qs, u"Filter"_qs,
+                                           u"DecodeParms"_qs, u"Length"_qs, u"XRefStm"_qs, u"Size"_qs};
+    const qsizetype open = data.indexOf("<<", qsizetype(offset));
+    if (open < 0)
+        return;
+    const auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(open), document, 0, 0, shared,
+                                                                      QBPDFParseOptionContainerElement);
+    const QBPDFDictionaryMap entries = dictionary->dictionaryValue();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (!streamKeys.contains(it.key()) && !trailer.contains(it.key()))
+            trailer.insert(it.key(), it.value());
 }
 
 // Where a "/Catalog" name stands inside an object found, for files whose trailer is gone.
@@ -119,11 +163,18 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
                     QBPDFParseOptionContainerElement);
                 const QBPDFDictionaryMap entries = dictionary->dictionaryValue();
                 for (auto it = entries.begin(); it != entries.end(); ++it)
-                    if (it.key() != u"Prev" && !trailer.contains(it.key()))
+                    if (it.key() != u"Prev" && !trailer.contains(it.key()) && isUsableEntry(it.key(), it.value()))
                         trailer.insert(it.key(), it.value());
             } catch (const FolvexParseFailure &failure) {
                 QBPDFLog(QStringLiteral("Skipping unreadable trailer: %1").arg(failure.reason()));
             }
+        }
+        // Objects kept in object streams have no header of their own: the newest
+        // cross-reference stream found still lists them, so the new section names it.
+        if (const auto xrefStream = newestCrossReferenceStream(data, found)) {
+            trailer.insert(QStringLiteral("XRefStm"), QBPDFMakeDirectInteger(qint64(*xrefStream)));
+            if (!trailer.contains(QStringLiteral("Root")))
+                copyDocumentEntries(data, shared, *xrefStream, shared_from_this(), trailer);
         }
         if (!trailer.contains(QStringLiteral("Root"))) {
             if (const auto catalog = findCatalog(data, found))

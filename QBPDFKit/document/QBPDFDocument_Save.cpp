@@ -67,9 +67,9 @@ QByteArray QBPDFDocument::changedDocData()
     QBPDFDictionaryMap entries = trailerDictionary ? trailerDictionary->dictionaryValue() : QBPDFDictionaryMap();
     for (const QString &key : kCrossReferenceKeys)
         entries.remove(key);
-    const auto size = entries.value(QStringLiteral("Size"));
-    if (!size || size->longLongValue() <= qint64(highest))
-        entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(highest) + 1));
+    // Size is always one more than the highest number listed: a larger one makes readers
+    // look for objects the table does not have.
+    entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(highest) + 1));
     if (m_documentID)
         entries.insert(QStringLiteral("ID"), m_documentID);
     output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();

@@ -170,8 +170,10 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<QBP
 {
     replaceFlags(flags() | QBPDFObjectFlagResolving);
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
+    // An object stream's decoded bytes live only as long as its placeholders: containers read
+    // from them parse at once instead of holding on to bytes that go away.
     if (flags() & QBPDFObjectFlagFromObjectStream)
-        options |= QBPDFParseOptionNoStreamCheck;
+        options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement;
     if (parentContainer())
         options |= QBPDFParseOptionContainerElement;
     QBPDFObjectPtr parsed;
