@@ -1,0 +1,137 @@
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "page/QBPDFPage.h"
+#include "support/LogCapture.h"
+#include "support/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A catalog (1), a root Pages node (2) with `rootBody`, and page dictionaries from 10 on.
+PdfBuilder treeWithPages(const QByteArray &rootBody, int pageCount)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, rootBody);
+    for (int i = 0; i < pageCount; ++i)
+        pdf.set(10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 " + QByteArray::number(100 + i) + " 200 ] >>");
+    return pdf;
+}
+
+QByteArray kids(int first, int count)
+{
+    QByteArray text = "[";
+    for (int i = 0; i < count; ++i)
+        text += ' ' + QByteArray::number(first + i) + " 0 R";
+    return text + " ]";
+}
+
+QList<quint32> pageNumbers(const std::shared_ptr<QBPDFDocument> &document)
+{
+    QList<quint32> numbers;
+    for (const auto &page : document->pages())
+        numbers.append(page->objectNumber());
+    return numbers;
+}
+
+}
+
+TEST(QBPDFDocumentPageTree, IntermediateNodesGiveDepthFirstOrderAndKeepIndexes)
+{
+    PdfBuilder pdf = treeWithPages("<< /Type /Pages /Kids [ 3 0 R 4 0 R 5 0 R ] /Count 10 >>", 10);
+    pdf.set(3, "<< /Type /Pages /Parent 2 0 R /Kids " + kids(10, 3) + " /Count 3 >>");
+    pdf.set(4, "<< /Type /Pages /Parent 2 0 R /Kids " + kids(13, 3) + " /Count 3 >>");
+    pdf.set(5, "<< /Type /Pages /Parent 2 0 R /Kids " + kids(16, 4) + " /Count 4 >>");
+    LogCapture log;
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(pageNumbers(document), (QList<quint32>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_TRUE(log.contains(u"Number of pages in Pages dictionary (3) is not equal to number of pages in document object (10)"_qs));
+    EXPECT_EQ(document->pages().at(7)->pageIndex(), 7u);
+    EXPECT_EQ(document->wholeFileRewrites(), 0);
+}
+
+TEST(QBPDFDocumentPageTree, WrongCountFlattensTheTreeAndRebuildsTheBytes)
+{
+    PdfBuilder pdf = treeWithPages("<< /Type /Pages /Kids [ 3 0 R ] /Count 12 >>", 10);
+    pdf.set(3, "<< /Type /Pages /Parent 2 0 R /Kids " + kids(10, 10) + " /Count 10 >>");
+    LogCapture log;
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(log.contains(u"warning: pageObjects count (10) does not match pageCount (12)"_qs));
+    EXPECT_EQ(document->pages().size(), 10);
+    EXPECT_EQ(document->pagesObject()->object(u"Count"_qs)->longLongValue(), 10);
+    EXPECT_EQ(document->pagesObject()->object(u"Kids"_qs)->arrayValue().size(), 10);
+    EXPECT_EQ(document->wholeFileRewrites(), 1);
+    EXPECT_EQ(document->CGPDFNumberOfPages(), 10);
+    EXPECT_EQ(pageNumbers(document), (QList<quint32>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(document->pages().at(i)->pageIndex(), quint32(i)) << "the rebuilt tree is flat";
+    const QByteArray bytes = *document->dataRepresentation();
+    EXPECT_TRUE(bytes.startsWith("%PDF-1.3\n"));
+    EXPECT_TRUE(bytes.contains("/Count 10"));
+}
+
+TEST(QBPDFDocumentPageTree, LeafOfAnotherTypeBecomesAPageOfThePreviousSize)
+{
+    PdfBuilder pdf = treeWithPages("<< /Type /Pages /Kids [ 10 0 R 30 0 R 11 0 R ] /Count 3 >>", 2);
+    pdf.set(30, "<< /Type /Annot /Subtype /Text /Rect [ 0 0 10 10 ] >>");
+    LogCapture log;
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(log.contains(u"Expected Page or Pages object, found: Annot"_qs));
+    ASSERT_EQ(document->pages().size(), 3);
+    const auto replacement = document->pages().at(1)->pageDictionary();
+    EXPECT_EQ(replacement->object(u"MediaBox"_qs)->directObject(), "[ 0 0 100 200 ]");
+    EXPECT_EQ(replacement->parentObjectNumber(), 2u);
+}
+
+TEST(QBPDFDocumentPageTree, CyclesAndEndlessNestingStop)
+{
+    PdfBuilder pdf = treeWithPages("<< /Type /Pages /Kids [ 3 0 R 10 0 R ] /Count 1 >>", 1);
+    pdf.set(3, "<< /Type /Pages /Parent 2 0 R /Kids [ 2 0 R 3 0 R ] /Count 0 >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(pageNumbers(document), QList<quint32>{10});
+}
+
+TEST(QBPDFDocumentPageTree, RootWithoutKidsIsReplacedByAnOrphanPagesNode)
+{
+    PdfBuilder pdf = treeWithPages("<< /Type /Pages /Count 5 >>", 5);
+    pdf.set(7, "<< /Type /Pages /Kids " + kids(10, 5) + " /Count 5 >>");
+    LogCapture log;
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(log.contains(u"The repair attempt was successful, the document's page tree has been restored."_qs));
+    EXPECT_EQ(document->pages().size(), 5);
+    EXPECT_EQ(document->pagesObject()->objectNumber(), 7u);
+    EXPECT_EQ(document->pages().at(0)->pageDictionary()->parentObjectNumber(), 7u);
+    EXPECT_EQ(document->rootObject()->object(u"Pages"_qs)->objectNumber(), 7u);
+}
+
+TEST(QBPDFDocumentPageTree, FormSubmitInstructionPageIsNoticed)
+{
+    for (const auto &[flags, expected] : {std::pair{1, true}, std::pair{2, false}}) {
+        PdfBuilder pdf = treeWithPages("<< /Type /Pages /Kids " + kids(10, 2) + " /Count 2 >>", 2);
+        pdf.set(10, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /FolvexFlags " + QByteArray::number(flags) + " >>");
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->hadFormSubmitInstructionsOnOpen(), expected) << flags;
+    }
+}
+
+TEST(QBPDFDocumentPageTree, PageIndexesFollowTheKidsOrder)
+{
+    const auto document = QBPDFDocument::initWithData(
+        treeWithPages("<< /Type /Pages /Kids " + kids(10, 3) + " /Count 3 >>", 3).build());
+    ASSERT_TRUE(document);
+    auto pages = document->pages();
+    std::swap(pages[0], pages[2]);
+    document->setPages(pages);
+    document->updatePageIndexes();
+    EXPECT_EQ(document->pages().at(0)->pageNumber(), 0u);
+    EXPECT_EQ(document->pages().at(0)->pageIndex(), 2u);
+    EXPECT_EQ(document->pages().at(2)->pageIndex(), 0u);
+}

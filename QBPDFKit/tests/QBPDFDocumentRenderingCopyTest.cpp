@@ -1,0 +1,105 @@
+#include "document/QBPDFDocument.h"
+#include "platform/PlatformPDFDocument.h"
+#include "platform/PlatformPDFPage.h"
+#include "support/LogCapture.h"
+#include "support/PdfBuilder.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+std::shared_ptr<QBPDFDocument> documentOf(int pageCount)
+{
+    std::vector<PdfBuilder::Page> pages(pageCount);
+    for (auto &page : pages)
+        page.content = "0 0 0 rg 10 10 50 50 re f";
+    return QBPDFDocument::initWithData(PdfBuilder::withPages(pages).build());
+}
+
+}
+
+TEST(QBPDFDocumentRenderingCopy, RebuiltWhenTheHundredAndSecondDistinctPageIsDrawn)
+{
+    const auto document = documentOf(102);
+    ASSERT_TRUE(document);
+    const auto first = document->renderingCopy();
+    for (quint32 number = 1; number <= 101; ++number) {
+        auto page = document->CGPDFPageNumberForDrawing(number);
+        ASSERT_TRUE(page) << number;
+        document->finishedDrawingPage(page);
+    }
+    EXPECT_EQ(document->renderingCopy(), first);
+    EXPECT_EQ(document->requestedCGPageIndexes().size(), 101u);
+
+    auto page = document->CGPDFPageNumberForDrawing(102);
+    ASSERT_TRUE(page);
+    EXPECT_NE(document->renderingCopy(), first);
+    EXPECT_EQ(page->document(), document->renderingCopy());
+    EXPECT_EQ(document->requestedCGPageIndexes(), std::set<quint32>{102});
+    document->finishedDrawingPage(page);
+    EXPECT_FALSE(page);
+}
+
+TEST(QBPDFDocumentRenderingCopy, OnePageDrawnAgainAndAgainNeverRebuilds)
+{
+    const auto document = documentOf(6);
+    ASSERT_TRUE(document);
+    const auto first = document->renderingCopy();
+    for (int i = 0; i < 300; ++i) {
+        auto page = document->CGPDFPageNumberForDrawing(5);
+        document->finishedDrawingPage(page);
+    }
+    EXPECT_EQ(document->renderingCopy(), first);
+    EXPECT_FALSE(document->CGPDFPageNumberForDrawing(7)) << "out of range";
+    EXPECT_FALSE(document->CGPDFPageNumber(0));
+}
+
+TEST(QBPDFDocumentRenderingCopy, HeldPageStaysDrawableAcrossARebuildOnAnotherThread)
+{
+    const auto document = documentOf(2);
+    ASSERT_TRUE(document);
+    auto page = document->CGPDFPageNumberForDrawing(1);
+    ASSERT_TRUE(page);
+    const std::weak_ptr<const PlatformPDFDocument> oldCopy = page->document();
+
+    std::thread rebuilder([&] {
+        for (int i = 0; i < 5; ++i)
+            document->updateCGDocument(std::nullopt);
+    });
+    // Readers on this thread meanwhile only ever see a whole copy.
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(document->CGPDFNumberOfPages(), 2);
+    rebuilder.join();
+
+    EXPECT_NE(document->renderingCopy(), oldCopy.lock());
+    const QImage image = page->image(36);
+    EXPECT_FALSE(image.isNull()) << "the page is still drawable after the rebuild";
+    document->finishedDrawingPage(page);
+    EXPECT_TRUE(oldCopy.expired()) << "the hold was the last owner of the old copy";
+
+    QImage target(100, 100, QImage::Format_ARGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    EXPECT_TRUE(document->CGPDFDrawPageNumber(2, painter));
+}
+
+TEST(QBPDFDocumentRenderingCopy, PlatformFailuresAreLoggedAndLeaveNoCopy)
+{
+    const auto document = documentOf(1);
+    ASSERT_TRUE(document);
+    LogCapture log;
+    document->updateCGDocument(u"secret"_qs);
+    EXPECT_TRUE(log.contains(u"CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."_qs));
+    EXPECT_TRUE(document->hasCGPDFDocument());
+    EXPECT_FALSE(log.lines().join(u'\n').contains(u"secret"_qs));
+
+    document->setDataRepresentation(std::make_shared<const QByteArray>("not a pdf at all"));
+    document->updateCGDocument(std::nullopt);
+    EXPECT_TRUE(log.contains(u"CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."_qs));
+    EXPECT_FALSE(document->hasCGPDFDocument());
+    EXPECT_EQ(document->CGPDFNumberOfPages(), 0);
+    EXPECT_FALSE(document->CGPDFPageNumberForDrawing(1));
+}
