@@ -1,0 +1,130 @@
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectReference.h"
+#include "page/QBPDFPage.h"
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+#include "writer/QBPDFDocumentHelper.h"
+#include "writer/QBPDFDocumentObjectTracker.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One page inheriting its MediaBox, with a content stream (5), an imprint stream (9) and
+// `contents` / `imprints` as given.
+QByteArray pageWithImprints(const QByteArray &contents, const QByteArray &imprints, bool flattened = false)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 400 300 ] >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents " + contents + " /FolvexImprints " + imprints + " >>");
+    pdf.setStream(5, "", "0 0 1 rg 10 10 100 100 re f");
+    pdf.setStream(9, flattened ? "/Flattened true" : "", "1 0 0 rg 200 10 100 100 re f");
+    return pdf.build();
+}
+
+std::shared_ptr<QBPDFObjectDictionary> displayPageOf(const QByteArray &bytes, QByteArray *copy = nullptr)
+{
+    const auto document = QBPDFDocument::initWithData(bytes);
+    if (!document)
+        return nullptr;
+    const QByteArray data = QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData();
+    if (copy)
+        *copy = data;
+    return document->pages().first()->pageDictionary();
+}
+
+}
+
+TEST(QBPDFDocumentHelper, DisplayPagesLeaveOutImprintStreams)
+{
+    struct Case
+    {
+        QByteArray contents;
+        QByteArray imprints;
+        bool flattened;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"[ 5 0 R 9 0 R ]", "[ 9 0 R ]", false, "5 0 R"},
+        {"[ 5 0 R 9 0 R ]", "[ 9 0 R ]", true, "[ 5 0 R 9 0 R ]"},
+        {"9 0 R", "[ 9 0 R ]", false, "[ ]"},
+        {"[ 5 0 R 9 0 R ]", "[ ]", false, "[ 5 0 R 9 0 R ]"},
+    };
+    for (const Case &c : cases) {
+        const auto page = displayPageOf(pageWithImprints(c.contents, c.imprints, c.flattened));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->dictionaryValue().value(u"Contents"_qs)->directObject(), c.expected) << c.contents.constData();
+        EXPECT_FALSE(page->dictionaryValue().contains(u"FolvexImprints"_qs));
+        EXPECT_EQ(page->object(u"MediaBox"_qs)->directObject(), "[ 0 0 400 300 ]") << "inherited box written";
+        EXPECT_GT(page->objectNumber(), 9u);
+    }
+}
+
+TEST(QBPDFDocumentHelper, DisplayCopyIsAnUpdateThatReadersAccept)
+{
+    const QByteArray bytes = pageWithImprints("[ 5 0 R 9 0 R ]", "[ 9 0 R ]");
+    QByteArray copy;
+    ASSERT_TRUE(displayPageOf(bytes, &copy));
+    ASSERT_TRUE(copy.startsWith(bytes));
+    const QByteArray update = copy.mid(bytes.size());
+    EXPECT_FALSE(update.contains("%PDF"));
+    EXPECT_FALSE(update.contains("XRefStm")) << "the old section is a classic table";
+
+    const auto reopened = QBPDFDocument::initWithData(copy);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->openAttempt(), 1);
+    EXPECT_EQ(reopened->pages().first()->pageDictionary()->dictionaryValue().value(u"Contents"_qs)->directObject(), "5 0 R");
+    const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, copy);
+    if (!check)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}
+
+TEST(QBPDFDocumentHelper, UpdateAfterACrossReferenceStreamNamesItTwiceAndStartsOnANewLine)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    QByteArray bytes = pdf.build();
+    bytes.chop(1); // no line end after "%%EOF"
+    const auto document = QBPDFDocument::initWithData(bytes);
+    ASSERT_TRUE(document);
+    const QByteArray copy = QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData();
+    const QByteArray update = copy.mid(bytes.size());
+    EXPECT_TRUE(update.startsWith("\n"));
+    const QByteArray previous = QByteArray::number(pdf.startxref());
+    EXPECT_TRUE(update.contains("/Prev " + previous));
+    EXPECT_TRUE(update.contains("/XRefStm " + previous));
+    EXPECT_FALSE(update.contains("/W ["));
+    const auto reopened = QBPDFDocument::initWithData(copy);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->openAttempt(), 1);
+    EXPECT_EQ(reopened->CGPDFNumberOfPages(), 1);
+    const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, copy);
+    if (check)
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}
+
+TEST(QBPDFDocumentObjectTracker, NewObjectsFillGapsLowestFirstUnlessAppendOnly)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1); // objects 1 to 5
+    for (quint32 number : {6u, 8u, 9u, 10u, 11u})
+        pdf.set(number, "<< >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const auto full = QBPDFDocumentObjectTracker::trackerWithDocument(document, false);
+    EXPECT_EQ(full->freeObjectNumbers(), (QList<quint32>{12, 7}));
+    EXPECT_EQ(full->trackObject(QBPDFMakeDictionary({}))->objectNumber(), 7u);
+    EXPECT_EQ(full->trackObject(QBPDFMakeDictionary({}))->objectNumber(), 12u);
+    EXPECT_EQ(full->trackObject(QBPDFMakeDictionary({}))->objectNumber(), 13u);
+    const auto own = document->objectWithNumber(5, 0, true);
+    EXPECT_EQ(full->trackObject(own), own);
+    EXPECT_EQ(full->trackObject(own), own);
+    EXPECT_EQ(full->trackedObjects().size(), 4);
+
+    const auto append = QBPDFDocumentObjectTracker::trackerWithDocument(document, true);
+    EXPECT_EQ(append->trackObject(QBPDFMakeDictionary({}), u"Pages"_qs)->objectNumber(), 12u);
+    EXPECT_EQ(append->objectReferenceForKey(u"Pages"_qs)->objectNumber(), 12u);
+    EXPECT_FALSE(QBPDFDocumentObjectTracker::trackerWithDocument(nullptr, true));
+}
