@@ -54,6 +54,18 @@ TEST(PdfBuilder, OffsetsPointAtObjectsAndEntriesAreTwentyBytes)
     }
 }
 
+TEST(PdfBuilder, FarOutObjectNumberGetsItsOwnSubsection)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4000000000u, "(bogus)");
+    const QByteArray bytes = pdf.build();
+    EXPECT_LT(bytes.size(), 2000);
+    const QByteArray table = bytes.mid(pdf.startxref());
+    EXPECT_TRUE(table.startsWith("xref\n0 6\n"));
+    EXPECT_TRUE(table.contains("\n4000000000 1\n" + QByteArray::number(pdf.offsetOf(4000000000u)).rightJustified(10, '0')));
+    EXPECT_TRUE(table.contains("/Size 4000000001 "));
+}
+
 TEST(PdfBuilder, UpdateAppendsAfterEofWithPrevAndNewestOffsets)
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);

@@ -38,6 +38,8 @@ std::vector<std::pair<quint32, quint32>> runs(const std::vector<Entry> &entries)
     return result;
 }
 
+constexpr quint32 maximumFilledGap = 1024;
+
 template<typename Entry>
 void sortByNumber(std::vector<Entry> &entries)
 {
@@ -166,7 +168,9 @@ QByteArray PdfBuilder::tableText(const std::vector<Entry> &entries, bool withFre
     for (const Entry &entry : entries) {
         if (entry.container != 0)
             continue; // only cross-reference streams can list objects kept in object streams
-        for (; withFreeHead && next < entry.number; ++next)
+        // Gaps become free entries, except huge ones (a bogus object number far out): those
+        // start a new subsection instead.
+        for (; withFreeHead && next < entry.number && entry.number - next <= maximumFilledGap; ++next)
             listed.push_back({next, 65535, -1});
         listed.push_back(entry);
         next = entry.number + 1;

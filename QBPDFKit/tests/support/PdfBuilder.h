@@ -42,7 +42,9 @@ public:
                                 const QByteArray &eol = "\n");
     static PdfBuilder withPages(int pageCount);
 
-    // Sets object `number` in the current revision (replacing one set there before).
+    // Sets object `number` in the current revision (replacing one set there before). Gaps in the
+    // first table become free entries; a far-out number (a bogus 4000000000) gets a subsection
+    // of its own instead.
     void set(quint32 number, const QByteArray &body, quint16 generation = 0);
     // Sets a stream object: `dictionaryEntries` plus "/Length", then the data verbatim.
     void setStream(quint32 number, const QByteArray &dictionaryEntries, const QByteArray &data);
