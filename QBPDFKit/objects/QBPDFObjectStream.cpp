@@ -97,8 +97,15 @@ QByteArray QBPDFObjectStream::directObject() const
     auto dictionary = m_dictionary ? std::static_pointer_cast<QBPDFObjectDictionary>(m_dictionary->copy())
                                    : QBPDFMakeDictionary({});
     dictionary->setObject(QStringLiteral("Length"), QBPDFMakeInteger(data.size()));
+    const QByteArray head = dictionary->directObject();
     const QByteArray eol = endOfLine();
-    return dictionary->directObject() + eol + "stream\r\n" + data + eol + "endstream";
+    constexpr QByteArrayView kStream = "stream\r\n";
+    constexpr QByteArrayView kEndstream = "endstream";
+    // Built in one buffer: stream data can be large.
+    QByteArray bytes;
+    bytes.reserve(head.size() + 2 * eol.size() + kStream.size() + data.size() + kEndstream.size());
+    bytes.append(head).append(eol).append(kStream).append(data).append(eol).append(kEndstream);
+    return bytes;
 }
 
 QBPDFObjectPtr QBPDFObjectStream::copy() const

@@ -114,25 +114,30 @@ void QBPDFPredictor::undo(QByteArray &data, const QBPDFDecodeParameters &paramet
 }
 
 // Each input row is a filter-type byte and rowLength bytes; decoded rows are written over the
-// input from the front, which never overtakes the bytes still to be read.
+// input from the front, which never overtakes the bytes still to be read. A last row cut
+// short is completed with zero bytes before it is decoded.
 void QBPDFPredictor::undoPNG(QByteArray &data, const Layout &layout)
 {
-    unsigned char *const bytes = reinterpret_cast<unsigned char *>(data.data());
     const qsizetype size = data.size();
+    const qsizetype rows = size / (layout.rowLength + 1) + (size % (layout.rowLength + 1) > 1 ? 1 : 0);
+    if (rows * layout.rowLength > size)
+        data.resize(rows * layout.rowLength);
+    unsigned char *const bytes = reinterpret_cast<unsigned char *>(data.data());
     qsizetype read = 0;
     qsizetype written = 0;
     const unsigned char *previous = nullptr;
     while (read < size - 1) {
         const int type = bytes[read++];
-        const qsizetype length = std::min(layout.rowLength, size - read);
+        const qsizetype present = std::min(layout.rowLength, size - read);
         unsigned char *row = bytes + written;
-        std::memmove(row, bytes + read, size_t(length));
+        std::memmove(row, bytes + read, size_t(present));
+        std::memset(row + present, 0, size_t(layout.rowLength - present));
         if (type > 4)
             QBPDFLog(QStringLiteral("Unsupported PNG filter type: %1").arg(type));
-        unfilterRow(type, row, previous, length, layout.bytesPerPixel);
+        unfilterRow(type, row, previous, layout.rowLength, layout.bytesPerPixel);
         previous = row;
-        read += length;
-        written += length;
+        read += present;
+        written += layout.rowLength;
     }
     data.truncate(written);
 }

@@ -6,7 +6,8 @@
 
 // Undoes the PNG (10 to 15) and TIFF (2) predictors of inflated data, in place, so decoding
 // makes no second copy of the data. Other predictor values above 1 are logged and leave the
-// data as it is. A last row shorter than a full row is decoded as far as it goes.
+// data as it is. A last row cut short is completed with zero bytes, as
+// other readers do.
 // Thread-safe; never throws.
 class QBPDFPredictor
 {

@@ -77,7 +77,10 @@ TEST(QBPDFPredictor, PNGShortLastRowAndUnknownRowTypes)
     data.chop(3); // the last row keeps its type byte and two of its five bytes
     LogCapture capture;
     QBPDFPredictor::undo(data, {12, 5, 1, 8});
-    EXPECT_EQ(data, image.first(12));
+    ASSERT_EQ(data.size(), 15);
+    EXPECT_EQ(data.first(12), image.first(12));
+    // Sub filter over the zero tail: each missing byte repeats the byte on its left.
+    EXPECT_EQ(data.sliced(12), QByteArray(3, data[11]));
 
     QByteArray unknown = QByteArray("\x07" "abc" "\x00" "def", 8);
     QBPDFPredictor::undo(unknown, {12, 3, 1, 8});

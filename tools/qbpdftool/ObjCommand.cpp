@@ -36,7 +36,8 @@ int runObj(const QStringList &given)
     if (!object || object->objectType() == QBPDFObjectTypeReference)
         throw ToolFailure{QStringLiteral("object %1 %2 not found").arg(number).arg(generation)};
     if (!decoded) {
-        writeStdout(object->directObject() + '\n');
+        writeStdout(object->directObject());
+        writeStdout("\n");
         return 0;
     }
     const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(object);
