@@ -2,11 +2,23 @@
 
 #include "objects/QBPDFObjectTypes.h"
 
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <atomic>
 #include <memory>
+#include <mutex>
+
+class QBPDFGraphicsState;
 
 // One page of a document: a page dictionary of the document and the page's two positions, in
 // the document's page list (pageNumber) and among the root Pages kids that the rendering copy
 // numbers (pageIndex). The page holds its document weakly; the document holds its pages.
+//
+// Boxes and rotation are read from the page dictionary and its Parent chain on first use and
+// cached; setPageDictionary forgets the caches. The cached rectangles are read and written
+// whole under a lock, since column analysis reads page geometry from worker threads; the
+// rotation caches are single atomic words. Everything else is used by one thread at a time.
 class QBPDFPage : public std::enable_shared_from_this<QBPDFPage>
 {
 public:
@@ -20,21 +32,163 @@ public:
     QBPDFPage(const QBPDFPage &) = delete;
     QBPDFPage &operator=(const QBPDFPage &) = delete;
 
+    // A new page of the same document and positions over a copy of the page dictionary (same
+    // identity, entries copied); fonts and the current graphics state are shared; it gets its
+    // own uuid, locks and unset geometry caches.
+    std::shared_ptr<QBPDFPage> copy() const;
+    // "<QBPDFPage: 0x...> { page #N, <dictionary id> }".
+    QString description() const;
+    // The same page dictionary (as PDF objects are equal) on a page of this class.
+    bool isEqual(const QBPDFPage &other) const;
+
     std::shared_ptr<QBPDFDocument> pageDocument() const { return m_document.lock(); }
+    std::shared_ptr<QBPDFDocument> document() const { return pageDocument(); }
     std::shared_ptr<QBPDFObjectDictionary> pageDictionary() const { return m_pageDictionary; }
-    // Rebinds the page to a re-read or replaced dictionary.
+    // Rebinds the page to a re-read or replaced dictionary: remembers the old dictionary's
+    // identity for matchesPageReference and forgets the cached boxes and rotation.
     void setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
     // The page dictionary's object number (0 for a direct dictionary or none).
     quint32 objectNumber() const;
+    // Whether `object` is a reference to this page's dictionary, or to one it had before.
+    bool matchesPageReference(const QBPDFObjectPtr &object) const;
 
     quint32 pageNumber() const { return m_pageNumber; }
     void setPageNumber(quint32 pageNumber) { m_pageNumber = pageNumber; }
     quint32 pageIndex() const { return m_pageIndex; }
     void setPageIndex(quint32 pageIndex) { m_pageIndex = pageIndex; }
+    // A fresh unique identifier made with the page.
+    QString uuid() const { return m_uuid; }
+
+    // Boxes, in PDF user space (origin and size, y up), with MediaBox, CropBox and Rotate
+    // inherited along the Parent chain.
+    // The media box; a page without one (or with an empty one) gets the default paper and a
+    // new direct page dictionary that holds it.
+    QRectF mediaBox();
+    void setMediaBox(const QRectF &box);
+    // A crop box that is absent or has no area counts as none.
+    bool hasCropBox();
+    // The crop box, or the media box when there is none.
+    QRectF cropBox();
+    void setCropBox(const QRectF &box);
+    // The visible area: the crop box clipped by the media box (the null rectangle when they do
+    // not overlap); on a quarter turn width and height are exchanged, the origin kept.
+    QRectF croppedMediaBox();
+    // The same area; on a quarter turn x with y and width with height are exchanged.
+    QRectF boundsOfCroppedMediaBox();
+    // boundsOfCroppedMediaBox at the origin.
+    QRectF bounds();
+    // The crop box (unclipped) at the origin, turned with the page.
+    QRectF pageBounds();
+    // The crop box, else the cropped media box, at the origin, turned with the page.
+    QRectF pageCroppedBounds();
+
+    // The page rotation in degrees, 0 to 359 (0 when none is given).
+    quint64 rotationAngle();
+    // Whether a Rotate entry applies, a Rotate of 0 included.
+    bool hasRotationAngle();
+    // Writes Rotate (angle modulo 360) into the page dictionary; 0 removes it, so an
+    // inherited Rotate applies again.
+    void setRotationAngle(quint64 angle);
+
+    // Rotation of a page into upright display space: a translation, then the rotation by
+    // `angle` degrees counter-clockwise; the identity for angles not above 0.
+    static QTransform pageTransformForRotation(qint64 angle, const QRectF &bounds, const QRectF &croppedBounds);
+    // Rotation by `angle` degrees about the centre of `croppedBounds`; the identity for 0.
+    static QTransform pageTransformForSmallRotation(double angle, const QRectF &croppedBounds);
+
+    // Cached geometry with in-band markers: a rectangle of width and height 0 is unset, the
+    // crop box {0, 0, -1, -1} means that the page has none, a rotation of 0 is unread and 360
+    // is a read angle of 0.
+    QRectF cachedMediaBox() const;
+    void setCachedMediaBox(const QRectF &box);
+    QRectF cachedCropBox() const;
+    void setCachedCropBox(const QRectF &box);
+    quint64 cachedRotationAngle() const { return m_cachedRotationAngle; }
+    void setCachedRotationAngle(quint64 angle) { m_cachedRotationAngle = angle; }
+    bool cachedHasRotationAngle() const { return m_cachedHasRotationAngle; }
+    void setCachedHasRotationAngle(bool has) { m_cachedHasRotationAngle = has; }
+
+    // Content parsing state: the current graphics state and its save stack (never empty
+    // after creation; the stack starts holding the current state).
+    std::shared_ptr<QBPDFGraphicsState> gstate() const { return m_gstate; }
+    void setGstate(const std::shared_ptr<QBPDFGraphicsState> &state) { m_gstate = state; }
+    QList<std::shared_ptr<QBPDFGraphicsState>> gstateStack() const { return m_gstateStack; }
+    void setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> &stack) { m_gstateStack = stack; }
+    // q: the current state goes on the stack and a copy of it becomes current.
+    void pushGraphicsStateOnStack();
+    // Q: the last state of the stack becomes current; nothing with an empty stack.
+    void popGraphicsStateFromStack();
+    // Td and its relatives: moves both text matrices to the next line, offset by (tx, ty).
+    void handleTd(double tx, double ty);
+    // The font size as drawn: |TfontSize × d| of text matrix then CTM; 0 without a state.
+    static double fontSizeFromGraphicsState(const QBPDFGraphicsState *state);
+
+    // Progress flags set by the annotation, content and text stages.
+    bool processedAnnotations() const { return m_processedAnnotations; }
+    void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
+    bool preparedForSelection() const { return m_preparedForSelection; }
+    void setPreparedForSelection(bool done) { m_preparedForSelection = done; }
+    bool preparedForSearch() const { return m_preparedForSearch; }
+    void setPreparedForSearch(bool done) { m_preparedForSearch = done; }
+    bool parsedFirstContentObject() const { return m_parsedFirstContentObject; }
+    void setParsedFirstContentObject(bool done) { m_parsedFirstContentObject = done; }
+    bool usingNewContentStream() const { return m_usingNewContentStream; }
+    void setUsingNewContentStream(bool usingNew) { m_usingNewContentStream = usingNew; }
+    bool skipPageStructureUndo() const { return m_skipPageStructureUndo; }
+    void setSkipPageStructureUndo(bool skip) { m_skipPageStructureUndo = skip; }
+    // The page (or, once stored page objects are read, an XObject of it) has a transparency group.
+    bool hasTransparencyGroup() const { return m_hasTransparencyGroup; }
+    void setHasTransparencyGroup(bool has) { m_hasTransparencyGroup = has; }
+    bool jsOpenPageActionWasPerformed() const { return m_jsOpenPageActionWasPerformed; }
+    void setJsOpenPageActionWasPerformed(bool performed) { m_jsOpenPageActionWasPerformed = performed; }
+    // NO only once annotations are gathered and the text is prepared for search and selection.
+    bool needsSelectionPreparation() const;
+    // Cost of the cached selection data.
+    quint64 cacheCost() const { return m_cacheCost; }
+    void setCacheCost(quint64 cost) { m_cacheCost = cost; }
 
 private:
+    // A page dictionary this page had before, kept so that references to it still find the page.
+    struct PageReference
+    {
+        std::weak_ptr<QBPDFDocument> document;
+        quint32 objectNumber = 0;
+        quint32 generation = 0;
+    };
+
+    // The rectangle stored under `key` here or in an ancestor; zero when absent.
+    QRectF inheritedRect(const QString &key) const;
+    // Gives the page a default-paper media box in a new direct page dictionary.
+    QRectF installDefaultMediaBox();
+    // Crop box when there is one, else media box.
+    QRectF cropOrMediaBox();
+    // The cropped area before turning.
+    QRectF visibleArea();
+    bool isQuarterTurned();
+
     std::weak_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
     quint32 m_pageNumber = 0;
     quint32 m_pageIndex = 0;
+    QString m_uuid;
+    QList<PageReference> m_previousPageReferences;
+
+    mutable std::mutex m_boxCacheLock;
+    QRectF m_cachedMediaBox;
+    QRectF m_cachedCropBox;
+    std::atomic<quint64> m_cachedRotationAngle{0};
+    std::atomic<bool> m_cachedHasRotationAngle{false};
+
+    std::shared_ptr<QBPDFGraphicsState> m_gstate;
+    QList<std::shared_ptr<QBPDFGraphicsState>> m_gstateStack;
+
+    bool m_processedAnnotations = false;
+    bool m_preparedForSelection = false;
+    bool m_preparedForSearch = false;
+    bool m_parsedFirstContentObject = false;
+    bool m_usingNewContentStream = false;
+    bool m_skipPageStructureUndo = false;
+    bool m_hasTransparencyGroup = false;
+    bool m_jsOpenPageActionWasPerformed = false;
+    quint64 m_cacheCost = 0;
 };
