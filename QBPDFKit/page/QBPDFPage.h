@@ -70,8 +70,10 @@ public:
     // The crop box, or the media box when there is none.
     QRectF cropBox();
     void setCropBox(const QRectF &box);
-    // The visible area: the crop box clipped by the media box (the null rectangle when they do
-    // not overlap); on a quarter turn width and height are exchanged, the origin kept.
+    // The visible area before turning: the crop box clipped by the media box (the null
+    // rectangle, origin at infinity, when they do not overlap).
+    QRectF visibleArea();
+    // The visible area; on a quarter turn width and height are exchanged, the origin kept.
     QRectF croppedMediaBox();
     // The same area; on a quarter turn x with y and width with height are exchanged.
     QRectF boundsOfCroppedMediaBox();
@@ -162,8 +164,6 @@ private:
     QRectF installDefaultMediaBox();
     // Crop box when there is one, else media box.
     QRectF cropOrMediaBox();
-    // The cropped area before turning.
-    QRectF visibleArea();
     bool isQuarterTurned();
 
     std::weak_ptr<QBPDFDocument> m_document;
