@@ -1,9 +1,11 @@
 #include "page/QBPDFPage.h"
 
+#include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectReference.h"
 #include "page/QBPDFGraphicsState.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/NotificationCenter.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +80,24 @@ bool QBPDFPage::isEqual(const QBPDFPage &other) const
     if (!m_pageDictionary || !other.m_pageDictionary)
         return m_pageDictionary == other.m_pageDictionary;
     return m_pageDictionary->isEqual(other.m_pageDictionary);
+}
+
+void QBPDFPage::setPageDocument(const std::shared_ptr<QBPDFDocument> &document)
+{
+    m_document = document;
+    updatePageNumbersAndIndexes(document);
+    NotificationCenter::defaultCenter().post(u"document"_s, shared_from_this());
+}
+
+void QBPDFPage::updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument> &document)
+{
+    if (!document)
+        return;
+    const auto &pages = document->pages();
+    const auto found = std::find_if(pages.cbegin(), pages.cend(), [this](const auto &page) { return page.get() == this; });
+    if (found == pages.cend())
+        return;
+    m_pageNumber = m_pageIndex = quint32(found - pages.cbegin());
 }
 
 void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)

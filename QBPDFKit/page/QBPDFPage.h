@@ -43,6 +43,12 @@ public:
 
     std::shared_ptr<QBPDFDocument> pageDocument() const { return m_document.lock(); }
     std::shared_ptr<QBPDFDocument> document() const { return pageDocument(); }
+    // Stores the document and takes this page's position in its page list; observers of key
+    // "document" (NotificationCenter, this page as sender) hear of the change.
+    void setPageDocument(const std::shared_ptr<QBPDFDocument> &document);
+    // Sets pageNumber and pageIndex to this page's position among the document's pages; leaves
+    // both when the page is not among them.
+    void updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument> &document);
     std::shared_ptr<QBPDFObjectDictionary> pageDictionary() const { return m_pageDictionary; }
     // Rebinds the page to a re-read or replaced dictionary: remembers the old dictionary's
     // identity for matchesPageReference and forgets the cached boxes and rotation.

@@ -4,6 +4,7 @@
 #include "objects/QBPDFObjectReference.h"
 #include "page/QBPDFGraphicsState.h"
 #include "page/QBPDFPage.h"
+#include "platform/NotificationCenter.h"
 #include "support/ParseSupport.h"
 
 #include <gtest/gtest.h>
@@ -303,4 +304,30 @@ TEST(QBPDFPage, TextLinesAndDrawnFontSize)
     state.setCTM(QTransform(1, 0, 0, -1, 0, 0));
     EXPECT_EQ(QBPDFPage::fontSizeFromGraphicsState(&state), 24);
     EXPECT_EQ(QBPDFPage::fontSizeFromGraphicsState(nullptr), 0);
+}
+
+TEST(QBPDFPage, MovingToADocumentIsReported)
+{
+    const auto document = QBPDFDocument::create();
+    const auto page = pageWith("<< >>");
+    const auto other = pageWith("<< >>");
+    document->setPages({other, page});
+    page->setPageNumber(7);
+    page->setPageIndex(7);
+
+    int reports = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(u"document"_s, page.get(), [&](const Notification &) {
+        ++reports;
+        EXPECT_EQ(page->document(), document) << "reported after the change";
+    });
+    page->setPageDocument(document);
+    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(page->pageNumber(), 1u);
+    EXPECT_EQ(page->pageIndex(), 1u);
+
+    const auto stranger = pageWith("<< >>");
+    stranger->setPageNumber(4);
+    stranger->updatePageNumbersAndIndexes(document);
+    EXPECT_EQ(stranger->pageNumber(), 4u);
 }
