@@ -88,17 +88,6 @@ QByteArray encodeText(const QString &text, qsizetype byteCount)
     return text.toUtf8();
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
 }
 
 QBPDFObjectName::QBPDFObjectName(const QString &text, quint64 rawLength) : QBPDFObject(QBPDFObjectTypeName), m_text(text)
@@ -160,7 +149,7 @@ QString QBPDFObjectName::decodedStringValue() const
     decoded.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '#' && i + 2 < bytes.size()) {
-            decoded.append(char(hexValue(bytes[i + 1]) * 16 + hexValue(bytes[i + 2])));
+            decoded.append(char(QBPDFHexDigitValue(bytes[i + 1]) * 16 + QBPDFHexDigitValue(bytes[i + 2])));
             i += 2;
         } else {
             decoded.append(bytes[i]);

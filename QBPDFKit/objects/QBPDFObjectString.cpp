@@ -7,17 +7,6 @@
 
 namespace {
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0; // other characters count as 0
-}
-
 bool isMarker(char first, char second, bool *bigEndian)
 {
     if (quint8(first) == 0xFE && quint8(second) == 0xFF) {
@@ -171,9 +160,9 @@ QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
         if (QBPDFIsWhitespace(c))
             continue;
         if (pending < 0) {
-            pending = hexDigitValue(c);
+            pending = QBPDFHexDigitValue(c);
         } else {
-            bytes.append(char((pending << 4) | hexDigitValue(c)));
+            bytes.append(char((pending << 4) | QBPDFHexDigitValue(c)));
             pending = -1;
         }
     }

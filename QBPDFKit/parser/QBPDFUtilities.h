@@ -73,6 +73,17 @@ constexpr quint8 QBPDFIsWhitespaceOrOpenDelimiter(int c)
     return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Whitespace | QBPDFCharacterClass::OpenDelimiter);
 }
 constexpr bool QBPDFIsDigit(int c) { return QBPDFCharacterClass::digitTable[quint8(c)]; }
+// Value of a hexadecimal digit; 0 for any other byte (PDF readers take such bytes as 0).
+constexpr int QBPDFHexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
 
 // Position of the first byte at or after `position` that is no whitespace (bounded by the data).
 qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position);

@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the object reader: the lexer at an offset (first byte of the
+// input), with parse options (second byte), then every lazy step a caller may take: the
+// value of containers, resolution of references through a store filled from "N G obj"
+// headers, and the written form. Engine exceptions are expected; crashes and sanitizer
+// reports are not.
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObject.h"
+#include "objects/QBPDFObjectReference.h"
+#include "platform/QBPDFException.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+namespace {
+
+void exercise(const QBPDFObjectPtr &object, int depth)
+{
+    if (!object || depth > 4)
+        return;
+    object->directObject();
+    object->stringValue();
+    const QBPDFObjectPtr resolved = object->resolvedObject();
+    if (!resolved)
+        return;
+    for (const QBPDFObjectPtr &element : resolved->arrayValue())
+        exercise(element, depth + 1);
+    for (const QBPDFObjectPtr &value : resolved->dictionaryValue())
+        exercise(value, depth + 1);
+}
+
+void registerObjects(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data)
+{
+    static const QRegularExpression header(QStringLiteral("(\\d{1,6}) (\\d{1,3}) obj\\s*"));
+    const QString text = QString::fromLatin1(*data);
+    int count = 0;
+    for (auto it = header.globalMatch(text); it.hasNext() && count < 64; ++count) {
+        const QRegularExpressionMatch match = it.next();
+        const quint32 number = match.captured(1).toUInt();
+        const quint32 generation = match.captured(2).toUInt();
+        document->setObject(QBPDFObjectReference::referenceAtOffset(quint64(match.capturedEnd()), document, number, generation, data),
+                            number, generation);
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qbpdfkit.info=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const quint64 offset = bytes[0];
+    const QBPDFParseOptions options = bytes[1] & 0x1F;
+    const auto data = std::make_shared<const QByteArray>(reinterpret_cast<const char *>(bytes + 2), qsizetype(size - 2));
+    const auto document = QBPDFDocument::create();
+    document->setDataRepresentation(data);
+    registerObjects(document, data);
+    try {
+        exercise(document->objectAtOffset(offset, data, options, 0, 0), 0);
+    } catch (const QBPDFNamedException &) {
+    }
+    for (const QBPDFObjectPtr &object : document->allObjectsSorted(true, true))
+        exercise(object, 0);
+    return 0;
+}
