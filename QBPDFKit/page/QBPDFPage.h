@@ -18,7 +18,7 @@ class QBPDFGraphicsState;
 // Boxes and rotation are read from the page dictionary and its Parent chain on first use and
 // cached; setPageDictionary forgets the caches. The cached rectangles are read and written
 // whole under a lock, since column analysis reads page geometry from worker threads; the
-// rotation caches are single atomic words. Everything else is used by one thread at a time.
+// rotation caches are single atomic words. Content and text state is guarded by pageLock().
 class QBPDFPage : public std::enable_shared_from_this<QBPDFPage>
 {
 public:
@@ -151,6 +151,13 @@ public:
     void setJsOpenPageActionWasPerformed(bool performed) { m_jsOpenPageActionWasPerformed = performed; }
     // NO only once annotations are gathered and the text is prepared for search and selection.
     bool needsSelectionPreparation() const;
+    // The page lock: held around content reset and installation, the growth of the text blob
+    // list and the text model. Re-entrant.
+    std::recursive_mutex &pageLock() const { return m_pageLock; }
+    // Guards selection preparation.
+    std::mutex &prepareForSelectionLock() const { return m_prepareForSelectionLock; }
+    // Guards the first gathering of annotations.
+    std::mutex &imprintsLock() const { return m_imprintsLock; }
     // Cost of the cached selection data.
     quint64 cacheCost() const { return m_cacheCost; }
     void setCacheCost(quint64 cost) { m_cacheCost = cost; }
@@ -179,6 +186,9 @@ private:
     QString m_uuid;
     QList<PageReference> m_previousPageReferences;
 
+    mutable std::recursive_mutex m_pageLock;
+    mutable std::mutex m_prepareForSelectionLock;
+    mutable std::mutex m_imprintsLock;
     mutable std::mutex m_boxCacheLock;
     QRectF m_cachedMediaBox;
     QRectF m_cachedCropBox;
