@@ -10,6 +10,8 @@
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
 
+#include <limits>
+
 
 namespace {
 
@@ -185,7 +187,8 @@ void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
         } else if (hasType(value, QBPDFObjectTypeName)) {
             if (code >= 0 && code <= 255)
                 (*m_privateEncoding)[size_t(code)] = QBPDFGlyphList::unicodeForGlyphName(nameText(value));
-            ++code;
+            if (code <= 255) // past 255 every further name is skipped anyway
+                ++code;
         }
     }
 }
@@ -258,6 +261,8 @@ void QBPDFFont::readW(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
         if (hasType(second, QBPDFObjectTypeArray)) {
             qint64 code = first;
             for (const QBPDFObjectPtr &width : second->arrayValue()) {
+                if (code == std::numeric_limits<qint64>::max())
+                    break;
                 m_wRuns.push_back({code, code, number(resolved(width)) / 1000});
                 ++code;
             }

@@ -66,6 +66,8 @@ TEST(QBPDFFont, SimpleEncodingsDecodeOneByteCodes)
          "ABCD\x80", QString::fromUtf16(u"\u20AC\u0042\u00E9\u00E8\u20AC")},
         {"<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [250 /a /b /c /d /e /f /g] >> >>",
          "\xFA\xFF", QStringLiteral("af")},
+        {"<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [9223372036854775807 /a /b -1 /a /b] >> >>",
+         QByteArray(1, '\0'), QStringLiteral("b")},
     };
     for (const Case &c : cases) {
         const auto f = font(c.dictionary);
@@ -190,6 +192,10 @@ TEST(QBPDFFont, Type0WidthsWalkBothFormsOfW)
     for (const Case &c : {Case{1, 0.5}, Case{2, 0.6}, Case{10, 0.75}, Case{15, 0.75}, Case{20, 0.75},
                           Case{3, 1.0}, Case{21, 1.0}, Case{40, 1.0}, Case{50, 1.0}})
         EXPECT_DOUBLE_EQ(f->widthForGlyph(c.code), c.width) << c.code;
+
+    const auto extreme = font("<< /Subtype /Type0 /DescendantFonts [<< /W [9223372036854775806 [100 200 300] "
+                              "-9223372036854775807 -9223372036854775806 400] >>] >>");
+    EXPECT_DOUBLE_EQ(extreme->widthForGlyph(5), 1.0);
 
     const auto withDW = font("<< /Subtype /Type0 /DescendantFonts [<< /DW 300 /W [1 [500]] >>] >>");
     EXPECT_DOUBLE_EQ(withDW->widthForGlyph(1), 0.5);
