@@ -10,6 +10,7 @@
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReal.h"
 #include "objects/QBPDFObjectStream.h"
+#include "streams/QBPDFLazyData.h"
 #include "support/LogCapture.h"
 #include "text/QBPDFTextBlob.h"
 
@@ -187,4 +188,17 @@ TEST(QBPDFStreamElementTest, NodesAreBoundToTheirPayloads)
 
     path->applyTransform(QTransform::fromTranslate(5, 0));
     EXPECT_EQ(Element::path(path).dataForStream(), "0 0 m S");
+}
+
+TEST(QBPDFStreamElementTest, UpdatingAFormKeepsItsEntries)
+{
+    const auto bbox = QBPDFMakeArray({real("0"), real("0"), real("10"), real("10")});
+    const auto form = QBPDFObjectStream::streamByDeflatingData("0 g");
+    form->setObject(u"BBox"_s, bbox);
+    form->setObject(u"Subtype"_s, name(u"Form"_s));
+    form->updateWithData("q 1 g Q");
+    EXPECT_EQ(form->decodedData()->data(), "q 1 g Q");
+    EXPECT_EQ(form->object(u"BBox"_s)->directObject(), bbox->directObject());
+    EXPECT_EQ(form->object(u"Filter"_s)->stringValue(), u"FlateDecode"_s);
+    EXPECT_EQ(form->object(u"Length"_s)->longLongValue(), form->storedBytes().size());
 }

@@ -1,0 +1,14 @@
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectStream.h"
+
+void QBPDFObjectStream::updateWithData(const QByteArray &data)
+{
+    const auto owner = document();
+    const auto deflated = streamByDeflatingData(data, owner, objectNumber(), generation());
+    updateRawData(deflated->storedBytes());
+    if (const auto entries = dictionary())
+        entries->addEntriesFromDictionary(deflated->dictionary()->dictionaryValue());
+    if (owner && objectNumber() != 0)
+        owner->setObject(selfObject(), objectNumber(), generation());
+}
