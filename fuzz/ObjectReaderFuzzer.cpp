@@ -1,12 +1,17 @@
 // Feeds arbitrary bytes to the object reader: the lexer at an offset (first byte of the
 // input), with parse options (second byte), then every lazy step a caller may take: the
 // value of containers, resolution of references through a store filled from "N G obj"
-// headers, and the written form. Engine exceptions are expected; crashes and sanitizer
-// reports are not.
+// headers, and the written form. The same bytes are then read as a whole file: its
+// cross-reference chain, every object the chain lists and the decoded data of its streams.
+// Engine exceptions are expected; crashes and sanitizer reports are not.
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObject.h"
 #include "objects/QBPDFObjectReference.h"
+#include "objects/QBPDFObjectStream.h"
 #include "platform/QBPDFException.h"
+#include "streams/QBPDFLazyData.h"
+#include "xref/QBPDFTrailer.h"
+#include "xref/QBPDFXrefView.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -23,6 +28,8 @@ void exercise(const QBPDFObjectPtr &object, int depth)
     const QBPDFObjectPtr resolved = object->resolvedObject();
     if (!resolved)
         return;
+    if (const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(resolved))
+        stream->decodedData()->data();
     for (const QBPDFObjectPtr &element : resolved->arrayValue())
         exercise(element, depth + 1);
     for (const QBPDFObjectPtr &value : resolved->dictionaryValue())
@@ -41,6 +48,30 @@ void registerObjects(const std::shared_ptr<QBPDFDocument> &document, const QBPDF
         document->setObject(QBPDFObjectReference::referenceAtOffset(quint64(match.capturedEnd()), document, number, generation, data),
                             number, generation);
     }
+}
+
+// Reads `data` as a file: the chain from startxref, then the objects it lists (a bounded
+// number, so one input stays fast), which reads object streams on first use.
+void readCrossReferenceChain(const QBPDFSharedBytes &data)
+{
+    constexpr qsizetype kMaxObjects = 256;
+    const auto document = QBPDFDocument::create();
+    document->setDataRepresentation(data);
+    try {
+        if (!document->workTrailer())
+            return;
+    } catch (const QBPDFNamedException &) {
+        return;
+    }
+    const QList<QBPDFXrefView::Entry> entries = document->crossReferenceView().sortedEntries();
+    for (const QBPDFXrefView::Entry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
+        try {
+            exercise(document->objectWithNumber(entry.number, entry.generation, true), 0);
+        } catch (const QBPDFNamedException &) {
+        }
+    }
+    for (auto section = document->trailer(); section; section = section->previous())
+        section->handleDeferredResolves();
 }
 
 }
@@ -67,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     }
     for (const QBPDFObjectPtr &object : document->allObjectsSorted(true, true))
         exercise(object, 0);
+    readCrossReferenceChain(data);
     return 0;
 }
