@@ -2,6 +2,7 @@
 
 #include "objects/QBPDFObjectLock.h"
 #include "objects/QBPDFObjectTypes.h"
+#include "security/QBPDFStandardSecurityHandler.h"
 
 #include <QHash>
 #include <QVariantMap>
@@ -28,8 +29,8 @@ inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QB
 //
 // This class holds what the object layer needs: the store of indirect objects by generation
 // and number, the document's recursive lock, the line end its own lines use, the current file
-// bytes, and the state the string and reference readers consult (pastDecryption,
-// encryptionStatus). Opening from bytes, the cross-reference chain, the trailer, pages and
+// bytes, and the security handler whose state the string and reference readers consult
+// (pastDecryption, encryptionStatus). Opening from bytes, the cross-reference chain, the trailer, pages and
 // the rest of the document build on it.
 //
 // Lock order: an object's own lock first, then this document's lock. The document lock is
@@ -51,12 +52,19 @@ public:
     // The current file bytes; references and unparsed containers read from them.
     QBPDFSharedBytes dataRepresentation() const;
     void setDataRepresentation(const QBPDFSharedBytes &data);
+    // The standard security handler: the one copy of the document's security state. Callers
+    // that change it hold the document lock.
+    QBPDFStandardSecurityHandler &securityHandler() { return m_security; }
+    const QBPDFStandardSecurityHandler &securityHandler() const { return m_security; }
     // YES once the bytes have been rebuilt without encryption (or never needed decryption).
-    bool pastDecryption() const { return m_pastDecryption; }
-    void setPastDecryption(bool pastDecryption) { m_pastDecryption = pastDecryption; }
+    bool pastDecryption() const { return m_security.pastDecryption(); }
+    void setPastDecryption(bool pastDecryption) { m_security.setPastDecryption(pastDecryption); }
     // 0 plain, 1 decrypt when first read, 2 encrypt with the object key when written.
-    int encryptionStatus() const { return m_encryptionStatus; }
-    void setEncryptionStatus(int status) { m_encryptionStatus = status; }
+    int encryptionStatus() const { return m_security.encryptionStatus(); }
+    void setEncryptionStatus(int status) { m_security.setEncryptionStatus(quint8(status)); }
+    // The object number of the trailer's Encrypt dictionary when it is an indirect object (0
+    // otherwise): its strings are never decrypted nor encrypted.
+    quint32 encryptObjectNumber() const { return m_encryptObjectNumber; }
 
     // The line end of the header line (LF, CR or CRLF); lines the document writes end with it.
     QByteArray EOL() const { return QByteArray(m_EOL, m_EOLLength); }
@@ -156,10 +164,32 @@ public:
     std::shared_ptr<QBPDFObjectArray> documentID() const { return m_documentID; }
     // The Encrypt dictionary of the newest trailer, when the file is encrypted.
     std::shared_ptr<QBPDFObjectDictionary> encryptDictionary() const { return m_encryptDictionary; }
-    bool isEncrypted() const { return m_isEncrypted; }
-    bool isLocked() const { return m_isLocked; }
-    // The encryption type code of the security handler in force (0 when none).
-    int encryptionAlgorithm() const { return m_encryptionAlgorithm; }
+    bool isEncrypted() const { return m_security.isEncrypted(); }
+    bool isLocked() const { return m_security.isLocked(); }
+    // The revision of the security handler in force (0 when none).
+    int encryptionAlgorithm() const { return int(m_security.encryptionAlgorithm()); }
+
+    // --- Security (QBPDFDocument_Security.cpp) ---
+    // Reads the trailer's Encrypt dictionary into the security handler and tries the empty user
+    // password; false when the document stays locked. Nothing for an unencrypted document.
+    bool evaluateEncryption();
+    // Unlocks with a user or owner password. A document opened locked then finishes opening
+    // (pages and a rendering copy that remembers the password in memory). False for a wrong
+    // password, an unsupported handler or a failed Perms check; nothing changes then.
+    bool unlockWithPassword(const QString &password);
+    // Reads every string and stream of the store so that each holds its plain bytes.
+    void decryptAllObjects();
+    // New passwords, permissions and scheme (see QBPDFStandardSecurityHandler::setUserPassword);
+    // the trailers and the kept Encrypt dictionary follow the handler's dictionary.
+    void setUserPassword(const std::optional<QString> &userPassword, const std::optional<QString> &ownerPassword,
+                         quint32 permissions, quint32 encryptionType, bool changed,
+                         const std::optional<QString> &oldOwnerPassword = std::nullopt);
+    // New permissions for the user; the Encrypt dictionary follows.
+    void setAccessPermissions(quint32 permissions);
+    // A full rewrite as it is saved: encrypted with the document's current encryption (strings
+    // and streams with their object keys, the Encrypt dictionary in the trailer), plain without.
+    QByteArray dataRepresentationForUpdatedDocument();
+
     // Empties the store (the font list belongs to it too).
     void resetContent();
     // Re-reads the current bytes and rebinds the existing pages to the re-read dictionaries.
@@ -233,8 +263,8 @@ private:
 
     mutable std::recursive_mutex m_lock;
     QBPDFSharedBytes m_data;
-    bool m_pastDecryption = false;
-    int m_encryptionStatus = 0;
+    QBPDFStandardSecurityHandler m_security;
+    quint32 m_encryptObjectNumber = 0;
     char m_EOL[3] = {'\n', '\0', '\0'};
     int m_EOLLength = 1;
 
@@ -253,8 +283,12 @@ private:
     // Opening.
     bool openAttemptOnBytes(const QByteArray &data);
     void readIdentifiers();
-    void readEncryption();
-    void runSetupSteps();
+    void syncEncryptDictionary();
+    // The first ID string as the file has it, and as the writer puts it out.
+    QByteArray firstIDString() const;
+    QByteArray writtenFirstIDString() const;
+    QByteArray fullRewrite(bool keepEncryption);
+    void runSetupSteps(const std::optional<QString> &password);
     QString m_pdfVersion;
     quint64 m_majorVersion = 0;
     quint64 m_minorVersion = 0;
@@ -267,9 +301,8 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_rootObject;
     std::shared_ptr<QBPDFObjectArray> m_documentID;
     std::shared_ptr<QBPDFObjectDictionary> m_encryptDictionary;
-    bool m_isEncrypted = false;
-    bool m_isLocked = false;
-    int m_encryptionAlgorithm = 0;
+    // Set while the opening waits for a password: unlocking then runs the setup steps.
+    bool m_awaitingSetup = false;
 
     // Page tree.
     void flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects);

@@ -217,12 +217,14 @@ bool QBPDFDocument::openAttemptOnBytes(const QByteArray &data)
     // A newest section that cannot be read is damage like any other: repair it.
     if (!workTrailer())
         throw FolvexParseFailure(QStringLiteral("The newest cross-reference section cannot be read."));
+    // The key covers the first ID string as the file has it, before the identifiers are renewed.
+    const bool opened = evaluateEncryption();
     readIdentifiers();
-    readEncryption();
-    if (m_isLocked)
-        return true; // the password is asked for, and unlocking runs the setup steps
-    setPastDecryption(!m_isEncrypted);
-    runSetupSteps();
+    if (!opened) {
+        m_awaitingSetup = true; // the password is asked for, and unlocking runs the setup steps
+        return true;
+    }
+    runSetupSteps(std::nullopt);
     return true;
 }
 
@@ -248,18 +250,7 @@ void QBPDFDocument::readIdentifiers()
     m_documentID->setArrayValue(elements);
 }
 
-void QBPDFDocument::readEncryption()
-{
-    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
-    const auto encrypt = trailerDictionary ? trailerDictionary->object(QStringLiteral("Encrypt")) : nullptr;
-    m_encryptDictionary = encrypt ? encrypt->resolvedDictionary() : nullptr;
-    m_isEncrypted = m_encryptDictionary != nullptr;
-    // The security handler's empty-password try plugs in here; until it does, an encrypted
-    // document stays locked and waits for unlocking.
-    m_isLocked = m_isEncrypted;
-}
-
-void QBPDFDocument::runSetupSteps()
+void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
 {
     for (auto section = trailer(); section; section = section->previous())
         section->handleDeferredResolves();
@@ -274,7 +265,7 @@ void QBPDFDocument::runSetupSteps()
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
     if (m_pages.isEmpty())
         throw FolvexParseFailure(QStringLiteral("The document has no pages."));
-    updateCGDocument(std::nullopt);
+    updateCGDocument(password);
 }
 
 void QBPDFDocument::resetContent()

@@ -6,6 +6,7 @@
 #include "objects/QBPDFObjectNull.h"
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
+#include "objects/QBPDFObjectString.h"
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFLog.h"
@@ -26,8 +27,28 @@ QString typeOf(const QBPDFObjectPtr &object)
 
 QByteArray QBPDFDocument::changedDocData()
 {
+    return fullRewrite(false);
+}
+
+QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
+{
+    return fullRewrite(true);
+}
+
+QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
+{
+    const bool encrypt = keepEncryption && m_security.encryptDictionary() && !m_security.encryptKey().isEmpty();
+    if (encrypt && m_security.accessPermissionsChanged() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
+        // New permissions change the key of revisions 2 to 4: build the values again, keeping the passwords.
+        setUserPassword(std::nullopt, std::nullopt, m_security.userAccessPermissions(), m_security.encryptionType(), false);
+    // Containers not read yet would be written as the file has them: still encrypted, or not encrypted.
+    const bool stillEncrypted = !pastDecryption() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead
+                                && !m_security.encryptKey().isEmpty();
+    if (encrypt || stillEncrypted)
+        decryptAllObjects();
     const int savedStatus = encryptionStatus();
-    setEncryptionStatus(pastDecryption() ? 0 : 1);
+    setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
+                                : pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
     const QByteArray eol = EOL();
     QByteArray output = "%PDF-1.3" + eol;
 
@@ -52,6 +73,9 @@ QByteArray QBPDFDocument::changedDocData()
         // Nulls are not written; a reference here is an object that could not be read.
         if (type == QBPDFObjectTypeNull || type == QBPDFObjectTypeReference)
             continue;
+        // The trailer carries the Encrypt dictionary in force, when there is one.
+        if (number == m_encryptObjectNumber)
+            continue;
         table.addObject(number, object->generation(), quint64(output.size()), type != QBPDFObjectTypeUnknown);
         output += object->indirectObject();
     }
@@ -72,6 +96,16 @@ QByteArray QBPDFDocument::changedDocData()
     entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(highest) + 1));
     if (m_documentID)
         entries.insert(QStringLiteral("ID"), m_documentID);
+    if (encrypt) {
+        // The first ID string is part of the key of revisions 2 to 4: it goes out as the key has it.
+        QBPDFArrayList id = m_documentID ? m_documentID->arrayValue() : QBPDFArrayList();
+        const QBPDFObjectPtr first = QBPDFMakeStringUsingData(m_security.documentID());
+        if (id.isEmpty())
+            id = {first, QBPDFMakeStringUsingData(uuidData())};
+        id[0] = first;
+        entries.insert(QStringLiteral("ID"), QBPDFMakeArray(id));
+        entries.insert(QStringLiteral("Encrypt"), QBPDFMakeDictionary(m_security.encryptDictionary()->dictionaryEntries()));
+    }
     output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
     output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
     setEncryptionStatus(savedStatus);
@@ -111,6 +145,7 @@ void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
     ++m_wholeFileRewrites;
     setPastDecryption(true);
     setDataRepresentation(std::make_shared<const QByteArray>(rewrite));
+    m_encryptObjectNumber = 0; // not in the new bytes
     refreshDocDataWithResetPageContent(resetPageContent);
     // Pages with stored application page objects get the display copy here, once the page
     // model can tell which pages carry them.

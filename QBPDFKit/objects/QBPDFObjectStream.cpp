@@ -1,5 +1,6 @@
 #include "objects/QBPDFObjectStream.h"
 
+#include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectInteger.h"
 #include "streams/QBPDFStreamLocator.h"
@@ -25,6 +26,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamAtOffset(quint64 off
     const QBPDFByteRange located = QBPDFStreamLocator::locate(*data, qsizetype(offset), length);
     const Range range{quint64(located.location), quint64(located.length)};
     auto stream = std::make_shared<QBPDFObjectStream>(dictionary, data, range, document, objectNumber, generation);
+    stream->m_decrypted = !document || document->pastDecryption();
     dictionary->setContainer(stream);
     return stream;
 }
@@ -43,18 +45,21 @@ void QBPDFObjectStream::setDictionary(const std::shared_ptr<QBPDFObjectDictionar
 
 QBPDFSharedBytes QBPDFObjectStream::rawData() const
 {
+    decryptIfNeeded();
     return m_rawData;
 }
 
 void QBPDFObjectStream::setRawData(const QBPDFSharedBytes &rawData)
 {
     m_rawData = rawData;
+    m_decrypted = true;
     std::lock_guard guard(m_decodedDataMutex);
     m_decodedData.reset();
 }
 
 QBPDFObjectStream::Range QBPDFObjectStream::range() const
 {
+    decryptIfNeeded();
     return m_range;
 }
 
@@ -65,6 +70,7 @@ void QBPDFObjectStream::setRange(Range range)
 
 QByteArray QBPDFObjectStream::storedBytes() const
 {
+    decryptIfNeeded();
     return bytesInRange(m_rawData, m_range).toByteArray();
 }
 
@@ -113,6 +119,7 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     auto dictionary = m_dictionary ? std::static_pointer_cast<QBPDFObjectDictionary>(m_dictionary->copy()) : nullptr;
     if (dictionary)
         dictionary->setFlags(m_dictionary->flags());
+    decryptIfNeeded(); // a copy holds plain bytes
     auto duplicate = std::make_shared<QBPDFObjectStream>(dictionary, m_rawData, m_range, document());
     copyBaseInto(*duplicate);
     {
@@ -122,6 +129,33 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     if (dictionary)
         dictionary->setContainer(duplicate);
     return duplicate;
+}
+
+bool QBPDFObjectStream::exemptFromEncryption(const QBPDFDocument &document) const
+{
+    const QBPDFObjectPtr typeObject = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
+    const QString type = typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
+    const auto &values = document.securityHandler().encryptDictionary();
+    return type == u"XRef" || (type == u"Metadata" && values && values->encryptMetadata == false);
+}
+
+void QBPDFObjectStream::decryptIfNeeded() const
+{
+    if (m_decrypted.load(std::memory_order_acquire))
+        return;
+    const auto document = this->document();
+    if (!document || document->encryptionStatus() != QBPDFEncryptionStatusDecryptOnRead)
+        return;
+    std::lock_guard guard(document->lock());
+    const QBPDFStandardSecurityHandler &security = document->securityHandler();
+    if (m_decrypted.load(std::memory_order_relaxed) || security.encryptKey().isEmpty())
+        return;
+    if (!exemptFromEncryption(*document)) {
+        const QByteArray plain = security.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation()).value_or(QByteArray());
+        m_rawData = std::make_shared<const QByteArray>(plain);
+        m_range = {0, quint64(plain.size())};
+    }
+    m_decrypted.store(true, std::memory_order_release);
 }
 
 QString QBPDFObjectStream::valueDescription() const

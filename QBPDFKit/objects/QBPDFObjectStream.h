@@ -2,6 +2,7 @@
 
 #include "objects/QBPDFObject.h"
 
+#include <atomic>
 #include <mutex>
 
 class QBPDFLazyData;
@@ -13,9 +14,10 @@ class QBPDFLazyData;
 // from filtered bytes or by deflating plain bytes. A stream read from a file shares the
 // document's bytes and only records where its own lie (range()). Its decoded data is
 // produced once, on first request, through the filter chain (QBPDFKit/streams/, in
-// QBPDFObjectStream_Decoding.cpp). Decryption (encryption status 1) and encryption on
-// write (status 2) belong to the document's security handler, at decodeFilters() and
-// bytesForWriting().
+// QBPDFObjectStream_Decoding.cpp). A stream read from an encrypted document is decrypted once,
+// before its filters, on first use of its bytes (encryption status 1); under status 2 it is
+// written encrypted with its object key. Cross-reference streams, and metadata streams of a
+// document that leaves metadata in the clear, are neither.
 class QBPDFObjectStream : public QBPDFObject
 {
 public:
@@ -90,10 +92,14 @@ private:
     // The bytes written for this stream.
     QByteArray bytesForWriting() const;
     QByteArray decodeFilters() const;
+    // Replaces the stored bytes by their decryption once, under the document lock.
+    void decryptIfNeeded() const;
+    bool exemptFromEncryption(const QBPDFDocument &document) const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
-    QBPDFSharedBytes m_rawData;
-    Range m_range;
+    mutable QBPDFSharedBytes m_rawData;
+    mutable Range m_range;
+    mutable std::atomic<bool> m_decrypted{true};
     mutable std::mutex m_decodedDataMutex;
     mutable std::shared_ptr<QBPDFLazyData> m_decodedData;
 };

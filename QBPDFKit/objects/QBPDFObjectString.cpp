@@ -4,6 +4,7 @@
 #include "objects/QBPDFPDFDocEncoding.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFException.h"
+#include "platform/QBPDFLog.h"
 
 namespace {
 
@@ -169,6 +170,40 @@ QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
     throw FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
 }
 
+// The object whose key encrypts a string: the string itself when numbered, else its nearest
+// numbered container, with the document of the first one that has one. None for strings
+// without a numbered container (the trailer's ID) and for the Encrypt dictionary's own strings.
+struct KeyOwner
+{
+    quint32 number = 0;
+    quint32 generation = 0;
+    std::shared_ptr<QBPDFDocument> document;
+};
+
+std::optional<KeyOwner> keyOwner(const QBPDFObjectString &string)
+{
+    KeyOwner owner{string.objectNumber(), string.generation(), string.document()};
+    std::shared_ptr<QBPDFObject> container = string.parentContainer();
+    for (int depth = 0; owner.number == 0 && container && depth < 4096; ++depth) {
+        owner.number = container->objectNumber();
+        owner.generation = container->generation();
+        if (!owner.document)
+            owner.document = container->document();
+        container = container->parentContainer();
+    }
+    if (owner.number == 0 || !owner.document || owner.number == owner.document->encryptObjectNumber())
+        return std::nullopt;
+    return owner;
+}
+
+// Strings read from an object stream were decrypted with the stream.
+bool readFromObjectStream(const QBPDFObjectString &string)
+{
+    const auto outermost = string.container();
+    return (string.flags() & QBPDFObjectFlagFromObjectStream)
+        || (outermost && (outermost->flags() & QBPDFObjectFlagFromObjectStream));
+}
+
 QString decodeUTF16(QByteArrayView bytes, bool bigEndian)
 {
     QString text;
@@ -189,7 +224,7 @@ QBPDFObjectString::QBPDFObjectString(const QByteArray &bytes, bool literal, cons
 {
 }
 
-void QBPDFObjectString::detectEncoding(qsizetype minimumSize)
+void QBPDFObjectString::detectEncoding(qsizetype minimumSize) const
 {
     bool bigEndian = true;
     if (m_bytes.size() >= minimumSize && isMarker(m_bytes[0], m_bytes[1], &bigEndian))
@@ -239,8 +274,62 @@ std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringWithText(const QStri
     return string;
 }
 
+QByteArray QBPDFObjectString::stringData() const
+{
+    decryptIfNeeded();
+    return m_bytes;
+}
+
+QBPDFObjectString::Encoding QBPDFObjectString::encoding() const
+{
+    decryptIfNeeded();
+    return m_encoding;
+}
+
+void QBPDFObjectString::decryptIfNeeded() const
+{
+    if (m_decrypted.load(std::memory_order_acquire))
+        return;
+    const auto document = this->document();
+    if (!document || document->encryptionStatus() != QBPDFEncryptionStatusDecryptOnRead || readFromObjectStream(*this))
+        return;
+    const auto owner = keyOwner(*this);
+    if (!owner)
+        return;
+    std::lock_guard guard(document->lock());
+    const QBPDFStandardSecurityHandler &security = document->securityHandler();
+    if (m_decrypted.load(std::memory_order_relaxed) || security.encryptKey().isEmpty())
+        return;
+    try {
+        const std::optional<QByteArray> plain = security.decryptData(m_bytes, owner->number, owner->generation);
+        if (!plain)
+            throw FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
+        m_bytes = *plain;
+        m_encoding = Encoding::SingleByte;
+        detectEncoding(m_literal ? 2 : 3);
+        m_decrypted.store(true, std::memory_order_release);
+    } catch (const QBPDFNamedException &exception) {
+        QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(exception.reason()));
+    } catch (const std::exception &exception) {
+        QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(QString::fromUtf8(exception.what())));
+    }
+}
+
+QByteArray QBPDFObjectString::bytesForWriting() const
+{
+    decryptIfNeeded();
+    if (const auto document = this->document(); document && document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite)
+        return m_bytes;
+    const auto owner = keyOwner(*this);
+    if (!owner || owner->document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite)
+        return m_bytes;
+    std::lock_guard guard(owner->document->lock());
+    return owner->document->securityHandler().encryptData(m_bytes, owner->number, owner->generation);
+}
+
 QString QBPDFObjectString::stringValue() const
 {
+    decryptIfNeeded();
     switch (m_encoding) {
     case Encoding::UTF16BigEndian:
         return decodeUTF16(m_bytes, true);
@@ -254,12 +343,13 @@ QString QBPDFObjectString::stringValue() const
 
 QByteArray QBPDFObjectString::directObject() const
 {
+    const QByteArray written = bytesForWriting();
     if (!m_literal) {
         static const char digits[] = "0123456789ABCDEF";
         QByteArray bytes;
-        bytes.reserve(m_bytes.size() * 2 + 2);
+        bytes.reserve(written.size() * 2 + 2);
         bytes.append('<');
-        for (char c : m_bytes) {
+        for (char c : written) {
             bytes.append(digits[quint8(c) >> 4]);
             bytes.append(digits[quint8(c) & 0xF]);
         }
@@ -267,9 +357,9 @@ QByteArray QBPDFObjectString::directObject() const
         return bytes;
     }
     QByteArray bytes;
-    bytes.reserve(m_bytes.size() + 2);
+    bytes.reserve(written.size() + 2);
     bytes.append('(');
-    for (char c : m_bytes) {
+    for (char c : written) {
         switch (c) {
         case '\b': bytes.append("\\b"); break;
         case '\t': bytes.append("\\t"); break;
@@ -291,7 +381,7 @@ void QBPDFObjectString::copyStringInto(QBPDFObjectString &copy) const
     copyBaseInto(copy);
     copy.m_encoding = m_encoding;
     copy.m_dataOnly = m_dataOnly;
-    copy.m_decrypted = m_decrypted;
+    copy.m_decrypted.store(isDecrypted());
     copy.m_indexed = m_indexed;
     copy.m_literal = m_literal;
     // An undecrypted copy loses the container that says it came from an object stream.
@@ -303,6 +393,7 @@ void QBPDFObjectString::copyStringInto(QBPDFObjectString &copy) const
 
 QBPDFObjectPtr QBPDFObjectString::copy() const
 {
+    decryptIfNeeded(); // a copy may lose the container whose key it needs
     auto duplicate = std::make_shared<QBPDFObjectString>(m_bytes, m_literal);
     copyStringInto(*duplicate);
     return duplicate;
@@ -310,7 +401,7 @@ QBPDFObjectPtr QBPDFObjectString::copy() const
 
 QString QBPDFObjectString::valueDescription() const
 {
-    return m_literal ? QStringLiteral("(%1)").arg(stringValue()) : QString::fromLatin1(m_bytes.toHex());
+    return m_literal ? QStringLiteral("(%1)").arg(stringValue()) : QString::fromLatin1(stringData().toHex());
 }
 
 std::shared_ptr<QBPDFObjectString> QBPDFMakeString(const QString &text)

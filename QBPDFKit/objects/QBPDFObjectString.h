@@ -6,9 +6,11 @@
 // the string's bytes; stringValue() decodes them as text (UTF-16 after a byte-order marker,
 // PDFDocEncoding otherwise), so any bytes survive a round trip.
 //
-// Decryption of strings read from an encrypted document belongs to the security handler: a
-// string records isDecrypted() and its object identity so the handler can decrypt
-// stringData() on first use.
+// A string read from an encrypted document holds its stored bytes until first read: under
+// encryption status 1 its value is then decrypted once with the key of its own object, or of
+// its nearest numbered container (none: it stays as stored, like the trailer's ID). Under status
+// 2 it is written encrypted with that key. Strings read from object streams were decrypted
+// with their stream.
 class QBPDFObjectString : public QBPDFObject
 {
 public:
@@ -33,13 +35,13 @@ public:
 
     // The bytes decoded as text.
     QString stringValue() const override;
-    // The string's bytes as stored (never decrypted here).
-    QByteArray stringData() const { return m_bytes; }
+    // The string's bytes (decrypted first when still encrypted).
+    QByteArray stringData() const;
     bool isLiteral() const { return m_literal; }
     bool isDataOnly() const { return m_dataOnly; }
     bool isIndexed() const { return m_indexed; }
-    bool isDecrypted() const { return m_decrypted; }
-    Encoding encoding() const { return m_encoding; }
+    bool isDecrypted() const { return m_decrypted.load(std::memory_order_acquire); }
+    Encoding encoding() const;
 
     // Literal: '(' escaped bytes ')'; hexadecimal: '<' two upper-case digits a byte '>'.
     QByteArray directObject() const override;
@@ -52,12 +54,16 @@ protected:
     void copyStringInto(QBPDFObjectString &copy) const;
 
 private:
-    void detectEncoding(qsizetype minimumSize);
+    void detectEncoding(qsizetype minimumSize) const;
+    void decryptIfNeeded() const;
+    // The bytes as they are written: encrypted under encryption status 2.
+    QByteArray bytesForWriting() const;
 
-    QByteArray m_bytes;
-    Encoding m_encoding = Encoding::SingleByte;
+    // Replaced once by their decryption, under the document lock.
+    mutable QByteArray m_bytes;
+    mutable Encoding m_encoding = Encoding::SingleByte;
     bool m_dataOnly = false;
-    bool m_decrypted = true;
+    mutable std::atomic<bool> m_decrypted{true};
     bool m_indexed = false;
     bool m_literal = true;
 };

@@ -65,6 +65,7 @@ public:
     // The first string of the trailer's ID array (empty when there is none); part of the key for
     // revisions 2 to 4. Set before evaluating the dictionary or building a new one.
     void setDocumentID(const QByteArray &firstIDString) { m_firstID = firstIDString; }
+    const QByteArray &documentID() const { return m_firstID; }
 
     // Evaluates the Encrypt dictionary found at open and tries the empty user password. Answers
     // true when that opened the document (status 1, not locked). Logs unsupported handlers.

@@ -83,13 +83,19 @@ QByteArrayView QBPDFObjectStream::bytesInRange(const QBPDFSharedBytes &bytes, Ra
 
 QByteArray QBPDFObjectStream::bytesForWriting() const
 {
-    return storedBytes();
+    const QByteArray stored = storedBytes();
+    const auto document = this->document();
+    if (!document || document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite || exemptFromEncryption(*document))
+        return stored;
+    std::lock_guard guard(document->lock());
+    return document->securityHandler().encryptData(stored, objectNumber(), generation());
 }
 
 QByteArray QBPDFObjectStream::decodeFilters() const
 {
     const QBPDFInflationLimit limit = isObjectStream(m_dictionary) ? QBPDFInflationLimit::ObjectStream
                                                                    : QBPDFInflationLimit::Normal;
+    decryptIfNeeded();
     const QBPDFSharedBytes raw = m_rawData; // kept alive while the filters read it
     return QBPDFFilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
 }

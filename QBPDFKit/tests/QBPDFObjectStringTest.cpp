@@ -96,6 +96,7 @@ TEST(QBPDFObjectString, WritesEscapedLiteralsAndHex)
 TEST(QBPDFObjectString, EncryptedLiteralKeepsUnescapedClosingParenthesis)
 {
     auto document = QBPDFDocument::create();
+    document->setPastDecryption(false); // bytes of a file that a password opened
     document->setEncryptionStatus(1);
     const QByteArray file("(a)b) 1");
     document->setDataRepresentation(sharedBytes(file));

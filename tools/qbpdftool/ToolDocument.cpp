@@ -5,7 +5,41 @@
 #include "document/QBPDFDocument.h"
 #include "platform/QBPDFException.h"
 
+#include "writer/QBPDFFileDataWriter.h"
+
 #include <QFile>
+#include <QUrl>
+
+namespace {
+
+std::optional<QString> &toolPassword()
+{
+    static std::optional<QString> password;
+    return password;
+}
+
+// Unlocks with the tool's password; fails for a document that stays locked.
+void unlockForTool(QBPDFDocument &document)
+{
+    const auto &security = document.securityHandler();
+    if (!security.isEncrypted())
+        return;
+    if (!security.canUnlock())
+        throw ToolFailure{QStringLiteral("unsupported security handler")};
+    if (toolPassword()) {
+        if (!document.unlockWithPassword(*toolPassword()))
+            throw ToolFailure{QStringLiteral("invalid password")};
+    } else if (security.encryptKey().isEmpty()) {
+        throw ToolFailure{QStringLiteral("the document needs a password (--password)")};
+    }
+}
+
+} // namespace
+
+void setToolPassword(const std::optional<QString> &password)
+{
+    toolPassword() = password;
+}
 
 std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
 {
@@ -17,9 +51,11 @@ std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
     try {
         if (!document->workTrailer())
             throw ToolFailure{QStringLiteral("unreadable cross-reference stream")};
+        document->evaluateEncryption();
     } catch (const QBPDFNamedException &failure) {
         throw ToolFailure{failure.reason()};
     }
+    unlockForTool(*document);
     return document;
 }
 
@@ -29,5 +65,16 @@ std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)
     auto document = QBPDFDocument::initWithURL(path, {}, &error);
     if (!document)
         throw ToolFailure{error};
+    unlockForTool(*document);
     return document;
+}
+
+void writeToolFile(const QString &path, const QByteArray &bytes)
+{
+    const auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
+    if (!sink)
+        throw ToolFailure{QStringLiteral("cannot create %1").arg(path)};
+    sink->appendData(bytes);
+    if (!sink->close())
+        throw ToolFailure{QStringLiteral("cannot write %1").arg(path)};
 }

@@ -3,13 +3,22 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QBPDFDocument;
 
-// A document of FILE with its cross-reference chain read (objects registered, none parsed).
+// A document of FILE with its cross-reference chain read (objects registered, none parsed) and
+// its encryption evaluated.
 // Throws ToolFailure when the file cannot be read or has no usable cross-reference data.
 std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path);
 
 // The document of FILE opened as the application opens it (repaired if need be).
 // Throws ToolFailure when it cannot be opened.
 std::shared_ptr<QBPDFDocument> openedDocument(const QString &path);
+
+// The password given with --password; the documents above are unlocked with it. An encrypted
+// document that it (or the empty password) does not open is a failure.
+void setToolPassword(const std::optional<QString> &password);
+
+// Writes the bytes to the file at `path`; throws ToolFailure when it cannot.
+void writeToolFile(const QString &path, const QByteArray &bytes);

@@ -1,4 +1,5 @@
 #include "ToolCommand.h"
+#include "ToolDocument.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -6,7 +7,7 @@
 namespace {
 int usage()
 {
-    std::fputs("usage: qbpdftool COMMAND [OPTIONS] FILE...\ncommands:\n", stderr);
+    std::fputs("usage: qbpdftool COMMAND [--password P] [OPTIONS] FILE...\ncommands:\n", stderr);
     for (const auto &[name, command] : ToolCommand::all())
         std::fprintf(stderr, "  %s\n", qPrintable(command->usage));
     return 2;
@@ -26,6 +27,9 @@ int main(int argc, char **argv)
     if (found == ToolCommand::all().end())
         return usage();
     try {
+        // A global option: every command that opens a file opens it with this password.
+        if (arguments.contains(QStringLiteral("--password")))
+            setToolPassword(ToolArgs::takeOption(arguments, QStringLiteral("--password")));
         return found->second->run(arguments);
     } catch (const ToolUsageError &error) {
         std::fprintf(stderr, "usage error: %s\nusage: %s\n", qPrintable(error.message), qPrintable(found->second->usage));

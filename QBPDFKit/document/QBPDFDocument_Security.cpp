@@ -1,0 +1,158 @@
+#include "document/QBPDFDocument.h"
+
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectStream.h"
+#include "objects/QBPDFObjectString.h"
+#include "platform/QBPDFLog.h"
+#include "xref/QBPDFTrailer.h"
+
+namespace {
+
+// Nesting deeper than this is not followed (direct objects edited into a loop).
+constexpr int kMaxNesting = 256;
+
+// Reads every string and stream inside `object` (references are store entries of their own).
+void readPlainBytes(const QBPDFObjectPtr &object, int depth)
+{
+    if (!object || depth > kMaxNesting)
+        return;
+    switch (object->objectType()) {
+    case QBPDFObjectTypeString:
+        std::static_pointer_cast<QBPDFObjectString>(object)->stringData();
+        break;
+    case QBPDFObjectTypeStream: {
+        const auto stream = std::static_pointer_cast<QBPDFObjectStream>(object);
+        stream->storedBytes();
+        readPlainBytes(stream->dictionary(), depth + 1);
+        break;
+    }
+    case QBPDFObjectTypeArray:
+        for (const QBPDFObjectPtr &element : object->arrayValue())
+            readPlainBytes(element, depth + 1);
+        break;
+    case QBPDFObjectTypeDictionary:
+        for (const QBPDFObjectPtr &value : object->dictionaryValue())
+            readPlainBytes(value, depth + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+// The keys of an Encrypt dictionary that the security handler writes.
+const QStringList kHandlerKeys = {u"Filter"_qs, u"V"_qs,  u"R"_qs,     u"Length"_qs,          u"P"_qs,
+                                  u"O"_qs,      u"U"_qs,  u"OE"_qs,    u"UE"_qs,              u"Perms"_qs,
+                                  u"CF"_qs,     u"StrF"_qs, u"StmF"_qs, u"EncryptMetadata"_qs};
+
+// The bytes of the array's first element when it is a string.
+QByteArray firstString(const std::shared_ptr<QBPDFObjectArray> &array)
+{
+    const QBPDFArrayList elements = array ? array->arrayValue() : QBPDFArrayList();
+    const auto first = elements.isEmpty() || !elements.first() ? nullptr : elements.first()->resolvedString();
+    return first ? first->stringData() : QByteArray();
+}
+
+} // namespace
+
+QByteArray QBPDFDocument::firstIDString() const
+{
+    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto id = trailerDictionary ? trailerDictionary->object(QStringLiteral("ID")) : nullptr;
+    return firstString(id ? id->resolvedArray() : nullptr);
+}
+
+QByteArray QBPDFDocument::writtenFirstIDString() const
+{
+    return firstString(m_documentID);
+}
+
+bool QBPDFDocument::evaluateEncryption()
+{
+    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto encrypt = trailerDictionary ? trailerDictionary->object(QStringLiteral("Encrypt")) : nullptr;
+    m_encryptDictionary = encrypt ? encrypt->resolvedDictionary() : nullptr;
+    if (!m_encryptDictionary)
+        return true;
+    m_encryptObjectNumber = m_encryptDictionary->objectNumber();
+    const QBPDFEncryptDictionaryValues values = QBPDFEncryptDictionaryValues::fromDictionary(*m_encryptDictionary);
+    const QByteArray firstID = firstIDString();
+    std::lock_guard guard(m_lock);
+    m_security.setDocumentID(firstID);
+    return m_security.evaluateEncryptDictionary(values);
+}
+
+bool QBPDFDocument::unlockWithPassword(const QString &password)
+{
+    {
+        std::lock_guard guard(m_lock);
+        const auto result = m_security.unlockWithPassword(password);
+        if (result == QBPDFStandardSecurityHandler::UnlockResult::Refused)
+            return false;
+        if (result == QBPDFStandardSecurityHandler::UnlockResult::AlreadyOpen || !m_awaitingSetup)
+            return true;
+        m_awaitingSetup = false;
+    }
+    try {
+        runSetupSteps(password);
+    } catch (const std::exception &exception) {
+        // The password was right: the document stays unlocked, without the pages it could not load.
+        QBPDFLog(QStringLiteral("Exception: %1").arg(QString::fromUtf8(exception.what())));
+    }
+    return true;
+}
+
+void QBPDFDocument::decryptAllObjects()
+{
+    for (const QBPDFObjectPtr &object : allObjectsSorted(true, true))
+        readPlainBytes(object, 0);
+}
+
+void QBPDFDocument::setUserPassword(const std::optional<QString> &userPassword, const std::optional<QString> &ownerPassword,
+                                    quint32 permissions, quint32 encryptionType, bool changed,
+                                    const std::optional<QString> &oldOwnerPassword)
+{
+    // A new key may follow: every object holds its plain bytes first, read with the old one.
+    if (encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead && !m_security.encryptKey().isEmpty())
+        decryptAllObjects();
+    {
+        std::lock_guard guard(m_lock);
+        // The key of a new scheme covers the first ID string the writer puts out.
+        if (!m_security.encryptDictionary() || changed)
+            m_security.setDocumentID(writtenFirstIDString());
+        m_security.setUserPassword(userPassword, ownerPassword, permissions, std::nullopt, encryptionType, changed,
+                                   oldOwnerPassword, [] {});
+    }
+    syncEncryptDictionary();
+}
+
+void QBPDFDocument::setAccessPermissions(quint32 permissions)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_security.setAccessPermissions(permissions);
+    }
+    syncEncryptDictionary();
+}
+
+void QBPDFDocument::syncEncryptDictionary()
+{
+    std::lock_guard guard(m_lock);
+    const auto &values = m_security.encryptDictionary();
+    if (!values) {
+        for (auto section = trailer(); section; section = section->previous())
+            if (const auto dictionary = section->trailerDictionary())
+                dictionary->setObject(QStringLiteral("Encrypt"), nullptr);
+        m_encryptDictionary = nullptr;
+        return;
+    }
+    if (!m_encryptDictionary) {
+        m_encryptDictionary = QBPDFMakeDictionary(values->dictionaryEntries());
+        return;
+    }
+    QBPDFDictionaryMap entries = m_encryptDictionary->dictionaryValue();
+    for (const QString &key : kHandlerKeys)
+        entries.remove(key);
+    entries.insert(values->dictionaryEntries());
+    m_encryptDictionary->setDictionaryValue(entries);
+}

@@ -1,0 +1,269 @@
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectStream.h"
+#include "page/QBPDFPage.h"
+#include "streams/QBPDFLazyData.h"
+#include "support/LogCapture.h"
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+#include "xref/QBPDFTrailer.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+using Handler = QBPDFStandardSecurityHandler;
+
+const QByteArray kContent = "BT /F1 24 Tf 72 600 Td (Folvex secret) Tj ET";
+const QString kTitle = QStringLiteral("Folvex title");
+
+QByteArray plainFile()
+{
+    PdfBuilder pdf = PdfBuilder::withPages({PdfBuilder::Page{612, 792, kContent}});
+    pdf.set(20, "<< /Title (Folvex title) >>");
+    pdf.setTrailer("/Root 1 0 R /Info 20 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+    return pdf.build();
+}
+
+struct Revision
+{
+    const char *name;
+    QStringList qpdfArguments; // key length and options of qpdf --encrypt
+};
+
+const std::vector<Revision> kRevisions = {
+    {"RC4 40", {"40"}},
+    {"RC4 128", {"128", "--use-aes=n"}},
+    {"AES 128", {"128", "--use-aes=y"}},
+    {"AES 256 R5", {"256", "--force-R5"}},
+    {"AES 256 R6", {"256"}},
+};
+
+// The plain file encrypted by qpdf with the owner password "o"; nothing without qpdf.
+std::optional<QByteArray> qpdfEncrypted(const QString &userPassword, const QStringList &options)
+{
+    QStringList arguments{"--allow-weak-crypto", "--encrypt", userPassword, "o"};
+    arguments << options << "--" << "{in}" << "{out}";
+    const std::optional<ToolRun> run = runTool("qpdf", arguments, plainFile());
+    if (!run)
+        return std::nullopt;
+    EXPECT_EQ(run->exitCode, 0) << run->output.constData();
+    return run->outputFile;
+}
+
+// The tool's run with the platform's own start-up warnings left out of its output.
+std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
+{
+    std::optional<ToolRun> run = runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
+    if (run) {
+        static const QRegularExpression warning(QStringLiteral("QStandardPaths:[^\\n]*\\n?"));
+        run->output = QString::fromLatin1(run->output).remove(warning).toLatin1();
+    }
+    return run;
+}
+
+QByteArray pageContent(const std::shared_ptr<QBPDFDocument> &document)
+{
+    if (document->pages().isEmpty())
+        return {};
+    const auto contents = document->pages().first()->pageDictionary()->object(QStringLiteral("Contents"));
+    const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(contents ? contents->resolvedObject() : nullptr);
+    return stream ? stream->decodedData()->data() : QByteArray();
+}
+
+QString title(const std::shared_ptr<QBPDFDocument> &document)
+{
+    const auto entry = document->trailer()->trailerDictionary()->object(QStringLiteral("Info"));
+    const auto info = entry ? entry->resolvedDictionary() : nullptr;
+    const auto value = info ? info->object(QStringLiteral("Title")) : nullptr;
+    return value ? value->stringValue() : QString();
+}
+
+// Opens bytes and unlocks them with the password (none: as opened).
+std::shared_ptr<QBPDFDocument> opened(const QByteArray &bytes, const std::optional<QString> &password)
+{
+    auto document = QBPDFDocument::initWithData(bytes);
+    if (document && password) {
+        EXPECT_TRUE(document->unlockWithPassword(*password));
+    }
+    return document;
+}
+
+} // namespace
+
+TEST(QBPDFDocumentSecurity, EveryRevisionOpensWithItsPasswordsAndDecryptsStringsAndStreams)
+{
+    for (const Revision &revision : kRevisions) {
+        SCOPED_TRACE(revision.name);
+        const std::optional<QByteArray> file = qpdfEncrypted(QStringLiteral("u"), revision.qpdfArguments);
+        if (!file)
+            GTEST_SKIP() << "qpdf is not installed";
+        LogCapture log;
+        const auto locked = QBPDFDocument::initWithData(*file);
+        ASSERT_TRUE(locked);
+        EXPECT_TRUE(locked->isLocked());
+        EXPECT_TRUE(locked->pages().isEmpty());
+        EXPECT_FALSE(locked->unlockWithPassword(QStringLiteral("wrong")));
+        EXPECT_TRUE(locked->pages().isEmpty());
+        EXPECT_TRUE(locked->unlockWithPassword(QStringLiteral("u")));
+        EXPECT_EQ(locked->pages().size(), 1);
+        EXPECT_FALSE(locked->securityHandler().isOwner());
+        EXPECT_EQ(pageContent(locked), kContent);
+        EXPECT_EQ(title(locked), kTitle);
+        EXPECT_TRUE(locked->hasCGPDFDocument());
+        // The owner password given afterwards changes the owner flags only.
+        EXPECT_TRUE(locked->unlockWithPassword(QStringLiteral("o")));
+        EXPECT_TRUE(locked->securityHandler().isOwner());
+        EXPECT_EQ(locked->pages().size(), 1);
+
+        const auto asOwner = opened(*file, QStringLiteral("o"));
+        EXPECT_EQ(pageContent(asOwner), kContent);
+        EXPECT_EQ(title(asOwner), kTitle);
+        for (const QString &line : log.lines())
+            EXPECT_FALSE(line.contains(u"wrong")) << qPrintable(line);
+
+        const std::optional<QByteArray> open = qpdfEncrypted(QString(), revision.qpdfArguments);
+        const auto withoutPassword = QBPDFDocument::initWithData(*open);
+        EXPECT_FALSE(withoutPassword->isLocked());
+        EXPECT_TRUE(withoutPassword->securityHandler().encryptedNoPassword());
+        EXPECT_EQ(pageContent(withoutPassword), kContent);
+        EXPECT_EQ(title(withoutPassword), kTitle);
+    }
+}
+
+TEST(QBPDFDocumentSecurity, SavingKeepsTheEncryptionAndNewPermissionsKeepTheUserPassword)
+{
+    for (const Revision &revision : {kRevisions[1], kRevisions[4]}) {
+        SCOPED_TRACE(revision.name);
+        const std::optional<QByteArray> file = qpdfEncrypted(QStringLiteral("u"), revision.qpdfArguments);
+        if (!file)
+            GTEST_SKIP() << "qpdf is not installed";
+        // A save that passes no password keeps the encryption.
+        const QByteArray saved = opened(*file, QStringLiteral("u"))->dataRepresentationForUpdatedDocument();
+        const auto reopened = QBPDFDocument::initWithData(saved);
+        ASSERT_TRUE(reopened);
+        EXPECT_TRUE(reopened->isLocked());
+        EXPECT_TRUE(reopened->unlockWithPassword(QStringLiteral("u")));
+        EXPECT_EQ(pageContent(reopened), kContent);
+        EXPECT_EQ(title(reopened), kTitle);
+
+        // New permissions set by the owner: the file still needs the user password.
+        const auto owner = opened(*file, QStringLiteral("o"));
+        owner->setAccessPermissions(Handler::kAllPermissions & ~Handler::kPrintMask);
+        const auto restricted = QBPDFDocument::initWithData(owner->dataRepresentationForUpdatedDocument());
+        EXPECT_TRUE(restricted->isLocked());
+        EXPECT_FALSE(restricted->unlockWithPassword(QString()));
+        EXPECT_TRUE(restricted->unlockWithPassword(QStringLiteral("u")));
+        EXPECT_FALSE(restricted->securityHandler().canUserPrint());
+        EXPECT_TRUE(restricted->securityHandler().canUserCopy());
+        EXPECT_EQ(pageContent(restricted), kContent);
+    }
+}
+
+TEST(QBPDFDocumentSecurity, NewPasswordsOnAPlainDocumentAndRemoval)
+{
+    const auto plain = QBPDFDocument::initWithData(plainFile());
+    plain->setUserPassword(QStringLiteral("u2"), QStringLiteral("o2"), Handler::kAllPermissions,
+                           QBPDFEncryptionTypeAES256Rev6, true);
+    const auto encrypted = QBPDFDocument::initWithData(plain->dataRepresentationForUpdatedDocument());
+    EXPECT_TRUE(encrypted->isLocked());
+    EXPECT_TRUE(encrypted->unlockWithPassword(QStringLiteral("u2")));
+    EXPECT_EQ(pageContent(encrypted), kContent);
+    EXPECT_EQ(title(encrypted), kTitle);
+
+    encrypted->setUserPassword(QString(), std::nullopt, Handler::kAllPermissions, QBPDFEncryptionTypeNone, true);
+    const QByteArray removed = encrypted->dataRepresentationForUpdatedDocument();
+    EXPECT_FALSE(removed.contains("/Encrypt"));
+    const auto reopened = QBPDFDocument::initWithData(removed);
+    EXPECT_FALSE(reopened->isEncrypted());
+    EXPECT_EQ(pageContent(reopened), kContent);
+    EXPECT_EQ(title(reopened), kTitle);
+}
+
+namespace {
+
+// "name: yes/no" lines of qbpdftool perms from qpdf --show-encryption.
+QByteArray qpdfPermissions(const QByteArray &report)
+{
+    const std::pair<const char *, const char *> keys[] = {
+        {"print", "print low resolution"},
+        {"modify", "modify other"},
+        {"extract", "extract for any purpose"},
+        {"annotate", "modify annotations"},
+        {"fill-forms", "modify forms"},
+        {"extract-accessibility", "extract for accessibility"},
+        {"assemble", "modify document assembly"},
+        {"print-high", "print high resolution"},
+    };
+    QByteArray lines = QByteArray("owner: ") + (report.contains("Supplied password is owner password") ? "yes" : "no") + '\n';
+    for (const auto &[key, label] : keys)
+        lines += QByteArray(key) + ": " + (report.contains(QByteArray(label) + ": allowed") ? "yes" : "no") + '\n';
+    return lines;
+}
+
+} // namespace
+
+TEST(QBPDFDocumentSecurity, ToolOpensDecodesAndAnswersPermissionsLikeQpdf)
+{
+    const std::vector<std::pair<Revision, QStringList>> cases = {
+        {kRevisions[0], {"--print=n", "--modify=n"}},
+        {kRevisions[1], {"--print=none", "--modify=annotate", "--extract=n"}},
+        {kRevisions[2], {}},
+        {kRevisions[3], {"--print=low", "--modify=assembly"}},
+        {kRevisions[4], {"--modify=form", "--extract=n"}},
+    };
+    for (const auto &[revision, restrictions] : cases) {
+        SCOPED_TRACE(revision.name);
+        const std::optional<QByteArray> file = qpdfEncrypted(QStringLiteral("u"), revision.qpdfArguments + restrictions);
+        if (!file)
+            GTEST_SKIP() << "qpdf is not installed";
+        EXPECT_EQ(qbpdftool({"info", "--password", "wrong", "{in}"}, *file)->exitCode, 1);
+        const std::optional<ToolRun> info = qbpdftool({"info", "--password", "u", "{in}"}, *file);
+        EXPECT_EQ(info->exitCode, 0) << info->output.constData();
+        EXPECT_TRUE(info->output.contains("pages: 1")) << info->output.constData();
+        for (const QString &password : {QStringLiteral("u"), QStringLiteral("o")}) {
+            SCOPED_TRACE(password.toStdString());
+            const QByteArray shown = runTool("qpdf", {"--show-encryption", "--password=" + password, "{in}"}, *file)->output;
+            EXPECT_EQ(QString::fromLatin1(qbpdftool({"perms", "--password", password, "{in}"}, *file)->output),
+                      QString::fromLatin1(qpdfPermissions(shown)));
+        }
+
+        const QByteArray pagesReport = runTool("qpdf", {"--password=u", "--show-pages", "{in}"}, *file)->output;
+        const QString content = QRegularExpression(QStringLiteral("content:\\s+(\\d+) 0 R"))
+                                    .match(QString::fromLatin1(pagesReport)).captured(1);
+        ASSERT_FALSE(content.isEmpty()) << pagesReport.constData();
+        const QByteArray decrypted = runTool("qpdf", {"--password=u", "--decrypt", "{in}", "{out}"}, *file)->outputFile;
+        const QByteArray expected =
+            runTool("qpdf", {"--show-object=" + content, "--filtered-stream-data", "{in}"}, decrypted)->output;
+        EXPECT_EQ(qbpdftool({"obj", "--password", "u", "{in}", content, "--decoded"}, *file)->output, expected);
+    }
+}
+
+TEST(QBPDFDocumentSecurity, ToolEncryptsWithEveryTypeAndRemovesEncryption)
+{
+    const std::optional<QByteArray> source = qpdfEncrypted(QStringLiteral("u"), kRevisions[2].qpdfArguments);
+    if (!source)
+        GTEST_SKIP() << "qpdf is not installed";
+    for (const char *type : {"1", "2", "3", "4", "6"}) {
+        SCOPED_TRACE(type);
+        const std::optional<ToolRun> run = qbpdftool(
+            {"encrypt", "--password", "o", "{in}", "{out}", "--type", type, "--user", "u2", "--owner", "o2"}, *source);
+        ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+        const std::optional<ToolRun> check = runTool("qpdf", {"--check", "--password=u2", "{in}"}, run->outputFile);
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        EXPECT_TRUE(check->output.contains("No syntax or stream encoding errors found")) << check->output.constData();
+        EXPECT_FALSE(check->output.contains("WARNING")) << check->output.constData();
+        if (const std::optional<ToolRun> info = runTool("pdfinfo", {"-upw", "u2", "{in}"}, run->outputFile)) {
+            EXPECT_TRUE(info->output.simplified().contains("Pages: 1")) << info->output.constData();
+        }
+        EXPECT_EQ(runTool("qpdf", {"--show-encryption", "--password=u2", "{in}"}, run->outputFile)->exitCode, 0);
+    }
+    const std::optional<ToolRun> removed =
+        qbpdftool({"encrypt", "--password", "o", "{in}", "{out}", "--type", "0"}, *source);
+    ASSERT_EQ(removed->exitCode, 0) << removed->output.constData();
+    const std::optional<ToolRun> shown = runTool("qpdf", {"--show-encryption", "{in}"}, removed->outputFile);
+    EXPECT_TRUE(shown->output.contains("File is not encrypted")) << shown->output.constData();
+    EXPECT_EQ(runTool("qpdf", {"--check", "{in}"}, removed->outputFile)->exitCode, 0);
+}
