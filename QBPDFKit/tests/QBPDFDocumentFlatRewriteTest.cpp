@@ -53,13 +53,14 @@ TEST(QBPDFDocumentFlatRewrite, ExpandsObjectStreamsIntoOneClassicTable)
         GTEST_SKIP() << "qpdf is not installed";
     EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     const auto text = runTool(u"pdftotext"_qs, {u"{in}"_qs, u"-"_qs}, rewrite);
-    if (text)
+    if (text) {
         EXPECT_TRUE(text->output.contains("Flat"));
+    }
 }
 
 TEST(QBPDFDocumentFlatRewrite, EntriesAreTwentyBytesWithTheDocumentLineEnd)
 {
-    for (const QByteArray eol : {QByteArray("\r\n"), QByteArray("\n")}) {
+    for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\n")}) {
         const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages({PdfBuilder::Page{}}, {}, eol).build());
         ASSERT_TRUE(document);
         const QByteArray rewrite = document->changedDocData();

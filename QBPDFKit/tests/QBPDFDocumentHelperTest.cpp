@@ -102,8 +102,9 @@ TEST(QBPDFDocumentHelper, UpdateAfterACrossReferenceStreamNamesItTwiceAndStartsO
     EXPECT_EQ(reopened->openAttempt(), 1);
     EXPECT_EQ(reopened->CGPDFNumberOfPages(), 1);
     const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, copy);
-    if (check)
+    if (check) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }
 
 TEST(QBPDFDocumentObjectTracker, NewObjectsFillGapsLowestFirstUnlessAppendOnly)
