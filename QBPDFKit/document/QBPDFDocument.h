@@ -314,6 +314,8 @@ private:
 
     // Rendering copy: the pointer is swapped under its own mutex so that readers take a
     // snapshot that a rebuild cannot free under them.
+    std::shared_ptr<PlatformPDFDocument> buildRenderingCopy(const std::optional<QString> &password);
+    void installRenderingCopy(std::shared_ptr<PlatformPDFDocument> copy);
     mutable std::mutex m_renderingCopyMutex;
     std::shared_ptr<PlatformPDFDocument> m_documentRef;
     std::set<quint32> m_requestedCGPageIndexes;

@@ -16,11 +16,13 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
 {
     std::lock_guard guard(m_lock);
     m_lastPassword = password;
-    {
-        std::lock_guard copyGuard(m_renderingCopyMutex);
-        m_documentRef.reset();
-        m_requestedCGPageIndexes.clear();
-    }
+    // Readers keep seeing the old copy until the new one is whole; then it is swapped in at once.
+    installRenderingCopy(buildRenderingCopy(password));
+    updatePageIndexes();
+}
+
+std::shared_ptr<PlatformPDFDocument> QBPDFDocument::buildRenderingCopy(const std::optional<QString> &password)
+{
     const bool decrypted = encryptionAlgorithm() == kEncryptionAlgorithmAES256Rev6;
     if (decrypted)
         decryptDocDataIfNeeded();
@@ -28,7 +30,7 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
     const QBPDFSharedBytes data = dataRepresentation();
     if (!data) {
         QBPDFLog(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
-        return;
+        return nullptr;
     }
     std::shared_ptr<PlatformPDFDocument> copy = PlatformPDFDocument::fromData(*data, decrypted ? QString() : password.value_or(QString()));
     if (!decrypted) {
@@ -39,11 +41,14 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
         else if (password && copy->isLocked())
             QBPDFLog(QStringLiteral("CGPDFDocumentUnlockWithPassword() failed to unlock the document with the specified password."));
     }
-    {
-        std::lock_guard copyGuard(m_renderingCopyMutex);
-        m_documentRef = copy;
-    }
-    updatePageIndexes();
+    return copy;
+}
+
+void QBPDFDocument::installRenderingCopy(std::shared_ptr<PlatformPDFDocument> copy)
+{
+    std::lock_guard copyGuard(m_renderingCopyMutex);
+    m_documentRef = std::move(copy);
+    m_requestedCGPageIndexes.clear();
 }
 
 std::shared_ptr<PlatformPDFDocument> QBPDFDocument::renderingCopy() const
