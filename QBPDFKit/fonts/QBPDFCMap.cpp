@@ -25,17 +25,6 @@ constexpr uint32_t largestBfCharCode = 0xFFFF;
 constexpr QByteArrayView fixWhitespaceData("\x00\x09\x00\x0D\x00\x20\x00\xA0", 8);
 constexpr QByteArrayView fixHyphenData("\x00\x2D\x00\xAD\x20\x10", 6);
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 QByteArray unitBytes(uint32_t unit)
 {
     const char bytes[2] = {char((unit >> 8) & 0xFF), char(unit & 0xFF)};
@@ -198,7 +187,7 @@ private:
             return std::nullopt;
         HexGroup group{0, digits};
         for (int i = 0; i < digits; ++i) {
-            const int value = hexDigitValue(chars[i]);
+            const int value = QBPDFHexDigitValueOrInvalid(chars[i]);
             if (value < 0)
                 return std::nullopt;
             group.value = uint16_t(group.value * 16 + value);
@@ -416,7 +405,7 @@ uint32_t QBPDFCMap::srcOrDstValue(QByteArrayView token)
     uint32_t value = 0; // wraps: the low 32 bits count
     if (token.startsWith('<') && token.endsWith('>') && token.size() >= 2) {
         for (char digit : token.sliced(1, token.size() - 2)) {
-            const int digitValue = hexDigitValue(digit);
+            const int digitValue = QBPDFHexDigitValueOrInvalid(digit);
             if (digitValue < 0)
                 return 0;
             value = value * 16 + uint32_t(digitValue);

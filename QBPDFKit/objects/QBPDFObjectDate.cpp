@@ -1,5 +1,7 @@
 #include "objects/QBPDFObjectDate.h"
 
+#include "parser/QBPDFUtilities.h"
+
 #include "platform/QBPDFLog.h"
 
 #include <QTimeZone>
@@ -68,16 +70,7 @@ QDateTime QBPDFObjectDate::dateFromPDFString(const QString &text)
 
 QDateTime QBPDFObjectDate::dateFromPDFString(const QBPDFObjectPtr &object)
 {
-    if (!object)
-        return {};
-    switch (object->objectType()) {
-    case QBPDFObjectTypeName:
-    case QBPDFObjectTypeReal:
-    case QBPDFObjectTypeString:
-        return dateFromPDFString(object->stringValue());
-    default:
-        return {};
-    }
+    return dateFromPDFString(QBPDFStringValueOf(object));
 }
 
 QString QBPDFObjectDate::pdfStringFromDate(const QDateTime &date)

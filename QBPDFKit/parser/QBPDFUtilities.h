@@ -73,8 +73,8 @@ constexpr quint8 QBPDFIsWhitespaceOrOpenDelimiter(int c)
     return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Whitespace | QBPDFCharacterClass::OpenDelimiter);
 }
 constexpr bool QBPDFIsDigit(int c) { return QBPDFCharacterClass::digitTable[quint8(c)]; }
-// Value of a hexadecimal digit; 0 for any other byte (PDF readers take such bytes as 0).
-constexpr int QBPDFHexDigitValue(char c)
+// Value of a hexadecimal digit; -1 for any other byte, for readers that must reject it.
+constexpr int QBPDFHexDigitValueOrInvalid(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -82,7 +82,13 @@ constexpr int QBPDFHexDigitValue(char c)
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    return 0;
+    return -1;
+}
+// Value of a hexadecimal digit; 0 for any other byte (PDF readers take such bytes as 0).
+constexpr int QBPDFHexDigitValue(char c)
+{
+    const int value = QBPDFHexDigitValueOrInvalid(c);
+    return value < 0 ? 0 : value;
 }
 
 // Position of the first byte at or after `position` that is no whitespace (bounded by the data).

@@ -1,5 +1,7 @@
 #include "platform/QBPDFStringOperations.h"
 
+#include "parser/QBPDFUtilities.h"
+
 namespace {
 
 bool isDecimalDigit(QChar c)
@@ -23,17 +25,6 @@ int compareDigitRuns(QStringView a, qsizetype &i, QStringView b, qsizetype &j)
     if (left.size() != right.size())
         return left.size() < right.size() ? -1 : 1;
     return left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
-}
-
-int hexNibble(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -97,7 +88,7 @@ QByteArray dataFromHexString(const QString &text)
     for (qsizetype i = 0; i < utf8.size(); i += 2) {
         int value = 0;
         for (qsizetype k = i; k < std::min(i + 2, utf8.size()); ++k) {
-            const int nibble = hexNibble(utf8[k]);
+            const int nibble = QBPDFHexDigitValueOrInvalid(utf8[k]);
             if (nibble < 0)
                 break;
             value = value * 16 + nibble;
