@@ -1,0 +1,306 @@
+#include "text/QBPDFGlyphAdvances.h"
+
+#include "fonts/QBPDFFont.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFLog.h"
+#include "platform/QBPDFStringOperations.h"
+#include "text/QBPDFTextBlob.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// Below this the CTM's a counts as 0 and its b gives the scale (a quarter-turned page).
+constexpr double quarterTurnEpsilon = 0.00005;
+
+// Moves past the line feed of a carriage return + line feed pair.
+void skipLineFeed(QByteArrayView data, qsizetype &position)
+{
+    if (position < data.size() && data[position] == '\n')
+        ++position;
+}
+
+// The byte of the escape sequence whose backslash was just read; none for an escaped line end
+// (a line continuation). Moves `position` past the sequence.
+std::optional<quint8> readEscape(QByteArrayView data, qsizetype &position)
+{
+    if (position >= data.size())
+        return std::nullopt;
+    const char c = data[position++];
+    switch (c) {
+    case 'n': return quint8('\n');
+    case 'r': return quint8('\r');
+    case 't': return quint8('\t');
+    case 'b': return quint8('\b');
+    case 'f': return quint8('\f');
+    case '\r':
+        skipLineFeed(data, position);
+        return std::nullopt;
+    case '\n':
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (c >= '0' && c <= '7') {
+        int value = c - '0';
+        for (int digits = 1; digits < 3 && position < data.size() && data[position] >= '0' && data[position] <= '7'; ++digits)
+            value = value * 8 + (data[position++] - '0');
+        return quint8(value & 0xFF);
+    }
+    return quint8(c);
+}
+
+bool startsWithBytes(QByteArrayView data, qsizetype position, quint8 first, quint8 second)
+{
+    return position + 1 < data.size() && quint8(data[position]) == first && quint8(data[position + 1]) == second;
+}
+
+}
+
+void QBPDFGlyphAdvances::measureTextBlob(QBPDFTextBlob &blob, const QBPDFFont *font)
+{
+    QBPDFGlyphAdvances measurement(blob, font);
+    measurement.measureOperand(blob.blobStream());
+    measurement.storeOnBlob(blob);
+}
+
+QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font)
+    : m_font(font),
+      m_string(blob.string()),
+      m_twoByte(font && font->isTwoByte())
+{
+    const QBPDFGraphicsState &state = blob.gstate();
+    m_fontSize = state.TfontSize();
+    m_charSpacing = state.TcharSpacing();
+    m_wordSpacing = state.TwordSpacing();
+    const QTransform textMatrix = state.textMatrix();
+    const double textScale = std::abs(textMatrix.m11() == 0 ? textMatrix.m12() : textMatrix.m11());
+    const QTransform ctm = state.CTM();
+    const double deviceScale = std::abs(std::abs(ctm.m11()) < quarterTurnEpsilon ? ctm.m12() : ctm.m11());
+    m_scale = double(state.ThorizontalScaling()) * textScale * deviceScale;
+
+    // One trailing blank is kept in the display width: it is usually a word space before the
+    // next blob, not the end of a line.
+    const qsizetype length = m_string.size();
+    m_displayLength = stringByTrimmingTrailingWhitespaceAndNewlineCharacters(m_string).size();
+    if (length - m_displayLength == 1)
+        m_displayLength = length;
+    m_widths = QByteArray(length * qsizetype(sizeof(double)), '\0');
+}
+
+void QBPDFGlyphAdvances::measureOperand(QByteArrayView operand)
+{
+    if (operand.startsWith('[')) {
+        operand = operand.sliced(1);
+        if (!operand.isEmpty())
+            operand.chop(1);
+    }
+    qsizetype position = 0;
+    while (position < operand.size()) {
+        const char c = operand[position];
+        if (c == '(') {
+            position = measureLiteralString(operand, position);
+        } else if (c == '<') {
+            position = measureHexString(operand, position + 1);
+        } else if (QBPDFIsNumChar(c)) {
+            // A TJ adjustment in thousandths of text space: it widens the glyph that follows.
+            qsizetype end = 0;
+            m_pendingAdjustment = QBPDFObjectStrToFloat(operand.sliced(position), &end) / -1000;
+            position += std::max<qsizetype>(end, 1);
+        } else {
+            ++position;
+        }
+    }
+}
+
+qsizetype QBPDFGlyphAdvances::measureLiteralString(QByteArrayView data, qsizetype position)
+{
+    m_hasPairByte = false;
+    m_lastCodeByte = 0xFF;
+    const qsizetype start = position + 1;
+    if (startsWithBytes(data, start, 0xFF, 0xFE))
+        position = measureSwappedTwoByteLiteral(data, start);
+    else if (m_twoByte || startsWithBytes(data, start, 0xFE, 0xFF))
+        position = measureTwoByteLiteral(data, start);
+    else
+        position = measureOneByteLiteral(data, start);
+    // An adjustment before a string without glyphs does not reach into the next string.
+    m_pendingAdjustment = 0;
+    return position;
+}
+
+qsizetype QBPDFGlyphAdvances::measureOneByteLiteral(QByteArrayView data, qsizetype position)
+{
+    qsizetype depth = 1;
+    while (position < data.size()) {
+        const quint8 c = data[position++];
+        switch (c) {
+        case '\\':
+            if (const std::optional<quint8> byte = readEscape(data, position))
+                addGlyph(*byte, true);
+            break;
+        case '(':
+            ++depth;
+            addGlyph(c, true);
+            break;
+        case ')':
+            if (--depth == 0)
+                return position;
+            addGlyph(c, true);
+            break;
+        case '\r':
+            skipLineFeed(data, position);
+            addGlyph('\n', true);
+            break;
+        default:
+            addGlyph(c, true);
+            break;
+        }
+    }
+    return position;
+}
+
+// Big-endian codes: a parenthesis next to a 0 byte is half of a code, not string syntax.
+qsizetype QBPDFGlyphAdvances::measureTwoByteLiteral(QByteArrayView data, qsizetype position)
+{
+    qsizetype depth = 1;
+    if (position < data.size() && data[position] != '\\')
+        addCodeByte(data[position++]);
+    while (position < data.size()) {
+        const quint8 c = data[position++];
+        switch (c) {
+        case '\\':
+            if (const std::optional<quint8> byte = readEscape(data, position))
+                addCodeByte(*byte);
+            break;
+        case '(':
+            if (!(position < data.size() && data[position] == 0))
+                ++depth;
+            addCodeByte(c);
+            break;
+        case ')':
+            if (!(m_hasPairByte && m_pairByte == 0) && --depth == 0)
+                return position;
+            addCodeByte(c);
+            break;
+        case '\r':
+            skipLineFeed(data, position);
+            addCodeByte('\n');
+            break;
+        default:
+            addCodeByte(c);
+            break;
+        }
+    }
+    return position;
+}
+
+// Little-endian codes (the string starts with FF FE): the second byte of each pair is taken as
+// it stands unless it closes the string.
+qsizetype QBPDFGlyphAdvances::measureSwappedTwoByteLiteral(QByteArrayView data, qsizetype position)
+{
+    qsizetype depth = 1;
+    while (position < data.size()) {
+        const quint8 c = data[position++];
+        if (m_hasPairByte && c != ')') {
+            addCodeByte(c);
+            continue;
+        }
+        switch (c) {
+        case '\\':
+            if (const std::optional<quint8> byte = readEscape(data, position))
+                addCodeByte(*byte);
+            break;
+        case '(':
+            if (m_lastCodeByte != 0)
+                ++depth;
+            addCodeByte(c);
+            break;
+        case ')': {
+            const bool codeHalf = !m_hasPairByte && position < data.size() && data[position] == 0;
+            if (!codeHalf && --depth == 0)
+                return position;
+            addCodeByte(c);
+            break;
+        }
+        case '\r':
+            skipLineFeed(data, position);
+            addCodeByte('\n');
+            break;
+        default:
+            addCodeByte(c);
+            break;
+        }
+    }
+    return position;
+}
+
+qsizetype QBPDFGlyphAdvances::measureHexString(QByteArrayView data, qsizetype position)
+{
+    const int digitsPerCode = m_twoByte ? 4 : 2;
+    for (;;) {
+        quint32 code = 0;
+        int digits = 0;
+        while (digits < digitsPerCode) {
+            position = QBPDFSkipWhitespace(data, position);
+            const int value = position < data.size() ? QBPDFHexDigitValueOrInvalid(data[position]) : -1;
+            if (value < 0)
+                break;
+            code = code << 4 | quint32(value);
+            ++digits;
+            ++position;
+        }
+        // Missing last digits count as 0, as for an odd digit at the end of a hex string.
+        if (digits > 0)
+            addGlyph(code << (4 * (digitsPerCode - digits)), false);
+        if (digits < digitsPerCode)
+            break;
+    }
+    if (position < data.size() && data[position] == '>')
+        ++position;
+    m_pendingAdjustment = 0;
+    return position;
+}
+
+void QBPDFGlyphAdvances::addCodeByte(quint8 byte)
+{
+    m_lastCodeByte = byte;
+    if (!m_hasPairByte) {
+        m_pairByte = byte;
+        m_hasPairByte = true;
+        return;
+    }
+    m_hasPairByte = false;
+    addGlyph(quint32(m_pairByte) << 8 | byte, true);
+}
+
+void QBPDFGlyphAdvances::addGlyph(quint32 code, bool fromLiteral)
+{
+    if (code == 0)
+        return;
+    const double glyphWidth = m_font ? m_font->widthForGlyph(code) : 0;
+    const double wordSpacing = code == ' ' ? m_wordSpacing : 0;
+    const double advance = ((m_pendingAdjustment + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
+    m_pendingAdjustment = 0;
+    if (m_glyphCount < m_string.size()) {
+        std::memcpy(m_widths.data() + m_glyphCount * qsizetype(sizeof(double)), &advance, sizeof advance);
+        m_total += float(advance);
+        if (m_glyphCount < m_displayLength)
+            m_displayTotal += float(advance);
+        ++m_glyphCount;
+    } else if (fromLiteral && !m_overrunLogged) {
+        m_overrunLogged = true;
+        QBPDFLog(QStringLiteral("Buffer overrun avoided for string: %1").arg(m_string));
+    }
+}
+
+void QBPDFGlyphAdvances::storeOnBlob(QBPDFTextBlob &blob) const
+{
+    blob.setWidthsData(m_widths);
+    if (m_total != 0)
+        blob.setWidth(m_total);
+    if (m_displayTotal != 0)
+        blob.setWidthForDisplay(m_displayTotal);
+}
