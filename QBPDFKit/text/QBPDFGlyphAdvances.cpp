@@ -63,6 +63,7 @@ void QBPDFGlyphAdvances::measureTextBlob(QBPDFTextBlob &blob, const QBPDFFont *f
 {
     QBPDFGlyphAdvances measurement(blob, font);
     measurement.measureOperand(blob.blobStream());
+    measurement.storeAdvances();
     measurement.storeOnBlob(blob);
 }
 
@@ -80,6 +81,7 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
     const QTransform ctm = state.CTM();
     const double deviceScale = std::abs(std::abs(ctm.m11()) < quarterTurnEpsilon ? ctm.m12() : ctm.m11());
     m_scale = double(state.ThorizontalScaling()) * textScale * deviceScale;
+    m_wordMoveThreshold = (font ? font->widthForGlyph(' ') : 0) * 0.5 * 100 + 50;
 
     // One trailing blank is kept in the display width: it is usually a word space before the
     // next blob, not the end of a line.
@@ -107,7 +109,10 @@ void QBPDFGlyphAdvances::measureOperand(QByteArrayView operand)
         } else if (QBPDFIsNumChar(c)) {
             // A TJ adjustment in thousandths of text space: it widens the glyph that follows.
             qsizetype end = 0;
-            m_pendingAdjustment = QBPDFObjectStrToFloat(operand.sliced(position), &end) / -1000;
+            const double number = QBPDFObjectStrToFloat(operand.sliced(position), &end);
+            m_pendingAdjustment = number / -1000;
+            if (-number > m_wordMoveThreshold)
+                m_wideMoves.push_back(m_glyphs.size());
             position += std::max<qsizetype>(end, 1);
         } else {
             ++position;
@@ -139,23 +144,23 @@ qsizetype QBPDFGlyphAdvances::measureOneByteLiteral(QByteArrayView data, qsizety
         switch (c) {
         case '\\':
             if (const std::optional<quint8> byte = readEscape(data, position))
-                addGlyph(*byte, true);
+                addGlyph(*byte, true, false);
             break;
         case '(':
             ++depth;
-            addGlyph(c, true);
+            addGlyph(c, true, false);
             break;
         case ')':
             if (--depth == 0)
                 return position;
-            addGlyph(c, true);
+            addGlyph(c, true, false);
             break;
         case '\r':
             skipLineFeed(data, position);
-            addGlyph('\n', true);
+            addGlyph('\n', true, false);
             break;
         default:
-            addGlyph(c, true);
+            addGlyph(c, true, false);
             break;
         }
     }
@@ -254,7 +259,7 @@ qsizetype QBPDFGlyphAdvances::measureHexString(QByteArrayView data, qsizetype po
         }
         // Missing last digits count as 0, as for an odd digit at the end of a hex string.
         if (digits > 0)
-            addGlyph(code << (4 * (digitsPerCode - digits)), false);
+            addGlyph(code << (4 * (digitsPerCode - digits)), false, m_twoByte);
         if (digits < digitsPerCode)
             break;
     }
@@ -273,17 +278,55 @@ void QBPDFGlyphAdvances::addCodeByte(quint8 byte)
         return;
     }
     m_hasPairByte = false;
-    addGlyph(quint32(m_pairByte) << 8 | byte, true);
+    addGlyph(quint32(m_pairByte) << 8 | byte, true, true);
 }
 
-void QBPDFGlyphAdvances::addGlyph(quint32 code, bool fromLiteral)
+void QBPDFGlyphAdvances::addGlyph(quint32 code, bool fromLiteral, bool twoByteCode)
 {
+    if (twoByteCode)
+        m_codes.append(char(code >> 8));
+    m_codes.append(char(code));
     if (code == 0)
         return;
     const double glyphWidth = m_font ? m_font->widthForGlyph(code) : 0;
     const double wordSpacing = code == ' ' ? m_wordSpacing : 0;
+    const double adjustment = m_pendingAdjustment * m_fontSize * m_scale;
     const double advance = ((m_pendingAdjustment + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
     m_pendingAdjustment = 0;
+    m_glyphs.push_back({advance, adjustment, fromLiteral});
+}
+
+bool QBPDFGlyphAdvances::textHasSpacesForMoves() const
+{
+    if (m_wideMoves.empty() || !m_font || m_codes.isEmpty())
+        return false;
+    const QString shown = m_font->stringForData(m_codes);
+    return !shown.contains(u' ') && m_string.size() == shown.size() + qsizetype(m_wideMoves.size());
+}
+
+void QBPDFGlyphAdvances::storeAdvances()
+{
+    const bool spacesForMoves = textHasSpacesForMoves();
+    auto move = m_wideMoves.cbegin();
+    for (size_t index = 0; index <= m_glyphs.size(); ++index) {
+        // The move goes to the space; a second move at the same place has nothing left to give.
+        bool firstMove = true;
+        for (; spacesForMoves && move != m_wideMoves.cend() && *move == index; ++move) {
+            double moveWidth = 0;
+            if (firstMove && index < m_glyphs.size()) {
+                moveWidth = m_glyphs[index].adjustment;
+                m_glyphs[index].advance -= moveWidth;
+            }
+            storeAdvance(moveWidth, false);
+            firstMove = false;
+        }
+        if (index < m_glyphs.size())
+            storeAdvance(m_glyphs[index].advance, m_glyphs[index].fromLiteral);
+    }
+}
+
+void QBPDFGlyphAdvances::storeAdvance(double advance, bool fromLiteral)
+{
     if (m_glyphCount < m_string.size()) {
         std::memcpy(m_widths.data() + m_glyphCount * qsizetype(sizeof(double)), &advance, sizeof advance);
         m_total += float(advance);

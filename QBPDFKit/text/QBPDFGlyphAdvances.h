@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <vector>
 
 class QBPDFFont;
 class QBPDFTextBlob;
@@ -11,6 +12,10 @@ class QBPDFTextBlob;
 // TJ array), its font and its text state, and stores them on the blob: one advance along x per
 // character (widthsData), their sum (width) and the sum without trailing white space
 // (widthForDisplay). Selection and hit-testing place characters with these advances.
+//
+// The content parser writes a space into a blob's text where a TJ array moves the text on by
+// more than a word space and the glyphs themselves show none; such a space gets the width of
+// that move, so that the characters after it keep their own advances.
 //
 // One measurement per object; it works on the calling thread and touches only the blob it was
 // given, so blobs of one page may be measured while the page lock is not held.
@@ -34,8 +39,21 @@ private:
     qsizetype measureHexString(QByteArrayView data, qsizetype position);
     // Two-byte literals collect their bytes in pairs; a complete pair is a glyph.
     void addCodeByte(quint8 byte);
-    void addGlyph(quint32 code, bool fromLiteral);
+    // Codes of two-byte fonts and of literals with a byte-order mark are two bytes long.
+    void addGlyph(quint32 code, bool fromLiteral, bool twoByteCode);
+    // Whether the blob's text holds a space for every wide move, as the content parser makes it.
+    bool textHasSpacesForMoves() const;
+    void storeAdvances();
+    void storeAdvance(double advance, bool fromLiteral);
     void storeOnBlob(QBPDFTextBlob &blob) const;
+
+    struct Glyph
+    {
+        double advance;
+        // The part of the advance that a TJ adjustment before the glyph added.
+        double adjustment;
+        bool fromLiteral;
+    };
 
     const QBPDFFont *m_font;
     QString m_string;
@@ -46,7 +64,14 @@ private:
     // Horizontal scaling times the scales of the text matrix and of the CTM.
     double m_scale;
     qsizetype m_displayLength;
+    // A TJ adjustment whose negation exceeds this moves the text on by a word space or more.
+    double m_wordMoveThreshold;
 
+    std::vector<Glyph> m_glyphs;
+    // Index of the glyph before which each wide move stood (the glyph count at the move).
+    std::vector<size_t> m_wideMoves;
+    // The codes as the content parser collects them, zero codes included.
+    QByteArray m_codes;
     QByteArray m_widths;
     qsizetype m_glyphCount = 0;
     double m_pendingAdjustment = 0;
