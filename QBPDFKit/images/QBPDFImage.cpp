@@ -6,6 +6,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "objects/QBPDFObjectString.h"
+#include "page/QBPDFGraphicsState.h"
 #include "parser/QBPDFUtilities.h"
 
 #include <cmath>
@@ -85,6 +86,30 @@ void QBPDFImage::applyTransform(const QTransform &transform)
     m_y = placed.y();
     m_width = placed.width();
     m_height = placed.height();
+}
+
+void QBPDFImage::setGstate(const std::shared_ptr<QBPDFGraphicsState> &gstate)
+{
+    m_gstate = gstate ? std::make_shared<QBPDFGraphicsState>(*gstate) : nullptr;
+}
+
+void QBPDFImage::applyTransformToCTMState(const QTransform &transform)
+{
+    if (m_gstate)
+        m_gstate->setCTM(m_gstate->CTM() * transform);
+}
+
+QVariantMap QBPDFImage::jpegQuartzFilterWithQuality(int quality)
+{
+    const QVariantMap imageSettings = {{QStringLiteral("ImageCompression"), QStringLiteral("ImageJPEGCompress")},
+                                       {QStringLiteral("Compression Quality"), (quality - 50) / 50.0}};
+    return {
+        {QStringLiteral("Domains"), QVariantMap{{QStringLiteral("Applications"), 1}, {QStringLiteral("Printing"), 1}}},
+        {QStringLiteral("FilterData"),
+         QVariantMap{{QStringLiteral("ColorSettings"), QVariantMap{{QStringLiteral("ImageSettings"), imageSettings}}}}},
+        {QStringLiteral("FilterType"), 1},
+        {QStringLiteral("Name"), QStringLiteral("JPEG compressed save")},
+    };
 }
 
 QString QBPDFImage::description() const

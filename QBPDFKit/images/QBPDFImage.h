@@ -2,10 +2,13 @@
 
 #include "content/QBPDFTransformable.h"
 
+#include <QImage>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 
 class NodeRef;
+class QBPDFGraphicsState;
 class QBPDFObjectStream;
 class QBPDFObjectString;
 
@@ -43,6 +46,9 @@ public:
     std::shared_ptr<QBPDFObjectStream> xObject() const { return m_xObject; }
     // Replaces only the stream this image holds; the document is not touched.
     void setXObject(const std::shared_ptr<QBPDFObjectStream> &xObject) { m_xObject = xObject; }
+    // The graphics state at the "Do"; the image keeps its own copy.
+    std::shared_ptr<QBPDFGraphicsState> gstate() const { return m_gstate; }
+    void setGstate(const std::shared_ptr<QBPDFGraphicsState> &gstate);
     // The handle to the image's node in the page's content structure.
     std::shared_ptr<NodeRef> node() const { return m_node; }
     void setNode(const std::shared_ptr<NodeRef> &node) { m_node = node; }
@@ -58,6 +64,28 @@ public:
 
     // The placement rectangle becomes the bounding box of itself mapped by the transform.
     void applyTransform(const QTransform &transform) override;
+    // The graphics state's CTM becomes CTM x transform; the placement stays.
+    void applyTransformToCTMState(const QTransform &transform);
+
+    // A one-page PDF showing only this image: a page of the pixel size in points, or with
+    // `rotated` the area the image covers on its page, drawn through the graphics state's CTM.
+    QByteArray pdfData() const { return pdfDataRotated(false); }
+    QByteArray pdfDataRotated(bool rotated) const;
+    // The page of pdfData() rendered at 72 dots per inch, for debugging views.
+    QImage debugQuickLookObject() const;
+
+    // Stores the other image's stream in this image's place in the document (same number, so
+    // every reference now reaches it) and rebuilds the document's bytes. This image's soft mask
+    // stays unless `stripSMask`; then the other image's one, if any, is copied in.
+    void replaceWithImage(const std::shared_ptr<QBPDFImage> &other, bool stripSMask);
+    // Hides the image in the document behind a 1 x 1 mask that paints nothing, and brings it
+    // back. Both rebuild the document's bytes.
+    void blankOutImage();
+    void restoreImage();
+
+    // The description of the JPEG filter that compresses the images of a saved document at
+    // `quality` (0 to 100).
+    static QVariantMap jpegQuartzFilterWithQuality(int quality);
 
     QString description() const;
 
@@ -72,6 +100,7 @@ private:
     double m_y = 0;
     double m_width = 0;
     double m_height = 0;
+    std::shared_ptr<QBPDFGraphicsState> m_gstate;
     QString m_name;
     std::shared_ptr<QBPDFObjectStream> m_xObject;
     quint64 m_bitsPerComponent = 0;

@@ -121,14 +121,19 @@ double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end)
     return factor * value;
 }
 
+QByteArray QBPDFFixedFloatBytes(double value)
+{
+    // Finite doubles need at most 309 integer digits plus the sign, point and six decimals.
+    char buffer[330];
+    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return QByteArray(buffer, ec == std::errc() ? ptr - buffer : 0);
+}
+
 QByteArray QBPDFTrimmedFloatBytes(double value)
 {
     if (value > -0.000001 && value < 0.000001)
         value = 0.0;
-    // Finite doubles need at most 309 integer digits plus the sign, point and six decimals.
-    char buffer[330];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    QByteArray text(buffer, ec == std::errc() ? ptr - buffer : 0);
+    QByteArray text = QBPDFFixedFloatBytes(value);
     if (!std::isfinite(value) || !text.contains('.'))
         return text;
     qsizetype length = text.size();

@@ -112,6 +112,8 @@ double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end = nullptr);
 // Six decimals with trailing zeros (and a trailing point) removed; |value| < 0.000001 is 0.
 QString QBPDFTrimmedFloat(double value);
 QByteArray QBPDFTrimmedFloatBytes(double value);
+// The "%f" form: always six decimals, a point whatever the locale.
+QByteArray QBPDFFixedFloatBytes(double value);
 // QBPDFTrimmedFloat cut and rounded to fit `maximumLength` characters (0: no limit); digits
 // before the point are never cut.
 QString QBPDFTrimmedFloatConstrained(quint64 maximumLength, double value);

@@ -1,0 +1,228 @@
+#include "images/QBPDFImage.h"
+
+#include "document/QBPDFDocument.h"
+#include "geometry/QBPDFGeometry.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectBoolean.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectDirectInteger.h"
+#include "objects/QBPDFObjectGraph.h"
+#include "objects/QBPDFObjectName.h"
+#include "objects/QBPDFObjectReference.h"
+#include "objects/QBPDFObjectStream.h"
+#include "page/QBPDFGraphicsState.h"
+#include "page/QBPDFPage.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/PlatformPDFDocument.h"
+#include "platform/PlatformPDFPage.h"
+#include "platform/QBPDFColorOperations.h"
+
+#include <new>
+
+namespace {
+
+const QString kSMask = QStringLiteral("SMask");
+const QString kColorSpace = QStringLiteral("ColorSpace");
+
+void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document);
+
+// A copy of a detached object registered in the document under its next number, after the
+// objects it refers to (a copy shares its values, so their references already lead there).
+QBPDFObjectPtr registerCopy(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
+{
+    registerTargetsBelow(object, document);
+    const QBPDFObjectPtr copy = object->copyWithDocument(document, document->objectCount(), 0);
+    document->setObject(copy, copy->objectNumber(), 0);
+    return copy;
+}
+
+// Gives every unnumbered object that a reference below `object` leads to a number of the
+// document. Duplicates made by QBPDFObjectGraph hold no cycles, so this ends.
+void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
+{
+    switch (object->objectType()) {
+    case QBPDFObjectTypeReference: {
+        const QBPDFObjectPtr target = object->resolvedObject();
+        if (target && target->objectNumber() == 0)
+            std::static_pointer_cast<QBPDFObjectReference>(object)->setTarget(registerCopy(target, document));
+        break;
+    }
+    case QBPDFObjectTypeDictionary:
+    case QBPDFObjectTypeStream:
+        for (const QBPDFObjectPtr &value : object->dictionaryValue())
+            registerTargetsBelow(value, document);
+        break;
+    case QBPDFObjectTypeArray:
+        for (const QBPDFObjectPtr &element : object->arrayValue())
+            registerTargetsBelow(element, document);
+        break;
+    default:
+        break;
+    }
+}
+
+// A copy of the object and of everything below it, stored in the document as an indirect
+// object; nothing when it cannot be duplicated.
+std::shared_ptr<QBPDFObjectReference> copyIntoDocument(const QBPDFObjectPtr &object,
+                                                       const std::shared_ptr<QBPDFDocument> &document)
+{
+    const QBPDFArrayList duplicates = QBPDFObjectGraph::duplicateSubtreeFor(object);
+    if (duplicates.isEmpty())
+        return nullptr;
+    return QBPDFMakeReference(registerCopy(duplicates.first(), document));
+}
+
+// The colour space entry of the other image's dictionary as this document can hold it: an
+// array is copied in with what it refers to; a name, or an ICC array without a profile stream,
+// stays as it is.
+QBPDFObjectPtr colorSpaceForDocument(const QBPDFObjectPtr &colorSpace, const std::shared_ptr<QBPDFDocument> &document)
+{
+    const auto resolved = colorSpace ? colorSpace->resolvedObject() : nullptr;
+    if (!resolved || resolved->objectType() != QBPDFObjectTypeArray)
+        return colorSpace;
+    const auto array = resolved->resolvedArray();
+    if (QBPDFStringValueOf(array->object(0)) == QLatin1String("ICCBased")) {
+        const auto profile = array->object(1);
+        if (!profile || profile->objectType() != QBPDFObjectTypeStream)
+            return colorSpace;
+    }
+    const auto copy = copyIntoDocument(array, document);
+    return copy ? copy : colorSpace;
+}
+
+// Rebuilds the document's bytes after a change of its store; false when memory ran out.
+bool rebuildDocument(const std::shared_ptr<QBPDFDocument> &document)
+{
+    try {
+        document->updateDocData();
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+QByteArray matrixText(const QTransform &m)
+{
+    QByteArray text;
+    for (const double value : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
+        text += QBPDFFixedFloatBytes(value) + ' ';
+    text.chop(1);
+    return text;
+}
+
+}
+
+QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
+{
+    QTransform matrix;
+    if (rotated)
+        matrix = m_gstate ? m_gstate->CTM() : QTransform(0, 0, 0, 0, 0, 0);
+    else
+        matrix = QTransform::fromScale(pixelWidth(), pixelHeight());
+
+    const auto document = QBPDFDocument::blankDocument();
+    const auto pageDictionary = document->pages().first()->pageDictionary();
+    QBPDFDictionaryMap pageEntries = pageDictionary->dictionaryValue();
+    pageEntries.insert(QStringLiteral("MediaBox"), QBPDFObjectArrayFromRect(matrix.mapRect(QRectF(0, 0, 1, 1))));
+
+    if (m_xObject) {
+        if (const auto image = copyIntoDocument(m_xObject, document)) {
+            const auto resources = QBPDFMakeDictionaryWithID(
+                {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}}, document,
+                document->objectCount(), 0);
+            resources->setFlags(image->resolvedObject()->flags() | QBPDFObjectFlagNoMark);
+            document->setObject(resources, resources->objectNumber(), 0);
+            pageEntries.insert(QStringLiteral("Resources"), QBPDFMakeReference(resources));
+        }
+    }
+
+    const QString color = m_isImageMask && m_gstate ? NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, m_gstate->nonstrokeColor())
+                                                    : QString();
+    const QByteArray content = "q\r\t\t\t\t\t\t\t   " + matrixText(matrix) + " cm\r " + color.toUtf8() +
+                               " \t\t\t\t\t\t\t   /FolvexImage Do\r\t\t\t\t\t\t\t   Q";
+    const auto oldContents = pageDictionary->dictionaryValue().value(QStringLiteral("Contents"));
+    const quint32 number = oldContents ? oldContents->objectNumber() : document->objectCount();
+    const quint32 generation = oldContents ? oldContents->generation() : 0;
+    const auto contents = QBPDFMakeStreamWithID({{QStringLiteral("Length"), QBPDFMakeDirectInteger(content.size())}}, content,
+                                                {0, quint64(content.size())}, document, number, generation);
+    document->setObject(contents, number, generation);
+    pageEntries.insert(QStringLiteral("Contents"), QBPDFMakeReference(contents));
+    pageDictionary->setDictionaryValue(pageEntries);
+    return document->changedDocData();
+}
+
+QImage QBPDFImage::debugQuickLookObject() const
+{
+    const auto rendered = PlatformPDFDocument::fromData(pdfData());
+    const auto page = rendered ? rendered->page(1) : nullptr;
+    return page ? page->image(72) : QImage();
+}
+
+void QBPDFImage::replaceWithImage(const std::shared_ptr<QBPDFImage> &other, bool stripSMask)
+{
+    const auto document = m_xObject ? m_xObject->document() : nullptr;
+    const auto incoming = other ? other->xObject() : nullptr;
+    if (!document || !incoming)
+        return;
+
+    QBPDFDictionaryMap entries = incoming->dictionaryValue();
+    const auto ownMask = m_xObject->dictionaryValue().value(kSMask);
+    if (!stripSMask && ownMask) {
+        entries.insert(kSMask, ownMask);
+    } else if (const auto mask = incoming->object(kSMask); mask && mask->objectType() == QBPDFObjectTypeStream) {
+        if (const auto copy = copyIntoDocument(mask, document))
+            entries.insert(kSMask, copy);
+    }
+    if (entries.contains(kColorSpace))
+        entries.insert(kColorSpace, colorSpaceForDocument(entries.value(kColorSpace), document));
+    if (m_bitsPerComponent == 1 && other->bitspercomponent() == 1) {
+        for (const QString &key : {QStringLiteral("ImageMask"), QStringLiteral("Decode")}) {
+            if (const auto value = m_xObject->object(key))
+                entries.insert(key, value);
+        }
+    }
+    m_bitsPerComponent = other->bitspercomponent();
+    m_isGrayScale = other->isGrayScale();
+
+    const QByteArray bytes = incoming->storedBytes();
+    const auto replacement = QBPDFMakeStreamWithID(entries, bytes, {0, quint64(bytes.size())}, document,
+                                                   m_xObject->objectNumber(), m_xObject->generation());
+    document->setObject(replacement, replacement->objectNumber(), replacement->generation());
+    m_xObject = replacement;
+    rebuildDocument(document);
+}
+
+void QBPDFImage::blankOutImage()
+{
+    const auto document = m_xObject ? m_xObject->document() : nullptr;
+    if (!document)
+        return;
+    const auto one = QBPDFMakeDirectInteger(1);
+    QBPDFDictionaryMap entries = {
+        {QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("XObject"))},
+        {QStringLiteral("Subtype"), QBPDFMakeName(QStringLiteral("Image"))},
+        {QStringLiteral("FolvexBlank"), QBPDFMakeName(QStringLiteral("FolvexBlank"))},
+        {QStringLiteral("Length"), one},
+        {QStringLiteral("Height"), one},
+        {QStringLiteral("Width"), one},
+        {QStringLiteral("ImageMask"), QBPDFMakeBoolean(true)},
+        {QStringLiteral("BitsPerComponent"), one},
+    };
+    if (const auto mask = m_xObject->dictionaryValue().value(kSMask))
+        entries.insert(kSMask, mask);
+    // One sample of a 1 x 1 mask; set bits paint nothing.
+    const auto blank = QBPDFMakeStreamWithID(entries, QByteArray(1, '\xFF'), {0, 1}, document, m_xObject->objectNumber(),
+                                             m_xObject->generation());
+    document->setObject(blank, blank->objectNumber(), blank->generation());
+    m_blankedOut = rebuildDocument(document);
+}
+
+void QBPDFImage::restoreImage()
+{
+    const auto document = m_xObject ? m_xObject->document() : nullptr;
+    if (!document)
+        return;
+    document->setObject(m_xObject, m_xObject->objectNumber(), m_xObject->generation());
+    document->updateDocData();
+    m_blankedOut = false;
+}
