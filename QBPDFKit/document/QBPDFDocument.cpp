@@ -168,6 +168,12 @@ void QBPDFDocument::raiseObjectCount(quint32 count)
     m_objectCount = std::max(m_objectCount, count);
 }
 
+quint32 QBPDFDocument::reserveObjectNumber()
+{
+    std::lock_guard guard(m_lock);
+    return m_objectCount == 0xFFFFFFFFu ? m_objectCount : m_objectCount++;
+}
+
 quint32 QBPDFDocument::objectCount() const
 {
     std::lock_guard guard(m_lock);

@@ -15,6 +15,7 @@ class QThreadPool;
 class QBPDFTrailer;
 class QBPDFXrefView;
 class QPainter;
+class QBPDFFont;
 class QBPDFPage;
 class PlatformPDFDocument;
 class PlatformPDFPage;
@@ -102,6 +103,9 @@ public:
     void resetObjectStore();
     // Raises the count of object numbers in use to at least `count`.
     void raiseObjectCount(quint32 count);
+    // A new object number for an object about to be registered: the count, taken and raised
+    // by one in a single step under the document lock, so two threads never get the same.
+    quint32 reserveObjectNumber();
     // The store's entry, first registering the objects of its object stream when the
     // cross-reference data places it in one not read yet (parses; never under the lock).
     std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation);
@@ -125,6 +129,17 @@ public:
 
     // The queue for `key`, made on first use.
     std::shared_ptr<QThreadPool> operationQueueForKey(const QString &key);
+
+    // --- Fonts shared by the pages (QBPDFDocument_Fonts.cpp) ---
+    // Each takes the font list lock for its whole work; that lock is never taken while the
+    // document lock is held. Any thread.
+    // The first listed font whose dictionary equals `fontDictionary`, or none.
+    std::shared_ptr<QBPDFFont> lookupFont(const QBPDFObjectPtr &fontDictionary) const;
+    void addFont(const std::shared_ptr<QBPDFFont> &font);
+    void removeFonts(const QList<std::shared_ptr<QBPDFFont>> &fonts);
+    // The listed font for the dictionary, else one made on this thread and listed, in one step
+    // so that two threads never make the same font twice. Throws what making the font throws.
+    std::shared_ptr<QBPDFFont> fontForDictionary(const QBPDFObjectPtr &fontDictionary);
 
     // --- Opening (QBPDFDocument_Open.cpp) ---
     // Opens PDF bytes: header, cross-reference chain, catalog, pages and rendering copy. When
@@ -272,6 +287,9 @@ private:
     std::map<quint32, QHash<quint32, std::shared_ptr<QBPDFObjectReference>>> m_refGenerations;
     quint32 m_objectCount = 0;
     std::map<QString, std::shared_ptr<QThreadPool>> m_operationQueues;
+    mutable std::mutex m_fontLock;
+    QList<std::shared_ptr<QBPDFFont>> m_docFonts;
+    std::shared_ptr<QBPDFFont> listedFont(const QBPDFObjectPtr &fontDictionary) const;
 
     std::shared_ptr<QBPDFTrailer> m_trailer;
     quint64 m_startxref = 0;

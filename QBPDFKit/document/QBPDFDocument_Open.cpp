@@ -271,6 +271,8 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
 void QBPDFDocument::resetContent()
 {
     resetObjectStore();
+    std::lock_guard guard(m_fontLock);
+    m_docFonts.clear();
 }
 
 void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)

@@ -2,6 +2,9 @@
 
 #include "objects/QBPDFObjectTypes.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -9,7 +12,13 @@
 #include <memory>
 #include <mutex>
 
+class QBPDFBaseline;
+class QBPDFFont;
 class QBPDFGraphicsState;
+class QBPDFImage;
+class QBPDFObjectStream;
+class QBPDFStreamStructure;
+class QBPDFTextBlob;
 
 // One page of a document: a page dictionary of the document and the page's two positions, in
 // the document's page list (pageNumber) and among the root Pages kids that the rendering copy
@@ -131,6 +140,52 @@ public:
     // The font size as drawn: |TfontSize × d| of text matrix then CTM; 0 without a state.
     static double fontSizeFromGraphicsState(const QBPDFGraphicsState *state);
 
+    // --- Content model (QBPDFPage_Content.cpp) ---
+    // Gathers the page's content streams (several are merged into potentialNewStream) and
+    // parses them into a new streamStructure, retrying once from empty products. A parse that
+    // fails twice leaves an unusable structure and the page's own streams. Serialised per page.
+    void parseContent();
+    // Empties fonts, blobs, images and baselines, starts a fresh graphics state and clears the
+    // preparation flags; the structure and potentialNewStream stay. Page lock.
+    void resetContent();
+    // Makes potentialNewStream the only content stream (once); a stream without an object
+    // number gets the document's next one now. Refused while the structure is unusable. Page lock.
+    void useNewStream();
+    bool hasNewStream() const;
+    bool isUsingNewStream() const;
+    std::shared_ptr<QBPDFObjectStream> potentialNewStream() const;
+    void setPotentialNewStream(const std::shared_ptr<QBPDFObjectStream> &stream);
+    // The structure of the last parse; the page is prepared first when there is none.
+    std::shared_ptr<QBPDFStreamStructure> streamStructure();
+    // Whether a structure is there; never parses.
+    bool hasStreamStructure() const;
+
+    // Fonts by resource name ("Fm0.F1" for font F1 of the form drawn as Fm0).
+    // Adds the fonts of the resources' /Font dictionary under `fontPrefix`.
+    void setupFontInfo(const QBPDFObjectPtr &resources, const QString &fontPrefix);
+    // The same for a /Font dictionary. Fonts are shared through the document's font list and
+    // made on the calling thread; a font that cannot be made is logged and left out.
+    void setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const QString &fontPrefix);
+    void addFont(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix);
+    // The font under exactly `name`, else the first (by key order) under "prefix.name".
+    std::shared_ptr<QBPDFFont> fontWithName(const QString &name) const;
+    QMap<QString, std::shared_ptr<QBPDFFont>> pageFonts() const;
+
+    // Products of parsing and text preparation, read and replaced under the page lock.
+    QList<std::shared_ptr<QBPDFTextBlob>> pageTextBlobs() const;
+    void setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
+    void addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob);
+    QList<std::shared_ptr<QBPDFImage>> pageImages() const;
+    void addImage(const std::shared_ptr<QBPDFImage> &image);
+    QList<std::shared_ptr<QBPDFBaseline>> pageBaselines() const;
+    void setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines);
+    // Cached OCR-layer data of the page; dropped when a new content stream is installed.
+    QByteArray ocrPDFData() const;
+    void setOcrPDFData(const QByteArray &data);
+    // An image drawn by the content uses JBIG2 compression.
+    bool hasJBIG2Streams() const { return m_hasJBIG2Streams; }
+    void setHasJBIG2Streams(bool has) { m_hasJBIG2Streams = has; }
+
     // Progress flags set by the annotation, content and text stages.
     bool processedAnnotations() const { return m_processedAnnotations; }
     void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
@@ -163,6 +218,14 @@ public:
     void setCacheCost(quint64 cost) { m_cacheCost = cost; }
 
 private:
+    // Resets the content, sets up the page fonts and parses: the first steps of preparing the
+    // page's text.
+    void prepareContentModel();
+    // The streams to parse: /Contents, with several merged into a new potentialNewStream.
+    QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
+    // Blobs, images and the graphics state as a new parse expects them.
+    void resetParseProducts();
+
     // A page dictionary this page had before, kept so that references to it still find the page.
     struct PageReference
     {
@@ -197,6 +260,17 @@ private:
 
     std::shared_ptr<QBPDFGraphicsState> m_gstate;
     QList<std::shared_ptr<QBPDFGraphicsState>> m_gstateStack;
+
+    // Serialises parses of this page; taken before the page lock.
+    mutable std::recursive_mutex m_parseLock;
+    std::shared_ptr<QBPDFObjectStream> m_potentialNewStream;
+    std::shared_ptr<QBPDFStreamStructure> m_streamStructure;
+    QMap<QString, std::shared_ptr<QBPDFFont>> m_pageFonts;
+    QList<std::shared_ptr<QBPDFTextBlob>> m_pageTextBlobs;
+    QList<std::shared_ptr<QBPDFImage>> m_pageImages;
+    QList<std::shared_ptr<QBPDFBaseline>> m_pageBaselines;
+    QByteArray m_ocrPDFData;
+    bool m_hasJBIG2Streams = false;
 
     bool m_processedAnnotations = false;
     bool m_preparedForSelection = false;

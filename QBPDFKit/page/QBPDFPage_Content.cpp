@@ -1,0 +1,309 @@
+#include "page/QBPDFPage.h"
+
+#include "content/QBPDFContentParser.h"
+#include "content/QBPDFStreamStructure.h"
+#include "document/QBPDFDocument.h"
+#include "fonts/QBPDFFont.h"
+#include "images/QBPDFImage.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectReference.h"
+#include "objects/QBPDFObjectStream.h"
+#include "page/QBPDFGraphicsState.h"
+#include "platform/QBPDFLog.h"
+#include "streams/QBPDFLazyData.h"
+#include "text/QBPDFTextBlob.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The value resolved, when it is of `type`; quiet for any other kind.
+QBPDFObjectPtr resolvedOfType(const QBPDFObjectPtr &value, QBPDFObjectType type)
+{
+    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
+    return resolved && resolved->objectType() == type ? resolved : nullptr;
+}
+
+std::shared_ptr<QBPDFObjectStream> streamOf(const QBPDFObjectPtr &value)
+{
+    return std::static_pointer_cast<QBPDFObjectStream>(resolvedOfType(value, QBPDFObjectTypeStream));
+}
+
+bool readsAsTrue(const QBPDFObjectPtr &value)
+{
+    const QBPDFObjectPtr resolved = resolvedOfType(value, QBPDFObjectTypeBoolean);
+    return resolved && resolved->boolValue();
+}
+
+// Imprint content streams count only once flattened into the page.
+bool isTakenForParsing(const QBPDFObjectStream &stream)
+{
+    const auto dictionary = stream.dictionary();
+    return !dictionary || !dictionary->object(u"FolvexImprint"_s) || readsAsTrue(dictionary->object(u"Flattened"_s));
+}
+
+bool isImprintMarker(const QBPDFObjectStream &stream)
+{
+    const auto dictionary = stream.dictionary();
+    return dictionary && dictionary->object(u"FolvexMarker"_s);
+}
+
+} // namespace
+
+QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
+{
+    const QBPDFObjectPtr contents = m_pageDictionary ? m_pageDictionary->object(u"Contents"_s) : nullptr;
+    if (const auto single = streamOf(contents))
+        return {single};
+    QList<std::shared_ptr<QBPDFObjectStream>> streams;
+    if (const QBPDFObjectPtr array = resolvedOfType(contents, QBPDFObjectTypeArray)) {
+        for (const QBPDFObjectPtr &element : array->arrayValue()) {
+            if (const auto stream = streamOf(element); stream && isTakenForParsing(*stream))
+                streams.append(stream);
+        }
+    }
+    if (streams.size() < 2)
+        return streams;
+
+    // Several streams are parsed as one; the merged stream gets an object number only when it
+    // is installed, so a parse never uses up numbers.
+    QByteArray merged;
+    for (const auto &stream : std::as_const(streams)) {
+        if (isImprintMarker(*stream))
+            continue;
+        merged += stream->decodedData()->data();
+        merged += ' ';
+    }
+    const auto mergedStream = QBPDFMakeStreamByDeflatingWithID(merged, pageDocument(), 0, 0);
+    setPotentialNewStream(mergedStream);
+    return {mergedStream};
+}
+
+void QBPDFPage::parseContent()
+{
+    std::lock_guard parsing(m_parseLock);
+    const auto previousNewStream = potentialNewStream();
+    const auto streams = contentStreamsForParsing();
+    for (quint32 retryCount = 0; retryCount < 2; ++retryCount) {
+        const auto structure = QBPDFStreamStructure::create();
+        {
+            std::lock_guard guard(m_pageLock);
+            m_streamStructure = structure;
+        }
+        try {
+            QBPDFContentParser::parseContentStreams(*this, streams, structure, retryCount);
+            return;
+        } catch (const std::exception &exception) {
+            QBPDFLog(u"Content of page %1 could not be parsed: %2"_s.arg(m_pageNumber).arg(QString::fromUtf8(exception.what())));
+        }
+        structure->markUnusable();
+        // The retry starts from nothing, so no text is read twice; the last attempt keeps
+        // what it read.
+        if (retryCount == 0)
+            resetParseProducts();
+    }
+    // The page keeps its own streams: the merged one of this parse is not offered for installing.
+    setPotentialNewStream(previousNewStream);
+}
+
+void QBPDFPage::resetParseProducts()
+{
+    std::lock_guard guard(m_pageLock);
+    m_pageImages.clear();
+    m_pageTextBlobs.clear();
+    m_gstate = std::make_shared<QBPDFGraphicsState>();
+    m_gstateStack = {m_gstate};
+}
+
+void QBPDFPage::resetContent()
+{
+    std::lock_guard guard(m_pageLock);
+    m_pageFonts.clear();
+    m_pageBaselines.clear();
+    resetParseProducts();
+    m_preparedForSelection = false;
+    m_preparedForSearch = false;
+    m_parsedFirstContentObject = false;
+}
+
+void QBPDFPage::useNewStream()
+{
+    std::lock_guard guard(m_pageLock);
+    if (!m_potentialNewStream || m_usingNewContentStream || !m_pageDictionary)
+        return;
+    if (m_streamStructure && m_streamStructure->isUnusable()) {
+        QBPDFLog(u"Content of page %1 was not read completely; its content streams are kept"_s.arg(m_pageNumber));
+        return;
+    }
+    const auto document = pageDocument();
+    if (!document)
+        return;
+    if (m_potentialNewStream->objectNumber() == 0) {
+        const quint32 number = document->reserveObjectNumber();
+        m_potentialNewStream =
+            std::static_pointer_cast<QBPDFObjectStream>(m_potentialNewStream->copyWithDocument(document, number, 0));
+    }
+    document->setObject(m_potentialNewStream, m_potentialNewStream->objectNumber(), m_potentialNewStream->generation());
+    m_ocrPDFData.clear();
+    m_pageDictionary->setObject(u"Contents"_s, QBPDFMakeArray({QBPDFMakeReference(m_potentialNewStream)}));
+    m_usingNewContentStream = true;
+}
+
+bool QBPDFPage::hasNewStream() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_potentialNewStream != nullptr;
+}
+
+bool QBPDFPage::isUsingNewStream() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_usingNewContentStream;
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFPage::potentialNewStream() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_potentialNewStream;
+}
+
+void QBPDFPage::setPotentialNewStream(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    std::lock_guard guard(m_pageLock);
+    m_potentialNewStream = stream;
+}
+
+std::shared_ptr<QBPDFStreamStructure> QBPDFPage::streamStructure()
+{
+    std::lock_guard parsing(m_parseLock);
+    if (!hasStreamStructure())
+        prepareContentModel();
+    std::lock_guard guard(m_pageLock);
+    return m_streamStructure;
+}
+
+bool QBPDFPage::hasStreamStructure() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_streamStructure != nullptr;
+}
+
+void QBPDFPage::prepareContentModel()
+{
+    std::lock_guard parsing(m_parseLock);
+    resetContent();
+    const auto resources = m_pageDictionary ? m_pageDictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
+    setupFontInfo(resources, QString());
+    parseContent();
+}
+
+void QBPDFPage::setupFontInfo(const QBPDFObjectPtr &resources, const QString &fontPrefix)
+{
+    const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(resolvedOfType(resources, QBPDFObjectTypeDictionary));
+    if (dictionary)
+        setupFontInfoWithDictionary(dictionary->object(u"Font"_s), fontPrefix);
+}
+
+void QBPDFPage::setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const QString &fontPrefix)
+{
+    const QBPDFObjectPtr fontDictionary = resolvedOfType(fonts, QBPDFObjectTypeDictionary);
+    if (!fontDictionary)
+        return;
+    const auto document = pageDocument();
+    const QBPDFDictionaryMap entries = fontDictionary->dictionaryValue();
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        const QString &name = entry.key();
+        const QBPDFObjectPtr font = resolvedOfType(entry.value(), QBPDFObjectTypeDictionary);
+        if (!font) {
+            QBPDFLog(u"Font \"%1\" does not reference a valid font dictionary!"_s.arg(name));
+            continue;
+        }
+        try {
+            addFont(document ? document->fontForDictionary(font) : QBPDFFont::fontWithFontDictionary(font), name,
+                    fontPrefix);
+        } catch (const std::exception &exception) {
+            QBPDFLog(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(name, QString::fromUtf8(exception.what())));
+        }
+    }
+}
+
+void QBPDFPage::addFont(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix)
+{
+    std::lock_guard guard(m_pageLock);
+    m_pageFonts.insert(prefix.isEmpty() ? name : prefix + u'.' + name, font);
+}
+
+std::shared_ptr<QBPDFFont> QBPDFPage::fontWithName(const QString &name) const
+{
+    std::lock_guard guard(m_pageLock);
+    if (const auto exact = m_pageFonts.constFind(name); exact != m_pageFonts.cend())
+        return exact.value();
+    // A form's font, stored under its prefix.
+    const QString suffix = u'.' + name;
+    for (auto entry = m_pageFonts.cbegin(); entry != m_pageFonts.cend(); ++entry) {
+        if (entry.key().endsWith(suffix))
+            return entry.value();
+    }
+    return nullptr;
+}
+
+QMap<QString, std::shared_ptr<QBPDFFont>> QBPDFPage::pageFonts() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_pageFonts;
+}
+
+QList<std::shared_ptr<QBPDFTextBlob>> QBPDFPage::pageTextBlobs() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_pageTextBlobs;
+}
+
+void QBPDFPage::setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
+{
+    std::lock_guard guard(m_pageLock);
+    m_pageTextBlobs = blobs;
+}
+
+void QBPDFPage::addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
+{
+    std::lock_guard guard(m_pageLock);
+    m_pageTextBlobs.append(blob);
+}
+
+QList<std::shared_ptr<QBPDFImage>> QBPDFPage::pageImages() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_pageImages;
+}
+
+void QBPDFPage::addImage(const std::shared_ptr<QBPDFImage> &image)
+{
+    std::lock_guard guard(m_pageLock);
+    m_pageImages.append(image);
+}
+
+QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::pageBaselines() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_pageBaselines;
+}
+
+void QBPDFPage::setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines)
+{
+    std::lock_guard guard(m_pageLock);
+    m_pageBaselines = baselines;
+}
+
+QByteArray QBPDFPage::ocrPDFData() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_ocrPDFData;
+}
+
+void QBPDFPage::setOcrPDFData(const QByteArray &data)
+{
+    std::lock_guard guard(m_pageLock);
+    m_ocrPDFData = data;
+}
