@@ -1,0 +1,82 @@
+#include "text/QBPDFAttributedString.h"
+
+#include <algorithm>
+
+QBPDFAttributedString::QBPDFAttributedString(const QString &text, const QBPDFTextAttributes &attributes)
+{
+    append(text, attributes);
+}
+
+void QBPDFAttributedString::openRun(const QBPDFTextAttributes &attributes)
+{
+    if (m_runs.empty() || m_runs.back().attributes != attributes)
+        m_runs.push_back({m_text.size(), attributes});
+}
+
+void QBPDFAttributedString::append(const QString &text, const QBPDFTextAttributes &attributes)
+{
+    if (text.isEmpty())
+        return;
+    openRun(attributes);
+    m_text.append(text);
+}
+
+void QBPDFAttributedString::append(const QBPDFAttributedString &other, QBPDFRange range)
+{
+    range = other.clipped(range);
+    qsizetype position = range.location;
+    while (position < range.end()) {
+        const std::size_t index = other.runIndexAt(position);
+        const qsizetype end = std::min(other.runEnd(index), range.end());
+        append(other.m_text.mid(position, end - position), other.m_runs[index].attributes);
+        position = end;
+    }
+}
+
+void QBPDFAttributedString::truncate(qsizetype length)
+{
+    if (length >= m_text.size())
+        return;
+    length = std::max<qsizetype>(length, 0);
+    m_text.truncate(length);
+    while (!m_runs.empty() && m_runs.back().start >= length)
+        m_runs.pop_back();
+}
+
+QBPDFTextAttributes QBPDFAttributedString::attributesAt(qsizetype position, QBPDFRange *effectiveRange) const
+{
+    if (position < 0 || position >= m_text.size()) {
+        if (effectiveRange)
+            *effectiveRange = {};
+        return {};
+    }
+    const std::size_t index = runIndexAt(position);
+    if (effectiveRange)
+        *effectiveRange = {m_runs[index].start, runEnd(index) - m_runs[index].start};
+    return m_runs[index].attributes;
+}
+
+QBPDFAttributedString QBPDFAttributedString::attributedSubstring(QBPDFRange range) const
+{
+    QBPDFAttributedString substring;
+    substring.append(*this, range);
+    return substring;
+}
+
+std::size_t QBPDFAttributedString::runIndexAt(qsizetype position) const
+{
+    const auto after = std::upper_bound(m_runs.cbegin(), m_runs.cend(), position,
+                                        [](qsizetype value, const Run &run) { return value < run.start; });
+    return std::size_t(after - m_runs.cbegin()) - 1;
+}
+
+qsizetype QBPDFAttributedString::runEnd(std::size_t index) const
+{
+    return index + 1 < m_runs.size() ? m_runs[index + 1].start : m_text.size();
+}
+
+QBPDFRange QBPDFAttributedString::clipped(QBPDFRange range) const
+{
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, m_text.size());
+    return {start, std::clamp<qsizetype>(range.length, 0, m_text.size() - start)};
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/QBPDFPlatformFont.h"
+#include "platform/QBPDFRange.h"
+
+#include <QColor>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The character attributes of page text. A value that is not set is absent from the text.
+struct QBPDFTextAttributes
+{
+    // The display font matched for the run, at its effective size.
+    std::optional<QBPDFPlatformFont> font;
+    std::optional<QColor> foregroundColor;
+    // Extra space after each character, in points.
+    std::optional<float> kern;
+
+    bool operator==(const QBPDFTextAttributes &other) const = default;
+};
+
+// Text with attribute runs: the page text of the engine. Every UTF-16 unit belongs to exactly
+// one run; neighbouring runs with equal attributes are merged. Lookups by position are
+// logarithmic in the number of runs. A value type without a lock; the page guards its own.
+class QBPDFAttributedString
+{
+public:
+    QBPDFAttributedString() = default;
+    explicit QBPDFAttributedString(const QString &text, const QBPDFTextAttributes &attributes = {});
+
+    const QString &string() const { return m_text; }
+    qsizetype length() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    void append(const QString &text, const QBPDFTextAttributes &attributes = {});
+    // Appends the characters of `range` of `other` with their attributes; the range is clipped
+    // to `other`.
+    void append(const QBPDFAttributedString &other, QBPDFRange range);
+    // Keeps the first `length` characters (all of them when the text is not longer).
+    void truncate(qsizetype length);
+
+    // The attributes at `position` (none outside the text); `effectiveRange`, when given,
+    // receives the run that holds them.
+    QBPDFTextAttributes attributesAt(qsizetype position, QBPDFRange *effectiveRange = nullptr) const;
+    QBPDFAttributedString attributedSubstring(QBPDFRange range) const;
+
+    bool operator==(const QBPDFAttributedString &other) const = default;
+
+private:
+    struct Run
+    {
+        qsizetype start;
+        QBPDFTextAttributes attributes;
+        bool operator==(const Run &other) const = default;
+    };
+
+    // Index of the run holding `position` (0 <= position < length()).
+    std::size_t runIndexAt(qsizetype position) const;
+    qsizetype runEnd(std::size_t index) const;
+    QBPDFRange clipped(QBPDFRange range) const;
+    // Starts a run at the current end unless the last run has the same attributes.
+    void openRun(const QBPDFTextAttributes &attributes);
+
+    QString m_text;
+    std::vector<Run> m_runs;
+};

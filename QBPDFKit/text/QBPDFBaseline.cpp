@@ -1,0 +1,451 @@
+#include "text/QBPDFBaseline.h"
+
+#include "geometry/QBPDFGeometry.h"
+#include "text/QBPDFAttributedString.h"
+#include "text/QBPDFTextBlob.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <span>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype notFound = QBPDFTextBlob::notFound;
+
+std::span<const double> advancesOf(const QBPDFTextBlob &blob)
+{
+    const QByteArray &data = blob.widthsData();
+    return {reinterpret_cast<const double *>(data.constData()), std::size_t(blob.nWidths())};
+}
+
+qsizetype firstPositionOf(const QBPDFTextBlob &blob)
+{
+    return blob.rangeInPageString().location;
+}
+
+QRectF blobRect(const QBPDFTextBlob &blob)
+{
+    return {blob.location().x(), blob.location().y(), blob.width(), blob.height()};
+}
+
+// Rectangles that share at least an edge meet.
+bool rectsMeet(const QRectF &a, const QRectF &b)
+{
+    return std::max(CGRectGetMinX(a), CGRectGetMinX(b)) <= std::min(CGRectGetMaxX(a), CGRectGetMaxX(b))
+        && std::max(CGRectGetMinY(a), CGRectGetMinY(b)) <= std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
+}
+
+// Half-open on the maximum edges, as a point belongs to one of two neighbouring rectangles.
+bool rectContains(const QRectF &rect, QPointF point)
+{
+    return point.x() >= CGRectGetMinX(rect) && point.x() < CGRectGetMaxX(rect) && point.y() >= CGRectGetMinY(rect)
+        && point.y() < CGRectGetMaxY(rect);
+}
+
+// Union that skips null rectangles.
+QRectF unite(const QRectF &a, const QRectF &b)
+{
+    if (a.isNull())
+        return b;
+    if (b.isNull())
+        return a;
+    return a.united(b);
+}
+
+QBPDFRange intersection(QBPDFRange a, QBPDFRange b)
+{
+    const qsizetype start = std::max(a.location, b.location);
+    const qsizetype end = std::min(a.end(), b.end());
+    return end > start ? QBPDFRange{start, end - start} : QBPDFRange{};
+}
+
+// The scale of a matrix along x: its a component, or the length of its x axis when a is 0
+// (a quarter turn), so that a turned matrix never divides by zero.
+double xScaleOf(const QTransform &matrix)
+{
+    return matrix.m11() != 0 ? matrix.m11() : std::hypot(matrix.m11(), matrix.m12());
+}
+
+// "[%g]TJ": a text move of `adjustment` thousandths of an em; 0 when it is no finite number.
+QString textMoveOperation(double adjustment)
+{
+    if (!std::isfinite(adjustment))
+        adjustment = 0;
+    char digits[32];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), adjustment, std::chars_format::general, 6);
+    return u"[%1]TJ"_s.arg(QLatin1StringView(digits, result.ptr - digits));
+}
+
+void lengthenRange(QBPDFTextBlob &blob, qsizetype by)
+{
+    QBPDFRange range = blob.rangeInPageString();
+    range.length += by;
+    blob.setRangeInPageString(range);
+}
+
+QString rangeText(QBPDFRange range)
+{
+    return u"{%1, %2}"_s.arg(range.location).arg(range.length);
+}
+
+}
+
+bool QBPDFIsEmptyGap(QBPDFGap gap)
+{
+    return gap.width == 0;
+}
+
+std::shared_ptr<QBPDFBaseline> QBPDFBaseline::baselineWithBlobs(const Blobs &blobs, QBPDFRange rangeInPageString)
+{
+    return std::make_shared<QBPDFBaseline>(blobs, rangeInPageString);
+}
+
+QBPDFBaseline::QBPDFBaseline(const Blobs &blobs, QBPDFRange rangeInPageString)
+    : m_blobs(blobs), m_rangeInPageString(rangeInPageString)
+{
+}
+
+QRectF QBPDFBaseline::bounds()
+{
+    if (!m_boundsComputed)
+        computeBounds();
+    return m_bounds;
+}
+
+double QBPDFBaseline::minX()
+{
+    return CGRectGetMinX(bounds());
+}
+
+double QBPDFBaseline::maxX()
+{
+    return CGRectGetMaxX(bounds());
+}
+
+void QBPDFBaseline::layOutBlobsEndToEnd()
+{
+    Blobs kept{m_blobs.first()};
+    const QBPDFTextBlob *anchor = m_blobs.first().get();
+    double previousX = anchor->location().x();
+    double previousWidth = anchor->width();
+    for (qsizetype i = 1; i < m_blobs.size(); ++i) {
+        QBPDFTextBlob &blob = *m_blobs[i];
+        if (blob.location().x() != anchor->location().x())
+            anchor = &blob;
+        else
+            blob.setLocation({previousX + previousWidth, blob.location().y()});
+        previousX = blob.location().x();
+        previousWidth = blob.width();
+        if (!blob.string().isEmpty())
+            kept.append(m_blobs[i]);
+        else if (blob.rangeInPageString().length > 0)
+            // The dropped blob ended the line: the line feed goes to the blob before it.
+            lengthenRange(*kept.last(),
+                          std::max<qsizetype>(blob.rangeInPageString().end() - kept.last()->rangeInPageString().end(), 0));
+    }
+    m_blobs = kept;
+}
+
+void QBPDFBaseline::computeBounds()
+{
+    if (m_blobs.isEmpty()) {
+        m_bounds = QRectF();
+        return;
+    }
+    layOutBlobsEndToEnd();
+    const QBPDFTextBlob &first = *m_blobs.first();
+    const QBPDFTextBlob &last = *m_blobs.last();
+    double top = 0;
+    double bottom = 0;
+    for (const auto &blob : std::as_const(m_blobs)) {
+        top = std::max(top, blob->height());
+        bottom = std::min(bottom, blob->descent());
+    }
+    const double x = first.location().x();
+    m_bounds = QRectF(x, first.location().y() + bottom, last.maxX() - x, top);
+    m_boundsComputed = true;
+}
+
+bool QBPDFBaseline::hitTest(QPointF point)
+{
+    return rectContains(bounds(), point);
+}
+
+bool QBPDFBaseline::hitTest(QPointF point, double tolerance)
+{
+    return rectContains(bounds().adjusted(-tolerance, -tolerance, tolerance, tolerance), point);
+}
+
+QBPDFBaseline::Blobs QBPDFBaseline::blobsWithinRects(const QList<QRectF> &rects) const
+{
+    Blobs found;
+    for (const QRectF &rect : rects) {
+        for (const auto &blob : m_blobs) {
+            if (rectsMeet(blobRect(*blob), rect))
+                found.append(blob);
+        }
+    }
+    return found;
+}
+
+qsizetype QBPDFBaseline::charPositionForPoint(QPointF point) const
+{
+    const auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(),
+                                   [&](const auto &candidate) { return candidate->location().x() < point.x(); });
+    if (blob == m_blobs.crend())
+        return 0;
+    double x = (*blob)->location().x();
+    qsizetype added = 0;
+    for (const double advance : advancesOf(**blob)) {
+        if (x >= point.x())
+            break;
+        x += advance;
+        ++added;
+    }
+    return firstPositionOf(**blob) + std::max<qsizetype>(added - 1, 0);
+}
+
+qsizetype QBPDFBaseline::charPositionLeftOfX(double x) const
+{
+    // A blob not yet measured counts as a first glyph of no width.
+    const auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(), [&](const auto &candidate) {
+        const auto advances = advancesOf(*candidate);
+        return candidate->location().x() + (advances.empty() ? 0 : advances.front()) <= x;
+    });
+    if (blob == m_blobs.crend())
+        return 0;
+    const auto advances = advancesOf(**blob);
+    double right = (*blob)->location().x();
+    if (advances.empty() || x <= right)
+        return firstPositionOf(**blob) - 1;
+    qsizetype index = 0;
+    for (; index < qsizetype(advances.size()); ++index) {
+        right += advances[index];
+        if (right >= x)
+            break;
+    }
+    return firstPositionOf(**blob) + std::min<qsizetype>(index, advances.size() - 1);
+}
+
+qsizetype QBPDFBaseline::charPositionRightOfX(double x) const
+{
+    const auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(),
+                                   [&](const auto &candidate) { return candidate->location().x() <= x; });
+    if (blob == m_blobs.crend()) {
+        if (!m_blobs.isEmpty() && m_blobs.first()->location().x() >= x)
+            return firstPositionOf(*m_blobs.first());
+        return notFound;
+    }
+    double right = (*blob)->location().x();
+    qsizetype added = 0;
+    for (const double advance : advancesOf(**blob)) {
+        if (right >= x)
+            break;
+        right += advance;
+        ++added;
+    }
+    return firstPositionOf(**blob) + added;
+}
+
+QBPDFRange QBPDFBaseline::charRangeWithinRect(const QRectF &rect) const
+{
+    const qsizetype right = charPositionLeftOfX(CGRectGetMaxX(rect));
+    const qsizetype left = charPositionRightOfX(CGRectGetMinX(rect));
+    if (right == notFound || left == notFound || right < left)
+        return {notFound, 0};
+    return {left, right - left + 1};
+}
+
+std::optional<QBPDFBaseline::Blobs> QBPDFBaseline::blobsFromCharPosition(qsizetype from, qsizetype to) const
+{
+    const qsizetype end = std::min(to, m_rangeInPageString.end() - 1);
+    const auto holding = [&](qsizetype position) {
+        return std::find_if(m_blobs.cbegin(), m_blobs.cend(),
+                            [&](const auto &blob) { return blob->rangeInPageString().contains(position); });
+    };
+    const auto first = holding(from);
+    const auto last = holding(end);
+    if (first == m_blobs.cend() || last == m_blobs.cend() || last < first)
+        return std::nullopt;
+    return Blobs(first, last + 1);
+}
+
+QRectF QBPDFBaseline::rectForRangeInPageString(QBPDFRange range) const
+{
+    if (range.length <= 0)
+        return QRectF();
+    QRectF rect;
+    const auto blobs = blobsFromCharPosition(range.location, range.end() - 1);
+    for (const auto &blob : blobs.value_or(Blobs()))
+        rect = unite(rect, blob->rectForRangeInPageString(range));
+    return rect;
+}
+
+QRectF QBPDFBaseline::rectForClearingRange(QBPDFRange range)
+{
+    bounds();
+    QRectF rect;
+    for (const auto &blob : std::as_const(m_blobs)) {
+        const QBPDFRange common = intersection(blob->rangeInPageString(), range);
+        if (common.length > 0)
+            rect = unite(rect, blob->rectForRangeInPageString(common));
+    }
+    return rect;
+}
+
+QRectF QBPDFBaseline::rectForClearing()
+{
+    return rectForClearingRange(m_rangeInPageString);
+}
+
+QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range,
+                                                              const QBPDFBlobRewrites *rewrites) const
+{
+    QList<QBPDFContentEdit> edits;
+    const QBPDFTextBlob *lastCleared = nullptr;
+    for (const auto &blob : m_blobs) {
+        if (intersection(blob->rangeInPageString(), range).length == 0)
+            continue;
+        const auto clearing = blob->contentForClearing();
+        if (!clearing)
+            continue;
+        QBPDFContentEdit edit{clearing->contentObject, clearing->range, std::nullopt};
+        if (rewrites) {
+            const auto rewrite = rewrites->constFind(quintptr(blob.get()));
+            if (rewrite != rewrites->cend())
+                edit.replacement = *rewrite;
+        }
+        edits.append(edit);
+        lastCleared = blob.get();
+    }
+    if (!rewrites && lastCleared) {
+        const QBPDFGraphicsState &state = lastCleared->gstate();
+        const double width = rectForRangeInPageString(range).width() / xScaleOf(state.CTM());
+        edits.last().replacement =
+            textMoveOperation(width * -1000 / xScaleOf(state.textMatrix()) / state.TfontSize());
+    }
+    return edits;
+}
+
+QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range) const
+{
+    return contentForClearingRange(range, nullptr);
+}
+
+QList<QBPDFContentEdit> QBPDFBaseline::contentForClearing() const
+{
+    return contentForClearingRange(m_rangeInPageString);
+}
+
+QBPDFGap QBPDFBaseline::findFirstGapOfWidth(double width) const
+{
+    for (qsizetype i = 1; i < m_blobs.size(); ++i) {
+        const double left = m_blobs[i - 1]->maxX();
+        const double gap = m_blobs[i]->location().x() - left;
+        if (gap >= width)
+            return {left, gap};
+    }
+    return QBPDFEmptyGap;
+}
+
+QBPDFGap QBPDFBaseline::findGapInGap(QBPDFGap gap, double width)
+{
+    const double gapEnd = gap.x + gap.width;
+    if (maxX() <= gapEnd - width || minX() >= gapEnd)
+        return gap;
+    const QBPDFGap lineGap = findFirstGapOfWidth(width);
+    if (QBPDFIsEmptyGap(lineGap))
+        return QBPDFEmptyGap;
+    const double start = std::max(gap.x, lineGap.x);
+    const double lineGapEnd = lineGap.x + lineGap.width;
+    if (start < gapEnd && start < lineGapEnd)
+        return {start, std::min(gapEnd - start, lineGapEnd - start)};
+    return QBPDFEmptyGap;
+}
+
+std::shared_ptr<QBPDFBaseline> QBPDFBaseline::splitBaselineAtBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
+{
+    const qsizetype index = m_blobs.indexOf(blob);
+    if (index < 0)
+        return nullptr;
+    const qsizetype lineEnd = m_rangeInPageString.end();
+    const qsizetype split = std::clamp(firstPositionOf(*blob), m_rangeInPageString.location, lineEnd);
+    auto tail = baselineWithBlobs(m_blobs.sliced(index), {split, lineEnd - split});
+    m_blobs.resize(index);
+    m_rangeInPageString.length = split - m_rangeInPageString.location;
+    m_boundsComputed = false;
+    m_needsNewline = true;
+    return tail;
+}
+
+std::shared_ptr<QBPDFBaseline> QBPDFBaseline::splitBaselineAtXPos(double x)
+{
+    qsizetype splitIndex = m_blobs.size();
+    while (splitIndex > 0 && m_blobs[splitIndex - 1]->maxX() >= x)
+        --splitIndex;
+    if (splitIndex >= m_blobs.size())
+        return nullptr;
+    return splitBaselineAtBlob(m_blobs[splitIndex]);
+}
+
+void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageString,
+                                                 const QBPDFAttributedString &oldPageString)
+{
+    const QString &oldText = oldPageString.string();
+    const float spaceRatio = oldText.isEmpty() ? 0.0f : float(oldText.count(u' ')) / float(oldText.size());
+    const bool spacesAreRare = spaceRatio < 0.05f;
+    const qsizetype start = pageString.length();
+    qsizetype count = 0;
+    std::shared_ptr<QBPDFTextBlob> previous;
+    for (const auto &blob : std::as_const(m_blobs)) {
+        const QBPDFRange oldRange = blob->rangeInPageString();
+        if (spacesAreRare && previous) {
+            const double gap = blob->location().x() - previous->maxX();
+            const double averageAdvance = blob->width() / double(blob->string().size());
+            if (gap / averageAdvance > 0.18f) {
+                pageString.append(u" "_s);
+                ++count;
+                lengthenRange(*previous, 1);
+            }
+        }
+        const qsizetype before = pageString.length();
+        pageString.append(oldPageString, oldRange);
+        const qsizetype taken = pageString.length() - before;
+        blob->setRangeInPageString({start + count, taken});
+        count += taken;
+        previous = blob;
+    }
+    if (m_needsNewline) {
+        const qsizetype last = pageString.length() - 1;
+        const bool endsInBlank = last >= 0 && (pageString.string().at(last) == u' ' || pageString.string().at(last) == u'\t');
+        if (endsInBlank) {
+            const QBPDFTextAttributes attributes = pageString.attributesAt(last);
+            pageString.truncate(last);
+            pageString.append(u"\n"_s, attributes);
+        } else {
+            // Also into an empty text, so that the lines still cover the whole page text.
+            pageString.append(u"\n"_s);
+            if (!m_blobs.isEmpty())
+                lengthenRange(*m_blobs.last(), 1);
+            ++count;
+        }
+        m_needsNewline = false;
+    }
+    m_rangeInPageString = {start, count};
+}
+
+QString QBPDFBaseline::description()
+{
+    const QRectF rect = bounds();
+    QStringList blobTexts;
+    for (const auto &blob : std::as_const(m_blobs))
+        blobTexts.append(blob->description());
+    const auto number = [](double value) { return QString::number(value, 'f', 1); };
+    return u"QBPDFBaseline <0x%1>: (%2, %3) (%4, %5) %6 blobs:(%7)"_s.arg(
+        QString::number(quintptr(this), 16), number(rect.x()), number(rect.y()), number(rect.width()),
+        number(rect.height()), rangeText(m_rangeInPageString), blobTexts.join(u", "_s));
+}
