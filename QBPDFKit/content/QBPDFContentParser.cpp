@@ -1,19 +1,860 @@
 #include "content/QBPDFContentParser.h"
 
+#include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamStructure.h"
+#include "document/QBPDFDocument.h"
+#include "geometry/QBPDFGeometry.h"
+#include "images/QBPDFImage.h"
+#include "objects/QBPDFObjectArray.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectName.h"
+#include "objects/QBPDFObjectReal.h"
 #include "objects/QBPDFObjectStream.h"
+#include "page/QBPDFGraphicsState.h"
+#include "page/QBPDFPage.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFLog.h"
 #include "streams/QBPDFLazyData.h"
+
+#include <QColor>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+using Token = QBPDFContentTokenizer::Token;
+
+namespace {
+
+// The engine's colour-space codes by family name; 11 for any other name.
+quint8 colorSpaceCode(const QString &name)
+{
+    static const QStringList families{u"DeviceGray"_s, u"DeviceRGB"_s, u"DeviceCMYK"_s, u"CalGray"_s,
+                                      u"CalRGB"_s,     u"Lab"_s,       u"ICCBased"_s,   u"Pattern"_s,
+                                      u"Indexed"_s,    u"Separation"_s, u"DeviceN"_s};
+    const qsizetype index = families.indexOf(name);
+    return index < 0 ? 11 : quint8(index);
+}
+constexpr quint8 otherColorSpace = 11;
+
+// The value resolved, as an object that answers entries (a direct integer gives none).
+std::shared_ptr<QBPDFObject> resolved(const QBPDFObjectPtr &value)
+{
+    return value ? std::dynamic_pointer_cast<QBPDFObject>(value->resolvedObject()) : nullptr;
+}
+
+bool isOfType(const QBPDFObjectPtr &value, QBPDFObjectType type)
+{
+    return value && value->objectType() == type;
+}
+
+// A name's text, or the text of an array's first element when that is a name.
+QString familyName(const std::shared_ptr<QBPDFObject> &value)
+{
+    if (isOfType(value, QBPDFObjectTypeName))
+        return value->stringValue();
+    if (isOfType(value, QBPDFObjectTypeArray)) {
+        const auto first = resolved(value->object(0));
+        if (isOfType(first, QBPDFObjectTypeName))
+            return first->stringValue();
+    }
+    return QString();
+}
+
+// The space an ICC profile stands for: its alternate when that is a known space, else by /N.
+quint8 iccColorSpace(const std::shared_ptr<QBPDFObject> &profile)
+{
+    if (!isOfType(profile, QBPDFObjectTypeStream))
+        return otherColorSpace;
+    const quint8 alternate = colorSpaceCode(familyName(resolved(profile->object(u"Alternate"_s))));
+    if (alternate != otherColorSpace)
+        return alternate;
+    const QBPDFObjectPtr components = profile->object(u"N"_s);
+    const QBPDFObjectPtr count = components ? components->resolvedInteger() : nullptr;
+    if (!count)
+        return otherColorSpace;
+    switch (count->longLongValue()) {
+    case 4:
+        return 2;
+    case 3:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+QColor colorWithComponents(const std::vector<double> &components, quint8 colorSpace)
+{
+    const auto at = [&](size_t i) { return i < components.size() ? std::clamp(components[i], 0.0, 1.0) : 0.0; };
+    const bool cmyk = colorSpace == 2 || (colorSpace > 2 && components.size() == 4);
+    const bool rgb = colorSpace == 1 || colorSpace == 4 || (colorSpace > 2 && components.size() == 3);
+    if (cmyk)
+        return QColor::fromCmykF(float(at(0)), float(at(1)), float(at(2)), float(at(3)));
+    if (rgb)
+        return QColor::fromRgbF(float(at(0)), float(at(1)), float(at(2)));
+    return QColor::fromRgbF(float(at(0)), float(at(0)), float(at(0)));
+}
+
+bool usesJBIG2(const QBPDFObjectStream &image)
+{
+    const auto filter = resolved(image.object(u"Filter"_s));
+    if (isOfType(filter, QBPDFObjectTypeName))
+        return filter->stringValue() == u"JBIG2Decode"_s;
+    if (!isOfType(filter, QBPDFObjectTypeArray))
+        return false;
+    const QBPDFArrayList filters = filter->arrayValue();
+    return std::any_of(filters.cbegin(), filters.cend(), [](const QBPDFObjectPtr &element) {
+        return QBPDFStringValueOf(resolved(element)) == u"JBIG2Decode"_s;
+    });
+}
+
+} // namespace
+
+QBPDFContentParser::QBPDFContentParser(QBPDFPage &page, const std::shared_ptr<QBPDFStreamStructure> &structure,
+                                       quint32 retryCount, FormStack &formStack)
+    : m_page(page)
+    , m_document(page.pageDocument())
+    , m_structure(structure)
+    , m_retryCount(retryCount)
+    , m_formStack(formStack)
+{
+    if (!m_document)
+        m_document = QBPDFDocument::create(); // reads operands of a page without a document
+}
 
 void QBPDFContentParser::parseContentStreams(QBPDFPage &page, const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                                              const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount)
 {
-    Q_UNUSED(page)
-    Q_UNUSED(retryCount)
-    QByteArray content;
-    for (const auto &stream : streams)
-        content += stream->decodedData()->data();
-    structure->setContentDataForParsingWithData(content);
-    structure->markDataStartAt(0);
-    structure->addDataWithEndOffset(content.size());
-    structure->finishedParsing();
+    FormStack formStack;
+    QBPDFContentParser(page, structure, retryCount, formStack).parse(streams, true);
+}
+
+void QBPDFContentParser::parse(const QList<std::shared_ptr<QBPDFObjectStream>> &streams, bool isPage)
+{
+    // A form inherits the CTM of its "Do", which is in display space already.
+    if (isPage)
+        setUpDisplaySpace();
+    joinStreams(streams);
+    applyFormMatrix();
+    m_structure->setContentDataForParsingWithData(*m_content);
+    if (!m_bytes.isEmpty())
+        run();
+    // The last run, up to the end: its last byte is kept unless it is white space.
+    endDataAt(m_bytes.size());
+    m_structure->finishedParsing();
+}
+
+void QBPDFContentParser::setUpDisplaySpace()
+{
+    const QRectF media = m_page.mediaBox();
+    const QRectF visible = (m_page.hasCropBox() ? m_page.cropBox() : media).intersected(media);
+    const auto gstate = m_page.gstate();
+    // The visible box's lower-left corner becomes the origin.
+    QTransform ctm = QTransform::fromTranslate(-visible.x(), -visible.y()) * gstate->CTM();
+    if (m_page.hasRotationAngle())
+        ctm = ctm * QBPDFPage::rectTransformForRotation(m_page.rotationAngle(), QRectF(QPointF(), visible.size()));
+    gstate->setCTM(ctm);
+}
+
+void QBPDFContentParser::joinStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams)
+{
+    m_streams = streams;
+    auto content = std::make_shared<QByteArray>();
+    for (const auto &stream : streams) {
+        const qsizetype location = content->size();
+        content->append(stream->decodedData()->data());
+        const auto dictionary = stream->dictionary();
+        if (dictionary && dictionary->object(u"FolvexMarker"_s))
+            content->append(' ');
+        m_ranges.push_back({location, content->size() - location});
+        m_page.setCacheCost(m_page.cacheCost() + quint64(content->size() - location));
+    }
+    m_content = content;
+    m_bytes = QByteArrayView(*m_content);
+}
+
+void QBPDFContentParser::applyFormMatrix()
+{
+    if (m_streams.isEmpty())
+        return;
+    const QBPDFObjectPtr matrix = m_streams.first()->object(u"Matrix"_s);
+    if (!matrix)
+        return;
+    const auto gstate = m_page.gstate();
+    gstate->setCTM(CGAffineTransformFromQBPDFObjectArray(resolved(matrix)) * gstate->CTM());
+}
+
+void QBPDFContentParser::run()
+{
+    QBPDFContentTokenizer tokenizer(m_bytes);
+    while (const auto token = tokenizer.next()) {
+        if (!m_warned && tokenizer.metStrayClosingDelimiter()) {
+            QBPDFLog(u"inString set, openStringChar not set"_s);
+            m_warned = true;
+        }
+        const char first = m_bytes[token->start];
+        // "q" glued to the numbers that follow it: the rest is read again as new tokens.
+        if ((first == 'q' || first == 'Q') && token->length > 1 && QBPDFIsNumChar(m_bytes[token->start + 1])) {
+            handleOperator({token->start, 1, true});
+            tokenizer.setPosition(token->start + 1);
+            continue;
+        }
+        if (!token->isOperatorCandidate) {
+            addOperand(*token);
+            continue;
+        }
+        if (first == 'B' && token->length == 2 && m_bytes[token->start + 1] == 'I') {
+            tokenizer.skipInlineImage(int(m_retryCount));
+            m_operandCount = 0;
+            continue;
+        }
+        handleOperator(*token);
+    }
+}
+
+void QBPDFContentParser::addOperand(const Token &token)
+{
+    // Operators read the operands right before them: the oldest of more than six is dropped.
+    if (m_operandCount == int(m_operands.size())) {
+        std::move(m_operands.begin() + 1, m_operands.end(), m_operands.begin());
+        --m_operandCount;
+    }
+    m_operands[size_t(m_operandCount++)] = {token.start, token.length};
+}
+
+void QBPDFContentParser::handleOperator(const Token &token)
+{
+    QByteArrayView op = m_bytes.sliced(token.start, token.length);
+    if (op.startsWith(']'))
+        op = op.sliced(1);
+    handleModelledOperator(op, token);
+    m_operandCount = 0;
+}
+
+QByteArrayView QBPDFContentParser::bytesOf(Operand operand) const
+{
+    return m_bytes.sliced(operand.start, operand.length);
+}
+
+double QBPDFContentParser::numberOf(Operand operand) const
+{
+    return QBPDFObjectStrToFloat(bytesOf(operand));
+}
+
+std::shared_ptr<QBPDFObjectReal> QBPDFContentParser::realOf(Operand operand) const
+{
+    return QBPDFObjectReal::realWithPtr(bytesOf(operand), m_document);
+}
+
+std::shared_ptr<QBPDFObjectName> QBPDFContentParser::nameOf(Operand operand) const
+{
+    return m_bytes[operand.start] == '/' ? QBPDFObjectName::nameAtOffset(m_bytes, operand.start) : nullptr;
+}
+
+QBPDFObjectPtr QBPDFContentParser::objectOf(Operand operand) const
+{
+    return m_document->objectAtOffset(quint64(operand.start), m_content, QBPDFParseOptionContainerElement, 0, 0);
+}
+
+QTransform QBPDFContentParser::matrixOf(int n) const
+{
+    return QTransform(numberOf(operand(0, n)), numberOf(operand(1, n)), numberOf(operand(2, n)), numberOf(operand(3, n)),
+                      numberOf(operand(4, n)), numberOf(operand(5, n)));
+}
+
+// Runs start and end at content: the separators around them are written anew, so content
+// written back reads back the same. The structure leaves out the byte before the end offset
+// only when it is white space, so ending a run early at such a byte drops exactly the rest.
+void QBPDFContentParser::endDataAt(qsizetype position)
+{
+    qsizetype end = position;
+    while (end > m_dataMark && QBPDFIsWhitespace(m_bytes[end - 1]))
+        --end;
+    m_structure->addDataWithEndOffset(end < position ? end + 1 : position);
+}
+
+void QBPDFContentParser::markDataAfter(qsizetype position)
+{
+    m_dataMark = QBPDFSkipWhitespace(m_bytes, position);
+    m_structure->markDataStartAt(m_dataMark);
+}
+
+template<typename Add>
+void QBPDFContentParser::addElement(qsizetype dataStart, qsizetype dataEnd, Add add)
+{
+    endDataAt(dataStart);
+    add();
+    markDataAfter(dataEnd);
+}
+
+bool QBPDFContentParser::handleModelledOperator(QByteArrayView op, const Token &token)
+{
+    const auto gstate = m_page.gstate();
+    const auto &structure = m_structure;
+    const qsizetype start = token.start;
+    const qsizetype end = token.end();
+    // The data of an operator with n operands starts at its first operand.
+    const auto e0 = [&](int n) { return n == 0 ? start : operand(0, n).start; };
+
+    // Path construction is the commonest, so it is looked at first.
+    if (op.size() == 1 && std::strchr("mlcvyh", op[0]))
+        return handlePathOperator(op, token);
+    if (op == "q" || op == "Q")
+        return handleSaveOrRestore(token);
+    if (op == "cm") {
+        if (!hasOperands(6))
+            return false;
+        const QTransform matrix = matrixOf(6);
+        gstate->setCTM(matrix * gstate->CTM());
+        addElement(e0(6), end, [&] { structure->addWithTransform(matrix); });
+        return true;
+    }
+    if (op == "w" || op == "M" || op == "i") {
+        if (!hasOperands(1))
+            return false;
+        const auto value = realOf(operand(0, 1));
+        addElement(e0(1), end, [&] {
+            if (op == "w")
+                structure->addWithLineWidth(value);
+            else if (op == "M")
+                structure->addWithMiterLimit(value);
+            else
+                structure->addWithFlatness(value);
+        });
+        return true;
+    }
+    if (op == "J" || op == "j") {
+        if (!hasOperands(1))
+            return false;
+        const auto value = qint64(numberOf(operand(0, 1)));
+        addElement(e0(1), end, [&] { op == "J" ? structure->addWithLineCap(value) : structure->addWithLineJoin(value); });
+        return true;
+    }
+    if (op == "d") {
+        if (!hasOperands(2))
+            return false;
+        const QBPDFObjectPtr pattern = objectOf(operand(0, 2));
+        if (!isOfType(pattern, QBPDFObjectTypeArray))
+            return false;
+        const auto phase = realOf(operand(1, 2));
+        addElement(e0(2), end, [&] {
+            structure->addWithDashPattern(std::static_pointer_cast<QBPDFObjectArray>(pattern), phase);
+        });
+        return true;
+    }
+    if (op == "ri" || op == "sh") {
+        const auto name = hasOperands(1) ? nameOf(operand(0, 1)) : nullptr;
+        if (!name)
+            return false;
+        addElement(e0(1), end, [&] { op == "ri" ? structure->addWithRenderIntent(name) : structure->addWithShade(name); });
+        return true;
+    }
+    if (op == "gs")
+        return handleExtGState(token);
+    if (op == "n") {
+        m_path.reset();
+        addElement(start, end, [&] { structure->addNoop(); });
+        return true;
+    }
+    if (op == "BT") {
+        gstate->setTextMatrix(QTransform());
+        gstate->setTextLineMatrix(QTransform());
+        addElement(start, end, [&] { structure->beginText(); });
+        return true;
+    }
+    if (op == "ET") {
+        addElement(start, end, [&] { structure->endText(); });
+        return true;
+    }
+    if (op == "BX" || op == "EX") {
+        addElement(start, end, [&] { op == "BX" ? structure->addBX() : structure->addEX(); });
+        return true;
+    }
+    if (op == "Do")
+        return handleDo(token);
+    if (op == "CS" || op == "cs")
+        return handleColorSpace(op == "CS", token);
+    return handlePathOperator(op, token) || handleColorOperator(op, token) || handleMarkedContentOperator(op, token)
+        || handleTextShowingOperator(op, token)
+        || (op.size() == 2 && op[0] == 'T' && handleTextStateOperator(op[1], token));
+}
+
+bool QBPDFContentParser::handleSaveOrRestore(const Token &token)
+{
+    if (m_bytes[token.start] == 'q') {
+        m_page.pushGraphicsStateOnStack();
+        addElement(token.start, token.end(), [&] { m_structure->pushStack(); });
+    } else {
+        m_page.popGraphicsStateFromStack();
+        addElement(token.start, token.end(), [&] { m_structure->popStack(); });
+    }
+    return true;
+}
+
+bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token)
+{
+    const auto gstate = m_page.gstate();
+    const auto &structure = m_structure;
+    const qsizetype end = token.end();
+    switch (second) {
+    case 'c':
+    case 'w':
+    case 'z':
+    case 'L':
+    case 's': {
+        if (!hasOperands(1))
+            return false;
+        const auto value = realOf(operand(0, 1));
+        const auto number = float(value->realValue());
+        addElement(operand(0, 1).start, end, [&] {
+            switch (second) {
+            case 'c':
+                gstate->setTcharSpacing(number);
+                structure->addWithCharSpacing(value);
+                break;
+            case 'w':
+                gstate->setTwordSpacing(number);
+                structure->addWithWordSpacing(value);
+                break;
+            case 'z':
+                gstate->setThorizontalScaling(number);
+                structure->addWithHScale(value);
+                break;
+            case 'L':
+                gstate->setTleading(number);
+                structure->addWithLeading(value);
+                break;
+            default:
+                gstate->setTrise(number);
+                structure->addWithTextRise(value);
+                break;
+            }
+        });
+        return true;
+    }
+    case 'f': {
+        if (!hasOperands(2) || m_bytes[operand(0, 2).start] != '/')
+            return false;
+        const auto name = nameOf(operand(0, 2));
+        if (!name || name->stringValue().isEmpty()) {
+            QBPDFLog(u"invalid font name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+            return false;
+        }
+        const auto size = realOf(operand(1, 2));
+        gstate->setTfont(name->stringValue());
+        gstate->setTfontSize(float(size->realValue()));
+        addElement(operand(0, 2).start, end, [&] { structure->addWithFont(name, size); });
+        return true;
+    }
+    case 'r': {
+        if (!hasOperands(1))
+            return false;
+        const auto mode = quint8(qint64(numberOf(operand(0, 1))) & 0xFF);
+        gstate->setTmode(mode);
+        addElement(operand(0, 1).start, end, [&] { structure->addWithTextRenderMode(mode); });
+        return true;
+    }
+    case 'd':
+    case 'D': {
+        if (!hasOperands(2))
+            return false;
+        const auto tx = realOf(operand(0, 2));
+        const auto ty = realOf(operand(1, 2));
+        if (second == 'D')
+            gstate->setTleading(float(-ty->realValue()));
+        m_page.handleTd(tx->realValue(), ty->realValue());
+        addElement(operand(0, 2).start, end,
+                   [&] { second == 'D' ? structure->addWithTD(tx, ty) : structure->addWithTd(tx, ty); });
+        return true;
+    }
+    case 'm': {
+        if (!hasOperands(6))
+            return false;
+        const QTransform matrix = matrixOf(6);
+        gstate->setTextMatrix(matrix);
+        gstate->setTextLineMatrix(matrix);
+        addElement(operand(0, 6).start, end, [&] { structure->addWithTextMatrix(matrix); });
+        return true;
+    }
+    case '*':
+        m_page.handleTd(0, -double(gstate->Tleading()));
+        addElement(token.start, end, [&] { structure->addTStar(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QBPDFContentParser::handleColorOperator(QByteArrayView op, const Token &token)
+{
+    const auto gstate = m_page.gstate();
+    const bool stroking = op.size() >= 1 && (op[0] == 'G' || op[0] == 'R' || op[0] == 'K' || op[0] == 'S');
+    int count = 0;
+    QBPDFColorSpace colorSpace = 0;
+    if (op == "G" || op == "g") {
+        count = 1;
+    } else if (op == "RG" || op == "rg") {
+        count = 3;
+        colorSpace = 1;
+    } else if (op == "K" || op == "k") {
+        count = 4;
+        colorSpace = 2;
+    } else if (op == "SC" || op == "sc") {
+        // As many components as were given, up to four, in the current colour space.
+        count = std::min(m_operandCount, 4);
+        const quint8 current = stroking ? gstate->strokeColorSpace() : gstate->nonstrokeColorSpace();
+        std::vector<double> components;
+        QBPDFArrayList reals;
+        for (int i = 0; i < count; ++i) {
+            components.push_back(numberOf(operand(i, count)));
+            reals.append(realOf(operand(i, count)));
+        }
+        const QColor color = colorWithComponents(components, current);
+        stroking ? gstate->setStrokeColor(color) : gstate->setNonstrokeColor(color);
+        addElement(count ? operand(0, count).start : token.start, token.end(),
+                   [&] { m_structure->addWithSc(QBPDFMakeArray(reals), stroking); });
+        return true;
+    } else {
+        return false;
+    }
+    if (!hasOperands(count))
+        return false;
+    std::vector<double> components;
+    QList<std::shared_ptr<QBPDFObjectReal>> reals;
+    for (int i = 0; i < count; ++i) {
+        components.push_back(numberOf(operand(i, count)));
+        reals.append(realOf(operand(i, count)));
+    }
+    const QColor color = colorWithComponents(components, colorSpace);
+    if (stroking) {
+        gstate->setStrokeColorSpace(colorSpace);
+        gstate->setStrokeColor(color);
+    } else {
+        gstate->setNonstrokeColorSpace(colorSpace);
+        gstate->setNonstrokeColor(color);
+    }
+    addElement(operand(0, count).start, token.end(), [&] { m_structure->addWithColorSpace(colorSpace, reals, stroking); });
+    return true;
+}
+
+bool QBPDFContentParser::handleColorSpace(bool stroking, const Token &token)
+{
+    const auto name = hasOperands(1) ? nameOf(operand(0, 1)) : nullptr;
+    if (!name || name->stringValue().isEmpty()) {
+        QBPDFLog(u"invalid colorspace name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+        return false;
+    }
+    addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithColorSpace(name, stroking); });
+
+    const QString text = name->stringValue();
+    quint8 code = colorSpaceCode(text);
+    if (code == otherColorSpace) {
+        const auto resources = resolved(resourcesAtPosition(token.start));
+        if (!isOfType(resources, QBPDFObjectTypeDictionary)
+            || !isOfType(resolved(resources->object(u"ColorSpace"_s)), QBPDFObjectTypeDictionary))
+            return true;
+        const auto entry = resolved(resourceEntry(token.start, u"ColorSpace"_s, text));
+        QString family = familyName(entry);
+        if (family.isEmpty()) {
+            QBPDFLog(u"found invalid color space object with name `%1`, skipping."_s.arg(text));
+            family = text;
+        }
+        code = family == u"ICCBased"_s && isOfType(entry, QBPDFObjectTypeArray) ? iccColorSpace(resolved(entry->object(1)))
+                                                                                : colorSpaceCode(family);
+        if (code == otherColorSpace)
+            return true;
+    }
+    const auto gstate = m_page.gstate();
+    stroking ? gstate->setStrokeColorSpace(code) : gstate->setNonstrokeColorSpace(code);
+    return true;
+}
+
+bool QBPDFContentParser::handleExtGState(const Token &token)
+{
+    const auto name = hasOperands(1) ? nameOf(operand(0, 1)) : nullptr;
+    if (!name || name->stringValue().isEmpty()) {
+        QBPDFLog(u"invalid graphics state name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+        return false;
+    }
+    const auto extGState = resolved(resourceEntry(token.start, u"ExtGState"_s, name->stringValue()));
+    if (!isOfType(extGState, QBPDFObjectTypeDictionary))
+        return false;
+    m_page.gstate()->setValuesFromDict(extGState);
+    addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithGs(name); });
+    return true;
+}
+
+bool QBPDFContentParser::handleMarkedContentOperator(QByteArrayView op, const Token &token)
+{
+    const auto &structure = m_structure;
+    if (op == "EMC") {
+        // An EMC that closes nothing stays in the data, so it is written back as it stood.
+        if (m_openMarkedSequences == 0)
+            return false;
+        --m_openMarkedSequences;
+        addElement(token.start, token.end(), [&] { structure->endMarkedSequence(); });
+        return true;
+    }
+    const bool sequence = op == "BMC" || op == "BDC";
+    const bool withProperties = op == "BDC" || op == "DP";
+    if (!sequence && op != "MP" && op != "DP")
+        return false;
+    const int count = withProperties ? 2 : 1;
+    const auto tag = hasOperands(count) ? nameOf(operand(0, count)) : nullptr;
+    if (!tag)
+        return false;
+    std::shared_ptr<QBPDFObjectDictionary> properties;
+    std::shared_ptr<QBPDFObjectName> propertiesName;
+    if (withProperties) {
+        const QBPDFObjectPtr value = objectOf(operand(1, count));
+        if (isOfType(value, QBPDFObjectTypeName)) {
+            propertiesName = std::static_pointer_cast<QBPDFObjectName>(value);
+            const auto found = resolved(resourceEntry(token.start, u"Properties"_s, value->stringValue()));
+            if (isOfType(found, QBPDFObjectTypeDictionary)) {
+                properties = std::static_pointer_cast<QBPDFObjectDictionary>(found);
+            } else {
+                const auto resources = resolved(resourcesAtPosition(token.start));
+                QBPDFLog(u"Couldn't find expected properties for mark %1, properties name %2, in resources: %3"_s.arg(
+                    tag->stringValue(), value->stringValue(), resources ? resources->description() : u"(null)"_s));
+            }
+        } else if (isOfType(value, QBPDFObjectTypeDictionary)) {
+            properties = std::static_pointer_cast<QBPDFObjectDictionary>(value);
+        } else {
+            QBPDFLog(u"Unexpected object type for mark properties dictionary: %1"_s.arg(value ? value->description()
+                                                                                           : u"(null)"_s));
+            return false;
+        }
+    }
+    addElement(operand(0, count).start, token.end(), [&] {
+        if (sequence) {
+            ++m_openMarkedSequences;
+            structure->startMarkedSequenceWithName(tag, properties, propertiesName);
+        } else {
+            structure->addWithMarkedPointName(tag, properties, propertiesName);
+        }
+    });
+    return true;
+}
+
+QPointF QBPDFContentParser::mapped(Operand x, Operand y) const
+{
+    return m_page.gstate()->CTM().map(QPointF(numberOf(x), numberOf(y)));
+}
+
+void QBPDFContentParser::startPathIfNone(qsizetype start)
+{
+    if (m_path)
+        return;
+    m_path.emplace();
+    m_pathStart = start;
+}
+
+bool QBPDFContentParser::handlePathOperator(QByteArrayView op, const Token &token)
+{
+    if (op == "m" || op == "l") {
+        if (!hasOperands(2))
+            return false;
+        if (op == "m")
+            startPathIfNone(operand(0, 2).start);
+        if (!m_path)
+            return false;
+        const QPointF point = mapped(operand(0, 2), operand(1, 2));
+        op == "m" ? m_path->moveTo(point) : m_path->lineTo(point);
+        return false; // path construction stays in the data until the path is painted
+    }
+    if (op == "re") {
+        if (!hasOperands(4))
+            return false;
+        startPathIfNone(operand(0, 4).start);
+        const double x = numberOf(operand(0, 4));
+        const double y = numberOf(operand(1, 4));
+        const double w = numberOf(operand(2, 4));
+        const double h = numberOf(operand(3, 4));
+        const QTransform ctm = m_page.gstate()->CTM();
+        m_path->moveTo(ctm.map(QPointF(x, y)));
+        m_path->lineTo(ctm.map(QPointF(x + w, y)));
+        m_path->lineTo(ctm.map(QPointF(x + w, y + h)));
+        m_path->lineTo(ctm.map(QPointF(x, y + h)));
+        m_path->closeSubpath();
+        return false;
+    }
+    if (op == "c" || op == "v" || op == "y") {
+        const int count = op == "c" ? 6 : 4;
+        if (!hasOperands(count) || !m_path)
+            return false;
+        const QPointF a = mapped(operand(0, count), operand(1, count));
+        const QPointF b = mapped(operand(2, count), operand(3, count));
+        if (op == "c")
+            m_path->cubicTo(a, b, mapped(operand(4, count), operand(5, count)));
+        else if (op == "v")
+            m_path->cubicTo(m_path->currentPosition(), a, b);
+        else
+            m_path->cubicTo(a, b, b);
+        return false;
+    }
+    if (op == "h") {
+        if (m_path)
+            m_path->closeSubpath();
+        return false;
+    }
+    if (op == "W" || op == "W*")
+        return paintPath(token, true);
+    static constexpr std::array<QByteArrayView, 9> painting{"S", "s", "f", "F", "f*", "b", "b*", "B", "B*"};
+    if (std::find(painting.begin(), painting.end(), op) == painting.end())
+        return false;
+    if (m_path && op != "S" && op != "B" && op != "B*")
+        m_path->closeSubpath();
+    return paintPath(token, false);
+}
+
+// The path from its first operand to the operator becomes one element. Without a current path
+// the operator stays in the data; bytes already in an element are never taken again.
+bool QBPDFContentParser::paintPath(const Token &token, bool clip)
+{
+    if (!m_path)
+        return false;
+    if (clip)
+        m_path->closeSubpath();
+    const qsizetype start = QBPDFSkipWhitespaceAndComments(m_bytes.first(token.start), std::max(m_pathStart, m_dataMark));
+    const QByteArray bytes = m_bytes.sliced(start, token.end() - start).toByteArray();
+    const auto contentPath = clip ? std::make_shared<QBPDFContentPath>(*m_path, bytes)
+                                  : QBPDFContentPath::paintedPath(*m_path, bytes);
+    m_path.reset();
+    addElement(start, token.end(), [&] {
+        clip ? m_structure->addWithClipPath(contentPath) : m_structure->addWithPath(contentPath);
+    });
+    return true;
+}
+
+bool QBPDFContentParser::handleTextShowingOperator(QByteArrayView op, const Token &token)
+{
+    const bool singleQuote = op == "'";
+    const bool doubleQuote = op == "\"";
+    if (!singleQuote && !doubleQuote && op != "Tj" && op != "TJ")
+        return false;
+    const int count = doubleQuote ? 3 : 1;
+    if (!hasOperands(count))
+        return false;
+    const auto gstate = m_page.gstate();
+    if (singleQuote || doubleQuote)
+        m_page.handleTd(0, -double(gstate->Tleading()));
+    if (doubleQuote) {
+        gstate->setTwordSpacing(float(numberOf(operand(0, 3))));
+        gstate->setTcharSpacing(float(numberOf(operand(1, 3))));
+    }
+    const Operand text = operand(count - 1, count);
+    const qsizetype index = streamIndexAtPosition(text.start);
+    const auto &stream = m_streams.at(index);
+    const StreamRange range = m_ranges[size_t(index)];
+    // The numbers of the double quote stay in the data before the element.
+    endDataAt(text.start);
+    const auto blob = m_page.parseTextBlobs(stream, {text.start - range.location, text.length},
+                                            m_bytes.sliced(range.location, range.length));
+    if (!blob) {
+        // The operand and operator go on in the next data run, after what was flushed.
+        markDataAfter(text.start);
+        return true;
+    }
+    const auto operation = singleQuote ? QBPDFStreamTextOperation::singleQuote
+        : doubleQuote                  ? QBPDFStreamTextOperation::doubleQuote
+        : op == "Tj"                   ? QBPDFStreamTextOperation::showString
+                                       : QBPDFStreamTextOperation::showArray;
+    m_structure->addWithTextOperation(operation, blob);
+    markDataAfter(token.end());
+    return true;
+}
+
+bool QBPDFContentParser::handleDo(const Token &token)
+{
+    const auto name = hasOperands(1) ? nameOf(operand(0, 1)) : nullptr;
+    if (!name || name->stringValue().isEmpty()) {
+        QBPDFLog(u"invalid xobject name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+        return false;
+    }
+    const QString text = name->stringValue();
+    const auto entry = resolved(resourceEntry(token.end(), u"XObject"_s, text));
+    if (!isOfType(entry, QBPDFObjectTypeStream)) {
+        QBPDFLog(u"illegal xobject with name \"%1\" was encountered on document page %2, skipping it."_s.arg(text).arg(
+            m_page.pageNumber()));
+        return false;
+    }
+    const auto xObject = std::static_pointer_cast<QBPDFObjectStream>(entry);
+    const QString subtype = QBPDFStringValueOf(resolved(xObject->object(u"Subtype"_s)));
+    if (subtype == u"Form"_s)
+        return handleForm(text, xObject, token);
+    if (subtype == u"Image"_s)
+        return handleImage(text, xObject, token);
+    return false;
+}
+
+bool QBPDFContentParser::handleForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form,
+                                    const Token &token)
+{
+    // A form that draws itself, directly or through others, is not entered again.
+    if (m_formStack.forms.contains(form.get()) || m_formStack.depth >= maximumFormDepth) {
+        QBPDFLog(u"Form XObject \"%1\" is already being drawn or nested too deep on document page %2; not read again."_s
+                     .arg(name)
+                     .arg(m_page.pageNumber()));
+        return false;
+    }
+    const auto dictionary = form->dictionary();
+    if (const QBPDFObjectPtr resources = dictionary ? dictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr)
+        m_page.setupFontInfo(resources, name);
+    m_page.pushGraphicsStateOnStack();
+    const auto formStructure = QBPDFStreamStructure::create();
+    {
+        const FormEntry entered(m_formStack, form.get());
+        QBPDFContentParser(m_page, formStructure, 0, m_formStack).parse({form}, false);
+    }
+    addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithDoX(name, formStructure); });
+    m_page.popGraphicsStateFromStack();
+    const auto group = dictionary ? resolved(dictionary->object(u"Group"_s)) : nullptr;
+    if (isOfType(group, QBPDFObjectTypeDictionary) && QBPDFStringValueOf(resolved(group->object(u"S"_s))) == u"Transparency"_s)
+        m_page.setHasTransparencyGroup(true);
+    return true;
+}
+
+bool QBPDFContentParser::handleImage(const QString &name, const std::shared_ptr<QBPDFObjectStream> &xObject,
+                                     const Token &token)
+{
+    if (!m_page.hasJBIG2Streams() && usesJBIG2(*xObject))
+        m_page.setHasJBIG2Streams(true);
+    const QRectF place = m_page.gstate()->CTM().mapRect(QRectF(0, 0, 1, 1));
+    const auto image = QBPDFImage::imageWithXObject(xObject);
+    image->setX(place.x());
+    image->setY(place.y());
+    image->setWidth(place.width());
+    image->setHeight(place.height());
+    image->setName(name);
+    image->setGstate(m_page.gstate());
+    addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithImage(image); });
+    m_page.addImage(image);
+    return true;
+}
+
+qsizetype QBPDFContentParser::streamIndexAtPosition(qsizetype position) const
+{
+    for (size_t i = 0; i < m_ranges.size(); ++i) {
+        if (m_ranges[i].location <= position && position < m_ranges[i].location + m_ranges[i].length)
+            return qsizetype(i);
+    }
+    return 0;
+}
+
+QBPDFObjectPtr QBPDFContentParser::resourcesAtPosition(qsizetype position) const
+{
+    if (!m_streams.isEmpty()) {
+        const auto holder = m_streams.at(streamIndexAtPosition(position))->dictionary();
+        if (const QBPDFObjectPtr own = holder ? holder->object(u"Resources"_s) : nullptr)
+            return own;
+    }
+    const auto pageDictionary = m_page.pageDictionary();
+    return pageDictionary ? pageDictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
+}
+
+QBPDFObjectPtr QBPDFContentParser::resourceEntry(qsizetype position, const QString &category, const QString &name) const
+{
+    const auto resources = resolved(resourcesAtPosition(position));
+    if (!isOfType(resources, QBPDFObjectTypeDictionary))
+        return nullptr;
+    const auto entries = resolved(resources->object(category));
+    return isOfType(entries, QBPDFObjectTypeDictionary) ? entries->object(name) : nullptr;
 }

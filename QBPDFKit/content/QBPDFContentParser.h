@@ -1,18 +1,149 @@
 #pragma once
 
-#include <QList>
-#include <memory>
+#include "content/QBPDFContentTokenizer.h"
+#include "objects/QBPDFObjectTypes.h"
 
+#include <QList>
+#include <QPainterPath>
+#include <array>
+#include <memory>
+#include <optional>
+#include <set>
+
+class QBPDFContentPath;
+class QBPDFObjectName;
+class QBPDFObjectReal;
 class QBPDFObjectStream;
 class QBPDFPage;
 class QBPDFStreamStructure;
 
-// Reads a page's content streams, operator by operator, into a content structure.
+// Reads a page's content streams, or a form XObject they draw, operator by operator into a
+// content structure: the operators it models become elements, everything else (unknown
+// operators, comments, path construction, inline images) stays byte for byte in data runs.
+// On the way it keeps the page's graphics state, places paths, images and forms in display
+// space (origin at the visible box's lower-left corner, page rotation applied), and makes a
+// text blob for each text-showing operator.
+//
+// One parser per stream list; it works on its page's graphics state and product lists and
+// runs on the caller's thread. Forms are parsed by nested parsers that share the set of forms
+// being parsed, so a form that draws itself is skipped and nesting stays bounded.
 class QBPDFContentParser
 {
 public:
-    // Fills `structure` from the decoded content of `streams`. May throw what the object
-    // reader throws; the caller retries with retry count 1.
+    // Fills `structure` from the decoded content of `streams` (the page's gathered streams).
+    // Retry count 1 delimits inline images by the last "EI" instead of the first. Throws what
+    // the object reader throws for a malformed operand.
     static void parseContentStreams(QBPDFPage &page, const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                                     const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount);
+
+    // Forms nest at most this deep; deeper ones stay unparsed in the data.
+    static constexpr int maximumFormDepth = 32;
+
+private:
+    struct Operand
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qsizetype end() const { return start + length; }
+    };
+    struct StreamRange
+    {
+        qsizetype location = 0;
+        qsizetype length = 0;
+    };
+    // What nested parses of one page parse share.
+    struct FormStack
+    {
+        std::set<const QBPDFObjectStream *> forms;
+        int depth = 0;
+    };
+    // A form on the stack for the time of its parse.
+    struct FormEntry
+    {
+        FormEntry(FormStack &stack, const QBPDFObjectStream *form) : stack(stack), form(form)
+        {
+            stack.forms.insert(form);
+            ++stack.depth;
+        }
+        ~FormEntry()
+        {
+            stack.forms.erase(form);
+            --stack.depth;
+        }
+        FormStack &stack;
+        const QBPDFObjectStream *form;
+    };
+
+    QBPDFContentParser(QBPDFPage &page, const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount,
+                       FormStack &formStack);
+    void parse(const QList<std::shared_ptr<QBPDFObjectStream>> &streams, bool isPage);
+    void setUpDisplaySpace();
+    void joinStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams);
+    void applyFormMatrix();
+    void run();
+
+    // Operands and operators.
+    void addOperand(const QBPDFContentTokenizer::Token &token);
+    void handleOperator(const QBPDFContentTokenizer::Token &token);
+    // Whether the operator is one of the models; false leaves its bytes in the data.
+    bool handleModelledOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
+    bool handleTextStateOperator(char second, const QBPDFContentTokenizer::Token &token);
+    bool handleColorOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
+    bool handleMarkedContentOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
+    bool handlePathOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
+    bool handleTextShowingOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
+    bool handleSaveOrRestore(const QBPDFContentTokenizer::Token &token);
+    bool handleDo(const QBPDFContentTokenizer::Token &token);
+    bool handleForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form,
+                    const QBPDFContentTokenizer::Token &token);
+    bool handleImage(const QString &name, const std::shared_ptr<QBPDFObjectStream> &image,
+                     const QBPDFContentTokenizer::Token &token);
+    bool handleColorSpace(bool stroking, const QBPDFContentTokenizer::Token &token);
+    bool handleExtGState(const QBPDFContentTokenizer::Token &token);
+
+    // The i-th of the last n operands; only valid when at least n were recorded.
+    Operand operand(int i, int n) const { return m_operands[size_t(m_operandCount - n + i)]; }
+    bool hasOperands(int n) const { return m_operandCount >= n; }
+    QByteArrayView bytesOf(Operand operand) const;
+    double numberOf(Operand operand) const;
+    std::shared_ptr<QBPDFObjectReal> realOf(Operand operand) const;
+    std::shared_ptr<QBPDFObjectName> nameOf(Operand operand) const;
+    QBPDFObjectPtr objectOf(Operand operand) const;
+    QTransform matrixOf(int n) const;
+
+    // The data run protocol: flush the bytes before an element, then mark its end.
+    void endDataAt(qsizetype position);
+    void markDataAfter(qsizetype position);
+    template<typename Add>
+    void addElement(qsizetype dataStart, qsizetype dataEnd, Add add);
+
+    // Streams and resources.
+    qsizetype streamIndexAtPosition(qsizetype position) const;
+    // The resources in force at `position`: the holding form's own, else the page's (inherited).
+    QBPDFObjectPtr resourcesAtPosition(qsizetype position) const;
+    QBPDFObjectPtr resourceEntry(qsizetype position, const QString &category, const QString &name) const;
+
+    // Paths.
+    QPointF mapped(Operand x, Operand y) const;
+    void startPathIfNone(qsizetype start);
+    bool paintPath(const QBPDFContentTokenizer::Token &token, bool clip);
+
+    QBPDFPage &m_page;
+    std::shared_ptr<QBPDFDocument> m_document;
+    std::shared_ptr<QBPDFStreamStructure> m_structure;
+    quint32 m_retryCount;
+    FormStack &m_formStack;
+
+    QList<std::shared_ptr<QBPDFObjectStream>> m_streams;
+    std::vector<StreamRange> m_ranges;
+    QBPDFSharedBytes m_content;
+    QByteArrayView m_bytes;
+    qsizetype m_dataMark = 0;
+    std::array<Operand, 6> m_operands{};
+    int m_operandCount = 0;
+    // Open marked-content sequences, so that a stray EMC stays in the data.
+    qsizetype m_openMarkedSequences = 0;
+    std::optional<QPainterPath> m_path;
+    qsizetype m_pathStart = 0;
+    bool m_warned = false;
 };

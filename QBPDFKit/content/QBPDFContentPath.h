@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPainterPath>
 #include <memory>
+#include <mutex>
 
 class Node;
 
@@ -15,9 +16,13 @@ class QBPDFContentPath : public QBPDFTransformable
 {
 public:
     QBPDFContentPath(const QPainterPath &path, const QByteArray &data);
+    // A painted path, whose geometry is the outline of `path` stroked 2 units wide with butt
+    // caps and miter joins (the area that hit-tests it). The outline is made on first use:
+    // parsing strokes nothing.
+    static std::shared_ptr<QBPDFContentPath> paintedPath(const QPainterPath &path, const QByteArray &data);
 
-    const QPainterPath &path() const { return m_path; }
-    void setPath(const QPainterPath &path) { m_path = path; }
+    const QPainterPath &path() const;
+    void setPath(const QPainterPath &path);
     const QByteArray &data() const { return m_data; }
     // The node whose path or clipPath element holds this object (weak).
     std::shared_ptr<Node> node() const { return m_node.lock(); }
@@ -26,7 +31,10 @@ public:
     void applyTransform(const QTransform &transform) override;
 
 private:
-    QPainterPath m_path;
+    mutable std::mutex m_strokeMutex;
+    mutable QPainterPath m_path;
+    // m_path is still the centre line of a painted path.
+    mutable bool m_strokePending = false;
     std::weak_ptr<Node> m_node;
     const QByteArray m_data;
 };

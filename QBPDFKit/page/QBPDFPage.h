@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/QBPDFObjectTypes.h"
+#include "platform/QBPDFRange.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QBPDFBaseline;
 class QBPDFFont;
@@ -160,6 +162,25 @@ public:
     // Whether a structure is there; never parses.
     bool hasStreamStructure() const;
 
+    // Reads the streams' content operator by operator into `structure` (see QBPDFContentParser).
+    void parseContentStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
+                             const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount);
+    // The transform that turns a box rotated by `angle` degrees into an upright box at the origin.
+    static QTransform rectTransformForRotation(quint64 angle, const QRectF &bounds);
+    // The "a b c d tx ty cm" operator of the transform.
+    static QByteArray modifyCTMOperationForTransform(const QTransform &transform);
+    // The text blob of a text-showing operand at `range` of `data`, the decoded data of
+    // `stream` (see QBPDFTextOperandParser); none when it shows nothing.
+    std::shared_ptr<QBPDFTextBlob> parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream, QBPDFRange range,
+                                                  QByteArrayView data);
+    // While set (text correction), each new blob's operator rewritten glyph by glyph, keyed by
+    // the blob's address. Page lock.
+    std::optional<QMap<quint64, QByteArray>> rewritesDictionary() const;
+    void setRewritesDictionary(const std::optional<QMap<quint64, QByteArray>> &rewrites);
+    bool hasRewritesDictionary() const;
+    // Stores a rewrite while the map is set.
+    void setRewriteText(quint64 blobKey, const QByteArray &text);
+
     // Fonts by resource name ("Fm0.F1" for font F1 of the form drawn as Fm0).
     // Adds the fonts of the resources' /Font dictionary under `fontPrefix`.
     void setupFontInfo(const QBPDFObjectPtr &resources, const QString &fontPrefix);
@@ -175,6 +196,7 @@ public:
     QList<std::shared_ptr<QBPDFTextBlob>> pageTextBlobs() const;
     void setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
     void addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob);
+    std::shared_ptr<QBPDFTextBlob> lastTextBlob() const;
     QList<std::shared_ptr<QBPDFImage>> pageImages() const;
     void addImage(const std::shared_ptr<QBPDFImage> &image);
     QList<std::shared_ptr<QBPDFBaseline>> pageBaselines() const;
@@ -270,6 +292,7 @@ private:
     QList<std::shared_ptr<QBPDFImage>> m_pageImages;
     QList<std::shared_ptr<QBPDFBaseline>> m_pageBaselines;
     QByteArray m_ocrPDFData;
+    std::optional<QMap<quint64, QByteArray>> m_rewritesDictionary;
     bool m_hasJBIG2Streams = false;
 
     bool m_processedAnnotations = false;

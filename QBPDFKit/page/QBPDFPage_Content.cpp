@@ -1,6 +1,7 @@
 #include "page/QBPDFPage.h"
 
 #include "content/QBPDFContentParser.h"
+#include "text/QBPDFTextOperandParser.h"
 #include "content/QBPDFStreamStructure.h"
 #include "document/QBPDFDocument.h"
 #include "fonts/QBPDFFont.h"
@@ -12,6 +13,7 @@
 #include "page/QBPDFGraphicsState.h"
 #include "platform/QBPDFLog.h"
 #include "streams/QBPDFLazyData.h"
+#include "parser/QBPDFUtilities.h"
 #include "text/QBPDFTextBlob.h"
 
 using namespace Qt::StringLiterals;
@@ -92,7 +94,7 @@ void QBPDFPage::parseContent()
             m_streamStructure = structure;
         }
         try {
-            QBPDFContentParser::parseContentStreams(*this, streams, structure, retryCount);
+            parseContentStreams(streams, structure, retryCount);
             return;
         } catch (const std::exception &exception) {
             QBPDFLog(u"Content of page %1 could not be parsed: %2"_s.arg(m_pageNumber).arg(QString::fromUtf8(exception.what())));
@@ -105,6 +107,41 @@ void QBPDFPage::parseContent()
     }
     // The page keeps its own streams: the merged one of this parse is not offered for installing.
     setPotentialNewStream(previousNewStream);
+}
+
+void QBPDFPage::parseContentStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
+                                    const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount)
+{
+    QBPDFContentParser::parseContentStreams(*this, streams, structure, retryCount);
+}
+
+std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                         QBPDFRange range, QByteArrayView data)
+{
+    return QBPDFTextOperandParser::parseTextBlobs(*this, stream, range, data);
+}
+
+QTransform QBPDFPage::rectTransformForRotation(quint64 angle, const QRectF &bounds)
+{
+    QTransform rotation;
+    rotation.rotate(double(360 - angle % 360));
+    // The turned box's lower-left corner goes to the origin.
+    const QRectF turned = rotation.mapRect(bounds);
+    const QTransform result = rotation * QTransform::fromTranslate(-turned.x(), -turned.y());
+    const auto clean = [](double value) { return std::abs(value) < 0.000001 ? 0.0 : value; };
+    return QTransform(clean(result.m11()), clean(result.m12()), clean(result.m21()), clean(result.m22()),
+                      clean(result.dx()), clean(result.dy()));
+}
+
+QByteArray QBPDFPage::modifyCTMOperationForTransform(const QTransform &transform)
+{
+    QByteArray text;
+    for (const double value : {transform.m11(), transform.m12(), transform.m21(), transform.m22(), transform.dx(),
+                               transform.dy()}) {
+        text += QBPDFTrimmedFloatBytes(value);
+        text += ' ';
+    }
+    return text + "cm";
 }
 
 void QBPDFPage::resetParseProducts()
@@ -270,6 +307,37 @@ void QBPDFPage::addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
 {
     std::lock_guard guard(m_pageLock);
     m_pageTextBlobs.append(blob);
+}
+
+std::shared_ptr<QBPDFTextBlob> QBPDFPage::lastTextBlob() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_pageTextBlobs.isEmpty() ? nullptr : m_pageTextBlobs.last();
+}
+
+std::optional<QMap<quint64, QByteArray>> QBPDFPage::rewritesDictionary() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_rewritesDictionary;
+}
+
+void QBPDFPage::setRewritesDictionary(const std::optional<QMap<quint64, QByteArray>> &rewrites)
+{
+    std::lock_guard guard(m_pageLock);
+    m_rewritesDictionary = rewrites;
+}
+
+bool QBPDFPage::hasRewritesDictionary() const
+{
+    std::lock_guard guard(m_pageLock);
+    return m_rewritesDictionary.has_value();
+}
+
+void QBPDFPage::setRewriteText(quint64 blobKey, const QByteArray &text)
+{
+    std::lock_guard guard(m_pageLock);
+    if (m_rewritesDictionary)
+        m_rewritesDictionary->insert(blobKey, text);
 }
 
 QList<std::shared_ptr<QBPDFImage>> QBPDFPage::pageImages() const

@@ -60,15 +60,15 @@ TEST(QBPDFPageContentTest, PageWithoutContentsParsesToAnEmptyStructure)
 
 TEST(QBPDFPageContentTest, OneStreamIsParsedWithoutMerging)
 {
-    for (const QByteArray contents : {QByteArray("10 0 R"), QByteArray("[10 0 R]")}) {
-        SCOPED_TRACE(contents.constData());
+    for (const char *contents : {"10 0 R", "[10 0 R]"}) {
+        SCOPED_TRACE(contents);
         OnePage fixture(contents);
         fixture.pdf.setStream(10, "", "0 0 m 10 10 l S");
         fixture.open();
         EXPECT_FALSE(fixture.page->hasStreamStructure());
         fixture.page->parseContent();
         EXPECT_TRUE(fixture.page->hasStreamStructure());
-        EXPECT_EQ(fixture.page->streamStructure()->streamData(), "0 0 m 10 10 l S\n");
+        EXPECT_EQ(fixture.page->streamStructure()->streamData(), "0 0 m 10 10 l S");
         EXPECT_FALSE(fixture.page->hasNewStream());
     }
 }

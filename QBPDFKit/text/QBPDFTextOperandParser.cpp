@@ -1,0 +1,276 @@
+#include "text/QBPDFTextOperandParser.h"
+
+#include "fonts/QBPDFFont.h"
+#include "page/QBPDFGraphicsState.h"
+#include "page/QBPDFPage.h"
+#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFLog.h"
+#include "text/QBPDFTextBlob.h"
+
+#include <charconv>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Blobs this close in y to the blob before them share its baseline.
+constexpr double sameBaselineTolerance = 0.05;
+
+// Reads a literal string from just after its "(" to its matching ")" (or `end`) into `codes`;
+// answers the position after it.
+qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype end, QByteArray &codes)
+{
+    int depth = 1;
+    while (position < end) {
+        const char c = operand[position++];
+        if (c == '\\') {
+            if (position >= end)
+                break;
+            const char escaped = operand[position++];
+            switch (escaped) {
+            case 'n':
+                codes += '\n';
+                break;
+            case 'r':
+                codes += '\r';
+                break;
+            case 't':
+                codes += '\t';
+                break;
+            case 'b':
+                codes += '\b';
+                break;
+            case 'f':
+                codes += '\f';
+                break;
+            case '\r':
+                if (position < end && operand[position] == '\n')
+                    ++position;
+                break;
+            case '\n':
+                break;
+            default:
+                if (escaped >= '0' && escaped <= '7') {
+                    int value = escaped - '0';
+                    for (int digits = 1; digits < 3 && position < end && operand[position] >= '0' && operand[position] <= '7';
+                         ++digits)
+                        value = value * 8 + (operand[position++] - '0');
+                    codes += char(value & 0xFF);
+                } else {
+                    codes += escaped;
+                }
+                break;
+            }
+        } else if (c == '\r') {
+            // A carriage return, alone or before a line feed, is one line feed.
+            if (position < end && operand[position] == '\n')
+                ++position;
+            codes += '\n';
+        } else {
+            if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                return position;
+            codes += c;
+        }
+    }
+    return position;
+}
+
+// Reads a hex string from just after its "<"; a last odd digit counts as followed by 0. A byte
+// that is no digit falls back to reading the rest as a literal string, as some writers meant it.
+qsizetype decodeHex(QByteArrayView operand, qsizetype position, qsizetype end, QByteArray &codes)
+{
+    const qsizetype contentStart = position;
+    int high = -1;
+    while (position < end) {
+        const char c = operand[position++];
+        if (QBPDFIsWhitespace(c))
+            continue;
+        if (c == '>')
+            break;
+        const int value = QBPDFHexDigitValueOrInvalid(c);
+        if (value < 0) {
+            QBPDFLog(u"illegal character `%1' encountered in hex string, attempting to parse as string literal instead."_s.arg(
+                QChar::fromLatin1(c)));
+            return decodeLiteral(operand, contentStart, end, codes);
+        }
+        if (high < 0) {
+            high = value;
+        } else {
+            codes += char(high << 4 | value);
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        codes += char(high << 4);
+    return position;
+}
+
+QByteArray formattedNumber(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return QByteArray(buffer, result.ptr - buffer);
+}
+
+QByteArray hexCode(quint32 code, int digits)
+{
+    return QByteArray::number(code, 16).rightJustified(digits, '0');
+}
+
+// The bytes after the operand up to the text operator that shows it: whether it is a quote.
+std::optional<bool> followingOperatorIsQuote(QByteArrayView data, qsizetype from)
+{
+    for (qsizetype i = from; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\'' || c == '"')
+            return true;
+        if (c == 'T' && i + 1 < data.size() && (data[i + 1] == 'j' || data[i + 1] == 'J'))
+            return false;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
+{
+    Decoded decoded;
+    qsizetype position = 0;
+    qsizetype end = operand.size();
+    if (operand.startsWith('[')) {
+        position = 1;
+        if (operand.endsWith(']'))
+            --end;
+    }
+    while (position < end) {
+        const char c = operand[position];
+        if (QBPDFIsWhitespace(c)) {
+            ++position;
+        } else if (c == '(') {
+            position = decodeLiteral(operand, position + 1, end, decoded.codes);
+        } else if (c == '<') {
+            position = decodeHex(operand, position + 1, end, decoded.codes);
+        } else if (QBPDFIsNumChar(c)) {
+            qsizetype length = 0;
+            const double adjustment = QBPDFObjectStrToFloat(operand.sliced(position, end - position), &length);
+            position += std::max<qsizetype>(length, 1);
+            if (-adjustment > threshold)
+                decoded.spacePositions.append(decoded.codes.size());
+            // An adjustment stands at the index of the code that follows it.
+            while (decoded.adjustments.size() < decoded.codes.size())
+                decoded.adjustments.append(0);
+            decoded.adjustments.append(adjustment);
+        } else {
+            ++position;
+        }
+    }
+    return decoded;
+}
+
+std::optional<QByteArray> QBPDFTextOperandParser::rewriteText(const Decoded &decoded, bool twoByte, QByteArrayView data,
+                                                              qsizetype operandEnd)
+{
+    const std::optional<bool> quote = followingOperatorIsQuote(data, operandEnd);
+    if (!quote)
+        return std::nullopt;
+    QByteArray text = *quote ? "T* " : "";
+    const QByteArray &codes = decoded.codes;
+    if (codes.startsWith("\xFE\xFF"))
+        return text;
+    const qsizetype step = twoByte ? 2 : 1;
+    for (qsizetype i = 0; i + step <= codes.size(); i += step) {
+        if (!text.isEmpty())
+            text += ' ';
+        QByteArray ending = " Tj";
+        if (i < decoded.adjustments.size() && decoded.adjustments.at(i) != 0) {
+            text += '[' + formattedNumber(decoded.adjustments.at(i)) + ' ';
+            ending = "] TJ";
+        }
+        const auto byte = quint8(codes[i]);
+        if (twoByte)
+            text += '<' + hexCode(quint32(byte) << 8 | quint8(codes[i + 1]), 4) + '>';
+        else if (byte == '(' || byte == ')' || byte == '\\')
+            text += QByteArray("(\\") + char(byte) + ')';
+        else if (byte >= 32 && byte <= 126)
+            text += QByteArray("(") + char(byte) + ')';
+        else
+            text += '<' + hexCode(byte, 2) + '>';
+        text += ending;
+    }
+    return text;
+}
+
+std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage &page,
+                                                                      const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                                      QBPDFRange range, QByteArrayView data)
+{
+    if (range.length <= 0)
+        return nullptr;
+    if (range.location < 0 || range.end() > data.size()) {
+        QBPDFLog(u"Failed to parse text blob. Content out of range."_s);
+        return nullptr;
+    }
+    const QByteArrayView operand = data.sliced(range.location, range.length);
+    const auto gstate = page.gstate();
+    const double fontSize = gstate->TfontSize();
+    const QTransform textSpace(fontSize * gstate->ThorizontalScaling(), 0, 0, fontSize, 0, gstate->Trise());
+    const QTransform textRendering = textSpace * gstate->textMatrix() * gstate->CTM();
+    const QPointF origin(textRendering.dx(), textRendering.dy());
+
+    const auto font = gstate->Tfont().isNull() ? nullptr : page.fontWithName(gstate->Tfont());
+    const bool twoByte = font && font->isTwoByte();
+    const double fontAscent = font ? font->ascent() : 0;
+    const double fontDescent = font ? font->descent() : 0;
+
+    // The band above and below the baseline, in display space.
+    const auto linear = [](const QTransform &m) { return QTransform(m.m11(), m.m12(), m.m21(), m.m22(), 0, 0); };
+    const QTransform scale = linear(gstate->CTM()) * linear(gstate->textMatrix()) * textSpace;
+    const auto extent = [&](double height) {
+        const QTransform m = QTransform::fromTranslate(0, height) * scale;
+        return std::abs(m.dy() != 0 ? m.dy() : m.dx());
+    };
+    const double ascent = extent(fontAscent);
+    const double descent = -extent(fontDescent);
+
+    const double spaceWidth = font ? font->widthForGlyph(32) : 0;
+    Decoded decoded = decodeOperand(operand, spaceWidth * 0.5 * 100 + 50);
+
+    const bool rewriting = page.hasRewritesDictionary();
+    if (!decoded.spacePositions.isEmpty() && !decoded.codes.isEmpty() && !rewriting) {
+        const QString shown = font ? font->stringForData(decoded.codes) : QString();
+        if (!shown.contains(u' ')) {
+            const QByteArray space = twoByte ? QByteArray("\0 ", 2) : QByteArray(" ");
+            qsizetype inserted = 0;
+            for (const qsizetype at : std::as_const(decoded.spacePositions)) {
+                decoded.codes.insert(at + inserted, space);
+                inserted += space.size();
+            }
+        }
+    }
+    const QString text = decoded.codes.isEmpty() || !font ? QString() : font->stringForData(decoded.codes);
+
+    // The last blob's baseline and the new blob's place in the list are read and set at once.
+    std::lock_guard guard(page.pageLock());
+    const auto lastBlob = page.lastTextBlob();
+    const double lastY = lastBlob ? lastBlob->location().y() : 0;
+    const QPointF location(origin.x(), std::abs(origin.y() - lastY) <= sameBaselineTolerance ? lastY : origin.y());
+    std::shared_ptr<QBPDFTextBlob> blob;
+    if (decoded.codes.isEmpty()) {
+        // An array of adjustments alone still moves the text: a blob without text that wide.
+        if (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0)
+            return nullptr;
+        blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range, QString(u""_s));
+        blob->setWidth(gstate->textMatrix().m11() * (decoded.adjustments.first() / -1000));
+    } else {
+        blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range, text);
+        if (rewriting) {
+            if (const auto rewrite = rewriteText(decoded, twoByte, data, range.end()))
+                page.setRewriteText(quint64(quintptr(blob.get())), *rewrite);
+        }
+    }
+    page.addTextBlob(blob);
+    return blob;
+}
