@@ -213,7 +213,9 @@ public:
 
     // --- Repair (QBPDFDocument_Repair.cpp) ---
     // The bytes with a cross-reference section and trailer appended that list every object
-    // header found in them. Never throws; a failure part-way sets repairTry.
+    // header found in them and every object of the object streams found (through a
+    // cross-reference stream the trailer names by XRefStm); the later definition of a number
+    // wins. Never throws; a failure part-way sets repairTry.
     QByteArray repairPDFWithData(const QByteArray &data);
     // A new PDF of the bytes' pages as the platform renderer draws them (empty when it cannot
     // open them). Any thread.

@@ -3,14 +3,19 @@
 #include "objects/QBPDFObjectArray.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectDirectInteger.h"
+#include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReference.h"
+#include "objects/QBPDFObjectStream.h"
+#include "parser/QBPDFLexer.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/PlatformPDFContext.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
+#include "streams/QBPDFLazyData.h"
 #include "writer/QBPDFCrossReferenceTable.h"
+#include "xref/QBPDFXrefScanner.h"
 
 #include <QRegularExpression>
 #include <charconv>
@@ -96,21 +101,109 @@ FoundObjects scanObjectHeaders(QByteArrayView data)
     return found;
 }
 
-// The offset of the last cross-reference stream object in the file, when there is one.
-std::optional<quint64> newestCrossReferenceStream(QByteArrayView data, const FoundObjects &found)
+// The Type of the stream object whose header is at `offset`: "XRef" or "ObjStm", else empty.
+QString streamType(QByteArrayView data, quint64 offset)
 {
-    static const QRegularExpression xrefType(QStringLiteral("/Type\\s*/XRef\\b"));
-    std::optional<quint64> newest;
+    static const QRegularExpression type(QStringLiteral("/Type\\s*/(XRef|ObjStm)\\b"));
+    const QByteArrayView head = data.sliced(qsizetype(offset), std::min<qsizetype>(kMaxStreamDictionary, data.size() - qsizetype(offset)));
+    const qsizetype streamKeyword = head.indexOf("stream");
+    if (streamKeyword <= 0)
+        return {};
+    const QRegularExpressionMatch match = type.match(QString::fromLatin1(head.first(streamKeyword)));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// An object kept in an object stream, as the newest object stream defining it has it.
+struct CompressedObject
+{
+    quint32 stream;
+    quint32 index;
+    // Where that object stream's header is: a later one is a newer definition.
+    quint64 streamOffset;
+};
+using CompressedObjects = std::map<quint32, CompressedObject>;
+
+// Registers the objects that the object stream `number` at `offset` holds.
+void addStreamMembers(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &shared, quint32 number,
+                      quint32 generation, quint64 offset, CompressedObjects &compressed)
+{
+    const qsizetype open = shared->indexOf("<<", qsizetype(offset));
+    const auto stream = open < 0 ? nullptr
+                                 : std::dynamic_pointer_cast<QBPDFObjectStream>(QBPDFLexer::objectAtOffset(
+                                       document, shared, quint64(open), QBPDFParseOptionNone, number, generation));
+    if (!stream)
+        return;
+    const QBPDFObjectPtr count = stream->dictionary()->object(QStringLiteral("N"));
+    const QByteArray decoded = stream->decodedData()->data();
+    quint32 index = 0;
+    for (const auto &member : QBPDFXrefScanner::objectStreamMembers(decoded, count ? count->longLongValue() : 0)) {
+        const quint32 position = index++;
+        if (member.number == 0 || member.number > kMaxObjectNumber)
+            continue;
+        const auto [slot, added] = compressed.try_emplace(quint32(member.number), CompressedObject{number, position, offset});
+        if (!added && slot->second.streamOffset < offset)
+            slot->second = {number, position, offset};
+    }
+}
+
+// The members of every object stream found, and the offset of the newest cross-reference stream.
+std::optional<quint64> readStreamObjects(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &shared,
+                                         const FoundObjects &found, CompressedObjects &compressed)
+{
+    std::optional<quint64> newestCrossReferenceStream;
     for (const auto &[number, generations] : found) {
         for (const auto &[generation, offset] : generations) {
-            const QByteArrayView head = data.sliced(qsizetype(offset), std::min<qsizetype>(kMaxStreamDictionary, data.size() - qsizetype(offset)));
-            const qsizetype streamKeyword = head.indexOf("stream");
-            if (streamKeyword > 0 && xrefType.match(QString::fromLatin1(head.first(streamKeyword))).hasMatch()
-                && (!newest || offset > *newest))
-                newest = offset;
+            const QString type = streamType(*shared, offset);
+            if (type == u"XRef" && (!newestCrossReferenceStream || offset > *newestCrossReferenceStream))
+                newestCrossReferenceStream = offset;
+            if (type != u"ObjStm")
+                continue;
+            try {
+                addStreamMembers(document, shared, number, generation, offset, compressed);
+            } catch (const QBPDFNamedException &failure) {
+                QBPDFLog(QStringLiteral("Skipping unreadable object stream %1: %2").arg(number).arg(failure.reason()));
+            }
         }
     }
-    return newest;
+    return newestCrossReferenceStream;
+}
+
+// A cross-reference stream object listing the compressed objects, for a classic section's
+// XRefStm: a table cannot place an object inside an object stream.
+QByteArray compressedObjectsStream(quint32 number, const CompressedObjects &listed, const QByteArray &eol)
+{
+    QByteArray rows;
+    QBPDFArrayList index;
+    std::optional<quint32> runStart;
+    quint32 runLength = 0;
+    const auto closeRun = [&] {
+        if (runStart)
+            index << QBPDFMakeDirectInteger(*runStart) << QBPDFMakeDirectInteger(runLength);
+    };
+    for (const auto &[objectNumber, placement] : listed) {
+        if (!runStart || *runStart + runLength != objectNumber) {
+            closeRun();
+            runStart = objectNumber;
+            runLength = 0;
+        }
+        ++runLength;
+        rows += char(2);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += char((placement.stream >> shift) & 0xff);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += char((placement.index >> shift) & 0xff);
+    }
+    closeRun();
+    QBPDFDictionaryMap entries;
+    entries.insert(QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("XRef")));
+    entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(number) + 1));
+    entries.insert(QStringLiteral("W"), QBPDFMakeArray({QBPDFMakeDirectInteger(1), QBPDFMakeDirectInteger(4), QBPDFMakeDirectInteger(4)}));
+    entries.insert(QStringLiteral("Index"), QBPDFMakeArray(index));
+    entries.insert(QStringLiteral("Length"), QBPDFMakeDirectInteger(rows.size()));
+    // Stream data may not follow a lone CR.
+    const QByteArray dataStart = eol == "\r" ? QByteArray("\r\n") : eol;
+    return QByteArray::number(number) + " 0 obj" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "stream"
+           + dataStart + rows + eol + "endstream" + eol + "endobj" + eol;
 }
 
 // Adds the document's entries (Root, Info, ID ...) of the cross-reference stream at `offset`.
@@ -169,29 +262,44 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
                 QBPDFLog(QStringLiteral("Skipping unreadable trailer: %1").arg(failure.reason()));
             }
         }
-        // Objects kept in object streams have no header of their own: the newest
-        // cross-reference stream found still lists them, so the new section names it.
-        if (const auto xrefStream = newestCrossReferenceStream(data, found)) {
-            trailer.insert(QStringLiteral("XRefStm"), QBPDFMakeDirectInteger(qint64(*xrefStream)));
-            if (!trailer.contains(QStringLiteral("Root")))
-                copyDocumentEntries(data, shared, *xrefStream, shared_from_this(), trailer);
-        }
+        // Objects kept in object streams have no header of their own: the object streams found
+        // list them, and a cross-reference stream named by XRefStm places them.
+        CompressedObjects compressed;
+        if (const auto xrefStream = readStreamObjects(shared_from_this(), shared, found, compressed); xrefStream && !trailer.contains(QStringLiteral("Root")))
+            copyDocumentEntries(data, shared, *xrefStream, shared_from_this(), trailer);
         if (!trailer.contains(QStringLiteral("Root"))) {
             if (const auto catalog = findCatalog(data, found))
                 trailer.insert(QStringLiteral("Root"), QBPDFMakeReferenceWithID(shared_from_this(), catalog->first, catalog->second));
         }
-        const quint32 maxNumber = found.empty() ? 0 : found.rbegin()->first;
-        trailer.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(maxNumber) + 1));
-
-        QBPDFCrossReferenceTable table(EOL());
+        // The newest definition of a number wins: a direct one, or one in a later object stream.
+        QList<std::tuple<quint32, quint32, quint64>> inFile;
         for (const auto &[number, generations] : found) {
             const auto &[generation, offset] = *generations.rbegin();
-            table.addObject(number, generation, offset);
+            const auto inStream = compressed.find(number);
+            if (inStream == compressed.end() || inStream->second.streamOffset < offset) {
+                inFile.append({number, generation, offset});
+                if (inStream != compressed.end())
+                    compressed.erase(inStream);
+            }
         }
+        quint32 maxNumber = found.empty() ? 0 : found.rbegin()->first;
+        if (!compressed.empty())
+            maxNumber = std::max(maxNumber, compressed.rbegin()->first);
+
         const QByteArray eol = EOL();
         // The section starts on a line of its own, even after a last line without a line end.
         if (!output.isEmpty() && !output.endsWith('\n') && !output.endsWith('\r'))
             output += eol;
+        QBPDFCrossReferenceTable table(eol);
+        for (const auto &[number, generation, offset] : std::as_const(inFile))
+            table.addObject(number, generation, offset);
+        if (!compressed.empty()) {
+            const quint32 streamNumber = ++maxNumber;
+            table.addObject(streamNumber, 0, quint64(output.size()));
+            trailer.insert(QStringLiteral("XRefStm"), QBPDFMakeDirectInteger(output.size()));
+            output += compressedObjectsStream(streamNumber, compressed, eol);
+        }
+        trailer.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(maxNumber) + 1));
         const qsizetype startxref = output.size();
         output += table.text(QBPDFCrossReferenceTable::Layout::Full);
         output += "trailer" + eol + QBPDFMakeDictionary(trailer)->directObject();

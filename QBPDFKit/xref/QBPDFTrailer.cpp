@@ -414,22 +414,17 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
         throw FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
     const qint64 count = integerEntry(stream->dictionary(), QStringLiteral("N")).value_or(0);
     const qint64 first = integerEntry(stream->dictionary(), QStringLiteral("First")).value_or(0);
-    qsizetype position = 0;
-    for (qint64 i = 0; i < count && first >= 0; ++i) {
-        position = QBPDFSkipWhitespace(*decoded, position);
-        const auto number = QBPDFXrefScanner::readDecimal(*decoded, position);
-        position = QBPDFSkipWhitespace(*decoded, position);
-        const auto offset = QBPDFXrefScanner::readDecimal(*decoded, position);
-        if (!number || !offset)
-            break;
-        if (*number == 0 || *number > std::numeric_limits<quint32>::max() || quint64(first) + *offset >= quint64(decoded->size()))
+    if (first < 0)
+        return;
+    for (const auto &[number, offset] : QBPDFXrefScanner::objectStreamMembers(*decoded, count)) {
+        if (number == 0 || number > std::numeric_limits<quint32>::max() || quint64(first) + offset >= quint64(decoded->size()))
             continue;
-        const quint32 objectNumber = quint32(*number);
+        const quint32 objectNumber = quint32(number);
         const auto entry = view.entry(objectNumber, 0);
         const bool placedHere = entry ? entry->compressed && entry->objectStream == streamNumber : !view.isFreed(objectNumber);
         if (!placedHere || document->referenceWithNumber(objectNumber, 0))
             continue;
-        auto placeholder = QBPDFObjectReference::referenceAtOffset(quint64(first) + *offset, document, objectNumber, 0, decoded);
+        auto placeholder = QBPDFObjectReference::referenceAtOffset(quint64(first) + offset, document, objectNumber, 0, decoded);
         placeholder->setFlags(placeholder->flags() | QBPDFObjectFlagFromObjectStream);
         document->setObject(placeholder, objectNumber, 0);
     }

@@ -209,3 +209,19 @@ void QBPDFXrefScanner::walkObjects(QByteArrayView data, const std::function<void
         found(*header, QBPDFSkipWhitespace(data, keyword + kObj.size()));
     }
 }
+
+QList<QBPDFXrefScanner::StreamMember> QBPDFXrefScanner::objectStreamMembers(QByteArrayView decoded, qint64 count)
+{
+    QList<StreamMember> members;
+    qsizetype position = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        position = QBPDFSkipWhitespace(decoded, position);
+        const auto number = readDecimal(decoded, position);
+        position = QBPDFSkipWhitespace(decoded, position);
+        const auto offset = readDecimal(decoded, position);
+        if (!number || !offset)
+            break;
+        members.append({*number, *offset});
+    }
+    return members;
+}

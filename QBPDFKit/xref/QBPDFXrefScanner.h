@@ -82,6 +82,17 @@ public:
     // Calls `found` for every "N G obj" header in file order, with the body offset.
     static void walkObjects(QByteArrayView data, const std::function<void(const ObjectHeader &, qsizetype)> &found);
 
+    // One object named in an object stream's header: its number and where its body starts,
+    // counted from the stream's First.
+    struct StreamMember
+    {
+        quint64 number = 0;
+        quint64 offset = 0;
+    };
+    // The first `count` "number offset" pairs of an object stream's decoded data; stops at
+    // the first pair that cannot be read.
+    static QList<StreamMember> objectStreamMembers(QByteArrayView decoded, qint64 count);
+
     // Reads a run of decimal digits; nothing when there is none.
     static std::optional<quint64> readDecimal(QByteArrayView data, qsizetype &position);
 };
