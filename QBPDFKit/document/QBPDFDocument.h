@@ -241,7 +241,8 @@ public:
     // --- Rendering copy (QBPDFDocument_RenderingCopy.cpp) ---
     // The copy of the current bytes that the platform renderer draws; pages are 1-based. A page
     // handed out for drawing holds its copy, so it stays drawable across a rebuild on another
-    // thread. Any thread.
+    // thread. Any thread. The renderer loads the copy when it is first used (drawn, counted or
+    // asked for), so opening a large file does not wait for it; its failures are logged then.
     void updateCGDocument(const std::optional<QString> &password);
     // Page `number` of the copy, without counting it.
     std::shared_ptr<PlatformPDFPage> CGPDFPageNumber(quint32 number);
@@ -333,11 +334,19 @@ private:
     bool m_hadFormSubmitInstructionsOnOpen = false;
 
     // Rendering copy: the pointer is swapped under its own mutex so that readers take a
-    // snapshot that a rebuild cannot free under them.
-    std::shared_ptr<PlatformPDFDocument> buildRenderingCopy(const std::optional<QString> &password);
-    void installRenderingCopy(std::shared_ptr<PlatformPDFDocument> copy);
+    // snapshot that a rebuild cannot free under them. A copy asked for is built on first use,
+    // from the bytes and password it was asked for with.
+    struct PendingRenderingCopy
+    {
+        QBPDFSharedBytes data;
+        std::optional<QString> password;
+    };
+    static std::shared_ptr<PlatformPDFDocument> buildRenderingCopy(const PendingRenderingCopy &pending);
+    // The copy, built first when one is pending; the caller holds m_renderingCopyMutex.
+    std::shared_ptr<PlatformPDFDocument> currentRenderingCopy() const;
     mutable std::mutex m_renderingCopyMutex;
-    std::shared_ptr<PlatformPDFDocument> m_documentRef;
+    mutable std::optional<PendingRenderingCopy> m_pendingRenderingCopy;
+    mutable std::shared_ptr<PlatformPDFDocument> m_documentRef;
     std::set<quint32> m_requestedCGPageIndexes;
     std::optional<QString> m_lastPassword;
 

@@ -7,6 +7,7 @@
 #include "objects/QBPDFObjectString.h"
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFFileReading.h"
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
 #include "xref/QBPDFTrailer.h"
@@ -139,10 +140,11 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &dat
 
 std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithURL(const QString &path, const QVariantMap &options, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failOpen(error, file.errorString());
-    auto document = initWithData(file.readAll(), options, error);
+    QString readError;
+    const std::optional<QByteArray> bytes = QBPDFReadWholeFile(path, &readError);
+    if (!bytes)
+        return failOpen(error, readError);
+    auto document = initWithData(*bytes, options, error);
     if (document)
         document->setFileURL(path);
     return document;

@@ -16,45 +16,51 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
 {
     std::lock_guard guard(m_lock);
     m_lastPassword = password;
-    // Readers keep seeing the old copy until the new one is whole; then it is swapped in at once.
-    installRenderingCopy(buildRenderingCopy(password));
-    updatePageIndexes();
-}
-
-std::shared_ptr<PlatformPDFDocument> QBPDFDocument::buildRenderingCopy(const std::optional<QString> &password)
-{
+    // The renderer cannot open this encryption: it gets decrypted bytes and no password.
     const bool decrypted = encryptionAlgorithm() == kEncryptionAlgorithmAES256Rev6;
     if (decrypted)
         decryptDocDataIfNeeded();
+    {
+        // The renderer reads the whole file when it loads it, so the copy of these bytes is
+        // made when something first draws or asks about it, not while opening. Pages handed
+        // out before keep the old copy alive until they are finished.
+        std::lock_guard copyGuard(m_renderingCopyMutex);
+        m_pendingRenderingCopy = PendingRenderingCopy{dataRepresentation(), decrypted ? std::nullopt : password};
+        m_documentRef.reset();
+        m_requestedCGPageIndexes.clear();
+    }
+    updatePageIndexes();
+}
 
-    const QBPDFSharedBytes data = dataRepresentation();
-    if (!data) {
+std::shared_ptr<PlatformPDFDocument> QBPDFDocument::buildRenderingCopy(const PendingRenderingCopy &pending)
+{
+    if (!pending.data) {
         QBPDFLog(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
         return nullptr;
     }
-    std::shared_ptr<PlatformPDFDocument> copy = PlatformPDFDocument::fromData(*data, decrypted ? QString() : password.value_or(QString()));
-    if (!decrypted) {
-        if (!copy)
-            QBPDFLog(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
-        else if (password && !copy->isEncrypted())
-            QBPDFLog(QStringLiteral("CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."));
-        else if (password && copy->isLocked())
-            QBPDFLog(QStringLiteral("CGPDFDocumentUnlockWithPassword() failed to unlock the document with the specified password."));
-    }
+    std::shared_ptr<PlatformPDFDocument> copy = PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
+    if (!copy)
+        QBPDFLog(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
+    else if (pending.password && !copy->isEncrypted())
+        QBPDFLog(QStringLiteral("CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."));
+    else if (pending.password && copy->isLocked())
+        QBPDFLog(QStringLiteral("CGPDFDocumentUnlockWithPassword() failed to unlock the document with the specified password."));
     return copy;
 }
 
-void QBPDFDocument::installRenderingCopy(std::shared_ptr<PlatformPDFDocument> copy)
+std::shared_ptr<PlatformPDFDocument> QBPDFDocument::currentRenderingCopy() const
 {
-    std::lock_guard copyGuard(m_renderingCopyMutex);
-    m_documentRef = std::move(copy);
-    m_requestedCGPageIndexes.clear();
+    if (m_pendingRenderingCopy) {
+        m_documentRef = buildRenderingCopy(*m_pendingRenderingCopy);
+        m_pendingRenderingCopy.reset();
+    }
+    return m_documentRef;
 }
 
 std::shared_ptr<PlatformPDFDocument> QBPDFDocument::renderingCopy() const
 {
     std::lock_guard copyGuard(m_renderingCopyMutex);
-    return m_documentRef;
+    return currentRenderingCopy();
 }
 
 std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumber(quint32 number)
@@ -69,7 +75,7 @@ std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint3
     bool rebuild = false;
     {
         std::lock_guard copyGuard(m_renderingCopyMutex);
-        if (!m_documentRef)
+        if (!currentRenderingCopy())
             return nullptr;
         rebuild = !m_requestedCGPageIndexes.contains(number) && m_requestedCGPageIndexes.size() > kMaxRequestedPagesPerCopy;
     }
@@ -78,7 +84,7 @@ std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint3
     std::shared_ptr<PlatformPDFDocument> copy;
     {
         std::lock_guard copyGuard(m_renderingCopyMutex);
-        copy = m_documentRef;
+        copy = currentRenderingCopy();
         if (copy)
             m_requestedCGPageIndexes.insert(number);
     }

@@ -92,14 +92,24 @@ TEST(QBPDFDocumentRenderingCopy, PlatformFailuresAreLoggedAndLeaveNoCopy)
     ASSERT_TRUE(document);
     LogCapture log;
     document->updateCGDocument(u"secret"_qs);
-    EXPECT_TRUE(log.contains(u"CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."_qs));
     EXPECT_TRUE(document->hasCGPDFDocument());
+    EXPECT_TRUE(log.contains(u"CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."_qs));
     EXPECT_FALSE(log.lines().join(u'\n').contains(u"secret"_qs));
 
     document->setDataRepresentation(std::make_shared<const QByteArray>("not a pdf at all"));
     document->updateCGDocument(std::nullopt);
-    EXPECT_TRUE(log.contains(u"CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."_qs));
     EXPECT_FALSE(document->hasCGPDFDocument());
+    EXPECT_TRUE(log.contains(u"CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."_qs));
     EXPECT_EQ(document->CGPDFNumberOfPages(), 0);
     EXPECT_FALSE(document->CGPDFPageNumberForDrawing(1));
+}
+
+TEST(QBPDFDocumentRenderingCopy, CopyIsOfTheBytesItWasAskedForWheneverItIsFirstUsed)
+{
+    const auto document = documentOf(3);
+    ASSERT_TRUE(document);
+    // The bytes change after the copy was asked for but before anything used it.
+    document->setDataRepresentation(std::make_shared<const QByteArray>("not a pdf at all"));
+    EXPECT_TRUE(document->hasCGPDFDocument());
+    EXPECT_EQ(document->CGPDFNumberOfPages(), 3);
 }

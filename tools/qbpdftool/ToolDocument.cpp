@@ -4,10 +4,10 @@
 
 #include "document/QBPDFDocument.h"
 #include "platform/QBPDFException.h"
+#include "platform/QBPDFFileReading.h"
 
 #include "writer/QBPDFFileDataWriter.h"
 
-#include <QFile>
 #include <QUrl>
 
 namespace {
@@ -43,11 +43,12 @@ void setToolPassword(const std::optional<QString> &password)
 
 std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ToolFailure{QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+    QString error;
+    std::optional<QByteArray> bytes = QBPDFReadWholeFile(path, &error);
+    if (!bytes)
+        throw ToolFailure{QStringLiteral("cannot read %1: %2").arg(path, error)};
     const auto document = QBPDFDocument::create();
-    document->setDataRepresentation(std::make_shared<const QByteArray>(file.readAll()));
+    document->setDataRepresentation(std::make_shared<const QByteArray>(std::move(*bytes)));
     try {
         if (!document->workTrailer())
             throw ToolFailure{QStringLiteral("unreadable cross-reference stream")};

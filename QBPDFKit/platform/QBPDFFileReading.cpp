@@ -1,0 +1,60 @@
+#include "platform/QBPDFFileReading.h"
+
+#include <QFile>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+namespace {
+// Below this a buffer spans too few huge pages to be worth asking for them.
+constexpr qint64 kHugePageThreshold = 8 << 20;
+
+// Asks for huge pages over the whole 2 MB pages inside the buffer, before it is first touched.
+void adviseLargeBuffer(char *buffer, qint64 size)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr hugePage = 2 << 20;
+    const quintptr start = (quintptr(buffer) + hugePage - 1) & ~(hugePage - 1);
+    const quintptr end = (quintptr(buffer) + quintptr(size)) & ~(hugePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer)
+    Q_UNUSED(size)
+#endif
+}
+}
+
+std::optional<QByteArray> QBPDFReadWholeFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    const qint64 size = file.size();
+    // Files that report no size (pipes, some special files) are read as a stream.
+    if (size <= 0 || file.isSequential())
+        return file.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (size >= kHugePageThreshold)
+        adviseLargeBuffer(bytes.data(), size);
+    qint64 filled = 0;
+    while (filled < size) {
+        const qint64 read = file.read(bytes.data() + filled, size - filled);
+        if (read < 0) {
+            if (error)
+                *error = file.errorString();
+            return std::nullopt;
+        }
+        if (read == 0)
+            break; // the file got shorter since its size was taken
+        filled += read;
+    }
+    bytes.truncate(filled);
+    // A file that grew since its size was taken is read to its end.
+    bytes += file.readAll();
+    return bytes;
+}
