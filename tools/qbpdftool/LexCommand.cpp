@@ -24,6 +24,6 @@ int runLex(const QStringList &arguments)
     return 0;
 }
 
-const ToolCommand lexCommand("lex", "lex TEXT", runLex);
+const ToolCommand lexCommand("lex", "lex TEXT", runLex, ToolCommand::Needs::PdfOnly);
 
 }

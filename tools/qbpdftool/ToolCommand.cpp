@@ -10,8 +10,9 @@ std::map<QString, const ToolCommand *> &registry()
 }
 }
 
-ToolCommand::ToolCommand(const char *commandName, const char *commandUsage, Runner runner)
-    : name(QString::fromLatin1(commandName)), usage(QString::fromLatin1(commandUsage)), run(std::move(runner))
+ToolCommand::ToolCommand(const char *commandName, const char *commandUsage, Runner runner, Needs commandNeeds)
+    : name(QString::fromLatin1(commandName)), usage(QString::fromLatin1(commandUsage)), run(std::move(runner)),
+      needs(commandNeeds)
 {
     registry()[name] = this;
 }

@@ -22,14 +22,18 @@ class ToolCommand
 {
 public:
     using Runner = std::function<int(const QStringList &arguments)>;
+    // Font lookups and text measuring need a GUI application; commands that only read and
+    // write PDF objects start faster without one.
+    enum class Needs { Fonts, PdfOnly };
 
-    ToolCommand(const char *name, const char *usage, Runner runner);
+    ToolCommand(const char *name, const char *usage, Runner runner, Needs needs = Needs::Fonts);
 
     static const std::map<QString, const ToolCommand *> &all();
 
     QString name;
     QString usage;
     Runner run;
+    Needs needs;
 };
 
 // Helpers shared by the subcommands.

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 int usage()
@@ -16,16 +17,19 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    // Font lookups need a GUI application; the tool never shows a window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    if (arguments.isEmpty())
-        return usage();
-    const auto found = ToolCommand::all().find(arguments.takeFirst());
+    const auto found = argc > 1 ? ToolCommand::all().find(QString::fromLocal8Bit(argv[1])) : ToolCommand::all().end();
     if (found == ToolCommand::all().end())
         return usage();
+    std::unique_ptr<QCoreApplication> app;
+    if (found->second->needs == ToolCommand::Needs::Fonts) {
+        // The tool never shows a window.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList arguments = app->arguments().mid(2);
     try {
         // A global option: every command that opens a file opens it with this password.
         if (arguments.contains(QStringLiteral("--password")))
