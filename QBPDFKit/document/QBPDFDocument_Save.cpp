@@ -9,11 +9,15 @@
 #include "objects/QBPDFObjectString.h"
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFFileReading.h"
 #include "platform/QBPDFLog.h"
 #include "writer/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {
+// Room for the table and trailer of a rewrite beyond the size of its objects.
+constexpr qsizetype kRewriteSlack = 64 * 1024;
+
 // Trailer keys that describe the old file's cross-reference data, not the document.
 const QStringList kCrossReferenceKeys = {u"Prev"_qs,   u"Encrypt"_qs, u"XRefStm"_qs,     u"Type"_qs, u"W"_qs,
                                          u"Index"_qs,  u"Filter"_qs,  u"DecodeParms"_qs, u"Length"_qs};
@@ -50,7 +54,13 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
                                 : pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
     const QByteArray eol = EOL();
-    QByteArray output = "%PDF-1.3" + eol;
+    QByteArray output;
+    // A rewrite is about as large as the file it was read from: growing the buffer step by
+    // step would copy it again and again.
+    const QBPDFSharedBytes current = dataRepresentation();
+    const qsizetype expected = current ? current->size() : 0;
+    QBPDFReserveBytes(output, expected + expected / 8 + kRewriteSlack);
+    output += "%PDF-1.3" + eol;
 
     const QBPDFArrayList objects = allObjectsSorted(true, true);
     QBPDFCrossReferenceTable table(eol);
@@ -77,7 +87,7 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
         if (number == m_encryptObjectNumber)
             continue;
         table.addObject(number, object->generation(), quint64(output.size()), type != QBPDFObjectTypeUnknown);
-        output += object->indirectObject();
+        object->appendIndirectObject(output);
     }
     const quint32 highest = table.highestNumber();
     for (const QBPDFObjectPtr &stream : objectStreams)

@@ -117,14 +117,23 @@ QByteArray QBPDFObject::endOfLine() const
 
 QByteArray QBPDFObject::indirectObject() const
 {
-    const QByteArray eol = endOfLine();
-    QByteArray bytes = QByteArray::number(m_objectNumber) + ' ' + QByteArray::number(m_generation) + " obj";
-    bytes += eol;
-    bytes += directObject();
-    bytes += eol;
-    bytes += "endobj";
-    bytes += eol;
+    QByteArray bytes;
+    appendIndirectObject(bytes);
     return bytes;
+}
+
+void QBPDFObject::appendIndirectObject(QByteArray &output) const
+{
+    const QByteArray eol = endOfLine();
+    output += QByteArray::number(m_objectNumber);
+    output += ' ';
+    output += QByteArray::number(m_generation);
+    output += " obj";
+    output += eol;
+    appendDirectObject(output);
+    output += eol;
+    output += "endobj";
+    output += eol;
 }
 
 QBPDFObjectPtr QBPDFObject::resolvedObject() const

@@ -46,6 +46,9 @@ public:
     // The inline form, and the form as an indirect object ("N G obj" ... "endobj").
     virtual QByteArray directObject() const = 0;
     virtual QByteArray indirectObject() const = 0;
+    // The indirect form appended to `output`; writers of whole files use it so that large
+    // stream data is copied once, straight into the file's buffer.
+    virtual void appendIndirectObject(QByteArray &output) const { output += indirectObject(); }
 
     // The value itself, or for a reference its target (parsed on first use). May parse, so
     // may run the lexer; never called while holding a document's lock.

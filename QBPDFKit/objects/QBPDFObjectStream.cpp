@@ -99,19 +99,23 @@ void QBPDFObjectStream::setDocument(const std::shared_ptr<QBPDFDocument> &docume
 
 QByteArray QBPDFObjectStream::directObject() const
 {
-    const QByteArray data = bytesForWriting();
+    QByteArray bytes;
+    appendDirectObject(bytes);
+    return bytes;
+}
+
+void QBPDFObjectStream::appendDirectObject(QByteArray &output) const
+{
+    decryptIfNeeded();
+    const QBPDFSharedBytes raw = m_rawData; // kept alive while it is written out
+    const QByteArrayView stored = bytesInRange(raw, m_range);
+    const std::optional<QByteArray> encrypted = encryptedForWriting(stored);
+    const QByteArrayView data = encrypted ? QByteArrayView(*encrypted) : stored;
     auto dictionary = m_dictionary ? std::static_pointer_cast<QBPDFObjectDictionary>(m_dictionary->copy())
                                    : QBPDFMakeDictionary({});
     dictionary->setObject(QStringLiteral("Length"), QBPDFMakeInteger(data.size()));
-    const QByteArray head = dictionary->directObject();
     const QByteArray eol = endOfLine();
-    constexpr QByteArrayView kStream = "stream\r\n";
-    constexpr QByteArrayView kEndstream = "endstream";
-    // Built in one buffer: stream data can be large.
-    QByteArray bytes;
-    bytes.reserve(head.size() + 2 * eol.size() + kStream.size() + data.size() + kEndstream.size());
-    bytes.append(head).append(eol).append(kStream).append(data).append(eol).append(kEndstream);
-    return bytes;
+    output.append(dictionary->directObject()).append(eol).append("stream\r\n").append(data).append(eol).append("endstream");
 }
 
 QBPDFObjectPtr QBPDFObjectStream::copy() const

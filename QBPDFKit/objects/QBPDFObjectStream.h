@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 class QBPDFLazyData;
 
@@ -80,6 +81,7 @@ public:
     // The dictionary with the written Length, the document's end of line, "stream" CR LF,
     // the bytes, the end of line and "endstream".
     QByteArray directObject() const override;
+    void appendDirectObject(QByteArray &output) const override;
     QBPDFObjectPtr copy() const override;
 
 protected:
@@ -89,8 +91,8 @@ protected:
 private:
     // The bytes of `range` in `bytes`, cut at their end.
     static QByteArrayView bytesInRange(const QBPDFSharedBytes &bytes, Range range);
-    // The bytes written for this stream.
-    QByteArray bytesForWriting() const;
+    // The stored bytes encrypted for writing; nothing when they are written as they are.
+    std::optional<QByteArray> encryptedForWriting(QByteArrayView stored) const;
     QByteArray decodeFilters() const;
     // Replaces the stored bytes by their decryption once, under the document lock.
     void decryptIfNeeded() const;

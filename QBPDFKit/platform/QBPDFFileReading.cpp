@@ -8,10 +8,10 @@
 
 namespace {
 // Below this a buffer spans too few huge pages to be worth asking for them.
-constexpr qint64 kHugePageThreshold = 8 << 20;
+constexpr qsizetype kHugePageThreshold = 8 << 20;
 
 // Asks for huge pages over the whole 2 MB pages inside the buffer, before it is first touched.
-void adviseLargeBuffer(char *buffer, qint64 size)
+void adviseLargeBuffer(char *buffer, qsizetype size)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
     constexpr quintptr hugePage = 2 << 20;
@@ -26,6 +26,17 @@ void adviseLargeBuffer(char *buffer, qint64 size)
 }
 }
 
+void QBPDFReserveBytes(QByteArray &bytes, qsizetype capacity)
+{
+    if (capacity <= bytes.capacity())
+        return;
+    const qsizetype used = bytes.size();
+    bytes.reserve(capacity);
+    // Only the untouched part after the bytes in use is advised.
+    if (capacity >= kHugePageThreshold)
+        adviseLargeBuffer(bytes.data() + used, bytes.capacity() - used);
+}
+
 std::optional<QByteArray> QBPDFReadWholeFile(const QString &path, QString *error)
 {
     QFile file(path);
@@ -38,9 +49,9 @@ std::optional<QByteArray> QBPDFReadWholeFile(const QString &path, QString *error
     // Files that report no size (pipes, some special files) are read as a stream.
     if (size <= 0 || file.isSequential())
         return file.readAll();
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (size >= kHugePageThreshold)
-        adviseLargeBuffer(bytes.data(), size);
+    QByteArray bytes;
+    QBPDFReserveBytes(bytes, size);
+    bytes.resize(size);
     qint64 filled = 0;
     while (filled < size) {
         const qint64 read = file.read(bytes.data() + filled, size - filled);

@@ -4,7 +4,10 @@
 #include <QString>
 #include <optional>
 
+// Makes room for at least `capacity` bytes in `bytes`; large buffers ask for huge pages, since
+// touching a 100 MB buffer page by page costs more than filling it.
+void QBPDFReserveBytes(QByteArray &bytes, qsizetype capacity);
+
 // Reads the whole file at `path` into memory; nothing (with `error` set) when it cannot be
-// opened or read. Large files are read into memory that the kernel may back with huge pages:
-// filling a 100 MB buffer page by page costs more than reading the file. Any thread.
+// opened or read. Any thread.
 std::optional<QByteArray> QBPDFReadWholeFile(const QString &path, QString *error = nullptr);

@@ -81,12 +81,11 @@ QByteArrayView QBPDFObjectStream::bytesInRange(const QBPDFSharedBytes &bytes, Ra
     return QByteArrayView(*bytes).sliced(qsizetype(range.location), qsizetype(std::min(range.length, available)));
 }
 
-QByteArray QBPDFObjectStream::bytesForWriting() const
+std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView stored) const
 {
-    const QByteArray stored = storedBytes();
     const auto document = this->document();
     if (!document || document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite || exemptFromEncryption(*document))
-        return stored;
+        return std::nullopt;
     std::lock_guard guard(document->lock());
     return document->securityHandler().encryptData(stored, objectNumber(), generation());
 }
