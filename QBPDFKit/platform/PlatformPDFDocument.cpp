@@ -1,22 +1,9 @@
 #include "platform/PlatformPDFDocument.h"
 
 #include "platform/PlatformPDFPage.h"
-
-#include <poppler-qt6.h>
-
-#include <mutex>
+#include "platform/PlatformRenderer.h"
 
 namespace {
-
-void ignoreRendererDiagnostic(const QString &, const QVariant &) {}
-
-// The renderer reports damage and wrong passwords through Qt's message handler in its own
-// words; the engine logs its own fixed lines for these, so the renderer's are dropped.
-void silenceRendererDiagnostics()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction(&ignoreRendererDiagnostic, QVariant()); });
-}
 
 // The renderer takes passwords as bytes. Newer encryption uses UTF-8 passwords, older ones a
 // single-byte encoding, so both forms are tried.
@@ -31,41 +18,37 @@ QList<QByteArray> passwordForms(const QString &password)
 
 } // namespace
 
-std::unique_ptr<Poppler::Document> PlatformPDFDocument::load(const QByteArray &bytes, const QString &password)
+std::unique_ptr<PlatformRendererDocument> PlatformPDFDocument::load(const QByteArray &bytes, const QString &password)
 {
-    silenceRendererDiagnostics();
-    std::unique_ptr<Poppler::Document> document;
+    const PlatformRendererOpen open = platformRendererOpen();
+    std::unique_ptr<PlatformRendererDocument> document;
+    if (!open)
+        return document;
     // The renderer's own unlock answers true for a document that stays locked; passwords are
     // therefore only ever given while loading, and the result is judged by isLocked().
     for (const QByteArray &form : passwordForms(password)) {
-        document = Poppler::Document::loadFromData(bytes, form, form);
+        open(bytes, form, document);
         if (!document || !document->isLocked())
             break;
-    }
-    if (document) {
-        // The application draws annotations itself; drawn here too they would show twice.
-        document->setRenderHint(Poppler::Document::HideAnnotations);
-        document->setRenderHint(Poppler::Document::Antialiasing);
-        document->setRenderHint(Poppler::Document::TextAntialiasing);
     }
     return document;
 }
 
 std::shared_ptr<PlatformPDFDocument> PlatformPDFDocument::fromData(const QByteArray &bytes, const QString &password)
 {
-    std::unique_ptr<Poppler::Document> document = load(bytes, password);
+    std::unique_ptr<PlatformRendererDocument> document = load(bytes, password);
     if (!document)
         return nullptr;
     return std::make_shared<PlatformPDFDocument>(Token{}, bytes, std::move(document));
 }
 
-PlatformPDFDocument::PlatformPDFDocument(Token, const QByteArray &bytes, std::unique_ptr<Poppler::Document> document)
+PlatformPDFDocument::PlatformPDFDocument(Token, const QByteArray &bytes, std::unique_ptr<PlatformRendererDocument> document)
     : m_bytes(bytes),
       m_document(std::move(document)),
       // The renderer reports a locked document as not encrypted; locked means encrypted.
       m_encrypted(m_document->isEncrypted() || m_document->isLocked()),
       m_locked(m_document->isLocked()),
-      m_pageCount(m_locked ? 0 : std::max(0, m_document->numPages()))
+      m_pageCount(m_locked ? 0 : std::max(0, m_document->pageCount()))
 {
 }
 
@@ -81,7 +64,7 @@ std::shared_ptr<PlatformPDFPage> PlatformPDFDocument::page(int number) const
 {
     if (number < 1 || number > m_pageCount)
         return nullptr;
-    std::unique_ptr<Poppler::Page> page;
+    std::unique_ptr<PlatformRendererPage> page;
     {
         std::lock_guard lock(m_rendererMutex);
         page = m_document->page(number - 1);

@@ -5,10 +5,8 @@
 #include <memory>
 #include <mutex>
 
-namespace Poppler {
-class Document;
-}
 class PlatformPDFPage;
+class PlatformRendererDocument;
 
 // The platform PDF renderer's view of one PDF file: a read-only copy made from bytes, drawn
 // page by page. A document never changes after it is made (unlocking makes a new one), so it
@@ -41,13 +39,13 @@ private:
     struct Token {};
 
 public:
-    PlatformPDFDocument(Token, const QByteArray &bytes, std::unique_ptr<Poppler::Document> document);
+    PlatformPDFDocument(Token, const QByteArray &bytes, std::unique_ptr<PlatformRendererDocument> document);
 
 private:
-    static std::unique_ptr<Poppler::Document> load(const QByteArray &bytes, const QString &password);
+    static std::unique_ptr<PlatformRendererDocument> load(const QByteArray &bytes, const QString &password);
 
     QByteArray m_bytes;
-    std::unique_ptr<Poppler::Document> m_document;
+    std::unique_ptr<PlatformRendererDocument> m_document;
     mutable std::mutex m_rendererMutex;
     bool m_encrypted;
     bool m_locked;

@@ -1,9 +1,9 @@
 #include "platform/PlatformPDFPage.h"
 
 #include "platform/PlatformPDFDocument.h"
+#include "platform/PlatformRenderer.h"
 
 #include <QPainter>
-#include <poppler-qt6.h>
 
 namespace {
 
@@ -14,11 +14,11 @@ constexpr double maximumImagePixels = double(1 << 28);
 } // namespace
 
 PlatformPDFPage::PlatformPDFPage(Token, std::shared_ptr<const PlatformPDFDocument> document, int number,
-                                 std::unique_ptr<Poppler::Page> page)
+                                 std::unique_ptr<PlatformRendererPage> page)
     : m_document(std::move(document)), m_number(number), m_page(std::move(page))
 {
     std::lock_guard lock(m_document->m_rendererMutex);
-    m_mediaBox = QRectF(QPointF(0, 0), m_page->pageSizeF());
+    m_mediaBox = QRectF(QPointF(0, 0), m_page->size());
 }
 
 PlatformPDFPage::~PlatformPDFPage()
@@ -32,8 +32,7 @@ PlatformPDFPage::~PlatformPDFPage()
 bool PlatformPDFPage::draw(QPainter &painter) const
 {
     std::lock_guard lock(m_document->m_rendererMutex);
-    m_document->m_document->setRenderBackend(Poppler::Document::QPainterBackend);
-    return m_page->renderToPainter(&painter);
+    return m_page->draw(painter);
 }
 
 QImage PlatformPDFPage::image(double dotsPerInch) const
@@ -42,7 +41,5 @@ QImage PlatformPDFPage::image(double dotsPerInch) const
     if (!(dotsPerInch > 0) || pixels.width() * pixels.height() > maximumImagePixels)
         return {};
     std::lock_guard lock(m_document->m_rendererMutex);
-    Poppler::Document &document = *m_document->m_document;
-    document.setRenderBackend(Poppler::Document::SplashBackend);
-    return m_page->renderToImage(dotsPerInch, dotsPerInch);
+    return m_page->image(dotsPerInch);
 }

@@ -4,10 +4,8 @@
 #include <QRectF>
 #include <memory>
 
-namespace Poppler {
-class Page;
-}
 class PlatformPDFDocument;
+class PlatformRendererPage;
 class QPainter;
 
 // One page of a PlatformPDFDocument, for drawing. Holding the page holds its document: the page
@@ -41,11 +39,11 @@ private:
 
 public:
     PlatformPDFPage(Token, std::shared_ptr<const PlatformPDFDocument> document, int number,
-                    std::unique_ptr<Poppler::Page> page);
+                    std::unique_ptr<PlatformRendererPage> page);
 
 private:
     std::shared_ptr<const PlatformPDFDocument> m_document;
     int m_number;
-    std::unique_ptr<Poppler::Page> m_page;
+    std::unique_ptr<PlatformRendererPage> m_page;
     QRectF m_mediaBox;
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSizeF>
+#include <memory>
+
+class QPainter;
+
+// The platform PDF renderer behind PlatformPDFDocument and PlatformPDFPage. It lives in a module
+// of its own (QBPDFKitRenderer), loaded when the first rendering copy is made: programs that
+// never draw a page do not load it, nor the many libraries it needs, when they start. Its
+// objects are not thread-safe; PlatformPDFDocument serialises every call for one document.
+
+// One page of a renderer document; it refers into its document, which must outlive it.
+class PlatformRendererPage
+{
+public:
+    virtual ~PlatformRendererPage() = default;
+    // The page's size in points, its rotation applied.
+    virtual QSizeF size() const = 0;
+    // Vector drawing into the painter, one unit per point; annotations are not drawn.
+    virtual bool draw(QPainter &painter) = 0;
+    // The page at `dotsPerInch` on white paper; annotations are not drawn.
+    virtual QImage image(double dotsPerInch) = 0;
+};
+
+class PlatformRendererDocument
+{
+public:
+    virtual ~PlatformRendererDocument() = default;
+    virtual bool isEncrypted() const = 0;
+    virtual bool isLocked() const = 0;
+    virtual int pageCount() const = 0;
+    // Page `index` (0-based), or nothing.
+    virtual std::unique_ptr<PlatformRendererPage> page(int index) = 0;
+};
+
+// The module's entry point: sets `document` to the bytes opened with `password` (the renderer
+// takes passwords as bytes), or to nothing when the renderer does not accept them.
+using PlatformRendererOpen = void (*)(const QByteArray &bytes, const QByteArray &password,
+                                      std::unique_ptr<PlatformRendererDocument> &document);
+inline constexpr char kPlatformRendererOpenSymbol[] = "QBPDFKitRendererOpen";
+
+// The entry point of the renderer module, loaded once from beside the engine's library; nothing
+// (logged once) when the module cannot be loaded. Any thread.
+PlatformRendererOpen platformRendererOpen();

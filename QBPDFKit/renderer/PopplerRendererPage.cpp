@@ -1,0 +1,28 @@
+#include "renderer/PopplerRendererPage.h"
+
+#include <QPainter>
+#include <poppler-qt6.h>
+
+PopplerRendererPage::PopplerRendererPage(Poppler::Document &document, std::unique_ptr<Poppler::Page> page)
+    : m_document(document), m_page(std::move(page))
+{
+}
+
+PopplerRendererPage::~PopplerRendererPage() = default;
+
+QSizeF PopplerRendererPage::size() const
+{
+    return m_page->pageSizeF();
+}
+
+bool PopplerRendererPage::draw(QPainter &painter)
+{
+    m_document.setRenderBackend(Poppler::Document::QPainterBackend);
+    return m_page->renderToPainter(&painter);
+}
+
+QImage PopplerRendererPage::image(double dotsPerInch)
+{
+    m_document.setRenderBackend(Poppler::Document::SplashBackend);
+    return m_page->renderToImage(dotsPerInch, dotsPerInch);
+}
