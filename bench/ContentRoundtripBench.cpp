@@ -1,6 +1,7 @@
 // Parses the content of every page of the given files into its structure and writes it back,
-// timing both inside the process (content decoding and opening are not timed), and checks that every non-white-space byte of the content
-// comes back exactly once, in order. Run by bench/compare-roundtrip.
+// timing both inside the process (content decoding and opening are not timed), and checks
+// that every non-white-space byte of the content comes back exactly once, in order (numbers
+// compared by value, see comparableBytes). Run by bench/compare-roundtrip.
 //
 // Usage: content-roundtrip-bench [--repeat N] FILE...
 // Prints one "coverage" line per page whose bytes differ, then the summary lines.
@@ -10,11 +11,14 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFPage.h"
+#include "parser/QBPDFUtilities.h"
 #include "streams/QBPDFLazyData.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,13 +27,64 @@ bool isWhiteSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
 }
 
-QByteArray withoutWhiteSpace(const QByteArray &bytes)
+bool isDelimiter(char c)
+{
+    return std::strchr("()<>[]{}/%", c) != nullptr;
+}
+
+// A token of regular characters that reads wholly as a PDF number.
+bool isNumber(QByteArrayView token)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return number.match(QLatin1StringView(token)).hasMatch();
+}
+
+// The content's non-white-space bytes in order, with one normalisation: a number token is
+// compared by its value to six decimals, since the matrices of cm and Tm are written from their
+// values, not from the page's text (".75" and "0.750000" are the same operand). Numbers are
+// marked off with '#' so that "0 0" and "00" stay apart; the bytes of literal strings, names
+// and comments are taken as they are.
+QByteArray comparableBytes(const QByteArray &bytes)
 {
     QByteArray kept;
     kept.reserve(bytes.size());
-    for (const char c : bytes) {
-        if (!isWhiteSpace(c))
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (isWhiteSpace(c)) {
+            ++i;
+        } else if (c == '(') {
+            // A literal string up to its balancing parenthesis, escapes included.
+            int depth = 0;
+            for (; i < bytes.size(); ++i) {
+                const char s = bytes[i];
+                if (!isWhiteSpace(s))
+                    kept += s;
+                if (s == '\\' && i + 1 < bytes.size()) {
+                    kept += bytes[++i];
+                    continue;
+                }
+                depth += s == '(' ? 1 : s == ')' ? -1 : 0;
+                if (depth == 0) {
+                    ++i;
+                    break;
+                }
+            }
+        } else if (isDelimiter(c) && c != '/') {
             kept += c;
+            ++i;
+        } else {
+            // A name (its slash and regular characters) or a token of regular characters.
+            const qsizetype start = i;
+            i += c == '/' ? 1 : 0;
+            while (i < bytes.size() && !isWhiteSpace(bytes[i]) && !isDelimiter(bytes[i]))
+                ++i;
+            const QByteArrayView token(bytes.constData() + start, i - start);
+            if (c != '/' && isNumber(token))
+                kept += '#' + QBPDFTrimmedFloatBytes(QBPDFObjectStrToFloat(token));
+            else
+                kept += token;
+        }
     }
     return kept;
 }
@@ -58,7 +113,7 @@ QByteArray firstDifference(const QByteArray &original, const QByteArray &written
     while (at < original.size() && at < written.size() && original[at] == written[at])
         ++at;
     const qsizetype from = std::max<qsizetype>(0, at - 20);
-    return "at non-white byte " + QByteArray::number(at) + " of " + QByteArray::number(original.size()) + "/" +
+    return "at comparable byte " + QByteArray::number(at) + " of " + QByteArray::number(original.size()) + "/" +
            QByteArray::number(written.size()) + ": original [" + original.mid(from, 40).toPercentEncoding(" /[]()<>") +
            "] written [" + written.mid(from, 40).toPercentEncoding(" /[]()<>") + "]";
 }
@@ -110,7 +165,7 @@ void runFile(const QString &path, bool firstPass, Totals &totals)
         if (unusable) {
             ++totals.unusable;
             std::printf("unusable %s page %d\n", qPrintable(path), int(page->pageNumber()) + 1);
-        } else if (const QByteArray originalBytes = withoutWhiteSpace(original), writtenBytes = withoutWhiteSpace(written);
+        } else if (const QByteArray originalBytes = comparableBytes(original), writtenBytes = comparableBytes(written);
                    originalBytes == writtenBytes) {
             ++totals.exact;
         } else {

@@ -31,6 +31,25 @@ QByteArray twoPages()
 
 } // namespace
 
+TEST(QbpdftoolStructure, OneNodePerLineIndentedByDepth)
+{
+    const auto run = qbpdftool({u"structure"_s, u"{in}"_s, u"--page"_s, u"1"_s}, twoPages());
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->exitCode, 0) << run->output.constData();
+    const QByteArray expected = "pushGS q\n"
+                                "substream\n"
+                                "  cm 1 0 0 1 10 10 cm\n"
+                                "  path 0 0 m 50 50 l S\n"
+                                "popGS Q\n"
+                                "beginText BT\n"
+                                "substream\n"
+                                "  font /F1 24 Tf\n"
+                                "  td 72 600 Td\n"
+                                "  showText (One) Tj\n"
+                                "endText ET\n";
+    EXPECT_TRUE(run->output.contains(expected)) << run->output.constData();
+}
+
 TEST(QbpdftoolStructure, PageOutOfRangeOrMissing)
 {
     const auto beyond = qbpdftool({u"structure"_s, u"{in}"_s, u"--page"_s, u"3"_s}, twoPages());
