@@ -6,6 +6,7 @@
 #include "page/QBPDFGraphicsState.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/NotificationCenter.h"
+#include "text/QBPDFAttributedString.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +41,7 @@ QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 num
     , m_uuid(QBPDFUUIDString())
     , m_gstate(std::make_shared<QBPDFGraphicsState>())
     , m_gstateStack{m_gstate}
+    , m_pageAttributedString(std::make_shared<QBPDFAttributedString>())
     , m_hasTransparencyGroup(declaresTransparencyGroup(dictionary))
 {
 }
@@ -63,6 +65,10 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     page->m_processedAnnotations = m_processedAnnotations;
     page->m_parsedFirstContentObject = m_parsedFirstContentObject;
     if (m_preparedForSearch) {
+        std::lock_guard guard(m_pageLock);
+        page->m_pageTextBlobs = m_pageTextBlobs;
+        page->m_pageBaselines = m_pageBaselines;
+        page->m_pageAttributedString = std::make_shared<QBPDFAttributedString>(*m_pageAttributedString);
         page->m_preparedForSearch = true;
         page->m_preparedForSelection = m_preparedForSelection;
     }

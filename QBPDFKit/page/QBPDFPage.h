@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/QBPDFObjectTypes.h"
+#include "platform/QBPDFPlatformFont.h"
 #include "platform/QBPDFRange.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 
 class QBPDFBaseline;
 class QBPDFFont;
+class QBPDFAttributedString;
 class QBPDFGraphicsState;
 class QBPDFImage;
 class QBPDFObjectStream;
@@ -208,6 +210,30 @@ public:
     bool hasJBIG2Streams() const { return m_hasJBIG2Streams; }
     void setHasJBIG2Streams(bool has) { m_hasJBIG2Streams = has; }
 
+    // --- Text model (QBPDFPage_Text.cpp) ---
+    // Parses the page and builds its text model: blobs in reading order, the page text and its
+    // lines. Nothing when it is prepared already. Any thread; takes the page lock to build.
+    void prepareForSearch();
+    // The characters of the page text (empty before the text is prepared).
+    QString pageString() const;
+    // The page's own page text, not a copy; never null.
+    std::shared_ptr<QBPDFAttributedString> richPageString() const;
+    // Replaces the page text; observers of "pageString" and "richPageString" hear of it.
+    void setPageAttributedString(const std::shared_ptr<QBPDFAttributedString> &pageText);
+    QList<std::shared_ptr<QBPDFTextBlob>> textBlobs() const { return pageTextBlobs(); }
+    QList<std::shared_ptr<QBPDFBaseline>> baselines() const { return pageBaselines(); }
+    // Puts a run of a baseline's neighbouring blobs on a line of its own, inserted after the
+    // baseline among the page's lines (the blobs after the run follow on another). Returns
+    // that line, or none when the run starts the baseline, which then holds it. The page
+    // text stays as it is. The caller holds the page lock.
+    std::shared_ptr<QBPDFBaseline> splitBaseline(const std::shared_ptr<QBPDFBaseline> &baseline,
+                                                 const QList<std::shared_ptr<QBPDFTextBlob>> &run);
+    // The last display font matched by name for the page text, and that name. Page lock.
+    QString lastFontName() const;
+    void setLastFontName(const QString &name);
+    std::optional<QBPDFPlatformFont> lastFontMatch() const;
+    void setLastFontMatch(const std::optional<QBPDFPlatformFont> &font);
+
     // Progress flags set by the annotation, content and text stages.
     bool processedAnnotations() const { return m_processedAnnotations; }
     void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
@@ -247,6 +273,10 @@ private:
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Blobs, images and the graphics state as a new parse expects them.
     void resetParseProducts();
+
+    // The display font for text in `font` at `size`, matched once per font and kept on it.
+    // Page lock.
+    std::optional<QBPDFPlatformFont> platformFontFor(QBPDFFont &font, double size);
 
     // A page dictionary this page had before, kept so that references to it still find the page.
     struct PageReference
@@ -291,6 +321,9 @@ private:
     QList<std::shared_ptr<QBPDFTextBlob>> m_pageTextBlobs;
     QList<std::shared_ptr<QBPDFImage>> m_pageImages;
     QList<std::shared_ptr<QBPDFBaseline>> m_pageBaselines;
+    std::shared_ptr<QBPDFAttributedString> m_pageAttributedString;
+    QString m_lastFontName;
+    std::optional<QBPDFPlatformFont> m_lastFontMatch;
     QByteArray m_ocrPDFData;
     std::optional<QMap<quint64, QByteArray>> m_rewritesDictionary;
     bool m_hasJBIG2Streams = false;

@@ -215,7 +215,7 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFPage::streamStructure()
 {
     std::lock_guard parsing(m_parseLock);
     if (!hasStreamStructure())
-        prepareContentModel();
+        prepareForSearch();
     std::lock_guard guard(m_pageLock);
     return m_streamStructure;
 }

@@ -171,6 +171,13 @@ QString QBPDFPlatformFont::postscriptNameFromFullName(const QString &fullName)
     return font->postScriptName();
 }
 
+QBPDFPlatformFont QBPDFPlatformFont::fontWithSize(double size) const
+{
+    QBPDFPlatformFont font(*this);
+    font.m_size = size;
+    return font;
+}
+
 double QBPDFPlatformFont::ascent() const
 {
     return QFontMetricsF(m_font).ascent() * m_size / measuringPixelSize;

@@ -34,6 +34,9 @@ public:
     // The PostScript name of the installed font of that name, else the name unchanged.
     static QString postscriptNameFromFullName(const QString &fullName);
 
+    // The same face at another size.
+    QBPDFPlatformFont fontWithSize(double size) const;
+
     const QString &postScriptName() const { return m_postScriptName; }
     const QString &fullName() const { return m_fullName; }
     QString familyName() const { return m_font.family(); }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "text/QBPDFAttributedString.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+
+class QBPDFBaseline;
+class QBPDFTextBlob;
+
+// Turns a page's text blobs into its text model: the blobs in reading order, the page text
+// with one line per run of blobs on one line, and a baseline per line. Pure functions over
+// the blobs they are given; the caller guards the blobs. Both steps are O(n log n) in the
+// number of blobs.
+class QBPDFPageTextBuilder
+{
+public:
+    using Blobs = QList<std::shared_ptr<QBPDFTextBlob>>;
+    using Baselines = QList<std::shared_ptr<QBPDFBaseline>>;
+    // The character attributes of a blob that has text.
+    using AttributesOfBlob = std::function<QBPDFTextAttributes(const QBPDFTextBlob &)>;
+
+    struct Lines
+    {
+        std::shared_ptr<QBPDFAttributedString> pageText;
+        Baselines baselines;
+    };
+
+    // Higher lines first, left to right within a line, content order at one place. The blob
+    // order is not a strict weak order, so the sort is a stable merge sort.
+    static void sortIntoReadingOrder(Blobs &blobs);
+
+    // Walks the sorted blobs: a line goes on while each blob is on the line of the one before
+    // it. Every line ends in one line feed, held by its last blob's range and its baseline's
+    // range; the lines' ranges follow each other over the whole page text. Sets each blob's
+    // range in the page text.
+    static Lines buildLines(const Blobs &sortedBlobs, const AttributesOfBlob &attributesOf);
+};

@@ -1,0 +1,51 @@
+#include "ToolCommand.h"
+#include "ToolDocument.h"
+
+#include "document/QBPDFDocument.h"
+#include "page/QBPDFPage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page number from 1, or `absent` when the option is not given.
+qsizetype pageArgument(const QString &text, const char *what, qsizetype absent)
+{
+    if (text.isEmpty())
+        return absent;
+    bool ok = false;
+    const qsizetype value = text.toLongLong(&ok);
+    if (!ok || value < 1)
+        throw ToolUsageError{u"%1 must be a page number from 1"_s.arg(QLatin1StringView(what))};
+    return value;
+}
+
+// The page text of each chosen page in reading order, pages separated by a form feed.
+int runText(const QStringList &given)
+{
+    QStringList arguments = given;
+    const qsizetype page = pageArgument(ToolArgs::takeOption(arguments, u"--page"_s), "--page", 0);
+    qsizetype first = pageArgument(ToolArgs::takeOption(arguments, u"--first"_s), "--first", 1);
+    qsizetype last = pageArgument(ToolArgs::takeOption(arguments, u"--last"_s), "--last", -1);
+    ToolArgs::expectPositional(arguments, 1);
+    if (page > 0)
+        first = last = page;
+    const auto document = openedDocument(arguments.first());
+    const auto &pages = document->pages();
+    if (last < 0 || last > pages.size())
+        last = pages.size();
+    if (first > pages.size())
+        throw ToolFailure{u"the document has no page %1"_s.arg(first)};
+    for (qsizetype number = first; number <= last; ++number) {
+        const auto &current = pages[number - 1];
+        current->prepareForSearch();
+        if (number > first)
+            writeStdout("\f");
+        writeStdout(current->pageString().toUtf8());
+    }
+    return 0;
+}
+
+const ToolCommand textCommand("text", "text FILE [--first N] [--last M] [--page N]", runText);
+
+}
