@@ -185,24 +185,24 @@ TEST(QBPDFBaselineTest, ClearingContentLeavesATextMoveOrTakesRewrites)
     ASSERT_EQ(edits.size(), 1);
     EXPECT_EQ(edits[0].contentObject, stream);
     EXPECT_EQ(content.mid(edits[0].range.location, edits[0].range.length), "(abc) Tj");
-    EXPECT_EQ(edits[0].replacement, u"[-3000]TJ"_s);
+    EXPECT_EQ(edits[0].replacement, QByteArray("[-3000]TJ"));
 
     const auto whole = line->contentForClearing();
     ASSERT_EQ(whole.size(), 2);
     EXPECT_FALSE(whole[0].replacement);
-    EXPECT_EQ(whole[1].replacement, u"[-6000]TJ"_s);
+    EXPECT_EQ(whole[1].replacement, QByteArray("[-6000]TJ"));
 
-    const QBPDFBlobRewrites rewrites{{quintptr(second.get()), u"(d)Tj(e)Tj(f)Tj"_s}};
+    const QBPDFBlobRewrites rewrites{{quint64(quintptr(second.get())), "(d)Tj(e)Tj(f)Tj"}};
     const auto rewritten = line->contentForClearingRange({0, 7}, &rewrites);
     ASSERT_EQ(rewritten.size(), 2);
     EXPECT_FALSE(rewritten[0].replacement);
-    EXPECT_EQ(rewritten[1].replacement, u"(d)Tj(e)Tj(f)Tj"_s);
+    EXPECT_EQ(rewritten[1].replacement, QByteArray("(d)Tj(e)Tj(f)Tj"));
 
     // A quarter-turned matrix has no a component: the move still is a number.
     QBPDFGraphicsState turned = state;
     turned.setTextMatrix(QTransform(0, 1, -1, 0, 0, 0));
     const auto turnedBlob = makeBlob({0, u"abc"_s, {10, 10, 10}, 0}, turned, stream, {3, 5});
-    EXPECT_EQ(QBPDFBaseline({turnedBlob}, {0, 3}).contentForClearing()[0].replacement, u"[-3000]TJ"_s);
+    EXPECT_EQ(QBPDFBaseline({turnedBlob}, {0, 3}).contentForClearing()[0].replacement, QByteArray("[-3000]TJ"));
 }
 
 TEST(QBPDFBaselineTest, Gaps)

@@ -20,8 +20,11 @@ std::shared_ptr<QBPDFPage> preparedPage(const QByteArray &content, std::shared_p
 {
     document = QBPDFDocument::initWithData(PdfBuilder::withPages({{200, 100, content}}).build());
     const auto page = document ? document->pages().value(0) : nullptr;
-    if (page)
-        page->streamStructure();
+    // Parsed without the text model, so the blobs stay in content order.
+    if (page) {
+        page->setupFontInfo(page->pageDictionary()->objectFromAncestorsForKey(u"Resources"_s), QString());
+        page->parseContent();
+    }
     return page;
 }
 

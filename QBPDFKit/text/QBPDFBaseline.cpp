@@ -71,13 +71,13 @@ double xScaleOf(const QTransform &matrix)
 }
 
 // "[%g]TJ": a text move of `adjustment` thousandths of an em; 0 when it is no finite number.
-QString textMoveOperation(double adjustment)
+QByteArray textMoveOperation(double adjustment)
 {
     if (!std::isfinite(adjustment))
         adjustment = 0;
     char digits[32];
     const auto result = std::to_chars(std::begin(digits), std::end(digits), adjustment, std::chars_format::general, 6);
-    return u"[%1]TJ"_s.arg(QLatin1StringView(digits, result.ptr - digits));
+    return "[" + QByteArray(digits, result.ptr - digits) + "]TJ";
 }
 
 void lengthenRange(QBPDFTextBlob &blob, qsizetype by)
@@ -315,7 +315,7 @@ QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range,
             continue;
         QBPDFContentEdit edit{clearing->contentObject, clearing->range, std::nullopt};
         if (rewrites) {
-            const auto rewrite = rewrites->constFind(quintptr(blob.get()));
+            const auto rewrite = rewrites->constFind(quint64(quintptr(blob.get())));
             if (rewrite != rewrites->cend())
                 edit.replacement = *rewrite;
         }

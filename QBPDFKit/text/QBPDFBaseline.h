@@ -2,8 +2,9 @@
 
 #include "platform/QBPDFRange.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -30,11 +31,11 @@ struct QBPDFContentEdit
 {
     std::shared_ptr<QBPDFObjectStream> contentObject;
     QBPDFRange range;
-    std::optional<QString> replacement;
+    std::optional<QByteArray> replacement;
 };
 
-// Rewrite texts of blobs, keyed by the blob's address (quintptr of the QBPDFTextBlob).
-using QBPDFBlobRewrites = QHash<quintptr, QString>;
+// Rewrite texts of blobs, keyed by the blob's address (as the page's rewritesDictionary is).
+using QBPDFBlobRewrites = QMap<quint64, QByteArray>;
 
 // One line of page text: its blobs left to right and the characters it covers in the page text,
 // its line feed included. Geometry is in page text space (y up).
