@@ -80,3 +80,97 @@ TEST(QBPDFPageTextTest, SplittingABaselineInsertsItsPartsAfterIt)
     EXPECT_FALSE(page->splitBaseline(before, {innerBlobs[0]})) << "a run from another line";
     EXPECT_EQ(page->baselines().size(), 4);
 }
+
+namespace {
+
+// A page showing `content` with font F1 = `fontDictionary`.
+std::shared_ptr<QBPDFPage> pageShowing(const QByteArray &content, std::shared_ptr<QBPDFDocument> &document,
+                                       const QByteArray &fontDictionary = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 300, content}});
+    pdf.set(3, fontDictionary);
+    pdf.set(10, "<< /Type /FontDescriptor /FontName /ABCDEF+NoSuchFontXyz /Flags 262146 /FontBBox [0 -200 1000 800] "
+                "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
+    document = QBPDFDocument::initWithData(pdf.build());
+    return document && !document->pages().isEmpty() ? document->pages().first() : nullptr;
+}
+
+QString textOf(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
+{
+    QStringList strings;
+    for (const auto &blob : blobs)
+        strings.append(blob->string());
+    return strings.join(u'|');
+}
+
+} // namespace
+
+TEST(QBPDFPageTextTest, PageTextFollowsReadingOrderLineByLine)
+{
+    std::shared_ptr<QBPDFDocument> document;
+    // Drawn bottom line first; "there" continues the top line a little lower.
+    const auto page = pageShowing("BT /F1 12 Tf 20 100 Td (World) Tj ET "
+                                  "BT /F1 12 Tf 20 200 Td (Hello) Tj 40 -1 Td (there) Tj ET",
+                                  document);
+    ASSERT_TRUE(page);
+    page->prepareForSearch();
+    EXPECT_EQ(page->pageString(), u"Hellothere\nWorld\n"_s);
+    EXPECT_EQ(textOf(page->textBlobs()), u"Hello|there|World"_s);
+    const auto baselines = page->baselines();
+    ASSERT_EQ(baselines.size(), 2);
+    EXPECT_EQ(baselines[0]->rangeInPageString(), (QBPDFRange{0, 11}));
+    EXPECT_EQ(baselines[1]->rangeInPageString(), (QBPDFRange{11, 6}));
+    EXPECT_EQ(page->textBlobs()[1]->rangeInPageString(), (QBPDFRange{5, 6}));
+
+    // The display font at the blob's size, the fill colour, no kerning.
+    const QBPDFTextAttributes attributes = page->richPageString()->attributesAt(0);
+    ASSERT_TRUE(attributes.font);
+    EXPECT_EQ(attributes.font->size(), 12);
+    EXPECT_EQ(attributes.foregroundColor, QColor(Qt::black));
+    EXPECT_FALSE(attributes.kern);
+    EXPECT_FALSE(page->richPageString()->attributesAt(10).font) << "line feeds carry no attributes";
+}
+
+TEST(QBPDFPageTextTest, PreparingAgainOnlyAfterAReset)
+{
+    std::shared_ptr<QBPDFDocument> document;
+    const auto page = pageShowing("BT /F1 12 Tf 0.5 Tc 20 100 Td (a) Tj ET", document);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->streamStructure());
+    EXPECT_TRUE(page->preparedForSearch()) << "the structure is made by preparing the text";
+    const auto pageText = page->richPageString();
+    EXPECT_EQ(pageText->attributesAt(0).kern, 6.0f);
+
+    page->prepareForSearch();
+    EXPECT_EQ(page->richPageString(), pageText);
+    page->resetContent();
+    EXPECT_FALSE(page->preparedForSearch());
+    page->prepareForSearch();
+    EXPECT_NE(page->richPageString(), pageText);
+    EXPECT_EQ(page->pageString(), u"a\n"_s);
+    ASSERT_EQ(page->baselines().size(), 1);
+
+    const auto copy = page->copy();
+    EXPECT_TRUE(copy->preparedForSearch());
+    EXPECT_EQ(copy->pageString(), u"a\n"_s);
+    EXPECT_EQ(copy->baselines(), page->baselines());
+}
+
+TEST(QBPDFPageTextTest, SubsetFontsAreMatchedByTheirNameOrTheirDescriptor)
+{
+    std::shared_ptr<QBPDFDocument> document;
+    const auto page = pageShowing("BT /F1 12 Tf 20 100 Td (a) Tj ET", document,
+                                  "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+NoSuchFontXyz /FirstChar 97 "
+                                  "/LastChar 97 /Widths [500] /FontDescriptor 10 0 R >>");
+    ASSERT_TRUE(page);
+    page->prepareForSearch();
+    const auto font = page->richPageString()->attributesAt(0).font;
+    ASSERT_TRUE(font);
+    EXPECT_EQ(page->lastFontName(), u"NoSuchFontXyz"_s);
+    EXPECT_EQ(page->lastFontMatch(), font);
+    // No such font is installed: flags 0x40002 (serif, forced bold) ask for bold Times.
+    const auto boldTimes = QBPDFPlatformFont::fontWithFamily(u"Times"_s, {true, false}, 12);
+    if (!boldTimes)
+        GTEST_SKIP() << "no Times family installed";
+    EXPECT_EQ(*font, *boldTimes);
+}

@@ -1,0 +1,83 @@
+#include "document/QBPDFDocument.h"
+#include "page/QBPDFPage.h"
+#include "text/QBPDFBaseline.h"
+#include "text/QBPDFTextBlob.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The corpus files from sample-file collections that are not encrypted, as the benchmarks
+// choose them (bench/xref_files.py, also in taking the corpus folder from FOLVEX_CORPUS_DIR
+// when it is set); none when the corpus is absent.
+QStringList sampleCorpusFiles()
+{
+    const QDir corpus(qEnvironmentVariable("FOLVEX_CORPUS_DIR", QStringLiteral(FOLVEX_CORPUS_DIR)));
+    QFile manifest(corpus.filePath(u"manifest.tsv"_s));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return {};
+    const QSet<QString> sampleRepositories{u"veraPDF/veraPDF-corpus"_s, u"pdf-association/pdf-differences"_s,
+                                           u"pdf-association/safedocs"_s, u"py-pdf/sample-files"_s};
+    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
+    const qsizetype fileColumn = header.indexOf(u"file"_s);
+    const qsizetype repositoryColumn = header.indexOf(u"source_repo"_s);
+    const qsizetype encryptedColumn = header.indexOf(u"encrypted"_s);
+    QStringList files;
+    while (!manifest.atEnd()) {
+        const QStringList row = QString::fromUtf8(manifest.readLine()).chopped(1).split(u'\t');
+        if (row.size() == header.size() && sampleRepositories.contains(row[repositoryColumn])
+            && row[encryptedColumn] == u"n"_s)
+            files.append(corpus.filePath(row[fileColumn]));
+    }
+    return files;
+}
+
+// Lines in order, each ending in its one line feed, their ranges and their blobs' ranges
+// following each other over the whole page text.
+void expectTiledPageText(QBPDFPage &page)
+{
+    const QString text = page.pageString();
+    qsizetype position = 0;
+    for (const auto &baseline : page.baselines()) {
+        const QBPDFRange range = baseline->rangeInPageString();
+        ASSERT_FALSE(baseline->isEmpty());
+        ASSERT_EQ(range.location, position);
+        ASSERT_GT(range.length, 0);
+        ASSERT_LE(range.end(), text.size());
+        EXPECT_EQ(text.indexOf(u'\n', range.location), range.end() - 1);
+        for (const auto &blob : baseline->blobs()) {
+            ASSERT_EQ(blob->rangeInPageString().location, position);
+            position = blob->rangeInPageString().end();
+        }
+        ASSERT_EQ(position, range.end());
+    }
+    EXPECT_EQ(position, text.size());
+    EXPECT_TRUE(text.isEmpty() || text.endsWith(u'\n'));
+}
+
+} // namespace
+
+TEST(QBPDFPageTextCorpusTest, PageTextsOfSampleFilesAreTiledByTheirLines)
+{
+    const QStringList files = sampleCorpusFiles();
+    if (files.isEmpty())
+        GTEST_SKIP() << "no corpus";
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto document = QBPDFDocument::initWithData(file.readAll());
+        if (!document)
+            continue;
+        for (const auto &page : document->pages()) {
+            page->prepareForSearch();
+            expectTiledPageText(*page);
+        }
+    }
+}
