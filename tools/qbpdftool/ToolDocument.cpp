@@ -6,9 +6,7 @@
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFFileReading.h"
 
-#include "writer/QBPDFFileDataWriter.h"
-
-#include <QUrl>
+#include <QFile>
 
 namespace {
 
@@ -72,10 +70,11 @@ std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)
 
 void writeToolFile(const QString &path, const QByteArray &bytes)
 {
-    const auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
-    if (!sink)
-        throw ToolFailure{QStringLiteral("cannot create %1").arg(path)};
-    sink->appendData(bytes);
-    if (!sink->close())
-        throw ToolFailure{QStringLiteral("cannot write %1").arg(path)};
+    // The driver's outputs are scratch files for checks: written plainly, without the engine's
+    // save (a temporary file synced to disk, then renamed), whose sync would dominate a timing.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ToolFailure{QStringLiteral("cannot create %1: %2").arg(path, file.errorString())};
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw ToolFailure{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
 }

@@ -20,5 +20,5 @@ std::shared_ptr<QBPDFDocument> openedDocument(const QString &path);
 // document that it (or the empty password) does not open is a failure.
 void setToolPassword(const std::optional<QString> &password);
 
-// Writes the bytes to the file at `path`; throws ToolFailure when it cannot.
+// Writes the bytes to the file at `path` (replacing it); throws ToolFailure when it cannot.
 void writeToolFile(const QString &path, const QByteArray &bytes);
