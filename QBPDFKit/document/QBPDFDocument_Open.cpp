@@ -279,7 +279,6 @@ void QBPDFDocument::resetContent()
 
 void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
 {
-    Q_UNUSED(resetPageContent) // the pages' parsed content is reset by the page model
     resetContent();
     versionAndEOF();
     workTrailer();
@@ -312,5 +311,8 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
             m_pages.at(i)->setPageDictionary(pageObjects.at(i));
         else
             QBPDFLog(QStringLiteral("warning: pageObjects count does not match pageCount"));
+        // What was parsed from the old bytes refers to objects of the old store.
+        if (resetPageContent)
+            m_pages.at(i)->resetContent();
     }
 }
