@@ -167,6 +167,8 @@ TEST(QBPDFBaselineTest, BlobsAndRectanglesOfRanges)
     EXPECT_EQ(line->rectForRangeInPageString({2, 4}), QRectF(20, 98, 50, 10));
     EXPECT_EQ(line->rectForClearingRange({5, 10}), QRectF(60, 98, 20, 10));
     EXPECT_TRUE(line->rectForClearingRange({30, 2}).isNull());
+    EXPECT_TRUE(line->rectForRangeInPageString({notFound, 5}).isNull());
+    EXPECT_TRUE(line->rectForClearingRange({notFound, 5}).isNull());
     EXPECT_EQ(line->rectForClearing(), QRectF(0, 98, 80, 10));
 }
 

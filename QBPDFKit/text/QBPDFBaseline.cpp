@@ -56,10 +56,17 @@ QRectF unite(const QRectF &a, const QRectF &b)
     return a.united(b);
 }
 
+// The end of a range given by a caller, which may lie at the not-found location: never past the
+// largest position, so that no sum overflows.
+qsizetype endOf(QBPDFRange range)
+{
+    return range.location > notFound - range.length ? notFound : range.end();
+}
+
 QBPDFRange intersection(QBPDFRange a, QBPDFRange b)
 {
     const qsizetype start = std::max(a.location, b.location);
-    const qsizetype end = std::min(a.end(), b.end());
+    const qsizetype end = std::min(endOf(a), endOf(b));
     return end > start ? QBPDFRange{start, end - start} : QBPDFRange{};
 }
 
@@ -279,7 +286,7 @@ QRectF QBPDFBaseline::rectForRangeInPageString(QBPDFRange range) const
     if (range.length <= 0)
         return QRectF();
     QRectF rect;
-    const auto blobs = blobsFromCharPosition(range.location, range.end() - 1);
+    const auto blobs = blobsFromCharPosition(range.location, endOf(range) - 1);
     for (const auto &blob : blobs.value_or(Blobs()))
         rect = unite(rect, blob->rectForRangeInPageString(range));
     return rect;
