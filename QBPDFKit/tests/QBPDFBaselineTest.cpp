@@ -318,4 +318,11 @@ TEST(QBPDFBaselineTest, AttributedStringRuns)
     EXPECT_TRUE(text.attributedSubstring({notFound, 3}).isEmpty());
     text.truncate(2);
     EXPECT_EQ(text, QBPDFAttributedString(u"ab"_s, kerned(2)));
+
+    // Appending a text to itself.
+    text.append(u"c"_s);
+    text.append(text, {0, 3});
+    EXPECT_EQ(text.string(), u"abcabc"_s);
+    EXPECT_EQ(text.attributesAt(4).kern, 2.0f);
+    EXPECT_FALSE(text.attributesAt(5).kern);
 }

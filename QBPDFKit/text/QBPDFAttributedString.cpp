@@ -28,7 +28,9 @@ void QBPDFAttributedString::append(const QBPDFAttributedString &other, QBPDFRang
     while (position < range.end()) {
         const std::size_t index = other.runIndexAt(position);
         const qsizetype end = std::min(other.runEnd(index), range.end());
-        append(other.m_text.mid(position, end - position), other.m_runs[index].attributes);
+        // Copies first: `other` may be this text, whose runs and characters grow here.
+        const QBPDFTextAttributes attributes = other.m_runs[index].attributes;
+        append(other.m_text.mid(position, end - position), attributes);
         position = end;
     }
 }
