@@ -4,6 +4,7 @@
 #include "objects/QBPDFObjectReal.h"
 #include "parser/QBPDFUtilities.h"
 
+#include <QVarLengthArray>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -48,14 +49,18 @@ std::optional<double> numberAt(const QString &text, qsizetype &position)
     qsizetype end = position;
     while (end < text.size() && end - position < longestNumber && isNumberCharacter(text[end]))
         ++end;
-    const QByteArray token = text.sliced(position, end - position).toLatin1();
+    // Read from a buffer on the stack: matrices of the graphics state are read this way often.
+    std::array<char, longestNumber> token;
+    const qsizetype length = end - position;
+    for (qsizetype i = 0; i < length; ++i)
+        token[size_t(i)] = char(text[position + i].unicode());
     // from_chars takes no plus sign.
-    const qsizetype sign = token.startsWith('+') ? 1 : 0;
+    const qsizetype sign = length > 0 && token[0] == '+' ? 1 : 0;
     double number = 0;
-    const auto read = std::from_chars(token.constData() + sign, token.constData() + token.size(), number);
+    const auto read = std::from_chars(token.data() + sign, token.data() + length, number);
     if (read.ec != std::errc())
         return std::nullopt;
-    position += read.ptr - token.constData();
+    position += read.ptr - token.data();
     return number;
 }
 
@@ -201,14 +206,15 @@ QString NSStringFromCGAffineTransform(const QTransform &transform)
 {
     const double entries[] = {transform.m11(), transform.m12(), transform.m21(),
                               transform.m22(), transform.dx(),  transform.dy()};
-    QString text;
+    // Joined on the stack, so that the text is allocated once.
+    QVarLengthArray<char, 128> text;
     for (const double entry : entries) {
         if (!text.isEmpty())
-            text += u' ';
+            text.append(' ');
         const FixedSix digits(entry);
-        text += QLatin1StringView(digits.digits.data(), qsizetype(digits.length));
+        text.append(digits.digits.data(), qsizetype(digits.length));
     }
-    return text;
+    return QString::fromLatin1(text.constData(), text.size());
 }
 
 QTransform CGAffineTransformFromNSString(const QString &text)

@@ -1,7 +1,8 @@
 #include "page/QBPDFGraphicsState.h"
 
-#include "geometry/QBPDFGeometry.h"
 #include "objects/QBPDFObjectDictionary.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,14 @@ bool sameMatrix(const QTransform &a, const QTransform &b)
         && a.dy() == b.dy();
 }
 
+// The matrix as its six-decimal text reads back. Beyond 1e9 a double keeps fewer than six
+// decimals anyway.
+QTransform roundedToSixDecimals(const QTransform &m)
+{
+    const auto six = [](double value) { return std::abs(value) < 1e9 ? std::round(value * 1e6) / 1e6 : value; };
+    return QTransform(six(m.m11()), six(m.m12()), six(m.m21()), six(m.m22()), six(m.dx()), six(m.dy()));
+}
+
 QColor orDefault(const QColor &color)
 {
     return color.isValid() ? color : defaultColor();
@@ -58,7 +67,7 @@ quint8 QBPDFGraphicsState::codeValue(const QString &key) const
 QTransform QBPDFGraphicsState::matrixValue(const QString &key) const
 {
     const auto found = m_properties.constFind(key);
-    return found == m_properties.cend() ? QTransform() : CGAffineTransformFromNSString(found->toString());
+    return found == m_properties.cend() ? QTransform() : found->value<QTransform>();
 }
 
 QColor QBPDFGraphicsState::colorValue(const QString &key) const
@@ -89,8 +98,8 @@ void QBPDFGraphicsState::setCodeValue(const QString &key, quint8 code)
 
 void QBPDFGraphicsState::setMatrixValue(const QString &key, const QTransform &matrix)
 {
-    updateValue(key, sameMatrix(matrix, matrixValue(key)), sameMatrix(matrix, QTransform()),
-                NSStringFromCGAffineTransform(matrix));
+    const QTransform rounded = roundedToSixDecimals(matrix);
+    updateValue(key, sameMatrix(rounded, matrixValue(key)), sameMatrix(rounded, QTransform()), QVariant::fromValue(rounded));
 }
 
 void QBPDFGraphicsState::setColorValue(const QString &key, const QColor &color)

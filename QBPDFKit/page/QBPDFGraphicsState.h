@@ -12,8 +12,9 @@
 // matrices, colours and colour spaces, and the two alpha values.
 //
 // Sparse: every value but the CTM lives in properties() only while it differs from its
-// default, so the many copies taken by text blobs stay small. Matrices are kept as their
-// "a b c d tx ty" text with six decimals. Copies share nothing mutable. Not locked: a state is
+// default, so the many copies taken by text blobs stay small. Matrices are kept rounded to six
+// decimals, as their "a b c d tx ty" text would read back, without the cost of that text on
+// every text operator. Copies share nothing mutable. Not locked: a state is
 // used by one thread at a time; copies handed out are read-only to their holders.
 class QBPDFGraphicsState
 {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 using namespace Qt::StringLiterals;
 using Kind = QBPDFStreamElement::Kind;
@@ -85,6 +86,20 @@ QString describe(const QBPDFStreamElement &element)
     }
 }
 
+// The child structure of the element at `index`, and of its element at `inner`.
+std::shared_ptr<QBPDFStreamStructure> childAt(const std::shared_ptr<QBPDFStreamStructure> &structure, int index,
+                                              int inner)
+{
+    auto node = structure->elements()->head();
+    for (int i = 0; node && i < index; ++i)
+        node = node->next();
+    auto child = node ? node->element().childStructure() : nullptr;
+    node = child ? child->elements()->head() : nullptr;
+    for (int i = 0; node && i < inner; ++i)
+        node = node->next();
+    return node ? node->element().childStructure() : nullptr;
+}
+
 // The elements, one description each, joined by " | ".
 QString describe(const std::shared_ptr<QBPDFStreamStructure> &structure)
 {
@@ -130,6 +145,8 @@ TEST(QBPDFContentParserTest, ElementsOfContent)
         {"/Span BDC EMC", "data[/Span BDC EMC]"},
         {"/Fm1 Do", "form Fm1 {path[0 0 m 5 5 l S]}"},
         {"2 J 1 j [3 1] 0 d /Perceptual ri", "2 J | 1 j | [ 3 1 ] 0 d | /Perceptual ri"},
+        // An inline image without its end keeps the rest of the content in its data.
+        {"q BI /W 9 /H 9 /BPC 8 ID xx", "q | {data[BI /W 9 /H 9 /BPC 8 ID xx]} | Q"},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.content);
@@ -281,4 +298,54 @@ TEST(QBPDFContentParserTest, WrittenBackContentReadsTheSame)
     second.parse();
     EXPECT_EQ(second.structure->streamData().toStdString(), written.toStdString());
     EXPECT_EQ(describe(second.structure).toStdString(), describe(first.structure).toStdString());
+}
+
+TEST(QBPDFContentParserTest, FormsInheritTheDisplaySpaceOfTheirDo)
+{
+    // The page's turn and box origin apply once, through the CTM the form inherits.
+    ParsedPage fixture("q 1 0 0 1 20 30 cm /Fm1 Do Q", "/MediaBox [0 0 200 100] /CropBox [0 0 200 100] /Rotate 90");
+    fixture.parse();
+    const auto form = childAt(fixture.structure, 1, 1);
+    ASSERT_TRUE(form);
+    const auto path = form->elements()->head()->element().payloadIf<std::shared_ptr<QBPDFContentPath>>();
+    ASSERT_TRUE(path);
+    const QPointF centre = (*path)->path().boundingRect().center();
+    EXPECT_NEAR(centre.x(), 32.5, 0.01);
+    EXPECT_NEAR(centre.y(), 177.5, 0.01);
+}
+
+TEST(QBPDFContentParserTest, DeepNestingAndManyOperators)
+{
+    // Deep enough that any recursion over the levels would overflow the stack.
+    constexpr int depth = 50000;
+    QByteArray content;
+    for (int i = 0; i < depth; ++i)
+        content += "q ";
+    content += "BT /Span BMC ";
+    for (int i = 0; i < 1000; ++i)
+        content += "1 w ";
+    ParsedPage fixture(content);
+    fixture.parse();
+    ASSERT_TRUE(fixture.structure);
+    const QByteArray written = fixture.structure->streamData();
+    EXPECT_TRUE(written.contains("1 w 1 w EMC ET Q Q"));
+    EXPECT_EQ(written.count("Q"), depth);
+    fixture.page->setPotentialNewStream(nullptr);
+    fixture.structure.reset();
+    fixture.page->parseContent(); // the old tree is freed without deep recursion
+    EXPECT_EQ(fixture.page->streamStructure()->streamData(), written);
+}
+
+TEST(QBPDFContentParserTest, PagesPrepareOnAnyThreadOnce)
+{
+    ParsedPage fixture("BT /F1 12 Tf (a) Tj (b) Tj ET");
+    fixture.document = QBPDFDocument::initWithData(fixture.pdf.build());
+    const auto page = fixture.document->pages().value(0);
+    ASSERT_TRUE(page);
+    // Fonts are made on the calling thread; two threads asking at once parse the page once.
+    auto first = std::async(std::launch::async, [page] { return page->streamStructure(); });
+    auto second = std::async(std::launch::async, [page] { return page->streamStructure(); });
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(page->pageTextBlobs().size(), 2);
+    EXPECT_TRUE(page->fontWithName(u"F1"_s));
 }

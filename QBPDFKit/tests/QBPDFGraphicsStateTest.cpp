@@ -61,7 +61,7 @@ TEST(QBPDFGraphicsState, MatricesKeepSixDecimals)
 {
     QBPDFGraphicsState state;
     state.setTextMatrix(QTransform(0.1234567, 0, 0, 1, 10, -20.5));
-    EXPECT_EQ(state.properties().value(u"textMatrix"_s).toString(), u"0.123457 0.000000 0.000000 1.000000 10.000000 -20.500000"_s);
+    EXPECT_EQ(state.properties().value(u"textMatrix"_s).value<QTransform>(), QTransform(0.123457, 0, 0, 1, 10, -20.5));
     const QTransform read = state.textMatrix();
     EXPECT_DOUBLE_EQ(read.m11(), 0.123457);
     EXPECT_EQ(read.dx(), 10);

@@ -138,6 +138,7 @@ std::optional<bool> followingOperatorIsQuote(QByteArrayView data, qsizetype from
 QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
 {
     Decoded decoded;
+    decoded.codes.reserve(operand.size());
     qsizetype position = 0;
     qsizetype end = operand.size();
     if (operand.startsWith('[')) {
@@ -220,7 +221,8 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     const QTransform textRendering = textSpace * gstate->textMatrix() * gstate->CTM();
     const QPointF origin(textRendering.dx(), textRendering.dy());
 
-    const auto font = gstate->Tfont().isNull() ? nullptr : page.fontWithName(gstate->Tfont());
+    const QString fontName = gstate->Tfont();
+    const auto font = fontName.isNull() ? nullptr : page.fontWithName(fontName);
     const bool twoByte = font && font->isTwoByte();
     const double fontAscent = font ? font->ascent() : 0;
     const double fontDescent = font ? font->descent() : 0;
@@ -239,18 +241,18 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     Decoded decoded = decodeOperand(operand, spaceWidth * 0.5 * 100 + 50);
 
     const bool rewriting = page.hasRewritesDictionary();
-    if (!decoded.spacePositions.isEmpty() && !decoded.codes.isEmpty() && !rewriting) {
-        const QString shown = font ? font->stringForData(decoded.codes) : QString();
-        if (!shown.contains(u' ')) {
-            const QByteArray space = twoByte ? QByteArray("\0 ", 2) : QByteArray(" ");
-            qsizetype inserted = 0;
-            for (const qsizetype at : std::as_const(decoded.spacePositions)) {
-                decoded.codes.insert(at + inserted, space);
-                inserted += space.size();
-            }
+    QString text = decoded.codes.isEmpty() || !font ? QString() : font->stringForData(decoded.codes);
+    // Wide moves stand for word spaces where the text has none of its own.
+    if (!decoded.spacePositions.isEmpty() && !decoded.codes.isEmpty() && !rewriting && !text.contains(u' ')) {
+        const QByteArray space = twoByte ? QByteArray("\0 ", 2) : QByteArray(" ");
+        qsizetype inserted = 0;
+        for (const qsizetype at : std::as_const(decoded.spacePositions)) {
+            decoded.codes.insert(at + inserted, space);
+            inserted += space.size();
         }
+        if (font)
+            text = font->stringForData(decoded.codes);
     }
-    const QString text = decoded.codes.isEmpty() || !font ? QString() : font->stringForData(decoded.codes);
 
     // The last blob's baseline and the new blob's place in the list are read and set at once.
     std::lock_guard guard(page.pageLock());
