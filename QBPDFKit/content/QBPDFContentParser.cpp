@@ -222,10 +222,10 @@ void QBPDFContentParser::addOperand(const Token &token)
 
 void QBPDFContentParser::handleOperator(const Token &token)
 {
-    QByteArrayView op = m_bytes.sliced(token.start, token.length);
-    if (op.startsWith(']'))
-        op = op.sliced(1);
-    handleModelledOperator(op, token);
+    QByteArrayView bytes = m_bytes.sliced(token.start, token.length);
+    if (bytes.startsWith(']'))
+        bytes = bytes.sliced(1);
+    handleModelledOperator(Op(bytes), token);
     m_operandCount = 0;
 }
 
@@ -285,7 +285,7 @@ void QBPDFContentParser::addElement(qsizetype dataStart, qsizetype dataEnd, Add 
     markDataAfter(dataEnd);
 }
 
-bool QBPDFContentParser::handleModelledOperator(QByteArrayView op, const Token &token)
+bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
 {
     const auto gstate = m_page.gstate();
     const auto &structure = m_structure;
@@ -483,7 +483,7 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
     }
 }
 
-bool QBPDFContentParser::handleColorOperator(QByteArrayView op, const Token &token)
+bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
 {
     const auto gstate = m_page.gstate();
     const bool stroking = op.size() >= 1 && (op[0] == 'G' || op[0] == 'R' || op[0] == 'K' || op[0] == 'S');
@@ -582,7 +582,7 @@ bool QBPDFContentParser::handleExtGState(const Token &token)
     return true;
 }
 
-bool QBPDFContentParser::handleMarkedContentOperator(QByteArrayView op, const Token &token)
+bool QBPDFContentParser::handleMarkedContentOperator(Op op, const Token &token)
 {
     const auto &structure = m_structure;
     if (op == "EMC") {
@@ -647,7 +647,7 @@ void QBPDFContentParser::startPathIfNone(qsizetype start)
     m_pathStart = start;
 }
 
-bool QBPDFContentParser::handlePathOperator(QByteArrayView op, const Token &token)
+bool QBPDFContentParser::handlePathOperator(Op op, const Token &token)
 {
     if (op == "m" || op == "l") {
         if (!hasOperands(2))
@@ -697,8 +697,9 @@ bool QBPDFContentParser::handlePathOperator(QByteArrayView op, const Token &toke
     }
     if (op == "W" || op == "W*")
         return paintPath(token, true);
-    static constexpr std::array<QByteArrayView, 9> painting{"S", "s", "f", "F", "f*", "b", "b*", "B", "B*"};
-    if (std::find(painting.begin(), painting.end(), op) == painting.end())
+    const bool painting = op == "S" || op == "s" || op == "f" || op == "F" || op == "f*" || op == "b" || op == "b*"
+        || op == "B" || op == "B*";
+    if (!painting)
         return false;
     if (m_path && op != "S" && op != "B" && op != "B*")
         m_path->closeSubpath();
@@ -724,7 +725,7 @@ bool QBPDFContentParser::paintPath(const Token &token, bool clip)
     return true;
 }
 
-bool QBPDFContentParser::handleTextShowingOperator(QByteArrayView op, const Token &token)
+bool QBPDFContentParser::handleTextShowingOperator(Op op, const Token &token)
 {
     const bool singleQuote = op == "'";
     const bool doubleQuote = op == "\"";

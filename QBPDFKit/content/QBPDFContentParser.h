@@ -40,6 +40,31 @@ public:
     static constexpr int maximumFormDepth = 32;
 
 private:
+    // An operator's bytes (at most three) packed into one number, so that telling operators
+    // apart costs an integer compare per candidate.
+    class Op
+    {
+    public:
+        explicit Op(QByteArrayView bytes) : m_key(packed(bytes.data(), bytes.size())), m_size(bytes.size()) {}
+        template<std::size_t N>
+        bool operator==(const char (&text)[N]) const
+        {
+            return m_key == packed(text, qsizetype(N - 1));
+        }
+        char operator[](qsizetype i) const { return char(m_key >> (8 * (m_size - 1 - i))); }
+        qsizetype size() const { return m_size; }
+
+    private:
+        static constexpr quint32 packed(const char *text, qsizetype size)
+        {
+            quint32 key = quint32(size) << 24;
+            for (qsizetype i = 0; i < size && i < 3; ++i)
+                key |= quint32(quint8(text[i])) << (8 * (size - 1 - i));
+            return key;
+        }
+        quint32 m_key;
+        qsizetype m_size;
+    };
     struct Operand
     {
         qsizetype start = 0;
@@ -86,12 +111,12 @@ private:
     void addOperand(const QBPDFContentTokenizer::Token &token);
     void handleOperator(const QBPDFContentTokenizer::Token &token);
     // Whether the operator is one of the models; false leaves its bytes in the data.
-    bool handleModelledOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
+    bool handleModelledOperator(Op op, const QBPDFContentTokenizer::Token &token);
     bool handleTextStateOperator(char second, const QBPDFContentTokenizer::Token &token);
-    bool handleColorOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
-    bool handleMarkedContentOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
-    bool handlePathOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
-    bool handleTextShowingOperator(QByteArrayView op, const QBPDFContentTokenizer::Token &token);
+    bool handleColorOperator(Op op, const QBPDFContentTokenizer::Token &token);
+    bool handleMarkedContentOperator(Op op, const QBPDFContentTokenizer::Token &token);
+    bool handlePathOperator(Op op, const QBPDFContentTokenizer::Token &token);
+    bool handleTextShowingOperator(Op op, const QBPDFContentTokenizer::Token &token);
     bool handleSaveOrRestore(const QBPDFContentTokenizer::Token &token);
     bool handleDo(const QBPDFContentTokenizer::Token &token);
     bool handleForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form,
