@@ -18,6 +18,7 @@
 
 #include <QColor>
 #include <cstring>
+#include <span>
 
 using namespace Qt::StringLiterals;
 using Token = QBPDFContentTokenizer::Token;
@@ -81,7 +82,7 @@ quint8 iccColorSpace(const std::shared_ptr<QBPDFObject> &profile)
     }
 }
 
-QColor colorWithComponents(const std::vector<double> &components, quint8 colorSpace)
+QColor colorWithComponents(std::span<const double> components, quint8 colorSpace)
 {
     const auto at = [&](size_t i) { return i < components.size() ? std::clamp(components[i], 0.0, 1.0) : 0.0; };
     const bool cmyk = colorSpace == 2 || (colorSpace > 2 && components.size() == 4);
@@ -501,13 +502,13 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
         // As many components as were given, up to four, in the current colour space.
         count = std::min(m_operandCount, 4);
         const quint8 current = stroking ? gstate->strokeColorSpace() : gstate->nonstrokeColorSpace();
-        std::vector<double> components;
+        std::array<double, 4> components{};
         QBPDFArrayList reals;
         for (int i = 0; i < count; ++i) {
-            components.push_back(numberOf(operand(i, count)));
+            components[size_t(i)] = numberOf(operand(i, count));
             reals.append(realOf(operand(i, count)));
         }
-        const QColor color = colorWithComponents(components, current);
+        const QColor color = colorWithComponents(std::span(components).first(size_t(count)), current);
         stroking ? gstate->setStrokeColor(color) : gstate->setNonstrokeColor(color);
         addElement(count ? operand(0, count).start : token.start, token.end(),
                    [&] { m_structure->addWithSc(QBPDFMakeArray(reals), stroking); });
@@ -517,13 +518,13 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
     }
     if (!hasOperands(count))
         return false;
-    std::vector<double> components;
+    std::array<double, 4> components{};
     QList<std::shared_ptr<QBPDFObjectReal>> reals;
     for (int i = 0; i < count; ++i) {
-        components.push_back(numberOf(operand(i, count)));
+        components[size_t(i)] = numberOf(operand(i, count));
         reals.append(realOf(operand(i, count)));
     }
-    const QColor color = colorWithComponents(components, colorSpace);
+    const QColor color = colorWithComponents(std::span(components).first(size_t(count)), colorSpace);
     if (stroking) {
         gstate->setStrokeColorSpace(colorSpace);
         gstate->setStrokeColor(color);

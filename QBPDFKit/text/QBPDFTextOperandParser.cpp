@@ -23,6 +23,15 @@ qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype en
 {
     int depth = 1;
     while (position < end) {
+        // Plain bytes go over in one run.
+        qsizetype plain = position;
+        while (plain < end && operand[plain] != '\\' && operand[plain] != '(' && operand[plain] != ')'
+               && operand[plain] != '\r')
+            ++plain;
+        codes.append(operand.sliced(position, plain - position));
+        position = plain;
+        if (position >= end)
+            break;
         const char c = operand[position++];
         if (c == '\\') {
             if (position >= end)
