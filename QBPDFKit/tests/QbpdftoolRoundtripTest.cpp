@@ -96,3 +96,19 @@ TEST(QbpdftoolRoundtrip, EveryPageGetsOneStreamOfItsStructure)
         EXPECT_EQ(entry->arrayValue().first()->resolvedStream()->decodedData()->data(), contents[i]);
     }
 }
+
+TEST(QbpdftoolRoundtrip, PageThatCannotBeReadKeepsItsContent)
+{
+    const QByteArray unreadable = "BT /F1 12 Tf (a) Tj ET /Span << /A >> BDC EMC";
+    const auto run = qbpdftool({u"roundtrip"_s, u"{in}"_s, u"{out}"_s},
+                               PdfBuilder::withPages({{612, 792, unreadable}, {612, 792, "0 0 m 5 5 l S"}}).build());
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    const auto document = QBPDFDocument::initWithData(run->outputFile);
+    ASSERT_TRUE(document);
+    const auto kept = document->pages().at(0)->pageDictionary()->object(u"Contents"_s);
+    ASSERT_TRUE(kept && kept->resolvedStream());
+    EXPECT_EQ(kept->resolvedStream()->decodedData()->data(), unreadable);
+    const auto rewritten = document->pages().at(1)->pageDictionary()->object(u"Contents"_s);
+    ASSERT_TRUE(rewritten && rewritten->objectType() == QBPDFObjectTypeArray);
+}
