@@ -3,13 +3,16 @@
 #include "objects/QBPDFObjectTypes.h"
 #include "platform/QBPDFPlatformFont.h"
 #include "platform/QBPDFRange.h"
+#include "text/QBPDFDetectedLink.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <QUrl>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -254,6 +257,38 @@ public:
     void setJsOpenPageActionWasPerformed(bool performed) { m_jsOpenPageActionWasPerformed = performed; }
     // NO only once annotations are gathered and the text is prepared for search and selection.
     bool needsSelectionPreparation() const;
+
+    // Selection preparation (QBPDFPage_Selection.cpp): prepares the page for search, then
+    // measures the advance of every glyph of every text blob. Runs once until the content is
+    // reset; concurrent callers wait for the first under prepareForSelectionLock.
+    void prepareForSelection();
+    // Web addresses and phone numbers found in the page text.
+    const QList<QBPDFDetectedLink> &clickableURLs() const { return m_clickableURLs; }
+    void setClickableURLs(const QList<QBPDFDetectedLink> &links) { m_clickableURLs = links; }
+
+    // Text queries (QBPDFPage_TextQueries.cpp) over the current baselines, in page text space.
+    // Callers prepare the page for selection first, except for stringInPageWithinRects, which
+    // does it itself. The queries that read the baselines take the page lock.
+    // The characters of the blobs within the rectangles, trimmed of white space at both ends.
+    QString stringInPageWithinRects(const QList<QRectF> &rects);
+    // The character under the point on the first line hit (stored into `baseline` when given);
+    // QBPDFTextBlob::notFound, with `baseline` untouched, when no line is hit.
+    qsizetype charPositionForPoint(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline);
+    qsizetype charPositionForPoint(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline, float tolerance);
+    // The character nearest to the point; 0 on a page without lines.
+    qsizetype closestCharPositionForPoint(QPointF point);
+    // The lines whose bounds meet any rectangle, each once, in the order the rectangles find them.
+    QList<std::shared_ptr<QBPDFBaseline>> baselinesWithinRects(const QList<QRectF> &rects);
+    // The lines from the one holding the lower position to the one holding the higher; none
+    // when either position is in no line.
+    std::optional<QList<std::shared_ptr<QBPDFBaseline>>> baselinesFromCharPosition(qsizetype from, qsizetype to);
+    // The address of the detected link or phone number at the position (its end included);
+    // an empty URL when there is none. No lock.
+    QUrl clickableURLForCharPosition(qsizetype position) const;
+    // The union of the lines' bounds (each clipped to `within`); the null rectangle (origin at
+    // infinity) for none.
+    static QRectF boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines);
+    static QRectF boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, const QRectF &within);
     // The page lock: held around content reset and installation, the growth of the text blob
     // list and the text model. Re-entrant.
     std::recursive_mutex &pageLock() const { return m_pageLock; }
@@ -293,6 +328,11 @@ private:
     // Crop box when there is one, else media box.
     QRectF cropOrMediaBox();
     bool isQuarterTurned();
+    // Sets the advances of every blob with text from its font and text state.
+    void measureGlyphAdvances();
+    // The character under the point on the first line hit, with or without a tolerance.
+    qsizetype charPositionOnHitLine(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline,
+                                    std::optional<double> tolerance);
 
     std::weak_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
@@ -337,4 +377,5 @@ private:
     bool m_hasTransparencyGroup = false;
     bool m_jsOpenPageActionWasPerformed = false;
     quint64 m_cacheCost = 0;
+    QList<QBPDFDetectedLink> m_clickableURLs;
 };

@@ -1,0 +1,223 @@
+#include "page/QBPDFPage.h"
+
+#include "geometry/QBPDFGeometry.h"
+#include "text/QBPDFBaseline.h"
+#include "text/QBPDFDetectedLink.h"
+#include "text/QBPDFTextBlob.h"
+
+#include <QSet>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Farther than any point of a page from any line.
+constexpr double noDistance = 999999;
+
+qsizetype lastPosition(const QBPDFBaseline &baseline)
+{
+    const QBPDFRange range = baseline.rangeInPageString();
+    return range.location + range.length - 1;
+}
+
+// How far the point is from the line's box: along x to the nearer side (0 above or below the
+// box), plus, outside the box's height, the distance to its middle along y.
+double distanceToBounds(QPointF point, const QRectF &bounds)
+{
+    const double minX = CGRectGetMinX(bounds);
+    const double maxX = CGRectGetMaxX(bounds);
+    const double dx = point.x() >= minX && point.x() <= maxX
+        ? 0
+        : std::min(std::abs(point.x() - minX), std::abs(point.x() - maxX));
+    if (point.y() >= CGRectGetMinY(bounds) && point.y() <= CGRectGetMaxY(bounds))
+        return dx;
+    return dx + std::abs(point.y() - CGRectGetMidY(bounds));
+}
+
+// Edges that touch count as meeting.
+bool rectsMeet(const QRectF &a, const QRectF &b)
+{
+    return CGRectGetMinX(a) <= CGRectGetMaxX(b) && CGRectGetMinX(b) <= CGRectGetMaxX(a)
+        && CGRectGetMinY(a) <= CGRectGetMaxY(b) && CGRectGetMinY(b) <= CGRectGetMaxY(a);
+}
+
+// Origin at infinity, no size: what the union of no rectangles is.
+QRectF nullRect()
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    return {infinity, infinity, 0, 0};
+}
+
+// The smallest rectangle holding both; a line without blobs has no bounds and adds nothing.
+QRectF unite(const QRectF &united, const QRectF &rect)
+{
+    if (rect.isNull() || !std::isfinite(rect.x()))
+        return united;
+    if (!std::isfinite(united.x()))
+        return QBPDFNormalizeRect(rect);
+    const double minX = std::min(CGRectGetMinX(united), CGRectGetMinX(rect));
+    const double minY = std::min(CGRectGetMinY(united), CGRectGetMinY(rect));
+    const double maxX = std::max(CGRectGetMaxX(united), CGRectGetMaxX(rect));
+    const double maxY = std::max(CGRectGetMaxY(united), CGRectGetMaxY(rect));
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// The common part; the null rectangle when they do not meet.
+QRectF intersection(const QRectF &a, const QRectF &b)
+{
+    if (!rectsMeet(a, b))
+        return nullRect();
+    const double minX = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
+    const double minY = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
+    return {minX, minY, std::min(CGRectGetMaxX(a), CGRectGetMaxX(b)) - minX,
+            std::min(CGRectGetMaxY(a), CGRectGetMaxY(b)) - minY};
+}
+
+}
+
+QString QBPDFPage::stringInPageWithinRects(const QList<QRectF> &rects)
+{
+    prepareForSelection();
+    std::lock_guard guard(m_pageLock);
+    QSet<const QBPDFTextBlob *> taken;
+    QString text;
+    for (const auto &baseline : baselinesWithinRects(rects)) {
+        for (const auto &blob : baseline->blobsWithinRects(rects)) {
+            if (!taken.contains(blob.get())) {
+                taken.insert(blob.get());
+                text += blob->substringWithinRects(rects);
+            }
+        }
+    }
+    return text.trimmed();
+}
+
+qsizetype QBPDFPage::charPositionForPoint(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline)
+{
+    return charPositionOnHitLine(point, baseline, std::nullopt);
+}
+
+qsizetype QBPDFPage::charPositionForPoint(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline, float tolerance)
+{
+    return charPositionOnHitLine(point, baseline, double(tolerance));
+}
+
+qsizetype QBPDFPage::charPositionOnHitLine(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline,
+                                           std::optional<double> tolerance)
+{
+    std::lock_guard guard(m_pageLock);
+    for (const auto &line : m_pageBaselines) {
+        if (tolerance ? line->hitTest(point, *tolerance) : line->hitTest(point)) {
+            if (baseline)
+                *baseline = line;
+            return line->charPositionForPoint(point);
+        }
+    }
+    return QBPDFTextBlob::notFound;
+}
+
+qsizetype QBPDFPage::closestCharPositionForPoint(QPointF point)
+{
+    std::lock_guard guard(m_pageLock);
+    if (m_pageBaselines.isEmpty())
+        return 0;
+    // Below the top of the last line and not left of it: the end of the text.
+    const auto &last = m_pageBaselines.last();
+    const QRectF lastBounds = last->bounds();
+    if (point.y() < CGRectGetMaxY(lastBounds) && point.x() >= CGRectGetMinX(lastBounds) && lastPosition(*last) != 0)
+        return lastPosition(*last);
+
+    std::shared_ptr<QBPDFBaseline> best;
+    double bestDistance = noDistance;
+    for (const auto &line : m_pageBaselines) {
+        if (line->hitTest(point)) {
+            const qsizetype position = line->charPositionForPoint(point);
+            if (position != 0 || !best)
+                return position;
+            break;
+        }
+        const double distance = distanceToBounds(point, line->bounds());
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = line;
+        }
+    }
+    if (!best)
+        return 0;
+    const QRectF bounds = best->bounds();
+    if (CGRectGetMinX(bounds) >= point.x())
+        return best->rangeInPageString().location;
+    if (point.x() >= CGRectGetMaxX(bounds))
+        return lastPosition(*best);
+    if (CGRectGetMinY(bounds) <= point.y())
+        return best->charPositionForPoint({point.x(), CGRectGetMaxY(bounds)});
+    return lastPosition(*best);
+}
+
+QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::baselinesWithinRects(const QList<QRectF> &rects)
+{
+    std::lock_guard guard(m_pageLock);
+    QList<std::shared_ptr<QBPDFBaseline>> found;
+    QSet<const QBPDFBaseline *> taken;
+    for (const QRectF &rect : rects) {
+        for (const auto &line : m_pageBaselines) {
+            if (!taken.contains(line.get()) && rectsMeet(line->bounds(), rect)) {
+                taken.insert(line.get());
+                found.append(line);
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<QList<std::shared_ptr<QBPDFBaseline>>> QBPDFPage::baselinesFromCharPosition(qsizetype from, qsizetype to)
+{
+    const qsizetype low = std::min(from, to);
+    const qsizetype high = std::max(from, to);
+    if (low == QBPDFTextBlob::notFound)
+        return std::nullopt;
+    std::lock_guard guard(m_pageLock);
+    const auto holds = [](qsizetype position) {
+        return [position](const std::shared_ptr<QBPDFBaseline> &line) {
+            return line->rangeInPageString().contains(position);
+        };
+    };
+    const auto first = std::find_if(m_pageBaselines.cbegin(), m_pageBaselines.cend(), holds(low));
+    const auto last = std::find_if(first, m_pageBaselines.cend(), holds(high));
+    if (last == m_pageBaselines.cend())
+        return std::nullopt;
+    return QList<std::shared_ptr<QBPDFBaseline>>(first, last + 1);
+}
+
+QUrl QBPDFPage::clickableURLForCharPosition(qsizetype position) const
+{
+    // The character just after a link still opens it; a later entry wins over an earlier one.
+    QUrl found;
+    for (const QBPDFDetectedLink &link : m_clickableURLs) {
+        if (position < link.range.location || position > link.range.end())
+            continue;
+        if (link.kind == QBPDFDetectedLink::Kind::Link)
+            found = link.url;
+        else if (link.phoneNumber.startsWith(u"tel:"))
+            found = QUrl(link.phoneNumber);
+        else
+            found = QUrl(QStringLiteral("tel:") + link.phoneNumber);
+    }
+    return found;
+}
+
+QRectF QBPDFPage::boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines)
+{
+    QRectF united = nullRect();
+    for (const auto &line : baselines)
+        united = unite(united, line->bounds());
+    return united;
+}
+
+QRectF QBPDFPage::boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, const QRectF &within)
+{
+    QRectF united = nullRect();
+    for (const auto &line : baselines)
+        united = unite(united, intersection(line->bounds(), within));
+    return united;
+}
