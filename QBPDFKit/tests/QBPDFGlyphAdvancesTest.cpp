@@ -152,6 +152,8 @@ TEST(QBPDFGlyphAdvancesTest, TextStateScalesAndSpacesTheAdvances)
     EXPECT_EQ(measured("(A)", u"A"_s, font.get(), scaled), (Advances{18}));
     scaled.setTextMatrix(QTransform(0, 2, -2, 0, 0, 0));
     EXPECT_EQ(measured("(A)", u"A"_s, font.get(), scaled), (Advances{9}));
+    // A negative font size turns the glyphs but measures as its magnitude.
+    EXPECT_EQ(measured("[(A) -500 (B)]", u"AB"_s, font.get(), textState(-10)), (Advances{6, 12}));
 }
 
 TEST(QBPDFGlyphAdvancesTest, WidthsSumTheAdvancesAndLeaveTrailingBlanksOutOfTheDisplayWidth)

@@ -73,7 +73,9 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
       m_twoByte(font && font->isTwoByte())
 {
     const QBPDFGraphicsState &state = blob.gstate();
-    m_fontSize = state.TfontSize();
+    // A negative size turns the glyphs about; advances stay distances along the line, as for
+    // a mirrored text matrix, so that the line's bounds and hit-tests keep a positive width.
+    m_fontSize = std::abs(state.TfontSize());
     m_charSpacing = state.TcharSpacing();
     m_wordSpacing = state.TwordSpacing();
     const QTransform textMatrix = state.textMatrix();
