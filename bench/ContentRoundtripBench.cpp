@@ -1,7 +1,7 @@
 // Parses the content of every page of the given files into its structure and writes it back,
-// timing both inside the process (content decoding and opening are not timed), and checks
-// that every non-white-space byte of the content comes back exactly once, in order (numbers
-// compared by value, see comparableBytes). Run by bench/compare-roundtrip.
+// timing both in CPU time inside the process (content decoding and opening are not timed),
+// and checks that every non-white-space byte of the content comes back exactly once, in order
+// (numbers compared by value, see comparableBytes). Run by bench/compare-roundtrip.
 //
 // Usage: content-roundtrip-bench [--repeat N] FILE...
 // Prints one "coverage" line per page whose bytes differ, then the summary lines.
@@ -14,11 +14,11 @@
 #include "parser/QBPDFUtilities.h"
 #include "streams/QBPDFLazyData.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -118,6 +118,24 @@ QByteArray firstDifference(const QByteArray &original, const QByteArray &written
            "] written [" + written.mid(from, 40).toPercentEncoding(" /[]()<>") + "]";
 }
 
+// CPU time of this thread: steadier than wall time on a machine shared with other work.
+class CpuTimer
+{
+public:
+    CpuTimer() { restart(); }
+    void restart() { m_start = now(); }
+    qint64 nsecsElapsed() const { return now() - m_start; }
+
+private:
+    static qint64 now()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    }
+    qint64 m_start = 0;
+};
+
 struct Totals
 {
     qint64 contentBytes = 0;
@@ -143,8 +161,7 @@ void runFile(const QString &path, bool firstPass, Totals &totals)
     }
     for (const auto &page : document->pages()) {
         const QByteArray original = pageContent(page); // decoded before the timing starts
-        QElapsedTimer timer;
-        timer.start();
+        CpuTimer timer;
         page->streamStructure(); // first use: the page's fonts are made, then the content parsed
         totals.firstUseNanoseconds += timer.nsecsElapsed();
         timer.restart();
