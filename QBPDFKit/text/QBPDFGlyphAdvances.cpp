@@ -128,9 +128,9 @@ qsizetype QBPDFGlyphAdvances::measureLiteralString(QByteArrayView data, qsizetyp
     m_lastCodeByte = 0xFF;
     const qsizetype start = position + 1;
     if (startsWithBytes(data, start, 0xFF, 0xFE))
-        position = measureSwappedTwoByteLiteral(data, start);
+        position = measureTwoByteLiteral(data, start, true);
     else if (m_twoByte || startsWithBytes(data, start, 0xFE, 0xFF))
-        position = measureTwoByteLiteral(data, start);
+        position = measureTwoByteLiteral(data, start, false);
     else
         position = measureOneByteLiteral(data, start);
     // An adjustment before a string without glyphs does not reach into the next string.
@@ -169,64 +169,33 @@ qsizetype QBPDFGlyphAdvances::measureOneByteLiteral(QByteArrayView data, qsizety
     return position;
 }
 
-// Big-endian codes: a parenthesis next to a 0 byte is half of a code, not string syntax.
-qsizetype QBPDFGlyphAdvances::measureTwoByteLiteral(QByteArrayView data, qsizetype position)
+// A parenthesis next to a 0 byte is half of a code, not string syntax. Big-endian codes take
+// the string's first byte as it stands; little-endian ones (the string starts with FF FE) take
+// the second byte of every pair as it stands unless it closes the string.
+qsizetype QBPDFGlyphAdvances::measureTwoByteLiteral(QByteArrayView data, qsizetype position, bool swapped)
 {
     qsizetype depth = 1;
-    if (position < data.size() && data[position] != '\\')
+    if (!swapped && position < data.size() && data[position] != '\\')
         addCodeByte(data[position++]);
     while (position < data.size()) {
         const quint8 c = data[position++];
-        switch (c) {
-        case '\\':
-            if (const std::optional<quint8> byte = readEscape(data, position))
-                addCodeByte(*byte);
-            break;
-        case '(':
-            if (!(position < data.size() && data[position] == 0))
-                ++depth;
-            addCodeByte(c);
-            break;
-        case ')':
-            if (!(m_hasPairByte && m_pairByte == 0) && --depth == 0)
-                return position;
-            addCodeByte(c);
-            break;
-        case '\r':
-            skipLineFeed(data, position);
-            addCodeByte('\n');
-            break;
-        default:
-            addCodeByte(c);
-            break;
-        }
-    }
-    return position;
-}
-
-// Little-endian codes (the string starts with FF FE): the second byte of each pair is taken as
-// it stands unless it closes the string.
-qsizetype QBPDFGlyphAdvances::measureSwappedTwoByteLiteral(QByteArrayView data, qsizetype position)
-{
-    qsizetype depth = 1;
-    while (position < data.size()) {
-        const quint8 c = data[position++];
-        if (m_hasPairByte && c != ')') {
+        if (swapped && m_hasPairByte && c != ')') {
             addCodeByte(c);
             continue;
         }
+        const bool zeroFollows = position < data.size() && data[position] == 0;
         switch (c) {
         case '\\':
             if (const std::optional<quint8> byte = readEscape(data, position))
                 addCodeByte(*byte);
             break;
         case '(':
-            if (m_lastCodeByte != 0)
+            if (!(swapped ? m_lastCodeByte == 0 : zeroFollows))
                 ++depth;
             addCodeByte(c);
             break;
         case ')': {
-            const bool codeHalf = !m_hasPairByte && position < data.size() && data[position] == 0;
+            const bool codeHalf = swapped ? !m_hasPairByte && zeroFollows : m_hasPairByte && m_pairByte == 0;
             if (!codeHalf && --depth == 0)
                 return position;
             addCodeByte(c);

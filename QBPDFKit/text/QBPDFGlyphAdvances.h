@@ -34,8 +34,8 @@ private:
     // the position after it.
     qsizetype measureLiteralString(QByteArrayView data, qsizetype position);
     qsizetype measureOneByteLiteral(QByteArrayView data, qsizetype position);
-    qsizetype measureTwoByteLiteral(QByteArrayView data, qsizetype position);
-    qsizetype measureSwappedTwoByteLiteral(QByteArrayView data, qsizetype position);
+    // `swapped`: little-endian codes, after a byte-order mark FF FE.
+    qsizetype measureTwoByteLiteral(QByteArrayView data, qsizetype position, bool swapped);
     qsizetype measureHexString(QByteArrayView data, qsizetype position);
     // Two-byte literals collect their bytes in pairs; a complete pair is a glyph.
     void addCodeByte(quint8 byte);
