@@ -7,14 +7,14 @@
 #include <dlfcn.h>
 
 namespace {
-// The module's file beside the engine's own library, wherever that was loaded from.
+// The module's file beside the engine's own library, wherever that was loaded from. Never a bare
+// file name: that would let the library search path pick whatever module it finds first.
 QString rendererPath()
 {
-    const QString file = QStringLiteral(QBPDFKIT_RENDERER_FILE);
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void *>(&platformRendererOpen), &info) == 0 || !info.dli_fname)
-        return file;
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + u'/' + file;
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + u'/' + QStringLiteral(QBPDFKIT_RENDERER_FILE);
 }
 }
 
@@ -22,7 +22,12 @@ PlatformRendererOpen platformRendererOpen()
 {
     static const PlatformRendererOpen open = [] {
         // The module stays loaded for the life of the process.
-        QLibrary module(rendererPath());
+        const QString path = rendererPath();
+        if (path.isEmpty()) {
+            QBPDFLog(QStringLiteral("The PDF renderer cannot be loaded: the engine's own location is unknown"));
+            return PlatformRendererOpen{};
+        }
+        QLibrary module(path);
         const auto entry = reinterpret_cast<PlatformRendererOpen>(module.resolve(kPlatformRendererOpenSymbol));
         if (!entry)
             QBPDFLog(QStringLiteral("The PDF renderer cannot be loaded: %1").arg(module.errorString()));
