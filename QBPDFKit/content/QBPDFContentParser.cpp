@@ -579,8 +579,26 @@ bool QBPDFContentParser::handleExtGState(const Token &token)
     if (!isOfType(extGState, QBPDFObjectTypeDictionary))
         return false;
     m_page.gstate()->setValuesFromDict(extGState);
+    setFontFromExtGState(name->stringValue(), extGState);
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithGs(name); });
     return true;
+}
+
+void QBPDFContentParser::setFontFromExtGState(const QString &stateName, const std::shared_ptr<QBPDFObject> &extGState)
+{
+    const auto fontEntry = resolved(extGState->object(u"Font"_s));
+    if (!isOfType(fontEntry, QBPDFObjectTypeArray))
+        return;
+    const QBPDFArrayList fontAndSize = fontEntry->arrayValue();
+    const QBPDFObjectPtr size = fontAndSize.size() == 2 ? fontAndSize[1]->resolvedObject() : nullptr;
+    if (!isOfType(size, QBPDFObjectTypeInteger) && !isOfType(size, QBPDFObjectTypeReal))
+        return;
+    // The font has no name among the /Font resources: it is kept under one made from the state's.
+    const QString fontKey = u"ExtGState "_s + stateName;
+    m_page.setupFontInfoWithDictionary(QBPDFMakeDictionary({{fontKey, fontAndSize[0]}}), QString());
+    const auto gstate = m_page.gstate();
+    gstate->setTfont(fontKey);
+    gstate->setTfontSize(float(size->realValue()));
 }
 
 bool QBPDFContentParser::handleMarkedContentOperator(Op op, const Token &token)

@@ -125,6 +125,8 @@ private:
                      const QBPDFContentTokenizer::Token &token);
     bool handleColorSpace(bool stroking, const QBPDFContentTokenizer::Token &token);
     bool handleExtGState(const QBPDFContentTokenizer::Token &token);
+    // An ExtGState's /Font [font size] sets the text font and size as Tf does.
+    void setFontFromExtGState(const QString &stateName, const std::shared_ptr<QBPDFObject> &extGState);
 
     // The i-th of the last n operands; only valid when at least n were recorded.
     Operand operand(int i, int n) const { return m_operands[size_t(m_operandCount - n + i)]; }

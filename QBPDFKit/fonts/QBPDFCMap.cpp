@@ -360,7 +360,7 @@ void QBPDFCMap::processCMapString(QByteArrayView text)
 void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
 {
     static const QRegularExpression bfCharSection(QStringLiteral("(\\d+)\\s+beginbfchar\\s+((?:\\S+\\s+)*)endbfchar"));
-    static const QRegularExpression bfCharEntry(QStringLiteral("(<[0-9A-Fa-f]+>|\\d+)\\s+(\\/\\S+|<[0-9A-Fa-f]+>|\\d+)\\s+"));
+    static const QRegularExpression bfCharEntry(QStringLiteral("(<[0-9A-Fa-f]+>|\\d+)\\s+(\\/\\S+|<[0-9A-Fa-f]*>|\\d+)\\s+"));
     static const QRegularExpression bfRangeSection(QStringLiteral("(\\d+)\\s+beginbfrange\\s+((?:\\S+\\s+)*)endbfrange"));
     static const QRegularExpression bfRangeEntry(QStringLiteral("(<[0-9A-Fa-f]+>|\\d+)\\s+(<[0-9A-Fa-f]+>|\\d+)\\s+(<[0-9A-Fa-f]+>|\\d+|\\[[^\\]]*\\])\\s+"));
 
@@ -437,7 +437,7 @@ void QBPDFCMap::setBfChar(uint32_t code, const QByteArray &units)
 
 std::optional<QByteArray> QBPDFCMap::lookup(uint32_t code) const
 {
-    if (code < m_bfChars.size() && !m_bfChars[code].isEmpty())
+    if (code < m_bfChars.size() && m_bfChars[code])
         return m_bfChars[code];
     for (const QBRangeWithObject &range : m_bfRanges) {
         if (code < range.location || code - range.location >= range.length)

@@ -54,7 +54,8 @@ private:
     void setBfChar(uint32_t code, const QByteArray &units);
     void reserveBfChars(qint64 count);
 
-    std::vector<QByteArray> m_bfChars; // slot c: the units of code c; empty: no entry
+    // Slot c: the units of code c (empty for a code that shows no text); nullopt: no entry.
+    std::vector<std::optional<QByteArray>> m_bfChars;
     std::vector<QBRangeWithObject> m_bfRanges;
     bool m_isTwoByte = false;
 };

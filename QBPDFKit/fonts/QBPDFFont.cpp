@@ -10,6 +10,7 @@
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
 
+#include <QHash>
 #include <limits>
 
 
@@ -161,7 +162,9 @@ void QBPDFFont::readEncoding()
     } else if (baseName == u"MacExpertEncoding") {
         QBPDFLog(QStringLiteral("TBI: MacExpertEncoding"));
         m_encodingTable = &QBPDFFontMacToUnicode;
-    } else if (baseName.startsWith(u"Identity") && m_fontType != QBPDFFontTypeType1) {
+    } else if ((baseName.startsWith(u"Identity") && m_fontType != QBPDFFontTypeType1) || m_fontType == QBPDFFontTypeType0) {
+        // A Type 0 font's codes come from its CMap (predefined or embedded), never from a
+        // one-byte table: reading them a byte at a time splits every two-byte code in half.
         m_encodingTable = nullptr;
         m_isTwoByte = true;
         m_isVerticalMode = baseName.endsWith(u"-V");
@@ -180,13 +183,21 @@ void QBPDFFont::readEncoding()
 void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
 {
     qint64 code = 0;
+    // Each name is looked up once: generated fonts repeat one unknown name for hundreds of
+    // codes, and it is logged once.
+    QHash<QString, char16_t> valuesByName;
     for (const QBPDFObjectPtr &element : differences->arrayValue()) {
         const QBPDFObjectPtr value = resolved(element);
         if (hasType(value, QBPDFObjectTypeInteger)) {
             code = value->longLongValue();
         } else if (hasType(value, QBPDFObjectTypeName)) {
-            if (code >= 0 && code <= 255)
-                (*m_privateEncoding)[size_t(code)] = QBPDFGlyphList::unicodeForGlyphName(nameText(value));
+            if (code >= 0 && code <= 255) {
+                const QString name = nameText(value);
+                auto known = valuesByName.constFind(name);
+                if (known == valuesByName.constEnd())
+                    known = valuesByName.insert(name, QBPDFGlyphList::unicodeForGlyphName(name));
+                (*m_privateEncoding)[size_t(code)] = *known;
+            }
             if (code <= 255) // past 255 every further name is skipped anyway
                 ++code;
         }

@@ -11,9 +11,11 @@
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFGraphicsState.h"
+#include "platform/NotificationCenter.h"
 #include "platform/QBPDFLog.h"
 #include "streams/QBPDFLazyData.h"
 #include "parser/QBPDFUtilities.h"
+#include "text/QBPDFAttributedString.h"
 #include "text/QBPDFTextBlob.h"
 
 using namespace Qt::StringLiterals;
@@ -158,6 +160,7 @@ void QBPDFPage::resetContent()
     std::lock_guard guard(m_pageLock);
     m_pageFonts.clear();
     m_pageBaselines.clear();
+    m_pageAttributedString = std::make_shared<QBPDFAttributedString>();
     resetParseProducts();
     m_preparedForSelection = false;
     m_preparedForSearch = false;
@@ -299,8 +302,12 @@ QList<std::shared_ptr<QBPDFTextBlob>> QBPDFPage::pageTextBlobs() const
 
 void QBPDFPage::setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
 {
-    std::lock_guard guard(m_pageLock);
-    m_pageTextBlobs = blobs;
+    {
+        std::lock_guard guard(m_pageLock);
+        m_ocrPDFData.clear(); // drawn from the old blobs
+        m_pageTextBlobs = blobs;
+    }
+    NotificationCenter::defaultCenter().post(u"textBlobs"_s, shared_from_this());
 }
 
 void QBPDFPage::addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
@@ -360,8 +367,11 @@ QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::pageBaselines() const
 
 void QBPDFPage::setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines)
 {
-    std::lock_guard guard(m_pageLock);
-    m_pageBaselines = baselines;
+    {
+        std::lock_guard guard(m_pageLock);
+        m_pageBaselines = baselines;
+    }
+    NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
 }
 
 QByteArray QBPDFPage::ocrPDFData() const

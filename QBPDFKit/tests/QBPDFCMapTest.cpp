@@ -190,3 +190,21 @@ TEST(QBPDFCMap, PredefinedMapsCanBeMadeOnSeveralThreadsAtOnce)
     for (const auto &map : maps)
         EXPECT_EQ(map->lookup(0x22), units({u'A'}));
 }
+
+TEST(QBPDFCMap, AnEmptyDestinationMapsToNoText)
+{
+    // "<>" is an entry of its own (the code shows nothing), not a missing one.
+    for (const char *text : {"1 beginbfchar\n<03> <>\nendbfchar\n", "1 beginbfchar <03> <> endbfchar"}) {
+        const auto map = mapOf(text);
+        EXPECT_EQ(map->lookup(3), QByteArray()) << text;
+        EXPECT_EQ(map->stringDataForGlyph(3), QByteArray()) << text;
+        EXPECT_EQ(map->lookup(4), std::nullopt) << text;
+    }
+}
+
+TEST(QBPDFCMap, SurrogatePairDestinationsKeepBothUnits)
+{
+    const auto map = mapOf("2 beginbfchar\n<4B> <D83CDDEE>\n<4C> <D83CDDEED83CDDE9>\nendbfchar\n");
+    EXPECT_EQ(map->lookup(0x4B), units({0xD83C, 0xDDEE}));
+    EXPECT_EQ(map->lookup(0x4C), units({0xD83C, 0xDDEE, 0xD83C, 0xDDE9}));
+}

@@ -229,6 +229,28 @@ TEST(QBPDFContentParserTest, ResourcesInheritedFromThePageTree)
     EXPECT_EQ(describe(fixture.structure).toStdString(), "/GS0 gs | /CS0 cs");
 }
 
+TEST(QBPDFContentParserTest, AnExtGStateFontSetsTheTextFont)
+{
+    // No Tf at all: the font and size come from the state's /Font entry.
+    ParsedPage parsed("BT /GS1 gs 20 50 Td (Hi) Tj ET", "/MediaBox [0 0 200 100]",
+                      "/ExtGState << /GS1 << /Font [3 0 R 12] >> /GS2 << /Font [3 0 R] >> >>");
+    parsed.parse();
+    ASSERT_TRUE(parsed.page);
+    const auto blobs = parsed.page->textBlobs();
+    ASSERT_EQ(blobs.size(), 1);
+    EXPECT_EQ(blobs[0]->string(), u"Hi"_s);
+    EXPECT_EQ(blobs[0]->gstate().TfontSize(), 12);
+    EXPECT_TRUE(parsed.page->fontWithName(blobs[0]->gstate().Tfont()));
+    EXPECT_EQ(parsed.page->pageString(), u"Hi\n"_s);
+
+    // A /Font entry without its size is no font setting.
+    ParsedPage sizeless("BT /GS2 gs 20 50 Td (Hi) Tj ET", "/MediaBox [0 0 200 100]",
+                        "/ExtGState << /GS2 << /Font [3 0 R] >> >>");
+    sizeless.parse();
+    ASSERT_TRUE(sizeless.page);
+    EXPECT_EQ(sizeless.page->pageFonts().keys(), QStringList{u"F1"_s});
+}
+
 TEST(QBPDFContentParserTest, MarkedContentKeepsItsProperties)
 {
     LogCapture log;

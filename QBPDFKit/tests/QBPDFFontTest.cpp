@@ -87,8 +87,9 @@ TEST(QBPDFFont, DifferencesBeatTheFallbackOfTheCharacterMap)
 TEST(QBPDFFont, GlyphNamesThatGiveNothingLog)
 {
     LogCapture capture;
-    const auto f = font("<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /xyz /.notdef] >> >>");
-    EXPECT_EQ(f->stringForData("AB"), QString(2, QChar(0)));
+    // A name repeated for many codes is logged once for the font.
+    const auto f = font("<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /xyz /.notdef /xyz /xyz] >> >>");
+    EXPECT_EQ(f->stringForData("ABCD"), QString(4, QChar(0)));
     EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("Name: xyz not found among font glyph names")});
     EXPECT_TRUE(f->hasDifferences());
 
@@ -120,6 +121,34 @@ TEST(QBPDFFont, Type0FontsDecodeTwoByteCodes)
 
     const auto vertical = font("<< /Subtype /Type0 /Encoding /Identity-V >>");
     EXPECT_TRUE(vertical->isVerticalMode());
+}
+
+TEST(QBPDFFont, CharacterMapsDecodeEmptyAndSupplementaryDestinations)
+{
+    const auto f = font("<< /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 126 >>",
+                        "3 beginbfchar\n<41> <>\n<42> <0062>\n<4B> <D83CDDEED83CDDE9>\nendbfchar\n");
+    EXPECT_EQ(f->stringForData("ABA"), QStringLiteral("b"));
+    EXPECT_EQ(f->stringForData("K"), QString::fromUtf8("\U0001F1EE\U0001F1E9"));
+}
+
+TEST(QBPDFFont, Type0FontsWithAnEmbeddedOrNamedCMapReadTwoByteCodes)
+{
+    // An embedded CMap is a stream, not a name: its codes are still two bytes, never a byte
+    // at a time through a one-byte table (which put a U+0000 before every character).
+    const QByteArray data("\x00\x29\x00\x46", 4);
+    const char *descendant = "/DescendantFonts [<< /Subtype /CIDFontType0 "
+                             "/CIDSystemInfo << /Registry (Adobe) /Ordering (CNS1) /Supplement 0 >> >>]";
+    auto embedded = fontDictionary(QByteArray("<< /Subtype /Type0 /BaseFont /F ").append(descendant).append(" >>").constData());
+    const QByteArray cmap = "1 begincodespacerange\n<0000> <44FF>\nendcodespacerange\n1 begincidrange\n<0000> <00ff> 0\nendcidrange\n";
+    embedded->setObject(QStringLiteral("Encoding"), QBPDFObjectStream::streamByDeflatingData(cmap));
+    const auto fromStream = QBPDFFont::fontWithFontDictionary(embedded);
+    EXPECT_TRUE(fromStream->isTwoByte());
+    EXPECT_EQ(fromStream->stringForData(data), QStringLiteral("He"));
+
+    const auto named = font(QByteArray("<< /Subtype /Type0 /BaseFont /F /Encoding /UniCNS-UCS2-V ").append(descendant).append(" >>").constData());
+    EXPECT_TRUE(named->isTwoByte());
+    EXPECT_TRUE(named->isVerticalMode());
+    EXPECT_EQ(named->stringForData(data).size(), 2);
 }
 
 TEST(QBPDFFont, PredefinedMapsComeFromTheDescendantsCollection)

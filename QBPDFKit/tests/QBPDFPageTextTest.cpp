@@ -1,5 +1,6 @@
 #include "document/QBPDFDocument.h"
 #include "page/QBPDFPage.h"
+#include "platform/NotificationCenter.h"
 #include "support/PdfBuilder.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFBaseline.h"
@@ -173,4 +174,32 @@ TEST(QBPDFPageTextTest, SubsetFontsAreMatchedByTheirNameOrTheirDescriptor)
     if (!boldTimes)
         GTEST_SKIP() << "no Times family installed";
     EXPECT_EQ(*font, *boldTimes);
+}
+
+TEST(QBPDFPageTextTest, ResetAndReplacedProductsAreReported)
+{
+    std::shared_ptr<QBPDFDocument> document;
+    const auto page = pageShowing("BT /F1 12 Tf 20 100 Td (Hello) Tj ET", document);
+    ASSERT_TRUE(page);
+    page->prepareForSearch();
+    EXPECT_EQ(page->pageString(), u"Hello\n"_s);
+
+    QStringList heard;
+    auto &center = NotificationCenter::defaultCenter();
+    const auto textBlobsToken = center.addObserver(u"textBlobs"_s, page.get(), [&](const Notification &n) { heard.append(n.name); });
+    const auto baselinesToken = center.addObserver(u"baselines"_s, page.get(), [&](const Notification &n) { heard.append(n.name); });
+    page->setOcrPDFData("%PDF-cached");
+    page->setPageTextBlobs(page->textBlobs());
+    page->setPageBaselines(page->baselines());
+    center.removeObserver(textBlobsToken);
+    center.removeObserver(baselinesToken);
+    EXPECT_EQ(heard, (QStringList{u"textBlobs"_s, u"baselines"_s}));
+    EXPECT_TRUE(page->ocrPDFData().isEmpty());
+
+    // A reset leaves no text of the old parse behind, and the page is prepared anew.
+    page->resetContent();
+    EXPECT_TRUE(page->pageString().isEmpty());
+    EXPECT_TRUE(page->richPageString()->isEmpty());
+    page->prepareForSearch();
+    EXPECT_EQ(page->pageString(), u"Hello\n"_s);
 }

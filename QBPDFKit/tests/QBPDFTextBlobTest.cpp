@@ -39,10 +39,18 @@ TEST(QBPDFTextBlobTest, ReadingOrderAndLines)
     EXPECT_EQ(lower->compare(*halfway), -1);
     EXPECT_FALSE(lower->onSameLineAs(*blobAt(0, 105.1)));
 
-    // A blob of height 0 shares every line and orders by x, then by content offset.
+    // A blob of height 0 is on a line only when its baseline lies within the other's band
+    // (here [98, 108]) or on the same baseline; on a line it orders by x, then content offset.
     const auto flat = blobAt(0, 400, 0, 0);
-    EXPECT_TRUE(flat->onSameLineAs(*lower));
-    EXPECT_EQ(flat->compare(*lower), 0);
+    EXPECT_FALSE(flat->onSameLineAs(*lower));
+    EXPECT_FALSE(lower->onSameLineAs(*flat));
+    EXPECT_EQ(flat->compare(*lower), -1);
+    const auto flatWithin = blobAt(0, 104, 0, 0);
+    EXPECT_TRUE(flatWithin->onSameLineAs(*lower));
+    EXPECT_TRUE(lower->onSameLineAs(*flatWithin));
+    EXPECT_EQ(flatWithin->compare(*lower), 0);
+    EXPECT_TRUE(flat->onSameLineAs(*blobAt(50, 400, 0, 0)));
+    EXPECT_FALSE(flat->onSameLineAs(*blobAt(50, 400.5, 0, 0)));
     const auto later = blobAt(0, 100, 8, -2, u"abc"_s, {20, 3});
     EXPECT_EQ(lower->compare(*later), -1);
     EXPECT_EQ(later->compare(*lower), 1);

@@ -100,8 +100,15 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
     };
     const auto [bottom, top] = band(*this);
     const auto [otherBottom, otherTop] = band(other);
+    // A blob without height (font size 0) has no band to share: it is on the other's line
+    // when its baseline lies within that band, or on the same baseline.
+    if (height() == 0 || other.height() == 0) {
+        const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
+        return m_location.y() == other.m_location.y()
+            || (height() == 0 && baselineWithin(m_location.y(), otherBottom, otherTop))
+            || (other.height() == 0 && baselineWithin(other.m_location.y(), bottom, top));
+    }
     const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
-    // A ratio that is no number (0 / 0) is not below one half: such blobs share every line.
     return !(overlap / height() < 0.5 && overlap / other.height() < 0.5);
 }
 
