@@ -8,7 +8,7 @@ import re
 import subprocess
 import sys
 
-CORPUS = os.environ.get("FOLVEX_CORPUS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "corpus"))
+CORPUS = os.environ.get("FOLVEX_CORPUS_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "corpus"))
 # Repositories that are collections of sample files rather than a PDF program's own tests.
 SAMPLE_REPOSITORIES = {
     "veraPDF/veraPDF-corpus",
