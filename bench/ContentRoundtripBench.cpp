@@ -164,9 +164,12 @@ void runFile(const QString &path, bool firstPass, Totals &totals)
         CpuTimer timer;
         page->streamStructure(); // first use: the page's fonts are made, then the content parsed
         totals.firstUseNanoseconds += timer.nsecsElapsed();
+        // The first parse's tree is freed after the timing, not inside the parse.
+        auto firstStructure = page->streamStructure();
         timer.restart();
         page->parseContent(); // the parse alone, with the fonts made
         totals.parseNanoseconds += timer.nsecsElapsed();
+        firstStructure.reset();
         const auto structure = page->streamStructure();
         const bool unusable = !structure || structure->isUnusable();
         QByteArray written;
