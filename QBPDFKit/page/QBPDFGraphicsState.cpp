@@ -51,109 +51,130 @@ QColor orDefault(const QColor &color)
     return color.isValid() ? color : defaultColor();
 }
 
-} // namespace
-
-float QBPDFGraphicsState::floatValue(const QString &key, float defaultValue) const
+// A value equal to its default is stored as the default itself (so -0 reads back as 0).
+void setFloat(float &field, float value, float defaultValue)
 {
-    const auto found = m_properties.constFind(key);
-    return found == m_properties.cend() ? defaultValue : found->toFloat();
+    field = value == defaultValue ? defaultValue : value;
 }
 
-quint8 QBPDFGraphicsState::codeValue(const QString &key) const
-{
-    return quint8(m_properties.value(key, 0).toUInt());
-}
-
-QTransform QBPDFGraphicsState::matrixValue(const QString &key) const
-{
-    const auto found = m_properties.constFind(key);
-    return found == m_properties.cend() ? QTransform() : found->value<QTransform>();
-}
-
-QColor QBPDFGraphicsState::colorValue(const QString &key) const
-{
-    const auto found = m_properties.constFind(key);
-    return found == m_properties.cend() ? defaultColor() : found->value<QColor>();
-}
-
-void QBPDFGraphicsState::updateValue(const QString &key, bool equalsCurrent, bool equalsDefault, const QVariant &stored)
-{
-    if (equalsCurrent)
-        return;
-    if (equalsDefault)
-        m_properties.remove(key);
-    else
-        m_properties.insert(key, stored);
-}
-
-void QBPDFGraphicsState::setFloatValue(const QString &key, float value, float defaultValue)
-{
-    updateValue(key, value == floatValue(key, defaultValue), value == defaultValue, QVariant(value));
-}
-
-void QBPDFGraphicsState::setCodeValue(const QString &key, quint8 code)
-{
-    updateValue(key, code == codeValue(key), code == 0, QVariant::fromValue(code));
-}
-
-void QBPDFGraphicsState::setMatrixValue(const QString &key, const QTransform &matrix)
+void setMatrix(QTransform &field, const QTransform &matrix)
 {
     const QTransform rounded = roundedToSixDecimals(matrix);
-    updateValue(key, sameMatrix(rounded, matrixValue(key)), sameMatrix(rounded, QTransform()), QVariant::fromValue(rounded));
+    field = sameMatrix(rounded, QTransform()) ? QTransform() : rounded;
 }
 
-void QBPDFGraphicsState::setColorValue(const QString &key, const QColor &color)
+void setColor(QColor &field, const QColor &color)
 {
     const QColor value = orDefault(color);
-    updateValue(key, value == colorValue(key), value == defaultColor(), value);
+    field = value == defaultColor() ? defaultColor() : value;
 }
 
-float QBPDFGraphicsState::TcharSpacing() const { return floatValue(kCharSpacing, 0); }
-void QBPDFGraphicsState::setTcharSpacing(float spacing) { setFloatValue(kCharSpacing, spacing, 0); }
-float QBPDFGraphicsState::TwordSpacing() const { return floatValue(kWordSpacing, 0); }
-void QBPDFGraphicsState::setTwordSpacing(float spacing) { setFloatValue(kWordSpacing, spacing, 0); }
-float QBPDFGraphicsState::ThorizontalScaling() const { return floatValue(kHorizontalScaling, 1); }
-void QBPDFGraphicsState::setThorizontalScaling(float percent) { setFloatValue(kHorizontalScaling, percent / 100, 1); }
-float QBPDFGraphicsState::Tleading() const { return floatValue(kLeading, 0); }
-void QBPDFGraphicsState::setTleading(float leading) { setFloatValue(kLeading, leading, 0); }
-float QBPDFGraphicsState::TfontSize() const { return floatValue(kFontSize, 0); }
-void QBPDFGraphicsState::setTfontSize(float size) { setFloatValue(kFontSize, size, 0); }
-float QBPDFGraphicsState::Trise() const { return floatValue(kRise, 0); }
-void QBPDFGraphicsState::setTrise(float rise) { setFloatValue(kRise, rise, 0); }
-float QBPDFGraphicsState::CA() const { return floatValue(kStrokeAlpha, 1); }
-void QBPDFGraphicsState::setCA(float alpha) { setFloatValue(kStrokeAlpha, alpha, 1); }
-float QBPDFGraphicsState::ca() const { return floatValue(kFillAlpha, 1); }
-void QBPDFGraphicsState::setCa(float alpha) { setFloatValue(kFillAlpha, alpha, 1); }
+} // namespace
 
-QString QBPDFGraphicsState::Tfont() const
+QVariantMap QBPDFGraphicsState::properties() const
 {
-    return m_properties.value(kFont).toString();
+    QVariantMap properties;
+    const auto addFloat = [&properties](const QString &key, float value, float defaultValue) {
+        if (value != defaultValue)
+            properties.insert(key, QVariant(value));
+    };
+    const auto addCode = [&properties](const QString &key, quint8 code) {
+        if (code != 0)
+            properties.insert(key, QVariant::fromValue(code));
+    };
+    const auto addMatrix = [&properties](const QString &key, const QTransform &matrix) {
+        if (!sameMatrix(matrix, QTransform()))
+            properties.insert(key, QVariant::fromValue(matrix));
+    };
+    const auto addColor = [&properties](const QString &key, const QColor &color) {
+        if (color != defaultColor())
+            properties.insert(key, color);
+    };
+    addFloat(kCharSpacing, m_charSpacing, 0);
+    addFloat(kWordSpacing, m_wordSpacing, 0);
+    addFloat(kHorizontalScaling, m_horizontalScaling, 1);
+    addFloat(kLeading, m_leading, 0);
+    addFloat(kFontSize, m_fontSize, 0);
+    addFloat(kRise, m_rise, 0);
+    addFloat(kStrokeAlpha, m_strokeAlpha, 1);
+    addFloat(kFillAlpha, m_fillAlpha, 1);
+    if (!m_font.isNull())
+        properties.insert(kFont, m_font);
+    addCode(kMode, m_mode);
+    addCode(kStrokeColorSpace, m_strokeColorSpace);
+    addCode(kNonstrokeColorSpace, m_nonstrokeColorSpace);
+    addMatrix(kTextMatrix, m_textMatrix);
+    addMatrix(kTextLineMatrix, m_textLineMatrix);
+    addColor(kStrokeColor, m_strokeColor);
+    addColor(kNonstrokeColor, m_nonstrokeColor);
+    return properties;
 }
 
-void QBPDFGraphicsState::setTfont(const QString &resourceName)
+void QBPDFGraphicsState::setProperties(const QVariantMap &properties)
 {
-    const QString current = Tfont();
-    updateValue(kFont, resourceName == current && resourceName.isNull() == current.isNull(), resourceName.isNull(),
-                resourceName);
+    QBPDFGraphicsState values;
+    values.m_CTM = m_CTM;
+    const auto floatOf = [&properties](const QString &key, float defaultValue) {
+        const auto found = properties.constFind(key);
+        return found == properties.cend() ? defaultValue : found->toFloat();
+    };
+    const auto codeOf = [&properties](const QString &key) { return quint8(properties.value(key, 0).toUInt()); };
+    setFloat(values.m_charSpacing, floatOf(kCharSpacing, 0), 0);
+    setFloat(values.m_wordSpacing, floatOf(kWordSpacing, 0), 0);
+    setFloat(values.m_horizontalScaling, floatOf(kHorizontalScaling, 1), 1);
+    setFloat(values.m_leading, floatOf(kLeading, 0), 0);
+    setFloat(values.m_fontSize, floatOf(kFontSize, 0), 0);
+    setFloat(values.m_rise, floatOf(kRise, 0), 0);
+    setFloat(values.m_strokeAlpha, floatOf(kStrokeAlpha, 1), 1);
+    setFloat(values.m_fillAlpha, floatOf(kFillAlpha, 1), 1);
+    values.m_font = properties.value(kFont).toString();
+    values.m_mode = codeOf(kMode);
+    values.m_strokeColorSpace = codeOf(kStrokeColorSpace);
+    values.m_nonstrokeColorSpace = codeOf(kNonstrokeColorSpace);
+    setMatrix(values.m_textMatrix, properties.value(kTextMatrix).value<QTransform>());
+    setMatrix(values.m_textLineMatrix, properties.value(kTextLineMatrix).value<QTransform>());
+    setColor(values.m_strokeColor, properties.value(kStrokeColor).value<QColor>());
+    setColor(values.m_nonstrokeColor, properties.value(kNonstrokeColor).value<QColor>());
+    *this = values;
 }
 
-quint8 QBPDFGraphicsState::Tmode() const { return codeValue(kMode); }
-void QBPDFGraphicsState::setTmode(unsigned mode) { setCodeValue(kMode, quint8(mode & 0xFF)); }
+float QBPDFGraphicsState::TcharSpacing() const { return m_charSpacing; }
+void QBPDFGraphicsState::setTcharSpacing(float spacing) { setFloat(m_charSpacing, spacing, 0); }
+float QBPDFGraphicsState::TwordSpacing() const { return m_wordSpacing; }
+void QBPDFGraphicsState::setTwordSpacing(float spacing) { setFloat(m_wordSpacing, spacing, 0); }
+float QBPDFGraphicsState::ThorizontalScaling() const { return m_horizontalScaling; }
+void QBPDFGraphicsState::setThorizontalScaling(float percent) { setFloat(m_horizontalScaling, percent / 100, 1); }
+float QBPDFGraphicsState::Tleading() const { return m_leading; }
+void QBPDFGraphicsState::setTleading(float leading) { setFloat(m_leading, leading, 0); }
+float QBPDFGraphicsState::TfontSize() const { return m_fontSize; }
+void QBPDFGraphicsState::setTfontSize(float size) { setFloat(m_fontSize, size, 0); }
+float QBPDFGraphicsState::Trise() const { return m_rise; }
+void QBPDFGraphicsState::setTrise(float rise) { setFloat(m_rise, rise, 0); }
+float QBPDFGraphicsState::CA() const { return m_strokeAlpha; }
+void QBPDFGraphicsState::setCA(float alpha) { setFloat(m_strokeAlpha, alpha, 1); }
+float QBPDFGraphicsState::ca() const { return m_fillAlpha; }
+void QBPDFGraphicsState::setCa(float alpha) { setFloat(m_fillAlpha, alpha, 1); }
 
-QTransform QBPDFGraphicsState::textMatrix() const { return matrixValue(kTextMatrix); }
-void QBPDFGraphicsState::setTextMatrix(const QTransform &matrix) { setMatrixValue(kTextMatrix, matrix); }
-QTransform QBPDFGraphicsState::textLineMatrix() const { return matrixValue(kTextLineMatrix); }
-void QBPDFGraphicsState::setTextLineMatrix(const QTransform &matrix) { setMatrixValue(kTextLineMatrix, matrix); }
+QString QBPDFGraphicsState::Tfont() const { return m_font; }
+void QBPDFGraphicsState::setTfont(const QString &resourceName) { m_font = resourceName; }
 
-quint8 QBPDFGraphicsState::strokeColorSpace() const { return codeValue(kStrokeColorSpace); }
-void QBPDFGraphicsState::setStrokeColorSpace(quint8 code) { setCodeValue(kStrokeColorSpace, code); }
-quint8 QBPDFGraphicsState::nonstrokeColorSpace() const { return codeValue(kNonstrokeColorSpace); }
-void QBPDFGraphicsState::setNonstrokeColorSpace(quint8 code) { setCodeValue(kNonstrokeColorSpace, code); }
+quint8 QBPDFGraphicsState::Tmode() const { return m_mode; }
+void QBPDFGraphicsState::setTmode(unsigned mode) { m_mode = quint8(mode & 0xFF); }
 
-QColor QBPDFGraphicsState::strokeColor() const { return colorValue(kStrokeColor); }
-void QBPDFGraphicsState::setStrokeColor(const QColor &color) { setColorValue(kStrokeColor, color); }
-QColor QBPDFGraphicsState::nonstrokeColor() const { return colorValue(kNonstrokeColor); }
-void QBPDFGraphicsState::setNonstrokeColor(const QColor &color) { setColorValue(kNonstrokeColor, color); }
+QTransform QBPDFGraphicsState::textMatrix() const { return m_textMatrix; }
+void QBPDFGraphicsState::setTextMatrix(const QTransform &matrix) { setMatrix(m_textMatrix, matrix); }
+QTransform QBPDFGraphicsState::textLineMatrix() const { return m_textLineMatrix; }
+void QBPDFGraphicsState::setTextLineMatrix(const QTransform &matrix) { setMatrix(m_textLineMatrix, matrix); }
+
+quint8 QBPDFGraphicsState::strokeColorSpace() const { return m_strokeColorSpace; }
+void QBPDFGraphicsState::setStrokeColorSpace(quint8 code) { m_strokeColorSpace = code; }
+quint8 QBPDFGraphicsState::nonstrokeColorSpace() const { return m_nonstrokeColorSpace; }
+void QBPDFGraphicsState::setNonstrokeColorSpace(quint8 code) { m_nonstrokeColorSpace = code; }
+
+QColor QBPDFGraphicsState::strokeColor() const { return m_strokeColor; }
+void QBPDFGraphicsState::setStrokeColor(const QColor &color) { setColor(m_strokeColor, color); }
+QColor QBPDFGraphicsState::nonstrokeColor() const { return m_nonstrokeColor; }
+void QBPDFGraphicsState::setNonstrokeColor(const QColor &color) { setColor(m_nonstrokeColor, color); }
 
 void QBPDFGraphicsState::setValuesFromDict(const QBPDFObjectPtr &extGState)
 {

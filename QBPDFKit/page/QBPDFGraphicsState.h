@@ -11,11 +11,12 @@
 // display space and to describe text: the transformation matrix, the text state, the text
 // matrices, colours and colour spaces, and the two alpha values.
 //
-// Sparse: every value but the CTM lives in properties() only while it differs from its
-// default, so the many copies taken by text blobs stay small. Matrices are kept rounded to six
-// decimals, as their "a b c d tx ty" text would read back, without the cost of that text on
-// every text operator. Copies share nothing mutable. Not locked: a state is
-// used by one thread at a time; copies handed out are read-only to their holders.
+// Every value but the CTM shows in properties() only while it differs from its default. The
+// values are plain fields, so the many copies taken by text blobs cost a flat copy and no map
+// rebuilt on the next change. Matrices are kept rounded to six decimals, as their
+// "a b c d tx ty" text would read back, without the cost of that text on every text operator.
+// Copies share nothing mutable. Not locked: a state is used by one thread at a time; copies
+// handed out are read-only to their holders.
 class QBPDFGraphicsState
 {
 public:
@@ -27,9 +28,10 @@ public:
     void setCTM(const QTransform &CTM) { m_CTM = CTM; }
 
     // The values that differ from their defaults, by key ("TfontSize", "textMatrix" ...);
-    // empty when all are at their defaults. The setter replaces them all.
-    QVariantMap properties() const { return m_properties; }
-    void setProperties(const QVariantMap &properties) { m_properties = properties; }
+    // empty when all are at their defaults. The setter replaces them all: keys it does not
+    // name go back to their defaults, keys it does not know are ignored.
+    QVariantMap properties() const;
+    void setProperties(const QVariantMap &properties);
 
     float TcharSpacing() const;
     void setTcharSpacing(float spacing);
@@ -80,18 +82,21 @@ public:
     bool isOCRLayer() const;
 
 private:
-    float floatValue(const QString &key, float defaultValue) const;
-    quint8 codeValue(const QString &key) const;
-    QTransform matrixValue(const QString &key) const;
-    QColor colorValue(const QString &key) const;
-    void setFloatValue(const QString &key, float value, float defaultValue);
-    void setCodeValue(const QString &key, quint8 code);
-    void setMatrixValue(const QString &key, const QTransform &matrix);
-    void setColorValue(const QString &key, const QColor &color);
-    // Stores `stored` under the key, or drops the key when the new value is the default;
-    // nothing happens when the value is already the current one.
-    void updateValue(const QString &key, bool equalsCurrent, bool equalsDefault, const QVariant &stored);
-
     QTransform m_CTM;
-    QVariantMap m_properties;
+    float m_charSpacing = 0;
+    float m_wordSpacing = 0;
+    float m_horizontalScaling = 1;
+    float m_leading = 0;
+    float m_fontSize = 0;
+    float m_rise = 0;
+    float m_strokeAlpha = 1;
+    float m_fillAlpha = 1;
+    quint8 m_mode = 0;
+    quint8 m_strokeColorSpace = 0;
+    quint8 m_nonstrokeColorSpace = 0;
+    QString m_font;
+    QTransform m_textMatrix;
+    QTransform m_textLineMatrix;
+    QColor m_strokeColor = Qt::black;
+    QColor m_nonstrokeColor = Qt::black;
 };

@@ -108,3 +108,21 @@ TEST(QBPDFGraphicsState, InvisibleTextIsTheOCRLayer)
     state.setTmode(7);
     EXPECT_FALSE(state.isOCRLayer());
 }
+
+TEST(QBPDFGraphicsState, PropertiesReadBackIntoAnotherState)
+{
+    QBPDFGraphicsState state;
+    state.setTfontSize(12);
+    state.setTfont(u"F2"_s);
+    state.setTextMatrix(QTransform(1, 0, 0, 1, 72, 700));
+    state.setNonstrokeColorSpace(3);
+    state.setStrokeColor(QColor(0, 0, 255));
+    QBPDFGraphicsState copy;
+    copy.setCa(0.5);
+    copy.setProperties(state.properties());
+    EXPECT_EQ(copy.properties(), state.properties());
+    EXPECT_EQ(copy.ca(), 1); // not named, so back to its default
+    EXPECT_EQ(copy.TfontSize(), 12);
+    EXPECT_EQ(copy.textMatrix(), QTransform(1, 0, 0, 1, 72, 700));
+    EXPECT_EQ(copy.strokeColor(), QColor(0, 0, 255));
+}
