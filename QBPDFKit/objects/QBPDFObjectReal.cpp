@@ -33,7 +33,7 @@ QBPDFObjectReal::QBPDFObjectReal(double value, const std::shared_ptr<QBPDFDocume
     }
 }
 
-QBPDFObjectReal::QBPDFObjectReal(double value, QByteArray source, const std::shared_ptr<QBPDFDocument> &document)
+QBPDFObjectReal::QBPDFObjectReal(FromSource, double value, QByteArray source, const std::shared_ptr<QBPDFDocument> &document)
     : QBPDFObject(QBPDFObjectTypeReal, document), m_directDataFromSource(std::move(source)), m_realValue(value)
 {
     setRawLength(quint64(m_directDataFromSource.size()));
@@ -50,7 +50,7 @@ std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::realWithPtr(QByteArrayView tex
         QBPDFLog(QStringLiteral("fixing initializing real with NaN float string representation"));
         value = 0.0;
     }
-    return std::shared_ptr<QBPDFObjectReal>(new QBPDFObjectReal(value, text.first(end).toByteArray(), document));
+    return std::make_shared<QBPDFObjectReal>(FromSource(), value, text.first(end).toByteArray(), document);
 }
 
 QString QBPDFObjectReal::stringValue() const

@@ -27,8 +27,16 @@ protected:
     QString valueDescription() const override { return stringValue(); }
 
 private:
-    QBPDFObjectReal(double value, QByteArray source, const std::shared_ptr<QBPDFDocument> &document);
+    // Only realWithPtr can name it, yet make_shared can reach the constructor that takes it.
+    struct FromSource
+    {
+        explicit FromSource() = default;
+    };
 
+public:
+    QBPDFObjectReal(FromSource, double value, QByteArray source, const std::shared_ptr<QBPDFDocument> &document);
+
+private:
     QByteArray m_directDataFromSource;
     double m_realValue;
 };
