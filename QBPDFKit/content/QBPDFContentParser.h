@@ -41,7 +41,8 @@ public:
 
 private:
     // An operator's bytes (at most three) packed into one number, so that telling operators
-    // apart costs an integer compare per candidate.
+    // apart costs an integer compare per candidate. Always inlined, so that a literal's key
+    // folds to a constant instead of being packed again on every compare.
     class Op
     {
     public:
@@ -55,7 +56,7 @@ private:
         qsizetype size() const { return m_size; }
 
     private:
-        static constexpr quint32 packed(const char *text, qsizetype size)
+        Q_ALWAYS_INLINE static constexpr quint32 packed(const char *text, qsizetype size)
         {
             quint32 key = quint32(size) << 24;
             for (qsizetype i = 0; i < size && i < 3; ++i)
