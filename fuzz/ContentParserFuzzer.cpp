@@ -5,9 +5,8 @@
 #include "content/QBPDFStreamStructure.h"
 #include "document/QBPDFDocument.h"
 #include "page/QBPDFPage.h"
+#include "FuzzGuiApplication.h"
 
-#include <QGuiApplication>
-#include <QLoggingCategory>
 
 namespace {
 
@@ -56,10 +55,7 @@ std::optional<QByteArray> roundTrip(const QByteArray &content)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Fonts are looked up through Qt, which needs a GUI application.
-    static QGuiApplication application(*argc, *argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qbpdfkit.info=false"));
+    startFuzzGuiApplication(argc, argv);
     return 0;
 }
 

@@ -4,16 +4,12 @@
 // reports are not.
 #include "document/QBPDFDocument.h"
 #include "page/QBPDFPage.h"
+#include "FuzzGuiApplication.h"
 
-#include <QGuiApplication>
-#include <QLoggingCategory>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The redraw attempt draws through Qt's PDF writer, which needs a GUI application.
-    static QGuiApplication application(*argc, *argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qbpdfkit.info=false"));
+    startFuzzGuiApplication(argc, argv);
     return 0;
 }
 
