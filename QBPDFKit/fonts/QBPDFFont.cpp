@@ -140,6 +140,7 @@ QBPDFFont::QBPDFFont(const QBPDFObjectPtr &fontDictionary)
     else if (m_fontType == QBPDFFontTypeType0)
         readW(firstDescendantFont());
     setUpCharacterMap();
+    buildOneByteText();
 }
 
 void QBPDFFont::readEncoding()
@@ -329,24 +330,47 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFFont::metricsDescriptor() const
 
 QString QBPDFFont::stringForData(QByteArrayView data) const
 {
+    QString text;
+    if (m_oneByteText) {
+        text.reserve(data.size());
+        for (const char byte : data)
+            text += (*m_oneByteText)[quint8(byte)];
+        return text;
+    }
     const bool oneByte = !m_isTwoByte && m_encodingTable;
     const qsizetype codeLength = oneByte ? 1 : 2;
-    QString text;
     text.reserve(data.size() / codeLength);
     for (qsizetype i = 0; i + codeLength <= data.size(); i += codeLength) {
         const quint32 code = oneByte ? quint8(data[i]) : (quint32(quint8(data[i])) << 8 | quint8(data[i + 1]));
-        if (!m_cmap) {
-            appendUnit(text, oneByte ? (*m_encodingTable)[code] : u'\0');
-        } else if (const std::optional<QByteArray> units = m_cmap->lookup(code)) {
-            for (qsizetype k = 0; k + 1 < units->size(); k += 2)
-                appendUnit(text, char16_t(quint8(units->at(k)) << 8 | quint8(units->at(k + 1))));
-        } else if (m_encodingTable && m_hasDifferences && code < 256) {
-            appendUnit(text, (*m_encodingTable)[code]);
-        } else {
-            appendUnit(text, char16_t(code));
-        }
+        appendTextForCode(text, code, oneByte);
     }
     return text;
+}
+
+void QBPDFFont::appendTextForCode(QString &text, quint32 code, bool oneByte) const
+{
+    if (!m_cmap) {
+        appendUnit(text, oneByte ? (*m_encodingTable)[code] : u'\0');
+    } else if (const std::optional<QByteArray> units = m_cmap->lookup(code)) {
+        for (qsizetype k = 0; k + 1 < units->size(); k += 2)
+            appendUnit(text, char16_t(quint8(units->at(k)) << 8 | quint8(units->at(k + 1))));
+    } else if (m_encodingTable && m_hasDifferences && code < 256) {
+        appendUnit(text, (*m_encodingTable)[code]);
+    } else {
+        appendUnit(text, char16_t(code));
+    }
+}
+
+// Every page's text runs through stringForData; for one-byte fonts the text of each of the 256
+// codes is worked out once, when the font is made, instead of per character shown.
+void QBPDFFont::buildOneByteText()
+{
+    if (m_isTwoByte || !m_encodingTable)
+        return;
+    auto table = std::make_unique<std::array<QString, 256>>();
+    for (quint32 code = 0; code < 256; ++code)
+        appendTextForCode((*table)[code], code, true);
+    m_oneByteText = std::move(table);
 }
 
 double QBPDFFont::widthForGlyph(quint32 code) const

@@ -79,6 +79,8 @@ public:
     static std::shared_ptr<QBPDFObjectDictionary> encodingObject();
 
 private:
+    void appendTextForCode(QString &text, quint32 code, bool oneByte) const;
+    void buildOneByteText();
     using EncodingTable = std::array<char16_t, 256>;
 
     void readEncoding();
@@ -122,6 +124,8 @@ private:
     std::vector<WidthRun> m_wRuns;
     double m_dw = 0;
     std::shared_ptr<QBPDFCMap> m_cmap;
+    // The text of each one-byte code, fixed once the font is made; none for two-byte fonts.
+    std::unique_ptr<const std::array<QString, 256>> m_oneByteText;
     std::optional<QBPDFPlatformFont> m_CTFont;
     bool m_isTwoByte = false;
     bool m_isVerticalMode = false;
