@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <mutex>
@@ -350,11 +351,47 @@ void QBPDFCMap::processCMapString(QByteArrayView text)
 {
     if (text.isEmpty())
         return;
-    if (!text.contains('\n') && !text.contains('\r')) {
+    if (!text.contains('\n') && !text.contains('\r'))
         processCMapStringUsingRegexp(text);
-        return;
+    else
+        LineParser(*this, text).run();
+    indexRanges();
+}
+
+// Character maps of CJK fonts hold thousands of ranges; when no two of them overlap (the usual
+// case) a code is found by binary search instead of a walk over all of them. Overlapping ranges
+// keep the walk, so the first range in file order still wins.
+void QBPDFCMap::indexRanges()
+{
+    m_rangesByLocation.resize(m_bfRanges.size());
+    for (size_t i = 0; i < m_bfRanges.size(); ++i)
+        m_rangesByLocation[i] = i;
+    std::sort(m_rangesByLocation.begin(), m_rangesByLocation.end(),
+              [this](size_t a, size_t b) { return m_bfRanges[a].location < m_bfRanges[b].location; });
+    for (size_t i = 1; i < m_rangesByLocation.size(); ++i) {
+        const QBRangeWithObject &previous = m_bfRanges[m_rangesByLocation[i - 1]];
+        if (m_bfRanges[m_rangesByLocation[i]].location - previous.location < previous.length) {
+            m_rangesByLocation.clear();
+            return;
+        }
     }
-    LineParser(*this, text).run();
+}
+
+const QBPDFCMap::QBRangeWithObject *QBPDFCMap::rangeHolding(uint32_t code) const
+{
+    const auto holds = [code](const QBRangeWithObject &range) {
+        return code >= range.location && code - range.location < range.length;
+    };
+    if (m_rangesByLocation.empty()) {
+        const auto found = std::find_if(m_bfRanges.begin(), m_bfRanges.end(), holds);
+        return found == m_bfRanges.end() ? nullptr : &*found;
+    }
+    const auto after = std::upper_bound(m_rangesByLocation.begin(), m_rangesByLocation.end(), code,
+                                        [this](uint32_t value, size_t index) { return value < m_bfRanges[index].location; });
+    if (after == m_rangesByLocation.begin())
+        return nullptr;
+    const QBRangeWithObject &range = m_bfRanges[*std::prev(after)];
+    return holds(range) ? &range : nullptr;
 }
 
 void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
@@ -439,15 +476,14 @@ std::optional<QByteArray> QBPDFCMap::lookup(uint32_t code) const
 {
     if (code < m_bfChars.size() && m_bfChars[code])
         return m_bfChars[code];
-    for (const QBRangeWithObject &range : m_bfRanges) {
-        if (code < range.location || code - range.location >= range.length)
-            continue;
-        const uint64_t offset = code - range.location;
-        if (!range.object)
-            return unitBytes(uint32_t(range.unicharValue + offset));
-        if (offset < uint64_t(range.object->size()))
-            return range.object->at(qsizetype(offset));
-    }
+    const QBRangeWithObject *range = rangeHolding(code);
+    if (!range)
+        return std::nullopt;
+    const uint64_t offset = code - range->location;
+    if (!range->object)
+        return unitBytes(uint32_t(range->unicharValue + offset));
+    if (offset < uint64_t(range->object->size()))
+        return range->object->at(qsizetype(offset));
     return std::nullopt;
 }
 

@@ -53,9 +53,14 @@ private:
     void processCMapStringUsingRegexp(QByteArrayView text);
     void setBfChar(uint32_t code, const QByteArray &units);
     void reserveBfChars(qint64 count);
+    void indexRanges();
+    // The range that maps `code`, or none.
+    const QBRangeWithObject *rangeHolding(uint32_t code) const;
 
     // Slot c: the units of code c (empty for a code that shows no text); nullopt: no entry.
     std::vector<std::optional<QByteArray>> m_bfChars;
     std::vector<QBRangeWithObject> m_bfRanges;
+    // Indexes into m_bfRanges by location; empty when ranges overlap.
+    std::vector<size_t> m_rangesByLocation;
     bool m_isTwoByte = false;
 };

@@ -93,6 +93,21 @@ TEST(QBPDFCMap, BfCharBeatsRangesAndEarlierRangesBeatLaterOnes)
     EXPECT_EQ(map->lookup(0x23), units({u'c'}));
 }
 
+TEST(QBPDFCMap, ManyRangesInAnyOrderFindTheirCodes)
+{
+    // Ranges listed from the highest codes down, with gaps between them: every code inside a
+    // range finds it, codes in the gaps and beyond either end find nothing.
+    QByteArray text = "100 beginbfrange\n";
+    for (int i = 99; i >= 0; --i)
+        text += QString::asprintf("<%04X> <%04X> <%04X>\n", i * 10, i * 10 + 4, 0x4E00 + i * 5).toLatin1();
+    text += "endbfrange\n";
+    const auto map = QBPDFCMap::cmapWithData(text);
+    for (uint32_t code : {0u, 4u, 10u, 503u, 994u})
+        EXPECT_EQ(map->lookup(code), units({char16_t(0x4E00 + code / 10 * 5 + code % 10)})) << code;
+    for (uint32_t code : {5u, 9u, 505u, 995u, 100000u})
+        EXPECT_EQ(map->lookup(code), std::nullopt) << code;
+}
+
 TEST(QBPDFCMap, MalformedRangesRaise)
 {
     EXPECT_EQ(failureReason("1 beginbfrange\n<20> <21> [<0041> <0042> <0043>]\nendbfrange\n"),
