@@ -250,6 +250,15 @@ std::shared_ptr<QBPDFObjectName> QBPDFContentParser::nameOf(Operand operand) con
     return m_bytes[operand.start] == '/' ? QBPDFObjectName::nameAtOffset(m_bytes, operand.start) : nullptr;
 }
 
+std::shared_ptr<QBPDFObjectName> QBPDFContentParser::resourceNameOf(Operand operand, const char *kind) const
+{
+    auto name = nameOf(operand);
+    if (name && !name->stringValue().isEmpty())
+        return name;
+    QBPDFLog(u"invalid %1 name was encountered on document page %2, skipping it."_s.arg(QLatin1StringView(kind)).arg(m_page.pageNumber()));
+    return nullptr;
+}
+
 QBPDFObjectPtr QBPDFContentParser::objectOf(Operand operand) const
 {
     return m_document->objectAtOffset(quint64(operand.start), m_content, QBPDFParseOptionContainerElement, 0, 0);
@@ -434,11 +443,9 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
     case 'f': {
         if (!hasOperands(2) || m_bytes[operand(0, 2).start] != '/')
             return false;
-        const auto name = nameOf(operand(0, 2));
-        if (!name || name->stringValue().isEmpty()) {
-            QBPDFLog(u"invalid font name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+        const auto name = resourceNameOf(operand(0, 2), "font");
+        if (!name)
             return false;
-        }
         const auto size = realOf(operand(1, 2));
         gstate->setTfont(name->stringValue());
         gstate->setTfontSize(float(size->realValue()));
@@ -538,11 +545,9 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
 
 bool QBPDFContentParser::handleColorSpace(bool stroking, const Token &token)
 {
-    const auto name = hasOperands(1) ? nameOf(operand(0, 1)) : nullptr;
-    if (!name || name->stringValue().isEmpty()) {
-        QBPDFLog(u"invalid colorspace name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+    const auto name = hasOperands(1) ? resourceNameOf(operand(0, 1), "colorspace") : nullptr;
+    if (!name)
         return false;
-    }
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithColorSpace(name, stroking); });
 
     const QString text = name->stringValue();
@@ -570,11 +575,9 @@ bool QBPDFContentParser::handleColorSpace(bool stroking, const Token &token)
 
 bool QBPDFContentParser::handleExtGState(const Token &token)
 {
-    const auto name = hasOperands(1) ? nameOf(operand(0, 1)) : nullptr;
-    if (!name || name->stringValue().isEmpty()) {
-        QBPDFLog(u"invalid graphics state name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+    const auto name = hasOperands(1) ? resourceNameOf(operand(0, 1), "graphics state") : nullptr;
+    if (!name)
         return false;
-    }
     const auto extGState = resolved(resourceEntry(token.start, u"ExtGState"_s, name->stringValue()));
     if (!isOfType(extGState, QBPDFObjectTypeDictionary))
         return false;
@@ -784,11 +787,9 @@ bool QBPDFContentParser::handleTextShowingOperator(Op op, const Token &token)
 
 bool QBPDFContentParser::handleDo(const Token &token)
 {
-    const auto name = hasOperands(1) ? nameOf(operand(0, 1)) : nullptr;
-    if (!name || name->stringValue().isEmpty()) {
-        QBPDFLog(u"invalid xobject name was encountered on document page %1, skipping it."_s.arg(m_page.pageNumber()));
+    const auto name = hasOperands(1) ? resourceNameOf(operand(0, 1), "xobject") : nullptr;
+    if (!name)
         return false;
-    }
     const QString text = name->stringValue();
     const auto entry = resolved(resourceEntry(token.end(), u"XObject"_s, text));
     if (!isOfType(entry, QBPDFObjectTypeStream)) {

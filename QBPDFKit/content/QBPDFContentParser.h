@@ -136,6 +136,9 @@ private:
     double numberOf(Operand operand) const;
     std::shared_ptr<QBPDFObjectReal> realOf(Operand operand) const;
     std::shared_ptr<QBPDFObjectName> nameOf(Operand operand) const;
+    // The operand's name when it is a non-empty name; otherwise logs that an invalid name of
+    // `kind` ("font", "colorspace", ...) was met and answers none.
+    std::shared_ptr<QBPDFObjectName> resourceNameOf(Operand operand, const char *kind) const;
     QBPDFObjectPtr objectOf(Operand operand) const;
     QTransform matrixOf(int n) const;
 

@@ -111,29 +111,10 @@ private:
 
     qsizetype escape(qsizetype i)
     {
-        if (i >= m_data.size())
-            return i;
-        const char c = m_data[i];
-        switch (c) {
-        case 'n': m_out.append('\n'); return i + 1;
-        case 'r': m_out.append('\r'); return i + 1;
-        case 't': m_out.append('\t'); return i + 1;
-        case 'b': m_out.append('\b'); return i + 1;
-        case 'f': m_out.append('\f'); return i + 1;
-        case '\n': return i + 1;
-        case '\r': return (i + 1 < m_data.size() && m_data[i + 1] == '\n') ? i + 2 : i + 1;
-        default: break;
-        }
-        if (c >= '0' && c <= '7') {
-            int value = 0;
-            qsizetype k = i;
-            for (; k < m_data.size() && k < i + 3 && m_data[k] >= '0' && m_data[k] <= '7'; ++k)
-                value = value * 8 + (m_data[k] - '0');
-            m_out.append(char(value & 0xFF));
-            return k;
-        }
-        m_out.append(c); // \( \) \\ and any other escaped byte stand for themselves
-        return i + 1;
+        // \( \) \\ and any other escaped byte stand for themselves.
+        if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(m_data, i))
+            m_out.append(char(*byte));
+        return i;
     }
 
     QByteArrayView m_data;

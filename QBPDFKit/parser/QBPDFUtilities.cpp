@@ -8,6 +8,35 @@
 #include <cmath>
 #include <limits>
 
+std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &position)
+{
+    if (position >= data.size())
+        return std::nullopt;
+    const char c = data[position++];
+    switch (c) {
+    case 'n': return quint8('\n');
+    case 'r': return quint8('\r');
+    case 't': return quint8('\t');
+    case 'b': return quint8('\b');
+    case 'f': return quint8('\f');
+    case '\r':
+        if (position < data.size() && data[position] == '\n')
+            ++position;
+        return std::nullopt;
+    case '\n':
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (c >= '0' && c <= '7') {
+        int value = c - '0';
+        for (int digits = 1; digits < 3 && position < data.size() && data[position] >= '0' && data[position] <= '7'; ++digits)
+            value = value * 8 + (data[position++] - '0');
+        return quint8(value & 0xFF);
+    }
+    return quint8(c);
+}
+
 qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position)
 {
     while (position < data.size() && QBPDFIsWhitespace(data[position]))

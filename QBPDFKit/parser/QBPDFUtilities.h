@@ -95,6 +95,10 @@ constexpr int QBPDFHexDigitValue(char c)
 qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position);
 // The same, also skipping comments (from % to the next CR or LF).
 qsizetype QBPDFSkipWhitespaceAndComments(QByteArrayView data, qsizetype position);
+// The byte of a literal string's escape sequence whose backslash was just read, moving
+// `position` past the sequence: \n \r \t \b \f, one to three octal digits (low 8 bits), any
+// other byte for itself; none for an escaped line end (a line continuation) or the end of data.
+std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &position);
 // Whether `keyword` stands at `position` (case-sensitive, bounded).
 bool QBPDFHasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword);
 

@@ -271,6 +271,24 @@ TEST(QBPDFContentParserTest, MarkedContentKeepsItsProperties)
     EXPECT_TRUE(fixture.structure->streamData().contains("/Span /MC0 BDC"));
 }
 
+TEST(QBPDFContentParserTest, EmptyResourceNamesAreLoggedAndChangeNothing)
+{
+    const struct
+    {
+        const char *content;
+        const char *kind;
+    } cases[] = {{"/ 12 Tf", "font"}, {"/ cs", "colorspace"}, {"/ gs", "graphics state"}, {"/ Do", "xobject"}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.content);
+        LogCapture log;
+        ParsedPage fixture(entry.content);
+        fixture.parse();
+        EXPECT_TRUE(log.contains(u"invalid %1 name was encountered on document page 0, skipping it."_s.arg(QLatin1StringView(entry.kind))));
+        // The operator stays in the raw data, written back as it stood.
+        EXPECT_EQ(describe(fixture.structure).toStdString(), "data[" + std::string(entry.content) + "]");
+    }
+}
+
 TEST(QBPDFContentParserTest, FormsThatDrawThemselvesAreEnteredOnce)
 {
     LogCapture log;

@@ -22,36 +22,6 @@ void skipLineFeed(QByteArrayView data, qsizetype &position)
         ++position;
 }
 
-// The byte of the escape sequence whose backslash was just read; none for an escaped line end
-// (a line continuation). Moves `position` past the sequence.
-std::optional<quint8> readEscape(QByteArrayView data, qsizetype &position)
-{
-    if (position >= data.size())
-        return std::nullopt;
-    const char c = data[position++];
-    switch (c) {
-    case 'n': return quint8('\n');
-    case 'r': return quint8('\r');
-    case 't': return quint8('\t');
-    case 'b': return quint8('\b');
-    case 'f': return quint8('\f');
-    case '\r':
-        skipLineFeed(data, position);
-        return std::nullopt;
-    case '\n':
-        return std::nullopt;
-    default:
-        break;
-    }
-    if (c >= '0' && c <= '7') {
-        int value = c - '0';
-        for (int digits = 1; digits < 3 && position < data.size() && data[position] >= '0' && data[position] <= '7'; ++digits)
-            value = value * 8 + (data[position++] - '0');
-        return quint8(value & 0xFF);
-    }
-    return quint8(c);
-}
-
 bool startsWithBytes(QByteArrayView data, qsizetype position, quint8 first, quint8 second)
 {
     return position + 1 < data.size() && quint8(data[position]) == first && quint8(data[position + 1]) == second;
@@ -145,7 +115,7 @@ qsizetype QBPDFGlyphAdvances::measureOneByteLiteral(QByteArrayView data, qsizety
         const quint8 c = data[position++];
         switch (c) {
         case '\\':
-            if (const std::optional<quint8> byte = readEscape(data, position))
+            if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(data, position))
                 addGlyph(*byte, true, false);
             break;
         case '(':
@@ -186,7 +156,7 @@ qsizetype QBPDFGlyphAdvances::measureTwoByteLiteral(QByteArrayView data, qsizety
         const bool zeroFollows = position < data.size() && data[position] == 0;
         switch (c) {
         case '\\':
-            if (const std::optional<quint8> byte = readEscape(data, position))
+            if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(data, position))
                 addCodeByte(*byte);
             break;
         case '(':

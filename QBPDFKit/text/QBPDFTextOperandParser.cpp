@@ -34,43 +34,8 @@ qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype en
             break;
         const char c = operand[position++];
         if (c == '\\') {
-            if (position >= end)
-                break;
-            const char escaped = operand[position++];
-            switch (escaped) {
-            case 'n':
-                codes += '\n';
-                break;
-            case 'r':
-                codes += '\r';
-                break;
-            case 't':
-                codes += '\t';
-                break;
-            case 'b':
-                codes += '\b';
-                break;
-            case 'f':
-                codes += '\f';
-                break;
-            case '\r':
-                if (position < end && operand[position] == '\n')
-                    ++position;
-                break;
-            case '\n':
-                break;
-            default:
-                if (escaped >= '0' && escaped <= '7') {
-                    int value = escaped - '0';
-                    for (int digits = 1; digits < 3 && position < end && operand[position] >= '0' && operand[position] <= '7';
-                         ++digits)
-                        value = value * 8 + (operand[position++] - '0');
-                    codes += char(value & 0xFF);
-                } else {
-                    codes += escaped;
-                }
-                break;
-            }
+            if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(operand.first(end), position))
+                codes += char(*byte);
         } else if (c == '\r') {
             // A carriage return, alone or before a line feed, is one line feed.
             if (position < end && operand[position] == '\n')
