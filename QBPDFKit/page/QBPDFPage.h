@@ -312,6 +312,20 @@ private:
     // The display font for text in `font` at `size`, matched once per font and kept on it.
     // Page lock.
     std::optional<QBPDFPlatformFont> platformFontFor(QBPDFFont &font, double size);
+    // Neighbouring blobs mostly share their font: the page font is looked up once for each run
+    // of blobs with one font name.
+    class FontRunLookup
+    {
+    public:
+        explicit FontRunLookup(const QBPDFPage &page) : m_page(page) {}
+        std::shared_ptr<QBPDFFont> fontNamed(const QString &name);
+
+    private:
+        const QBPDFPage &m_page;
+        QString m_name;
+        std::shared_ptr<QBPDFFont> m_font;
+        bool m_lookedUp = false;
+    };
 
     // A page dictionary this page had before, kept so that references to it still find the page.
     struct PageReference

@@ -40,19 +40,9 @@ void QBPDFPage::measureGlyphAdvances()
     // Runs outside the page lock (the selection lock keeps other preparations out); the list
     // is a copy, and only the blobs' own advances change.
     const QList<std::shared_ptr<QBPDFTextBlob>> blobs = pageTextBlobs();
-    QString fontName;
-    std::shared_ptr<QBPDFFont> font;
-    bool haveFont = false;
+    FontRunLookup fonts(*this);
     for (const auto &blob : blobs) {
-        if (blob->string().isEmpty())
-            continue;
-        // Neighbouring blobs mostly share their font: look it up once per run.
-        const QString name = blob->gstate().Tfont();
-        if (!haveFont || name != fontName) {
-            font = fontWithName(name);
-            fontName = name;
-            haveFont = true;
-        }
-        QBPDFGlyphAdvances::measureTextBlob(*blob, font.get());
+        if (!blob->string().isEmpty())
+            QBPDFGlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
 }

@@ -71,18 +71,11 @@ void QBPDFPage::prepareForSearch()
     QBPDFPageTextBuilder::sortIntoReadingOrder(blobs);
 
     std::lock_guard guard(m_pageLock);
-    // Neighbouring blobs mostly share their font: its lookup is made once for a run of them.
-    QString lookedUpName;
-    std::shared_ptr<QBPDFFont> lookedUpFont;
-    bool lookedUp = false;
+    FontRunLookup fonts(*this);
     const auto attributesOf = [&](const QBPDFTextBlob &blob) {
         const QBPDFGraphicsState &state = blob.gstate();
         const double size = fontSizeFromGraphicsState(&state);
-        if (!lookedUp || state.Tfont() != lookedUpName) {
-            lookedUpName = state.Tfont();
-            lookedUpFont = fontWithName(lookedUpName);
-            lookedUp = true;
-        }
+        const std::shared_ptr<QBPDFFont> lookedUpFont = fonts.fontNamed(state.Tfont());
         QBPDFTextAttributes attributes;
         if (lookedUpFont) {
             attributes.font = platformFontFor(*lookedUpFont, size);
@@ -98,6 +91,16 @@ void QBPDFPage::prepareForSearch()
     m_pageBaselines = lines.baselines;
     m_pageAttributedString = lines.pageText;
     m_preparedForSearch = true;
+}
+
+std::shared_ptr<QBPDFFont> QBPDFPage::FontRunLookup::fontNamed(const QString &name)
+{
+    if (!m_lookedUp || name != m_name) {
+        m_name = name;
+        m_font = m_page.fontWithName(name);
+        m_lookedUp = true;
+    }
+    return m_font;
 }
 
 std::optional<QBPDFPlatformFont> QBPDFPage::platformFontFor(QBPDFFont &font, double size)
