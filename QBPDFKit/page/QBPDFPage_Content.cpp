@@ -70,8 +70,8 @@ QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
     if (streams.size() < 2)
         return streams;
 
-    // Several streams are parsed as one; the merged stream gets an object number only when it
-    // is installed, so a parse never uses up numbers.
+    // Several streams are parsed as one. The merged stream is compressed and numbered only when
+    // it is installed, so a parse never spends time deflating or uses up numbers for nothing.
     QByteArray merged;
     for (const auto &stream : std::as_const(streams)) {
         if (isImprintMarker(*stream))
@@ -79,7 +79,8 @@ QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
         merged += stream->decodedData()->data();
         merged += ' ';
     }
-    const auto mergedStream = QBPDFMakeStreamByDeflatingWithID(merged, pageDocument(), 0, 0);
+    const auto mergedStream =
+        QBPDFMakeStreamWithID({}, merged, {0, quint64(merged.size())}, pageDocument(), 0, 0);
     setPotentialNewStream(mergedStream);
     return {mergedStream};
 }
@@ -180,9 +181,8 @@ void QBPDFPage::useNewStream()
     if (!document)
         return;
     if (m_potentialNewStream->objectNumber() == 0) {
-        const quint32 number = document->reserveObjectNumber();
-        m_potentialNewStream =
-            std::static_pointer_cast<QBPDFObjectStream>(m_potentialNewStream->copyWithDocument(document, number, 0));
+        m_potentialNewStream = QBPDFMakeStreamByDeflatingWithID(m_potentialNewStream->decodedData()->data(), document,
+                                                                document->reserveObjectNumber(), 0);
     }
     document->setObject(m_potentialNewStream, m_potentialNewStream->objectNumber(), m_potentialNewStream->generation());
     m_ocrPDFData.clear();

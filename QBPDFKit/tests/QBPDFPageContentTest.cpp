@@ -100,7 +100,9 @@ TEST(QBPDFPageContentTest, SeveralStreamsAreMergedAndInstalledOnce)
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->directObject(), "[ " + QByteArray::number(expectedNumber) + " 0 R ]");
     EXPECT_EQ(fixture.document->objectCount(), expectedNumber + 1);
-    EXPECT_EQ(decoded(fixture.document->objectWithNumber(expectedNumber, 0, true)->resolvedStream()), "1 0 0 RG flat ");
+    const auto installed = fixture.document->objectWithNumber(expectedNumber, 0, true)->resolvedStream();
+    EXPECT_EQ(decoded(installed), "1 0 0 RG flat ");
+    EXPECT_EQ(installed->dictionary()->object(u"Filter"_s)->directObject(), "/FlateDecode");
 
     // A second install changes nothing.
     page->useNewStream();
