@@ -262,6 +262,17 @@ public:
     // measures the advance of every glyph of every text blob. Runs once until the content is
     // reset; concurrent callers wait for the first under prepareForSelectionLock.
     void prepareForSelection();
+    // Column analysis (QBPDFPage_Columns.cpp), a step of selection preparation; the caller
+    // holds the page lock. Finds the page's column regions on a worker thread, giving up after
+    // half a second, and regroups the lines by the regions found (processColumns). Whether the
+    // analysis finished, also when it gave up.
+    bool prepareColumns();
+    // Splits the lines where they cross from one region (in page text space) into another,
+    // orders them region by region, leaving out lines in no region, and rebuilds the page text
+    // in that order, each blob's characters kerned to be no wider than on the page.
+    void processColumns(const QList<QRectF> &regions);
+    // A readable name for a PDF font name: the name after its subset tag ("ABCDEF+").
+    static QString fontDisplayNameFrom(const QString &fontName);
     // Web addresses and phone numbers found in the page text.
     const QList<QBPDFDetectedLink> &clickableURLs() const { return m_clickableURLs; }
     void setClickableURLs(const QList<QBPDFDetectedLink> &links) { m_clickableURLs = links; }

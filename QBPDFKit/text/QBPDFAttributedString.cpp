@@ -45,6 +45,56 @@ void QBPDFAttributedString::truncate(qsizetype length)
         m_runs.pop_back();
 }
 
+void QBPDFAttributedString::setAttributes(QBPDFRange range, const QBPDFTextAttributes &attributes)
+{
+    editAttributes(range, [&](QBPDFTextAttributes &current) { current = attributes; });
+}
+
+void QBPDFAttributedString::addAttributes(QBPDFRange range, const QBPDFTextAttributes &attributes)
+{
+    editAttributes(range, [&](QBPDFTextAttributes &current) {
+        if (attributes.font)
+            current.font = attributes.font;
+        if (attributes.foregroundColor)
+            current.foregroundColor = attributes.foregroundColor;
+        if (attributes.kern)
+            current.kern = attributes.kern;
+        if (attributes.RZFontName)
+            current.RZFontName = attributes.RZFontName;
+    });
+}
+
+std::size_t QBPDFAttributedString::splitRunAt(qsizetype position)
+{
+    const std::size_t index = runIndexAt(position);
+    if (m_runs[index].start == position)
+        return index;
+    m_runs.insert(m_runs.begin() + qsizetype(index) + 1, Run{position, m_runs[index].attributes});
+    return index + 1;
+}
+
+void QBPDFAttributedString::editAttributes(QBPDFRange range, const std::function<void(QBPDFTextAttributes &)> &edit)
+{
+    range = clipped(range);
+    if (range.length == 0)
+        return;
+    const std::size_t first = splitRunAt(range.location);
+    const std::size_t end = range.end() < m_text.size() ? splitRunAt(range.end()) : m_runs.size();
+    for (std::size_t index = first; index < end; ++index)
+        edit(m_runs[index].attributes);
+    // Only runs from the one before the range to the one after it can have become equal.
+    std::size_t index = first > 0 ? first - 1 : 0;
+    std::size_t last = std::min(end, m_runs.size() - 1);
+    while (index < last) {
+        if (m_runs[index].attributes == m_runs[index + 1].attributes) {
+            m_runs.erase(m_runs.begin() + qsizetype(index) + 1);
+            --last;
+        } else {
+            ++index;
+        }
+    }
+}
+
 QBPDFTextAttributes QBPDFAttributedString::attributesAt(qsizetype position, QBPDFRange *effectiveRange) const
 {
     if (position < 0 || position >= m_text.size()) {

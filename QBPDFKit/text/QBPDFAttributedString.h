@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct QBPDFTextAttributes
     std::optional<QColor> foregroundColor;
     // Extra space after each character, in points.
     std::optional<float> kern;
+    // The readable name of the PDF font the run was shown in.
+    std::optional<QString> RZFontName;
 
     bool operator==(const QBPDFTextAttributes &other) const = default;
 };
@@ -39,6 +42,11 @@ public:
     void append(const QBPDFAttributedString &other, QBPDFRange range);
     // Keeps the first `length` characters (all of them when the text is not longer).
     void truncate(qsizetype length);
+    // Gives the characters of `range` (clipped to the text) exactly these attributes.
+    void setAttributes(QBPDFRange range, const QBPDFTextAttributes &attributes);
+    // Sets the attributes that `attributes` holds over `range`, keeping the others each
+    // character has.
+    void addAttributes(QBPDFRange range, const QBPDFTextAttributes &attributes);
 
     // The attributes at `position` (none outside the text); `effectiveRange`, when given,
     // receives the run that holds them.
@@ -61,6 +69,12 @@ private:
     QBPDFRange clipped(QBPDFRange range) const;
     // Starts a run at the current end unless the last run has the same attributes.
     void openRun(const QBPDFTextAttributes &attributes);
+    // Makes `position` (0 < position < length()) the start of a run; returns that run's index.
+    std::size_t splitRunAt(qsizetype position);
+    // Changes the attributes of every run within `range`, then merges the runs that became
+    // equal to a neighbour. Work grows with the runs from `range` to the end of the text, so
+    // editing what was just appended stays cheap.
+    void editAttributes(QBPDFRange range, const std::function<void(QBPDFTextAttributes &)> &edit);
 
     QString m_text;
     std::vector<Run> m_runs;

@@ -1,0 +1,157 @@
+#include "page/QBPDFPage.h"
+
+#include "fonts/QBPDFFont.h"
+#include "page/QBPDFPreparePageColumnOperation.h"
+#include "text/QBPDFAttributedString.h"
+#include "text/QBPDFBaseline.h"
+#include "text/QBPDFTextBlob.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The longest a page may spend in column analysis; after that it keeps its plain reading order.
+constexpr std::chrono::milliseconds kColumnAnalysisTimeLimit{500};
+
+// Inside the region as the platform has it: the left and bottom edges belong to it, the right
+// and top ones do not.
+bool regionContains(const QRectF &region, QPointF point)
+{
+    return point.x() >= region.left() && point.x() < region.right() && point.y() >= region.top()
+        && point.y() < region.bottom();
+}
+
+std::optional<qsizetype> regionHolding(const QList<QRectF> &regions, QPointF point)
+{
+    for (qsizetype index = 0; index < regions.size(); ++index) {
+        if (regionContains(regions[index], point))
+            return index;
+    }
+    return std::nullopt;
+}
+
+// The middle of the blob's stretch of its baseline.
+QPointF probePoint(const QBPDFTextBlob &blob)
+{
+    return {blob.location().x() + blob.width() * 0.5, blob.location().y()};
+}
+
+// Text without a font is set in the platform's default font.
+const QBPDFPlatformFont &defaultTypesettingFont()
+{
+    static const QBPDFPlatformFont font =
+        QBPDFPlatformFont::fontWithName(u"Helvetica"_s, 12).value_or(QBPDFPlatformFont::systemFont(12));
+    return font;
+}
+
+// The width of the range's characters set on one line in their fonts, each character followed
+// by its kern; a line end takes no room of its own.
+double typesetWidth(const QBPDFAttributedString &text, QBPDFRange range)
+{
+    double width = 0;
+    qsizetype position = range.location;
+    while (position < range.end()) {
+        QBPDFRange run;
+        const QBPDFTextAttributes attributes = text.attributesAt(position, &run);
+        if (run.length == 0)
+            break;
+        const qsizetype end = std::min(run.end(), range.end());
+        QString characters = text.string().mid(position, end - position);
+        const qsizetype count = characters.size();
+        characters.remove(u'\n');
+        width += (attributes.font ? *attributes.font : defaultTypesettingFont()).advance(characters)
+            + double(attributes.kern.value_or(0)) * double(count);
+        position = end;
+    }
+    return width;
+}
+
+// Gives the blob's characters in the rebuilt text the readable name of their font and, when
+// they would be set wider than they stand on the page, a kern that makes them as wide.
+void fitBlobText(QBPDFAttributedString &text, const QBPDFTextBlob &blob, const QBPDFFont *font)
+{
+    const QBPDFRange range = blob.rangeInPageString();
+    if (range.length <= 0)
+        return;
+    std::optional<QString> displayName;
+    if (font) {
+        displayName = QBPDFPage::fontDisplayNameFrom(font->fontName());
+        QBPDFTextAttributes named;
+        named.RZFontName = displayName;
+        text.addAttributes(range, named);
+    }
+    const double typeset = typesetWidth(text, range);
+    const double onPage = blob.rectForRangeInPageString(range).width();
+    if (!(typeset > onPage))
+        return;
+    // Kerned closer, so that the text is no wider than on the page.
+    QBPDFTextAttributes attributes = text.attributesAt(range.location);
+    if (!attributes.font && font) {
+        if (const auto platformFont = font->CTFont())
+            attributes.font = platformFont->fontWithSize(QBPDFPage::fontSizeFromGraphicsState(&blob.gstate()));
+    }
+    attributes.RZFontName = displayName;
+    attributes.kern = float((onPage - typeset) / double(range.length) + double(attributes.kern.value_or(0)));
+    text.setAttributes(range, attributes);
+}
+
+}
+
+bool QBPDFPage::prepareColumns()
+{
+    const auto operation = QBPDFPreparePageColumnOperation::initWithPage(shared_from_this());
+    operation->runWithTimeLimit(kColumnAnalysisTimeLimit);
+    if (!operation->isFinished())
+        return false;
+    const QList<QRectF> regions = operation->scaledSubdivisions();
+    if (!regions.isEmpty())
+        processColumns(regions);
+    return true;
+}
+
+void QBPDFPage::processColumns(const QList<QRectF> &regions)
+{
+    std::lock_guard guard(m_pageLock);
+    // Each line goes to the region of its first blob in a region; at a later blob in another
+    // region the rest of the line is split off and placed as a line of its own.
+    QList<QList<std::shared_ptr<QBPDFBaseline>>> groups(regions.size());
+    for (const auto &baseline : std::as_const(m_pageBaselines)) {
+        std::shared_ptr<QBPDFBaseline> line = baseline;
+        std::optional<qsizetype> lineRegion;
+        qsizetype index = 0;
+        while (line && index < line->blobs().size()) {
+            const std::shared_ptr<QBPDFTextBlob> blob = line->blobs()[index];
+            const std::optional<qsizetype> region = regionHolding(regions, probePoint(*blob));
+            if (region && !lineRegion) {
+                lineRegion = region;
+                groups[*region].append(line);
+            } else if (region && region != lineRegion) {
+                line = line->splitBaselineAtBlob(blob);
+                lineRegion.reset();
+                index = 0;
+                continue;
+            }
+            ++index;
+        }
+    }
+    QList<std::shared_ptr<QBPDFBaseline>> regrouped;
+    for (const auto &group : std::as_const(groups))
+        regrouped.append(group);
+    setPageBaselines(regrouped);
+
+    const std::shared_ptr<const QBPDFAttributedString> oldText = m_pageAttributedString;
+    auto newText = std::make_shared<QBPDFAttributedString>();
+    FontRunLookup fonts(*this);
+    for (const auto &baseline : std::as_const(regrouped)) {
+        baseline->addBaselineBlobsToPageString(*newText, *oldText);
+        for (const auto &blob : baseline->blobs())
+            fitBlobText(*newText, *blob, fonts.fontNamed(blob->gstate().Tfont()).get());
+    }
+    setPageAttributedString(newText);
+}
+
+QString QBPDFPage::fontDisplayNameFrom(const QString &fontName)
+{
+    const qsizetype plus = fontName.indexOf(u'+');
+    return plus >= 0 ? fontName.mid(plus + 1) : fontName;
+}

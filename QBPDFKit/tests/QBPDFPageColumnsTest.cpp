@@ -1,0 +1,241 @@
+#include "document/QBPDFDocument.h"
+#include "page/QBPDFPage.h"
+#include "page/QBPDFPreparePageColumnOperation.h"
+#include "platform/NotificationCenter.h"
+#include "support/PdfBuilder.h"
+#include "text/QBPDFAttributedString.h"
+#include "text/QBPDFBaseline.h"
+#include "text/QBPDFGlyphAdvances.h"
+#include "text/QBPDFTextBlob.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct OpenPage
+{
+    std::shared_ptr<QBPDFDocument> document;
+    std::shared_ptr<QBPDFPage> page;
+};
+
+OpenPage searchablePage(const PdfBuilder &pdf)
+{
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    const auto page = document->pages().first();
+    page->prepareForSearch();
+    return {document, page};
+}
+
+OpenPage searchablePage(const QByteArray &content)
+{
+    return searchablePage(PdfBuilder::withPages({{612, 792, content}}));
+}
+
+// Prepared for search, with the advances of every glyph measured, as selection preparation
+// has them before it looks for columns.
+OpenPage measuredPage(const QByteArray &content)
+{
+    OpenPage opened = searchablePage(content);
+    for (const auto &blob : opened.page->pageTextBlobs())
+        QBPDFGlyphAdvances::measureTextBlob(*blob, opened.page->fontWithName(blob->gstate().Tfont()).get());
+    return opened;
+}
+
+// Ten lines of two columns at 10 points, 14 apart: "Left n" at x 72 and "Right n" at x 322 on
+// the same baselines.
+QByteArray twoColumnContent()
+{
+    QByteArray content = "BT /F1 10 Tf 72 700 Td";
+    for (int line = 0; line < 10; ++line) {
+        const QByteArray number = QByteArray::number(line);
+        content += " (Left line " + number + ") Tj 250 0 Td (Right line " + number + ") Tj -250 -14 Td";
+    }
+    return content + " ET";
+}
+
+QStringList lineTexts(const QBPDFPage &page)
+{
+    return page.pageString().split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList twoColumnLines()
+{
+    QStringList lines;
+    for (const char *side : {"Left", "Right"})
+        for (int line = 0; line < 10; ++line)
+            lines.append(u"%1 line %2"_s.arg(QLatin1StringView(side)).arg(line));
+    return lines;
+}
+
+}
+
+TEST(QBPDFPageColumnsTest, RegionsSplitLinesAtTheGutterAndOrderThemRegionByRegion)
+{
+    const auto [document, page] = searchablePage("BT /F1 10 Tf 72 700 Td (Left one) Tj 250 0 Td (Right one) Tj "
+                                                 "-250 -14 Td (Left two) Tj 250 0 Td (Right two) Tj ET "
+                                                 "BT /F1 10 Tf 72 50 Td (Footer) Tj ET");
+    ASSERT_EQ(page->pageString(), u"Left oneRight one\nLeft twoRight two\nFooter\n"_s);
+
+    // The footer lies in no region.
+    page->processColumns({QRectF(0, 100, 300, 692), QRectF(300, 100, 312, 692)});
+
+    EXPECT_EQ(page->pageString(), u"Left one\nLeft two\nRight one\nRight two\n"_s);
+    const auto baselines = page->pageBaselines();
+    ASSERT_EQ(baselines.size(), 4);
+    const QString text = page->pageString();
+    qsizetype expectedStart = 0;
+    for (const auto &baseline : baselines) {
+        const QBPDFRange range = baseline->rangeInPageString();
+        EXPECT_EQ(range.location, expectedStart);
+        ASSERT_EQ(baseline->blobs().size(), 1);
+        const auto &blob = baseline->blobs().first();
+        EXPECT_EQ(text.mid(blob->rangeInPageString().location, blob->rangeInPageString().length), blob->string() + u"\n"_s);
+        expectedStart = range.end();
+    }
+    EXPECT_EQ(expectedStart, text.size());
+}
+
+TEST(QBPDFPageColumnsTest, ATwoColumnPageListsItsLeftColumnFirst)
+{
+    const auto [document, page] = measuredPage(twoColumnContent());
+    ASSERT_EQ(lineTexts(*page).first(), u"Left line 0Right line 0"_s);
+
+    {
+        std::lock_guard guard(page->pageLock());
+        ASSERT_TRUE(page->prepareColumns());
+    }
+
+    EXPECT_EQ(lineTexts(*page), twoColumnLines());
+    EXPECT_EQ(page->pageBaselines().size(), 20);
+}
+
+TEST(QBPDFPageColumnsTest, ACancelledAnalysisKeepsTheLinesAndText)
+{
+    const auto [document, page] = measuredPage(twoColumnContent());
+    const auto baselines = page->pageBaselines();
+    const QString text = page->pageString();
+
+    // Cancelled once it runs, as the time limit would cancel it.
+    const auto token = NotificationCenter::defaultCenter().addObserver(u"isExecuting"_s, nullptr, [](const Notification &notification) {
+        std::static_pointer_cast<QBPDFPreparePageColumnOperation>(notification.sender)->cancel();
+    });
+    const bool finished = page->prepareColumns();
+    NotificationCenter::defaultCenter().removeObserver(token);
+
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(page->pageBaselines(), baselines);
+    EXPECT_EQ(page->pageString(), text);
+}
+
+TEST(QBPDFPageColumnsTest, TextSetWiderThanOnThePageIsKernedCloser)
+{
+    // Ten letters at a character spacing of 0.1 (kern 1 at size 10), then one more letter. The
+    // first blob is made 2 units narrower, or wider, than its typeset text.
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 10 Tf 0.1 Tc 72 700 Td (ABCDEFGHIJ) Tj (K) Tj ET"}});
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Helvetica >>");
+    struct Case
+    {
+        double widthChange;
+        float kern;
+    };
+    for (const Case &testCase : {Case{-2, 0.8f}, Case{2, 1.0f}}) {
+        const auto [document, page] = searchablePage(pdf);
+        const auto blob = page->pageTextBlobs().first();
+        ASSERT_EQ(blob->string(), u"ABCDEFGHIJ"_s);
+        const QBPDFTextAttributes before = page->richPageString()->attributesAt(0);
+        ASSERT_TRUE(before.font);
+        ASSERT_EQ(before.kern, 1.0f);
+        const double typeset = before.font->advance(blob->string()) + 10 * 1.0;
+        const double width = typeset + testCase.widthChange;
+        const std::vector<double> advances(10, width / 10);
+        blob->setWidthsData(QByteArray(reinterpret_cast<const char *>(advances.data()), qsizetype(sizeof(double) * advances.size())));
+        blob->setWidth(width);
+
+        page->processColumns({QRectF(0, 0, 612, 792)});
+
+        ASSERT_EQ(page->pageString(), u"ABCDEFGHIJK\n"_s);
+        QBPDFRange run;
+        const QBPDFTextAttributes after = page->richPageString()->attributesAt(0, &run);
+        EXPECT_EQ(run, (QBPDFRange{0, 10})) << testCase.widthChange;
+        ASSERT_TRUE(after.kern);
+        EXPECT_NEAR(*after.kern, testCase.kern, 1e-4) << testCase.widthChange;
+        EXPECT_EQ(after.RZFontName, u"Helvetica"_s);
+        EXPECT_EQ(after.font, before.font);
+    }
+}
+
+TEST(QBPDFPageColumnsTest, FontDisplayNamesLeaveOutTheSubsetTag)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"ABCDEF+Helvetica-Bold"_s, u"Helvetica-Bold"_s},
+        {u"Times-Roman"_s, u"Times-Roman"_s},
+        {u"A+B+C"_s, u"B+C"_s},
+        {u""_s, u""_s},
+    };
+    for (const auto &[name, displayName] : cases)
+        EXPECT_EQ(QBPDFPage::fontDisplayNameFrom(name), displayName) << name.toStdString();
+}
+
+TEST(QBPDFPageColumnsTest, AnImageOfBlobsAndPageLeavesOutRunsOfAFewSpaces)
+{
+    // Four lines at x 100, each blob 40 points high: only the blob of five spaces and the one
+    // with a letter are drawn.
+    const auto [document, page] = measuredPage("BT /F1 40 Tf 100 700 Td (    ) Tj 0 -100 Td ( ) Tj "
+                                               "0 -100 Td (     ) Tj 0 -100 Td (a ) Tj ET");
+    const auto operation = QBPDFPreparePageColumnOperation::initWithPage(page);
+    ASSERT_EQ(operation->imageSize(), QSize(306, 396));
+    operation->createTextBlocksImageData();
+    const QByteArray image = operation->imageData();
+    ASSERT_EQ(image.size(), 306 * 396);
+    ASSERT_TRUE(std::all_of(image.cbegin(), image.cend(), [](char value) { return value == 0 || value == char(255); }));
+    const auto blackNear = [&](double x, double y) {
+        // Around the blob's start on its baseline, in image rows from the top.
+        const int column = int(x / 2), row = int(396 - y / 2);
+        for (int r = row - 8; r <= row + 2; ++r)
+            for (int c = column - 2; c <= column + 4; ++c)
+                if (image[qsizetype(r) * 306 + c] == 0)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(blackNear(100, 700)) << "four spaces";
+    EXPECT_FALSE(blackNear(100, 600)) << "one space";
+    EXPECT_TRUE(blackNear(100, 500)) << "five spaces";
+    EXPECT_TRUE(blackNear(100, 400)) << "a letter";
+}
+
+TEST(QBPDFPageColumnsTest, ACancelledOperationFinishesWithoutRegions)
+{
+    const auto [document, page] = measuredPage("BT /F1 10 Tf 72 700 Td (Some text on the page) Tj ET");
+
+    const auto early = QBPDFPreparePageColumnOperation::initWithPage(page);
+    early->cancel();
+    early->runWithTimeLimit(std::chrono::milliseconds(500));
+    EXPECT_TRUE(early->isFinished());
+    EXPECT_FALSE(early->isExecuting());
+    EXPECT_TRUE(early->scaledSubdivisions().isEmpty());
+
+    // Cancelled once it runs, as the time limit would: it stops before drawing the first line.
+    const auto running = QBPDFPreparePageColumnOperation::initWithPage(page);
+    QStringList changes;
+    const auto token = NotificationCenter::defaultCenter().addObserver({}, running.get(), [&](const Notification &notification) {
+        changes.append(notification.name);
+        if (notification.name == u"isExecuting"_s && running->isExecuting())
+            running->cancel();
+    });
+    running->runWithTimeLimit(std::chrono::milliseconds(500));
+    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(changes, (QStringList{u"isExecuting"_s, u"isExecuting"_s, u"isFinished"_s}));
+    EXPECT_TRUE(running->isFinished());
+    EXPECT_TRUE(running->scaledSubdivisions().isEmpty());
+    EXPECT_TRUE(running->imageData().isEmpty());
+
+    // Left alone, the same page gives a region around its line, in page text space.
+    const auto complete = QBPDFPreparePageColumnOperation::initWithPage(page);
+    complete->runWithTimeLimit(std::chrono::milliseconds(500));
+    const QList<QRectF> regions = complete->scaledSubdivisions();
+    EXPECT_TRUE(std::any_of(regions.cbegin(), regions.cend(), [](const QRectF &region) {
+        return region.contains(QRectF(72, 698, 100, 8));
+    }));
+}
