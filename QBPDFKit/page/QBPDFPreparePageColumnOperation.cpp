@@ -173,14 +173,11 @@ void QBPDFPreparePageColumnOperation::drawPage(QBPDFPage &page, QPainter &painte
     }
     if (!rendered)
         return;
-    const QRectF box = rendered->mediaBox();
-    if (box.width() > 0 && box.height() > 0) {
-        painter.save();
-        painter.scale(m_imageSize.width() / box.width(), m_imageSize.height() / box.height());
-        painter.setClipRect(box);
-        rendered->draw(painter);
-        painter.restore();
-    }
+    // The renderer's own image at the half size, laid over the whole bitmap (its size may be
+    // rounded otherwise).
+    const QImage drawn = rendered->image(72.0 * kImageScale);
+    if (!drawn.isNull())
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_imageSize)), drawn);
     if (fromRenderingCopy)
         document->finishedDrawingPage(rendered);
 }

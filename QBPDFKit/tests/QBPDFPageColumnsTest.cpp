@@ -2,6 +2,7 @@
 #include "page/QBPDFPage.h"
 #include "page/QBPDFPreparePageColumnOperation.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PlatformRenderer.h"
 #include "support/PdfBuilder.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFBaseline.h"
@@ -238,4 +239,39 @@ TEST(QBPDFPageColumnsTest, ACancelledOperationFinishesWithoutRegions)
     EXPECT_TRUE(std::any_of(regions.cbegin(), regions.cend(), [](const QRectF &region) {
         return region.contains(QRectF(72, 698, 100, 8));
     }));
+}
+
+TEST(QBPDFPageColumnsTest, PageMarksAreDrawnWhereThePageShowsThem)
+{
+    if (!platformRendererOpen())
+        GTEST_SKIP() << "no platform renderer";
+    // A black rectangle from (100, 500) to (300, 600) in user space. Upright it fills columns
+    // 50 to 150 and rows 96 to 146 of the half-size image (rows go down); turned a quarter
+    // clockwise, columns 250 to 300 and rows 50 to 150 of an image 396 wide.
+    struct Case
+    {
+        const char *rotate;
+        QSize size;
+        QRect black;
+    };
+    for (const Case &testCase : {Case{"0", QSize(306, 396), QRect(QPoint(50, 96), QPoint(149, 145))},
+                                 Case{"90", QSize(396, 306), QRect(QPoint(250, 50), QPoint(299, 149))}}) {
+        PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "0 0 0 rg 100 500 200 100 re f"}});
+        pdf.set(2, QByteArray("<< /Type /Pages /Kids [4 0 R] /Count 1 /Rotate ") + testCase.rotate + " >>");
+        const auto [document, page] = searchablePage(pdf);
+        const auto operation = QBPDFPreparePageColumnOperation::initWithPage(page);
+        ASSERT_EQ(operation->imageSize(), testCase.size) << testCase.rotate;
+        operation->createTextBlocksImageData();
+        const QByteArray image = operation->imageData();
+        ASSERT_EQ(image.size(), testCase.size.width() * testCase.size.height());
+        const auto pixel = [&](QPoint point) { return uchar(image[qsizetype(point.y()) * testCase.size.width() + point.x()]); };
+        const QRect inside = testCase.black.adjusted(1, 1, -1, -1);
+        const QRect outside = testCase.black.adjusted(-3, -3, 3, 3);
+        for (const QPoint corner : {inside.topLeft(), inside.bottomRight(), inside.center()})
+            EXPECT_EQ(pixel(corner), 0) << testCase.rotate;
+        for (const QPoint corner : {outside.topLeft(), outside.bottomRight(), outside.topRight(), outside.bottomLeft()})
+            EXPECT_EQ(pixel(corner), 255) << testCase.rotate;
+        const auto blackPixels = std::count(image.cbegin(), image.cend(), char(0));
+        EXPECT_NEAR(double(blackPixels), 5000.0, 400.0) << testCase.rotate;
+    }
 }
