@@ -45,4 +45,5 @@ void QBPDFPage::measureGlyphAdvances()
         if (!blob->string().isEmpty())
             QBPDFGlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
+    QBPDFTextBlob::placeContinuations(blobs);
 }

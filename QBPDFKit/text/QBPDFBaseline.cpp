@@ -27,9 +27,17 @@ qsizetype firstPositionOf(const QBPDFTextBlob &blob)
     return blob.rangeInPageString().location;
 }
 
+// Leftward (mirrored) text: the line's blobs need not follow each other from left to right.
+bool holdsLeftwardText(const QBPDFBaseline::Blobs &blobs)
+{
+    return std::any_of(blobs.cbegin(), blobs.cend(), [](const auto &blob) { return blob->runsLeftward(); });
+}
+
+// From the baseline up, or down for glyphs that hang from it.
 QRectF blobRect(const QBPDFTextBlob &blob)
 {
-    return {blob.location().x(), blob.location().y(), blob.width(), blob.height()};
+    const double y = blob.hangsBelow() ? blob.location().y() - blob.height() : blob.location().y();
+    return {blob.location().x(), y, blob.width(), blob.height()};
 }
 
 // Rectangles that share at least an edge meet.
@@ -172,8 +180,15 @@ void QBPDFBaseline::computeBounds()
         top = std::max(top, blob->height());
         bottom = std::min(bottom, blob->descent());
     }
-    const double x = first.location().x();
-    m_bounds = QRectF(x, first.location().y() + bottom, last.maxX() - x, top);
+    double x = first.location().x();
+    double right = last.maxX();
+    if (holdsLeftwardText(m_blobs)) {
+        for (const auto &blob : std::as_const(m_blobs)) {
+            x = std::min(x, blob->location().x());
+            right = std::max(right, blob->maxX());
+        }
+    }
+    m_bounds = QRectF(x, first.location().y() + bottom, right - x, top);
     m_boundsComputed = true;
 }
 
@@ -201,14 +216,22 @@ QBPDFBaseline::Blobs QBPDFBaseline::blobsWithinRects(const QList<QRectF> &rects)
 
 qsizetype QBPDFBaseline::charPositionForPoint(QPointF point) const
 {
-    const auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(),
-                                   [&](const auto &candidate) { return candidate->location().x() < point.x(); });
+    auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(),
+                             [&](const auto &candidate) { return candidate->location().x() < point.x(); });
+    if (holdsLeftwardText(m_blobs)) {
+        const auto holding = std::find_if(m_blobs.crbegin(), m_blobs.crend(), [&](const auto &candidate) {
+            return candidate->location().x() < point.x() && point.x() <= candidate->maxX();
+        });
+        if (holding != m_blobs.crend())
+            blob = holding;
+    }
     if (blob == m_blobs.crend())
         return 0;
+    const double target = (*blob)->alongText(point.x());
     double x = (*blob)->location().x();
     qsizetype added = 0;
     for (const double advance : advancesOf(**blob)) {
-        if (x >= point.x())
+        if (x >= target)
             break;
         x += advance;
         ++added;

@@ -43,8 +43,9 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
       m_twoByte(font && font->isTwoByte())
 {
     const QBPDFGraphicsState &state = blob.gstate();
-    // A negative size turns the glyphs about; advances stay distances along the line, as for
-    // a mirrored text matrix, so that the line's bounds and hit-tests keep a positive width.
+    // A negative size turns the glyphs about, a negative horizontal scaling mirrors them;
+    // advances stay distances along the line, as for a mirrored text matrix, so that the line's
+    // bounds and hit-tests keep a positive width (the blob knows which way its text runs).
     m_fontSize = std::abs(state.TfontSize());
     m_charSpacing = state.TcharSpacing();
     m_wordSpacing = state.TwordSpacing();
@@ -52,7 +53,7 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
     const double textScale = std::abs(textMatrix.m11() == 0 ? textMatrix.m12() : textMatrix.m11());
     const QTransform ctm = state.CTM();
     const double deviceScale = std::abs(std::abs(ctm.m11()) < quarterTurnEpsilon ? ctm.m12() : ctm.m11());
-    m_scale = double(state.ThorizontalScaling()) * textScale * deviceScale;
+    m_scale = std::abs(double(state.ThorizontalScaling())) * textScale * deviceScale;
     m_wordMoveThreshold = (font ? font->widthForGlyph(' ') : 0) * 0.5 * 100 + 50;
 
     // One trailing blank is kept in the display width: it is usually a word space before the

@@ -61,6 +61,46 @@ QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
         m_blobStream = content.mid(range.location, range.length);
 }
 
+void QBPDFTextBlob::setWidth(double width)
+{
+    if (m_runsLeftward)
+        m_location.rx() += m_width - width;
+    m_width = width;
+}
+
+QPointF QBPDFTextBlob::textOrigin() const
+{
+    return m_runsLeftward ? QPointF(maxX(), m_location.y()) : m_location;
+}
+
+double QBPDFTextBlob::textEndX() const
+{
+    return m_runsLeftward ? m_location.x() : maxX();
+}
+
+void QBPDFTextBlob::placeContinuations(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
+{
+    // Walked without recursion: a chain may be as long as the page's text. Each blob is kept
+    // alive by the link of the one after it until that link is dropped.
+    std::vector<QBPDFTextBlob *> chain;
+    for (const auto &blob : blobs) {
+        for (QBPDFTextBlob *link = blob.get(); link->m_continues; link = link->m_continues.get())
+            chain.push_back(link);
+        for (auto later = chain.rbegin(); later != chain.rend(); ++later) {
+            QBPDFTextBlob &continuing = **later;
+            const double end = continuing.m_continues->textEndX();
+            continuing.m_location.setX(continuing.m_runsLeftward ? end - continuing.m_width : end);
+            continuing.m_continues.reset();
+        }
+        chain.clear();
+    }
+}
+
+double QBPDFTextBlob::alongText(double x) const
+{
+    return m_runsLeftward ? 2 * m_location.x() + m_width - x : x;
+}
+
 std::shared_ptr<NodeRef> QBPDFTextBlob::nodeRef() const
 {
     std::lock_guard guard(m_nodeRefMutex);
@@ -130,6 +170,9 @@ QRectF QBPDFTextBlob::rectForRangeInPageString(QBPDFRange range) const
         for (qint64 k = std::max<qint64>(first - start, 0); k <= last - start && k < count; ++k)
             width += widths[k];
     }
+    // Leftward, the glyphs before the range lie to its right.
+    if (m_runsLeftward)
+        x = alongText(x + width);
     return {x, bottom, width, height()};
 }
 
@@ -149,11 +192,14 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
     for (const QRectF &rect : rects) {
         if (!(bottom <= CGRectGetMinY(rect) + rectTolerance && CGRectGetMaxY(rect) - rectTolerance <= top))
             continue;
-        if (CGRectGetMinX(rect) > x0) {
-            while (start < count && x0 + offset + widths[start] <= CGRectGetMinX(rect))
+        // Leftward text is read from its right end: the rectangle's right edge comes first.
+        const double minX = std::min(alongText(CGRectGetMinX(rect)), alongText(CGRectGetMaxX(rect)));
+        const double maxX = std::max(alongText(CGRectGetMinX(rect)), alongText(CGRectGetMaxX(rect)));
+        if (minX > x0) {
+            while (start < count && x0 + offset + widths[start] <= minX)
                 offset += widths[start++];
         }
-        while (start + taken < count && x0 + offset + widths[start + taken] <= CGRectGetMaxX(rect) + rectTolerance)
+        while (start + taken < count && x0 + offset + widths[start + taken] <= maxX + rectTolerance)
             offset += widths[start + taken++];
         QString piece;
         for (qsizetype k = start; k < start + taken; ++k)

@@ -44,7 +44,8 @@ public:
     double descent() const { return m_descent; }
     double height() const { return m_ascent - m_descent; }
     double width() const { return m_width; }
-    void setWidth(double width) { m_width = width; }
+    // A leftward blob's text starts at its right end: a new width moves its left edge.
+    void setWidth(double width);
     double maxX() const { return m_location.x() + m_width; }
     double widthForDisplay() const { return m_widthForDisplay; }
     void setWidthForDisplay(double width) { m_widthForDisplay = width; }
@@ -61,6 +62,28 @@ public:
     void setLocation(QPointF location) { m_location = location; }
     QBPDFRange rangeInPageString() const { return m_rangeInPageString; }
     void setRangeInPageString(QBPDFRange range) { m_rangeInPageString = range; }
+    // Text drawn mirrored (a negative font size, a mirroring text matrix) runs from its origin to
+    // the left: its first character is the rightmost, and the location is its left edge once
+    // it has a width. Set by the content parser before any width.
+    bool runsLeftward() const { return m_runsLeftward; }
+    void setRunsLeftward(bool leftward) { m_runsLeftward = leftward; }
+    // Glyphs turned upside down hang from the baseline: the content parser gives such a blob
+    // the font's descent as its ascent and its ascent as its descent.
+    bool hangsBelow() const { return m_hangsBelow; }
+    void setHangsBelow(bool hangs) { m_hangsBelow = hangs; }
+    // Where the text starts (the right end of a leftward blob) and where it ends.
+    QPointF textOrigin() const;
+    double textEndX() const;
+    // Text shown right after `earlier` from the same origin, where either runs leftward: it
+    // starts where that text ends. The ordinary case, blobs of one line at one origin, is laid
+    // end to end by the line; a leftward run lies on a band of its own.
+    void setContinues(const std::shared_ptr<QBPDFTextBlob> &earlier) { m_continues = earlier; }
+    // Once the blobs have their widths: moves every continuing blob to where the text it
+    // continues ends, earlier ones of a chain first; each link is used once.
+    static void placeContinuations(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
+    // An x as the advances see it, which run from the location to the right: a leftward blob's
+    // x mirrored within the blob's extent (so it is its own inverse), any other x as it is.
+    double alongText(double x) const;
 
     // Reading order: a higher line first, then left to right, then by content offset. Not a
     // strict weak order (the same-line test is not transitive): sort with a stable sort.
@@ -109,4 +132,7 @@ private:
     QBPDFRange m_dataRange;
     QPointF m_location;
     QBPDFRange m_rangeInPageString;
+    bool m_runsLeftward = false;
+    bool m_hangsBelow = false;
+    std::shared_ptr<QBPDFTextBlob> m_continues;
 };

@@ -194,6 +194,8 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     const QTransform textSpace(fontSize * gstate->ThorizontalScaling(), 0, 0, fontSize, 0, gstate->Trise());
     const QTransform textRendering = textSpace * gstate->textMatrix() * gstate->CTM();
     const QPointF origin(textRendering.dx(), textRendering.dy());
+    // Where the text's x axis points left in display space, its glyphs follow each other leftwards.
+    const bool runsLeftward = textRendering.m11() < 0;
 
     const QString fontName = gstate->Tfont();
     const auto font = fontName.isNull() ? nullptr : page.fontWithName(fontName);
@@ -208,8 +210,11 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
         const QTransform m = QTransform::fromTranslate(0, height) * scale;
         return std::abs(m.dy() != 0 ? m.dy() : m.dx());
     };
-    const double ascent = extent(fontAscent);
-    const double descent = -extent(fontDescent);
+    // Glyphs turned upside down (a negative font size, a mirroring matrix) hang from the
+    // baseline: their ascent reaches below it and their descent above.
+    const bool hangsBelow = scale.m22() < 0;
+    const double ascent = extent(hangsBelow ? fontDescent : fontAscent);
+    const double descent = -extent(hangsBelow ? fontAscent : fontDescent);
 
     const double spaceWidth = font ? font->widthForGlyph(32) : 0;
     Decoded decoded = decodeOperand(operand, spaceWidth * 0.5 * 100 + 50);
@@ -233,20 +238,25 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     const auto lastBlob = page.lastTextBlob();
     const double lastY = lastBlob ? lastBlob->location().y() : 0;
     const QPointF location(origin.x(), std::abs(origin.y() - lastY) <= sameBaselineTolerance ? lastY : origin.y());
-    std::shared_ptr<QBPDFTextBlob> blob;
-    if (decoded.codes.isEmpty()) {
-        // An array of adjustments alone still moves the text: a blob without text that wide.
-        if (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0)
-            return nullptr;
-        blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range, QString(u""_s));
+    // A leftward run shown without a move continues the text before it, or is continued.
+    const bool continuesLast =
+        lastBlob && (runsLeftward || lastBlob->runsLeftward()) && lastBlob->textOrigin() == location;
+    // An array of adjustments alone still moves the text: a blob without text that wide.
+    const bool adjustmentsOnly = decoded.codes.isEmpty();
+    if (adjustmentsOnly && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
+        return nullptr;
+    const auto blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range,
+                                                adjustmentsOnly ? QString(u""_s) : text);
+    blob->setRunsLeftward(runsLeftward);
+    blob->setHangsBelow(hangsBelow);
+    if (adjustmentsOnly) {
         blob->setWidth(gstate->textMatrix().m11() * (decoded.adjustments.first() / -1000));
-    } else {
-        blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range, text);
-        if (rewriting) {
-            if (const auto rewrite = rewriteText(decoded, twoByte, data, range.end()))
-                page.setRewriteText(quint64(quintptr(blob.get())), *rewrite);
-        }
+    } else if (rewriting) {
+        if (const auto rewrite = rewriteText(decoded, twoByte, data, range.end()))
+            page.setRewriteText(quint64(quintptr(blob.get())), *rewrite);
     }
+    if (continuesLast)
+        blob->setContinues(lastBlob);
     page.addTextBlob(blob);
     return blob;
 }
