@@ -6,6 +6,7 @@
 #include "text/QBPDFTextBlob.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,17 @@ double distanceToBounds(QPointF point, const QRectF &bounds)
     if (point.y() >= CGRectGetMinY(bounds) && point.y() <= CGRectGetMaxY(bounds))
         return dx;
     return dx + std::abs(point.y() - CGRectGetMidY(bounds));
+}
+
+double distanceToMiddle(QPointF point, const QRectF &bounds)
+{
+    return std::abs(point.y() - CGRectGetMidY(bounds));
+}
+
+bool hangsBelowBaseline(const QBPDFBaseline &line)
+{
+    const auto &blobs = line.blobs();
+    return std::any_of(blobs.cbegin(), blobs.cend(), [](const auto &blob) { return blob->hangsBelow(); });
 }
 
 // Edges that touch count as meeting.
@@ -106,14 +118,24 @@ qsizetype QBPDFPage::charPositionOnHitLine(QPointF point, std::shared_ptr<QBPDFB
                                            std::optional<double> tolerance)
 {
     std::lock_guard guard(m_pageLock);
+    // The first line that holds the point wins. Text that hangs from a baseline, though, shares
+    // it with the upright text shown there and overlaps that text's descent: where such a line
+    // holds the point too, the line whose middle is nearer wins.
+    std::shared_ptr<QBPDFBaseline> hit;
     for (const auto &line : m_pageBaselines) {
-        if (tolerance ? line->hitTest(point, *tolerance) : line->hitTest(point)) {
-            if (baseline)
-                *baseline = line;
-            return line->charPositionForPoint(point);
-        }
+        if (!(tolerance ? line->hitTest(point, *tolerance) : line->hitTest(point)))
+            continue;
+        if (!hit)
+            hit = line;
+        else if ((hangsBelowBaseline(*hit) || hangsBelowBaseline(*line))
+                 && distanceToMiddle(point, line->bounds()) < distanceToMiddle(point, hit->bounds()))
+            hit = line;
     }
-    return QBPDFTextBlob::notFound;
+    if (!hit)
+        return QBPDFTextBlob::notFound;
+    if (baseline)
+        *baseline = hit;
+    return hit->charPositionForPoint(point);
 }
 
 qsizetype QBPDFPage::closestCharPositionForPoint(QPointF point)

@@ -95,8 +95,12 @@ TEST(QBPDFMirroredTextTest, MirroredTextShownWithoutAMoveStartsWhereTheTextBefor
     ASSERT_EQ(page->pageString(), u"ABCDE\nABCDE\n"_s);
     const double end = 100 + textWidth;
     EXPECT_EQ(page->charPositionForPoint({100 + middleOfGlyph(2), 506}, nullptr), 2);
-    for (qsizetype k = 0; k < qsizetype(advances.size()); ++k)
-        EXPECT_EQ(page->charPositionForPoint({end - middleOfGlyph(k), 488}, nullptr), 6 + k) << "glyph " << k;
+    // A quarter em below the baseline is inside the mirrored glyphs, and may be inside the
+    // upright text's descent too: the mirrored line is nearer.
+    for (const double y : {488.0, 495.0}) {
+        for (qsizetype k = 0; k < qsizetype(advances.size()); ++k)
+            EXPECT_EQ(page->charPositionForPoint({end - middleOfGlyph(k), y}, nullptr), 6 + k) << "glyph " << k << " at " << y;
+    }
     ASSERT_EQ(page->baselines().size(), 2);
     EXPECT_NEAR(page->baselines().last()->minX(), 100, 0.01);
     EXPECT_NEAR(page->baselines().last()->maxX(), end, 0.01);
