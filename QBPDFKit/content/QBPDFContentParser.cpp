@@ -1,4 +1,5 @@
 #include "content/QBPDFContentParser.h"
+#include "platform/QBPDFParseArena.h"
 
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamStructure.h"
@@ -124,6 +125,8 @@ QBPDFContentParser::QBPDFContentParser(QBPDFPage &page, const std::shared_ptr<QB
 void QBPDFContentParser::parseContentStreams(QBPDFPage &page, const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                                              const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount)
 {
+    // The tree is made in an arena of its own (a form's parse shares its page's).
+    QBPDFParseArena::Scope arena;
     FormStack formStack;
     QBPDFContentParser(page, structure, retryCount, formStack).parse(streams, true);
 }
@@ -242,7 +245,7 @@ double QBPDFContentParser::numberOf(Operand operand) const
 
 std::shared_ptr<QBPDFObjectReal> QBPDFContentParser::realOf(Operand operand) const
 {
-    return QBPDFObjectReal::realWithPtr(bytesOf(operand), m_document);
+    return QBPDFObjectReal::contentRealWithPtr(bytesOf(operand), m_document);
 }
 
 std::shared_ptr<QBPDFObjectName> QBPDFContentParser::nameOf(Operand operand) const
@@ -360,7 +363,7 @@ bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
     if (op == "gs")
         return handleExtGState(token);
     if (op == "n") {
-        m_path.reset();
+        endPath();
         addElement(start, end, [&] { structure->addNoop(); });
         return true;
     }
@@ -661,11 +664,17 @@ QPointF QBPDFContentParser::mapped(Operand x, Operand y) const
     return m_page.gstate()->CTM().map(QPointF(numberOf(x), numberOf(y)));
 }
 
+void QBPDFContentParser::endPath()
+{
+    m_path.clear();
+    m_hasPath = false;
+}
+
 void QBPDFContentParser::startPathIfNone(qsizetype start)
 {
-    if (m_path)
+    if (m_hasPath)
         return;
-    m_path.emplace();
+    m_hasPath = true;
     m_pathStart = start;
 }
 
@@ -676,10 +685,10 @@ bool QBPDFContentParser::handlePathOperator(Op op, const Token &token)
             return false;
         if (op == "m")
             startPathIfNone(operand(0, 2).start);
-        if (!m_path)
+        if (!m_hasPath)
             return false;
         const QPointF point = mapped(operand(0, 2), operand(1, 2));
-        op == "m" ? m_path->moveTo(point) : m_path->lineTo(point);
+        op == "m" ? m_path.moveTo(point) : m_path.lineTo(point);
         return false; // path construction stays in the data until the path is painted
     }
     if (op == "re") {
@@ -691,30 +700,30 @@ bool QBPDFContentParser::handlePathOperator(Op op, const Token &token)
         const double w = numberOf(operand(2, 4));
         const double h = numberOf(operand(3, 4));
         const QTransform ctm = m_page.gstate()->CTM();
-        m_path->moveTo(ctm.map(QPointF(x, y)));
-        m_path->lineTo(ctm.map(QPointF(x + w, y)));
-        m_path->lineTo(ctm.map(QPointF(x + w, y + h)));
-        m_path->lineTo(ctm.map(QPointF(x, y + h)));
-        m_path->closeSubpath();
+        m_path.moveTo(ctm.map(QPointF(x, y)));
+        m_path.lineTo(ctm.map(QPointF(x + w, y)));
+        m_path.lineTo(ctm.map(QPointF(x + w, y + h)));
+        m_path.lineTo(ctm.map(QPointF(x, y + h)));
+        m_path.closeSubpath();
         return false;
     }
     if (op == "c" || op == "v" || op == "y") {
         const int count = op == "c" ? 6 : 4;
-        if (!hasOperands(count) || !m_path)
+        if (!hasOperands(count) || !m_hasPath)
             return false;
         const QPointF a = mapped(operand(0, count), operand(1, count));
         const QPointF b = mapped(operand(2, count), operand(3, count));
         if (op == "c")
-            m_path->cubicTo(a, b, mapped(operand(4, count), operand(5, count)));
+            m_path.cubicTo(a, b, mapped(operand(4, count), operand(5, count)));
         else if (op == "v")
-            m_path->cubicTo(m_path->currentPosition(), a, b);
+            m_path.cubicTo(m_path.currentPosition(), a, b);
         else
-            m_path->cubicTo(a, b, b);
+            m_path.cubicTo(a, b, b);
         return false;
     }
     if (op == "h") {
-        if (m_path)
-            m_path->closeSubpath();
+        if (m_hasPath)
+            m_path.closeSubpath();
         return false;
     }
     if (op == "W" || op == "W*")
@@ -723,8 +732,8 @@ bool QBPDFContentParser::handlePathOperator(Op op, const Token &token)
         || op == "B" || op == "B*";
     if (!painting)
         return false;
-    if (m_path && op != "S" && op != "B" && op != "B*")
-        m_path->closeSubpath();
+    if (m_hasPath && op != "S" && op != "B" && op != "B*")
+        m_path.closeSubpath();
     return paintPath(token, false);
 }
 
@@ -732,15 +741,14 @@ bool QBPDFContentParser::handlePathOperator(Op op, const Token &token)
 // the operator stays in the data; bytes already in an element are never taken again.
 bool QBPDFContentParser::paintPath(const Token &token, bool clip)
 {
-    if (!m_path)
+    if (!m_hasPath)
         return false;
     if (clip)
-        m_path->closeSubpath();
+        m_path.closeSubpath();
     const qsizetype start = QBPDFSkipWhitespaceAndComments(m_bytes.first(token.start), std::max(m_pathStart, m_dataMark));
     const QByteArray bytes = m_bytes.sliced(start, token.end() - start).toByteArray();
-    const auto contentPath = clip ? std::make_shared<QBPDFContentPath>(*m_path, bytes)
-                                  : QBPDFContentPath::paintedPath(*m_path, bytes);
-    m_path.reset();
+    const auto contentPath = clip ? QBPDFContentPath::clipPath(m_path, bytes) : QBPDFContentPath::paintedPath(m_path, bytes);
+    endPath();
     addElement(start, token.end(), [&] {
         clip ? m_structure->addWithClipPath(contentPath) : m_structure->addWithPath(contentPath);
     });

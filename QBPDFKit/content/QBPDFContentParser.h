@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/QBPDFContentTokenizer.h"
+#include "content/QBPDFPathRecording.h"
 #include "objects/QBPDFObjectTypes.h"
 
 #include <QList>
@@ -156,6 +157,7 @@ private:
 
     // Paths.
     QPointF mapped(Operand x, Operand y) const;
+    void endPath();
     void startPathIfNone(qsizetype start);
     bool paintPath(const QBPDFContentTokenizer::Token &token, bool clip);
 
@@ -174,7 +176,9 @@ private:
     int m_operandCount = 0;
     // Open marked-content sequences, so that a stray EMC stays in the data.
     qsizetype m_openMarkedSequences = 0;
-    std::optional<QPainterPath> m_path;
+    // The path under construction, when there is one; its memory is kept from path to path.
+    QBPDFPathRecording m_path;
+    bool m_hasPath = false;
     qsizetype m_pathStart = 0;
     bool m_warned = false;
 };

@@ -1,12 +1,40 @@
 #include "content/QBPDFContentPath.h"
 
+#include "platform/QBPDFParseArena.h"
+
 #include <QPainterPathStroker>
 
 QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, const QByteArray &data) : m_path(path), m_data(data) {}
 
+QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, const QByteArray &data) : m_data(data)
+{
+    const auto steps = recording.steps();
+    if (QBPDFParseArena *arena = QBPDFParseArena::current()) {
+        using Step = QBPDFPathRecording::Step;
+        auto *copy = static_cast<Step *>(arena->allocate(steps.size_bytes(), alignof(Step)));
+        std::uninitialized_copy(steps.begin(), steps.end(), copy);
+        m_pendingSteps = std::span<const Step>(copy, steps.size());
+    } else {
+        m_ownSteps.assign(steps.begin(), steps.end());
+        m_pendingSteps = m_ownSteps;
+    }
+}
+
+std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QBPDFPathRecording &recording, const QByteArray &data)
+{
+    auto contentPath = QBPDFMakeShared<QBPDFContentPath>(recording, data);
+    contentPath->m_strokePending = true;
+    return contentPath;
+}
+
+std::shared_ptr<QBPDFContentPath> QBPDFContentPath::clipPath(const QBPDFPathRecording &recording, const QByteArray &data)
+{
+    return QBPDFMakeShared<QBPDFContentPath>(recording, data);
+}
+
 std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QPainterPath &path, const QByteArray &data)
 {
-    auto contentPath = std::make_shared<QBPDFContentPath>(path, data);
+    auto contentPath = QBPDFMakeShared<QBPDFContentPath>(path, data);
     contentPath->m_strokePending = true;
     return contentPath;
 }
@@ -14,6 +42,11 @@ std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QPainterPa
 const QPainterPath &QBPDFContentPath::path() const
 {
     std::lock_guard guard(m_strokeMutex);
+    if (!m_pendingSteps.empty()) {
+        m_path = QBPDFPathRecording::painterPath(m_pendingSteps);
+        m_pendingSteps = {};
+        m_ownSteps = {};
+    }
     if (m_strokePending) {
         QPainterPathStroker stroker;
         stroker.setWidth(2);
@@ -30,6 +63,8 @@ void QBPDFContentPath::setPath(const QPainterPath &path)
 {
     std::lock_guard guard(m_strokeMutex);
     m_path = path;
+    m_pendingSteps = {};
+    m_ownSteps = {};
     m_strokePending = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/QBPDFPathRecording.h"
 #include "content/QBPDFTransformable.h"
 
 #include <QByteArray>
@@ -20,6 +21,11 @@ public:
     // caps and miter joins (the area that hit-tests it). The outline is made on first use:
     // parsing strokes nothing.
     static std::shared_ptr<QBPDFContentPath> paintedPath(const QPainterPath &path, const QByteArray &data);
+    // Paths as the parser recorded them; their geometry is made on first use.
+    static std::shared_ptr<QBPDFContentPath> paintedPath(const QBPDFPathRecording &recording, const QByteArray &data);
+    static std::shared_ptr<QBPDFContentPath> clipPath(const QBPDFPathRecording &recording, const QByteArray &data);
+    // Use the makers above; public for the shared-pointer makers.
+    QBPDFContentPath(const QBPDFPathRecording &recording, const QByteArray &data);
 
     const QPainterPath &path() const;
     void setPath(const QPainterPath &path);
@@ -33,6 +39,10 @@ public:
 private:
     mutable std::mutex m_strokeMutex;
     mutable QPainterPath m_path;
+    // The recorded steps not yet turned into m_path: in the parse's arena, which this object
+    // keeps alive, or in m_ownSteps without one.
+    mutable std::span<const QBPDFPathRecording::Step> m_pendingSteps;
+    mutable std::vector<QBPDFPathRecording::Step> m_ownSteps;
     // m_path is still the centre line of a painted path.
     mutable bool m_strokePending = false;
     std::weak_ptr<Node> m_node;

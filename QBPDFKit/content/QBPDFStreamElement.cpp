@@ -7,6 +7,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectName.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFParseArena.h"
 #include "text/QBPDFTextBlob.h"
 
 std::optional<QBPDFStreamTextOperation> QBPDFStreamTextOperationFromInteger(qint64 value)
@@ -224,11 +225,11 @@ void QBPDFStreamElement::associate(const std::shared_ptr<Node> &node) const
         break;
     case Kind::showText:
         if (const auto &blob = std::get<TextShowing>(m_payload).blob)
-            blob->setNodeRef(std::make_shared<NodeRef>(node));
+            blob->setNodeRef(QBPDFMakeShared<NodeRef>(node));
         break;
     case Kind::image:
         if (const auto &image = std::get<std::shared_ptr<QBPDFImage>>(m_payload))
-            image->setNode(std::make_shared<NodeRef>(node));
+            image->setNode(QBPDFMakeShared<NodeRef>(node));
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "content/QBPDFStreamList.h"
 
 #include "content/QBPDFStreamStructure.h"
+#include "platform/QBPDFParseArena.h"
 
 #include <vector>
 
@@ -47,7 +48,7 @@ QBPDFStreamList::~QBPDFStreamList()
 
 std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement element)
 {
-    auto node = std::make_shared<Node>(std::move(element), shared_from_this());
+    auto node = QBPDFMakeShared<Node>(std::move(element), shared_from_this());
     node->m_element.associate(node);
     return node;
 }

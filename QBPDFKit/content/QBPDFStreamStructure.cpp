@@ -2,16 +2,17 @@
 
 #include "content/QBPDFStreamList.h"
 #include "platform/QBPDFLog.h"
+#include "platform/QBPDFParseArena.h"
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
 {
-    return std::shared_ptr<QBPDFStreamStructure>(new QBPDFStreamStructure());
+    return QBPDFMakeShared<QBPDFStreamStructure>(Private());
 }
 
 std::shared_ptr<QBPDFStreamList> QBPDFStreamStructure::elements()
 {
     if (!m_elements)
-        m_elements = std::make_shared<QBPDFStreamList>(shared_from_this());
+        m_elements = QBPDFMakeShared<QBPDFStreamList>(shared_from_this());
     return m_elements;
 }
 
@@ -86,7 +87,9 @@ void QBPDFStreamStructure::reset(int caches)
 
 void QBPDFStreamStructure::markChanged()
 {
-    if (!isParsing())
-        m_modified = true;
+    // A structure being parsed has no caches yet and is no edit.
+    if (isParsing())
+        return;
+    m_modified = true;
     reset(paths | bounds);
 }

@@ -19,6 +19,14 @@ class QBPDFStreamList;
 class QBPDFStreamStructure : public std::enable_shared_from_this<QBPDFStreamStructure>
 {
 public:
+    // Only create() names the key, yet the shared-pointer makers reach the constructor.
+    class Private
+    {
+        friend class QBPDFStreamStructure;
+        explicit Private() = default;
+    };
+    explicit QBPDFStreamStructure(Private) {}
+
     // The two caches that changes clear.
     enum CacheSet : int { paths = 1, bounds = 2 };
 
@@ -143,7 +151,6 @@ private:
         std::shared_ptr<QBPDFObjectName> propertiesName;
     };
 
-    QBPDFStreamStructure() = default;
     QBPDFStreamStructure &innermostLevel();
     void openLevel(LevelKind kind);
     std::shared_ptr<QBPDFStreamStructure> closeLevel();

@@ -330,13 +330,9 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFFont::metricsDescriptor() const
 
 QString QBPDFFont::stringForData(QByteArrayView data) const
 {
+    if (m_oneByteText)
+        return oneByteString(data);
     QString text;
-    if (m_oneByteText) {
-        text.reserve(data.size());
-        for (const char byte : data)
-            text += (*m_oneByteText)[quint8(byte)];
-        return text;
-    }
     const bool oneByte = !m_isTwoByte && m_encodingTable;
     const qsizetype codeLength = oneByte ? 1 : 2;
     text.reserve(data.size() / codeLength);
@@ -344,6 +340,25 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         const quint32 code = oneByte ? quint8(data[i]) : (quint32(quint8(data[i])) << 8 | quint8(data[i + 1]));
         appendTextForCode(text, code, oneByte);
     }
+    return text;
+}
+
+QString QBPDFFont::oneByteString(QByteArrayView data) const
+{
+    QString text(data.size(), Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    qsizetype i = 0;
+    for (; i < data.size(); ++i) {
+        const char16_t unit = m_oneByteText->units[quint8(data[i])];
+        if (unit == OneByteText::notOneUnit)
+            break;
+        out[i] = unit;
+    }
+    if (i == data.size())
+        return text;
+    text.truncate(i);
+    for (; i < data.size(); ++i)
+        text += m_oneByteText->texts[quint8(data[i])];
     return text;
 }
 
@@ -367,9 +382,12 @@ void QBPDFFont::buildOneByteText()
 {
     if (m_isTwoByte || !m_encodingTable)
         return;
-    auto table = std::make_unique<std::array<QString, 256>>();
-    for (quint32 code = 0; code < 256; ++code)
-        appendTextForCode((*table)[code], code, true);
+    auto table = std::make_unique<OneByteText>();
+    for (quint32 code = 0; code < 256; ++code) {
+        QString &text = table->texts[code];
+        appendTextForCode(text, code, true);
+        table->units[code] = text.size() == 1 ? text.front().unicode() : OneByteText::notOneUnit;
+    }
     m_oneByteText = std::move(table);
 }
 
@@ -443,17 +461,17 @@ double QBPDFFont::metric(const char *key, int boxIndex, double fallback) const
 double QBPDFFont::ascent() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_ascent == 0)
+    if (!m_ascent)
         m_ascent = metric("Ascent", 3, m_fontForWidths ? m_fontForWidths->ascent() / measuringSize : 1);
-    return m_ascent;
+    return *m_ascent;
 }
 
 double QBPDFFont::descent() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_descent == 0)
+    if (!m_descent)
         m_descent = metric("Descent", 1, m_fontForWidths ? m_fontForWidths->descent() / measuringSize : 0);
-    return m_descent;
+    return *m_descent;
 }
 
 quint32 QBPDFFont::descriptorFlags() const

@@ -80,6 +80,7 @@ public:
 
 private:
     void appendTextForCode(QString &text, quint32 code, bool oneByte) const;
+    QString oneByteString(QByteArrayView data) const;
     void buildOneByteText();
     using EncodingTable = std::array<char16_t, 256>;
 
@@ -102,8 +103,9 @@ private:
     quint8 m_fontType = QBPDFFontTypeUnknown;
     quint32 m_firstChar = 0;
     quint32 m_lastChar = 0;
-    mutable double m_ascent = 0;
-    mutable double m_descent = 0;
+    // Worked out on first use; 0 is a value like any other.
+    mutable std::optional<double> m_ascent;
+    mutable std::optional<double> m_descent;
     // Widths taken from the PDF or a standard table; entries past the end are 0. A table
     // that exists may be empty (m_hasWidthTable).
     bool m_hasWidthTable = false;
@@ -125,7 +127,15 @@ private:
     double m_dw = 0;
     std::shared_ptr<QBPDFCMap> m_cmap;
     // The text of each one-byte code, fixed once the font is made; none for two-byte fonts.
-    std::unique_ptr<const std::array<QString, 256>> m_oneByteText;
+    // Codes whose text is one UTF-16 unit also have it in `units`, so the common text is
+    // written straight into place; the others hold `notOneUnit`.
+    struct OneByteText
+    {
+        static constexpr char16_t notOneUnit = 0xFFFF;
+        std::array<QString, 256> texts;
+        std::array<char16_t, 256> units;
+    };
+    std::unique_ptr<const OneByteText> m_oneByteText;
     std::optional<QBPDFPlatformFont> m_CTFont;
     bool m_isTwoByte = false;
     bool m_isVerticalMode = false;

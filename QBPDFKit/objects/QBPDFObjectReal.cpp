@@ -1,6 +1,7 @@
 #include "objects/QBPDFObjectReal.h"
 
 #include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFParseArena.h"
 #include "platform/QBPDFLog.h"
 
 #include <charconv>
@@ -33,16 +34,43 @@ QBPDFObjectReal::QBPDFObjectReal(double value, const std::shared_ptr<QBPDFDocume
     }
 }
 
-QBPDFObjectReal::QBPDFObjectReal(FromSource, double value, QByteArray source, const std::shared_ptr<QBPDFDocument> &document)
-    : QBPDFObject(QBPDFObjectTypeReal, document), m_directDataFromSource(std::move(source)), m_realValue(value)
+QBPDFObjectReal::QBPDFObjectReal(FromSource, double value, QByteArrayView source, const std::shared_ptr<QBPDFDocument> &document)
+    : QBPDFObject(QBPDFObjectTypeReal, document), m_realValue(value)
 {
-    setRawLength(quint64(m_directDataFromSource.size()));
+    if (source.size() <= shortSourceCapacity) {
+        std::copy(source.begin(), source.end(), m_shortSource.begin());
+        m_shortSourceLength = quint8(source.size());
+    } else {
+        m_longSource = source.toByteArray();
+    }
+    setRawLength(quint64(source.size()));
+}
+
+QByteArrayView QBPDFObjectReal::sourceBytes() const
+{
+    if (m_shortSourceLength > 0)
+        return QByteArrayView(m_shortSource.data(), m_shortSourceLength);
+    return m_longSource;
 }
 
 std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::realWithPtr(QByteArrayView text, const std::shared_ptr<QBPDFDocument> &document)
 {
     qsizetype end = 0;
-    double value = QBPDFObjectStrToFloat(text, &end);
+    const double value = valueOfText(text, &end);
+    return std::make_shared<QBPDFObjectReal>(FromSource(), value, text.first(end), document);
+}
+
+std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::contentRealWithPtr(QByteArrayView text,
+                                                                   const std::shared_ptr<QBPDFDocument> &document)
+{
+    qsizetype end = 0;
+    const double value = valueOfText(text, &end);
+    return QBPDFMakeShared<QBPDFObjectReal>(FromSource(), value, text.first(end), document);
+}
+
+double QBPDFObjectReal::valueOfText(QByteArrayView text, qsizetype *end)
+{
+    double value = QBPDFObjectStrToFloat(text, end);
     if (std::isinf(value)) {
         QBPDFLog(QStringLiteral("fixing initializing real with infinite float string representation"));
         value = 0.0;
@@ -50,7 +78,7 @@ std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::realWithPtr(QByteArrayView tex
         QBPDFLog(QStringLiteral("fixing initializing real with NaN float string representation"));
         value = 0.0;
     }
-    return std::make_shared<QBPDFObjectReal>(FromSource(), value, text.first(end).toByteArray(), document);
+    return value;
 }
 
 QString QBPDFObjectReal::stringValue() const
@@ -67,8 +95,8 @@ quint64 QBPDFObjectReal::rawLength() const
 
 QByteArray QBPDFObjectReal::directObject() const
 {
-    if (!m_directDataFromSource.isEmpty())
-        return m_directDataFromSource;
+    if (const QByteArrayView source = sourceBytes(); !source.isEmpty())
+        return source.toByteArray();
     return QBPDFTrimmedFloatConstrainedBytes(QBPDFObject::rawLength(), m_realValue);
 }
 

@@ -2,6 +2,8 @@
 
 #include "objects/QBPDFObject.h"
 
+#include <array>
+
 // A PDF real number (type code 7). A real read from bytes keeps them and is written back
 // unchanged; others are written with QBPDFTrimmedFloatConstrained within their raw length.
 class QBPDFObjectReal : public QBPDFObject
@@ -13,13 +15,16 @@ public:
                              quint32 objectNumber = 0, quint32 generation = 0);
     // Reads the number at the start of `text` (QBPDFObjectStrToFloat); inf and NaN become 0.
     static std::shared_ptr<QBPDFObjectReal> realWithPtr(QByteArrayView text, const std::shared_ptr<QBPDFDocument> &document);
+    // The same for a content operand, made in the running parse's arena (QBPDFParseArena).
+    static std::shared_ptr<QBPDFObjectReal> contentRealWithPtr(QByteArrayView text,
+                                                               const std::shared_ptr<QBPDFDocument> &document);
 
     double realValue() const override { return m_realValue; }
     QString stringValue() const override;
     quint64 rawLength() const override;
     QByteArray directObject() const override;
     // The bytes the number was read from; empty for a real built in memory.
-    QByteArray directDataFromSource() const { return m_directDataFromSource; }
+    QByteArray directDataFromSource() const { return sourceBytes().toByteArray(); }
     QBPDFObjectPtr copy() const override;
 
 protected:
@@ -34,10 +39,18 @@ private:
     };
 
 public:
-    QBPDFObjectReal(FromSource, double value, QByteArray source, const std::shared_ptr<QBPDFDocument> &document);
+    QBPDFObjectReal(FromSource, double value, QByteArrayView source, const std::shared_ptr<QBPDFDocument> &document);
 
 private:
-    QByteArray m_directDataFromSource;
+    static double valueOfText(QByteArrayView text, qsizetype *end);
+    QByteArrayView sourceBytes() const;
+
+    // Content streams hold numbers by the thousand and their texts are short: a text that fits
+    // is kept in place, saving an allocation per number; a longer one goes to m_longSource.
+    static constexpr qsizetype shortSourceCapacity = 23;
+    std::array<char, shortSourceCapacity> m_shortSource{};
+    quint8 m_shortSourceLength = 0;
+    QByteArray m_longSource;
     double m_realValue;
 };
 

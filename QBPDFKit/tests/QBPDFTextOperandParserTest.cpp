@@ -55,8 +55,8 @@ TEST(QBPDFTextOperandParserTest, OperandsDecodeToGlyphCodes)
         SCOPED_TRACE(entry.operand);
         const auto decoded = QBPDFTextOperandParser::decodeOperand(entry.operand, 62.5);
         EXPECT_EQ(decoded.codes, entry.codes);
-        EXPECT_EQ(decoded.adjustments, entry.adjustments);
-        EXPECT_EQ(decoded.spacePositions, entry.spaces);
+        EXPECT_EQ(QList<double>(decoded.adjustments.cbegin(), decoded.adjustments.cend()), entry.adjustments);
+        EXPECT_EQ(QList<qsizetype>(decoded.spacePositions.cbegin(), decoded.spacePositions.cend()), entry.spaces);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "geometry/QBPDFGeometry.h"
 #include "objects/QBPDFObjectStream.h"
+#include "platform/QBPDFParseArena.h"
 #include "streams/QBPDFLazyData.h"
 
 #include <cmath>
@@ -42,7 +43,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, doubl
                                                          std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
                                                          const QString &string)
 {
-    return std::make_shared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, string);
+    return QBPDFMakeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, string);
 }
 
 QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 
@@ -31,8 +32,9 @@ public:
     struct Decoded
     {
         QByteArray codes;
-        QList<double> adjustments;
-        QList<qsizetype> spacePositions;
+        // Kept in place for the usual short operand: this runs for every text operator.
+        QVarLengthArray<double, 64> adjustments;
+        QVarLengthArray<qsizetype, 8> spacePositions;
     };
     // Decodes a string, hex string or "TJ" array; adjustments below -threshold mark spaces.
     static Decoded decodeOperand(QByteArrayView operand, double threshold);

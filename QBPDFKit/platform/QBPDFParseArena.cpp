@@ -1,0 +1,117 @@
+#include "platform/QBPDFParseArena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t firstChunkSize = 64 * 1024;
+constexpr std::size_t largestChunkSize = 8 * 1024 * 1024;
+// Chunks this large are mapped on huge-page boundaries and offered huge pages.
+constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
+
+thread_local QBPDFParseArena *currentArena = nullptr;
+
+// `size` bytes on a huge-page boundary, or null when the system refuses.
+std::byte *mapHugePageAligned(std::size_t size)
+{
+    const std::size_t padded = size + hugePageSize;
+    void *mapping = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    auto *base = static_cast<std::byte *>(mapping);
+    const auto address = reinterpret_cast<std::uintptr_t>(base);
+    const std::size_t lead = (hugePageSize - address % hugePageSize) % hugePageSize;
+    if (lead > 0)
+        munmap(base, lead);
+    if (const std::size_t trail = padded - lead - size; trail > 0)
+        munmap(base + lead + size, trail);
+    // Only advice: without transparent huge pages the chunk is ordinary memory.
+    madvise(base + lead, size, MADV_HUGEPAGE);
+    return base + lead;
+}
+
+}
+
+QBPDFParseArena::~QBPDFParseArena()
+{
+    for (const Chunk &chunk : m_chunks) {
+        if (chunk.mapped)
+            munmap(chunk.start, chunk.size);
+        else
+            ::operator delete(chunk.start);
+    }
+}
+
+QBPDFParseArena *QBPDFParseArena::make()
+{
+    auto arena = std::unique_ptr<QBPDFParseArena>(new QBPDFParseArena());
+    QBPDFParseArena *made = arena.get();
+    made->m_self = std::move(arena);
+    return made;
+}
+
+void QBPDFParseArena::release()
+{
+    if (m_references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    // Ends this arena when `self` goes out of scope; nothing here is touched afterwards.
+    const auto self = std::move(m_self);
+}
+
+void *QBPDFParseArena::allocate(std::size_t bytes, std::size_t alignment)
+{
+    auto address = reinterpret_cast<std::uintptr_t>(m_next);
+    std::size_t padding = (alignment - address % alignment) % alignment;
+    if (!m_next || padding + bytes > std::size_t(m_end - m_next)) {
+        addChunk(bytes + alignment);
+        address = reinterpret_cast<std::uintptr_t>(m_next);
+        padding = (alignment - address % alignment) % alignment;
+    }
+    std::byte *result = m_next + padding;
+    m_next = result + bytes;
+    return result;
+}
+
+// Each chunk doubles the last one, so a small page takes little memory and a large one few
+// chunks.
+void QBPDFParseArena::addChunk(std::size_t atLeast)
+{
+    const std::size_t previous = m_chunks.empty() ? firstChunkSize / 2 : m_chunks.back().size;
+    const std::size_t size = std::max(std::min(previous * 2, largestChunkSize), atLeast);
+    Chunk chunk{nullptr, size, false};
+    if (size >= hugePageSize && size % hugePageSize == 0) {
+        chunk.start = mapHugePageAligned(size);
+        chunk.mapped = chunk.start != nullptr;
+    }
+    if (!chunk.start)
+        chunk.start = static_cast<std::byte *>(::operator new(size));
+    m_chunks.push_back(chunk);
+    m_next = chunk.start;
+    m_end = chunk.start + size;
+    m_reserved += size;
+}
+
+QBPDFParseArena *QBPDFParseArena::current()
+{
+    return currentArena;
+}
+
+QBPDFParseArena::Scope::Scope()
+{
+    if (currentArena)
+        return;
+    currentArena = make();
+    m_owns = true;
+}
+
+QBPDFParseArena::Scope::~Scope()
+{
+    if (!m_owns)
+        return;
+    QBPDFParseArena *arena = std::exchange(currentArena, nullptr);
+    arena->release();
+}

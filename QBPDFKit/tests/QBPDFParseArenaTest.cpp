@@ -1,0 +1,65 @@
+#include "content/QBPDFContentPath.h"
+#include "content/QBPDFPathRecording.h"
+#include "platform/QBPDFParseArena.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainterPath>
+#include <cstdint>
+
+TEST(QBPDFParseArenaTest, ObjectsOutliveTheirScopeAndNestedScopesShareTheArena)
+{
+    std::shared_ptr<QString> survivor;
+    {
+        QBPDFParseArena::Scope scope;
+        QBPDFParseArena *arena = QBPDFParseArena::current();
+        ASSERT_TRUE(arena);
+        {
+            QBPDFParseArena::Scope nested;
+            EXPECT_EQ(QBPDFParseArena::current(), arena);
+        }
+        EXPECT_EQ(QBPDFParseArena::current(), arena);
+        // Enough objects to need several chunks, the large ones mapped.
+        std::vector<std::shared_ptr<QString>> many;
+        for (int i = 0; i < 100000; ++i)
+            many.push_back(QBPDFMakeShared<QString>(QString::number(i)));
+        EXPECT_GT(arena->reservedBytes(), std::size_t(2 * 1024 * 1024));
+        survivor = many[77777];
+        for (const auto &object : many)
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object.get()) % alignof(QString), 0u);
+    }
+    EXPECT_FALSE(QBPDFParseArena::current());
+    // The arena lives on for the object that outlived the parse.
+    EXPECT_EQ(*survivor, u"77777");
+    // Outside a parse objects come from the heap as usual.
+    EXPECT_EQ(*QBPDFMakeShared<QString>(QStringLiteral("plain")), u"plain");
+}
+
+TEST(QBPDFParseArenaTest, RecordedPathsGiveTheGeometryOfAPainterPathBuiltDirectly)
+{
+    QBPDFPathRecording recording;
+    QPainterPath expected;
+    const auto both = [&](auto record, auto build) {
+        record(recording);
+        build(expected);
+    };
+    both([](auto &r) { r.moveTo({0, 0}); }, [](auto &p) { p.moveTo(0, 0); });
+    both([](auto &r) { r.moveTo({1, 1}); }, [](auto &p) { p.moveTo(1, 1); }); // replaces the lone move
+    both([](auto &r) { r.lineTo({10, 1}); }, [](auto &p) { p.lineTo(10, 1); });
+    both([](auto &r) { r.cubicTo({12, 3}, {14, 5}, {10, 9}); }, [](auto &p) { p.cubicTo(12, 3, 14, 5, 10, 9); });
+    both([](auto &r) { r.closeSubpath(); }, [](auto &p) { p.closeSubpath(); });
+    EXPECT_EQ(recording.currentPosition(), expected.currentPosition());
+    both([](auto &r) { r.cubicTo(r.currentPosition(), {3, 4}, {5, 6}); },
+         [](auto &p) { p.cubicTo(p.currentPosition(), QPointF(3, 4), QPointF(5, 6)); });
+
+    std::shared_ptr<QBPDFContentPath> inArena;
+    {
+        QBPDFParseArena::Scope scope;
+        inArena = QBPDFContentPath::clipPath(recording, "0 0 m W n");
+    }
+    const auto onHeap = QBPDFContentPath::clipPath(recording, "0 0 m W n");
+    recording.clear();
+    EXPECT_EQ(inArena->path(), expected);
+    EXPECT_EQ(onHeap->path(), expected);
+    EXPECT_EQ(inArena->data(), "0 0 m W n");
+}
