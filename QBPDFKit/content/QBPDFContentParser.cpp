@@ -300,7 +300,7 @@ void QBPDFContentParser::addElement(qsizetype dataStart, qsizetype dataEnd, Add 
 
 bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
 {
-    const auto gstate = m_page.gstate();
+    const auto &gstate = m_page.gstate();
     const auto &structure = m_structure;
     const qsizetype start = token.start;
     const qsizetype end = token.end();
@@ -404,7 +404,7 @@ bool QBPDFContentParser::handleSaveOrRestore(const Token &token)
 
 bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token)
 {
-    const auto gstate = m_page.gstate();
+    const auto &gstate = m_page.gstate();
     const auto &structure = m_structure;
     const qsizetype end = token.end();
     switch (second) {
@@ -496,7 +496,7 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
 
 bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
 {
-    const auto gstate = m_page.gstate();
+    const auto &gstate = m_page.gstate();
     const bool stroking = op.size() >= 1 && (op[0] == 'G' || op[0] == 'R' || op[0] == 'K' || op[0] == 'S');
     int count = 0;
     QBPDFColorSpace colorSpace = 0;
@@ -764,7 +764,7 @@ bool QBPDFContentParser::handleTextShowingOperator(Op op, const Token &token)
     const int count = doubleQuote ? 3 : 1;
     if (!hasOperands(count))
         return false;
-    const auto gstate = m_page.gstate();
+    const auto &gstate = m_page.gstate();
     if (singleQuote || doubleQuote)
         m_page.handleTd(0, -double(gstate->Tleading()));
     if (doubleQuote) {

@@ -161,9 +161,7 @@ void QBPDFGraphicsState::setTfont(const QString &resourceName) { m_font = resour
 quint8 QBPDFGraphicsState::Tmode() const { return m_mode; }
 void QBPDFGraphicsState::setTmode(unsigned mode) { m_mode = quint8(mode & 0xFF); }
 
-QTransform QBPDFGraphicsState::textMatrix() const { return m_textMatrix; }
 void QBPDFGraphicsState::setTextMatrix(const QTransform &matrix) { setMatrix(m_textMatrix, matrix); }
-QTransform QBPDFGraphicsState::textLineMatrix() const { return m_textLineMatrix; }
 void QBPDFGraphicsState::setTextLineMatrix(const QTransform &matrix) { setMatrix(m_textLineMatrix, matrix); }
 
 quint8 QBPDFGraphicsState::strokeColorSpace() const { return m_strokeColorSpace; }

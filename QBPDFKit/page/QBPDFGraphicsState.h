@@ -24,7 +24,7 @@ public:
     QBPDFGraphicsState() = default;
 
     // User space to display space; stored unchanged.
-    QTransform CTM() const { return m_CTM; }
+    const QTransform &CTM() const { return m_CTM; }
     void setCTM(const QTransform &CTM) { m_CTM = CTM; }
 
     // The values that differ from their defaults, by key ("TfontSize", "textMatrix" ...);
@@ -59,9 +59,9 @@ public:
     void setCA(float alpha);
     float ca() const;
     void setCa(float alpha);
-    QTransform textMatrix() const;
+    const QTransform &textMatrix() const { return m_textMatrix; }
     void setTextMatrix(const QTransform &matrix);
-    QTransform textLineMatrix() const;
+    const QTransform &textLineMatrix() const { return m_textLineMatrix; }
     void setTextLineMatrix(const QTransform &matrix);
     // Colour-space codes as the content parser assigns them; 0 by default.
     quint8 strokeColorSpace() const;

@@ -134,7 +134,7 @@ public:
 
     // Content parsing state: the current graphics state and its save stack (never empty
     // after creation; the stack starts holding the current state).
-    std::shared_ptr<QBPDFGraphicsState> gstate() const { return m_gstate; }
+    const std::shared_ptr<QBPDFGraphicsState> &gstate() const { return m_gstate; }
     void setGstate(const std::shared_ptr<QBPDFGraphicsState> &state) { m_gstate = state; }
     QList<std::shared_ptr<QBPDFGraphicsState>> gstateStack() const { return m_gstateStack; }
     void setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> &stack) { m_gstateStack = stack; }
