@@ -13,8 +13,14 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::create()
 }
 
 QBPDFDocument::QBPDFDocument()
+    : m_preparedForSelectionCache(QStringLiteral("QBPDFDocument preparedForSelectionCache"), 100 * 1024 * 1024)
 {
     resetObjectStore();
+    // The cache is this document's member, so it never outlives the document it calls.
+    m_preparedForSelectionCache.setEvictionCallback(
+        [this](QBPDFPreparedPageCache &cache, const QString &, const std::shared_ptr<QBPDFPage> &page) {
+            cacheWillEvictObject(cache, page);
+        });
 }
 
 QBPDFDocument::~QBPDFDocument() = default;

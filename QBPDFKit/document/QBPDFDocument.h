@@ -2,6 +2,7 @@
 
 #include "objects/QBPDFObjectLock.h"
 #include "objects/QBPDFObjectTypes.h"
+#include "platform/CostLimitedCache.h"
 #include "security/QBPDFStandardSecurityHandler.h"
 
 #include <QHash>
@@ -25,6 +26,9 @@ class PlatformPDFPage;
 inline const QString QBPDFDocumentOptionNoRemoveImprintsKey = QStringLiteral("QBPDFDocumentOptionNoRemoveImprintsKey");
 // Leave page rotation as the file has it.
 inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QBPDFDocumentOptionNoRemoveRotationKey");
+
+// Pages whose text is prepared for selection, by page uuid.
+using QBPDFPreparedPageCache = CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
 
 // A PDF document: its bytes, its object store and its doors into the lexer.
 //
@@ -129,6 +133,19 @@ public:
 
     // The queue for `key`, made on first use.
     std::shared_ptr<QThreadPool> operationQueueForKey(const QString &key);
+
+    // --- Pages prepared for selection (QBPDFDocument_SelectionCache.cpp) ---
+    // Pages put here after selection preparation, costed by their cacheCost; at first the
+    // total is bounded to 100 MiB. Any thread.
+    QBPDFPreparedPageCache &preparedForSelectionCache() { return m_preparedForSelectionCache; }
+    // Cost and uuid of the last page whose selection data an eviction dropped (0 and empty
+    // before any).
+    quint64 lastEvictedCost() const;
+    QString lastEvictedUUID() const;
+    // Called by the cache for each page it evicts, on the evicting thread: the page drops its
+    // selection data, except the document's first page, which keeps it. A page that alone
+    // exceeds the limit and is evicted a second time in a row raises the limit by 20 %.
+    void cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page);
 
     // --- Fonts shared by the pages (QBPDFDocument_Fonts.cpp) ---
     // Each takes the font list lock for its whole work; that lock is never taken while the
@@ -353,4 +370,10 @@ private:
     // Saving.
     bool m_skipRefreshingDocData = false;
     int m_wholeFileRewrites = 0;
+
+    // Selection cache. Declared last so that it is released first when the document goes.
+    mutable std::mutex m_evictionLock;
+    quint64 m_lastEvictedCost = 0;
+    QString m_lastEvictedUUID;
+    QBPDFPreparedPageCache m_preparedForSelectionCache;
 };

@@ -70,7 +70,7 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
         page->m_pageBaselines = m_pageBaselines;
         page->m_pageAttributedString = std::make_shared<QBPDFAttributedString>(*m_pageAttributedString);
         page->m_preparedForSearch = true;
-        page->m_preparedForSelection = m_preparedForSelection;
+        page->m_preparedForSelection = m_preparedForSelection.load();
     }
     return page;
 }

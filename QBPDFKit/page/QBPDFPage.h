@@ -258,9 +258,13 @@ public:
     // NO only once annotations are gathered and the text is prepared for search and selection.
     bool needsSelectionPreparation() const;
 
-    // Selection preparation (QBPDFPage_Selection.cpp): prepares the page for search, then
-    // measures the advance of every glyph of every text blob. Runs once until the content is
-    // reset; concurrent callers wait for the first under prepareForSelectionLock.
+    // Selection preparation (QBPDFPage_Selection.cpp): prepares the page for search, measures
+    // the advance of every glyph, drops the lines outside the crop box, regroups the lines by
+    // columns and gives them paragraph styles, finds the links and phone numbers of the page
+    // text, and puts the page into its document's preparedForSelectionCache. Runs once until
+    // the content is reset or the selection data dropped; concurrent callers wait for the
+    // first under prepareForSelectionLock. A failure part-way is logged and the page counts as
+    // prepared with what was built. Any thread.
     void prepareForSelection();
     // Column analysis (QBPDFPage_Columns.cpp), a step of selection preparation; the caller
     // holds the page lock. Finds the page's column regions on a worker thread, giving up after
@@ -273,6 +277,10 @@ public:
     void processColumns(const QList<QRectF> &regions);
     // A readable name for a PDF font name: the name after its subset tag ("ABCDEF+").
     static QString fontDisplayNameFrom(const QString &fontName);
+    // Drops the selection data (baselines, blobs, page text; cacheCost 0; both preparation
+    // flags cleared) and hands the page fonts back to the document for removal. Called when
+    // the document's cache evicts the page; takes the page lock, not the selection lock.
+    void doneWithSelection();
     // Web addresses and phone numbers found in the page text.
     const QList<QBPDFDetectedLink> &clickableURLs() const { return m_clickableURLs; }
     void setClickableURLs(const QList<QBPDFDetectedLink> &links) { m_clickableURLs = links; }
@@ -355,6 +363,10 @@ private:
     bool isQuarterTurned();
     // Sets the advances of every blob with text from its font and text state.
     void measureGlyphAdvances();
+    // Steps of selection preparation that run under the page lock.
+    void dropLinesOutsideCropBox();
+    bool runColumnAnalysis();
+    void setParagraphStyles();
     // The character under the point on the first line hit, with or without a tolerance.
     qsizetype charPositionOnHitLine(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline,
                                     std::optional<double> tolerance);
@@ -394,8 +406,9 @@ private:
     bool m_hasJBIG2Streams = false;
 
     bool m_processedAnnotations = false;
-    bool m_preparedForSelection = false;
-    bool m_preparedForSearch = false;
+    // Read without the page lock by preparations that another thread's eviction may undo.
+    std::atomic<bool> m_preparedForSelection = false;
+    std::atomic<bool> m_preparedForSearch = false;
     bool m_parsedFirstContentObject = false;
     bool m_usingNewContentStream = false;
     bool m_skipPageStructureUndo = false;

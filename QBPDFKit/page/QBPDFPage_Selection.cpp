@@ -1,10 +1,18 @@
 #include "page/QBPDFPage.h"
 
+#include "document/QBPDFDocument.h"
 #include "fonts/QBPDFFont.h"
+#include "page/QBPDFGraphicsState.h"
+#include "platform/QBPDFDataDetector.h"
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
+#include "text/QBPDFAttributedString.h"
+#include "text/QBPDFBaseline.h"
 #include "text/QBPDFGlyphAdvances.h"
 #include "text/QBPDFTextBlob.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -13,26 +21,57 @@ void logPreparationFailure(const QString &reason, const QString &page)
     QBPDFLog(QStringLiteral("Caught exception \"%1\" while trying to prepare for selection on page %2").arg(reason, page));
 }
 
+// A line multiple below this would squeeze the line into the one above it.
+constexpr double smallestLineHeightMultiple = 0.75;
+
 }
 
 void QBPDFPage::prepareForSelection()
 {
-    std::lock_guard selectionGuard(m_prepareForSelectionLock);
-    if (m_preparedForSelection)
-        return;
-    try {
-        prepareForSearch();
-        measureGlyphAdvances();
-        // Dropping the lines outside the crop box, the column analysis and the paragraph
-        // styles belong here, under the page lock; the lines keep the reading order of search
-        // preparation until they are built.
-    } catch (const QBPDFNamedException &exception) {
-        logPreparationFailure(exception.reason(), description());
-    } catch (const std::exception &exception) {
-        logPreparationFailure(QString::fromUtf8(exception.what()), description());
+    const auto document = pageDocument();
+    {
+        std::lock_guard selectionGuard(m_prepareForSelectionLock);
+        if (m_preparedForSelection)
+            return;
+        try {
+            // A page whose content was reset is still cached under its old cost.
+            if (document)
+                document->preparedForSelectionCache().remove(m_uuid);
+            prepareForSearch();
+            measureGlyphAdvances();
+            std::lock_guard pageGuard(m_pageLock);
+            dropLinesOutsideCropBox();
+            if (!m_pageBaselines.isEmpty() && runColumnAnalysis())
+                setParagraphStyles();
+        } catch (const QBPDFNamedException &exception) {
+            logPreparationFailure(exception.reason(), description());
+        } catch (const std::exception &exception) {
+            logPreparationFailure(QString::fromUtf8(exception.what()), description());
+        }
+        // Also after a failure: the page counts as prepared with whatever text model was built.
+        m_preparedForSelection = true;
+        setClickableURLs(QBPDFDataDetector::matchesInString(pageString()));
     }
-    // Also after a failure: the page counts as prepared with whatever text model was built.
-    m_preparedForSelection = true;
+    // Outside the selection lock: the insert may evict pages, this one included.
+    if (const auto self = weak_from_this().lock(); self && document)
+        document->preparedForSelectionCache().insert(m_uuid, self, m_cacheCost);
+}
+
+void QBPDFPage::doneWithSelection()
+{
+    QList<std::shared_ptr<QBPDFFont>> fonts;
+    {
+        std::lock_guard guard(m_pageLock);
+        m_pageBaselines.clear();
+        m_pageTextBlobs.clear();
+        m_pageAttributedString = std::make_shared<QBPDFAttributedString>();
+        m_cacheCost = 0;
+        m_preparedForSearch = false;
+        m_preparedForSelection = false;
+        fonts = m_pageFonts.values();
+    }
+    if (const auto document = pageDocument())
+        document->removeFonts(fonts);
 }
 
 void QBPDFPage::measureGlyphAdvances()
@@ -46,4 +85,49 @@ void QBPDFPage::measureGlyphAdvances()
             QBPDFGlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
     QBPDFTextBlob::placeContinuations(blobs);
+}
+
+void QBPDFPage::dropLinesOutsideCropBox()
+{
+    // Page text space starts at the crop box's corner; the box is turned with the page, so
+    // that on a quarter-turned page the lines along its longer side stay.
+    if (hasCropBox())
+        m_pageBaselines = baselinesWithinRects({pageBounds()});
+}
+
+bool QBPDFPage::runColumnAnalysis()
+{
+    return true; // column analysis plugs in here
+}
+
+void QBPDFPage::setParagraphStyles()
+{
+    // Each line lower than the one before gets the space between them: free space above it,
+    // or, where the lines touch or overlap, a tighter line height.
+    std::vector<QBPDFAttributedString::StyledRange> styles;
+    double previousMinY = std::numeric_limits<double>::infinity();
+    double previousHeight = 0;
+    FontRunLookup fonts(*this);
+    for (const auto &line : std::as_const(m_pageBaselines)) {
+        const QRectF rect = line->rectForClearing();
+        const double minY = rect.y();
+        const double height = rect.height();
+        if (previousHeight != 0 && minY < previousMinY) {
+            QBPDFParagraphStyle style;
+            const double spacing = previousMinY - minY - height;
+            if (spacing > 0) {
+                style.paragraphSpacingBefore = spacing;
+            } else {
+                const auto font = line->blobs().isEmpty() ? nullptr : fonts.fontNamed(line->blobs().first()->gstate().Tfont());
+                const double multiple = spacing + 1 + (font ? font->descent() : 0);
+                style.lineHeightMultiple = multiple < smallestLineHeightMultiple ? 1 : multiple;
+            }
+            styles.push_back({line->rangeInPageString(), style});
+        }
+        previousMinY = minY;
+        previousHeight = height;
+    }
+    std::sort(styles.begin(), styles.end(),
+              [](const auto &a, const auto &b) { return a.range.location < b.range.location; });
+    m_pageAttributedString->setParagraphStyles(styles);
 }

@@ -81,3 +81,59 @@ TEST(QBPDFAttributedStringTest, AddingAttributesKeepsTheOthers)
     EXPECT_EQ(text.attributesAt(5, &run), named(u"Helvetica"_s));
     EXPECT_EQ(run, (QBPDFRange{4, 2}));
 }
+
+TEST(QBPDFAttributedStringTest, ParagraphStylesGoOnTheirRangesAndKeepOtherAttributes)
+{
+    // "ab" red, "\n" plain, "cd" kerned, "\n" plain, "ef\n" red: five runs.
+    QBPDFTextAttributes red;
+    red.foregroundColor = QColor(Qt::red);
+    QBPDFAttributedString text(u"ab"_s, red);
+    text.append(u"\n"_s);
+    text.append(u"cd"_s, kerned(6));
+    text.append(u"\n"_s);
+    text.append(u"ef\n"_s, red);
+    const QBPDFParagraphStyle spaced{4, 0};
+    const QBPDFParagraphStyle tight{0, 0.8};
+    // The second line, then the third and a range running past the end.
+    text.setParagraphStyles({{{3, 3}, spaced}, {{6, 10}, tight}});
+
+    EXPECT_EQ(text.string(), u"ab\ncd\nef\n"_s);
+    const struct
+    {
+        qsizetype position;
+        std::optional<QBPDFParagraphStyle> style;
+        std::optional<QColor> color;
+        std::optional<float> kern;
+        QBPDFRange run;
+    } cases[] = {
+        {0, {}, QColor(Qt::red), {}, {0, 2}},
+        {2, {}, {}, {}, {2, 1}},
+        {3, spaced, {}, 6.0f, {3, 2}},
+        {5, spaced, {}, {}, {5, 1}},
+        {6, tight, QColor(Qt::red), {}, {6, 3}},
+    };
+    for (const auto &c : cases) {
+        QBPDFRange run;
+        const QBPDFTextAttributes attributes = text.attributesAt(c.position, &run);
+        EXPECT_EQ(attributes.paragraphStyle, c.style) << c.position;
+        EXPECT_EQ(attributes.foregroundColor, c.color) << c.position;
+        EXPECT_EQ(attributes.kern, c.kern) << c.position;
+        EXPECT_EQ(run, c.run) << c.position;
+    }
+
+    // A style over the whole text joins runs that now agree and splits one that is covered in
+    // part; no styles change nothing.
+    QBPDFAttributedString plain(u"abcdef"_s);
+    plain.setParagraphStyles({{{2, 2}, spaced}});
+    QBPDFRange run;
+    EXPECT_FALSE(plain.attributesAt(1, &run).paragraphStyle);
+    EXPECT_EQ(run, (QBPDFRange{0, 2}));
+    EXPECT_EQ(plain.attributesAt(3, &run).paragraphStyle, spaced);
+    EXPECT_EQ(run, (QBPDFRange{2, 2}));
+    plain.setParagraphStyles({{{0, 6}, tight}});
+    plain.attributesAt(0, &run);
+    EXPECT_EQ(run, (QBPDFRange{0, 6}));
+    const QBPDFAttributedString before = plain;
+    plain.setParagraphStyles({});
+    EXPECT_EQ(plain, before);
+}

@@ -1,7 +1,10 @@
 #include "document/QBPDFDocument.h"
 #include "page/QBPDFPage.h"
 #include "support/PdfBuilder.h"
+#include "fonts/QBPDFFont.h"
+#include "objects/QBPDFObjectDictionary.h"
 #include "support/ToolRun.h"
+#include "text/QBPDFAttributedString.h"
 #include "text/QBPDFBaseline.h"
 #include "text/QBPDFTextBlob.h"
 
@@ -23,12 +26,26 @@ struct PreparedPage
     std::shared_ptr<QBPDFPage> page;
 };
 
-PreparedPage preparedPage(const QByteArray &content)
+PreparedPage preparedPage(const QByteArray &content, const QByteArray &pageEntries = {},
+                          const QVariantMap &options = {})
 {
-    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages({{612, 792, content}}).build());
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, content}});
+    if (!pageEntries.isEmpty())
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R " + pageEntries
+                       + " >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), options);
     const auto page = document->pages().first();
     page->prepareForSelection();
     return {document, page};
+}
+
+QStringList lineTexts(QBPDFPage &page)
+{
+    QStringList lines;
+    const QString text = page.pageString();
+    for (const auto &line : page.pageBaselines())
+        lines.append(text.mid(line->rangeInPageString().location, line->rangeInPageString().length).trimmed());
+    return lines;
 }
 
 }
@@ -121,4 +138,178 @@ TEST(QbpdftoolCharAt, PrintsThePositionAndCharacterOrNone)
     const auto beyond = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"char-at"_s, u"{in}"_s, u"--page"_s, u"2"_s, u"1"_s, u"1"_s}, pdf);
     ASSERT_TRUE(beyond);
     EXPECT_EQ(beyond->exitCode, 1);
+}
+
+TEST(QBPDFPageSelectionTest, LinesOutsideTheCropBoxLeaveTheLinesButNotThePageText)
+{
+    // Page text space starts at the crop box corner (100, 100): "inside" lies at (50, 50),
+    // "edge" runs over the box's right side, "left" ends left of it and "above" is above it.
+    const QByteArray content = "BT /F1 10 Tf 150 150 Td (inside) Tj ET BT /F1 10 Tf 380 250 Td (edge) Tj ET "
+                               "BT /F1 10 Tf 20 200 Td (left) Tj ET BT /F1 10 Tf 150 600 Td (above) Tj ET";
+    const auto cropped = preparedPage(content, "/MediaBox [0 0 612 792] /CropBox [100 100 400 400]");
+    EXPECT_EQ(cropped.page->pageString(), u"above\nedge\nleft\ninside\n"_s);
+    EXPECT_EQ(lineTexts(*cropped.page), (QStringList{u"edge"_s, u"inside"_s}));
+
+    // Without a crop box every line stays, also those off the media box.
+    const auto uncropped = preparedPage("BT /F1 10 Tf 100 700 Td (on) Tj 0 400 Td (off) Tj ET");
+    EXPECT_EQ(lineTexts(*uncropped.page), (QStringList{u"off"_s, u"on"_s}));
+
+    // A quarter-turned page 200 wide and 400 high is 400 wide in page text space: text near its
+    // top edge lies right of x 200 and stays.
+    const auto turned = preparedPage("BT /F1 10 Tf 20 350 Td (top) Tj ET", "/MediaBox [0 0 200 400] /CropBox [0 0 200 400] /Rotate 90",
+                                     {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    ASSERT_EQ(lineTexts(*turned.page), QStringList{u"top"_s});
+    EXPECT_GT(turned.page->pageBaselines().first()->bounds().x(), 200);
+}
+
+TEST(QBPDFPageSelectionTest, LinesBelowOthersGetParagraphSpacingOrALineHeight)
+{
+    // A font that reaches 0.8 above its baseline and 0.2 below it: at 10, line boxes are 10
+    // high and start 2 below the baseline. "one" on 700; "two" on 680 (10 free above it);
+    // "three" on 670, touching "two"; "four" on 663, overlapping "three" by 3.
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 10 Tf 100 700 Td (one) Tj 0 -20 Td (two) Tj "
+                                                       "0 -10 Td (three) Tj 0 -7 Td (four) Tj ET"}});
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type /FontDescriptor "
+               "/FontName /Helvetica /Flags 32 /Ascent 800 /Descent -200 /FontBBox [0 -200 1000 800] >> >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    const auto page = document->pages().first();
+    page->prepareForSelection();
+    ASSERT_EQ(lineTexts(*page), (QStringList{u"one"_s, u"two"_s, u"three"_s, u"four"_s}));
+    const auto text = page->richPageString();
+    const struct
+    {
+        int line;
+        std::optional<double> spacingBefore;
+        std::optional<double> lineHeightMultiple;
+    } cases[] = {
+        {0, {}, {}},       // the first line has none
+        {1, 10, 0},        // free space above
+        {2, 0, 0.8},       // touching: 0 + 1 + the font's descent (-0.2)
+        {3, 0, 1},         // overlapping: below 0.75, so 1
+    };
+    for (const auto &c : cases) {
+        // The whole line, its line feed included, carries the style.
+        const QBPDFRange line = page->pageBaselines()[c.line]->rangeInPageString();
+        QBPDFRange run;
+        const auto style = text->attributesAt(line.location, &run).paragraphStyle;
+        ASSERT_EQ(style.has_value(), c.spacingBefore.has_value()) << c.line;
+        if (!style)
+            continue;
+        EXPECT_NEAR(style->paragraphSpacingBefore, *c.spacingBefore, 1e-6) << c.line;
+        EXPECT_NEAR(style->lineHeightMultiple, *c.lineHeightMultiple, 1e-6) << c.line;
+        EXPECT_EQ(run.location, line.location);
+        EXPECT_EQ(text->attributesAt(line.end() - 1).paragraphStyle, style) << c.line;
+    }
+    // Font and colour stay with the characters.
+    EXPECT_TRUE(text->attributesAt(4).font);
+}
+
+TEST(QBPDFPageSelectionTest, LinksAndPhoneNumbersOfThePageTextInTextOrder)
+{
+    const auto [document, page] = preparedPage("BT /F1 10 Tf 72 700 Td (Call 555-123-4567) Tj 0 20 Td "
+                                               "(Docs at www.example.com) Tj ET");
+    ASSERT_EQ(page->pageString(), u"Docs at www.example.com\nCall 555-123-4567\n"_s);
+    const auto &links = page->clickableURLs();
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[0].kind, QBPDFDetectedLink::Kind::Link);
+    EXPECT_EQ(links[0].range, (QBPDFRange{8, 15}));
+    EXPECT_EQ(page->clickableURLForCharPosition(10), QUrl(u"http://www.example.com"_s));
+    EXPECT_EQ(links[1].kind, QBPDFDetectedLink::Kind::PhoneNumber);
+    EXPECT_EQ(links[1].range, (QBPDFRange{29, 12}));
+    EXPECT_EQ(links[1].phoneNumber, u"555-123-4567"_s);
+}
+
+TEST(QBPDFPageSelectionTest, PreparedPagesGoIntoTheDocumentCacheUnderTheirContentSize)
+{
+    const QByteArray content = "BT /F1 10 Tf 72 700 Td (cached) Tj ET";
+    const auto [document, page] = preparedPage(content);
+    auto &cache = document->preparedForSelectionCache();
+    EXPECT_EQ(cache.name(), u"QBPDFDocument preparedForSelectionCache"_s);
+    EXPECT_EQ(cache.totalCostLimit(), 104857600u);
+    EXPECT_EQ(page->cacheCost(), quint64(content.size()));
+    EXPECT_EQ(cache.object(page->uuid()), page);
+    EXPECT_EQ(cache.totalCost(), page->cacheCost());
+
+    // A reset page stays cached until it is prepared again, then comes back at its new cost.
+    page->resetContent();
+    EXPECT_TRUE(cache.contains(page->uuid()));
+    page->prepareForSelection();
+    EXPECT_EQ(page->pageString(), u"cached\n"_s);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(cache.totalCost(), page->cacheCost());
+
+    // A page without text is prepared and cached all the same, with nothing found on it.
+    const auto empty = preparedPage("");
+    EXPECT_TRUE(empty.page->preparedForSelection());
+    EXPECT_TRUE(empty.page->pageBaselines().isEmpty());
+    EXPECT_TRUE(empty.page->clickableURLs().isEmpty());
+    EXPECT_TRUE(empty.document->preparedForSelectionCache().contains(empty.page->uuid()));
+}
+
+TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
+{
+    const QByteArray content = "BT /F1 10 Tf 72 700 Td (page text) Tj ET";
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages({{612, 792, content}, {612, 792, content},
+                                                                             {612, 792, content}})
+                                                          .build());
+    const auto &pages = document->pages();
+    auto &cache = document->preparedForSelectionCache();
+    // Room for one page.
+    cache.setTotalCostLimit(quint64(content.size()) * 3 / 2);
+
+    pages[1]->prepareForSelection();
+    const auto font = pages[1]->fontWithName(u"F1"_s);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(document->lookupFont(font->fontDictionary()), font);
+    pages[2]->prepareForSelection();
+
+    // Page 2 (index 1) was the least recently used: its selection data is gone and recorded.
+    EXPECT_FALSE(cache.contains(pages[1]->uuid()));
+    EXPECT_FALSE(pages[1]->preparedForSelection());
+    EXPECT_FALSE(pages[1]->preparedForSearch());
+    EXPECT_TRUE(pages[1]->pageString().isEmpty());
+    EXPECT_TRUE(pages[1]->pageBaselines().isEmpty());
+    EXPECT_TRUE(pages[1]->pageTextBlobs().isEmpty());
+    EXPECT_EQ(pages[1]->cacheCost(), 0u);
+    EXPECT_FALSE(document->lookupFont(font->fontDictionary()));
+    EXPECT_EQ(document->lastEvictedCost(), quint64(content.size()));
+    EXPECT_EQ(document->lastEvictedUUID(), pages[1]->uuid());
+
+    // The first page is evicted without losing its data, and nothing about it is recorded.
+    pages[0]->prepareForSelection();
+    EXPECT_FALSE(pages[2]->preparedForSelection());
+    pages[1]->prepareForSelection();
+    EXPECT_FALSE(cache.contains(pages[0]->uuid()));
+    EXPECT_TRUE(pages[0]->preparedForSelection());
+    EXPECT_EQ(pages[0]->pageString(), u"page text\n"_s);
+    EXPECT_EQ(document->lastEvictedUUID(), pages[2]->uuid());
+
+    // An evicted page is rebuilt from its content.
+    EXPECT_TRUE(pages[1]->preparedForSelection());
+    EXPECT_EQ(pages[1]->pageString(), u"page text\n"_s);
+    EXPECT_EQ(lineTexts(*pages[1]), QStringList{u"page text"_s});
+    EXPECT_EQ(pages[1]->cacheCost(), quint64(content.size()));
+}
+
+TEST(QBPDFPageSelectionTest, APageLargerThanTheCacheRaisesTheLimitWhenEvictedAgain)
+{
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(2).build());
+    const auto page = document->pages()[1];
+    auto &cache = document->preparedForSelectionCache();
+    const auto insertLargePage = [&] {
+        page->setCacheCost(150'000'000);
+        cache.insert(page->uuid(), page, page->cacheCost());
+    };
+    insertLargePage();
+    EXPECT_EQ(document->lastEvictedCost(), 150'000'000u);
+    EXPECT_EQ(cache.totalCostLimit(), 104'857'600u);
+    insertLargePage();
+    EXPECT_EQ(cache.totalCostLimit(), 125'829'120u);
+    // Another page's eviction does not grow it.
+    const auto other = document->pages()[0]->copy();
+    other->setPageNumber(1);
+    other->setCacheCost(130'000'000);
+    cache.insert(other->uuid(), other, other->cacheCost());
+    EXPECT_EQ(cache.totalCostLimit(), 125'829'120u);
+    EXPECT_EQ(document->lastEvictedUUID(), other->uuid());
 }

@@ -115,6 +115,33 @@ QBPDFAttributedString QBPDFAttributedString::attributedSubstring(QBPDFRange rang
     return substring;
 }
 
+void QBPDFAttributedString::setParagraphStyles(const std::vector<StyledRange> &styles)
+{
+    std::vector<Run> runs;
+    runs.reserve(m_runs.size() + 2 * styles.size());
+    auto style = styles.cbegin();
+    qsizetype position = 0;
+    std::size_t index = 0;
+    while (position < m_text.size()) {
+        while (style != styles.cend() && style->range.end() <= position)
+            ++style;
+        QBPDFTextAttributes attributes = m_runs[index].attributes;
+        qsizetype end = runEnd(index);
+        if (style != styles.cend() && style->range.location <= position) {
+            attributes.paragraphStyle = style->style;
+            end = std::min(end, style->range.end());
+        } else if (style != styles.cend()) {
+            end = std::min(end, style->range.location);
+        }
+        if (runs.empty() || runs.back().attributes != attributes)
+            runs.push_back({position, std::move(attributes)});
+        position = end;
+        if (position == runEnd(index))
+            ++index;
+    }
+    m_runs = std::move(runs);
+}
+
 std::size_t QBPDFAttributedString::runIndexAt(qsizetype position) const
 {
     const auto after = std::upper_bound(m_runs.cbegin(), m_runs.cend(), position,

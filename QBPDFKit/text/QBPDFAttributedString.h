@@ -2,6 +2,7 @@
 
 #include "platform/QBPDFPlatformFont.h"
 #include "platform/QBPDFRange.h"
+#include "text/QBPDFParagraphStyle.h"
 
 #include <QColor>
 #include <QString>
@@ -19,6 +20,7 @@ struct QBPDFTextAttributes
     std::optional<float> kern;
     // The readable name of the PDF font the run was shown in.
     std::optional<QString> RZFontName;
+    std::optional<QBPDFParagraphStyle> paragraphStyle;
 
     bool operator==(const QBPDFTextAttributes &other) const = default;
 };
@@ -52,6 +54,17 @@ public:
     // receives the run that holds them.
     QBPDFTextAttributes attributesAt(qsizetype position, QBPDFRange *effectiveRange = nullptr) const;
     QBPDFAttributedString attributedSubstring(QBPDFRange range) const;
+
+    // A paragraph style and the characters it goes on.
+    struct StyledRange
+    {
+        QBPDFRange range;
+        QBPDFParagraphStyle style;
+    };
+    // Puts each style on its range's characters (other attributes stay), in one pass over the
+    // runs. The ranges are in ascending order and do not overlap; parts outside the text are
+    // ignored.
+    void setParagraphStyles(const std::vector<StyledRange> &styles);
 
     bool operator==(const QBPDFAttributedString &other) const = default;
 

@@ -20,7 +20,9 @@ qsizetype pageArgument(const QString &text, const char *what, qsizetype absent)
     return value;
 }
 
-// The page text of each chosen page in reading order, pages separated by a form feed.
+// The page text of each chosen page in reading order, pages separated by a form feed. The text
+// is the one selection and copy see: prepared for selection, so lines outside the crop box are
+// gone and the column analysis has set the reading order.
 int runText(const QStringList &given)
 {
     QStringList arguments = given;
@@ -38,7 +40,7 @@ int runText(const QStringList &given)
         throw ToolFailure{u"the document has no page %1"_s.arg(first)};
     for (qsizetype number = first; number <= last; ++number) {
         const auto &current = pages[number - 1];
-        current->prepareForSearch();
+        current->prepareForSelection();
         if (number > first)
             writeStdout("\f");
         writeStdout(current->pageString().toUtf8());
