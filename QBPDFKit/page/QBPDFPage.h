@@ -279,7 +279,9 @@ public:
     static QString fontDisplayNameFrom(const QString &fontName);
     // Drops the selection data (baselines, blobs, page text; cacheCost 0; both preparation
     // flags cleared) and hands the page fonts back to the document for removal. Called when
-    // the document's cache evicts the page; takes the page lock, not the selection lock.
+    // the document's cache evicts the page, on the evicting thread. Does nothing while the
+    // page is being prepared for selection (never call it from inside a preparation);
+    // otherwise waits for a parse of the page and for the page lock.
     void doneWithSelection();
     // Web addresses and phone numbers found in the page text.
     const QList<QBPDFDetectedLink> &clickableURLs() const { return m_clickableURLs; }

@@ -59,8 +59,15 @@ void QBPDFPage::prepareForSelection()
 
 void QBPDFPage::doneWithSelection()
 {
+    // While another thread prepares the page, the page keeps its data: that preparation
+    // puts it back into the cache with what it builds, and the evicting thread need not wait.
+    std::unique_lock selectionGuard(m_prepareForSelectionLock, std::try_to_lock);
+    if (!selectionGuard.owns_lock())
+        return;
     QList<std::shared_ptr<QBPDFFont>> fonts;
     {
+        // Not in the middle of a parse or of the queries that read the text model.
+        std::lock_guard parsing(m_parseLock);
         std::lock_guard guard(m_pageLock);
         m_pageBaselines.clear();
         m_pageTextBlobs.clear();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -289,6 +291,14 @@ TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
     EXPECT_EQ(pages[1]->pageString(), u"page text\n"_s);
     EXPECT_EQ(lineTexts(*pages[1]), QStringList{u"page text"_s});
     EXPECT_EQ(pages[1]->cacheCost(), quint64(content.size()));
+
+    // An eviction on another thread that meets a preparation under way leaves the page to it.
+    {
+        std::lock_guard preparing(pages[1]->prepareForSelectionLock());
+        std::thread([&] { pages[1]->doneWithSelection(); }).join();
+    }
+    EXPECT_TRUE(pages[1]->preparedForSelection());
+    EXPECT_EQ(pages[1]->pageString(), u"page text\n"_s);
 }
 
 TEST(QBPDFPageSelectionTest, APageLargerThanTheCacheRaisesTheLimitWhenEvictedAgain)
