@@ -367,7 +367,6 @@ private:
     void measureGlyphAdvances();
     // Steps of selection preparation that run under the page lock.
     void dropLinesOutsideCropBox();
-    bool runColumnAnalysis();
     void setParagraphStyles();
     // The character under the point on the first line hit, with or without a tolerance.
     qsizetype charPositionOnHitLine(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline,

@@ -41,7 +41,7 @@ void QBPDFPage::prepareForSelection()
             measureGlyphAdvances();
             std::lock_guard pageGuard(m_pageLock);
             dropLinesOutsideCropBox();
-            if (!m_pageBaselines.isEmpty() && runColumnAnalysis())
+            if (!m_pageBaselines.isEmpty() && prepareColumns())
                 setParagraphStyles();
         } catch (const QBPDFNamedException &exception) {
             logPreparationFailure(exception.reason(), description());
@@ -100,11 +100,6 @@ void QBPDFPage::dropLinesOutsideCropBox()
     // that on a quarter-turned page the lines along its longer side stay.
     if (hasCropBox())
         m_pageBaselines = baselinesWithinRects({pageBounds()});
-}
-
-bool QBPDFPage::runColumnAnalysis()
-{
-    return true; // column analysis plugs in here
 }
 
 void QBPDFPage::setParagraphStyles()

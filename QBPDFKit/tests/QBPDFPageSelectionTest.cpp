@@ -142,19 +142,23 @@ TEST(QbpdftoolCharAt, PrintsThePositionAndCharacterOrNone)
     EXPECT_EQ(beyond->exitCode, 1);
 }
 
-TEST(QBPDFPageSelectionTest, LinesOutsideTheCropBoxLeaveTheLinesButNotThePageText)
+TEST(QBPDFPageSelectionTest, LinesOutsideTheCropBoxAreDropped)
 {
     // Page text space starts at the crop box corner (100, 100): "inside" lies at (50, 50),
     // "edge" runs over the box's right side, "left" ends left of it and "above" is above it.
+    // The column analysis then rebuilds the page text from the lines that stay.
     const QByteArray content = "BT /F1 10 Tf 150 150 Td (inside) Tj ET BT /F1 10 Tf 380 250 Td (edge) Tj ET "
                                "BT /F1 10 Tf 20 200 Td (left) Tj ET BT /F1 10 Tf 150 600 Td (above) Tj ET";
     const auto cropped = preparedPage(content, "/MediaBox [0 0 612 792] /CropBox [100 100 400 400]");
-    EXPECT_EQ(cropped.page->pageString(), u"above\nedge\nleft\ninside\n"_s);
     EXPECT_EQ(lineTexts(*cropped.page), (QStringList{u"edge"_s, u"inside"_s}));
+    EXPECT_EQ(cropped.page->pageString(), u"edge\ninside\n"_s);
 
-    // Without a crop box every line stays, also those off the media box.
-    const auto uncropped = preparedPage("BT /F1 10 Tf 100 700 Td (on) Tj 0 400 Td (off) Tj ET");
-    EXPECT_EQ(lineTexts(*uncropped.page), (QStringList{u"off"_s, u"on"_s}));
+    // With no line in the crop box the column analysis finds nothing to regroup: the lines are
+    // gone and their characters stay in the page text.
+    const auto allOutside = preparedPage("BT /F1 10 Tf 20 200 Td (left) Tj ET BT /F1 10 Tf 150 600 Td (above) Tj ET",
+                                         "/MediaBox [0 0 612 792] /CropBox [100 100 400 400]");
+    EXPECT_TRUE(allOutside.page->pageBaselines().isEmpty());
+    EXPECT_EQ(allOutside.page->pageString(), u"above\nleft\n"_s);
 
     // A quarter-turned page 200 wide and 400 high is 400 wide in page text space: text near its
     // top edge lies right of x 200 and stays.

@@ -61,6 +61,8 @@ void QBPDFAttributedString::addAttributes(QBPDFRange range, const QBPDFTextAttri
             current.kern = attributes.kern;
         if (attributes.RZFontName)
             current.RZFontName = attributes.RZFontName;
+        if (attributes.paragraphStyle)
+            current.paragraphStyle = attributes.paragraphStyle;
     });
 }
 
