@@ -327,3 +327,30 @@ TEST(QBPDFPageSelectionTest, APageLargerThanTheCacheRaisesTheLimitWhenEvictedAga
     EXPECT_EQ(cache.totalCostLimit(), 125'829'120u);
     EXPECT_EQ(document->lastEvictedUUID(), other->uuid());
 }
+
+TEST(QBPDFPageSelectionTest, ThreadsPreparingPagesOfASmallCacheEachGetWholePages)
+{
+    const QByteArray content = "BT /F1 10 Tf 72 700 Td (page text) Tj ET";
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(std::vector<PdfBuilder::Page>(4, {612, 792, content})).build());
+    const auto &pages = document->pages();
+    // Room for one page: every preparation evicts another page, often one another thread reads.
+    document->preparedForSelectionCache().setTotalCostLimit(quint64(content.size()) * 3 / 2);
+    std::atomic<int> wrongTexts = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 4; ++round) {
+                const auto &page = pages[(t + round) % pages.size()];
+                page->prepareForSelection();
+                const QString text = page->pageString();
+                // Read while another thread may drop it: whole or empty, never torn.
+                if (text != u"page text\n"_s && !text.isEmpty())
+                    ++wrongTexts;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrongTexts, 0);
+    EXPECT_LE(document->preparedForSelectionCache().totalCost(), quint64(content.size()) * 3 / 2);
+}
