@@ -154,6 +154,11 @@ TEST(QBPDFGlyphAdvancesTest, TextStateScalesAndSpacesTheAdvances)
     EXPECT_EQ(measured("(A)", u"A"_s, font.get(), scaled), (Advances{9}));
     // A negative font size turns the glyphs but measures as its magnitude.
     EXPECT_EQ(measured("[(A) -500 (B)]", u"AB"_s, font.get(), textState(-10)), (Advances{6, 12}));
+    // Spacing, not scaled by the size, then works against the glyphs' advance.
+    QBPDFGraphicsState negative = textState(-10);
+    negative.setTcharSpacing(1);
+    negative.setTwordSpacing(2);
+    EXPECT_EQ(measured("(a b)", u"a b"_s, font.get(), negative), (Advances{4, 2, 4}));
 }
 
 TEST(QBPDFGlyphAdvancesTest, WidthsSumTheAdvancesAndLeaveTrailingBlanksOutOfTheDisplayWidth)

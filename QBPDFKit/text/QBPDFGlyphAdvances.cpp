@@ -47,8 +47,11 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
     // advances stay distances along the line, as for a mirrored text matrix, so that the line's
     // bounds and hit-tests keep a positive width (the blob knows which way its text runs).
     m_fontSize = std::abs(state.TfontSize());
-    m_charSpacing = state.TcharSpacing();
-    m_wordSpacing = state.TwordSpacing();
+    // Character and word spacing are not scaled by the size: at a negative size they move
+    // the text against the glyphs' own advance, and so shorten the distance along the line.
+    const double spacingSign = state.TfontSize() < 0 ? -1 : 1;
+    m_charSpacing = spacingSign * state.TcharSpacing();
+    m_wordSpacing = spacingSign * state.TwordSpacing();
     const QTransform textMatrix = state.textMatrix();
     const double textScale = std::abs(textMatrix.m11() == 0 ? textMatrix.m12() : textMatrix.m11());
     const QTransform ctm = state.CTM();
