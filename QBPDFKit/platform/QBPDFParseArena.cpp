@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <sys/mman.h>
@@ -12,6 +13,9 @@ constexpr std::size_t firstChunkSize = 64 * 1024;
 constexpr std::size_t largestChunkSize = 8 * 1024 * 1024;
 // Chunks this large are mapped on huge-page boundaries and offered huge pages.
 constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
+// Mapped chunks of ended arenas kept for the next parses: fresh memory costs a page fault and
+// the clearing of every page, which is most of what a parse of a large page would cost.
+constexpr std::size_t keptChunksLimit = 64 * 1024 * 1024;
 
 thread_local QBPDFParseArena *currentArena = nullptr;
 
@@ -34,13 +38,54 @@ std::byte *mapHugePageAligned(std::size_t size)
     return base + lead;
 }
 
+// Mapped chunks given back by ended arenas, for any thread's next parse.
+class KeptChunks
+{
+public:
+    std::byte *take(std::size_t size)
+    {
+        std::lock_guard guard(m_lock);
+        const auto found = std::find_if(m_chunks.begin(), m_chunks.end(), [size](const auto &chunk) { return chunk.second == size; });
+        if (found == m_chunks.end())
+            return nullptr;
+        std::byte *start = found->first;
+        m_bytes -= size;
+        m_chunks.erase(found);
+        return start;
+    }
+    // Keeps the chunk when there is room, else unmaps it.
+    void giveBack(std::byte *start, std::size_t size)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_bytes + size <= keptChunksLimit) {
+                m_chunks.emplace_back(start, size);
+                m_bytes += size;
+                return;
+            }
+        }
+        munmap(start, size);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<std::byte *, std::size_t>> m_chunks;
+    std::size_t m_bytes = 0;
+};
+
+KeptChunks &keptChunks()
+{
+    static KeptChunks chunks;
+    return chunks;
+}
+
 }
 
 QBPDFParseArena::~QBPDFParseArena()
 {
     for (const Chunk &chunk : m_chunks) {
         if (chunk.mapped)
-            munmap(chunk.start, chunk.size);
+            keptChunks().giveBack(chunk.start, chunk.size);
         else
             ::operator delete(chunk.start);
     }
@@ -84,7 +129,9 @@ void QBPDFParseArena::addChunk(std::size_t atLeast)
     const std::size_t size = std::max(std::min(previous * 2, largestChunkSize), atLeast);
     Chunk chunk{nullptr, size, false};
     if (size >= hugePageSize && size % hugePageSize == 0) {
-        chunk.start = mapHugePageAligned(size);
+        chunk.start = keptChunks().take(size);
+        if (!chunk.start)
+            chunk.start = mapHugePageAligned(size);
         chunk.mapped = chunk.start != nullptr;
     }
     if (!chunk.start)

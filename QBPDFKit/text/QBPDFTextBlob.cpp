@@ -41,14 +41,14 @@ QString rangeText(QBPDFRange range)
 std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, double ascent, double descent,
                                                          const QBPDFGraphicsState &gstate,
                                                          std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
-                                                         const QString &string)
+                                                         const QString &string, QByteArrayView content)
 {
-    return QBPDFMakeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, string);
+    return QBPDFMakeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, string, content);
 }
 
 QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
                              const QBPDFGraphicsState &gstate, std::shared_ptr<QBPDFObjectStream> object,
-                             QBPDFRange range, const QString &string)
+                             QBPDFRange range, const QString &string, QByteArrayView content)
     : m_gstate(gstate),
       m_contentObject(std::move(object)),
       m_string(withoutByteOrderMark(string)),
@@ -57,9 +57,11 @@ QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
       m_dataRange(range),
       m_location(location)
 {
-    const QByteArray content = decodedContentOf(m_contentObject);
+    const QByteArray decoded = content.isNull() ? decodedContentOf(m_contentObject) : QByteArray();
+    if (content.isNull())
+        content = decoded;
     if (range.location >= 0 && range.length >= 0 && range.location <= content.size())
-        m_blobStream = content.mid(range.location, range.length);
+        m_blobStream = content.sliced(range.location, std::min(range.length, content.size() - range.location)).toByteArray();
 }
 
 void QBPDFTextBlob::setWidth(double width)

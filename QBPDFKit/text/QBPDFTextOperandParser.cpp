@@ -246,7 +246,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     if (adjustmentsOnly && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
         return nullptr;
     const auto blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range,
-                                                adjustmentsOnly ? QString(u""_s) : text);
+                                                adjustmentsOnly ? QString(u""_s) : text, data);
     blob->setRunsLeftward(runsLeftward);
     blob->setHangsBelow(hangsBelow);
     if (adjustmentsOnly) {
