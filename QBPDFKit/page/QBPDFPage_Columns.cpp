@@ -36,6 +36,31 @@ QPointF probePoint(const QBPDFTextBlob &blob)
     return {blob.location().x() + blob.width() * 0.5, blob.location().y()};
 }
 
+// Puts the line into the group of the region of its first blob that lies in a region; at a
+// later blob in another region the rest of the line is split off and placed the same way. A
+// line with no blob in a region is left out.
+void groupLine(std::shared_ptr<QBPDFBaseline> line, const QList<QRectF> &regions,
+               QList<QList<std::shared_ptr<QBPDFBaseline>>> &groups)
+{
+    while (line) {
+        const QBPDFBaseline::Blobs &blobs = line->blobs();
+        qsizetype index = 0;
+        std::optional<qsizetype> region;
+        for (; index < blobs.size() && !region; ++index)
+            region = regionHolding(regions, probePoint(*blobs[index]));
+        if (!region)
+            return;
+        groups[*region].append(line);
+        std::shared_ptr<QBPDFTextBlob> firstElsewhere;
+        for (; index < blobs.size() && !firstElsewhere; ++index) {
+            const std::optional<qsizetype> other = regionHolding(regions, probePoint(*blobs[index]));
+            if (other && other != region)
+                firstElsewhere = blobs[index];
+        }
+        line = firstElsewhere ? line->splitBaselineAtBlob(firstElsewhere) : nullptr;
+    }
+}
+
 // Text without a font is set in the platform's default font.
 const QBPDFPlatformFont &defaultTypesettingFont()
 {
@@ -112,28 +137,9 @@ bool QBPDFPage::prepareColumns()
 void QBPDFPage::processColumns(const QList<QRectF> &regions)
 {
     std::lock_guard guard(m_pageLock);
-    // Each line goes to the region of its first blob in a region; at a later blob in another
-    // region the rest of the line is split off and placed as a line of its own.
     QList<QList<std::shared_ptr<QBPDFBaseline>>> groups(regions.size());
-    for (const auto &baseline : std::as_const(m_pageBaselines)) {
-        std::shared_ptr<QBPDFBaseline> line = baseline;
-        std::optional<qsizetype> lineRegion;
-        qsizetype index = 0;
-        while (line && index < line->blobs().size()) {
-            const std::shared_ptr<QBPDFTextBlob> blob = line->blobs()[index];
-            const std::optional<qsizetype> region = regionHolding(regions, probePoint(*blob));
-            if (region && !lineRegion) {
-                lineRegion = region;
-                groups[*region].append(line);
-            } else if (region && region != lineRegion) {
-                line = line->splitBaselineAtBlob(blob);
-                lineRegion.reset();
-                index = 0;
-                continue;
-            }
-            ++index;
-        }
-    }
+    for (const auto &baseline : std::as_const(m_pageBaselines))
+        groupLine(baseline, regions, groups);
     QList<std::shared_ptr<QBPDFBaseline>> regrouped;
     for (const auto &group : std::as_const(groups))
         regrouped.append(group);

@@ -100,13 +100,10 @@ TEST(QBPDFPageColumnsTest, RegionsSplitLinesAtTheGutterAndOrderThemRegionByRegio
 
 TEST(QBPDFPageColumnsTest, ATwoColumnPageListsItsLeftColumnFirst)
 {
-    const auto [document, page] = measuredPage(twoColumnContent());
+    const auto [document, page] = searchablePage(twoColumnContent());
     ASSERT_EQ(lineTexts(*page).first(), u"Left line 0Right line 0"_s);
 
-    {
-        std::lock_guard guard(page->pageLock());
-        ASSERT_TRUE(page->prepareColumns());
-    }
+    page->prepareForSelection();
 
     EXPECT_EQ(lineTexts(*page), twoColumnLines());
     EXPECT_EQ(page->pageBaselines().size(), 20);
