@@ -272,3 +272,20 @@ TEST(QBPDFPageColumnsTest, PageMarksAreDrawnWhereThePageShowsThem)
         EXPECT_NEAR(double(blackPixels), 5000.0, 400.0) << testCase.rotate;
     }
 }
+
+TEST(QBPDFPageColumnsTest, APageTooLargeForAnImageKeepsItsReadingOrder)
+{
+    // Half of 200,000 points square would be ten billion pixels: no image, no regions.
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages({{200000, 200000, twoColumnContent()}}).build());
+    const auto page = document->pages().first();
+    page->prepareForSearch();
+    const QString text = page->pageString();
+
+    const auto operation = QBPDFPreparePageColumnOperation::initWithPage(page);
+    operation->runWithTimeLimit(std::chrono::milliseconds(500));
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_TRUE(operation->scaledSubdivisions().isEmpty());
+
+    page->prepareForSelection();
+    EXPECT_EQ(page->pageString(), text);
+}
