@@ -148,8 +148,9 @@ void QBPDFPage::processColumns(const QList<QRectF> &regions)
     const std::shared_ptr<const QBPDFAttributedString> oldText = m_pageAttributedString;
     auto newText = std::make_shared<QBPDFAttributedString>();
     FontRunLookup fonts(*this);
+    const float spaceRatio = QBPDFBaseline::spaceRatioOf(*oldText);
     for (const auto &baseline : std::as_const(regrouped)) {
-        baseline->addBaselineBlobsToPageString(*newText, *oldText);
+        baseline->addBaselineBlobsToPageString(*newText, *oldText, spaceRatio);
         for (const auto &blob : baseline->blobs())
             fitBlobText(*newText, *blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }

@@ -422,11 +422,21 @@ std::shared_ptr<QBPDFBaseline> QBPDFBaseline::splitBaselineAtXPos(double x)
     return splitBaselineAtBlob(m_blobs[splitIndex]);
 }
 
+float QBPDFBaseline::spaceRatioOf(const QBPDFAttributedString &pageString)
+{
+    const QString &text = pageString.string();
+    return text.isEmpty() ? 0.0f : float(text.count(u' ')) / float(text.size());
+}
+
 void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageString,
                                                  const QBPDFAttributedString &oldPageString)
 {
-    const QString &oldText = oldPageString.string();
-    const float spaceRatio = oldText.isEmpty() ? 0.0f : float(oldText.count(u' ')) / float(oldText.size());
+    addBaselineBlobsToPageString(pageString, oldPageString, spaceRatioOf(oldPageString));
+}
+
+void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageString,
+                                                 const QBPDFAttributedString &oldPageString, float spaceRatio)
+{
     const bool spacesAreRare = spaceRatio < 0.05f;
     const qsizetype start = pageString.length();
     qsizetype count = 0;

@@ -114,6 +114,12 @@ public:
     // ranges, to a rebuilt page text; a space goes between blobs set apart on a page text
     // that has almost no spaces. Gives the blobs and the line their new ranges.
     void addBaselineBlobsToPageString(QBPDFAttributedString &pageString, const QBPDFAttributedString &oldPageString);
+    // The same with the old text's share of spaces worked out by the caller, once for all lines
+    // of a rebuild (counting it per line would make a rebuild quadratic in the page text).
+    void addBaselineBlobsToPageString(QBPDFAttributedString &pageString, const QBPDFAttributedString &oldPageString,
+                                      float spaceRatio);
+    // The share of spaces (U+0020) in a page text; 0 for an empty one.
+    static float spaceRatioOf(const QBPDFAttributedString &pageString);
 
     QString description();
 
