@@ -137,6 +137,8 @@ void QBPDFContentParser::parse(const QList<std::shared_ptr<QBPDFObjectStream>> &
     if (isPage)
         setUpDisplaySpace();
     joinStreams(streams);
+    if (QBPDFParseArena *arena = QBPDFParseArena::current())
+        arena->expectContentBytes(std::size_t(m_bytes.size()));
     applyFormMatrix();
     m_structure->setContentDataForParsingWithData(*m_content);
     if (!m_bytes.isEmpty())

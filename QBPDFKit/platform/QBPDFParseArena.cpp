@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr std::size_t firstChunkSize = 64 * 1024;
+constexpr std::size_t smallestChunkSize = 4 * 1024;
+// A parsed tree takes about this many bytes per byte of content.
+constexpr std::size_t treeBytesPerContentByte = 32;
 constexpr std::size_t largestChunkSize = 8 * 1024 * 1024;
 // Chunks this large are mapped on huge-page boundaries and offered huge pages.
 constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
@@ -91,6 +93,17 @@ QBPDFParseArena::~QBPDFParseArena()
     }
 }
 
+void QBPDFParseArena::expectContentBytes(std::size_t contentBytes)
+{
+    if (!m_chunks.empty())
+        return;
+    // Whole huge pages for a large tree, so its first chunk is mapped as the later ones are.
+    std::size_t size = std::clamp(contentBytes * treeBytesPerContentByte, smallestChunkSize, largestChunkSize);
+    if (size >= hugePageSize)
+        size = (size + hugePageSize - 1) / hugePageSize * hugePageSize;
+    m_firstChunkSize = size;
+}
+
 QBPDFParseArena *QBPDFParseArena::make()
 {
     auto arena = std::unique_ptr<QBPDFParseArena>(new QBPDFParseArena());
@@ -125,8 +138,8 @@ void *QBPDFParseArena::allocate(std::size_t bytes, std::size_t alignment)
 // chunks.
 void QBPDFParseArena::addChunk(std::size_t atLeast)
 {
-    const std::size_t previous = m_chunks.empty() ? firstChunkSize / 2 : m_chunks.back().size;
-    const std::size_t size = std::max(std::min(previous * 2, largestChunkSize), atLeast);
+    const std::size_t wanted = m_chunks.empty() ? m_firstChunkSize : std::min(m_chunks.back().size * 2, largestChunkSize);
+    const std::size_t size = std::max(wanted, atLeast);
     Chunk chunk{nullptr, size, false};
     if (size >= hugePageSize && size % hugePageSize == 0) {
         chunk.start = keptChunks().take(size);

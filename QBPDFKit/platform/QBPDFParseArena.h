@@ -29,6 +29,9 @@ public:
     void retain() { m_references.fetch_add(1, std::memory_order_relaxed); }
     void giveBack() { release(); }
     std::size_t reservedBytes() const { return m_reserved; }
+    // Sizes the first chunk for a tree of that much content, so that a small page takes one
+    // small chunk; no effect once the arena holds memory.
+    void expectContentBytes(std::size_t contentBytes);
 
     // The arena of the parse running on this thread, if any.
     static QBPDFParseArena *current();
@@ -67,6 +70,7 @@ private:
     std::byte *m_next = nullptr;
     std::byte *m_end = nullptr;
     std::size_t m_reserved = 0;
+    std::size_t m_firstChunkSize = 64 * 1024;
     std::atomic<std::size_t> m_references{1};
     std::unique_ptr<QBPDFParseArena> m_self;
 };

@@ -40,10 +40,13 @@ int runText(const QStringList &given)
         throw ToolFailure{u"the document has no page %1"_s.arg(first)};
     for (qsizetype number = first; number <= last; ++number) {
         const auto &current = pages[number - 1];
-        current->prepareForSelection();
+        current->prepareForSearch();
         if (number > first)
             writeStdout("\f");
         writeStdout(current->pageString().toUtf8());
+        // A page's text model and content tree go once it is written, so a long document is
+        // read in the memory of about one page.
+        current->resetContent();
     }
     return 0;
 }
