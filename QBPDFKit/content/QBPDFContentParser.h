@@ -49,7 +49,7 @@ private:
     public:
         explicit Op(QByteArrayView bytes) : m_key(packed(bytes.data(), bytes.size())), m_size(bytes.size()) {}
         template<std::size_t N>
-        bool operator==(const char (&text)[N]) const
+        Q_ALWAYS_INLINE bool operator==(const char (&text)[N]) const
         {
             return m_key == packed(text, qsizetype(N - 1));
         }

@@ -96,6 +96,8 @@ void QBPDFPage::parseContent()
             std::lock_guard guard(m_pageLock);
             m_streamStructure = structure;
         }
+        // The cost counts the content this parse reads, not every parse's since the page was made.
+        setCacheCost(0);
         try {
             parseContentStreams(streams, structure, retryCount);
             return;

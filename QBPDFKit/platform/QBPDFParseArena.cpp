@@ -122,12 +122,14 @@ void QBPDFParseArena::release()
 
 void *QBPDFParseArena::allocate(std::size_t bytes, std::size_t alignment)
 {
-    auto address = reinterpret_cast<std::uintptr_t>(m_next);
-    std::size_t padding = (alignment - address % alignment) % alignment;
+    // Alignments are powers of two.
+    const auto paddingAt = [alignment](const std::byte *at) {
+        return std::size_t(-reinterpret_cast<std::uintptr_t>(at)) & (alignment - 1);
+    };
+    std::size_t padding = paddingAt(m_next);
     if (!m_next || padding + bytes > std::size_t(m_end - m_next)) {
         addChunk(bytes + alignment);
-        address = reinterpret_cast<std::uintptr_t>(m_next);
-        padding = (alignment - address % alignment) % alignment;
+        padding = paddingAt(m_next);
     }
     std::byte *result = m_next + padding;
     m_next = result + bytes;

@@ -134,12 +134,12 @@ qint64 QBPDFStandardSecurityHandler::dictionaryRevision() const
 
 int QBPDFStandardSecurityHandler::keyLength(qint64 revision) const
 {
-    const std::optional<qint64> length = m_state.dictionary ? m_state.dictionary->length : std::nullopt;
-    if (revision < 3 || !length)
+    const qint64 length = m_state.dictionary ? m_state.dictionary->length.value_or(0) : 0;
+    if (revision < 3 || length == 0)
         return 5;
-    if (*length > 127)
+    if (length > 127)
         return 16;
-    return int(std::max<qint64>(*length / 8, 5)); // a damaged Length never gives a key too short for RC4
+    return int(std::max<qint64>(length / 8, 5)); // a damaged Length never gives a key too short for RC4
 }
 
 QByteArray QBPDFStandardSecurityHandler::fileKey(QByteArrayView paddedPassword, qint64 revision,

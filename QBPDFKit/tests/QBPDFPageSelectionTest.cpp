@@ -242,6 +242,7 @@ TEST(QBPDFPageSelectionTest, PreparedPagesGoIntoTheDocumentCacheUnderTheirConten
     page->prepareForSelection();
     EXPECT_EQ(page->pageString(), u"cached\n"_s);
     EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(page->cacheCost(), quint64(content.size()));
     EXPECT_EQ(cache.totalCost(), page->cacheCost());
 
     // A page without text is prepared and cached all the same, with nothing found on it.
