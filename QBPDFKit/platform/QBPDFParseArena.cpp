@@ -16,8 +16,9 @@ constexpr std::size_t largestChunkSize = 8 * 1024 * 1024;
 // Chunks this large are mapped on huge-page boundaries and offered huge pages.
 constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
 // Mapped chunks of ended arenas kept for the next parses: fresh memory costs a page fault and
-// the clearing of every page, which is most of what a parse of a large page would cost.
-constexpr std::size_t keptChunksLimit = 64 * 1024 * 1024;
+// the clearing of every page, which is most of what a parse of a large page costs (a 4 MB page
+// parses at about half the speed on fresh memory). Enough for the trees of a few large pages.
+constexpr std::size_t keptChunksLimit = 256 * 1024 * 1024;
 
 thread_local QBPDFParseArena *currentArena = nullptr;
 
