@@ -1,6 +1,8 @@
 #include "platform/QBPDFParseArena.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -9,12 +11,15 @@
 
 namespace {
 
-constexpr std::size_t smallestChunkSize = 4 * 1024;
-// A parsed tree takes about this many bytes per byte of content.
-constexpr std::size_t treeBytesPerContentByte = 32;
+constexpr std::size_t smallestChunkSize = 16 * 1024;
+// Chunks from this size on are mapped by the arena and kept for reuse: the heap would map them
+// afresh for every parse.
+constexpr std::size_t smallestMappedChunkSize = 64 * 1024;
 constexpr std::size_t largestChunkSize = 8 * 1024 * 1024;
 // Chunks this large are mapped on huge-page boundaries and offered huge pages.
 constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
+// A parsed tree takes about this many bytes per byte of content.
+constexpr std::size_t treeBytesPerContentByte = 32;
 // Mapped chunks of ended arenas kept for the next parses: fresh memory costs a page fault and
 // the clearing of every page, which is most of what a parse of a large page costs (a 4 MB page
 // parses at about half the speed on fresh memory). Enough for the trees of a few large pages.
@@ -22,47 +27,49 @@ constexpr std::size_t keptChunksLimit = 256 * 1024 * 1024;
 
 thread_local QBPDFParseArena *currentArena = nullptr;
 
-// `size` bytes on a huge-page boundary, or null when the system refuses.
-std::byte *mapHugePageAligned(std::size_t size)
+// `size` bytes of fresh memory, on a huge-page boundary and offered huge pages when that large;
+// null when the system refuses.
+std::byte *mapChunk(std::size_t size)
 {
-    const std::size_t padded = size + hugePageSize;
+    const std::size_t alignment = size >= hugePageSize ? hugePageSize : 1;
+    const std::size_t padded = size + alignment - 1;
     void *mapping = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return nullptr;
     auto *base = static_cast<std::byte *>(mapping);
-    const auto address = reinterpret_cast<std::uintptr_t>(base);
-    const std::size_t lead = (hugePageSize - address % hugePageSize) % hugePageSize;
+    const std::size_t lead = std::size_t(-reinterpret_cast<std::uintptr_t>(base)) & (alignment - 1);
     if (lead > 0)
         munmap(base, lead);
     if (const std::size_t trail = padded - lead - size; trail > 0)
         munmap(base + lead + size, trail);
     // Only advice: without transparent huge pages the chunk is ordinary memory.
-    madvise(base + lead, size, MADV_HUGEPAGE);
+    if (alignment == hugePageSize)
+        madvise(base + lead, size, MADV_HUGEPAGE);
     return base + lead;
 }
 
-// Mapped chunks given back by ended arenas, for any thread's next parse.
+// Mapped chunks given back by ended arenas, by size (powers of two), for any thread's next parse.
 class KeptChunks
 {
 public:
     std::byte *take(std::size_t size)
     {
         std::lock_guard guard(m_lock);
-        const auto found = std::find_if(m_chunks.begin(), m_chunks.end(), [size](const auto &chunk) { return chunk.second == size; });
-        if (found == m_chunks.end())
+        auto &chunks = m_bySize[std::countr_zero(size)];
+        if (chunks.empty())
             return nullptr;
-        std::byte *start = found->first;
+        std::byte *start = chunks.back();
+        chunks.pop_back();
         m_bytes -= size;
-        m_chunks.erase(found);
         return start;
     }
     // Keeps the chunk when there is room, else unmaps it.
     void giveBack(std::byte *start, std::size_t size)
     {
-        {
+        if (std::has_single_bit(size)) {
             std::lock_guard guard(m_lock);
             if (m_bytes + size <= keptChunksLimit) {
-                m_chunks.emplace_back(start, size);
+                m_bySize[std::countr_zero(size)].push_back(start);
                 m_bytes += size;
                 return;
             }
@@ -72,7 +79,7 @@ public:
 
 private:
     std::mutex m_lock;
-    std::vector<std::pair<std::byte *, std::size_t>> m_chunks;
+    std::array<std::vector<std::byte *>, 64> m_bySize;
     std::size_t m_bytes = 0;
 };
 
@@ -98,11 +105,7 @@ void QBPDFParseArena::expectContentBytes(std::size_t contentBytes)
 {
     if (!m_chunks.empty())
         return;
-    // Whole huge pages for a large tree, so its first chunk is mapped as the later ones are.
-    std::size_t size = std::clamp(contentBytes * treeBytesPerContentByte, smallestChunkSize, largestChunkSize);
-    if (size >= hugePageSize)
-        size = (size + hugePageSize - 1) / hugePageSize * hugePageSize;
-    m_firstChunkSize = size;
+    m_firstChunkSize = std::bit_ceil(std::clamp(contentBytes * treeBytesPerContentByte, smallestChunkSize, largestChunkSize));
 }
 
 QBPDFParseArena *QBPDFParseArena::make()
@@ -142,12 +145,12 @@ void *QBPDFParseArena::allocate(std::size_t bytes, std::size_t alignment)
 void QBPDFParseArena::addChunk(std::size_t atLeast)
 {
     const std::size_t wanted = m_chunks.empty() ? m_firstChunkSize : std::min(m_chunks.back().size * 2, largestChunkSize);
-    const std::size_t size = std::max(wanted, atLeast);
+    const std::size_t size = std::max(wanted, std::bit_ceil(atLeast));
     Chunk chunk{nullptr, size, false};
-    if (size >= hugePageSize && size % hugePageSize == 0) {
+    if (size >= smallestMappedChunkSize) {
         chunk.start = keptChunks().take(size);
         if (!chunk.start)
-            chunk.start = mapHugePageAligned(size);
+            chunk.start = mapChunk(size);
         chunk.mapped = chunk.start != nullptr;
     }
     if (!chunk.start)
