@@ -10,6 +10,8 @@ QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, const QB
 {
     const auto steps = recording.steps();
     if (QBPDFParseArena *arena = QBPDFParseArena::current()) {
+        arena->retain();
+        m_stepsArena = arena;
         using Step = QBPDFPathRecording::Step;
         auto *copy = static_cast<Step *>(arena->allocate(steps.size_bytes(), alignof(Step)));
         std::uninitialized_copy(steps.begin(), steps.end(), copy);
@@ -18,6 +20,12 @@ QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, const QB
         m_ownSteps.assign(steps.begin(), steps.end());
         m_pendingSteps = m_ownSteps;
     }
+}
+
+QBPDFContentPath::~QBPDFContentPath()
+{
+    if (m_stepsArena)
+        m_stepsArena->giveBack();
 }
 
 std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QBPDFPathRecording &recording, const QByteArray &data)

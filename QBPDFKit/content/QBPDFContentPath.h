@@ -9,6 +9,7 @@
 #include <mutex>
 
 class Node;
+class QBPDFParseArena;
 
 // One painted or clipping path of page content: its page-space geometry (the stroked outline
 // for a painted path, the path itself for a clip) and the operator bytes it was read from,
@@ -26,6 +27,7 @@ public:
     static std::shared_ptr<QBPDFContentPath> clipPath(const QBPDFPathRecording &recording, const QByteArray &data);
     // Use the makers above; public for the shared-pointer makers.
     QBPDFContentPath(const QBPDFPathRecording &recording, const QByteArray &data);
+    ~QBPDFContentPath() override;
 
     const QPainterPath &path() const;
     void setPath(const QPainterPath &path);
@@ -43,6 +45,8 @@ private:
     // keeps alive, or in m_ownSteps without one.
     mutable std::span<const QBPDFPathRecording::Step> m_pendingSteps;
     mutable std::vector<QBPDFPathRecording::Step> m_ownSteps;
+    // The arena that holds the steps, kept while this object lives.
+    QBPDFParseArena *m_stepsArena = nullptr;
     // m_path is still the centre line of a painted path.
     mutable bool m_strokePending = false;
     std::weak_ptr<Node> m_node;

@@ -57,6 +57,13 @@ TEST(QBPDFParseArenaTest, RecordedPathsGiveTheGeometryOfAPainterPathBuiltDirectl
         QBPDFParseArena::Scope scope;
         inArena = QBPDFContentPath::clipPath(recording, "0 0 m W n");
     }
+    std::shared_ptr<QBPDFContentPath> onHeapInParse;
+    {
+        // Made outside the arena during a parse: its steps, in the arena, keep it.
+        QBPDFParseArena::Scope scope;
+        onHeapInParse = std::make_shared<QBPDFContentPath>(recording, "0 0 m W n");
+    }
+    EXPECT_EQ(onHeapInParse->path(), expected);
     const auto onHeap = QBPDFContentPath::clipPath(recording, "0 0 m W n");
     recording.clear();
     EXPECT_EQ(inArena->path(), expected);
