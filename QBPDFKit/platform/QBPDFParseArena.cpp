@@ -33,7 +33,10 @@ std::byte *mapChunk(std::size_t size)
 {
     const std::size_t alignment = size >= hugePageSize ? hugePageSize : 1;
     const std::size_t padded = size + alignment - 1;
-    void *mapping = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A small chunk is filled in one go rather than a page fault at a time; a large one is left
+    // to fault in huge pages, which filling it now would not give.
+    const int populate = alignment == 1 ? MAP_POPULATE : 0;
+    void *mapping = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     if (mapping == MAP_FAILED)
         return nullptr;
     auto *base = static_cast<std::byte *>(mapping);
