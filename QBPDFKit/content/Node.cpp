@@ -5,8 +5,8 @@
 
 #include <vector>
 
-Node::Node(QBPDFStreamElement element, const std::shared_ptr<QBPDFStreamList> &list)
-    : m_element(std::move(element)), m_list(list)
+Node::Node(QBPDFStreamElement element, std::weak_ptr<QBPDFStreamList> list)
+    : m_element(std::move(element)), m_list(std::move(list))
 {
 }
 

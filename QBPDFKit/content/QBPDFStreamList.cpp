@@ -48,7 +48,7 @@ QBPDFStreamList::~QBPDFStreamList()
 
 std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement element)
 {
-    auto node = QBPDFMakeShared<Node>(std::move(element), shared_from_this());
+    auto node = QBPDFMakeShared<Node>(std::move(element), weak_from_this());
     node->m_element.associate(node);
     return node;
 }

@@ -11,9 +11,14 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
 
 std::shared_ptr<QBPDFStreamList> QBPDFStreamStructure::elements()
 {
+    return elementList().shared_from_this();
+}
+
+QBPDFStreamList &QBPDFStreamStructure::elementList()
+{
     if (!m_elements)
         m_elements = QBPDFMakeShared<QBPDFStreamList>(shared_from_this());
-    return m_elements;
+    return *m_elements;
 }
 
 QBPDFStreamStructure &QBPDFStreamStructure::innermostLevel()
@@ -33,7 +38,7 @@ std::shared_ptr<Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
     if (refusesEdit())
         return nullptr;
     markChanged();
-    return innermostLevel().elements()->append(std::move(element));
+    return innermostLevel().elementList().append(std::move(element));
 }
 
 QList<std::shared_ptr<Node>> QBPDFStreamStructure::prepend(const QList<QBPDFStreamElement> &elements)

@@ -152,6 +152,8 @@ private:
     };
 
     QBPDFStreamStructure &innermostLevel();
+    // The list itself, made on first use, for callers that need no reference of their own.
+    QBPDFStreamList &elementList();
     void openLevel(LevelKind kind);
     std::shared_ptr<QBPDFStreamStructure> closeLevel();
     // Appends the closed level as a substream followed by `closing`.
