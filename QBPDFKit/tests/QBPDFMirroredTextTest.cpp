@@ -70,7 +70,7 @@ TEST(QBPDFMirroredTextTest, PointsOnMirroredGlyphsFindThoseGlyphs)
         EXPECT_EQ(page->charPositionForPoint({300 - c.along * 2, 500 + c.up * 6}, nullptr), notFound);
 
         ASSERT_EQ(page->baselines().size(), 1);
-        const auto &line = page->baselines().first();
+        const auto line = page->baselines().first();
         const double left = c.along > 0 ? 300 : 300 - textWidth;
         EXPECT_NEAR(line->minX(), left, 0.01);
         EXPECT_NEAR(line->maxX(), left + textWidth, 0.01);
