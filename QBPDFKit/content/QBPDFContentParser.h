@@ -5,7 +5,7 @@
 #include "objects/QBPDFObjectTypes.h"
 
 #include <QList>
-#include <QPainterPath>
+#include <QTransform>
 #include <array>
 #include <memory>
 #include <optional>

@@ -9,17 +9,17 @@ QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, const QByteArray &d
 QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, const QByteArray &data) : m_data(data)
 {
     const auto steps = recording.steps();
-    if (QBPDFParseArena *arena = QBPDFParseArena::current()) {
-        arena->retain();
-        m_stepsArena = arena;
-        using Step = QBPDFPathRecording::Step;
-        auto *copy = static_cast<Step *>(arena->allocate(steps.size_bytes(), alignof(Step)));
-        std::uninitialized_copy(steps.begin(), steps.end(), copy);
-        m_pendingSteps = std::span<const Step>(copy, steps.size());
-    } else {
-        m_ownSteps.assign(steps.begin(), steps.end());
-        m_pendingSteps = m_ownSteps;
+    QBPDFParseArena *arena = QBPDFParseArena::current();
+    if (!arena) {
+        m_path = QBPDFPathRecording::painterPath(steps);
+        return;
     }
+    arena->retain();
+    m_stepsArena = arena;
+    using Step = QBPDFPathRecording::Step;
+    auto *copy = static_cast<Step *>(arena->allocate(steps.size_bytes(), alignof(Step)));
+    std::uninitialized_copy(steps.begin(), steps.end(), copy);
+    m_pendingSteps = std::span<const Step>(copy, steps.size());
 }
 
 QBPDFContentPath::~QBPDFContentPath()
@@ -40,20 +40,12 @@ std::shared_ptr<QBPDFContentPath> QBPDFContentPath::clipPath(const QBPDFPathReco
     return QBPDFMakeShared<QBPDFContentPath>(recording, data);
 }
 
-std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QPainterPath &path, const QByteArray &data)
-{
-    auto contentPath = QBPDFMakeShared<QBPDFContentPath>(path, data);
-    contentPath->m_strokePending = true;
-    return contentPath;
-}
-
 const QPainterPath &QBPDFContentPath::path() const
 {
     std::lock_guard guard(m_strokeMutex);
     if (!m_pendingSteps.empty()) {
         m_path = QBPDFPathRecording::painterPath(m_pendingSteps);
         m_pendingSteps = {};
-        m_ownSteps = {};
     }
     if (m_strokePending) {
         QPainterPathStroker stroker;
@@ -72,7 +64,6 @@ void QBPDFContentPath::setPath(const QPainterPath &path)
     std::lock_guard guard(m_strokeMutex);
     m_path = path;
     m_pendingSteps = {};
-    m_ownSteps = {};
     m_strokePending = false;
 }
 

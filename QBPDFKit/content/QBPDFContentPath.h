@@ -18,11 +18,9 @@ class QBPDFContentPath : public QBPDFTransformable
 {
 public:
     QBPDFContentPath(const QPainterPath &path, const QByteArray &data);
-    // A painted path, whose geometry is the outline of `path` stroked 2 units wide with butt
-    // caps and miter joins (the area that hit-tests it). The outline is made on first use:
-    // parsing strokes nothing.
-    static std::shared_ptr<QBPDFContentPath> paintedPath(const QPainterPath &path, const QByteArray &data);
-    // Paths as the parser recorded them; their geometry is made on first use.
+    // Paths as the parser recorded them. A painted path's geometry is the outline of the path
+    // stroked 2 units wide with butt caps and miter joins (the area that hit-tests it), a
+    // clip's the path itself; either is made on first use: parsing strokes nothing.
     static std::shared_ptr<QBPDFContentPath> paintedPath(const QBPDFPathRecording &recording, const QByteArray &data);
     static std::shared_ptr<QBPDFContentPath> clipPath(const QBPDFPathRecording &recording, const QByteArray &data);
     // Use the makers above; public for the shared-pointer makers.
@@ -41,10 +39,9 @@ public:
 private:
     mutable std::mutex m_strokeMutex;
     mutable QPainterPath m_path;
-    // The recorded steps not yet turned into m_path: in the parse's arena, which this object
-    // keeps alive, or in m_ownSteps without one.
+    // Recorded steps not yet turned into m_path, in the arena of the parse that made them
+    // (without one the path is made at once).
     mutable std::span<const QBPDFPathRecording::Step> m_pendingSteps;
-    mutable std::vector<QBPDFPathRecording::Step> m_ownSteps;
     // The arena that holds the steps, kept while this object lives.
     QBPDFParseArena *m_stepsArena = nullptr;
     // m_path is still the centre line of a painted path.

@@ -26,6 +26,7 @@ constexpr std::size_t treeBytesPerContentByte = 32;
 constexpr std::size_t keptChunksLimit = 256 * 1024 * 1024;
 
 thread_local QBPDFParseArena *currentArena = nullptr;
+std::atomic<int> liveArenas{0};
 
 // `size` bytes of fresh memory, on a huge-page boundary and offered huge pages when that large;
 // null when the system refuses.
@@ -96,6 +97,7 @@ KeptChunks &keptChunks()
 
 QBPDFParseArena::~QBPDFParseArena()
 {
+    --liveArenas;
     for (const Chunk &chunk : m_chunks) {
         if (chunk.mapped)
             keptChunks().giveBack(chunk.start, chunk.size);
@@ -113,13 +115,14 @@ void QBPDFParseArena::expectContentBytes(std::size_t contentBytes)
 
 QBPDFParseArena *QBPDFParseArena::make()
 {
+    ++liveArenas;
     auto arena = std::unique_ptr<QBPDFParseArena>(new QBPDFParseArena());
     QBPDFParseArena *made = arena.get();
     made->m_self = std::move(arena);
     return made;
 }
 
-void QBPDFParseArena::release()
+void QBPDFParseArena::giveBack()
 {
     if (m_references.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
@@ -169,6 +172,11 @@ QBPDFParseArena *QBPDFParseArena::current()
     return currentArena;
 }
 
+int QBPDFParseArena::liveCount()
+{
+    return liveArenas.load();
+}
+
 QBPDFParseArena::Scope::Scope()
 {
     if (currentArena)
@@ -182,5 +190,5 @@ QBPDFParseArena::Scope::~Scope()
     if (!m_owns)
         return;
     QBPDFParseArena *arena = std::exchange(currentArena, nullptr);
-    arena->release();
+    arena->giveBack();
 }

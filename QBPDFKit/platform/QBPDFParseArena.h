@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-// Memory for the objects of one content parse: nodes, numbers, names, text blobs and paths by
+// Memory for the objects of one content parse: nodes, numbers, text blobs and paths by
 // the hundred thousand, made together and freed together. They are carved from a few large
 // chunks instead of one heap allocation each, and chunks of a large parse are backed by huge
 // pages, so that a big page costs a handful of page faults instead of one per 4 KB.
@@ -27,7 +27,7 @@ public:
     void *allocate(std::size_t bytes, std::size_t alignment);
     // The allocator's side: each allocation it hands out keeps the arena until given back.
     void retain() { m_references.fetch_add(1, std::memory_order_relaxed); }
-    void giveBack() { release(); }
+    void giveBack();
     std::size_t reservedBytes() const { return m_reserved; }
     // Sizes the first chunk for a tree of that much content, so that a small page takes one
     // small chunk; no effect once the arena holds memory.
@@ -35,6 +35,8 @@ public:
 
     // The arena of the parse running on this thread, if any.
     static QBPDFParseArena *current();
+    // How many arenas are alive in the process: parses running and trees still held.
+    static int liveCount();
 
     // Makes an arena current on this thread for its lifetime; a scope inside another one keeps
     // the outer arena (a form parsed within a page parse shares the page's arena).
@@ -56,7 +58,6 @@ private:
     // object. The arena owns itself until the last reference goes.
     QBPDFParseArena() = default;
     static QBPDFParseArena *make();
-    void release();
 
     struct Chunk
     {

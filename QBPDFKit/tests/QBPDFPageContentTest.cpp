@@ -4,6 +4,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFPage.h"
+#include "platform/QBPDFParseArena.h"
 #include "streams/QBPDFLazyData.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
@@ -144,4 +145,20 @@ TEST(QBPDFPageContentTest, FontsByResourceName)
     page->setupFontInfo(page->pageDictionary()->object(u"Resources"_s), u"P"_s);
     EXPECT_EQ(page->fontWithName(u"F1"_s), font);
     EXPECT_EQ(fixture.document->lookupFont(font->fontDictionary()), font);
+}
+
+TEST(QBPDFPageContentTest, AParsedTreeLivesInOneArenaThatGoesWithTheDocument)
+{
+    const int arenasBefore = QBPDFParseArena::liveCount();
+    {
+        OnePage one("5 0 R");
+        one.pdf.setStream(5, "", "q 1 0 0 1 5 5 cm /P <</MCID 0>> BDC BT /F1 10 Tf (Hi) Tj ET EMC 0 0 10 10 re f Q");
+        one.open();
+        const auto structure = one.page->streamStructure();
+        ASSERT_TRUE(structure && !structure->isUnusable());
+        ASSERT_EQ(one.page->textBlobs().size(), 1);
+        EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore + 1);
+    }
+    // Nothing of the tree, its blobs or paths holds the arena once the document is gone.
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
 }

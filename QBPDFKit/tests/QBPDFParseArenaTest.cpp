@@ -9,6 +9,7 @@
 
 TEST(QBPDFParseArenaTest, ObjectsOutliveTheirScopeAndNestedScopesShareTheArena)
 {
+    const int arenasBefore = QBPDFParseArena::liveCount();
     std::shared_ptr<QString> survivor;
     {
         QBPDFParseArena::Scope scope;
@@ -29,8 +30,11 @@ TEST(QBPDFParseArenaTest, ObjectsOutliveTheirScopeAndNestedScopesShareTheArena)
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object.get()) % alignof(QString), 0u);
     }
     EXPECT_FALSE(QBPDFParseArena::current());
-    // The arena lives on for the object that outlived the parse.
+    // The arena lives on for the object that outlived the parse, and goes with it.
     EXPECT_EQ(*survivor, u"77777");
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore + 1);
+    survivor.reset();
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
     // Outside a parse objects come from the heap as usual.
     EXPECT_EQ(*QBPDFMakeShared<QString>(QStringLiteral("plain")), u"plain");
 }
@@ -57,13 +61,17 @@ TEST(QBPDFParseArenaTest, RecordedPathsGiveTheGeometryOfAPainterPathBuiltDirectl
         QBPDFParseArena::Scope scope;
         inArena = QBPDFContentPath::clipPath(recording, "0 0 m W n");
     }
+    const int arenasBefore = QBPDFParseArena::liveCount();
     std::shared_ptr<QBPDFContentPath> onHeapInParse;
     {
         // Made outside the arena during a parse: its steps, in the arena, keep it.
         QBPDFParseArena::Scope scope;
         onHeapInParse = std::make_shared<QBPDFContentPath>(recording, "0 0 m W n");
     }
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore + 1);
     EXPECT_EQ(onHeapInParse->path(), expected);
+    onHeapInParse.reset();
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
     const auto onHeap = QBPDFContentPath::clipPath(recording, "0 0 m W n");
     recording.clear();
     EXPECT_EQ(inArena->path(), expected);

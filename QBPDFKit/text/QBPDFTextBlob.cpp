@@ -58,10 +58,9 @@ QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
       m_location(location)
 {
     const QByteArray decoded = content.isNull() ? decodedContentOf(m_contentObject) : QByteArray();
-    if (content.isNull())
-        content = decoded;
-    if (range.location >= 0 && range.length >= 0 && range.location <= content.size())
-        m_blobStream = content.sliced(range.location, std::min(range.length, content.size() - range.location)).toByteArray();
+    const QByteArrayView bytes = content.isNull() ? QByteArrayView(decoded) : content;
+    if (range.location >= 0 && range.length >= 0 && range.location <= bytes.size())
+        m_blobStream = bytes.sliced(range.location, std::min(range.length, bytes.size() - range.location)).toByteArray();
 }
 
 void QBPDFTextBlob::setWidth(double width)
