@@ -1,5 +1,4 @@
 #include "content/QBPDFContentParser.h"
-#include "platform/QBPDFParseArena.h"
 
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamStructure.h"
@@ -15,9 +14,11 @@
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFLog.h"
+#include "platform/QBPDFParseArena.h"
 #include "streams/QBPDFLazyData.h"
 
 #include <QColor>
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -861,13 +862,16 @@ bool QBPDFContentParser::handleImage(const QString &name, const std::shared_ptr<
     return true;
 }
 
+// The ranges follow each other in content order, so the one holding a position is found by
+// binary search: a page may have thousands of streams and a blob asks for each of its operands.
 qsizetype QBPDFContentParser::streamIndexAtPosition(qsizetype position) const
 {
-    for (size_t i = 0; i < m_ranges.size(); ++i) {
-        if (m_ranges[i].location <= position && position < m_ranges[i].location + m_ranges[i].length)
-            return qsizetype(i);
-    }
-    return 0;
+    const auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), position,
+                                        [](qsizetype at, const StreamRange &range) { return at < range.location; });
+    if (after == m_ranges.begin())
+        return 0;
+    const auto holder = std::prev(after);
+    return position < holder->location + holder->length ? qsizetype(holder - m_ranges.begin()) : 0;
 }
 
 QBPDFObjectPtr QBPDFContentParser::resourcesAtPosition(qsizetype position) const
