@@ -18,6 +18,7 @@
 #include "xref/QBPDFXrefScanner.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <charconv>
 
 namespace {
@@ -187,11 +188,10 @@ QByteArray compressedObjectsStream(quint32 number, const CompressedObjects &list
             runLength = 0;
         }
         ++runLength;
+        // Type 2 rows: the object stream's number and the index in it, four bytes each.
+        const quint32 fields[] = {qToBigEndian(placement.stream), qToBigEndian(placement.index)};
         rows += char(2);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            rows += char((placement.stream >> shift) & 0xff);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            rows += char((placement.index >> shift) & 0xff);
+        rows.append(reinterpret_cast<const char *>(fields), sizeof fields);
     }
     closeRun();
     QBPDFDictionaryMap entries;
