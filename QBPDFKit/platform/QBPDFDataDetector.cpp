@@ -57,16 +57,20 @@ const QRegularExpression &expression(Pattern pattern)
 }
 
 // A web address ends before trailing punctuation of the sentence around it, and before a
-// closing bracket that it did not open.
+// closing bracket that it did not open. The brackets are counted once, so a long tail of
+// punctuation is trimmed in linear time.
 qsizetype trimmedAddressLength(QStringView address)
 {
+    qsizetype unclosedParentheses = address.count(u'(') - address.count(u')');
+    qsizetype unclosedBrackets = address.count(u'[') - address.count(u']');
     qsizetype length = address.size();
     while (length > 0) {
         const QChar last = address[length - 1];
-        const QStringView kept = address.first(length);
-        const bool unopened = (last == u')' && kept.count(u'(') < kept.count(u')'))
-            || (last == u']' && kept.count(u'[') < kept.count(u']'));
-        if (!unopened && !QStringView(u".,;:!?'\"").contains(last))
+        if (last == u')' && unclosedParentheses < 0)
+            ++unclosedParentheses;
+        else if (last == u']' && unclosedBrackets < 0)
+            ++unclosedBrackets;
+        else if (!QStringView(u".,;:!?'\"").contains(last))
             break;
         --length;
     }

@@ -33,6 +33,8 @@ TEST(QBPDFDataDetector, FindsWebAndMailAddresses)
         {u"Docs: example.com/guide\n"_s, {"link http://example.com/guide at 6+17"}},
         {u"Visit example.com."_s, {"link http://example.com at 6+11"}},
         {u"(http://x.org/a_(b))"_s, {"link http://x.org/a_(b) at 1+18"}},
+        // A long tail of closing brackets and punctuation, none of them opened in the address.
+        {u"http://x.org/a_(b)"_s + QString(100'000, u')') + u"].,"_s, {"link http://x.org/a_(b) at 0+18"}},
         // A mail address is one mailto: link, not also a web address for its domain.
         {u"Write to jo.doe@example.org today"_s, {"link mailto:jo.doe@example.org at 9+18"}},
         // Names that only look like addresses.
