@@ -10,6 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum class Pattern { SchemeAddress, WwwAddress, BareAddress, MailAddress, PhoneNumber };
+constexpr std::array kPatterns{Pattern::SchemeAddress, Pattern::WwwAddress, Pattern::BareAddress, Pattern::MailAddress,
+                               Pattern::PhoneNumber};
 
 // A match may not continue a word, a path or a number it is part of.
 const QString notAfterWordOrPath = u"(?<![\\w@.%+\\-/:])"_s;
@@ -47,10 +49,10 @@ const QRegularExpression &expression(Pattern pattern)
 {
     // One compiled set per thread: pages are prepared on several threads at once.
     thread_local const std::array expressions = [] {
-        std::array<QRegularExpression, 5> compiled;
-        for (int k = 0; k < 5; ++k)
-            compiled[k] = QRegularExpression(patternText(Pattern(k)), QRegularExpression::CaseInsensitiveOption
-                                                                         | QRegularExpression::UseUnicodePropertiesOption);
+        std::array<QRegularExpression, kPatterns.size()> compiled;
+        for (const Pattern pattern : kPatterns)
+            compiled[std::size_t(pattern)] = QRegularExpression(
+                patternText(pattern), QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         return compiled;
     }();
     return expressions[std::size_t(pattern)];
@@ -114,8 +116,7 @@ std::optional<QBPDFDetectedLink> detectedLink(Pattern pattern, const QRegularExp
 QList<QBPDFDetectedLink> QBPDFDataDetector::matchesInString(const QString &text)
 {
     QList<QBPDFDetectedLink> candidates;
-    for (const Pattern pattern : {Pattern::SchemeAddress, Pattern::WwwAddress, Pattern::BareAddress,
-                                  Pattern::MailAddress, Pattern::PhoneNumber}) {
+    for (const Pattern pattern : kPatterns) {
         auto matches = expression(pattern).globalMatch(text);
         while (matches.hasNext()) {
             if (auto link = detectedLink(pattern, matches.next()))
