@@ -1,8 +1,8 @@
 #include "content/QBPDFStreamElement.h"
 
+#include "content/NodeRef.h"
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamStructure.h"
-#include "content/NodeRef.h"
 #include "images/QBPDFImage.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectName.h"

@@ -7,8 +7,8 @@
 #include "objects/QBPDFObjectString.h"
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFFileReading.h"
 #include "platform/QBPDFException.h"
+#include "platform/QBPDFFileReading.h"
 #include "platform/QBPDFLog.h"
 #include "xref/QBPDFTrailer.h"
 

@@ -1,8 +1,8 @@
 #include "objects/QBPDFObjectReal.h"
 
 #include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFParseArena.h"
 #include "platform/QBPDFLog.h"
+#include "platform/QBPDFParseArena.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "page/QBPDFPage.h"
 
 #include "content/QBPDFContentParser.h"
-#include "text/QBPDFTextOperandParser.h"
 #include "content/QBPDFStreamStructure.h"
 #include "document/QBPDFDocument.h"
 #include "fonts/QBPDFFont.h"
@@ -11,12 +10,13 @@
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFGraphicsState.h"
+#include "parser/QBPDFUtilities.h"
 #include "platform/NotificationCenter.h"
 #include "platform/QBPDFLog.h"
 #include "streams/QBPDFLazyData.h"
-#include "parser/QBPDFUtilities.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFTextBlob.h"
+#include "text/QBPDFTextOperandParser.h"
 
 using namespace Qt::StringLiterals;
 
