@@ -205,6 +205,15 @@ TEST(QBPDFBaselineTest, ClearingContentLeavesATextMoveOrTakesRewrites)
     turned.setTextMatrix(QTransform(0, 1, -1, 0, 0, 0));
     const auto turnedBlob = makeBlob({0, u"abc"_s, {10, 10, 10}, 0}, turned, stream, {3, 5});
     EXPECT_EQ(QBPDFBaseline({turnedBlob}, {0, 3}).contentForClearing()[0].replacement, QByteArray("[-3000]TJ"));
+
+    // Moves too large or too fine for six significant digits stay plain decimals: a content
+    // stream reads no exponent.
+    QBPDFGraphicsState tiny = state;
+    tiny.setTfontSize(1.0 / 1024);
+    const auto tinyBlob = makeBlob({0, u"abc"_s, {10, 10, 10}, 0}, tiny, stream, {3, 5});
+    EXPECT_EQ(QBPDFBaseline({tinyBlob}, {0, 3}).contentForClearing()[0].replacement, QByteArray("[-30720000]TJ"));
+    const auto fineBlob = makeBlob({0, u"abc"_s, {0.0000001234, 0, 0}, 0}, state, stream, {3, 5});
+    EXPECT_EQ(QBPDFBaseline({fineBlob}, {0, 3}).contentForClearing()[0].replacement, QByteArray("[-0.000012]TJ"));
 }
 
 TEST(QBPDFBaselineTest, Gaps)

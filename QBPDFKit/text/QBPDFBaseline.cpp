@@ -1,12 +1,12 @@
 #include "text/QBPDFBaseline.h"
 
 #include "geometry/QBPDFGeometry.h"
+#include "parser/QBPDFUtilities.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <span>
 
@@ -85,14 +85,13 @@ double xScaleOf(const QTransform &matrix)
     return matrix.m11() != 0 ? matrix.m11() : std::hypot(matrix.m11(), matrix.m12());
 }
 
-// "[%g]TJ": a text move of `adjustment` thousandths of an em; 0 when it is no finite number.
+// "[n]TJ": a text move of `adjustment` thousandths of an em, written in plain decimals (a
+// content stream reads no exponent); 0 when it is no finite number.
 QByteArray textMoveOperation(double adjustment)
 {
     if (!std::isfinite(adjustment))
         adjustment = 0;
-    char digits[32];
-    const auto result = std::to_chars(std::begin(digits), std::end(digits), adjustment, std::chars_format::general, 6);
-    return "[" + QByteArray(digits, result.ptr - digits) + "]TJ";
+    return "[" + QBPDFTrimmedFloatBytes(adjustment) + "]TJ";
 }
 
 void lengthenRange(QBPDFTextBlob &blob, qsizetype by)
