@@ -206,6 +206,28 @@ TEST(QBPDFBaselineTest, ClearingContentLeavesATextMoveOrTakesRewrites)
     const auto turnedBlob = makeBlob({0, u"abc"_s, {10, 10, 10}, 0}, turned, stream, {3, 5});
     EXPECT_EQ(QBPDFBaseline({turnedBlob}, {0, 3}).contentForClearing()[0].replacement, QByteArray("[-3000]TJ"));
 
+    // The move takes the cleared glyphs' place at a negative size, under a mirroring matrix and
+    // at half width, where the advances on the page are half the text-space widths.
+    const auto stateWith = [&](auto change) {
+        QBPDFGraphicsState changed = state;
+        change(changed);
+        return changed;
+    };
+    const struct
+    {
+        QBPDFGraphicsState state;
+        QByteArray move;
+    } moves[] = {
+        {stateWith([](auto &s) { s.setTfontSize(-10); }), "[-3000]TJ"},
+        {stateWith([](auto &s) { s.setTextMatrix(QTransform(-1, 0, 0, 1, 0, 0)); }), "[-3000]TJ"},
+        {stateWith([](auto &s) { s.setCTM(QTransform(-2, 0, 0, -2, 0, 0)); }), "[-1500]TJ"},
+        {stateWith([](auto &s) { s.setThorizontalScaling(50); }), "[-6000]TJ"},
+    };
+    for (const auto &m : moves) {
+        const auto moved = makeBlob({0, u"abc"_s, {10, 10, 10}, 0}, m.state, stream, {3, 5});
+        EXPECT_EQ(QBPDFBaseline({moved}, {0, 3}).contentForClearing()[0].replacement, m.move) << m.move.toStdString();
+    }
+
     // Moves too large or too fine for six significant digits stay plain decimals: a content
     // stream reads no exponent.
     QBPDFGraphicsState tiny = state;

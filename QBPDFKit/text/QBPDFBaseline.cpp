@@ -3,6 +3,7 @@
 #include "geometry/QBPDFGeometry.h"
 #include "parser/QBPDFUtilities.h"
 #include "text/QBPDFAttributedString.h"
+#include "text/QBPDFGlyphAdvances.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <QStringList>
@@ -76,13 +77,6 @@ QBPDFRange intersection(QBPDFRange a, QBPDFRange b)
     const qsizetype start = std::max(a.location, b.location);
     const qsizetype end = std::min(endOf(a), endOf(b));
     return end > start ? QBPDFRange{start, end - start} : QBPDFRange{};
-}
-
-// The scale of a matrix along x: its a component, or the length of its x axis when a is 0
-// (a quarter turn), so that a turned matrix never divides by zero.
-double xScaleOf(const QTransform &matrix)
-{
-    return matrix.m11() != 0 ? matrix.m11() : std::hypot(matrix.m11(), matrix.m12());
 }
 
 // "[n]TJ": a text move of `adjustment` thousandths of an em, written in plain decimals (a
@@ -352,10 +346,12 @@ QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range,
         lastCleared = blob.get();
     }
     if (!rewrites && lastCleared) {
+        // Glyph widths are positive in text space, so the move standing in for them is negative
+        // whatever the sign of the font size or the mirroring of the matrices.
         const QBPDFGraphicsState &state = lastCleared->gstate();
-        const double width = rectForRangeInPageString(range).width() / xScaleOf(state.CTM());
-        edits.last().replacement =
-            textMoveOperation(width * -1000 / xScaleOf(state.textMatrix()) / state.TfontSize());
+        const double textSpaceWidth =
+            rectForRangeInPageString(range).width() / QBPDFGlyphAdvances::scaleAlongLine(state);
+        edits.last().replacement = textMoveOperation(textSpaceWidth * -1000 / std::abs(state.TfontSize()));
     }
     return edits;
 }

@@ -37,6 +37,15 @@ void QBPDFGlyphAdvances::measureTextBlob(QBPDFTextBlob &blob, const QBPDFFont *f
     measurement.storeOnBlob(blob);
 }
 
+double QBPDFGlyphAdvances::scaleAlongLine(const QBPDFGraphicsState &state)
+{
+    const QTransform textMatrix = state.textMatrix();
+    const double textScale = std::abs(textMatrix.m11() == 0 ? textMatrix.m12() : textMatrix.m11());
+    const QTransform ctm = state.CTM();
+    const double deviceScale = std::abs(std::abs(ctm.m11()) < quarterTurnEpsilon ? ctm.m12() : ctm.m11());
+    return std::abs(double(state.ThorizontalScaling())) * textScale * deviceScale;
+}
+
 QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font)
     : m_font(font),
       m_string(blob.string()),
@@ -52,11 +61,7 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
     const double spacingSign = state.TfontSize() < 0 ? -1 : 1;
     m_charSpacing = spacingSign * state.TcharSpacing();
     m_wordSpacing = spacingSign * state.TwordSpacing();
-    const QTransform textMatrix = state.textMatrix();
-    const double textScale = std::abs(textMatrix.m11() == 0 ? textMatrix.m12() : textMatrix.m11());
-    const QTransform ctm = state.CTM();
-    const double deviceScale = std::abs(std::abs(ctm.m11()) < quarterTurnEpsilon ? ctm.m12() : ctm.m11());
-    m_scale = std::abs(double(state.ThorizontalScaling())) * textScale * deviceScale;
+    m_scale = scaleAlongLine(state);
     m_wordMoveThreshold = (font ? font->widthForGlyph(' ') : 0) * 0.5 * 100 + 50;
 
     // One trailing blank is kept in the display width: it is usually a word space before the

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QBPDFFont;
+class QBPDFGraphicsState;
 class QBPDFTextBlob;
 
 // Measures the advance of every glyph a text blob shows, from its operand bytes (a string or a
@@ -25,6 +26,10 @@ public:
     // Measures `blob` with `font` (no font: every glyph is 0 wide and codes are one byte).
     // Sets widthsData always, width and widthForDisplay only when their sums are not 0.
     static void measureTextBlob(QBPDFTextBlob &blob, const QBPDFFont *font);
+    // How far one unit of text space along the line reaches on the page: the magnitudes of the
+    // horizontal scaling and of the x scales of the text matrix and the CTM (their b on a
+    // quarter turn), multiplied. Advances and text moves are measured with it.
+    static double scaleAlongLine(const QBPDFGraphicsState &state);
 
 private:
     QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font);
