@@ -328,3 +328,9 @@ QBPDFEdgeInsets QBPDFEdgeInsetsFromPDFArray(const QBPDFObjectPtr &array)
         return {};
     return QBPDFMakeEdgeInsets(numberOf(e[0]), numberOf(e[1]), numberOf(e[2]), numberOf(e[3]));
 }
+
+bool QBPDFRectsMeet(const QRectF &a, const QRectF &b)
+{
+    return CGRectGetMinX(a) <= CGRectGetMaxX(b) && CGRectGetMinX(b) <= CGRectGetMaxX(a)
+        && CGRectGetMinY(a) <= CGRectGetMaxY(b) && CGRectGetMinY(b) <= CGRectGetMaxY(a);
+}

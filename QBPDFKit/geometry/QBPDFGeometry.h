@@ -30,6 +30,9 @@ double CGRectGetMidY(const QRectF &rect);
 
 // Width and height made non-negative by moving the origin.
 QRectF QBPDFNormalizeRect(const QRectF &rect);
+// Whether the rectangles overlap or touch: sharing only an edge counts (QRectF::intersects
+// would say no).
+bool QBPDFRectsMeet(const QRectF &a, const QRectF &b);
 
 // Each coordinate rounded as numbers are written into PDF: to six decimals, with values
 // strictly between -0.000001 and 0.000001 made 0.

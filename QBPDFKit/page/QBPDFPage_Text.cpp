@@ -112,8 +112,7 @@ std::optional<QBPDFPlatformFont> QBPDFPage::platformFontFor(QBPDFFont &font, dou
     if (!name.isEmpty() && name == m_lastFontName && m_lastFontMatch)
         match = m_lastFontMatch->fontWithSize(size);
     // A subset's name carries a tag of its own before the "+".
-    if (const qsizetype plus = name.indexOf(u'+'); plus >= 0)
-        name = name.mid(plus + 1);
+    name = fontDisplayNameFrom(name);
     if (!match && !name.isEmpty()) {
         name = QBPDFFont::normalizedFontName(name);
         match = QBPDFPlatformFont::fontWithName(name, size);

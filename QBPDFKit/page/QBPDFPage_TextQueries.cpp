@@ -46,13 +46,6 @@ bool hangsBelowBaseline(const QBPDFBaseline &line)
     return std::any_of(blobs.cbegin(), blobs.cend(), [](const auto &blob) { return blob->hangsBelow(); });
 }
 
-// Edges that touch count as meeting.
-bool rectsMeet(const QRectF &a, const QRectF &b)
-{
-    return CGRectGetMinX(a) <= CGRectGetMaxX(b) && CGRectGetMinX(b) <= CGRectGetMaxX(a)
-        && CGRectGetMinY(a) <= CGRectGetMaxY(b) && CGRectGetMinY(b) <= CGRectGetMaxY(a);
-}
-
 // Origin at infinity, no size: what the union of no rectangles is.
 QRectF nullRect()
 {
@@ -77,7 +70,7 @@ QRectF unite(const QRectF &united, const QRectF &rect)
 // The common part; the null rectangle when they do not meet.
 QRectF intersection(const QRectF &a, const QRectF &b)
 {
-    if (!rectsMeet(a, b))
+    if (!QBPDFRectsMeet(a, b))
         return nullRect();
     const double minX = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
     const double minY = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
@@ -183,7 +176,7 @@ QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::baselinesWithinRects(const QLis
     QSet<const QBPDFBaseline *> taken;
     for (const QRectF &rect : rects) {
         for (const auto &line : m_pageBaselines) {
-            if (!taken.contains(line.get()) && rectsMeet(line->bounds(), rect)) {
+            if (!taken.contains(line.get()) && QBPDFRectsMeet(line->bounds(), rect)) {
                 taken.insert(line.get());
                 found.append(line);
             }

@@ -43,6 +43,28 @@ TEST(QBPDFGeometry, EdgesAreThoseOfTheNormalisedRect)
     EXPECT_EQ(QBPDFNormalizeRect(QRectF(10, 10, -4, -6)), QRectF(6, 4, 4, 6));
 }
 
+TEST(QBPDFGeometry, RectsMeetWhenTheyOverlapOrTouch)
+{
+    const QRectF unit(0, 0, 10, 10);
+    const struct
+    {
+        QRectF other;
+        bool meets;
+    } cases[] = {
+        {QRectF(5, 5, 10, 10), true},
+        {QRectF(10, 0, 5, 5), true},   // a shared edge
+        {QRectF(10, 10, 5, 5), true},  // a shared corner
+        {QRectF(10.01, 0, 5, 5), false},
+        {QRectF(3, 3, 0, 0), true},    // a point inside
+        {QRectF(20, 20, -15, -15), true}, // negative sizes count as normalised
+        {QRectF(0, -6, 10, 5), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(QBPDFRectsMeet(unit, c.other), c.meets) << c.other.x() << "," << c.other.y();
+        EXPECT_EQ(QBPDFRectsMeet(c.other, unit), c.meets);
+    }
+}
+
 TEST(QBPDFGeometry, RoundingAsWritten)
 {
     const struct

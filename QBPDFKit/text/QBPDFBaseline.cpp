@@ -41,13 +41,6 @@ QRectF blobRect(const QBPDFTextBlob &blob)
     return {blob.location().x(), y, blob.width(), blob.height()};
 }
 
-// Rectangles that share at least an edge meet.
-bool rectsMeet(const QRectF &a, const QRectF &b)
-{
-    return std::max(CGRectGetMinX(a), CGRectGetMinX(b)) <= std::min(CGRectGetMaxX(a), CGRectGetMaxX(b))
-        && std::max(CGRectGetMinY(a), CGRectGetMinY(b)) <= std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
-}
-
 // Half-open on the maximum edges, as a point belongs to one of two neighbouring rectangles.
 bool rectContains(const QRectF &rect, QPointF point)
 {
@@ -200,7 +193,7 @@ QBPDFBaseline::Blobs QBPDFBaseline::blobsWithinRects(const QList<QRectF> &rects)
     Blobs found;
     for (const QRectF &rect : rects) {
         for (const auto &blob : m_blobs) {
-            if (rectsMeet(blobRect(*blob), rect))
+            if (QBPDFRectsMeet(blobRect(*blob), rect))
                 found.append(blob);
         }
     }
