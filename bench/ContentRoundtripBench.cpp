@@ -3,8 +3,10 @@
 // and checks that every non-white-space byte of the content comes back exactly once, in order
 // (numbers compared by value, see comparableBytes). Run by bench/compare-roundtrip.
 //
-// Usage: content-roundtrip-bench [--repeat N] FILE...
-// Prints one "coverage" line per page whose bytes differ, then the summary lines.
+// Usage: content-roundtrip-bench [--repeat N] FILE...   (N at least 2, 5 when not given)
+// Prints one "coverage" line per page whose bytes differ, then the summary lines: the rates of
+// the first pass, whose trees are built on memory the process has not used before, apart from
+// those of the later passes, and how fast this machine gives a process fresh memory.
 
 #include "content/QBPDFStreamStructure.h"
 #include "document/QBPDFDocument.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/mman.h>
 
 namespace {
 
@@ -195,6 +198,35 @@ void runFile(const QString &path, bool firstPass, Totals &totals)
         }
     }
 }
+
+// How fast this machine hands a process memory it has not touched before: a page's first
+// write costs a fault and the page's clearing (on a virtual machine, often the host's backing
+// too). The first pass's trees are built on such memory; later passes reuse what the parse
+// arena kept. Mapped with huge-page advice, as the arena maps large chunks.
+double freshMemoryMegabytesPerSecond()
+{
+    constexpr std::size_t size = 64 << 20;
+    void *memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    madvise(memory, size, MADV_HUGEPAGE);
+    CpuTimer timer;
+    auto *bytes = static_cast<volatile char *>(memory);
+    for (std::size_t at = 0; at < size; at += 4096)
+        bytes[at] = 1;
+    const qint64 nanoseconds = timer.nsecsElapsed();
+    munmap(memory, size);
+    return nanoseconds > 0 ? double(size) / 1e6 * 1e9 / double(nanoseconds) : 0.0;
+}
+
+void printRates(const char *label, const Totals &totals)
+{
+    const double megabytes = double(totals.contentBytes) / 1e6;
+    const auto rate = [megabytes](qint64 nanoseconds) { return nanoseconds > 0 ? megabytes * 1e9 / double(nanoseconds) : 0.0; };
+    std::printf("%s: parse %.1f MB/s, parse+serialise %.1f MB/s, first use with fonts made %.1f MB/s\n", label,
+                rate(totals.parseNanoseconds), rate(totals.parseNanoseconds + totals.serialiseNanoseconds),
+                rate(totals.firstUseNanoseconds));
+}
 }
 
 int main(int argc, char **argv)
@@ -205,22 +237,21 @@ int main(int argc, char **argv)
     QStringList arguments = app.arguments().mid(1);
     int repeats = 5;
     if (arguments.size() >= 2 && arguments.first() == QLatin1String("--repeat")) {
-        repeats = std::max(1, arguments.at(1).toInt());
+        repeats = std::max(2, arguments.at(1).toInt());
         arguments = arguments.mid(2);
     }
-    Totals totals;
+    const double freshMemoryRate = freshMemoryMegabytesPerSecond();
+    Totals first, later;
     for (int pass = 0; pass < repeats; ++pass) {
         for (const QString &path : arguments)
-            runFile(path, pass == 0, totals);
+            runFile(path, pass == 0, pass == 0 ? first : later);
     }
 
-    const double megabytes = double(totals.contentBytes) / 1e6;
-    const auto rate = [megabytes](qint64 nanoseconds) { return nanoseconds > 0 ? megabytes * 1e9 / double(nanoseconds) : 0.0; };
-    std::printf("coverage: %d pages, %d exact, %d differing, %d unusable\n", totals.pages, totals.exact,
-                totals.differing, totals.unusable);
-    std::printf("throughput: %.2f MB of decoded content (%d passes): parse %.1f MB/s, parse+serialise %.1f MB/s, "
-                "first use with fonts made %.1f MB/s\n",
-                megabytes, repeats, rate(totals.parseNanoseconds), rate(totals.parseNanoseconds + totals.serialiseNanoseconds),
-                rate(totals.firstUseNanoseconds));
+    std::printf("coverage: %d pages, %d exact, %d differing, %d unusable\n", first.pages, first.exact, first.differing,
+                first.unusable);
+    std::printf("throughput on %.2f MB of decoded content, %d passes:\n", double(first.contentBytes) / 1e6, repeats);
+    printRates("  first pass (fresh memory)", first);
+    printRates("  later passes (memory reused)", later);
+    std::printf("  fresh memory on this machine: first touch at %.0f MB/s\n", freshMemoryRate);
     return 0;
 }
