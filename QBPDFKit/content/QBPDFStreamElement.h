@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geometry/QBPDFAffineTransform.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -93,7 +95,7 @@ public:
     };
 
     using Payload = std::variant<std::monostate, std::shared_ptr<QBPDFStreamStructure>, std::shared_ptr<QBPDFStreamable>,
-                                 QByteArray, std::shared_ptr<QBPDFContentPath>, TextShowing, FormInvocation, QTransform,
+                                 QByteArray, std::shared_ptr<QBPDFContentPath>, TextShowing, FormInvocation, QBPDFAffineTransform,
                                  std::shared_ptr<QBPDFImage>, std::shared_ptr<QBPDFObjectReal>, FontSetting, qint64,
                                  Offset, DashSetting, std::shared_ptr<QBPDFObjectName>, NamedColorSpace, ColorOperands,
                                  DeviceColor, Marking>;
