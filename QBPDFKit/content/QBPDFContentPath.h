@@ -4,6 +4,7 @@
 #include "content/QBPDFTransformable.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QPainterPath>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,7 @@ public:
     void applyTransform(const QTransform &transform) override;
 
 private:
-    mutable std::mutex m_strokeMutex;
+    mutable QMutex m_strokeMutex;
     mutable QPainterPath m_path;
     // Recorded steps not yet turned into m_path, in the arena of the parse that made them
     // (without one the path is made at once).

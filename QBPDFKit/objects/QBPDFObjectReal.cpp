@@ -41,7 +41,7 @@ QBPDFObjectReal::QBPDFObjectReal(FromSource, double value, QByteArrayView source
         std::copy(source.begin(), source.end(), m_shortSource.begin());
         m_shortSourceLength = quint8(source.size());
     } else {
-        m_longSource = source.toByteArray();
+        m_longSource = std::make_unique<const QByteArray>(source.toByteArray());
     }
     setRawLength(quint64(source.size()));
 }
@@ -50,7 +50,7 @@ QByteArrayView QBPDFObjectReal::sourceBytes() const
 {
     if (m_shortSourceLength > 0)
         return QByteArrayView(m_shortSource.data(), m_shortSourceLength);
-    return m_longSource;
+    return m_longSource ? QByteArrayView(*m_longSource) : QByteArrayView();
 }
 
 std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::realWithPtr(QByteArrayView text, const std::shared_ptr<QBPDFDocument> &document)

@@ -3,6 +3,7 @@
 #include "objects/QBPDFObject.h"
 
 #include <array>
+#include <memory>
 
 // A PDF real number (type code 7). A real read from bytes keeps them and is written back
 // unchanged; others are written with QBPDFTrimmedFloatConstrained within their raw length.
@@ -50,7 +51,7 @@ private:
     static constexpr qsizetype shortSourceCapacity = 23;
     std::array<char, shortSourceCapacity> m_shortSource{};
     quint8 m_shortSourceLength = 0;
-    QByteArray m_longSource;
+    std::unique_ptr<const QByteArray> m_longSource; // rare: a pointer keeps every number smaller
     double m_realValue;
 };
 

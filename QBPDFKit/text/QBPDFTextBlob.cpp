@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -60,7 +61,21 @@ QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
     const QByteArray decoded = content.isNull() ? decodedContentOf(m_contentObject) : QByteArray();
     const QByteArrayView bytes = content.isNull() ? QByteArrayView(decoded) : content;
     if (range.location >= 0 && range.length >= 0 && range.location <= bytes.size())
-        m_blobStream = bytes.sliced(range.location, std::min(range.length, bytes.size() - range.location)).toByteArray();
+        keepBlobStream(bytes.sliced(range.location, std::min(range.length, bytes.size() - range.location)));
+}
+
+void QBPDFTextBlob::keepBlobStream(QByteArrayView bytes)
+{
+    // A blob made by a parse lives in its arena, which lasts as long as the blob: the bytes can
+    // go there too, saving a heap allocation per text operation.
+    if (QBPDFParseArena *arena = QBPDFParseArena::current(); arena && !bytes.isEmpty()) {
+        auto *kept = static_cast<char *>(arena->allocate(std::size_t(bytes.size()), 1));
+        std::memcpy(kept, bytes.data(), std::size_t(bytes.size()));
+        m_blobStream = QByteArrayView(kept, bytes.size());
+    } else {
+        m_ownedBlobStream = bytes.toByteArray();
+        m_blobStream = m_ownedBlobStream;
+    }
 }
 
 void QBPDFTextBlob::setWidth(double width)

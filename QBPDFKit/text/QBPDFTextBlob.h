@@ -6,10 +6,10 @@
 #include "platform/QBPDFRange.h"
 
 #include <QList>
+#include <QMutex>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <mutex>
 #include <optional>
 
 class NodeRef;
@@ -56,7 +56,7 @@ public:
     void setWidthsData(const QByteArray &widths) { m_widthsData = widths; }
     qsizetype nWidths() const { return m_widthsData.size() / qsizetype(sizeof(double)); }
     // The operand bytes of the text-showing operator.
-    const QByteArray &blobStream() const { return m_blobStream; }
+    QByteArrayView blobStream() const { return m_blobStream; }
     std::shared_ptr<NodeRef> nodeRef() const;
     void setNodeRef(const std::shared_ptr<NodeRef> &nodeRef);
     QBPDFRange dataRange() const { return m_dataRange; }
@@ -110,7 +110,7 @@ public:
     // Content order: by offset within one stream, by stream identity across streams; never 0.
     int orderBlobs(const QBPDFTextBlob &other) const;
 
-    QByteArray dataForStream() const override { return m_blobStream; }
+    QByteArray dataForStream() const override { return m_blobStream.toByteArray(); }
     bool drawsInStream() const override { return true; }
     std::shared_ptr<QBPDFDocument> streamDocument() const override { return nullptr; }
     // Moves the location; scales ascent and descent by the transformed unit square's height and
@@ -120,6 +120,8 @@ public:
     QString description() const;
 
 private:
+    void keepBlobStream(QByteArrayView bytes);
+
     QBPDFGraphicsState m_gstate;
     std::shared_ptr<QBPDFObjectStream> m_contentObject;
     QString m_string;
@@ -128,8 +130,11 @@ private:
     double m_width = 0;
     double m_widthForDisplay = 0;
     QByteArray m_widthsData;
-    QByteArray m_blobStream;
-    mutable std::mutex m_nodeRefMutex;
+    // The operand bytes: in the parse arena beside the blob when one is running, else in
+    // m_ownedBlobStream.
+    QByteArrayView m_blobStream;
+    QByteArray m_ownedBlobStream;
+    mutable QMutex m_nodeRefMutex;
     std::shared_ptr<NodeRef> m_nodeRef;
     QBPDFRange m_dataRange;
     QPointF m_location;
