@@ -5,7 +5,7 @@
 
 #include <vector>
 
-Node::Node(QBPDFStreamElement element, std::weak_ptr<QBPDFStreamList> list)
+Node::Node(QBPDFStreamElement &&element, std::weak_ptr<QBPDFStreamList> list)
     : m_element(std::move(element)), m_list(std::move(list))
 {
 }

@@ -12,7 +12,7 @@ class Node : public std::enable_shared_from_this<Node>
 {
 public:
     // Nodes are made by QBPDFStreamList.
-    Node(QBPDFStreamElement element, std::weak_ptr<QBPDFStreamList> list);
+    Node(QBPDFStreamElement &&element, std::weak_ptr<QBPDFStreamList> list);
 
     const QBPDFStreamElement &element() const { return m_element; }
     std::shared_ptr<Node> next() const { return m_next; }

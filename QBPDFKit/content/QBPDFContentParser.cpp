@@ -518,8 +518,8 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
         std::array<double, 4> components{};
         QBPDFArrayList reals;
         for (int i = 0; i < count; ++i) {
-            components[size_t(i)] = numberOf(operand(i, count));
             reals.append(realOf(operand(i, count)));
+            components[size_t(i)] = reals.back()->realValue();
         }
         const QColor color = colorWithComponents(std::span(components).first(size_t(count)), current);
         stroking ? gstate->setStrokeColor(color) : gstate->setNonstrokeColor(color);
@@ -533,9 +533,10 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
         return false;
     std::array<double, 4> components{};
     QList<std::shared_ptr<QBPDFObjectReal>> reals;
+    reals.reserve(count);
     for (int i = 0; i < count; ++i) {
-        components[size_t(i)] = numberOf(operand(i, count));
         reals.append(realOf(operand(i, count)));
+        components[size_t(i)] = reals.back()->realValue();
     }
     const QColor color = colorWithComponents(std::span(components).first(size_t(count)), colorSpace);
     if (stroking) {

@@ -46,14 +46,14 @@ QBPDFStreamList::~QBPDFStreamList()
     deferredStructures = nullptr;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement element)
+std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element)
 {
     auto node = QBPDFMakeShared<Node>(std::move(element), weak_from_this());
     node->m_element.associate(node);
     return node;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::append(QBPDFStreamElement element)
+std::shared_ptr<Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
 {
     auto node = makeNode(std::move(element));
     if (m_tail)
@@ -63,7 +63,7 @@ std::shared_ptr<Node> QBPDFStreamList::append(QBPDFStreamElement element)
     return node;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::insert(QBPDFStreamElement element, const std::shared_ptr<Node> &anchor)
+std::shared_ptr<Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, const std::shared_ptr<Node> &anchor)
 {
     auto node = makeNode(std::move(element));
     if (anchor)

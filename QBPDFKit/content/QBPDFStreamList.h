@@ -64,9 +64,9 @@ public:
     bool isEmpty() const { return !m_head; }
 
     // A new node at the end.
-    std::shared_ptr<Node> append(QBPDFStreamElement element);
+    std::shared_ptr<Node> append(QBPDFStreamElement &&element);
     // A new node after `anchor` (a node of this list), or at the front without one.
-    std::shared_ptr<Node> insert(QBPDFStreamElement element, const std::shared_ptr<Node> &anchor);
+    std::shared_ptr<Node> insert(QBPDFStreamElement &&element, const std::shared_ptr<Node> &anchor);
     // Unlinks a node of this list; it keeps its previous node and list for insertBack.
     QBPDFStreamElement remove(const std::shared_ptr<Node> &node);
     // Puts a removed node back after its former predecessor (at the front when that is gone).
@@ -75,7 +75,7 @@ public:
     QBPDFStreamNodeSequence nodes() const { return QBPDFStreamNodeSequence(m_head); }
 
 private:
-    std::shared_ptr<Node> makeNode(QBPDFStreamElement element);
+    std::shared_ptr<Node> makeNode(QBPDFStreamElement &&element);
     void linkAfter(const std::shared_ptr<Node> &node, const std::shared_ptr<Node> &anchor);
     void linkAtFront(const std::shared_ptr<Node> &node);
 

@@ -56,7 +56,7 @@ QList<std::shared_ptr<Node>> QBPDFStreamStructure::insert(const QList<QBPDFStrea
     nodes.reserve(elements.size());
     for (auto element = elements.crbegin(); element != elements.crend(); ++element) {
         markChanged();
-        nodes.append(list->insert(*element, node));
+        nodes.append(list->insert(QBPDFStreamElement(*element), node));
     }
     return nodes;
 }
