@@ -11,6 +11,7 @@
 #include "platform/QBPDFLog.h"
 
 #include <QHash>
+#include <algorithm>
 #include <limits>
 
 
@@ -341,6 +342,16 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         appendTextForCode(text, code, oneByte);
     }
     return text;
+}
+
+bool QBPDFFont::showsSpace(QByteArrayView data) const
+{
+    if (!m_oneByteText)
+        return stringForData(data).contains(u' ');
+    return std::any_of(data.begin(), data.end(), [this](char byte) {
+        const char16_t unit = m_oneByteText->units[quint8(byte)];
+        return unit == u' ' || (unit == OneByteText::notOneUnit && m_oneByteText->texts[quint8(byte)].contains(u' '));
+    });
 }
 
 QString QBPDFFont::oneByteString(QByteArrayView data) const

@@ -39,6 +39,8 @@ public:
 
     // The text the bytes of a string operand show, as UTF-16 code units.
     QString stringForData(QByteArrayView data) const;
+    // Whether that text has a space in it; for a one-byte font, without building the text.
+    bool showsSpace(QByteArrayView data) const;
     // Width of a code in text-space units for a font size of 1.
     double widthForGlyph(quint32 code) const;
     // The character map's UTF-16BE units for the code (the code itself when the map has none);

@@ -38,12 +38,23 @@ bool sameMatrix(const QTransform &a, const QTransform &b)
         && a.dy() == b.dy();
 }
 
-// The matrix as its six-decimal text reads back. Beyond 1e9 a double keeps fewer than six
-// decimals anyway.
-QTransform roundedToSixDecimals(const QTransform &m)
+// The value with six decimals, as its six-decimal text reads back; halves round away from zero.
+// Beyond 1e9 a double keeps fewer than six decimals anyway. Done without the library's round,
+// which costs a call: every text positioning operator rounds twelve numbers.
+double roundedToSixDecimals(double value)
 {
-    const auto six = [](double value) { return std::abs(value) < 1e9 ? std::round(value * 1e6) / 1e6 : value; };
-    return QTransform(six(m.m11()), six(m.m12()), six(m.m21()), six(m.m22()), six(m.dx()), six(m.dy()));
+    if (!(std::abs(value) < 1e9))
+        return value;
+    const double scaled = value * 1e6;
+    // Below 1e15 the truncated value and the fraction left over are exact.
+    double whole = double(qint64(scaled));
+    const double fraction = scaled - whole;
+    if (fraction >= 0.5)
+        whole += 1;
+    else if (fraction <= -0.5)
+        whole -= 1;
+    // A value that rounds to zero keeps its sign.
+    return std::copysign(whole, scaled) / 1e6;
 }
 
 QColor orDefault(const QColor &color)
@@ -59,8 +70,14 @@ void setFloat(float &field, float value, float defaultValue)
 
 void setMatrix(QTransform &field, const QTransform &matrix)
 {
-    const QTransform rounded = roundedToSixDecimals(matrix);
-    field = sameMatrix(rounded, QTransform()) ? QTransform() : rounded;
+    const double m11 = roundedToSixDecimals(matrix.m11());
+    const double m12 = roundedToSixDecimals(matrix.m12());
+    const double m21 = roundedToSixDecimals(matrix.m21());
+    const double m22 = roundedToSixDecimals(matrix.m22());
+    const double dx = roundedToSixDecimals(matrix.dx());
+    const double dy = roundedToSixDecimals(matrix.dy());
+    const bool identity = m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0;
+    field = identity ? QTransform() : QTransform(m11, m12, m21, m22, dx, dy);
 }
 
 void setColor(QColor &field, const QColor &color)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 TEST(QBPDFGraphicsState, FreshStateHoldsDefaults)
@@ -67,6 +71,33 @@ TEST(QBPDFGraphicsState, MatricesKeepSixDecimals)
     EXPECT_EQ(read.dx(), 10);
     EXPECT_EQ(read.dy(), -20.5);
     EXPECT_TRUE(state.textLineMatrix().isIdentity());
+}
+
+// Every stored number is the one std::round gives at six decimals, bit for bit: halves away
+// from zero, the sign of a value rounded to zero, huge and non-finite values left as they are.
+TEST(QBPDFGraphicsState, SixDecimalRoundingMatchesTheLibrary)
+{
+    QList<double> values = {0.0000005, -0.0000005, 0.0000004999, -0.0000004, -0.0, 2.5e-6, -2.5e-6, 0.1234565,
+                            123456.7890125, -987654321.1234565, 999999999.9999995, 1e9, -1e9 - 0.5, 1e300,
+                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::denorm_min(), 0.49999999999999994e-6};
+    // A fixed spread of values of every size, with and without sign.
+    quint64 seed = 42;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = double(seed >> 11) / double(1ULL << 53);
+        values.append((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 20 - 8));
+    }
+    const auto bits = [](double value) { return std::bit_cast<quint64>(value); };
+    const auto expected = [](double value) { return std::abs(value) < 1e9 ? std::round(value * 1e6) / 1e6 : value; };
+    for (const double value : std::as_const(values)) {
+        SCOPED_TRACE(value);
+        QBPDFGraphicsState state;
+        state.setTextMatrix(QTransform(value, value, value, 2, value, value));
+        const QTransform stored = state.textMatrix();
+        for (const double number : {stored.m11(), stored.m12(), stored.m21(), stored.dx(), stored.dy()})
+            EXPECT_EQ(bits(number), bits(expected(value)));
+    }
 }
 
 TEST(QBPDFGraphicsState, CopiesAreIndependent)

@@ -54,7 +54,7 @@ TEST(QBPDFTextOperandParserTest, OperandsDecodeToGlyphCodes)
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.operand);
         const auto decoded = QBPDFTextOperandParser::decodeOperand(entry.operand, 62.5);
-        EXPECT_EQ(decoded.codes, entry.codes);
+        EXPECT_EQ(decoded.codeBytes(), entry.codes);
         EXPECT_EQ(QList<double>(decoded.adjustments.cbegin(), decoded.adjustments.cend()), entry.adjustments);
         EXPECT_EQ(QList<qsizetype>(decoded.spacePositions.cbegin(), decoded.spacePositions.cend()), entry.spaces);
     }
@@ -63,7 +63,7 @@ TEST(QBPDFTextOperandParserTest, OperandsDecodeToGlyphCodes)
 TEST(QBPDFTextOperandParserTest, IllegalHexDigitsAreReadAsALiteral)
 {
     LogCapture log;
-    EXPECT_EQ(QBPDFTextOperandParser::decodeOperand("<48zz>", 50).codes, "H48zz>");
+    EXPECT_EQ(QBPDFTextOperandParser::decodeOperand("<48zz>", 50).codeBytes(), "H48zz>");
     EXPECT_TRUE(log.contains(
         u"illegal character `z' encountered in hex string, attempting to parse as string literal instead."_s));
 }
@@ -116,6 +116,29 @@ TEST(QBPDFTextOperandParserTest, BlobsOfTextShowingOperators)
     // Adjustments alone make a blob without text, as wide as they move.
     EXPECT_EQ(blobs[3]->string(), QString());
     EXPECT_DOUBLE_EQ(blobs[3]->width(), 0.5);
+}
+
+TEST(QBPDFTextOperandParserTest, WideMovesBecomeWordSpacesUnlessTheTextHasItsOwn)
+{
+    const struct
+    {
+        const char *operand;
+        QString text;
+    } cases[] = {
+        {"[(a) -500 -500 (b)]", u"a  b"_s},
+        {"[-500 (a) -500 (b) -500]", u" a b "_s},
+        {"[(a b) -500 (c)]", u"a bc"_s},
+        {"[(ab) -20 (c) 500 (d)]", u"abcd"_s},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.operand);
+        std::shared_ptr<QBPDFDocument> document;
+        const auto page = preparedPage(QByteArray("BT /F1 10 Tf ") + entry.operand + " TJ ET", document);
+        ASSERT_TRUE(page);
+        const auto blobs = page->pageTextBlobs();
+        ASSERT_EQ(blobs.size(), 1);
+        EXPECT_EQ(blobs[0]->string(), entry.text);
+    }
 }
 
 TEST(QBPDFTextOperandParserTest, RewritesWhileTheMapIsSet)

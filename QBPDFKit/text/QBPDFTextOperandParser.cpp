@@ -19,7 +19,7 @@ constexpr double sameBaselineTolerance = 0.05;
 
 // Reads a literal string from just after its "(" to its matching ")" (or `end`) into `codes`;
 // answers the position after it.
-qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype end, QByteArray &codes)
+qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype end, QBPDFTextOperandParser::Codes &codes)
 {
     int depth = 1;
     while (position < end) {
@@ -28,25 +28,25 @@ qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype en
         while (plain < end && operand[plain] != '\\' && operand[plain] != '(' && operand[plain] != ')'
                && operand[plain] != '\r')
             ++plain;
-        codes.append(operand.sliced(position, plain - position));
+        codes.append(operand.data() + position, plain - position);
         position = plain;
         if (position >= end)
             break;
         const char c = operand[position++];
         if (c == '\\') {
             if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(operand.first(end), position))
-                codes += char(*byte);
+                codes.append(char(*byte));
         } else if (c == '\r') {
             // A carriage return, alone or before a line feed, is one line feed.
             if (position < end && operand[position] == '\n')
                 ++position;
-            codes += '\n';
+            codes.append('\n');
         } else {
             if (c == '(')
                 ++depth;
             else if (c == ')' && --depth == 0)
                 return position;
-            codes += c;
+            codes.append(c);
         }
     }
     return position;
@@ -54,7 +54,7 @@ qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype en
 
 // Reads a hex string from just after its "<"; a last odd digit counts as followed by 0. A byte
 // that is no digit falls back to reading the rest as a literal string, as some writers meant it.
-qsizetype decodeHex(QByteArrayView operand, qsizetype position, qsizetype end, QByteArray &codes)
+qsizetype decodeHex(QByteArrayView operand, qsizetype position, qsizetype end, QBPDFTextOperandParser::Codes &codes)
 {
     const qsizetype contentStart = position;
     int high = -1;
@@ -73,12 +73,12 @@ qsizetype decodeHex(QByteArrayView operand, qsizetype position, qsizetype end, Q
         if (high < 0) {
             high = value;
         } else {
-            codes += char(high << 4 | value);
+            codes.append(char(high << 4 | value));
             high = -1;
         }
     }
     if (high >= 0)
-        codes += char(high << 4);
+        codes.append(char(high << 4));
     return position;
 }
 
@@ -105,6 +105,22 @@ std::optional<bool> followingOperatorIsQuote(QByteArrayView data, qsizetype from
             return false;
     }
     return std::nullopt;
+}
+
+// Puts the code of a space in at each of the decoded word-space positions.
+void insertWordSpaces(QBPDFTextOperandParser::Decoded &decoded, bool twoByte)
+{
+    const QByteArrayView space = twoByte ? QByteArrayView("\0 ", 2) : QByteArrayView(" ");
+    QBPDFTextOperandParser::Codes spaced;
+    spaced.reserve(decoded.codes.size() + decoded.spacePositions.size() * space.size());
+    qsizetype copied = 0;
+    for (const qsizetype at : std::as_const(decoded.spacePositions)) {
+        spaced.append(decoded.codes.data() + copied, at - copied);
+        spaced.append(space.data(), space.size());
+        copied = at;
+    }
+    spaced.append(decoded.codes.data() + copied, decoded.codes.size() - copied);
+    decoded.codes = std::move(spaced);
 }
 
 } // namespace
@@ -152,7 +168,7 @@ std::optional<QByteArray> QBPDFTextOperandParser::rewriteText(const Decoded &dec
     if (!quote)
         return std::nullopt;
     QByteArray text = *quote ? "T* " : "";
-    const QByteArray &codes = decoded.codes;
+    const QByteArrayView codes = decoded.codeBytes();
     if (codes.startsWith("\xFE\xFF"))
         return text;
     const qsizetype step = twoByte ? 2 : 1;
@@ -220,17 +236,12 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     Decoded decoded = decodeOperand(operand, spaceWidth * 0.5 * 100 + 50);
 
     const bool rewriting = page.hasRewritesDictionary();
-    QString text = decoded.codes.isEmpty() || !font ? QString() : font->stringForData(decoded.codes);
-    // Wide moves stand for word spaces where the text has none of its own.
-    if (!decoded.spacePositions.isEmpty() && !decoded.codes.isEmpty() && !rewriting && !text.contains(u' ')) {
-        const QByteArray space = twoByte ? QByteArray("\0 ", 2) : QByteArray(" ");
-        qsizetype inserted = 0;
-        for (const qsizetype at : std::as_const(decoded.spacePositions)) {
-            decoded.codes.insert(at + inserted, space);
-            inserted += space.size();
-        }
-        if (font)
-            text = font->stringForData(decoded.codes);
+    QString text;
+    if (font && !decoded.codes.isEmpty()) {
+        // Wide moves stand for word spaces where the text has none of its own.
+        if (!decoded.spacePositions.isEmpty() && !rewriting && !font->showsSpace(decoded.codeBytes()))
+            insertWordSpaces(decoded, twoByte);
+        text = font->stringForData(decoded.codeBytes());
     }
 
     // The last blob's baseline and the new blob's place in the list are read and set at once.

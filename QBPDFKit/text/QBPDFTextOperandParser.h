@@ -29,12 +29,15 @@ public:
 
     // The decoded operand: glyph codes, the adjustments by the index of the code they stand
     // before, and where word spaces were seen.
+    // Kept in place for the usual short operand: this runs for every text operator.
+    using Codes = QVarLengthArray<char, 256>;
     struct Decoded
     {
-        QByteArray codes;
-        // Kept in place for the usual short operand: this runs for every text operator.
+        Codes codes;
         QVarLengthArray<double, 64> adjustments;
         QVarLengthArray<qsizetype, 8> spacePositions;
+
+        QByteArrayView codeBytes() const { return {codes.data(), codes.size()}; }
     };
     // Decodes a string, hex string or "TJ" array; adjustments below -threshold mark spaces.
     static Decoded decodeOperand(QByteArrayView operand, double threshold);
