@@ -5,6 +5,7 @@
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFLog.h"
+#include "text/QBPDFAffineMatrix.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <charconv>
@@ -207,11 +208,14 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     const QByteArrayView operand = data.sliced(range.location, range.length);
     const auto gstate = page.gstate();
     const double fontSize = gstate->TfontSize();
-    const QTransform textSpace(fontSize * gstate->ThorizontalScaling(), 0, 0, fontSize, 0, gstate->Trise());
-    const QTransform textRendering = textSpace * gstate->textMatrix() * gstate->CTM();
-    const QPointF origin(textRendering.dx(), textRendering.dy());
+    const auto textSpace =
+        QBPDFAffineMatrix::withValues(fontSize * gstate->ThorizontalScaling(), 0, 0, fontSize, 0, gstate->Trise());
+    const auto textMatrix = QBPDFAffineMatrix::of(gstate->textMatrix());
+    const auto ctm = QBPDFAffineMatrix::of(gstate->CTM());
+    const QBPDFAffineMatrix textRendering = textSpace * textMatrix * ctm;
+    const QPointF origin(textRendering.dx, textRendering.dy);
     // Where the text's x axis points left in display space, its glyphs follow each other leftwards.
-    const bool runsLeftward = textRendering.m11() < 0;
+    const bool runsLeftward = textRendering.m11 < 0;
 
     const QString fontName = gstate->Tfont();
     const auto font = fontName.isNull() ? nullptr : page.fontWithName(fontName);
@@ -220,15 +224,14 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     const double fontDescent = font ? font->descent() : 0;
 
     // The band above and below the baseline, in display space.
-    const auto linear = [](const QTransform &m) { return QTransform(m.m11(), m.m12(), m.m21(), m.m22(), 0, 0); };
-    const QTransform scale = linear(gstate->CTM()) * linear(gstate->textMatrix()) * textSpace;
+    const QBPDFAffineMatrix scale = ctm.linear() * textMatrix.linear() * textSpace;
     const auto extent = [&](double height) {
-        const QTransform m = QTransform::fromTranslate(0, height) * scale;
-        return std::abs(m.dy() != 0 ? m.dy() : m.dx());
+        const QBPDFAffineMatrix m = QBPDFAffineMatrix::translation(0, height) * scale;
+        return std::abs(m.dy != 0 ? m.dy : m.dx);
     };
     // Glyphs turned upside down (a negative font size, a mirroring matrix) hang from the
     // baseline: their ascent reaches below it and their descent above.
-    const bool hangsBelow = scale.m22() < 0;
+    const bool hangsBelow = scale.m22 < 0;
     const double ascent = extent(hangsBelow ? fontDescent : fontAscent);
     const double descent = -extent(hangsBelow ? fontAscent : fontDescent);
 
