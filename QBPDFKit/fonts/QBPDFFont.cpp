@@ -469,20 +469,31 @@ double QBPDFFont::metric(const char *key, int boxIndex, double fallback) const
     return result;
 }
 
+template <typename Compute>
+double QBPDFFont::lazyMetric(LazyMetric &metric, Compute compute) const
+{
+    if (!metric.known.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!metric.known.load(std::memory_order_relaxed)) {
+            metric.value = compute();
+            metric.known.store(true, std::memory_order_release);
+        }
+    }
+    return metric.value;
+}
+
 double QBPDFFont::ascent() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_ascent)
-        m_ascent = metric("Ascent", 3, m_fontForWidths ? m_fontForWidths->ascent() / measuringSize : 1);
-    return *m_ascent;
+    return lazyMetric(m_ascent, [this] {
+        return metric("Ascent", 3, m_fontForWidths ? m_fontForWidths->ascent() / measuringSize : 1);
+    });
 }
 
 double QBPDFFont::descent() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_descent)
-        m_descent = metric("Descent", 1, m_fontForWidths ? m_fontForWidths->descent() / measuringSize : 0);
-    return *m_descent;
+    return lazyMetric(m_descent, [this] {
+        return metric("Descent", 1, m_fontForWidths ? m_fontForWidths->descent() / measuringSize : 0);
+    });
 }
 
 quint32 QBPDFFont::descriptorFlags() const

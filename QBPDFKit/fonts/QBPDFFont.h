@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTransform>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -105,9 +106,16 @@ private:
     quint8 m_fontType = QBPDFFontTypeUnknown;
     quint32 m_firstChar = 0;
     quint32 m_lastChar = 0;
-    // Worked out on first use; 0 is a value like any other.
-    mutable std::optional<double> m_ascent;
-    mutable std::optional<double> m_descent;
+    // Worked out on first use under the lock, then read without it: every text operator asks.
+    struct LazyMetric
+    {
+        std::atomic<bool> known{false};
+        double value = 0;
+    };
+    template <typename Compute>
+    double lazyMetric(LazyMetric &metric, Compute compute) const;
+    mutable LazyMetric m_ascent;
+    mutable LazyMetric m_descent;
     // Widths taken from the PDF or a standard table; entries past the end are 0. A table
     // that exists may be empty (m_hasWidthTable).
     bool m_hasWidthTable = false;
