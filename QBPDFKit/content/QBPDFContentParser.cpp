@@ -750,7 +750,7 @@ bool QBPDFContentParser::paintPath(const Token &token, bool clip)
     if (clip)
         m_path.closeSubpath();
     const qsizetype start = QBPDFSkipWhitespaceAndComments(m_bytes.first(token.start), std::max(m_pathStart, m_dataMark));
-    const QByteArray bytes = m_bytes.sliced(start, token.end() - start).toByteArray();
+    const QByteArrayView bytes = m_bytes.sliced(start, token.end() - start);
     const auto contentPath = clip ? QBPDFContentPath::clipPath(m_path, bytes) : QBPDFContentPath::paintedPath(m_path, bytes);
     endPath();
     addElement(start, token.end(), [&] {

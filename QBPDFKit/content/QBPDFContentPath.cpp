@@ -3,39 +3,51 @@
 #include "platform/QBPDFParseArena.h"
 
 #include <QPainterPathStroker>
+#include <cstring>
 
-QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, const QByteArray &data) : m_path(path), m_data(data) {}
+QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, QByteArrayView data)
+    : m_path(path), m_ownedData(data.toByteArray())
+{
+    m_data = m_ownedData;
+}
 
-QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, const QByteArray &data) : m_data(data)
+QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, QByteArrayView data)
 {
     const auto steps = recording.steps();
     QBPDFParseArena *arena = QBPDFParseArena::current();
     if (!arena) {
         m_path = QBPDFPathRecording::painterPath(steps);
+        m_ownedData = data.toByteArray();
+        m_data = m_ownedData;
         return;
     }
     arena->retain();
-    m_stepsArena = arena;
+    m_arena = arena;
     using Step = QBPDFPathRecording::Step;
     auto *copy = static_cast<Step *>(arena->allocate(steps.size_bytes(), alignof(Step)));
     std::uninitialized_copy(steps.begin(), steps.end(), copy);
     m_pendingSteps = std::span<const Step>(copy, steps.size());
+    if (!data.isEmpty()) {
+        auto *bytes = static_cast<char *>(arena->allocate(std::size_t(data.size()), 1));
+        std::memcpy(bytes, data.data(), std::size_t(data.size()));
+        m_data = QByteArrayView(bytes, data.size());
+    }
 }
 
 QBPDFContentPath::~QBPDFContentPath()
 {
-    if (m_stepsArena)
-        m_stepsArena->giveBack();
+    if (m_arena)
+        m_arena->giveBack();
 }
 
-std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QBPDFPathRecording &recording, const QByteArray &data)
+std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QBPDFPathRecording &recording, QByteArrayView data)
 {
     auto contentPath = QBPDFMakeShared<QBPDFContentPath>(recording, data);
     contentPath->m_strokePending = true;
     return contentPath;
 }
 
-std::shared_ptr<QBPDFContentPath> QBPDFContentPath::clipPath(const QBPDFPathRecording &recording, const QByteArray &data)
+std::shared_ptr<QBPDFContentPath> QBPDFContentPath::clipPath(const QBPDFPathRecording &recording, QByteArrayView data)
 {
     return QBPDFMakeShared<QBPDFContentPath>(recording, data);
 }

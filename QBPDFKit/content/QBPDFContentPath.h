@@ -18,19 +18,19 @@ class QBPDFParseArena;
 class QBPDFContentPath : public QBPDFTransformable
 {
 public:
-    QBPDFContentPath(const QPainterPath &path, const QByteArray &data);
+    QBPDFContentPath(const QPainterPath &path, QByteArrayView data);
     // Paths as the parser recorded them. A painted path's geometry is the outline of the path
     // stroked 2 units wide with butt caps and miter joins (the area that hit-tests it), a
     // clip's the path itself; either is made on first use: parsing strokes nothing.
-    static std::shared_ptr<QBPDFContentPath> paintedPath(const QBPDFPathRecording &recording, const QByteArray &data);
-    static std::shared_ptr<QBPDFContentPath> clipPath(const QBPDFPathRecording &recording, const QByteArray &data);
+    static std::shared_ptr<QBPDFContentPath> paintedPath(const QBPDFPathRecording &recording, QByteArrayView data);
+    static std::shared_ptr<QBPDFContentPath> clipPath(const QBPDFPathRecording &recording, QByteArrayView data);
     // Use the makers above; public for the shared-pointer makers.
-    QBPDFContentPath(const QBPDFPathRecording &recording, const QByteArray &data);
+    QBPDFContentPath(const QBPDFPathRecording &recording, QByteArrayView data);
     ~QBPDFContentPath() override;
 
     const QPainterPath &path() const;
     void setPath(const QPainterPath &path);
-    const QByteArray &data() const { return m_data; }
+    QByteArrayView data() const { return m_data; }
     // The node whose path or clipPath element holds this object (weak).
     std::shared_ptr<Node> node() const { return m_node.lock(); }
     void setNode(const std::shared_ptr<Node> &node) { m_node = node; }
@@ -43,10 +43,13 @@ private:
     // Recorded steps not yet turned into m_path, in the arena of the parse that made them
     // (without one the path is made at once).
     mutable std::span<const QBPDFPathRecording::Step> m_pendingSteps;
-    // The arena that holds the steps, kept while this object lives.
-    QBPDFParseArena *m_stepsArena = nullptr;
+    // The arena that holds the steps and the bytes, kept while this object lives.
+    QBPDFParseArena *m_arena = nullptr;
     // m_path is still the centre line of a painted path.
     mutable bool m_strokePending = false;
     std::weak_ptr<Node> m_node;
-    const QByteArray m_data;
+    // The operator bytes: in the arena when there is one, else in m_ownedData. Large paths
+    // take many kilobytes, which the heap would hand out afresh for every parse.
+    QByteArrayView m_data;
+    QByteArray m_ownedData;
 };

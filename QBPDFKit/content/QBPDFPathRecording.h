@@ -20,6 +20,10 @@ public:
         Kind kind;
     };
 
+    // Room for the usual path from the start: growing step by step costs more than the
+    // few kilobytes.
+    QBPDFPathRecording() { m_steps.reserve(256); }
+
     void moveTo(QPointF point);
     void lineTo(QPointF point);
     void cubicTo(QPointF control1, QPointF control2, QPointF end);
