@@ -172,7 +172,6 @@ void QBPDFGraphicsState::setCA(float alpha) { setFloat(m_strokeAlpha, alpha, 1);
 float QBPDFGraphicsState::ca() const { return m_fillAlpha; }
 void QBPDFGraphicsState::setCa(float alpha) { setFloat(m_fillAlpha, alpha, 1); }
 
-QString QBPDFGraphicsState::Tfont() const { return m_font; }
 void QBPDFGraphicsState::setTfont(const QString &resourceName) { m_font = resourceName; }
 
 quint8 QBPDFGraphicsState::Tmode() const { return m_mode; }

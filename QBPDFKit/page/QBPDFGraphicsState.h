@@ -44,7 +44,7 @@ public:
     float Tleading() const;
     void setTleading(float leading);
     // The font's resource name; a null string when none is set.
-    QString Tfont() const;
+    const QString &Tfont() const { return m_font; }
     void setTfont(const QString &resourceName);
     float TfontSize() const;
     void setTfontSize(float size);

@@ -42,17 +42,18 @@ QString rangeText(QBPDFRange range)
 std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, double ascent, double descent,
                                                          const QBPDFGraphicsState &gstate,
                                                          std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
-                                                         const QString &string, QByteArrayView content)
+                                                         QString string, QByteArrayView content)
 {
-    return QBPDFMakeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, string, content);
+    return QBPDFMakeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, std::move(string),
+                                          content);
 }
 
 QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
                              const QBPDFGraphicsState &gstate, std::shared_ptr<QBPDFObjectStream> object,
-                             QBPDFRange range, const QString &string, QByteArrayView content)
+                             QBPDFRange range, QString string, QByteArrayView content)
     : m_gstate(gstate),
       m_contentObject(std::move(object)),
-      m_string(withoutByteOrderMark(string)),
+      m_string(withoutByteOrderMark(std::move(string))),
       m_ascent(ascent),
       m_descent(descent),
       m_dataRange(range),

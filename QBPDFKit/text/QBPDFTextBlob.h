@@ -33,10 +33,10 @@ public:
     static std::shared_ptr<QBPDFTextBlob> textBlobAt(QPointF location, double ascent, double descent,
                                                      const QBPDFGraphicsState &gstate,
                                                      std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
-                                                     const QString &string, QByteArrayView content = {});
+                                                     QString string, QByteArrayView content = {});
     // `content`, when given, is the decoded content of `object` (the parser has it at hand).
     QBPDFTextBlob(QPointF location, double ascent, double descent, const QBPDFGraphicsState &gstate,
-                  std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range, const QString &string,
+                  std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range, QString string,
                   QByteArrayView content = {});
 
     const QBPDFGraphicsState &gstate() const { return m_gstate; }

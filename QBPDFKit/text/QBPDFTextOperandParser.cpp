@@ -8,6 +8,7 @@
 #include "text/QBPDFAffineMatrix.h"
 #include "text/QBPDFTextBlob.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +19,14 @@ namespace {
 // Blobs this close in y to the blob before them share its baseline.
 constexpr double sameBaselineTolerance = 0.05;
 
+// The bytes that end a run of plain bytes in a literal string.
+constexpr std::array<bool, 256> endsPlainRun = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'\\', '(', ')', '\r'})
+        table[quint8(c)] = true;
+    return table;
+}();
+
 // Reads a literal string from just after its "(" to its matching ")" (or `end`) into `codes`;
 // answers the position after it.
 qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype end, QBPDFTextOperandParser::Codes &codes)
@@ -26,8 +35,7 @@ qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype en
     while (position < end) {
         // Plain bytes go over in one run.
         qsizetype plain = position;
-        while (plain < end && operand[plain] != '\\' && operand[plain] != '(' && operand[plain] != ')'
-               && operand[plain] != '\r')
+        while (plain < end && !endsPlainRun[quint8(operand[plain])])
             ++plain;
         codes.append(operand.data() + position, plain - position);
         position = plain;
@@ -152,8 +160,8 @@ QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArray
             if (-adjustment > threshold)
                 decoded.spacePositions.append(decoded.codes.size());
             // An adjustment stands at the index of the code that follows it.
-            while (decoded.adjustments.size() < decoded.codes.size())
-                decoded.adjustments.append(0);
+            if (decoded.adjustments.size() < decoded.codes.size())
+                decoded.adjustments.resize(decoded.codes.size(), 0);
             decoded.adjustments.append(adjustment);
         } else {
             ++position;
@@ -206,7 +214,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
         return nullptr;
     }
     const QByteArrayView operand = data.sliced(range.location, range.length);
-    const auto gstate = page.gstate();
+    const auto &gstate = page.gstate();
     const double fontSize = gstate->TfontSize();
     const auto textSpace =
         QBPDFAffineMatrix::withValues(fontSize * gstate->ThorizontalScaling(), 0, 0, fontSize, 0, gstate->Trise());
@@ -217,7 +225,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     // Where the text's x axis points left in display space, its glyphs follow each other leftwards.
     const bool runsLeftward = textRendering.m11 < 0;
 
-    const QString fontName = gstate->Tfont();
+    const QString &fontName = gstate->Tfont();
     const auto font = fontName.isNull() ? nullptr : page.fontWithName(fontName);
     const bool twoByte = font && font->isTwoByte();
     const double fontAscent = font ? font->ascent() : 0;
@@ -260,7 +268,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     if (adjustmentsOnly && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
         return nullptr;
     const auto blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range,
-                                                adjustmentsOnly ? QString(u""_s) : text, data);
+                                                adjustmentsOnly ? QString(u""_s) : std::move(text), data);
     blob->setRunsLeftward(runsLeftward);
     blob->setHangsBelow(hangsBelow);
     if (adjustmentsOnly) {
