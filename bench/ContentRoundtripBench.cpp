@@ -6,7 +6,9 @@
 // Usage: content-roundtrip-bench [--repeat N] FILE...   (N at least 2, 5 when not given)
 // Prints one "coverage" line per page whose bytes differ, then the summary lines: the rates of
 // the first pass, whose trees are built on memory the process has not used before, apart from
-// those of the later passes, and how fast this machine gives a process fresh memory.
+// those of the later passes, and how fast this machine gives a process fresh memory. Rates are
+// of the decoded bytes a parse reads: the page's streams and those of the forms it draws (a
+// form drawn twice is read twice), which on real files can be several times the page's own.
 
 #include "content/QBPDFStreamStructure.h"
 #include "document/QBPDFDocument.h"
@@ -142,6 +144,7 @@ private:
 struct Totals
 {
     qint64 contentBytes = 0;
+    qint64 parsedBytes = 0;
     qint64 firstUseNanoseconds = 0;
     qint64 parseNanoseconds = 0;
     qint64 serialiseNanoseconds = 0;
@@ -172,6 +175,8 @@ void runFile(const QString &path, bool firstPass, Totals &totals)
         timer.restart();
         page->parseContent(); // the parse alone, with the fonts made
         totals.parseNanoseconds += timer.nsecsElapsed();
+        // The bytes the parse read: the page's streams and those of the forms it draws.
+        totals.parsedBytes += qint64(page->cacheCost());
         firstStructure.reset();
         const auto structure = page->streamStructure();
         const bool unusable = !structure || structure->isUnusable();
@@ -221,7 +226,7 @@ double freshMemoryMegabytesPerSecond()
 
 void printRates(const char *label, const Totals &totals)
 {
-    const double megabytes = double(totals.contentBytes) / 1e6;
+    const double megabytes = double(totals.parsedBytes) / 1e6;
     const auto rate = [megabytes](qint64 nanoseconds) { return nanoseconds > 0 ? megabytes * 1e9 / double(nanoseconds) : 0.0; };
     std::printf("%s: parse %.1f MB/s, parse+serialise %.1f MB/s, first use with fonts made %.1f MB/s\n", label,
                 rate(totals.parseNanoseconds), rate(totals.parseNanoseconds + totals.serialiseNanoseconds),
@@ -249,7 +254,8 @@ int main(int argc, char **argv)
 
     std::printf("coverage: %d pages, %d exact, %d differing, %d unusable\n", first.pages, first.exact, first.differing,
                 first.unusable);
-    std::printf("throughput on %.2f MB of decoded content, %d passes:\n", double(first.contentBytes) / 1e6, repeats);
+    std::printf("throughput on %.2f MB of decoded page content, %.2f MB parsed with the forms it draws, %d passes:\n",
+                double(first.contentBytes) / 1e6, double(first.parsedBytes) / 1e6, repeats);
     printRates("  first pass (fresh memory)", first);
     printRates("  later passes (memory reused)", later);
     std::printf("  fresh memory on this machine: first touch at %.0f MB/s\n", freshMemoryRate);
