@@ -43,7 +43,9 @@ bool sameMatrix(const QTransform &a, const QTransform &b)
 // which costs a call: every text positioning operator rounds twelve numbers.
 double roundedToSixDecimals(double value)
 {
-    if (!(std::abs(value) < 1e9))
+    // Whole numbers (most of a text matrix: 1 0 0 1) come back as they are, and so does a value
+    // beyond 1e9.
+    if (!(std::abs(value) < 1e9) || double(qint64(value)) == value)
         return value;
     const double scaled = value * 1e6;
     // Below 1e15 the truncated value and the fraction left over are exact.

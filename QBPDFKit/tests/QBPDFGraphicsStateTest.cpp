@@ -80,7 +80,7 @@ TEST(QBPDFGraphicsState, SixDecimalRoundingMatchesTheLibrary)
     QList<double> values = {0.0000005, -0.0000005, 0.0000004999, -0.0000004, -0.0, 2.5e-6, -2.5e-6, 0.1234565,
                             123456.7890125, -987654321.1234565, 999999999.9999995, 1e9, -1e9 - 0.5, 1e300,
                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::denorm_min(), 0.49999999999999994e-6};
+                            std::numeric_limits<double>::denorm_min(), 0.49999999999999994e-6, 1, -1, 72, -700, 999999999};
     // A fixed spread of values of every size, with and without sign.
     quint64 seed = 42;
     for (int i = 0; i < 2000; ++i) {
