@@ -160,8 +160,8 @@ QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArray
             if (-adjustment > threshold)
                 decoded.spacePositions.append(decoded.codes.size());
             // An adjustment stands at the index of the code that follows it.
-            if (decoded.adjustments.size() < decoded.codes.size())
-                decoded.adjustments.resize(decoded.codes.size(), 0);
+            while (decoded.adjustments.size() < decoded.codes.size())
+                decoded.adjustments.append(0);
             decoded.adjustments.append(adjustment);
         } else {
             ++position;
