@@ -23,7 +23,7 @@ QBPDFStreamList &QBPDFStreamStructure::elementList()
 
 QBPDFStreamStructure &QBPDFStreamStructure::innermostLevel()
 {
-    return m_streamStack.empty() ? *this : *m_streamStack.back().structure;
+    return !m_parsing || m_parsing->streamStack.empty() ? *this : *m_parsing->streamStack.back().structure;
 }
 
 bool QBPDFStreamStructure::refusesEdit() const

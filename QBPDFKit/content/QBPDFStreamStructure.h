@@ -42,7 +42,7 @@ public:
 
     // Building: the content buffer, the data run and the nested levels.
     void setContentDataForParsingWithData(const QByteArray &data);
-    bool isParsing() const { return m_streamContentData.has_value(); }
+    bool isParsing() const { return m_parsing != nullptr; }
     void markDataStartAt(qint64 offset);
     // Appends the bytes from the data mark up to `endOffset` as a data run unless they are all
     // white space. The byte just before `endOffset` is left out only when it is white space.
@@ -160,11 +160,18 @@ private:
     void closeBlock(QBPDFStreamElement closing);
     bool refusesEdit() const;
 
-    std::optional<QByteArray> m_streamContentData;
-    qint64 m_dataStartMark = 0;
+    // What only the structure being filled by a parse needs; a page's tree has thousands of
+    // nested structures that never do.
+    struct Parsing
+    {
+        QByteArray contentData;
+        qint64 dataStartMark = 0;
+        std::vector<OpenLevel> streamStack;
+        std::vector<MarkedSequenceStart> markedSequenceStack;
+    };
+
+    std::unique_ptr<Parsing> m_parsing;
     std::shared_ptr<QBPDFStreamList> m_elements;
-    std::vector<OpenLevel> m_streamStack;
-    std::vector<MarkedSequenceStart> m_markedSequenceStack;
     std::weak_ptr<Node> m_node;
     std::optional<QList<std::shared_ptr<QBPDFContentPath>>> m_contentPathsCache;
     std::optional<QRectF> m_cachedBounds;

@@ -6,20 +6,22 @@
 
 void QBPDFStreamStructure::setContentDataForParsingWithData(const QByteArray &data)
 {
-    m_streamContentData = data;
+    m_parsing = std::make_unique<Parsing>();
+    m_parsing->contentData = data;
 }
 
 void QBPDFStreamStructure::markDataStartAt(qint64 offset)
 {
-    m_dataStartMark = offset;
+    if (m_parsing)
+        m_parsing->dataStartMark = offset;
 }
 
 void QBPDFStreamStructure::addDataWithEndOffset(qint64 endOffset)
 {
-    if (!m_streamContentData)
+    if (!m_parsing)
         return;
-    const QByteArray &content = *m_streamContentData;
-    const qint64 start = std::max<qint64>(m_dataStartMark, 0);
+    const QByteArray &content = m_parsing->contentData;
+    const qint64 start = std::max<qint64>(m_parsing->dataStartMark, 0);
     qint64 end = std::min<qint64>(endOffset, content.size());
     // The separator in front of an operation is not part of the run; a real byte there is.
     if (end > start && QBPDFIsWhitespace(content[end - 1]))
@@ -35,17 +37,17 @@ void QBPDFStreamStructure::addDataWithEndOffset(qint64 endOffset)
 void QBPDFStreamStructure::openLevel(LevelKind kind)
 {
     Q_ASSERT_X(isParsing(), "QBPDFStreamStructure", "levels are opened only while parsing");
-    m_streamStack.push_back({create(), kind});
+    m_parsing->streamStack.push_back({create(), kind});
 }
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::closeLevel()
 {
-    if (m_streamStack.empty()) {
+    if (!m_parsing || m_parsing->streamStack.empty()) {
         QBPDFLog(QStringLiteral("WARNING: Tried to end a substream that wasn't there in the stack"));
         return create();
     }
-    auto level = std::move(m_streamStack.back().structure);
-    m_streamStack.pop_back();
+    auto level = std::move(m_parsing->streamStack.back().structure);
+    m_parsing->streamStack.pop_back();
     return level;
 }
 
@@ -81,30 +83,33 @@ void QBPDFStreamStructure::startMarkedSequenceWithName(std::shared_ptr<QBPDFObje
                                                        std::shared_ptr<QBPDFObjectDictionary> properties,
                                                        std::shared_ptr<QBPDFObjectName> propertiesName)
 {
-    m_markedSequenceStack.push_back({std::move(name), std::move(properties), std::move(propertiesName)});
+    Q_ASSERT_X(isParsing(), "QBPDFStreamStructure", "levels are opened only while parsing");
+    m_parsing->markedSequenceStack.push_back({std::move(name), std::move(properties), std::move(propertiesName)});
     openLevel(LevelKind::markedSequence);
 }
 
 void QBPDFStreamStructure::endMarkedSequence()
 {
-    if (m_markedSequenceStack.empty())
+    if (!m_parsing || m_parsing->markedSequenceStack.empty())
         return;
-    auto start = std::move(m_markedSequenceStack.back());
-    m_markedSequenceStack.pop_back();
+    auto start = std::move(m_parsing->markedSequenceStack.back());
+    m_parsing->markedSequenceStack.pop_back();
     append(QBPDFStreamElement::markedSequence(std::move(start.tag), std::move(start.properties),
                                               std::move(start.propertiesName), closeLevel()));
 }
 
 void QBPDFStreamStructure::finishedParsing()
 {
-    while (!m_streamStack.empty()) {
-        switch (m_streamStack.back().kind) {
+    if (!m_parsing)
+        return;
+    while (!m_parsing->streamStack.empty()) {
+        switch (m_parsing->streamStack.back().kind) {
         case LevelKind::text:
             endText();
             break;
         case LevelKind::markedSequence:
             // A sequence whose start was taken by a mis-nested EMC is closed like a "q" block.
-            if (!m_markedSequenceStack.empty()) {
+            if (!m_parsing->markedSequenceStack.empty()) {
                 endMarkedSequence();
                 break;
             }
@@ -114,7 +119,7 @@ void QBPDFStreamStructure::finishedParsing()
             break;
         }
     }
-    m_streamContentData.reset();
+    m_parsing.reset();
 }
 
 std::shared_ptr<Node> QBPDFStreamStructure::addWithStreamable(std::shared_ptr<QBPDFStreamable> object)
