@@ -371,8 +371,7 @@ bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
         return true;
     }
     if (op == "BT") {
-        gstate->setTextMatrix(QTransform());
-        gstate->setTextLineMatrix(QTransform());
+        gstate->setTextAndLineMatrix(QTransform());
         addElement(start, end, [&] { structure->beginText(); });
         return true;
     }
@@ -483,8 +482,7 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
         if (!hasOperands(6))
             return false;
         const QTransform matrix = matrixOf(6);
-        gstate->setTextMatrix(matrix);
-        gstate->setTextLineMatrix(matrix);
+        gstate->setTextAndLineMatrix(matrix);
         addElement(operand(0, 6).start, end, [&] { structure->addWithTextMatrix(matrix); });
         return true;
     }

@@ -181,6 +181,11 @@ void QBPDFGraphicsState::setTmode(unsigned mode) { m_mode = quint8(mode & 0xFF);
 
 void QBPDFGraphicsState::setTextMatrix(const QTransform &matrix) { setMatrix(m_textMatrix, matrix); }
 void QBPDFGraphicsState::setTextLineMatrix(const QTransform &matrix) { setMatrix(m_textLineMatrix, matrix); }
+void QBPDFGraphicsState::setTextAndLineMatrix(const QTransform &matrix)
+{
+    setMatrix(m_textMatrix, matrix);
+    m_textLineMatrix = m_textMatrix;
+}
 
 quint8 QBPDFGraphicsState::strokeColorSpace() const { return m_strokeColorSpace; }
 void QBPDFGraphicsState::setStrokeColorSpace(quint8 code) { m_strokeColorSpace = code; }

@@ -63,6 +63,8 @@ public:
     void setTextMatrix(const QTransform &matrix);
     const QTransform &textLineMatrix() const { return m_textLineMatrix; }
     void setTextLineMatrix(const QTransform &matrix);
+    // Both to the same matrix, as Tm, Td and BT set them, rounding once.
+    void setTextAndLineMatrix(const QTransform &matrix);
     // Colour-space codes as the content parser assigns them; 0 by default.
     quint8 strokeColorSpace() const;
     void setStrokeColorSpace(quint8 code);

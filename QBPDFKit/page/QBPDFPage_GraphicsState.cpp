@@ -20,8 +20,7 @@ void QBPDFPage::popGraphicsStateFromStack()
 void QBPDFPage::handleTd(double tx, double ty)
 {
     const QTransform lineMatrix = QTransform::fromTranslate(tx, ty) * m_gstate->textLineMatrix();
-    m_gstate->setTextMatrix(lineMatrix);
-    m_gstate->setTextLineMatrix(lineMatrix);
+    m_gstate->setTextAndLineMatrix(lineMatrix);
 }
 
 double QBPDFPage::fontSizeFromGraphicsState(const QBPDFGraphicsState *state)
