@@ -54,7 +54,7 @@ QBPDFStreamElement QBPDFStreamElement::doX(const QString &name, std::shared_ptr<
 
 QBPDFStreamElement QBPDFStreamElement::cm(const QTransform &transform)
 {
-    return {Kind::cm, QBPDFAffineTransform(transform)};
+    return {Kind::cm, QBPDFAffineMatrix::of(transform)};
 }
 
 QBPDFStreamElement QBPDFStreamElement::image(std::shared_ptr<QBPDFImage> image)
@@ -99,7 +99,7 @@ QBPDFStreamElement QBPDFStreamElement::textRise(std::shared_ptr<QBPDFObjectReal>
 
 QBPDFStreamElement QBPDFStreamElement::textMatrix(const QTransform &transform)
 {
-    return {Kind::textMatrix, QBPDFAffineTransform(transform)};
+    return {Kind::textMatrix, QBPDFAffineMatrix::of(transform)};
 }
 
 QBPDFStreamElement QBPDFStreamElement::td(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geometry/QBPDFAffineTransform.h"
+#include "geometry/QBPDFAffineMatrix.h"
 
 #include <QByteArray>
 #include <QList>
@@ -95,7 +95,7 @@ public:
     };
 
     using Payload = std::variant<std::monostate, std::shared_ptr<QBPDFStreamStructure>, std::shared_ptr<QBPDFStreamable>,
-                                 QByteArray, std::shared_ptr<QBPDFContentPath>, TextShowing, FormInvocation, QBPDFAffineTransform,
+                                 QByteArray, std::shared_ptr<QBPDFContentPath>, TextShowing, FormInvocation, QBPDFAffineMatrix,
                                  std::shared_ptr<QBPDFImage>, std::shared_ptr<QBPDFObjectReal>, FontSetting, qint64,
                                  Offset, DashSetting, std::shared_ptr<QBPDFObjectName>, NamedColorSpace, ColorOperands,
                                  DeviceColor, Marking>;

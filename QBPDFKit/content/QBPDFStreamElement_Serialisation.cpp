@@ -41,9 +41,9 @@ void appendUnwrapped(QByteArray &out, const QBPDFArrayList &members)
     }
 }
 
-void appendMatrix(QByteArray &out, const QBPDFAffineTransform &t, const char *operatorText)
+void appendMatrix(QByteArray &out, const QBPDFAffineMatrix &t, const char *operatorText)
 {
-    for (const double value : {t.a, t.b, t.c, t.d, t.tx, t.ty}) {
+    for (const double value : {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}) {
         out += QBPDFTrimmedFloatBytes(value);
         out += ' ';
     }
@@ -192,7 +192,7 @@ void appendLeaf(QByteArray &out, const Element &element)
         out += " Do";
         break;
     case Kind::cm:
-        appendMatrix(out, *element.payloadIf<QBPDFAffineTransform>(), "cm");
+        appendMatrix(out, *element.payloadIf<QBPDFAffineMatrix>(), "cm");
         break;
     case Kind::image:
         appendImage(out, element.payloadIf<std::shared_ptr<QBPDFImage>>()->get());
@@ -224,7 +224,7 @@ void appendLeaf(QByteArray &out, const Element &element)
         appendRealOperator(out, element, " Ts");
         break;
     case Kind::textMatrix:
-        appendMatrix(out, *element.payloadIf<QBPDFAffineTransform>(), "Tm");
+        appendMatrix(out, *element.payloadIf<QBPDFAffineMatrix>(), "Tm");
         break;
     case Kind::td:
         appendOffset(out, element, " Td");

@@ -5,7 +5,7 @@
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFLog.h"
-#include "text/QBPDFAffineMatrix.h"
+#include "geometry/QBPDFAffineMatrix.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <array>

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-// The six numbers of an affine matrix and the kind of transformation QTransform sees in them,
-// for placing text on every text operator without QTransform's out-of-line calls and nine-number
-// copies. Products give QTransform's results bit for bit: they follow its rules, where a factor
-// that moves nothing is passed through as it is, and the terms that the factors' kinds make zero
-// are left out (a kind counts numbers within 1e-12 of the identity's as the identity's).
-// Defined here so that the few products of a text operator are inlined.
+// The six numbers of an affine matrix [a b c d tx ty] and the kind of transformation QTransform
+// sees in them: two thirds of a QTransform's size, which counts where content elements hold
+// matrices by the thousand, and without its out-of-line calls where text is placed on every
+// text operator. Products give QTransform's results bit for bit: they follow its rules, where
+// a factor that moves nothing is passed through as it is, and the terms that the factors' kinds
+// make zero are left out (a kind counts numbers within 1e-12 of the identity's as the
+// identity's). Defined here so that the few products of a text operator are inlined.
 struct QBPDFAffineMatrix
 {
     // In QTransform's order; rotation and shear multiply alike.

@@ -1,4 +1,4 @@
-#include "text/QBPDFAffineMatrix.h"
+#include "geometry/QBPDFAffineMatrix.h"
 
 QBPDFAffineMatrix QBPDFAffineMatrix::of(const QTransform &matrix)
 {
