@@ -1,11 +1,11 @@
 #include "text/QBPDFTextOperandParser.h"
 
 #include "fonts/QBPDFFont.h"
+#include "geometry/QBPDFAffineMatrix.h"
 #include "page/QBPDFGraphicsState.h"
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/QBPDFLog.h"
-#include "geometry/QBPDFAffineMatrix.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <array>
