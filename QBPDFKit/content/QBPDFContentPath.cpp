@@ -3,22 +3,15 @@
 #include "platform/QBPDFParseArena.h"
 
 #include <QPainterPathStroker>
-#include <cstring>
 
-QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, QByteArrayView data)
-    : m_path(path), m_ownedData(data.toByteArray())
-{
-    m_data = m_ownedData;
-}
+QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, QByteArrayView data) : m_path(path), m_data(data) {}
 
-QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, QByteArrayView data)
+QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, QByteArrayView data) : m_data(data)
 {
     const auto steps = recording.steps();
     QBPDFParseArena *arena = QBPDFParseArena::current();
     if (!arena) {
         m_path = QBPDFPathRecording::painterPath(steps);
-        m_ownedData = data.toByteArray();
-        m_data = m_ownedData;
         return;
     }
     arena->retain();
@@ -27,11 +20,6 @@ QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, QByteArr
     auto *copy = static_cast<Step *>(arena->allocate(steps.size_bytes(), alignof(Step)));
     std::uninitialized_copy(steps.begin(), steps.end(), copy);
     m_pendingSteps = std::span<const Step>(copy, steps.size());
-    if (!data.isEmpty()) {
-        auto *bytes = static_cast<char *>(arena->allocate(std::size_t(data.size()), 1));
-        std::memcpy(bytes, data.data(), std::size_t(data.size()));
-        m_data = QByteArrayView(bytes, data.size());
-    }
 }
 
 QBPDFContentPath::~QBPDFContentPath()

@@ -2,6 +2,7 @@
 
 #include "content/QBPDFPathRecording.h"
 #include "content/QBPDFTransformable.h"
+#include "platform/QBPDFArenaBytes.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -30,7 +31,7 @@ public:
 
     const QPainterPath &path() const;
     void setPath(const QPainterPath &path);
-    QByteArrayView data() const { return m_data; }
+    QByteArrayView data() const { return m_data.view(); }
     // The node whose path or clipPath element holds this object (weak).
     std::shared_ptr<Node> node() const { return m_node.lock(); }
     void setNode(const std::shared_ptr<Node> &node) { m_node = node; }
@@ -43,13 +44,10 @@ private:
     // Recorded steps not yet turned into m_path, in the arena of the parse that made them
     // (without one the path is made at once).
     mutable std::span<const QBPDFPathRecording::Step> m_pendingSteps;
-    // The arena that holds the steps and the bytes, kept while this object lives.
+    // The arena that holds the steps, kept while this object lives.
     QBPDFParseArena *m_arena = nullptr;
     // m_path is still the centre line of a painted path.
     mutable bool m_strokePending = false;
     std::weak_ptr<Node> m_node;
-    // The operator bytes: in the arena when there is one, else in m_ownedData. Large paths
-    // take many kilobytes, which the heap would hand out afresh for every parse.
-    QByteArrayView m_data;
-    QByteArray m_ownedData;
+    const QBPDFArenaBytes m_data;
 };

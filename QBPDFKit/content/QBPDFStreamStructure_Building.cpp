@@ -37,7 +37,8 @@ void QBPDFStreamStructure::addDataWithEndOffset(qint64 endOffset)
 void QBPDFStreamStructure::openLevel(LevelKind kind)
 {
     Q_ASSERT_X(isParsing(), "QBPDFStreamStructure", "levels are opened only while parsing");
-    m_parsing->streamStack.push_back({create(), kind});
+    if (m_parsing)
+        m_parsing->streamStack.push_back({create(), kind});
 }
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::closeLevel()
@@ -83,9 +84,9 @@ void QBPDFStreamStructure::startMarkedSequenceWithName(std::shared_ptr<QBPDFObje
                                                        std::shared_ptr<QBPDFObjectDictionary> properties,
                                                        std::shared_ptr<QBPDFObjectName> propertiesName)
 {
-    Q_ASSERT_X(isParsing(), "QBPDFStreamStructure", "levels are opened only while parsing");
-    m_parsing->markedSequenceStack.push_back({std::move(name), std::move(properties), std::move(propertiesName)});
     openLevel(LevelKind::markedSequence);
+    if (m_parsing)
+        m_parsing->markedSequenceStack.push_back({std::move(name), std::move(properties), std::move(propertiesName)});
 }
 
 void QBPDFStreamStructure::endMarkedSequence()

@@ -1,5 +1,6 @@
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFPathRecording.h"
+#include "platform/QBPDFArenaBytes.h"
 #include "platform/QBPDFParseArena.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +78,25 @@ TEST(QBPDFParseArenaTest, RecordedPathsGiveTheGeometryOfAPainterPathBuiltDirectl
     EXPECT_EQ(inArena->path(), expected);
     EXPECT_EQ(onHeap->path(), expected);
     EXPECT_EQ(inArena->data(), "0 0 m W n");
+}
+
+TEST(QBPDFParseArenaTest, KeptBytesHoldTheirArenaWhereverTheirOwnerLives)
+{
+    const int arenasBefore = QBPDFParseArena::liveCount();
+    QByteArray source("12 0 Td (Hello) Tj");
+    std::unique_ptr<QBPDFArenaBytes> keptInParse;
+    {
+        // The owner itself is on the heap: the bytes must hold the arena on their own.
+        QBPDFParseArena::Scope scope;
+        keptInParse = std::make_unique<QBPDFArenaBytes>(QByteArrayView(source).sliced(8, 7));
+    }
+    source.fill('x');
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore + 1);
+    EXPECT_EQ(keptInParse->view(), "(Hello)");
+    keptInParse.reset();
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
+
+    const QBPDFArenaBytes outsideParse(QByteArrayView(source).first(2));
+    EXPECT_EQ(outsideParse.view(), "xx");
+    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
 }

@@ -6,7 +6,6 @@
 #include "streams/QBPDFLazyData.h"
 
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -30,6 +29,14 @@ QString withoutByteOrderMark(QString text)
     if (!text.isEmpty() && text.front().unicode() == 0xFEFF)
         text.remove(0, 1);
     return text;
+}
+
+// The range's bytes, cut at the end of the content; none for a range that starts beyond it.
+QByteArrayView operandBytes(QByteArrayView content, QBPDFRange range)
+{
+    if (range.location < 0 || range.length < 0 || range.location > content.size())
+        return {};
+    return content.sliced(range.location, std::min(range.length, content.size() - range.location));
 }
 
 QString rangeText(QBPDFRange range)
@@ -56,27 +63,10 @@ QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
       m_string(withoutByteOrderMark(std::move(string))),
       m_ascent(ascent),
       m_descent(descent),
+      m_blobStream(operandBytes(content.isNull() ? QByteArrayView(decodedContentOf(m_contentObject)) : content, range)),
       m_dataRange(range),
       m_location(location)
 {
-    const QByteArray decoded = content.isNull() ? decodedContentOf(m_contentObject) : QByteArray();
-    const QByteArrayView bytes = content.isNull() ? QByteArrayView(decoded) : content;
-    if (range.location >= 0 && range.length >= 0 && range.location <= bytes.size())
-        keepBlobStream(bytes.sliced(range.location, std::min(range.length, bytes.size() - range.location)));
-}
-
-void QBPDFTextBlob::keepBlobStream(QByteArrayView bytes)
-{
-    // A blob made by a parse lives in its arena, which lasts as long as the blob: the bytes can
-    // go there too, saving a heap allocation per text operation.
-    if (QBPDFParseArena *arena = QBPDFParseArena::current(); arena && !bytes.isEmpty()) {
-        auto *kept = static_cast<char *>(arena->allocate(std::size_t(bytes.size()), 1));
-        std::memcpy(kept, bytes.data(), std::size_t(bytes.size()));
-        m_blobStream = QByteArrayView(kept, bytes.size());
-    } else {
-        m_ownedBlobStream = bytes.toByteArray();
-        m_blobStream = m_ownedBlobStream;
-    }
 }
 
 void QBPDFTextBlob::setWidth(double width)

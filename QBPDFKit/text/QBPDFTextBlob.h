@@ -3,6 +3,7 @@
 #include "content/QBPDFStreamable.h"
 #include "content/QBPDFTransformable.h"
 #include "page/QBPDFGraphicsState.h"
+#include "platform/QBPDFArenaBytes.h"
 #include "platform/QBPDFRange.h"
 
 #include <QList>
@@ -56,7 +57,7 @@ public:
     void setWidthsData(const QByteArray &widths) { m_widthsData = widths; }
     qsizetype nWidths() const { return m_widthsData.size() / qsizetype(sizeof(double)); }
     // The operand bytes of the text-showing operator.
-    QByteArrayView blobStream() const { return m_blobStream; }
+    QByteArrayView blobStream() const { return m_blobStream.view(); }
     std::shared_ptr<NodeRef> nodeRef() const;
     void setNodeRef(const std::shared_ptr<NodeRef> &nodeRef);
     QBPDFRange dataRange() const { return m_dataRange; }
@@ -110,7 +111,7 @@ public:
     // Content order: by offset within one stream, by stream identity across streams; never 0.
     int orderBlobs(const QBPDFTextBlob &other) const;
 
-    QByteArray dataForStream() const override { return m_blobStream.toByteArray(); }
+    QByteArray dataForStream() const override { return blobStream().toByteArray(); }
     bool drawsInStream() const override { return true; }
     std::shared_ptr<QBPDFDocument> streamDocument() const override { return nullptr; }
     // Moves the location; scales ascent and descent by the transformed unit square's height and
@@ -120,8 +121,6 @@ public:
     QString description() const;
 
 private:
-    void keepBlobStream(QByteArrayView bytes);
-
     QBPDFGraphicsState m_gstate;
     std::shared_ptr<QBPDFObjectStream> m_contentObject;
     QString m_string;
@@ -130,10 +129,7 @@ private:
     double m_width = 0;
     double m_widthForDisplay = 0;
     QByteArray m_widthsData;
-    // The operand bytes: in the parse arena beside the blob when one is running, else in
-    // m_ownedBlobStream.
-    QByteArrayView m_blobStream;
-    QByteArray m_ownedBlobStream;
+    QBPDFArenaBytes m_blobStream; // the operand bytes
     mutable QMutex m_nodeRefMutex;
     std::shared_ptr<NodeRef> m_nodeRef;
     QBPDFRange m_dataRange;
