@@ -15,8 +15,8 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
-#include "streams/QBPDFLazyData.h"
+#include "syntax/QBPDFUtilities.h"
+#include "codecs/QBPDFLazyData.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

@@ -8,8 +8,8 @@
 #include "objects/QBPDFObject.h"
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
-#include "platform/QBPDFException.h"
-#include "streams/QBPDFLazyData.h"
+#include "support/QBPDFException.h"
+#include "codecs/QBPDFLazyData.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/QBPDFXrefView.h"
 

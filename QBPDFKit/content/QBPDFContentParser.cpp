@@ -10,12 +10,12 @@
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReal.h"
 #include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFGraphicsState.h"
+#include "graphics/QBPDFGraphicsState.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
-#include "platform/QBPDFParseArena.h"
-#include "streams/QBPDFLazyData.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
+#include "support/QBPDFParseArena.h"
+#include "codecs/QBPDFLazyData.h"
 
 #include <QColor>
 #include <algorithm>

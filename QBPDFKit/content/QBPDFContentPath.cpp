@@ -1,6 +1,6 @@
 #include "content/QBPDFContentPath.h"
 
-#include "platform/QBPDFParseArena.h"
+#include "support/QBPDFParseArena.h"
 
 #include <QPainterPathStroker>
 

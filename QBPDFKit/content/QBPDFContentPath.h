@@ -1,8 +1,8 @@
 #pragma once
 
 #include "content/QBPDFPathRecording.h"
-#include "content/QBPDFTransformable.h"
-#include "platform/QBPDFArenaBytes.h"
+#include "graphics/QBPDFTransformable.h"
+#include "support/QBPDFArenaBytes.h"
 
 #include <QByteArray>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "content/QBPDFContentTokenizer.h"
 
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "content/QBPDFStreamElement.h"
 
-#include "content/NodeRef.h"
+#include "graphics/NodeRef.h"
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamStructure.h"
 #include "images/QBPDFImage.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectName.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFParseArena.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFParseArena.h"
 #include "text/QBPDFTextBlob.h"
 
 std::optional<QBPDFStreamTextOperation> QBPDFStreamTextOperationFromInteger(qint64 value)

@@ -3,14 +3,14 @@
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamList.h"
 #include "content/QBPDFStreamStructure.h"
-#include "content/QBPDFStreamable.h"
+#include "graphics/QBPDFStreamable.h"
 #include "images/QBPDFImage.h"
 #include "objects/QBPDFObjectArray.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReal.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "content/QBPDFStreamList.h"
 
 #include "content/QBPDFStreamStructure.h"
-#include "platform/QBPDFParseArena.h"
+#include "support/QBPDFParseArena.h"
 
 #include <vector>
 

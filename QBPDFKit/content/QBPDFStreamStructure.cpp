@@ -1,8 +1,8 @@
 #include "content/QBPDFStreamStructure.h"
 
 #include "content/QBPDFStreamList.h"
-#include "platform/QBPDFLog.h"
-#include "platform/QBPDFParseArena.h"
+#include "support/QBPDFLog.h"
+#include "support/QBPDFParseArena.h"
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
 {

@@ -1,8 +1,8 @@
 #include "content/QBPDFStreamStructure.h"
 
 #include "content/QBPDFStreamList.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
 
 void QBPDFStreamStructure::setContentDataForParsingWithData(const QByteArray &data)
 {

@@ -1,8 +1,8 @@
 #include "document/QBPDFDocument.h"
 
 #include "objects/QBPDFObjectReference.h"
-#include "parser/QBPDFLexer.h"
-#include "platform/QBPDFLog.h"
+#include "objects/QBPDFLexer.h"
+#include "support/QBPDFLog.h"
 
 #include <QThreadPool>
 #include <algorithm>

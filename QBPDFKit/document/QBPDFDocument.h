@@ -2,7 +2,7 @@
 
 #include "objects/QBPDFObjectLock.h"
 #include "objects/QBPDFObjectTypes.h"
-#include "platform/CostLimitedCache.h"
+#include "support/CostLimitedCache.h"
 #include "security/QBPDFStandardSecurityHandler.h"
 
 #include <QHash>

@@ -6,10 +6,10 @@
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectString.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFFileReading.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFFileReading.h"
+#include "support/QBPDFLog.h"
 #include "xref/QBPDFTrailer.h"
 
 #include <QFile>

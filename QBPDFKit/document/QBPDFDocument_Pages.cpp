@@ -6,8 +6,8 @@
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReference.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
 
 namespace {
 // Deeper page trees than this are damage (real trees are a handful of levels deep); the walk

@@ -2,7 +2,7 @@
 
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFLog.h"
 
 namespace {
 // The renderer keeps data for every page it has drawn; a copy is rebuilt once this many

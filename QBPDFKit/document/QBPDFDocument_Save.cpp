@@ -8,10 +8,10 @@
 #include "objects/QBPDFObjectStream.h"
 #include "objects/QBPDFObjectString.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFFileReading.h"
-#include "platform/QBPDFLog.h"
-#include "writer/QBPDFCrossReferenceTable.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFFileReading.h"
+#include "support/QBPDFLog.h"
+#include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "objects/QBPDFObjectString.h"
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFLog.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "fonts/QBPDFCMap.h"
 
 #include "objects/QBPDFObjectStream.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
-#include "platform/QBPDFStringOperations.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
+#include "syntax/QBPDFStringOperations.h"
 #include "resources/QBPDFBundle.h"
-#include "streams/QBPDFLazyData.h"
+#include "codecs/QBPDFLazyData.h"
 
 #include <QFile>
 #include <QHash>

@@ -7,8 +7,8 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectStream.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 
 #include <QHash>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "objects/QBPDFObjectArray.h"
 #include "objects/QBPDFObjectReal.h"
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 
 #include <QVarLengthArray>
 #include <array>

@@ -1,13 +1,13 @@
 #include "images/QBPDFImage.h"
 
-#include "content/NodeRef.h"
+#include "graphics/NodeRef.h"
 #include "objects/QBPDFObjectArray.h"
 #include "objects/QBPDFObjectBoolean.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "objects/QBPDFObjectString.h"
-#include "page/QBPDFGraphicsState.h"
-#include "parser/QBPDFUtilities.h"
+#include "graphics/QBPDFGraphicsState.h"
+#include "syntax/QBPDFUtilities.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/QBPDFTransformable.h"
+#include "graphics/QBPDFTransformable.h"
 
 #include <QImage>
 #include <QString>

@@ -10,12 +10,12 @@
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFGraphicsState.h"
+#include "graphics/QBPDFGraphicsState.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
-#include "platform/QBPDFColorOperations.h"
+#include "graphics/QBPDFColorOperations.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "objects/QBPDFObject.h"
 
 #include "document/QBPDFDocument.h"
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFLog.h"
 
 QBPDFObject::QBPDFObject(QBPDFObjectType type, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
                          quint32 generation)

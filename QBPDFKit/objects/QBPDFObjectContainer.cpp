@@ -1,7 +1,7 @@
 #include "objects/QBPDFObjectContainer.h"
 
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 
 void QBPDFObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 offset, QBPDFParseOptions options)
 {

@@ -1,8 +1,8 @@
 #include "objects/QBPDFObjectDate.h"
 
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFLog.h"
 
 #include <QTimeZone>
 

@@ -4,10 +4,10 @@
 #include "objects/QBPDFObjectInteger.h"
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReference.h"
-#include "parser/QBPDFLexer.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "objects/QBPDFLexer.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 
 #include <unordered_set>
 

@@ -1,7 +1,7 @@
 #include "objects/QBPDFObjectDirectInteger.h"
 
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
 
 #include <mutex>
 #include <shared_mutex>

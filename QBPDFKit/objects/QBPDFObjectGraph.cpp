@@ -4,9 +4,9 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
-#include "writer/QBPDFDocMarks.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
+#include "objects/QBPDFDocMarks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "objects/QBPDFObjectInteger.h"
 
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 
 QBPDFObjectInteger::QBPDFObjectInteger(qint64 value, const std::shared_ptr<QBPDFDocument> &document,
                                        quint32 objectNumber, quint32 generation)

@@ -1,6 +1,6 @@
 #include "objects/QBPDFObjectName.h"
 
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 
 #include <map>
 #include <mutex>

@@ -135,3 +135,17 @@ std::shared_ptr<QBPDFObjectString> QBPDFObjectProtocol::resolvedString() const
 {
     return resolvedOfType<QBPDFObjectString>(QBPDFObjectTypeString, "resolvedString");
 }
+
+QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object)
+{
+    if (!object)
+        return {};
+    switch (object->objectType()) {
+    case QBPDFObjectTypeName:
+    case QBPDFObjectTypeReal:
+    case QBPDFObjectTypeString:
+        return object->stringValue();
+    default:
+        return {};
+    }
+}

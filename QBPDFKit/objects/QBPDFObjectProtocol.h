@@ -81,3 +81,6 @@ private:
     template<typename T>
     std::shared_ptr<T> resolvedOfType(QBPDFObjectType type, const char *method) const;
 };
+
+// The text of a name, real or string; a null QString for other kinds or no object.
+QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object);

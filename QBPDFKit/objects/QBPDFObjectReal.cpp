@@ -1,8 +1,8 @@
 #include "objects/QBPDFObjectReal.h"
 
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
-#include "platform/QBPDFParseArena.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
+#include "support/QBPDFParseArena.h"
 
 #include <charconv>
 #include <cmath>

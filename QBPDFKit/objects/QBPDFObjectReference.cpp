@@ -2,10 +2,10 @@
 
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectDictionary.h"
-#include "parser/QBPDFLexer.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "objects/QBPDFLexer.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 
 QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
                                            quint32 generation)

@@ -3,8 +3,8 @@
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectInteger.h"
-#include "platform/QBPDFLog.h"
-#include "streams/QBPDFStreamLocator.h"
+#include "support/QBPDFLog.h"
+#include "codecs/QBPDFStreamLocator.h"
 
 QBPDFObjectStream::QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QBPDFSharedBytes &rawData,
                                      Range range, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,

@@ -2,9 +2,9 @@
 
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFPDFDocEncoding.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 
 namespace {
 

@@ -46,6 +46,11 @@ inline constexpr QBPDFObjectType QBPDFObjectTypeReference = 8;
 inline constexpr QBPDFObjectType QBPDFObjectTypeStream = 9;
 inline constexpr QBPDFObjectType QBPDFObjectTypeString = 10;
 
+namespace qbpdf {
+// Object numbers above this are damage, not objects: a table reaching them would be huge.
+inline constexpr quint32 kMaxObjectNumber = 8388607;
+}
+
 // Object flags (high nibble of the type byte), values 0 to 15.
 inline constexpr quint8 QBPDFObjectFlagNoMark = 1;
 inline constexpr quint8 QBPDFObjectFlagFromObjectStream = 2;

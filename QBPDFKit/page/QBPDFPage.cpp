@@ -3,9 +3,9 @@
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectReference.h"
-#include "page/QBPDFGraphicsState.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/NotificationCenter.h"
+#include "graphics/QBPDFGraphicsState.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/NotificationCenter.h"
 #include "text/QBPDFAttributedString.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include "objects/QBPDFObjectTypes.h"
 #include "platform/QBPDFPlatformFont.h"
-#include "platform/QBPDFRange.h"
+#include "support/QBPDFRange.h"
 #include "text/QBPDFDetectedLink.h"
 
 #include <QByteArray>

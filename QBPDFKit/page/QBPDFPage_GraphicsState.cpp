@@ -1,6 +1,6 @@
 #include "page/QBPDFPage.h"
 
-#include "page/QBPDFGraphicsState.h"
+#include "graphics/QBPDFGraphicsState.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "page/QBPDFPage.h"
 
 #include "fonts/QBPDFFont.h"
-#include "page/QBPDFGraphicsState.h"
-#include "platform/NotificationCenter.h"
+#include "graphics/QBPDFGraphicsState.h"
+#include "support/NotificationCenter.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFBaseline.h"
 #include "text/QBPDFPageTextBuilder.h"

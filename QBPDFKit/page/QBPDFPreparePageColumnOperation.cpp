@@ -2,7 +2,7 @@
 
 #include "document/QBPDFDocument.h"
 #include "page/QBPDFPage.h"
-#include "platform/NotificationCenter.h"
+#include "support/NotificationCenter.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include "text/QBPDFBaseline.h"

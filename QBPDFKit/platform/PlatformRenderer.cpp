@@ -1,6 +1,6 @@
 #include "platform/PlatformRenderer.h"
 
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFLog.h"
 
 #include <QFileInfo>
 #include <QLibrary>

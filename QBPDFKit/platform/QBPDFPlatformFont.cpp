@@ -6,6 +6,7 @@
 #include <QSet>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -204,4 +205,26 @@ QFont QBPDFPlatformFont::font() const
 bool QBPDFPlatformFont::operator==(const QBPDFPlatformFont &other) const
 {
     return m_font == other.m_font && m_postScriptName == other.m_postScriptName && m_size == other.m_size;
+}
+
+namespace {
+std::mutex s_defaultFontLock;
+std::optional<QBPDFPlatformFont> s_defaultFont;
+}
+
+QBPDFPlatformFont QBPDFDefaultFont()
+{
+    std::lock_guard guard(s_defaultFontLock);
+    if (!s_defaultFont) {
+        s_defaultFont = QBPDFPlatformFont::fontWithName(QBPDFPlatformFont::postscriptNameFromFullName(QStringLiteral("Helvetica")), 12.0);
+        if (!s_defaultFont)
+            s_defaultFont = QBPDFPlatformFont::systemFont(12.0);
+    }
+    return *s_defaultFont;
+}
+
+void QBPDFSetDefaultFont(const std::optional<QBPDFPlatformFont> &font)
+{
+    std::lock_guard guard(s_defaultFontLock);
+    s_defaultFont = font;
 }

@@ -62,3 +62,9 @@ private:
     QString m_fullName;
     double m_size;
 };
+
+// The process-wide default font: the one set last, else Helvetica (or the system font when
+// no Helvetica is installed) at 12 points, made on first use. Any thread.
+QBPDFPlatformFont QBPDFDefaultFont();
+// Sets the default font; nullopt clears it so that the next QBPDFDefaultFont makes it again.
+void QBPDFSetDefaultFont(const std::optional<QBPDFPlatformFont> &font);

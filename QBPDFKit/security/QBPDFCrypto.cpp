@@ -1,6 +1,6 @@
 #include "security/QBPDFCrypto.h"
 
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

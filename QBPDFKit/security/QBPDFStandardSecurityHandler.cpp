@@ -1,7 +1,7 @@
 #include "security/QBPDFStandardSecurityHandler.h"
 
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 #include "security/QBPDFCrypto.h"
 #include "security/QBPDFWindows1252.h"
 

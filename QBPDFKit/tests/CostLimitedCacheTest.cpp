@@ -1,4 +1,4 @@
-#include "platform/CostLimitedCache.h"
+#include "support/CostLimitedCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/NotificationCenter.h"
+#include "support/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "streams/QBPDFASCII85.h"
+#include "codecs/QBPDFASCII85.h"
 #include "support/ASCII85Encode.h"
 #include "support/LogCapture.h"
 

@@ -1,5 +1,5 @@
 #include "fonts/QBPDFCMap.h"
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFGraphicsState.h"
+#include "graphics/QBPDFGraphicsState.h"
 #include "page/QBPDFPage.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"

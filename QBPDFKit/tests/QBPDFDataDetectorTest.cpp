@@ -1,4 +1,4 @@
-#include "platform/QBPDFDataDetector.h"
+#include "text/QBPDFDataDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFPage.h"
-#include "streams/QBPDFLazyData.h"
+#include "codecs/QBPDFLazyData.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"

@@ -1,5 +1,5 @@
-#include "streams/QBPDFFilterChain.h"
-#include "streams/QBPDFZlib.h"
+#include "codecs/QBPDFFilterChain.h"
+#include "codecs/QBPDFZlib.h"
 #include "support/ASCII85Encode.h"
 #include "support/LogCapture.h"
 

@@ -1,5 +1,5 @@
-#include "streams/QBPDFFlateDecode.h"
-#include "streams/QBPDFZlib.h"
+#include "codecs/QBPDFFlateDecode.h"
+#include "codecs/QBPDFZlib.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "objects/QBPDFObjectInteger.h"
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectStream.h"
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectInteger.h"
 #include "objects/QBPDFObjectReal.h"
-#include "page/QBPDFGraphicsState.h"
+#include "graphics/QBPDFGraphicsState.h"
 
 #include <gtest/gtest.h>
 

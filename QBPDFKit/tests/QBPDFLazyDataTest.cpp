@@ -1,4 +1,4 @@
-#include "streams/QBPDFLazyData.h"
+#include "codecs/QBPDFLazyData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

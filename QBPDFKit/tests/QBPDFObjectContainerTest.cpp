@@ -5,7 +5,7 @@
 #include "objects/QBPDFObjectNull.h"
 #include "objects/QBPDFObjectReal.h"
 #include "objects/QBPDFObjectString.h"
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 

@@ -5,7 +5,7 @@
 #include "objects/QBPDFObjectStream.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
-#include "writer/QBPDFDocMarks.h"
+#include "objects/QBPDFDocMarks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectInteger.h"
 #include "objects/QBPDFObjectReference.h"
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 

@@ -6,8 +6,8 @@
 #include "objects/QBPDFObjectNull.h"
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
-#include "streams/QBPDFLazyData.h"
-#include "streams/QBPDFZlib.h"
+#include "codecs/QBPDFLazyData.h"
+#include "codecs/QBPDFZlib.h"
 #include "support/ASCII85Encode.h"
 #include "support/LogCapture.h"
 

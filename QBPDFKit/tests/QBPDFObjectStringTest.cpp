@@ -1,6 +1,6 @@
 #include "objects/QBPDFObjectDate.h"
 #include "objects/QBPDFObjectString.h"
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 

@@ -1,7 +1,7 @@
 #include "document/QBPDFDocument.h"
 #include "page/QBPDFPage.h"
 #include "page/QBPDFPreparePageColumnOperation.h"
-#include "platform/NotificationCenter.h"
+#include "support/NotificationCenter.h"
 #include "platform/PlatformRenderer.h"
 #include "support/PdfBuilder.h"
 #include "text/QBPDFAttributedString.h"

@@ -4,8 +4,8 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFPage.h"
-#include "platform/QBPDFParseArena.h"
-#include "streams/QBPDFLazyData.h"
+#include "support/QBPDFParseArena.h"
+#include "codecs/QBPDFLazyData.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 

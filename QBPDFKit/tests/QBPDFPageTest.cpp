@@ -2,9 +2,9 @@
 #include "geometry/QBPDFGeometry.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectReference.h"
-#include "page/QBPDFGraphicsState.h"
+#include "graphics/QBPDFGraphicsState.h"
 #include "page/QBPDFPage.h"
-#include "platform/NotificationCenter.h"
+#include "support/NotificationCenter.h"
 #include "support/ParseSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "document/QBPDFDocument.h"
 #include "page/QBPDFPage.h"
-#include "platform/NotificationCenter.h"
+#include "support/NotificationCenter.h"
 #include "support/PdfBuilder.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFBaseline.h"

@@ -1,7 +1,7 @@
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFPathRecording.h"
-#include "platform/QBPDFArenaBytes.h"
-#include "platform/QBPDFParseArena.h"
+#include "support/QBPDFArenaBytes.h"
+#include "support/QBPDFParseArena.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/QBPDFByteArrayOperations.h"
-#include "platform/QBPDFIndexPathOperations.h"
-#include "platform/QBPDFListOperations.h"
-#include "platform/QBPDFMapOperations.h"
-#include "platform/QBPDFStringOperations.h"
+#include "support/QBPDFByteArrayOperations.h"
+#include "support/QBPDFIndexPathOperations.h"
+#include "support/QBPDFListOperations.h"
+#include "support/QBPDFMapOperations.h"
+#include "syntax/QBPDFStringOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "streams/QBPDFPredictor.h"
+#include "codecs/QBPDFPredictor.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

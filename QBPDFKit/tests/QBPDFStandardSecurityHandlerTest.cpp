@@ -1,6 +1,6 @@
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectDictionary.h"
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 #include "security/QBPDFCrypto.h"
 #include "security/QBPDFStandardSecurityHandler.h"
 #include "security/QBPDFWindows1252.h"

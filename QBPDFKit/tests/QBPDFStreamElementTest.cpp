@@ -1,5 +1,5 @@
 #include "content/QBPDFArtifactType.h"
-#include "content/NodeRef.h"
+#include "graphics/NodeRef.h"
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamList.h"
 #include "content/QBPDFStreamStructure.h"
@@ -10,7 +10,7 @@
 #include "objects/QBPDFObjectName.h"
 #include "objects/QBPDFObjectReal.h"
 #include "objects/QBPDFObjectStream.h"
-#include "streams/QBPDFLazyData.h"
+#include "codecs/QBPDFLazyData.h"
 #include "support/LogCapture.h"
 #include "text/QBPDFTextBlob.h"
 

@@ -1,4 +1,4 @@
-#include "streams/QBPDFStreamLocator.h"
+#include "codecs/QBPDFStreamLocator.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFMonitor.h"
 #include "objects/QBPDFWeakWrapper.h"
-#include "parser/QBPDFUtilities.h"
+#include "platform/QBPDFPlatformFont.h"
+#include "syntax/QBPDFUtilities.h"
 #include "resources/QBPDFBundle.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
 #include "xref/QBPDFXrefScanner.h"
 
 #include <gtest/gtest.h>

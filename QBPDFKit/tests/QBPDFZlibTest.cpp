@@ -1,4 +1,4 @@
-#include "streams/QBPDFZlib.h"
+#include "codecs/QBPDFZlib.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/QBPDFPlatformFont.h"
-#include "platform/QBPDFRange.h"
+#include "support/QBPDFRange.h"
 #include "text/QBPDFParagraphStyle.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "text/QBPDFBaseline.h"
 
 #include "geometry/QBPDFGeometry.h"
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFGlyphAdvances.h"
 #include "text/QBPDFTextBlob.h"

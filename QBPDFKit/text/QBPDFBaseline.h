@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/QBPDFRange.h"
+#include "support/QBPDFRange.h"
 
 #include <QByteArray>
 #include <QList>

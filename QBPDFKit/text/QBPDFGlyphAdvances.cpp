@@ -1,9 +1,9 @@
 #include "text/QBPDFGlyphAdvances.h"
 
 #include "fonts/QBPDFFont.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
-#include "platform/QBPDFStringOperations.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
+#include "syntax/QBPDFStringOperations.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "geometry/QBPDFGeometry.h"
 #include "objects/QBPDFObjectStream.h"
-#include "platform/QBPDFParseArena.h"
-#include "streams/QBPDFLazyData.h"
+#include "support/QBPDFParseArena.h"
+#include "codecs/QBPDFLazyData.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "content/QBPDFStreamable.h"
-#include "content/QBPDFTransformable.h"
-#include "page/QBPDFGraphicsState.h"
-#include "platform/QBPDFArenaBytes.h"
-#include "platform/QBPDFRange.h"
+#include "graphics/QBPDFStreamable.h"
+#include "graphics/QBPDFTransformable.h"
+#include "graphics/QBPDFGraphicsState.h"
+#include "support/QBPDFArenaBytes.h"
+#include "support/QBPDFRange.h"
 
 #include <QList>
 #include <QMutex>

@@ -2,10 +2,10 @@
 
 #include "fonts/QBPDFFont.h"
 #include "geometry/QBPDFAffineMatrix.h"
-#include "page/QBPDFGraphicsState.h"
+#include "graphics/QBPDFGraphicsState.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFLog.h"
 #include "text/QBPDFTextBlob.h"
 
 #include <array>

@@ -2,8 +2,8 @@
 
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectReference.h"
-#include "platform/QBPDFLog.h"
-#include "writer/QBPDFCrossReferenceTable.h"
+#include "support/QBPDFLog.h"
+#include "xref/QBPDFCrossReferenceTable.h"
 
 #include <vector>
 

@@ -6,11 +6,11 @@
 #include "objects/QBPDFObjectNull.h"
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
-#include "parser/QBPDFLexer.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
-#include "streams/QBPDFLazyData.h"
+#include "objects/QBPDFLexer.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
+#include "codecs/QBPDFLazyData.h"
 #include "xref/QBPDFXrefView.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #include "xref/QBPDFXrefScanner.h"
 
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
 
 #include <QtCore/qbytearrayalgorithms.h>
 

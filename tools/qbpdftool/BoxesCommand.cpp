@@ -4,7 +4,7 @@
 #include "document/QBPDFDocument.h"
 #include "geometry/QBPDFGeometry.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
+#include "syntax/QBPDFUtilities.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "fonts/QBPDFFont.h"
 #include "objects/QBPDFObjectDictionary.h"
 #include "page/QBPDFPage.h"
-#include "parser/QBPDFUtilities.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFLog.h"
+#include "syntax/QBPDFUtilities.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFLog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectProtocol.h"
-#include "platform/QBPDFException.h"
+#include "support/QBPDFException.h"
 
 namespace {
 

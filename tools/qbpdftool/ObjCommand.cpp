@@ -3,8 +3,8 @@
 
 #include "document/QBPDFDocument.h"
 #include "objects/QBPDFObjectStream.h"
-#include "platform/QBPDFException.h"
-#include "streams/QBPDFLazyData.h"
+#include "support/QBPDFException.h"
+#include "codecs/QBPDFLazyData.h"
 
 namespace {
 

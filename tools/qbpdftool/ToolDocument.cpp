@@ -3,8 +3,8 @@
 #include "ToolCommand.h"
 
 #include "document/QBPDFDocument.h"
-#include "platform/QBPDFException.h"
-#include "platform/QBPDFFileReading.h"
+#include "support/QBPDFException.h"
+#include "support/QBPDFFileReading.h"
 
 #include <QFile>
 

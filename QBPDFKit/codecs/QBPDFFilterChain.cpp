@@ -1,0 +1,74 @@
+#include "codecs/QBPDFFilterChain.h"
+
+#include "support/QBPDFLog.h"
+#include "codecs/QBPDFASCII85.h"
+#include "codecs/QBPDFDCTDecode.h"
+#include "codecs/QBPDFPredictor.h"
+
+#include <optional>
+
+namespace {
+enum class Filter { Flate, ASCII85, DCT, Unsupported };
+
+Filter filterNamed(const QByteArray &name)
+{
+    if (name == "FlateDecode" || name == "Fl")
+        return Filter::Flate;
+    if (name == "ASCII85Decode" || name == "A85")
+        return Filter::ASCII85;
+    if (name == "DCTDecode" || name == "DCT")
+        return Filter::DCT;
+    return Filter::Unsupported;
+}
+
+std::optional<QByteArray> apply(const QBPDFFilterStep &step, QByteArrayView input, QBPDFInflationLimit limit)
+{
+    switch (filterNamed(step.name)) {
+    case Filter::Flate: {
+        std::optional<QByteArray> inflated = QBPDFFlateDecode(input, limit);
+        if (inflated)
+            QBPDFPredictor::undo(*inflated, step.parameters);
+        return inflated;
+    }
+    case Filter::ASCII85:
+        return QBPDFStreamDecode85(input);
+    case Filter::DCT:
+        return QBPDFDCTDecode(input);
+    case Filter::Unsupported:
+        break;
+    }
+    QBPDFLog(QStringLiteral("Unsupported filter: %1").arg(QString::fromLatin1(step.name)));
+    return std::nullopt;
+}
+}
+
+const QByteArrayList &QBPDFFilterChain::supportedFilters()
+{
+    static const QByteArrayList kSupportedFilters{"FlateDecode", "Fl", "ASCII85Decode", "A85", "DCTDecode", "DCT"};
+    return kSupportedFilters;
+}
+
+bool QBPDFFilterChain::canDecode(std::span<const QBPDFFilterStep> steps)
+{
+    for (const QBPDFFilterStep &step : steps) {
+        if (filterNamed(step.name) == Filter::Unsupported)
+            return false;
+    }
+    return true;
+}
+
+QByteArray QBPDFFilterChain::decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, QBPDFInflationLimit limit)
+{
+    if (steps.empty())
+        return raw.toByteArray();
+    QByteArray current;
+    QByteArrayView input = raw;
+    for (const QBPDFFilterStep &step : steps) {
+        std::optional<QByteArray> output = apply(step, input, limit);
+        if (!output)
+            return {};
+        current = std::move(*output);
+        input = current;
+    }
+    return current;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "codecs/QBPDFDecodeParameters.h"
+#include "codecs/QBPDFFlateDecode.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
+#include <span>
+
+// One filter of a stream's Filter entry (the name without its slash) with its parameters.
+struct QBPDFFilterStep
+{
+    QByteArray name;
+    QBPDFDecodeParameters parameters;
+};
+
+// Runs a stream's filters in order over its raw bytes: Flate (with PNG and TIFF predictors),
+// ASCII85 and DCT, with the inline-image short names. A filter that fails, or one the engine
+// cannot decode ("Unsupported filter: NAME"), logs its line and the result is empty data.
+// Thread-safe; never throws.
+class QBPDFFilterChain
+{
+public:
+    // The filter names the engine decodes (kSupportedFilters).
+    static const QByteArrayList &supportedFilters();
+    static bool canDecode(std::span<const QBPDFFilterStep> steps);
+
+    static QByteArray decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, QBPDFInflationLimit limit);
+};

@@ -1,0 +1,95 @@
+#include "codecs/QBPDFFlateDecode.h"
+
+#include "support/QBPDFLog.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace {
+constexpr qsizetype kInitialGrowth = 3;
+constexpr uInt kMaxChunk = std::numeric_limits<uInt>::max();
+
+struct Inflater
+{
+    z_stream stream{};
+    bool ready = false;
+
+    Inflater() { ready = inflateInit(&stream) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+};
+
+enum class Outcome { Finished, OverLimit, Failed };
+
+// Inflates `input` into `output`, doubling the buffer as needed but never beyond one byte
+// more than `cap`, so a bomb is caught as soon as it passes the cap.
+Outcome inflateInto(QByteArrayView input, qsizetype cap, QByteArray &output)
+{
+    Inflater inflater;
+    if (!inflater.ready)
+        return Outcome::Failed;
+    z_stream &stream = inflater.stream;
+    const char *nextInput = input.data();
+    qsizetype inputLeft = input.size();
+    qsizetype produced = 0;
+    output.resize(std::min(cap + 1, std::max<qsizetype>(input.size() * kInitialGrowth, 64)));
+    for (;;) {
+        if (produced == output.size()) {
+            if (produced > cap)
+                return Outcome::OverLimit;
+            output.resize(std::min(cap + 1, output.size() * 2));
+        }
+        const uInt inputChunk = uInt(std::min<qsizetype>(inputLeft, kMaxChunk));
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(nextInput));
+        stream.avail_in = inputChunk;
+        stream.next_out = reinterpret_cast<Bytef *>(output.data() + produced);
+        stream.avail_out = uInt(std::min<qsizetype>(output.size() - produced, kMaxChunk));
+        const uInt outputChunk = stream.avail_out;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        nextInput += inputChunk - stream.avail_in;
+        inputLeft -= inputChunk - stream.avail_in;
+        produced += outputChunk - stream.avail_out;
+        if (status == Z_STREAM_END)
+            break;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            return Outcome::Failed;
+        // No input left and room to spare: the stream was cut short; keep what it gave.
+        if (inputLeft == 0 && stream.avail_out > 0)
+            break;
+    }
+    if (produced > cap)
+        return Outcome::OverLimit;
+    output.truncate(produced);
+    output.squeeze();
+    return Outcome::Finished;
+}
+}
+
+std::optional<QByteArray> QBPDFFlateDecode(QByteArrayView input, QBPDFInflationLimit limit)
+{
+    const unsigned factor = unsigned(limit);
+    const qsizetype cap = input.size() > std::numeric_limits<qsizetype>::max() / (factor + 1)
+                              ? std::numeric_limits<qsizetype>::max() / 2
+                              : input.size() * factor;
+    QByteArray output;
+    Outcome outcome = Outcome::Failed;
+    try {
+        outcome = inflateInto(input, cap, output);
+    } catch (const std::bad_alloc &) {
+        outcome = Outcome::Failed;
+    }
+    if (outcome == Outcome::Finished)
+        return output;
+    if (outcome == Outcome::OverLimit)
+        QBPDFLog(QStringLiteral("Bailing on inflation at %1 times compressed length").arg(factor));
+    QBPDFLog(QStringLiteral("FlateDecode: decoding error."));
+    return std::nullopt;
+}

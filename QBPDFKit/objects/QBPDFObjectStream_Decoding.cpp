@@ -1,0 +1,183 @@
+#include "objects/QBPDFObjectStream.h"
+
+#include "document/QBPDFDocument.h"
+#include "objects/QBPDFObjectDictionary.h"
+#include "objects/QBPDFObjectInteger.h"
+#include "objects/QBPDFObjectName.h"
+#include "objects/QBPDFObjectReference.h"
+#include "codecs/QBPDFFilterChain.h"
+#include "codecs/QBPDFLazyData.h"
+#include "codecs/QBPDFZlib.h"
+
+namespace {
+const QString kFilter = QStringLiteral("Filter");
+
+std::optional<qint64> integerValue(const QBPDFObjectPtr &value)
+{
+    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
+    if (!resolved || resolved->objectType() != QBPDFObjectTypeInteger)
+        return std::nullopt;
+    return resolved->longLongValue();
+}
+
+QBPDFDecodeParameters decodeParameters(const QBPDFObjectPtr &value)
+{
+    QBPDFDecodeParameters parameters;
+    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
+    if (!resolved || resolved->objectType() != QBPDFObjectTypeDictionary)
+        return parameters;
+    const QBPDFDictionaryMap entries = resolved->dictionaryValue();
+    parameters.predictor = integerValue(entries.value(QStringLiteral("Predictor"))).value_or(0);
+    parameters.columns = integerValue(entries.value(QStringLiteral("Columns"))).value_or(1);
+    parameters.colors = integerValue(entries.value(QStringLiteral("Colors"))).value_or(1);
+    parameters.bitsPerComponent = integerValue(entries.value(QStringLiteral("BitsPerComponent"))).value_or(8);
+    return parameters;
+}
+
+QList<QBPDFObjectPtr> asList(const QBPDFObjectPtr &value)
+{
+    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
+    if (!resolved)
+        return {};
+    if (resolved->objectType() == QBPDFObjectTypeArray)
+        return resolved->arrayValue();
+    return {resolved};
+}
+
+// The Filter entry as steps. One parameter dictionary (DecodeParms, or its inline-image
+// abbreviation DP) applies to every filter; an array of them pairs each filter with its own.
+QList<QBPDFFilterStep> filterSteps(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    QList<QBPDFFilterStep> steps;
+    if (!dictionary)
+        return steps;
+    QBPDFObjectPtr parameters = dictionary->object(QStringLiteral("DecodeParms"));
+    if (!parameters)
+        parameters = dictionary->object(QStringLiteral("DP"));
+    const QBPDFObjectPtr resolvedParameters = parameters ? parameters->resolvedObject() : nullptr;
+    const bool perFilter = resolvedParameters && resolvedParameters->objectType() == QBPDFObjectTypeArray;
+    const QList<QBPDFObjectPtr> perFilterParameters = perFilter ? resolvedParameters->arrayValue() : QList<QBPDFObjectPtr>();
+    const QList<QBPDFObjectPtr> names = asList(dictionary->object(kFilter));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QBPDFObjectPtr name = names[i] ? names[i]->resolvedObject() : nullptr;
+        const QByteArray text = name && name->objectType() == QBPDFObjectTypeName ? name->stringValue().toLatin1() : QByteArray();
+        steps.append({text, decodeParameters(perFilter ? perFilterParameters.value(i) : resolvedParameters)});
+    }
+    return steps;
+}
+
+bool isObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    const QBPDFObjectPtr type = dictionary ? dictionary->object(QStringLiteral("Type")) : nullptr;
+    return type && type->objectType() == QBPDFObjectTypeName && type->stringValue() == QStringLiteral("ObjStm");
+}
+}
+
+QByteArrayView QBPDFObjectStream::bytesInRange(const QBPDFSharedBytes &bytes, Range range)
+{
+    if (!bytes || range.location >= quint64(bytes->size()))
+        return {};
+    const quint64 available = quint64(bytes->size()) - range.location;
+    return QByteArrayView(*bytes).sliced(qsizetype(range.location), qsizetype(std::min(range.length, available)));
+}
+
+std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView stored) const
+{
+    const auto document = this->document();
+    if (!document || document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite || exemptFromEncryption(*document))
+        return std::nullopt;
+    std::lock_guard guard(document->lock());
+    return document->securityHandler().encryptData(stored, objectNumber(), generation());
+}
+
+QByteArray QBPDFObjectStream::decodeFilters() const
+{
+    const QBPDFInflationLimit limit = isObjectStream(m_dictionary) ? QBPDFInflationLimit::ObjectStream
+                                                                   : QBPDFInflationLimit::Normal;
+    decryptIfNeeded();
+    const QBPDFSharedBytes raw = m_rawData; // kept alive while the filters read it
+    return QBPDFFilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
+}
+
+std::shared_ptr<QBPDFLazyData> QBPDFObjectStream::decodedData() const
+{
+    std::lock_guard guard(m_decodedDataMutex);
+    if (!m_decodedData) {
+        std::weak_ptr<const QBPDFObjectStream> weakSelf =
+            std::static_pointer_cast<const QBPDFObjectStream>(selfObject());
+        m_decodedData = QBPDFLazyData::lazyDataWithGenerator([weakSelf] {
+            const auto stream = weakSelf.lock();
+            return stream ? stream->decodeFilters() : QByteArray();
+        });
+    }
+    return m_decodedData;
+}
+
+bool QBPDFObjectStream::canDecodeData() const
+{
+    {
+        std::lock_guard guard(m_decodedDataMutex);
+        if (m_decodedData)
+            return true;
+    }
+    return QBPDFFilterChain::canDecode(filterSteps(m_dictionary));
+}
+
+void QBPDFObjectStream::updateRawData(const QByteArray &bytes)
+{
+    setRawData(std::make_shared<const QByteArray>(bytes));
+    setRange({0, quint64(bytes.size())});
+    const QBPDFObjectPtr length = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Length")) : nullptr;
+    const auto document = this->document();
+    if (!document || !length || length->objectType() != QBPDFObjectTypeReference || length->objectNumber() == 0)
+        return;
+    document->setObject(QBPDFMakeIntegerWithID(bytes.size(), document, length->objectNumber(), length->generation()),
+                        length->objectNumber(), length->generation());
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamByDeflatingData(const QByteArray &plain,
+                                                                            const std::shared_ptr<QBPDFDocument> &document,
+                                                                            quint32 objectNumber, quint32 generation)
+{
+    const QByteArray compressed = QBPDFDeflateData(plain);
+    auto dictionary = QBPDFMakeDictionaryWithDocument(
+        {{QStringLiteral("Length"), QBPDFMakeInteger(compressed.size())}, {kFilter, QBPDFMakeName(QStringLiteral("FlateDecode"))}},
+        document);
+    auto stream = std::make_shared<QBPDFObjectStream>(dictionary, std::make_shared<const QByteArray>(compressed),
+                                                      Range{0, quint64(compressed.size())}, document, objectNumber, generation);
+    dictionary->setContainer(stream);
+    auto decoded = std::make_shared<QBPDFLazyData>();
+    decoded->setGeneratedData(plain);
+    stream->m_decodedData = decoded;
+    return stream;
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamWithID(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+                                                         QBPDFObjectStream::Range range,
+                                                         const std::shared_ptr<QBPDFDocument> &document,
+                                                         quint32 objectNumber, quint32 generation)
+{
+    auto streamDictionary = QBPDFMakeDictionaryWithDocument(dictionary, document);
+    auto stream = std::make_shared<QBPDFObjectStream>(streamDictionary, std::make_shared<const QByteArray>(rawData), range,
+                                                      document, objectNumber, generation);
+    streamDictionary->setContainer(stream);
+    return stream;
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStream(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+                                                   QBPDFObjectStream::Range range)
+{
+    return QBPDFMakeStreamWithID(dictionary, rawData, range, nullptr, 0, 0);
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflating(const QByteArray &plain)
+{
+    return QBPDFObjectStream::streamByDeflatingData(plain);
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflatingWithID(const QByteArray &plain,
+                                                                    const std::shared_ptr<QBPDFDocument> &document,
+                                                                    quint32 objectNumber, quint32 generation)
+{
+    return QBPDFObjectStream::streamByDeflatingData(plain, document, objectNumber, generation);
+}

@@ -1,8 +1,0 @@
-#include "platform/QBPDFException.h"
-
-QBPDFNamedException::QBPDFNamedException(const char *name, const QString &reason)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(QLatin1String(name), reason).toStdString())
-    , m_name(name)
-    , m_reason(reason)
-{
-}

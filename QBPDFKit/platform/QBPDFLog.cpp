@@ -1,8 +1,0 @@
-#include "platform/QBPDFLog.h"
-
-Q_LOGGING_CATEGORY(qbpdfkitLog, "qbpdfkit")
-
-void QBPDFLog(const QString &line)
-{
-    qCInfo(qbpdfkitLog).noquote() << line;
-}

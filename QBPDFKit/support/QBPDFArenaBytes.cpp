@@ -1,0 +1,28 @@
+#include "support/QBPDFArenaBytes.h"
+
+#include "support/QBPDFParseArena.h"
+
+#include <cstring>
+
+QBPDFArenaBytes::QBPDFArenaBytes(QByteArrayView bytes)
+{
+    QBPDFParseArena *arena = QBPDFParseArena::current();
+    if (!arena) {
+        m_owned = bytes.toByteArray();
+        m_view = m_owned;
+        return;
+    }
+    if (bytes.isEmpty())
+        return;
+    arena->retain();
+    m_arena = arena;
+    auto *kept = static_cast<char *>(arena->allocate(std::size_t(bytes.size()), 1));
+    std::memcpy(kept, bytes.data(), std::size_t(bytes.size()));
+    m_view = QByteArrayView(kept, bytes.size());
+}
+
+QBPDFArenaBytes::~QBPDFArenaBytes()
+{
+    if (m_arena)
+        m_arena->giveBack();
+}

@@ -1,0 +1,8 @@
+#include "support/QBPDFLog.h"
+
+Q_LOGGING_CATEGORY(qbpdfkitLog, "qbpdfkit")
+
+void QBPDFLog(const QString &line)
+{
+    qCInfo(qbpdfkitLog).noquote() << line;
+}

@@ -1,0 +1,194 @@
+#include "support/QBPDFParseArena.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t smallestChunkSize = 16 * 1024;
+// Chunks from this size on are mapped by the arena and kept for reuse: the heap would map them
+// afresh for every parse.
+constexpr std::size_t smallestMappedChunkSize = 64 * 1024;
+constexpr std::size_t largestChunkSize = 8 * 1024 * 1024;
+// Chunks this large are mapped on huge-page boundaries and offered huge pages.
+constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
+// A parsed tree takes about this many bytes per byte of content.
+constexpr std::size_t treeBytesPerContentByte = 32;
+// Mapped chunks of ended arenas kept for the next parses: fresh memory costs a page fault and
+// the clearing of every page, which is most of what a parse of a large page costs (a 4 MB page
+// parses at about half the speed on fresh memory). Enough for the trees of a few large pages.
+constexpr std::size_t keptChunksLimit = 256 * 1024 * 1024;
+
+thread_local QBPDFParseArena *currentArena = nullptr;
+std::atomic<int> liveArenas{0};
+
+// `size` bytes of fresh memory, on a huge-page boundary and offered huge pages when that large;
+// null when the system refuses.
+std::byte *mapChunk(std::size_t size)
+{
+    const std::size_t alignment = size >= hugePageSize ? hugePageSize : 1;
+    const std::size_t padded = size + alignment - 1;
+    // A small chunk is filled in one go rather than a page fault at a time; a large one is left
+    // to fault in huge pages, which filling it now would not give.
+    const int populate = alignment == 1 ? MAP_POPULATE : 0;
+    void *mapping = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    auto *base = static_cast<std::byte *>(mapping);
+    const std::size_t lead = std::size_t(-reinterpret_cast<std::uintptr_t>(base)) & (alignment - 1);
+    if (lead > 0)
+        munmap(base, lead);
+    if (const std::size_t trail = padded - lead - size; trail > 0)
+        munmap(base + lead + size, trail);
+    // Only advice: without transparent huge pages the chunk is ordinary memory.
+    if (alignment == hugePageSize)
+        madvise(base + lead, size, MADV_HUGEPAGE);
+    return base + lead;
+}
+
+// Mapped chunks given back by ended arenas, by size (powers of two), for any thread's next parse.
+class KeptChunks
+{
+public:
+    std::byte *take(std::size_t size)
+    {
+        std::lock_guard guard(m_lock);
+        auto &chunks = m_bySize[std::countr_zero(size)];
+        if (chunks.empty())
+            return nullptr;
+        std::byte *start = chunks.back();
+        chunks.pop_back();
+        m_bytes -= size;
+        return start;
+    }
+    // Keeps the chunk when there is room, else unmaps it.
+    void giveBack(std::byte *start, std::size_t size)
+    {
+        if (std::has_single_bit(size)) {
+            std::lock_guard guard(m_lock);
+            if (m_bytes + size <= keptChunksLimit) {
+                m_bySize[std::countr_zero(size)].push_back(start);
+                m_bytes += size;
+                return;
+            }
+        }
+        munmap(start, size);
+    }
+
+private:
+    std::mutex m_lock;
+    std::array<std::vector<std::byte *>, 64> m_bySize;
+    std::size_t m_bytes = 0;
+};
+
+KeptChunks &keptChunks()
+{
+    static KeptChunks chunks;
+    return chunks;
+}
+
+}
+
+QBPDFParseArena::~QBPDFParseArena()
+{
+    --liveArenas;
+    for (const Chunk &chunk : m_chunks) {
+        if (chunk.mapped)
+            keptChunks().giveBack(chunk.start, chunk.size);
+        else
+            ::operator delete(chunk.start);
+    }
+}
+
+void QBPDFParseArena::expectContentBytes(std::size_t contentBytes)
+{
+    if (!m_chunks.empty())
+        return;
+    m_firstChunkSize = std::bit_ceil(std::clamp(contentBytes * treeBytesPerContentByte, smallestChunkSize, largestChunkSize));
+}
+
+QBPDFParseArena *QBPDFParseArena::make()
+{
+    ++liveArenas;
+    auto arena = std::unique_ptr<QBPDFParseArena>(new QBPDFParseArena());
+    QBPDFParseArena *made = arena.get();
+    made->m_self = std::move(arena);
+    return made;
+}
+
+void QBPDFParseArena::giveBack()
+{
+    if (m_references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    // Ends this arena when `self` goes out of scope; nothing here is touched afterwards.
+    const auto self = std::move(m_self);
+}
+
+void *QBPDFParseArena::allocate(std::size_t bytes, std::size_t alignment)
+{
+    // Alignments are powers of two.
+    const auto paddingAt = [alignment](const std::byte *at) {
+        return std::size_t(-reinterpret_cast<std::uintptr_t>(at)) & (alignment - 1);
+    };
+    std::size_t padding = paddingAt(m_next);
+    if (!m_next || padding + bytes > std::size_t(m_end - m_next)) {
+        addChunk(bytes + alignment);
+        padding = paddingAt(m_next);
+    }
+    std::byte *result = m_next + padding;
+    m_next = result + bytes;
+    return result;
+}
+
+// Each chunk doubles the last one, so a small page takes little memory and a large one few
+// chunks.
+void QBPDFParseArena::addChunk(std::size_t atLeast)
+{
+    const std::size_t wanted = m_chunks.empty() ? m_firstChunkSize : std::min(m_chunks.back().size * 2, largestChunkSize);
+    const std::size_t size = std::max(wanted, std::bit_ceil(atLeast));
+    Chunk chunk{nullptr, size, false};
+    if (size >= smallestMappedChunkSize) {
+        chunk.start = keptChunks().take(size);
+        if (!chunk.start)
+            chunk.start = mapChunk(size);
+        chunk.mapped = chunk.start != nullptr;
+    }
+    if (!chunk.start)
+        chunk.start = static_cast<std::byte *>(::operator new(size));
+    m_chunks.push_back(chunk);
+    m_next = chunk.start;
+    m_end = chunk.start + size;
+    m_reserved += size;
+}
+
+QBPDFParseArena *QBPDFParseArena::current()
+{
+    return currentArena;
+}
+
+int QBPDFParseArena::liveCount()
+{
+    return liveArenas.load();
+}
+
+QBPDFParseArena::Scope::Scope()
+{
+    if (currentArena)
+        return;
+    currentArena = make();
+    m_owns = true;
+}
+
+QBPDFParseArena::Scope::~Scope()
+{
+    if (!m_owns)
+        return;
+    QBPDFParseArena *arena = std::exchange(currentArena, nullptr);
+    arena->giveBack();
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+
+class QBPDFObjectProtocol;
+
+// Byte classes of PDF syntax: one table lookup per byte.
+namespace QBPDFCharacterClass {
+inline constexpr quint8 Whitespace = 1;
+inline constexpr quint8 Delimiter = 2;
+inline constexpr quint8 Number = 4;   // + - . 0-9
+inline constexpr quint8 Regular = 8;  // everything else, including the letters A-F and bytes 0x80-0xFF
+inline constexpr quint8 OpenDelimiter = 16;
+inline constexpr quint8 HexDigit = 32;
+
+constexpr std::array<quint8, 256> makeTable()
+{
+    std::array<quint8, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        quint8 bits = 0;
+        if (c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ')
+            bits |= Whitespace;
+        else if (c == '%' || c == ')' || c == '>' || c == ']' || c == '}')
+            bits |= Delimiter;
+        else if (c == '(' || c == '/' || c == '<' || c == '[' || c == '{')
+            bits |= Delimiter | OpenDelimiter;
+        else if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'))
+            bits |= Number;
+        else
+            bits |= Regular;
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))
+            bits |= HexDigit;
+        table[c] = bits;
+    }
+    return table;
+}
+inline constexpr std::array<quint8, 256> table = makeTable();
+
+constexpr std::array<quint8, 256> makeDigitTable()
+{
+    std::array<quint8, 256> digits{};
+    for (int c = '0'; c <= '9'; ++c)
+        digits[c] = 1;
+    return digits;
+}
+// Marks only the ten decimal digits.
+inline constexpr std::array<quint8, 256> digitTable = makeDigitTable();
+}
+
+// The class tests use only the low 8 bits of their argument; non-zero means yes.
+constexpr quint8 QBPDFIsWhitespace(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Whitespace; }
+constexpr quint8 QBPDFIsDelimiter(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Delimiter; }
+constexpr quint8 QBPDFIsNumChar(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Number; }
+constexpr quint8 QBPDFIsRegular(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Regular; }
+constexpr quint8 QBPDFIsHexChar(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::HexDigit; }
+constexpr quint8 QBPDFIsRegularOrNum(int c)
+{
+    return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Regular | QBPDFCharacterClass::Number);
+}
+constexpr quint8 QBPDFIsWhitespaceOrDelimiter(int c)
+{
+    return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Whitespace | QBPDFCharacterClass::Delimiter);
+}
+constexpr quint8 QBPDFIsWhitespaceOrOpenDelimiter(int c)
+{
+    return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Whitespace | QBPDFCharacterClass::OpenDelimiter);
+}
+constexpr bool QBPDFIsDigit(int c) { return QBPDFCharacterClass::digitTable[quint8(c)]; }
+// Value of a hexadecimal digit; -1 for any other byte, for readers that must reject it.
+constexpr int QBPDFHexDigitValueOrInvalid(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+// Value of a hexadecimal digit; 0 for any other byte (PDF readers take such bytes as 0).
+constexpr int QBPDFHexDigitValue(char c)
+{
+    const int value = QBPDFHexDigitValueOrInvalid(c);
+    return value < 0 ? 0 : value;
+}
+
+// Position of the first byte at or after `position` that is no whitespace (bounded by the data).
+qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position);
+// The same, also skipping comments (from % to the next CR or LF).
+qsizetype QBPDFSkipWhitespaceAndComments(QByteArrayView data, qsizetype position);
+// The byte of a literal string's escape sequence whose backslash was just read, moving
+// `position` past the sequence: \n \r \t \b \f, one to three octal digits (low 8 bits), any
+// other byte for itself; none for an escaped line end (a line continuation) or the end of data.
+std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &position);
+// Whether `keyword` stands at `position` (case-sensitive, bounded).
+bool QBPDFHasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword);
+
+// A signed decimal integer as the C library reads it (optional sign, digits; saturated on
+// overflow). `consumed` receives the bytes used, 0 when no digit follows the sign.
+qint64 QBPDFReadSignedDecimal(QByteArrayView text, qsizetype *consumed);
+// An unsigned decimal integer (digits only), saturated on overflow.
+quint64 QBPDFReadUnsignedDecimal(QByteArrayView text, qsizetype *consumed);
+
+// Reads a PDF number as a double. Plain decimals are converted here (the first fraction
+// digit weighs the single-precision 0.1); exponents, inf and NaN go through std::from_chars.
+// `end` receives the index after the number. Never reads outside `text`.
+double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end = nullptr);
+
+// Six decimals with trailing zeros (and a trailing point) removed; |value| < 0.000001 is 0.
+QString QBPDFTrimmedFloat(double value);
+QByteArray QBPDFTrimmedFloatBytes(double value);
+// The "%f" form: always six decimals, a point whatever the locale.
+QByteArray QBPDFFixedFloatBytes(double value);
+// QBPDFTrimmedFloat cut and rounded to fit `maximumLength` characters (0: no limit); digits
+// before the point are never cut.
+QString QBPDFTrimmedFloatConstrained(quint64 maximumLength, double value);
+QByteArray QBPDFTrimmedFloatConstrainedBytes(quint64 maximumLength, double value);
+
+// Write the decimal form at `cursor`, end it with a NUL byte and leave `cursor` on that NUL.
+// The buffer must hold 21 bytes. No allocation, no locale.
+void QBPDFObjectSignedToStringInPlace(qint64 value, char *&cursor);
+void QBPDFObjectUnsignedToStringInPlace(quint64 value, char *&cursor);
+// Reverses a NUL-terminated text in place.
+void reverse(char *text);
+// Decimal text of an integer as bytes (built with the functions above).
+QByteArray QBPDFIntegerBytes(qint64 value);
+
+// Index of the first occurrence of `needle` in `haystack` at or after 0: the first byte must
+// match exactly, the others case-insensitively; stops at a NUL in the haystack; -1 when absent.
+qsizetype strstrtoend(QByteArrayView haystack, QByteArrayView needle);
+
+// A new UUID in its 36-character text form.
+QString QBPDFUUIDString();
+
+

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "objects/QBPDFObjectTypes.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The text of one classic cross-reference section, collected while objects are written in
+// ascending number order. Every entry is 20 bytes: it ends with the document's line end when
+// that has two bytes, else with a space and the line end. One thread at a time.
+class QBPDFCrossReferenceTable
+{
+public:
+    static constexpr quint32 kMaxObjectNumber = qbpdf::kMaxObjectNumber;
+
+    enum class Layout {
+        Full,   // one subsection from 0: the head entry, then every number up to the highest
+        Update, // subsections of the written objects only (an incremental update)
+    };
+
+    // `gapGeneration` is the generation of the free entries filling gaps in a full table.
+    explicit QBPDFCrossReferenceTable(const QByteArray &eol, quint32 gapGeneration = 0);
+
+    // Adds the next object (numbers ascending). A `listed` NO writes a free entry for it.
+    void addObject(quint32 number, quint32 generation, quint64 offset, bool listed = true);
+    quint32 highestNumber() const { return m_entries.isEmpty() ? 0 : m_entries.last().number; }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    // "xref", the subsection lines and their entries.
+    QByteArray text(Layout layout) const;
+
+private:
+    struct Entry
+    {
+        quint32 number;
+        quint32 generation;
+        quint64 offset;
+        bool listed;
+    };
+
+    QByteArray entryText(const Entry &entry) const;
+    QByteArray freeEntry(quint32 generation) const;
+
+    QByteArray m_eol;
+    QByteArray m_entryEnd;
+    quint32 m_gapGeneration;
+    QList<Entry> m_entries;
+};
