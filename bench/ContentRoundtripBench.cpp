@@ -10,11 +10,11 @@
 // of the decoded bytes a parse reads: the page's streams and those of the forms it draws (a
 // form drawn twice is read twice), which on real files can be several times the page's own.
 
-#include "content/QBPDFStreamStructure.h"
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "syntax/QBPDFUtilities.h"
 #include "codecs/QBPDFLazyData.h"
 

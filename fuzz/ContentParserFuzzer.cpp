@@ -2,9 +2,9 @@
 // document whose resources hold a font, a form, an image and a graphics-state dictionary. The
 // parsed structure is written back and the written bytes parsed and written once more. Parse
 // failures are expected; crashes, hangs and sanitizer reports are not.
-#include "content/QBPDFStreamStructure.h"
-#include "document/QBPDFDocument.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "FuzzGuiApplication.h"
 
 

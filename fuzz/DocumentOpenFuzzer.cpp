@@ -2,8 +2,8 @@
 // tree, repair and the renderer's redraw), then reads every page's boxes and writes the
 // document back as a flat rewrite. Failing to open is expected; crashes and sanitizer
 // reports are not.
-#include "document/QBPDFDocument.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "FuzzGuiApplication.h"
 
 

@@ -4,11 +4,11 @@
 // headers, and the written form. The same bytes are then read as a whole file: its
 // cross-reference chain, every object the chain lists and the decoded data of its streams.
 // Engine exceptions are expected; crashes and sanitizer reports are not.
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObject.h"
-#include "objects/QBPDFObjectReference.h"
-#include "objects/QBPDFObjectStream.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObject.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/support/QBPDFException.h>
 #include "codecs/QBPDFLazyData.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/QBPDFXrefView.h"

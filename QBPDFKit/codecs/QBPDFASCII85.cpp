@@ -1,6 +1,6 @@
 #include "codecs/QBPDFASCII85.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <cstdio>
 

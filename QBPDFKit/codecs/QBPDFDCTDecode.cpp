@@ -1,6 +1,6 @@
 #include "codecs/QBPDFDCTDecode.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 // jpeglib.h needs the standard types declared first.
 #include <cstddef>

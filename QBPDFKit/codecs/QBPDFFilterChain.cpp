@@ -1,6 +1,6 @@
 #include "codecs/QBPDFFilterChain.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "codecs/QBPDFASCII85.h"
 #include "codecs/QBPDFDCTDecode.h"
 #include "codecs/QBPDFPredictor.h"

@@ -1,6 +1,6 @@
 #include "codecs/QBPDFFlateDecode.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 #include "codecs/QBPDFPredictor.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <algorithm>
 #include <cstdlib>

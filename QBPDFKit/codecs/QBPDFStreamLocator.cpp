@@ -1,7 +1,7 @@
 #include "codecs/QBPDFStreamLocator.h"
 
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <algorithm>
 

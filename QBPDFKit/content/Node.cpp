@@ -1,7 +1,7 @@
-#include "content/Node.h"
+#include <QBPDFKit/content/Node.h>
 
 #include "content/QBPDFStreamList.h"
-#include "content/QBPDFStreamStructure.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include <vector>
 

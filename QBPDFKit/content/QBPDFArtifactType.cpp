@@ -1,6 +1,6 @@
 #include "content/QBPDFArtifactType.h"
 
-#include "objects/QBPDFObjectName.h"
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 
 namespace {
 

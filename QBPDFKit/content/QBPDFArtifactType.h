@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objects/QBPDFObjectTypes.h"
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 // The kinds of artifact that marked content can carry; pagination artifacts (headers, footers,
 // watermarks) have a subtype.

@@ -2,7 +2,7 @@
 
 #include "content/QBPDFContentTokenizer.h"
 #include "content/QBPDFPathRecording.h"
-#include "objects/QBPDFObjectTypes.h"
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QList>
 #include <QTransform>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "content/QBPDFPathRecording.h"
-#include "graphics/QBPDFTransformable.h"
-#include "support/QBPDFArenaBytes.h"
+#include <QBPDFKit/graphics/QBPDFTransformable.h>
+#include <QBPDFKit/support/QBPDFArenaBytes.h>
 
 #include <QByteArray>
 #include <QMutex>

@@ -1,14 +1,14 @@
-#include "content/QBPDFStreamElement.h"
+#include <QBPDFKit/content/QBPDFStreamElement.h>
 
 #include "graphics/NodeRef.h"
 #include "content/QBPDFContentPath.h"
-#include "content/QBPDFStreamStructure.h"
-#include "images/QBPDFImage.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectName.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include "syntax/QBPDFUtilities.h"
 #include "support/QBPDFParseArena.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 std::optional<QBPDFStreamTextOperation> QBPDFStreamTextOperationFromInteger(qint64 value)
 {

@@ -1,17 +1,17 @@
-#include "content/QBPDFStreamElement.h"
+#include <QBPDFKit/content/QBPDFStreamElement.h>
 
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamList.h"
-#include "content/QBPDFStreamStructure.h"
-#include "graphics/QBPDFStreamable.h"
-#include "images/QBPDFImage.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectReal.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/graphics/QBPDFStreamable.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFLog.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <vector>
 

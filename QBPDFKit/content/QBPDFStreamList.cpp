@@ -1,6 +1,6 @@
 #include "content/QBPDFStreamList.h"
 
-#include "content/QBPDFStreamStructure.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include "support/QBPDFParseArena.h"
 
 #include <vector>

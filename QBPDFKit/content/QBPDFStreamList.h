@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/Node.h"
+#include <QBPDFKit/content/Node.h>
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-#include "content/QBPDFStreamStructure.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include "content/QBPDFStreamList.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "support/QBPDFParseArena.h"
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()

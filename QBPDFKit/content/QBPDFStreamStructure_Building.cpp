@@ -1,8 +1,8 @@
-#include "content/QBPDFStreamStructure.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include "content/QBPDFStreamList.h"
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 void QBPDFStreamStructure::setContentDataForParsingWithData(const QByteArray &data)
 {

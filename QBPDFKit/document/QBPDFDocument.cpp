@@ -1,8 +1,8 @@
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 
-#include "objects/QBPDFObjectReference.h"
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/QBPDFLexer.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <QThreadPool>
 #include <algorithm>

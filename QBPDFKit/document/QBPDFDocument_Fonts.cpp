@@ -1,7 +1,7 @@
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 
-#include "fonts/QBPDFFont.h"
-#include "objects/QBPDFObjectDictionary.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 std::shared_ptr<QBPDFFont> QBPDFDocument::listedFont(const QBPDFObjectPtr &fontDictionary) const
 {

@@ -1,8 +1,8 @@
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 namespace {
 // The renderer keeps data for every page it has drawn; a copy is rebuilt once this many

@@ -1,18 +1,18 @@
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectDirectInteger.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectReference.h"
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "objects/QBPDFLexer.h"
 #include "syntax/QBPDFUtilities.h"
 #include "platform/PlatformPDFContext.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "codecs/QBPDFLazyData.h"
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFXrefScanner.h"

@@ -1,10 +1,10 @@
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
-#include "objects/QBPDFObjectString.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFTrailer.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
 quint64 QBPDFDocument::lastEvictedCost() const
 {

@@ -1,9 +1,9 @@
 #include "fonts/QBPDFCMap.h"
 
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "syntax/QBPDFStringOperations.h"
 #include "resources/QBPDFBundle.h"
 #include "codecs/QBPDFLazyData.h"

@@ -1,14 +1,14 @@
-#include "fonts/QBPDFFont.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
 
 #include "fonts/QBPDFCMap.h"
 #include "fonts/QBPDFGlyphList.h"
 #include "fonts/QBPDFStandardFonts.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectStream.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <QHash>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "fonts/QBPDFFontTables.h"
+#include <QBPDFKit/fonts/QBPDFFontTables.h>
 
 namespace {
 

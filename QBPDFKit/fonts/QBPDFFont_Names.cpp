@@ -1,10 +1,10 @@
-#include "fonts/QBPDFFont.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
 
 #include "fonts/QBPDFStandardFonts.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectName.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "fonts/QBPDFGlyphList.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "resources/QBPDFBundle.h"
 
 #include <QFile>

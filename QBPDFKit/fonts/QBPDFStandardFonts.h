@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fonts/QBPDFFontTables.h"
+#include <QBPDFKit/fonts/QBPDFFontTables.h>
 
 #include <QString>
 #include <optional>

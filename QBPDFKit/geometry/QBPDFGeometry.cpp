@@ -1,7 +1,7 @@
-#include "geometry/QBPDFGeometry.h"
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
 
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectReal.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include "syntax/QBPDFUtilities.h"
 
 #include <QVarLengthArray>

@@ -1,4 +1,4 @@
-#include "geometry/QBPDFVariantOperations.h"
+#include <QBPDFKit/geometry/QBPDFVariantOperations.h>
 
 namespace {
 

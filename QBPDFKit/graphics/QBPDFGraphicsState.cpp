@@ -1,6 +1,6 @@
-#include "graphics/QBPDFGraphicsState.h"
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 
-#include "objects/QBPDFObjectDictionary.h"
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 #include <cmath>
 

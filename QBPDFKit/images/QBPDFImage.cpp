@@ -1,12 +1,12 @@
-#include "images/QBPDFImage.h"
+#include <QBPDFKit/images/QBPDFImage.h>
 
 #include "graphics/NodeRef.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectBoolean.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
-#include "objects/QBPDFObjectString.h"
-#include "graphics/QBPDFGraphicsState.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectBoolean.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "syntax/QBPDFUtilities.h"
 
 #include <cmath>

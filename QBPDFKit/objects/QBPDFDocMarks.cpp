@@ -1,6 +1,6 @@
 #include "objects/QBPDFDocMarks.h"
 
-#include "objects/QBPDFObjectTypes.h"
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <algorithm>
 

@@ -1,20 +1,20 @@
 #include "objects/QBPDFLexer.h"
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectBoolean.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectDirectInteger.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectNull.h"
-#include "objects/QBPDFObjectReal.h"
-#include "objects/QBPDFObjectReference.h"
-#include "objects/QBPDFObjectStream.h"
-#include "objects/QBPDFObjectString.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectBoolean.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectNull.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 namespace {
 

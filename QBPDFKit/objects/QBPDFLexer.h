@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objects/QBPDFObjectTypes.h"
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 // The entry from bytes into PDF objects: skips white space and comments at an offset and
 // hands the next object to the reader of its kind. QBPDFDocument::objectAtOffset and

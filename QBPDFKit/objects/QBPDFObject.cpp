@@ -1,7 +1,7 @@
-#include "objects/QBPDFObject.h"
+#include <QBPDFKit/objects/QBPDFObject.h>
 
-#include "document/QBPDFDocument.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 QBPDFObject::QBPDFObject(QBPDFObjectType type, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
                          quint32 generation)

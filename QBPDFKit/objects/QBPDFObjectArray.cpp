@@ -1,10 +1,10 @@
-#include "objects/QBPDFObjectArray.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
 
-#include "objects/QBPDFObjectName.h"
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include "objects/QBPDFLexer.h"
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 QBPDFObjectArray::QBPDFObjectArray(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation)
     : QBPDFObjectContainer(QBPDFObjectTypeArray, document, objectNumber, generation)

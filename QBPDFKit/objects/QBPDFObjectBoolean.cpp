@@ -1,4 +1,4 @@
-#include "objects/QBPDFObjectBoolean.h"
+#include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 
 QBPDFObjectBoolean::QBPDFObjectBoolean(bool value, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
                                        quint32 generation)

@@ -1,7 +1,7 @@
-#include "objects/QBPDFObjectContainer.h"
+#include <QBPDFKit/objects/QBPDFObjectContainer.h>
 
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 void QBPDFObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 offset, QBPDFParseOptions options)
 {

@@ -1,8 +1,8 @@
-#include "objects/QBPDFObjectDate.h"
+#include <QBPDFKit/objects/QBPDFObjectDate.h>
 
 #include "syntax/QBPDFUtilities.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <QTimeZone>
 

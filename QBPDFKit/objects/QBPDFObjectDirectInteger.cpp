@@ -1,7 +1,7 @@
-#include "objects/QBPDFObjectDirectInteger.h"
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
 
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <mutex>
 #include <shared_mutex>

@@ -1,4 +1,4 @@
-#include "objects/QBPDFObjectInteger.h"
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
 
 #include "syntax/QBPDFUtilities.h"
 

@@ -1,4 +1,4 @@
-#include "objects/QBPDFObjectLock.h"
+#include <QBPDFKit/objects/QBPDFObjectLock.h>
 
 #include <array>
 #include <mutex>

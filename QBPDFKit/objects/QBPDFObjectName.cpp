@@ -1,4 +1,4 @@
-#include "objects/QBPDFObjectName.h"
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 
 #include "syntax/QBPDFUtilities.h"
 

@@ -1,4 +1,4 @@
-#include "objects/QBPDFObjectNull.h"
+#include <QBPDFKit/objects/QBPDFObjectNull.h>
 
 QBPDFObjectNull::QBPDFObjectNull(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation)
     : QBPDFObject(QBPDFObjectTypeNull, document, objectNumber, generation)

@@ -1,13 +1,13 @@
-#include "objects/QBPDFObjectProtocol.h"
+#include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectBoolean.h"
-#include "objects/QBPDFObjectDate.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectReal.h"
-#include "objects/QBPDFObjectStream.h"
-#include "objects/QBPDFObjectString.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectBoolean.h>
+#include <QBPDFKit/objects/QBPDFObjectDate.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
 
 QBPDFObjectProtocol::~QBPDFObjectProtocol() = default;
 

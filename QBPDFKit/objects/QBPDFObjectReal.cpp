@@ -1,7 +1,7 @@
-#include "objects/QBPDFObjectReal.h"
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
 
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "support/QBPDFParseArena.h"
 
 #include <charconv>

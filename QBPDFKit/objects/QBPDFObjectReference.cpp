@@ -1,11 +1,11 @@
-#include "objects/QBPDFObjectReference.h"
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/QBPDFLexer.h"
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
                                            quint32 generation)

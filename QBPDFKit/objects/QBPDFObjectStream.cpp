@@ -1,9 +1,9 @@
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "codecs/QBPDFStreamLocator.h"
 
 QBPDFObjectStream::QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QBPDFSharedBytes &rawData,

@@ -1,10 +1,10 @@
-#include "objects/QBPDFObjectString.h"
+#include <QBPDFKit/objects/QBPDFObjectString.h>
 
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include "objects/QBPDFPDFDocEncoding.h"
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectReference.h"
-#include "graphics/QBPDFGraphicsState.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/NotificationCenter.h"
+#include <QBPDFKit/support/NotificationCenter.h>
 #include "text/QBPDFAttributedString.h"
 
 using namespace Qt::StringLiterals;

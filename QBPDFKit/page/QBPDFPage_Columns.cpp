@@ -1,10 +1,10 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
-#include "fonts/QBPDFFont.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
 #include "page/QBPDFPreparePageColumnOperation.h"
 #include "text/QBPDFAttributedString.h"
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 using namespace Qt::StringLiterals;
 

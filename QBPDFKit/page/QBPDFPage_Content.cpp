@@ -1,21 +1,21 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include "content/QBPDFContentParser.h"
-#include "content/QBPDFStreamStructure.h"
-#include "document/QBPDFDocument.h"
-#include "fonts/QBPDFFont.h"
-#include "images/QBPDFImage.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectReference.h"
-#include "objects/QBPDFObjectStream.h"
-#include "graphics/QBPDFGraphicsState.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/NotificationCenter.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/NotificationCenter.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "codecs/QBPDFLazyData.h"
 #include "text/QBPDFAttributedString.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/QBPDFTextOperandParser.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
-#include "geometry/QBPDFGeometry.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include "platform/QBPDFDefaultPaper.h"
 
 #include <limits>

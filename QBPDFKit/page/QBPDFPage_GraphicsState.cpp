@@ -1,6 +1,6 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
-#include "graphics/QBPDFGraphicsState.h"
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 
 #include <cmath>
 

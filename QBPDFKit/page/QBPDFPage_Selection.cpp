@@ -1,15 +1,15 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
-#include "document/QBPDFDocument.h"
-#include "fonts/QBPDFFont.h"
-#include "graphics/QBPDFGraphicsState.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "text/QBPDFDataDetector.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "text/QBPDFAttributedString.h"
-#include "text/QBPDFBaseline.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
 #include "text/QBPDFGlyphAdvances.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <algorithm>
 #include <limits>

@@ -1,12 +1,12 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
-#include "fonts/QBPDFFont.h"
-#include "graphics/QBPDFGraphicsState.h"
-#include "support/NotificationCenter.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/support/NotificationCenter.h>
 #include "text/QBPDFAttributedString.h"
-#include "text/QBPDFBaseline.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
 #include "text/QBPDFPageTextBuilder.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 using namespace Qt::StringLiterals;
 

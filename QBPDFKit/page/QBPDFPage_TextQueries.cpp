@@ -1,9 +1,9 @@
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/page/QBPDFPage.h>
 
-#include "geometry/QBPDFGeometry.h"
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFDetectedLink.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFDetectedLink.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QSet>
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "page/QBPDFPreparePageColumnOperation.h"
 
-#include "document/QBPDFDocument.h"
-#include "page/QBPDFPage.h"
-#include "support/NotificationCenter.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "platform/PlatformRenderer.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <QFileInfo>
 #include <QLibrary>

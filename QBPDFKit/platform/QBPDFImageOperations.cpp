@@ -1,6 +1,6 @@
 #include "platform/QBPDFImageOperations.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <QBuffer>
 #include <QImageIOHandler>

@@ -1,4 +1,4 @@
-#include "platform/QBPDFPlatformFont.h"
+#include <QBPDFKit/platform/QBPDFPlatformFont.h>
 
 #include <QFontDatabase>
 #include <QFontInfo>

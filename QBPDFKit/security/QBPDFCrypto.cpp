@@ -1,6 +1,6 @@
 #include "security/QBPDFCrypto.h"
 
-#include "support/QBPDFException.h"
+#include <QBPDFKit/support/QBPDFException.h>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

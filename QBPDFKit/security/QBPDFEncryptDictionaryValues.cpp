@@ -1,10 +1,10 @@
-#include "security/QBPDFEncryptDictionaryValues.h"
+#include <QBPDFKit/security/QBPDFEncryptDictionaryValues.h>
 
-#include "objects/QBPDFObjectBoolean.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectString.h"
+#include <QBPDFKit/objects/QBPDFObjectBoolean.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "security/QBPDFStandardSecurityHandler.h"
+#include <QBPDFKit/security/QBPDFStandardSecurityHandler.h>
 
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "security/QBPDFCrypto.h"
 #include "security/QBPDFWindows1252.h"
 

@@ -1,4 +1,4 @@
-#include "security/QBPDFStandardSecurityHandler.h"
+#include <QBPDFKit/security/QBPDFStandardSecurityHandler.h>
 
 #include "security/QBPDFCrypto.h"
 

@@ -1,6 +1,6 @@
 #include "security/QBPDFWindows1252.h"
 
-#include "fonts/QBPDFFontTables.h"
+#include <QBPDFKit/fonts/QBPDFFontTables.h>
 
 namespace {
 

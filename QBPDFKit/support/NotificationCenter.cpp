@@ -1,4 +1,4 @@
-#include "support/NotificationCenter.h"
+#include <QBPDFKit/support/NotificationCenter.h>
 
 #include <atomic>
 #include <vector>

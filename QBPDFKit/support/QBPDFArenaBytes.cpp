@@ -1,4 +1,4 @@
-#include "support/QBPDFArenaBytes.h"
+#include <QBPDFKit/support/QBPDFArenaBytes.h>
 
 #include "support/QBPDFParseArena.h"
 

@@ -1,4 +1,4 @@
-#include "support/QBPDFException.h"
+#include <QBPDFKit/support/QBPDFException.h>
 
 QBPDFNamedException::QBPDFNamedException(const char *name, const QString &reason)
     : std::runtime_error(QStringLiteral("%1: %2").arg(QLatin1String(name), reason).toStdString())

@@ -1,4 +1,4 @@
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 Q_LOGGING_CATEGORY(qbpdfkitLog, "qbpdfkit")
 

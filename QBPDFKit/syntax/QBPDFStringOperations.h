@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/QBPDFRange.h"
+#include <QBPDFKit/support/QBPDFRange.h>
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "support/CostLimitedCache.h"
+#include <QBPDFKit/support/CostLimitedCache.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "geometry/QBPDFAffineMatrix.h"
+#include <QBPDFKit/geometry/QBPDFAffineMatrix.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "text/QBPDFAttributedString.h"
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fonts/QBPDFCMap.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/support/QBPDFException.h>
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

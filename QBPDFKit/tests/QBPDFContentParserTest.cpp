@@ -1,17 +1,17 @@
 #include "content/QBPDFContentParser.h"
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamList.h"
-#include "content/QBPDFStreamStructure.h"
-#include "document/QBPDFDocument.h"
-#include "images/QBPDFImage.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectStream.h"
-#include "graphics/QBPDFGraphicsState.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectReference.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 #include "writer/QBPDFDocumentHelper.h"

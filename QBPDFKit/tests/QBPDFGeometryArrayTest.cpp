@@ -1,11 +1,11 @@
-#include "document/QBPDFDocument.h"
-#include "geometry/QBPDFGeometry.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectReal.h"
-#include "objects/QBPDFObjectReference.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

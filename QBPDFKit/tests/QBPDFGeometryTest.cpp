@@ -1,5 +1,5 @@
-#include "geometry/QBPDFGeometry.h"
-#include "geometry/QBPDFVariantOperations.h"
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/geometry/QBPDFVariantOperations.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "document/QBPDFDocument.h"
-#include "fonts/QBPDFFont.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "support/LogCapture.h"
 #include "text/QBPDFGlyphAdvances.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

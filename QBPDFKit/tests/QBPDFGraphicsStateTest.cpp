@@ -1,7 +1,7 @@
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectReal.h"
-#include "graphics/QBPDFGraphicsState.h"
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "document/QBPDFDocument.h"
-#include "images/QBPDFImage.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
-#include "graphics/QBPDFGraphicsState.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "graphics/QBPDFColorOperations.h"
 #include "codecs/QBPDFLazyData.h"
 #include "support/ParseSupport.h"

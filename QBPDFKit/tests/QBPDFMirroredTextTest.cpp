@@ -1,8 +1,8 @@
-#include "document/QBPDFDocument.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectNull.h"
-#include "objects/QBPDFObjectReal.h"
-#include "objects/QBPDFObjectString.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectNull.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/support/QBPDFException.h>
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 

@@ -1,13 +1,13 @@
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectBoolean.h"
-#include "objects/QBPDFObjectDate.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectDirectInteger.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectNull.h"
-#include "objects/QBPDFObjectReal.h"
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectBoolean.h>
+#include <QBPDFKit/objects/QBPDFObjectDate.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectNull.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 

@@ -1,8 +1,8 @@
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectReference.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/support/QBPDFException.h>
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 

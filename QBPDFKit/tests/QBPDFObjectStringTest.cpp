@@ -1,6 +1,6 @@
-#include "objects/QBPDFObjectDate.h"
-#include "objects/QBPDFObjectString.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/objects/QBPDFObjectDate.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/support/QBPDFException.h>
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 

@@ -1,13 +1,13 @@
-#include "document/QBPDFDocument.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "page/QBPDFPreparePageColumnOperation.h"
-#include "support/NotificationCenter.h"
+#include <QBPDFKit/support/NotificationCenter.h>
 #include "platform/PlatformRenderer.h"
 #include "support/PdfBuilder.h"
 #include "text/QBPDFAttributedString.h"
-#include "text/QBPDFBaseline.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
 #include "text/QBPDFGlyphAdvances.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "content/QBPDFStreamStructure.h"
-#include "document/QBPDFDocument.h"
-#include "fonts/QBPDFFont.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "support/QBPDFParseArena.h"
 #include "codecs/QBPDFLazyData.h"
 #include "support/LogCapture.h"

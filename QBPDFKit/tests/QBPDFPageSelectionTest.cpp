@@ -1,12 +1,12 @@
-#include "document/QBPDFDocument.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
-#include "fonts/QBPDFFont.h"
-#include "objects/QBPDFObjectDictionary.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "support/ToolRun.h"
 #include "text/QBPDFAttributedString.h"
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

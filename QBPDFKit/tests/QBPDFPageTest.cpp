@@ -1,10 +1,10 @@
-#include "document/QBPDFDocument.h"
-#include "geometry/QBPDFGeometry.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectReference.h"
-#include "graphics/QBPDFGraphicsState.h"
-#include "page/QBPDFPage.h"
-#include "support/NotificationCenter.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
 #include "support/ParseSupport.h"
 
 #include <gtest/gtest.h>

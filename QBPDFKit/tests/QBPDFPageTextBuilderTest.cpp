@@ -1,6 +1,6 @@
-#include "text/QBPDFBaseline.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
 #include "text/QBPDFPageTextBuilder.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "objects/QBPDFObjectDictionary.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "support/ParseSupport.h"
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFPathRecording.h"
-#include "support/QBPDFArenaBytes.h"
+#include <QBPDFKit/support/QBPDFArenaBytes.h>
 #include "support/QBPDFParseArena.h"
 
 #include <gtest/gtest.h>

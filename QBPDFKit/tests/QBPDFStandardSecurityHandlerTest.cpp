@@ -1,8 +1,8 @@
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/support/QBPDFException.h>
 #include "security/QBPDFCrypto.h"
-#include "security/QBPDFStandardSecurityHandler.h"
+#include <QBPDFKit/security/QBPDFStandardSecurityHandler.h>
 #include "security/QBPDFWindows1252.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"

@@ -2,17 +2,17 @@
 #include "graphics/NodeRef.h"
 #include "content/QBPDFContentPath.h"
 #include "content/QBPDFStreamList.h"
-#include "content/QBPDFStreamStructure.h"
-#include "images/QBPDFImage.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectInteger.h"
-#include "objects/QBPDFObjectName.h"
-#include "objects/QBPDFObjectReal.h"
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "codecs/QBPDFLazyData.h"
 #include "support/LogCapture.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

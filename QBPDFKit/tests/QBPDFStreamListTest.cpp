@@ -1,5 +1,5 @@
 #include "content/QBPDFStreamList.h"
-#include "content/QBPDFStreamStructure.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include <gtest/gtest.h>
 

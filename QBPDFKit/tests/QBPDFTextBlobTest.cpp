@@ -1,5 +1,5 @@
-#include "objects/QBPDFObjectStream.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
 

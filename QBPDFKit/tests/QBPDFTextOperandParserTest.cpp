@@ -1,10 +1,10 @@
-#include "document/QBPDFDocument.h"
-#include "fonts/QBPDFFont.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/QBPDFTextOperandParser.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/support/QBPDFException.h>
 #include "codecs/QBPDFLazyData.h"
 #include "codecs/QBPDFZlib.h"
 #include "support/LogCapture.h"

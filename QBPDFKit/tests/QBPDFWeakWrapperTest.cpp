@@ -1,7 +1,7 @@
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include "objects/QBPDFMonitor.h"
-#include "objects/QBPDFWeakWrapper.h"
-#include "platform/QBPDFPlatformFont.h"
+#include <QBPDFKit/objects/QBPDFWeakWrapper.h>
+#include <QBPDFKit/platform/QBPDFPlatformFont.h>
 #include "syntax/QBPDFUtilities.h"
 #include "resources/QBPDFBundle.h"
 

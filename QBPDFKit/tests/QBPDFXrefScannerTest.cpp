@@ -1,5 +1,5 @@
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/support/QBPDFException.h>
 #include "xref/QBPDFXrefScanner.h"
 
 #include <gtest/gtest.h>

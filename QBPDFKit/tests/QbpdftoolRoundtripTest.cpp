@@ -1,7 +1,7 @@
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "syntax/QBPDFUtilities.h"
 #include "codecs/QBPDFLazyData.h"
 #include "support/PdfBuilder.h"

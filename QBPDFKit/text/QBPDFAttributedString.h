@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/QBPDFPlatformFont.h"
-#include "support/QBPDFRange.h"
+#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/support/QBPDFRange.h>
 #include "text/QBPDFParagraphStyle.h"
 
 #include <QColor>

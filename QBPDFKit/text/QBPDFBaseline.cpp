@@ -1,10 +1,10 @@
-#include "text/QBPDFBaseline.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
 
-#include "geometry/QBPDFGeometry.h"
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include "syntax/QBPDFUtilities.h"
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFGlyphAdvances.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QStringList>
 #include <algorithm>

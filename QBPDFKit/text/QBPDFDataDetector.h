@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/QBPDFDetectedLink.h"
+#include <QBPDFKit/text/QBPDFDetectedLink.h>
 
 #include <QList>
 #include <QString>

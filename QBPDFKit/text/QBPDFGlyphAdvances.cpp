@@ -1,10 +1,10 @@
 #include "text/QBPDFGlyphAdvances.h"
 
-#include "fonts/QBPDFFont.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "syntax/QBPDFStringOperations.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <cmath>
 #include <cstring>

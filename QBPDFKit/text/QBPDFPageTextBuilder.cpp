@@ -1,7 +1,7 @@
 #include "text/QBPDFPageTextBuilder.h"
 
-#include "text/QBPDFBaseline.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <algorithm>
 

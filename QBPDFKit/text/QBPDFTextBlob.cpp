@@ -1,7 +1,7 @@
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
-#include "geometry/QBPDFGeometry.h"
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "support/QBPDFParseArena.h"
 #include "codecs/QBPDFLazyData.h"
 

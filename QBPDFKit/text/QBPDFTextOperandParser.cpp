@@ -1,12 +1,12 @@
 #include "text/QBPDFTextOperandParser.h"
 
-#include "fonts/QBPDFFont.h"
-#include "geometry/QBPDFAffineMatrix.h"
-#include "graphics/QBPDFGraphicsState.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/geometry/QBPDFAffineMatrix.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFLog.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <array>
 #include <charconv>

@@ -1,12 +1,12 @@
 #include "writer/QBPDFDocumentHelper.h"
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectDirectInteger.h"
-#include "objects/QBPDFObjectReference.h"
-#include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "syntax/QBPDFUtilities.h"
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "writer/QBPDFDocumentObjectTracker.h"

@@ -1,8 +1,8 @@
 #include "writer/QBPDFDocumentObjectTracker.h"
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectReference.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFCrossReferenceTable.h"
 
 #include <vector>

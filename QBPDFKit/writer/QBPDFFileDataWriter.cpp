@@ -1,6 +1,6 @@
 #include "writer/QBPDFFileDataWriter.h"
 
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFLog.h>
 
 #include <QFileInfo>
 #include <QSaveFile>

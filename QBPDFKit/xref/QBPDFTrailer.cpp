@@ -1,15 +1,15 @@
 #include "xref/QBPDFTrailer.h"
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectArray.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "objects/QBPDFObjectNull.h"
-#include "objects/QBPDFObjectReference.h"
-#include "objects/QBPDFObjectStream.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectNull.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "objects/QBPDFLexer.h"
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 #include "codecs/QBPDFLazyData.h"
 #include "xref/QBPDFXrefView.h"
 

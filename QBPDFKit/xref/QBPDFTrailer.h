@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objects/QBPDFObjectTypes.h"
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include "xref/QBPDFXrefScanner.h"
 
 #include <QList>

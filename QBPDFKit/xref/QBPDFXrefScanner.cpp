@@ -1,7 +1,7 @@
 #include "xref/QBPDFXrefScanner.h"
 
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/support/QBPDFException.h>
 
 #include <QtCore/qbytearrayalgorithms.h>
 

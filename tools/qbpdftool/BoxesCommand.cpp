@@ -1,9 +1,9 @@
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
-#include "document/QBPDFDocument.h"
-#include "geometry/QBPDFGeometry.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "syntax/QBPDFUtilities.h"
 
 namespace {

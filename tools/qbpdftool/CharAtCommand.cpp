@@ -1,9 +1,9 @@
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
-#include "document/QBPDFDocument.h"
-#include "page/QBPDFPage.h"
-#include "text/QBPDFTextBlob.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
-#include "document/QBPDFDocument.h"
-#include "fonts/QBPDFFont.h"
-#include "objects/QBPDFObjectDictionary.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFException.h"
-#include "support/QBPDFLog.h"
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 using namespace Qt::StringLiterals;
 

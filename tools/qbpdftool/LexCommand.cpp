@@ -1,8 +1,8 @@
 #include "ToolCommand.h"
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectProtocol.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectProtocol.h>
+#include <QBPDFKit/support/QBPDFException.h>
 
 namespace {
 

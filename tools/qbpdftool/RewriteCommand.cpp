@@ -1,7 +1,7 @@
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
-#include "document/QBPDFDocument.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 
 namespace {
 

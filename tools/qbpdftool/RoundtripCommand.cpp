@@ -1,10 +1,10 @@
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
-#include "content/QBPDFStreamStructure.h"
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectStream.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
-#include "content/Node.h"
+#include <QBPDFKit/content/Node.h>
 #include "content/QBPDFStreamList.h"
-#include "content/QBPDFStreamStructure.h"
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectName.h"
-#include "page/QBPDFPage.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "ToolCommand.h"
 
-#include "document/QBPDFDocument.h"
-#include "support/QBPDFException.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/support/QBPDFException.h>
 #include "support/QBPDFFileReading.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/QBPDFStreamStructure.h"
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include <QByteArray>
 #include <functional>

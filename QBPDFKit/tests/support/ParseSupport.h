@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/QBPDFDocument.h"
-#include "objects/QBPDFObjectProtocol.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 
 #include <QByteArray>
 
@@ -20,7 +20,7 @@ inline QBPDFObjectPtr parseText(const QBPDFSharedBytes &data, QBPDFParseOptions 
     return document->objectAtOffset(offset, data, options, 0, 0);
 }
 
-#include "objects/QBPDFObjectReference.h"
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 #include <QRegularExpression>
 

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QBPDFKit/content/QBPDFStreamElement.h>
+
+#include <QRectF>
+#include <vector>
+
+class QBPDFStreamList;
+
+// The editable model of one content stream: its elements in a list of nodes, with "q"…"Q"
+// blocks, text objects, marked-content sequences and Form XObjects as child structures.
+//
+// The content parser fills a fresh structure through the building interface: it sets the
+// decoded content, and for each operator it models flushes the bytes since the last one as a
+// verbatim data run (addDataWithEndOffset), makes one add, open or close call and moves the
+// data mark past the operator (markDataStartAt); then a final flush and finishedParsing.
+// A parse that fails part-way marks the structure unusable: it is never written and refuses
+// edits. Not thread-safe: one tree is used by one thread at a time.
+class QBPDFStreamStructure : public std::enable_shared_from_this<QBPDFStreamStructure>
+{
+public:
+    // Only create() names the key, yet the shared-pointer makers reach the constructor.
+    class Private
+    {
+        friend class QBPDFStreamStructure;
+        explicit Private() = default;
+    };
+    explicit QBPDFStreamStructure(Private) {}
+
+    // The two caches that changes clear.
+    enum CacheSet : int { paths = 1, bounds = 2 };
+
+    static std::shared_ptr<QBPDFStreamStructure> create();
+    QBPDFStreamStructure(const QBPDFStreamStructure &) = delete;
+    QBPDFStreamStructure &operator=(const QBPDFStreamStructure &) = delete;
+
+    // The structure's own list, made empty on first use.
+    std::shared_ptr<QBPDFStreamList> elements();
+    // The node of the parent's list whose element holds this structure (weak).
+    std::shared_ptr<Node> node() const { return m_node.lock(); }
+    void setNode(const std::shared_ptr<Node> &node) { m_node = node; }
+
+    // Building: the content buffer, the data run and the nested levels.
+    void setContentDataForParsingWithData(const QByteArray &data);
+    bool isParsing() const { return m_parsing != nullptr; }
+    void markDataStartAt(qint64 offset);
+    // Appends the bytes from the data mark up to `endOffset` as a data run unless they are all
+    // white space. The byte just before `endOffset` is left out only when it is white space.
+    void addDataWithEndOffset(qint64 endOffset);
+    void pushStack();
+    void popStack();
+    void beginText();
+    void endText();
+    void startMarkedSequenceWithName(std::shared_ptr<QBPDFObjectName> name,
+                                     std::shared_ptr<QBPDFObjectDictionary> properties,
+                                     std::shared_ptr<QBPDFObjectName> propertiesName);
+    void endMarkedSequence();
+    // Closes every level still open, innermost first, each with the operator that opened it,
+    // and drops the content buffer.
+    void finishedParsing();
+
+    // One add per element kind, appended to the innermost open level.
+    std::shared_ptr<Node> addWithStreamable(std::shared_ptr<QBPDFStreamable> object);
+    std::shared_ptr<Node> addWithData(const QByteArray &bytes);
+    std::shared_ptr<Node> addWithPath(std::shared_ptr<QBPDFContentPath> path);
+    std::shared_ptr<Node> addWithClipPath(std::shared_ptr<QBPDFContentPath> path);
+    std::shared_ptr<Node> addWithTextOperation(QBPDFStreamTextOperation operation, std::shared_ptr<QBPDFTextBlob> blob);
+    std::shared_ptr<Node> addWithDoX(const QString &name, std::shared_ptr<QBPDFStreamStructure> streamStructure);
+    std::shared_ptr<Node> addWithTransform(const QTransform &transform);
+    std::shared_ptr<Node> addWithImage(std::shared_ptr<QBPDFImage> image);
+    std::shared_ptr<Node> addWithCharSpacing(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithWordSpacing(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithHScale(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithLeading(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithFont(std::shared_ptr<QBPDFObjectName> name, std::shared_ptr<QBPDFObjectReal> size);
+    std::shared_ptr<Node> addWithTextRenderMode(QBPDFTextRenderingMode mode);
+    std::shared_ptr<Node> addWithTextRise(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithTextMatrix(const QTransform &transform);
+    std::shared_ptr<Node> addWithTd(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y);
+    std::shared_ptr<Node> addWithTD(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y);
+    std::shared_ptr<Node> addTStar();
+    std::shared_ptr<Node> addNoop();
+    std::shared_ptr<Node> addWithLineWidth(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithLineCap(qint64 value);
+    std::shared_ptr<Node> addWithLineJoin(qint64 value);
+    std::shared_ptr<Node> addWithMiterLimit(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithDashPattern(std::shared_ptr<QBPDFObjectArray> array, std::shared_ptr<QBPDFObjectReal> phase);
+    std::shared_ptr<Node> addWithRenderIntent(std::shared_ptr<QBPDFObjectName> name);
+    std::shared_ptr<Node> addWithFlatness(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<Node> addWithGs(std::shared_ptr<QBPDFObjectName> name);
+    std::shared_ptr<Node> addWithColorSpace(std::shared_ptr<QBPDFObjectName> name, bool stroking);
+    std::shared_ptr<Node> addWithSc(std::shared_ptr<QBPDFObjectArray> operands, bool stroking);
+    std::shared_ptr<Node> addWithScn(std::shared_ptr<QBPDFObjectArray> operands, bool stroking);
+    std::shared_ptr<Node> addWithShade(std::shared_ptr<QBPDFObjectName> name);
+    std::shared_ptr<Node> addWithColorSpace(QBPDFColorSpace colorSpace, const QList<std::shared_ptr<QBPDFObjectReal>> &components,
+                                            bool stroking);
+    std::shared_ptr<Node> addWithMarkedPointName(std::shared_ptr<QBPDFObjectName> tag,
+                                                 std::shared_ptr<QBPDFObjectDictionary> properties,
+                                                 std::shared_ptr<QBPDFObjectName> propertiesName);
+    std::shared_ptr<Node> addWithMarkedSequenceName(std::shared_ptr<QBPDFObjectName> tag,
+                                                    std::shared_ptr<QBPDFObjectDictionary> properties,
+                                                    std::shared_ptr<QBPDFObjectName> propertiesName,
+                                                    std::shared_ptr<QBPDFStreamStructure> structure);
+    std::shared_ptr<Node> addBX();
+    std::shared_ptr<Node> addEX();
+
+    // Editing. Each refuses (null or empty, logged) on an unusable structure.
+    // Appends to the innermost open level.
+    std::shared_ptr<Node> append(QBPDFStreamElement element);
+    // Puts the elements, in order, at the front of the own list; the nodes come back last first.
+    QList<std::shared_ptr<Node>> prepend(const QList<QBPDFStreamElement> &elements);
+    // Puts the elements, in order, after `node` in `list` (at its front without a node); the
+    // nodes come back last first. The change step runs on this structure.
+    QList<std::shared_ptr<Node>> insert(const QList<QBPDFStreamElement> &elements, const std::shared_ptr<Node> &node,
+                                        const std::shared_ptr<QBPDFStreamList> &list);
+
+    // Change bookkeeping.
+    bool modified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    // This structure or any below it (forms included) is modified.
+    bool recursiveModified();
+    // Clears the chosen caches here and in every structure above.
+    void reset(int caches);
+    // The change step of every list change: modified unless parsing, then both caches cleared.
+    void markChanged();
+    std::optional<QList<std::shared_ptr<QBPDFContentPath>>> contentPathsCache() const { return m_contentPathsCache; }
+    void setContentPathsCache(const QList<std::shared_ptr<QBPDFContentPath>> &paths) { m_contentPathsCache = paths; }
+    std::optional<QRectF> cachedBounds() const { return m_cachedBounds; }
+    void setCachedBounds(const QRectF &bounds) { m_cachedBounds = bounds; }
+
+    // A parse that failed part-way leaves the tree incomplete: it must not replace the page's
+    // content, and edits are refused.
+    bool isUnusable() const { return m_unusable; }
+    void markUnusable() { m_unusable = true; }
+
+    // The top-level elements' bytes joined by single spaces.
+    QByteArray streamData();
+
+private:
+    // What opened a level, so that a level left open at the end is closed by its own operator.
+    enum class LevelKind : quint8 { graphicsState, text, markedSequence };
+    struct OpenLevel
+    {
+        std::shared_ptr<QBPDFStreamStructure> structure;
+        LevelKind kind;
+    };
+    struct MarkedSequenceStart
+    {
+        std::shared_ptr<QBPDFObjectName> tag;
+        std::shared_ptr<QBPDFObjectDictionary> properties;
+        std::shared_ptr<QBPDFObjectName> propertiesName;
+    };
+
+    QBPDFStreamStructure &innermostLevel();
+    // The list itself, made on first use, for callers that need no reference of their own.
+    QBPDFStreamList &elementList();
+    void openLevel(LevelKind kind);
+    std::shared_ptr<QBPDFStreamStructure> closeLevel();
+    // Appends the closed level as a substream followed by `closing`.
+    void closeBlock(QBPDFStreamElement closing);
+    bool refusesEdit() const;
+
+    // What only the structure being filled by a parse needs; a page's tree has thousands of
+    // nested structures that never do.
+    struct Parsing
+    {
+        QByteArray contentData;
+        qint64 dataStartMark = 0;
+        std::vector<OpenLevel> streamStack;
+        std::vector<MarkedSequenceStart> markedSequenceStack;
+    };
+
+    std::unique_ptr<Parsing> m_parsing;
+    std::shared_ptr<QBPDFStreamList> m_elements;
+    std::weak_ptr<Node> m_node;
+    std::optional<QList<std::shared_ptr<QBPDFContentPath>>> m_contentPathsCache;
+    std::optional<QRectF> m_cachedBounds;
+    bool m_modified = false;
+    bool m_unusable = false;
+};

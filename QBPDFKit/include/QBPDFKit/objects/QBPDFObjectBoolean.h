@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObject.h>
+
+// A PDF boolean (type code 2).
+class QBPDFObjectBoolean : public QBPDFObject
+{
+public:
+    static const char *staticClassName() { return "QBPDFObjectBoolean"; }
+    // Use QBPDFMakeBoolean; objects live in std::shared_ptr.
+    QBPDFObjectBoolean(bool value, const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+                       quint32 generation = 0);
+
+    bool boolValue() const override { return m_value; }
+    void setBoolValue(bool value) { m_value = value; }
+    QByteArray directObject() const override;
+    QBPDFObjectPtr copy() const override;
+
+protected:
+    const char *className() const override { return staticClassName(); }
+    QString valueDescription() const override;
+
+private:
+    bool m_value;
+};
+
+std::shared_ptr<QBPDFObjectBoolean> QBPDFMakeBoolean(bool value);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectContainer.h>
+
+#include <optional>
+
+// A PDF dictionary (type code 3). Its value is an immutable map from key text (as written,
+// escapes kept) to object, replaced as a whole by edits. The "Parent" entry is kept apart,
+// as a weak link plus the parent's object number, so page-tree and field parents do not keep
+// their children alive in a cycle; it is shown again in dictionaryValue(). A top-level
+// dictionary read from a file parses on first use.
+class QBPDFObjectDictionary : public QBPDFObjectContainer
+{
+public:
+    static const char *staticClassName() { return "QBPDFObjectDictionary"; }
+    // Use QBPDFMakeDictionary...; objects live in std::shared_ptr.
+    explicit QBPDFObjectDictionary(const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+                                   quint32 generation = 0);
+    // The lexer's entry: the dictionary whose "<<" is at `offset`. Throws FolvexParseFailure.
+    static std::shared_ptr<QBPDFObjectDictionary> dictionaryAtOffset(quint64 offset,
+                                                                     const std::shared_ptr<QBPDFDocument> &document,
+                                                                     quint32 objectNumber, quint32 generation,
+                                                                     const QBPDFSharedBytes &data, QBPDFParseOptions options);
+
+    // The entries, "Parent" included.
+    QBPDFDictionaryMap dictionaryValue() const override;
+    // Stores new entries ("Parent" split off); an indirect dictionary registers itself again
+    // when its entries or its parent changed.
+    void setDictionaryValue(const QBPDFDictionaryMap &value);
+    // The entry resolved ("Parent": the resolved parent); nothing when absent.
+    QBPDFObjectPtr object(const QString &key) const override;
+    using QBPDFObject::object;
+    // Sets the entry, or removes it when `value` is null ("Parent" included).
+    void setObject(const QString &key, const QBPDFObjectPtr &value) override;
+    using QBPDFObject::setObject;
+    // Merges `entries` and removes `keysToRemove` in one new value.
+    void addEntriesFromDictionary(const QBPDFDictionaryMap &entries, const QStringList &keysToRemove = {});
+
+    // The "Type" entry as stored.
+    QBPDFObjectPtr type() const;
+    // The "Subtype" entry as stored; an integer is answered as the name of its digits.
+    QBPDFObjectPtr subtype() const;
+    // The entry resolved, else the same key up the "Parent" chain (inherited attributes).
+    QBPDFObjectPtr objectFromAncestorsForKey(const QString &key) const;
+    // The object number of the parent, when there is one.
+    std::optional<quint32> parentObjectNumber() const;
+
+    void setDocument(const std::shared_ptr<QBPDFDocument> &document) override;
+    void setContainer(const std::shared_ptr<QBPDFObject> &container) override;
+    // The dictionary itself; the first call resolves every entry once and keeps indirect
+    // integers as plain integers.
+    QBPDFObjectPtr resolvedObject() const override;
+    QByteArray directObject() const override;
+    QBPDFObjectPtr copy() const override;
+
+protected:
+    const char *className() const override { return staticClassName(); }
+    QString valueDescription() const override;
+    void parseValue(QByteArrayView data, const std::shared_ptr<QBPDFDocument> &document) const override;
+    quint64 measureRawLength(QByteArrayView data) const override;
+
+private:
+    friend std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &,
+                                                                            const std::shared_ptr<QBPDFDocument> &,
+                                                                            quint32, quint32);
+    // The stored map (no "Parent" except in copies), parsed first when needed.
+    QBPDFDictionaryMap storedValue() const;
+    void storeValue(const QBPDFDictionaryMap &value);
+    void setParent(const QBPDFObjectPtr &parent);
+    QBPDFObjectPtr parentValue() const;
+    void adoptEntries(const QBPDFDictionaryMap &entries);
+
+    mutable QBPDFDictionaryMap m_value;
+    mutable std::weak_ptr<QBPDFObjectProtocol> m_parent;
+    mutable std::optional<quint32> m_parentObjectNumber;
+};
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionary(const QBPDFDictionaryMap &entries);
+std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithDocument(const QBPDFDictionaryMap &entries,
+                                                                       const std::shared_ptr<QBPDFDocument> &document);
+// A dictionary with that identity; the caller registers it in the store.
+std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &entries,
+                                                                 const std::shared_ptr<QBPDFDocument> &document,
+                                                                 quint32 objectNumber, quint32 generation);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <QDateTime>
+
+// The interface shared by every PDF value: QBPDFObject and its kinds, and the lightweight
+// QBPDFObjectDirectInteger that containers use for their integers. Containers hold their
+// elements as QBPDFObjectPtr.
+//
+// Asking a value for an accessor of another kind is no error: the call logs
+// "Error: -[QBPDFObject <accessor>] unexpectedly called on <type> object" and yields an
+// empty value. Accessors are safe to call from any thread; lazily parsed kinds serialise
+// their own parse.
+class QBPDFObjectProtocol : public std::enable_shared_from_this<QBPDFObjectProtocol>
+{
+public:
+    virtual ~QBPDFObjectProtocol();
+
+    // Identity. The document and the container are weak links: empty once they are gone.
+    virtual std::shared_ptr<QBPDFDocument> document() const = 0;
+    virtual void setDocument(const std::shared_ptr<QBPDFDocument> &document) = 0;
+    // The outermost enclosing container; empty for a top-level object.
+    virtual std::shared_ptr<QBPDFObject> container() const = 0;
+    virtual void setContainer(const std::shared_ptr<QBPDFObject> &container) = 0;
+    virtual quint32 objectNumber() const = 0;
+    virtual quint32 generation() const = 0;
+    virtual quint8 flags() const = 0;
+    virtual void setFlags(quint8 flags) = 0;
+    virtual bool isDirect() const = 0;
+    virtual QBPDFObjectType objectType() const = 0;
+    // Count of source bytes the value occupied where it was read (computed when unknown).
+    virtual quint64 rawLength() const = 0;
+    virtual QString objectID() const = 0;
+    virtual QString description() const = 0;
+
+    // Typed values.
+    virtual QBPDFArrayList arrayValue() const;
+    virtual bool boolValue() const;
+    virtual QDateTime dateValue() const;
+    virtual QBPDFDictionaryMap dictionaryValue() const;
+    virtual qint64 longLongValue() const;
+    virtual double realValue() const;
+    virtual QString stringValue() const;
+
+    // The inline form, and the form as an indirect object ("N G obj" ... "endobj").
+    virtual QByteArray directObject() const = 0;
+    virtual QByteArray indirectObject() const = 0;
+    // The indirect form appended to `output`; writers of whole files use it so that large
+    // stream data is copied once, straight into the file's buffer.
+    virtual void appendIndirectObject(QByteArray &output) const { output += indirectObject(); }
+
+    // The value itself, or for a reference its target (parsed on first use). May parse, so
+    // may run the lexer; never called while holding a document's lock.
+    virtual QBPDFObjectPtr resolvedObject() const = 0;
+    std::shared_ptr<QBPDFObjectArray> resolvedArray() const;
+    std::shared_ptr<QBPDFObjectBoolean> resolvedBoolean() const;
+    std::shared_ptr<QBPDFObjectDate> resolvedDate() const;
+    // A stream answers its dictionary.
+    std::shared_ptr<QBPDFObjectDictionary> resolvedDictionary() const;
+    // A QBPDFObjectInteger or a direct integer.
+    QBPDFObjectPtr resolvedInteger() const;
+    std::shared_ptr<QBPDFObjectName> resolvedName() const;
+    std::shared_ptr<QBPDFObjectReal> resolvedReal() const;
+    std::shared_ptr<QBPDFObjectStream> resolvedStream() const;
+    std::shared_ptr<QBPDFObjectString> resolvedString() const;
+
+    // A new direct copy (names are shared and answer themselves).
+    virtual QBPDFObjectPtr copy() const = 0;
+    // A copy bound to the document under the number and generation (not registered).
+    virtual QBPDFObjectPtr copyWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+                                            quint32 generation) const = 0;
+
+    // Logs that the accessor `method` does not apply; `typeName` names the kind it was asked of.
+    virtual void logUnexpectedCall(const char *method, const char *typeName) const = 0;
+
+protected:
+    QBPDFObjectPtr self() const;
+
+private:
+    template<typename T>
+    std::shared_ptr<T> resolvedOfType(QBPDFObjectType type, const char *method) const;
+};
+
+// The text of a name, real or string; a null QString for other kinds or no object.
+QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object);

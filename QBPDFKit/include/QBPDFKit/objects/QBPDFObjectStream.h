@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObject.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+class QBPDFLazyData;
+
+// A PDF stream (type code 9): a stream dictionary plus the location of the stream's bytes as
+// they are stored (still filtered, and encrypted in an encrypted document).
+//
+// The lexer makes one when "stream" follows a dictionary; code that builds content makes one
+// from filtered bytes or by deflating plain bytes. A stream read from a file shares the
+// document's bytes and only records where its own lie (range()). Its decoded data is
+// produced once, on first request, through the filter chain (QBPDFKit/streams/, in
+// QBPDFObjectStream_Decoding.cpp). A stream read from an encrypted document is decrypted once,
+// before its filters, on first use of its bytes (encryption status 1); under status 2 it is
+// written encrypted with its object key. Cross-reference streams, and metadata streams of a
+// document that leaves metadata in the clear, are neither.
+class QBPDFObjectStream : public QBPDFObject
+{
+public:
+    static const char *staticClassName() { return "QBPDFObjectStream"; }
+    // Location of the stream's bytes inside rawData().
+    struct Range
+    {
+        quint64 location = 0;
+        quint64 length = 0;
+        bool operator==(const Range &) const = default;
+    };
+
+    // Use streamAtOffset or the stream layer's constructors; objects live in std::shared_ptr.
+    QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QBPDFSharedBytes &rawData, Range range,
+                      const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+                      quint32 generation = 0);
+    // The lexer's entry: `offset` is the keyword "stream" in `data`, which holds the stream's
+    // bytes after its end of line; the extent comes from Length, or from "endstream" when
+    // Length is wrong (both logged).
+    static std::shared_ptr<QBPDFObjectStream> streamAtOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+                                                             quint32 objectNumber, quint32 generation,
+                                                             const QBPDFSharedBytes &data,
+                                                             const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+
+    std::shared_ptr<QBPDFObjectDictionary> dictionary() const;
+    void setDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+    QBPDFSharedBytes rawData() const;
+    void setRawData(const QBPDFSharedBytes &rawData);
+    Range range() const;
+    void setRange(Range range);
+    // The stored bytes: range() of rawData(), bounded by the buffer.
+    QByteArray storedBytes() const;
+
+    // A stream whose stored bytes are the zlib compression of `plain` (Filter FlateDecode,
+    // Length set); its decoded data is `plain` without inflating again.
+    static std::shared_ptr<QBPDFObjectStream> streamByDeflatingData(const QByteArray &plain,
+                                                                    const std::shared_ptr<QBPDFDocument> &document = nullptr,
+                                                                    quint32 objectNumber = 0, quint32 generation = 0);
+    // The decoded bytes, produced by the filter chain on the first data() and kept; replacing
+    // the stored bytes discards them. Undecodable data gives empty bytes and its log line.
+    // Any thread; never throws.
+    std::shared_ptr<QBPDFLazyData> decodedData() const;
+    // Whether every filter in Filter is one the engine decodes (or decoding already happened).
+    bool canDecodeData() const;
+    // Replaces the stored bytes by the whole of `bytes`; an indirect Length is replaced in the
+    // store by the new length (a direct one is left: writing always writes the true length).
+    void updateRawData(const QByteArray &bytes);
+    // Makes the plain bytes the stream's content, Flate-compressed: Length and Filter are
+    // replaced, every other entry (a form's BBox, Resources ...) stays, and an indirect stream
+    // is stored again under its number. Main thread, like the edit that calls it.
+    void updateWithData(const QByteArray &data);
+
+    QBPDFDictionaryMap dictionaryValue() const override;
+    QBPDFObjectPtr object(const QString &key) const override;
+    using QBPDFObject::object;
+    void setObject(const QString &key, const QBPDFObjectPtr &value) override;
+    using QBPDFObject::setObject;
+    void setDocument(const std::shared_ptr<QBPDFDocument> &document) override;
+
+    // The dictionary with the written Length, the document's end of line, "stream" CR LF,
+    // the bytes, the end of line and "endstream".
+    QByteArray directObject() const override;
+    void appendDirectObject(QByteArray &output) const override;
+    QBPDFObjectPtr copy() const override;
+
+protected:
+    const char *className() const override { return staticClassName(); }
+    QString valueDescription() const override;
+
+private:
+    // The bytes of `range` in `bytes`, cut at their end.
+    static QByteArrayView bytesInRange(const QBPDFSharedBytes &bytes, Range range);
+    // The stored bytes encrypted for writing; nothing when they are written as they are.
+    std::optional<QByteArray> encryptedForWriting(QByteArrayView stored) const;
+    QByteArray decodeFilters() const;
+    // Replaces the stored bytes by their decryption once, under the document lock.
+    void decryptIfNeeded() const;
+    bool exemptFromEncryption(const QBPDFDocument &document) const;
+
+    std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
+    mutable QBPDFSharedBytes m_rawData;
+    mutable Range m_range;
+    mutable std::atomic<bool> m_decrypted{true};
+    mutable std::mutex m_decodedDataMutex;
+    mutable std::shared_ptr<QBPDFLazyData> m_decodedData;
+};
+
+// A direct stream of `dictionary` (bound to no document) over already filtered bytes.
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStream(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+                                                   QBPDFObjectStream::Range range);
+// The same, bound to the document under a number and generation (the caller registers it).
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamWithID(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+                                                         QBPDFObjectStream::Range range,
+                                                         const std::shared_ptr<QBPDFDocument> &document,
+                                                         quint32 objectNumber, quint32 generation);
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflating(const QByteArray &plain);
+std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflatingWithID(const QByteArray &plain,
+                                                                    const std::shared_ptr<QBPDFDocument> &document,
+                                                                    quint32 objectNumber, quint32 generation);
