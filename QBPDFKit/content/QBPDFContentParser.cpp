@@ -38,36 +38,26 @@ quint8 colorSpaceCode(const QString &name)
 }
 constexpr quint8 otherColorSpace = 11;
 
-// The value resolved, as an object that answers entries (a direct integer gives none).
-std::shared_ptr<QBPDFObject> resolved(const QBPDFObjectPtr &value)
-{
-    return value ? std::dynamic_pointer_cast<QBPDFObject>(value->resolvedObject()) : nullptr;
-}
-
-bool isOfType(const QBPDFObjectPtr &value, QBPDFObjectType type)
-{
-    return value && value->objectType() == type;
-}
-
 // A name's text, or the text of an array's first element when that is a name.
-QString familyName(const std::shared_ptr<QBPDFObject> &value)
+QString familyName(const QBPDFObjectPtr &value)
 {
-    if (isOfType(value, QBPDFObjectTypeName))
-        return value->stringValue();
-    if (isOfType(value, QBPDFObjectTypeArray)) {
-        const auto first = resolved(value->object(0));
-        if (isOfType(first, QBPDFObjectTypeName))
-            return first->stringValue();
+    if (const auto name = value ? value->asName() : nullptr)
+        return name->stringValue();
+    if (const auto array = value ? value->asArray() : nullptr) {
+        const auto first = array->object(0);
+        if (const auto name = first ? first->asName() : nullptr)
+            return name->stringValue();
     }
     return QString();
 }
 
 // The space an ICC profile stands for: its alternate when that is a known space, else by /N.
-quint8 iccColorSpace(const std::shared_ptr<QBPDFObject> &profile)
+quint8 iccColorSpace(const QBPDFObjectPtr &value)
 {
-    if (!isOfType(profile, QBPDFObjectTypeStream))
+    const auto profile = value ? value->asStream() : nullptr;
+    if (!profile)
         return otherColorSpace;
-    const quint8 alternate = colorSpaceCode(familyName(resolved(profile->object(u"Alternate"_s))));
+    const quint8 alternate = colorSpaceCode(familyName(profile->object(u"Alternate"_s)));
     if (alternate != otherColorSpace)
         return alternate;
     const QBPDFObjectPtr components = profile->object(u"N"_s);
@@ -98,14 +88,15 @@ QColor colorWithComponents(std::span<const double> components, quint8 colorSpace
 
 bool usesJBIG2(const QBPDFObjectStream &image)
 {
-    const auto filter = resolved(image.object(u"Filter"_s));
-    if (isOfType(filter, QBPDFObjectTypeName))
-        return filter->stringValue() == u"JBIG2Decode"_s;
-    if (!isOfType(filter, QBPDFObjectTypeArray))
+    const QBPDFObjectPtr filter = image.object(u"Filter"_s);
+    if (const auto name = filter ? filter->asName() : nullptr)
+        return name->stringValue() == u"JBIG2Decode"_s;
+    const auto array = filter ? filter->asArray() : nullptr;
+    if (!array)
         return false;
-    const QBPDFArrayList filters = filter->arrayValue();
+    const QBPDFArrayList filters = array->arrayValue();
     return std::any_of(filters.cbegin(), filters.cend(), [](const QBPDFObjectPtr &element) {
-        return QBPDFStringValueOf(resolved(element)) == u"JBIG2Decode"_s;
+        return QBPDFStringValueOf(element ? element->resolvedObject() : nullptr) == u"JBIG2Decode"_s;
     });
 }
 
@@ -186,7 +177,7 @@ void QBPDFContentParser::applyFormMatrix()
     if (!matrix)
         return;
     const auto gstate = m_page.gstate();
-    gstate->setCTM(CGAffineTransformFromQBPDFObjectArray(resolved(matrix)) * gstate->CTM());
+    gstate->setCTM(CGAffineTransformFromQBPDFObjectArray(matrix->resolvedObject()) * gstate->CTM());
 }
 
 void QBPDFContentParser::run()
@@ -348,11 +339,12 @@ bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
         if (!hasOperands(2))
             return false;
         const QBPDFObjectPtr pattern = objectOf(operand(0, 2));
-        if (!isOfType(pattern, QBPDFObjectTypeArray))
+        const auto dashes = pattern ? pattern->asArray() : nullptr;
+        if (!dashes)
             return false;
         const auto phase = realOf(operand(1, 2));
         addElement(e0(2), end, [&] {
-            structure->addWithDashPattern(std::static_pointer_cast<QBPDFObjectArray>(pattern), phase);
+            structure->addWithDashPattern(dashes, phase);
         });
         return true;
     }
@@ -558,18 +550,20 @@ bool QBPDFContentParser::handleColorSpace(bool stroking, const Token &token)
     const QString text = name->stringValue();
     quint8 code = colorSpaceCode(text);
     if (code == otherColorSpace) {
-        const auto resources = resolved(resourcesAtPosition(token.start));
-        if (!isOfType(resources, QBPDFObjectTypeDictionary)
-            || !isOfType(resolved(resources->object(u"ColorSpace"_s)), QBPDFObjectTypeDictionary))
+        const QBPDFObjectPtr resourcesEntry = resourcesAtPosition(token.start);
+        const auto resources = resourcesEntry ? resourcesEntry->asDictionary() : nullptr;
+        const QBPDFObjectPtr colorSpaces = resources ? resources->object(u"ColorSpace"_s) : nullptr;
+        if (!colorSpaces || !colorSpaces->asDictionary())
             return true;
-        const auto entry = resolved(resourceEntry(token.start, u"ColorSpace"_s, text));
+        const QBPDFObjectPtr found = resourceEntry(token.start, u"ColorSpace"_s, text);
+        const QBPDFObjectPtr entry = found ? found->resolvedObject() : nullptr;
         QString family = familyName(entry);
         if (family.isEmpty()) {
             QBPDFLog(u"found invalid color space object with name `%1`, skipping."_s.arg(text));
             family = text;
         }
-        code = family == u"ICCBased"_s && isOfType(entry, QBPDFObjectTypeArray) ? iccColorSpace(resolved(entry->object(1)))
-                                                                                : colorSpaceCode(family);
+        const auto array = family == u"ICCBased"_s && entry ? entry->asArray() : nullptr;
+        code = array ? iccColorSpace(array->object(1)) : colorSpaceCode(family);
         if (code == otherColorSpace)
             return true;
     }
@@ -583,8 +577,9 @@ bool QBPDFContentParser::handleExtGState(const Token &token)
     const auto name = hasOperands(1) ? resourceNameOf(operand(0, 1), "graphics state") : nullptr;
     if (!name)
         return false;
-    const auto extGState = resolved(resourceEntry(token.start, u"ExtGState"_s, name->stringValue()));
-    if (!isOfType(extGState, QBPDFObjectTypeDictionary))
+    const QBPDFObjectPtr entry = resourceEntry(token.start, u"ExtGState"_s, name->stringValue());
+    const auto extGState = entry ? entry->asDictionary() : nullptr;
+    if (!extGState)
         return false;
     m_page.gstate()->setValuesFromDict(extGState);
     setFontFromExtGState(name->stringValue(), extGState);
@@ -594,19 +589,20 @@ bool QBPDFContentParser::handleExtGState(const Token &token)
 
 void QBPDFContentParser::setFontFromExtGState(const QString &stateName, const std::shared_ptr<QBPDFObject> &extGState)
 {
-    const auto fontEntry = resolved(extGState->object(u"Font"_s));
-    if (!isOfType(fontEntry, QBPDFObjectTypeArray))
+    const QBPDFObjectPtr entry = extGState->object(u"Font"_s);
+    const auto fontEntry = entry ? entry->asArray() : nullptr;
+    if (!fontEntry)
         return;
     const QBPDFArrayList fontAndSize = fontEntry->arrayValue();
-    const QBPDFObjectPtr size = fontAndSize.size() == 2 ? fontAndSize[1]->resolvedObject() : nullptr;
-    if (!isOfType(size, QBPDFObjectTypeInteger) && !isOfType(size, QBPDFObjectTypeReal))
+    const auto size = fontAndSize.size() == 2 ? fontAndSize[1]->asNumber() : std::nullopt;
+    if (!size)
         return;
     // The font has no name among the /Font resources: it is kept under one made from the state's.
     const QString fontKey = u"ExtGState "_s + stateName;
     m_page.setupFontInfoWithDictionary(QBPDFMakeDictionary({{fontKey, fontAndSize[0]}}), QString());
     const auto gstate = m_page.gstate();
     gstate->setTfont(fontKey);
-    gstate->setTfontSize(float(size->realValue()));
+    gstate->setTfontSize(float(*size));
 }
 
 bool QBPDFContentParser::handleMarkedContentOperator(Op op, const Token &token)
@@ -632,18 +628,19 @@ bool QBPDFContentParser::handleMarkedContentOperator(Op op, const Token &token)
     std::shared_ptr<QBPDFObjectName> propertiesName;
     if (withProperties) {
         const QBPDFObjectPtr value = objectOf(operand(1, count));
-        if (isOfType(value, QBPDFObjectTypeName)) {
-            propertiesName = std::static_pointer_cast<QBPDFObjectName>(value);
-            const auto found = resolved(resourceEntry(token.start, u"Properties"_s, value->stringValue()));
-            if (isOfType(found, QBPDFObjectTypeDictionary)) {
-                properties = std::static_pointer_cast<QBPDFObjectDictionary>(found);
+        if (const auto name = value ? value->asName() : nullptr) {
+            propertiesName = name;
+            const QBPDFObjectPtr found = resourceEntry(token.start, u"Properties"_s, value->stringValue());
+            if (const auto dictionary = found ? found->asDictionary() : nullptr) {
+                properties = dictionary;
             } else {
-                const auto resources = resolved(resourcesAtPosition(token.start));
+                const QBPDFObjectPtr resourcesEntry = resourcesAtPosition(token.start);
+                const QBPDFObjectPtr resources = resourcesEntry ? resourcesEntry->resolvedObject() : nullptr;
                 QBPDFLog(u"Couldn't find expected properties for mark %1, properties name %2, in resources: %3"_s.arg(
                     tag->stringValue(), value->stringValue(), resources ? resources->description() : u"(null)"_s));
             }
-        } else if (isOfType(value, QBPDFObjectTypeDictionary)) {
-            properties = std::static_pointer_cast<QBPDFObjectDictionary>(value);
+        } else if (const auto dictionary = value ? value->asDictionary() : nullptr) {
+            properties = dictionary;
         } else {
             QBPDFLog(u"Unexpected object type for mark properties dictionary: %1"_s.arg(value ? value->description()
                                                                                            : u"(null)"_s));
@@ -801,14 +798,15 @@ bool QBPDFContentParser::handleDo(const Token &token)
     if (!name)
         return false;
     const QString text = name->stringValue();
-    const auto entry = resolved(resourceEntry(token.end(), u"XObject"_s, text));
-    if (!isOfType(entry, QBPDFObjectTypeStream)) {
+    const QBPDFObjectPtr entry = resourceEntry(token.end(), u"XObject"_s, text);
+    const auto xObject = entry ? entry->asStream() : nullptr;
+    if (!xObject) {
         QBPDFLog(u"illegal xobject with name \"%1\" was encountered on document page %2, skipping it."_s.arg(text).arg(
             m_page.pageNumber()));
         return false;
     }
-    const auto xObject = std::static_pointer_cast<QBPDFObjectStream>(entry);
-    const QString subtype = QBPDFStringValueOf(resolved(xObject->object(u"Subtype"_s)));
+    const QBPDFObjectPtr subtypeEntry = xObject->object(u"Subtype"_s);
+    const QString subtype = QBPDFStringValueOf(subtypeEntry ? subtypeEntry->resolvedObject() : nullptr);
     if (subtype == u"Form"_s)
         return handleForm(text, xObject, token);
     if (subtype == u"Image"_s)
@@ -837,8 +835,9 @@ bool QBPDFContentParser::handleForm(const QString &name, const std::shared_ptr<Q
     }
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithDoX(name, formStructure); });
     m_page.popGraphicsStateFromStack();
-    const auto group = dictionary ? resolved(dictionary->object(u"Group"_s)) : nullptr;
-    if (isOfType(group, QBPDFObjectTypeDictionary) && QBPDFStringValueOf(resolved(group->object(u"S"_s))) == u"Transparency"_s)
+    const QBPDFObjectPtr groupEntry = dictionary ? dictionary->object(u"Group"_s) : nullptr;
+    const auto group = groupEntry ? groupEntry->asDictionary() : nullptr;
+    if (group && QBPDFStringValueOf(group->object(u"S"_s)) == u"Transparency"_s)
         m_page.setHasTransparencyGroup(true);
     return true;
 }
@@ -886,9 +885,9 @@ QBPDFObjectPtr QBPDFContentParser::resourcesAtPosition(qsizetype position) const
 
 QBPDFObjectPtr QBPDFContentParser::resourceEntry(qsizetype position, const QString &category, const QString &name) const
 {
-    const auto resources = resolved(resourcesAtPosition(position));
-    if (!isOfType(resources, QBPDFObjectTypeDictionary))
-        return nullptr;
-    const auto entries = resolved(resources->object(category));
-    return isOfType(entries, QBPDFObjectTypeDictionary) ? entries->object(name) : nullptr;
+    const QBPDFObjectPtr resourcesEntry = resourcesAtPosition(position);
+    const auto resources = resourcesEntry ? resourcesEntry->asDictionary() : nullptr;
+    const QBPDFObjectPtr categoryEntry = resources ? resources->object(category) : nullptr;
+    const auto entries = categoryEntry ? categoryEntry->asDictionary() : nullptr;
+    return entries ? entries->object(name) : nullptr;
 }

@@ -343,7 +343,7 @@ std::optional<QBPDFArrayList> QBPDFDocument::tryRepairingPages()
             return kids->arrayValue();
         QBPDFLog(QStringLiteral("This document's pages object %1 is missing its kids element.").arg(root->description()));
         QBPDFLog(QStringLiteral("A repair will be attempted by scanning the object list for a possible replacement pages object."));
-        for (const QBPDFObjectPtr &object : allObjectsSorted(true, true)) {
+        for (const QBPDFObjectPtr &object : allObjectsSortedAndResolved()) {
             if (!object || object->objectType() != QBPDFObjectTypeDictionary || object.get() == root.get())
                 continue;
             const auto candidate = std::static_pointer_cast<QBPDFObjectDictionary>(object);

@@ -62,7 +62,7 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     QBPDFReserveBytes(output, expected + expected / 8 + kRewriteSlack);
     output += "%PDF-1.3" + eol;
 
-    const QBPDFArrayList objects = allObjectsSorted(true, true);
+    const QBPDFArrayList objects = allObjectsSortedAndResolved();
     QBPDFCrossReferenceTable table(eol);
     QBPDFArrayList objectStreams;
     for (const QBPDFObjectPtr &object : objects) {

@@ -104,7 +104,7 @@ bool QBPDFDocument::unlockWithPassword(const QString &password)
 
 void QBPDFDocument::decryptAllObjects()
 {
-    for (const QBPDFObjectPtr &object : allObjectsSorted(true, true))
+    for (const QBPDFObjectPtr &object : allObjectsSortedAndResolved())
         readPlainBytes(object, 0);
 }
 

@@ -8,39 +8,28 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 
 #include <cmath>
 
 namespace {
-
-double numberOf(const QBPDFObjectPtr &object)
-{
-    if (!object)
-        return 0;
-    const auto type = object->objectType();
-    return type == QBPDFObjectTypeInteger || type == QBPDFObjectTypeReal ? object->realValue() : 0;
-}
 
 // DeviceGray or CalGray by name, or an ICC profile whose alternate space is DeviceGray.
 bool isGrayColorSpace(const QBPDFObjectPtr &colorSpace)
 {
     if (!colorSpace)
         return false;
-    if (colorSpace->objectType() == QBPDFObjectTypeName) {
-        const QString name = colorSpace->stringValue();
-        return name == QLatin1String("DeviceGray") || name == QLatin1String("CalGray");
-    }
+    if (const auto name = colorSpace->asName())
+        return name->stringValue() == QLatin1String("DeviceGray") || name->stringValue() == QLatin1String("CalGray");
     if (colorSpace->objectType() != QBPDFObjectTypeArray)
         return false;
     const auto array = std::static_pointer_cast<QBPDFObjectArray>(colorSpace);
     if (array->count() < 2 || QBPDFStringValueOf(array->object(0)) != QLatin1String("ICCBased"))
         return false;
-    const auto profile = array->object(1);
-    if (!profile || profile->objectType() != QBPDFObjectTypeStream)
-        return false;
-    const auto alternate = std::static_pointer_cast<QBPDFObjectStream>(profile)->object(QStringLiteral("Alternate"));
-    return alternate && alternate->objectType() == QBPDFObjectTypeName &&
-           alternate->stringValue() == QLatin1String("DeviceGray");
+    const auto element = array->object(1);
+    const auto profile = element ? element->asStream() : nullptr;
+    const auto alternate = profile ? profile->nameFor(QStringLiteral("Alternate")) : nullptr;
+    return alternate && alternate->stringValue() == QLatin1String("DeviceGray");
 }
 
 }
@@ -54,15 +43,13 @@ QBPDFImage::QBPDFImage(const std::shared_ptr<QBPDFObjectStream> &xObject) : m_xO
 {
     if (!xObject)
         return;
-    const auto url = xObject->object(QStringLiteral("FolvexURL"));
-    if (url && url->objectType() == QBPDFObjectTypeString)
-        m_urlString = std::static_pointer_cast<QBPDFObjectString>(url);
-    m_pixelHeight = m_height = numberOf(xObject->object(QStringLiteral("Height")));
-    m_pixelWidth = m_width = numberOf(xObject->object(QStringLiteral("Width")));
-    m_bitsPerComponent = quint64(std::max(0.0, numberOf(xObject->object(QStringLiteral("BitsPerComponent")))));
-    m_length = quint64(std::max(0.0, numberOf(xObject->object(QStringLiteral("Length")))));
-    const auto mask = xObject->object(QStringLiteral("ImageMask"));
-    m_isImageMask = mask && mask->objectType() == QBPDFObjectTypeBoolean && mask->boolValue();
+    if (const auto url = xObject->stringFor(QStringLiteral("FolvexURL")))
+        m_urlString = url;
+    m_pixelHeight = m_height = xObject->numberFor(QStringLiteral("Height")).value_or(0);
+    m_pixelWidth = m_width = xObject->numberFor(QStringLiteral("Width")).value_or(0);
+    m_bitsPerComponent = quint64(std::max(0.0, xObject->numberFor(QStringLiteral("BitsPerComponent")).value_or(0)));
+    m_length = quint64(std::max(0.0, xObject->numberFor(QStringLiteral("Length")).value_or(0)));
+    m_isImageMask = xObject->booleanFor(QStringLiteral("ImageMask")).value_or(false);
     m_isGrayScale = isGrayColorSpace(xObject->object(QStringLiteral("ColorSpace")));
 }
 

@@ -78,12 +78,12 @@ std::shared_ptr<QBPDFObjectReference> copyIntoDocument(const QBPDFObjectPtr &obj
 QBPDFObjectPtr colorSpaceForDocument(const QBPDFObjectPtr &colorSpace, const std::shared_ptr<QBPDFDocument> &document)
 {
     const auto resolved = colorSpace ? colorSpace->resolvedObject() : nullptr;
-    if (!resolved || resolved->objectType() != QBPDFObjectTypeArray)
+    const auto array = resolved ? resolved->asArray() : nullptr;
+    if (!array)
         return colorSpace;
-    const auto array = resolved->resolvedArray();
     if (QBPDFStringValueOf(array->object(0)) == QLatin1String("ICCBased")) {
         const auto profile = array->object(1);
-        if (!profile || profile->objectType() != QBPDFObjectTypeStream)
+        if (!profile || !profile->asStream())
             return colorSpace;
     }
     const auto copy = copyIntoDocument(array, document);
@@ -169,7 +169,7 @@ void QBPDFImage::replaceWithImage(const std::shared_ptr<QBPDFImage> &other, bool
     const auto ownMask = m_xObject->dictionaryValue().value(kSMask);
     if (!stripSMask && ownMask) {
         entries.insert(kSMask, ownMask);
-    } else if (const auto mask = incoming->object(kSMask); mask && mask->objectType() == QBPDFObjectTypeStream) {
+    } else if (const auto mask = incoming->streamFor(kSMask)) {
         if (const auto copy = copyIntoDocument(mask, document))
             entries.insert(kSMask, copy);
     }

@@ -167,6 +167,46 @@ void QBPDFObject::setObject(qsizetype, const QBPDFObjectPtr &)
     logUnexpectedCall("setObject:atIndexedSubscript:", objectTypeName());
 }
 
+std::shared_ptr<QBPDFObjectArray> QBPDFObject::arrayFor(const QString &key) const
+{
+    return arrayOf(object(key));
+}
+
+std::optional<bool> QBPDFObject::booleanFor(const QString &key) const
+{
+    return booleanOf(object(key));
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFObject::dictionaryFor(const QString &key) const
+{
+    return dictionaryOf(object(key));
+}
+
+std::optional<qint64> QBPDFObject::integerFor(const QString &key) const
+{
+    return integerOf(object(key));
+}
+
+std::shared_ptr<QBPDFObjectName> QBPDFObject::nameFor(const QString &key) const
+{
+    return nameOf(object(key));
+}
+
+std::optional<double> QBPDFObject::numberFor(const QString &key) const
+{
+    return numberOf(object(key));
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFObject::streamFor(const QString &key) const
+{
+    return streamOf(object(key));
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFObject::stringFor(const QString &key) const
+{
+    return stringOf(object(key));
+}
+
 bool QBPDFObject::isEqual(const QBPDFObjectPtr &other) const
 {
     if (other.get() == this)

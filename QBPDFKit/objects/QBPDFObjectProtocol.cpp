@@ -136,6 +136,102 @@ std::shared_ptr<QBPDFObjectString> QBPDFObjectProtocol::resolvedString() const
     return resolvedOfType<QBPDFObjectString>(QBPDFObjectTypeString, "resolvedString");
 }
 
+namespace {
+
+template<typename T>
+std::shared_ptr<T> ofType(const QBPDFObjectPtr &resolved, QBPDFObjectType type)
+{
+    return resolved && resolved->objectType() == type ? std::static_pointer_cast<T>(resolved) : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<QBPDFObjectArray> QBPDFObjectProtocol::arrayOf(const QBPDFObjectPtr &resolved)
+{
+    return ofType<QBPDFObjectArray>(resolved, QBPDFObjectTypeArray);
+}
+
+std::optional<bool> QBPDFObjectProtocol::booleanOf(const QBPDFObjectPtr &resolved)
+{
+    if (const auto boolean = ofType<QBPDFObjectBoolean>(resolved, QBPDFObjectTypeBoolean))
+        return boolean->boolValue();
+    return std::nullopt;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFObjectProtocol::dictionaryOf(const QBPDFObjectPtr &resolved)
+{
+    return ofType<QBPDFObjectDictionary>(resolved, QBPDFObjectTypeDictionary);
+}
+
+std::optional<qint64> QBPDFObjectProtocol::integerOf(const QBPDFObjectPtr &resolved)
+{
+    if (resolved && resolved->objectType() == QBPDFObjectTypeInteger)
+        return resolved->longLongValue();
+    return std::nullopt;
+}
+
+std::shared_ptr<QBPDFObjectName> QBPDFObjectProtocol::nameOf(const QBPDFObjectPtr &resolved)
+{
+    return ofType<QBPDFObjectName>(resolved, QBPDFObjectTypeName);
+}
+
+std::optional<double> QBPDFObjectProtocol::numberOf(const QBPDFObjectPtr &resolved)
+{
+    if (resolved && (resolved->objectType() == QBPDFObjectTypeInteger || resolved->objectType() == QBPDFObjectTypeReal))
+        return resolved->realValue();
+    return std::nullopt;
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFObjectProtocol::streamOf(const QBPDFObjectPtr &resolved)
+{
+    return ofType<QBPDFObjectStream>(resolved, QBPDFObjectTypeStream);
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFObjectProtocol::stringOf(const QBPDFObjectPtr &resolved)
+{
+    return ofType<QBPDFObjectString>(resolved, QBPDFObjectTypeString);
+}
+
+std::shared_ptr<QBPDFObjectArray> QBPDFObjectProtocol::asArray() const
+{
+    return arrayOf(resolvedObject());
+}
+
+std::optional<bool> QBPDFObjectProtocol::asBoolean() const
+{
+    return booleanOf(resolvedObject());
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFObjectProtocol::asDictionary() const
+{
+    return dictionaryOf(resolvedObject());
+}
+
+std::optional<qint64> QBPDFObjectProtocol::asInteger() const
+{
+    return integerOf(resolvedObject());
+}
+
+std::shared_ptr<QBPDFObjectName> QBPDFObjectProtocol::asName() const
+{
+    return nameOf(resolvedObject());
+}
+
+std::optional<double> QBPDFObjectProtocol::asNumber() const
+{
+    return numberOf(resolvedObject());
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFObjectProtocol::asStream() const
+{
+    return streamOf(resolvedObject());
+}
+
+std::shared_ptr<QBPDFObjectString> QBPDFObjectProtocol::asString() const
+{
+    return stringOf(resolvedObject());
+}
+
 QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object)
 {
     if (!object)

@@ -8,29 +8,21 @@
 #include "codecs/QBPDFFilterChain.h"
 #include "codecs/QBPDFLazyData.h"
 #include "codecs/QBPDFZlib.h"
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
 
 namespace {
 const QString kFilter = QStringLiteral("Filter");
 
-std::optional<qint64> integerValue(const QBPDFObjectPtr &value)
-{
-    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
-    if (!resolved || resolved->objectType() != QBPDFObjectTypeInteger)
-        return std::nullopt;
-    return resolved->longLongValue();
-}
-
 QBPDFDecodeParameters decodeParameters(const QBPDFObjectPtr &value)
 {
     QBPDFDecodeParameters parameters;
-    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
-    if (!resolved || resolved->objectType() != QBPDFObjectTypeDictionary)
+    const auto entries = value ? value->asDictionary() : nullptr;
+    if (!entries)
         return parameters;
-    const QBPDFDictionaryMap entries = resolved->dictionaryValue();
-    parameters.predictor = integerValue(entries.value(QStringLiteral("Predictor"))).value_or(0);
-    parameters.columns = integerValue(entries.value(QStringLiteral("Columns"))).value_or(1);
-    parameters.colors = integerValue(entries.value(QStringLiteral("Colors"))).value_or(1);
-    parameters.bitsPerComponent = integerValue(entries.value(QStringLiteral("BitsPerComponent"))).value_or(8);
+    parameters.predictor = entries->integerFor(QStringLiteral("Predictor")).value_or(0);
+    parameters.columns = entries->integerFor(QStringLiteral("Columns")).value_or(1);
+    parameters.colors = entries->integerFor(QStringLiteral("Colors")).value_or(1);
+    parameters.bitsPerComponent = entries->integerFor(QStringLiteral("BitsPerComponent")).value_or(8);
     return parameters;
 }
 
@@ -55,21 +47,21 @@ QList<QBPDFFilterStep> filterSteps(const std::shared_ptr<QBPDFObjectDictionary> 
     if (!parameters)
         parameters = dictionary->object(QStringLiteral("DP"));
     const QBPDFObjectPtr resolvedParameters = parameters ? parameters->resolvedObject() : nullptr;
-    const bool perFilter = resolvedParameters && resolvedParameters->objectType() == QBPDFObjectTypeArray;
-    const QList<QBPDFObjectPtr> perFilterParameters = perFilter ? resolvedParameters->arrayValue() : QList<QBPDFObjectPtr>();
+    const auto perFilterArray = resolvedParameters ? resolvedParameters->asArray() : nullptr;
+    const QList<QBPDFObjectPtr> perFilterParameters = perFilterArray ? perFilterArray->arrayValue() : QList<QBPDFObjectPtr>();
     const QList<QBPDFObjectPtr> names = asList(dictionary->object(kFilter));
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QBPDFObjectPtr name = names[i] ? names[i]->resolvedObject() : nullptr;
-        const QByteArray text = name && name->objectType() == QBPDFObjectTypeName ? name->stringValue().toLatin1() : QByteArray();
-        steps.append({text, decodeParameters(perFilter ? perFilterParameters.value(i) : resolvedParameters)});
+        const auto name = names[i] ? names[i]->asName() : nullptr;
+        const QByteArray text = name ? name->stringValue().toLatin1() : QByteArray();
+        steps.append({text, decodeParameters(perFilterArray ? perFilterParameters.value(i) : resolvedParameters)});
     }
     return steps;
 }
 
 bool isObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
-    const QBPDFObjectPtr type = dictionary ? dictionary->object(QStringLiteral("Type")) : nullptr;
-    return type && type->objectType() == QBPDFObjectTypeName && type->stringValue() == QStringLiteral("ObjStm");
+    const auto type = dictionary ? dictionary->nameFor(QStringLiteral("Type")) : nullptr;
+    return type && type->stringValue() == QStringLiteral("ObjStm");
 }
 }
 

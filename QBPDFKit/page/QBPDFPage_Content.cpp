@@ -22,29 +22,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The value resolved, when it is of `type`; quiet for any other kind.
-QBPDFObjectPtr resolvedOfType(const QBPDFObjectPtr &value, QBPDFObjectType type)
-{
-    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
-    return resolved && resolved->objectType() == type ? resolved : nullptr;
-}
-
-std::shared_ptr<QBPDFObjectStream> streamOf(const QBPDFObjectPtr &value)
-{
-    return std::static_pointer_cast<QBPDFObjectStream>(resolvedOfType(value, QBPDFObjectTypeStream));
-}
-
-bool readsAsTrue(const QBPDFObjectPtr &value)
-{
-    const QBPDFObjectPtr resolved = resolvedOfType(value, QBPDFObjectTypeBoolean);
-    return resolved && resolved->boolValue();
-}
-
 // Imprint content streams count only once flattened into the page.
 bool isTakenForParsing(const QBPDFObjectStream &stream)
 {
     const auto dictionary = stream.dictionary();
-    return !dictionary || !dictionary->object(u"FolvexImprint"_s) || readsAsTrue(dictionary->object(u"Flattened"_s));
+    return !dictionary || !dictionary->object(u"FolvexImprint"_s)
+        || dictionary->booleanFor(u"Flattened"_s).value_or(false);
 }
 
 bool isImprintMarker(const QBPDFObjectStream &stream)
@@ -58,12 +41,12 @@ bool isImprintMarker(const QBPDFObjectStream &stream)
 QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
 {
     const QBPDFObjectPtr contents = m_pageDictionary ? m_pageDictionary->object(u"Contents"_s) : nullptr;
-    if (const auto single = streamOf(contents))
+    if (const auto single = contents ? contents->asStream() : nullptr)
         return {single};
     QList<std::shared_ptr<QBPDFObjectStream>> streams;
-    if (const QBPDFObjectPtr array = resolvedOfType(contents, QBPDFObjectTypeArray)) {
+    if (const auto array = contents ? contents->asArray() : nullptr) {
         for (const QBPDFObjectPtr &element : array->arrayValue()) {
-            if (const auto stream = streamOf(element); stream && isTakenForParsing(*stream))
+            if (const auto stream = element ? element->asStream() : nullptr; stream && isTakenForParsing(*stream))
                 streams.append(stream);
         }
     }
@@ -242,21 +225,21 @@ void QBPDFPage::prepareContentModel()
 
 void QBPDFPage::setupFontInfo(const QBPDFObjectPtr &resources, const QString &fontPrefix)
 {
-    const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(resolvedOfType(resources, QBPDFObjectTypeDictionary));
+    const auto dictionary = resources ? resources->asDictionary() : nullptr;
     if (dictionary)
         setupFontInfoWithDictionary(dictionary->object(u"Font"_s), fontPrefix);
 }
 
 void QBPDFPage::setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const QString &fontPrefix)
 {
-    const QBPDFObjectPtr fontDictionary = resolvedOfType(fonts, QBPDFObjectTypeDictionary);
+    const auto fontDictionary = fonts ? fonts->asDictionary() : nullptr;
     if (!fontDictionary)
         return;
     const auto document = pageDocument();
     const QBPDFDictionaryMap entries = fontDictionary->dictionaryValue();
     for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
         const QString &name = entry.key();
-        const QBPDFObjectPtr font = resolvedOfType(entry.value(), QBPDFObjectTypeDictionary);
+        const QBPDFObjectPtr font = entry.value() ? entry.value()->asDictionary() : nullptr;
         if (!font) {
             QBPDFLog(u"Font \"%1\" does not reference a valid font dictionary!"_s.arg(name));
             continue;

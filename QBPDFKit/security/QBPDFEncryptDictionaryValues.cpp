@@ -8,44 +8,29 @@
 
 namespace {
 
-// The entry resolved, when it is of the given kind.
-QBPDFObjectPtr entryOfType(const QBPDFObjectDictionary &dictionary, const char *key, QBPDFObjectType type)
+// A name's bytes with its #xx escapes decoded.
+std::optional<QByteArray> nameEntry(const QBPDFObjectDictionary &dictionary, const QString &key)
 {
-    const QBPDFObjectPtr entry = dictionary.object(QString::fromLatin1(key));
-    const QBPDFObjectPtr resolved = entry ? entry->resolvedObject() : nullptr;
-    return resolved && resolved->objectType() == type ? resolved : nullptr;
+    const auto name = dictionary.nameFor(key);
+    return name ? std::optional<QByteArray>(name->decodedStringValue().toLatin1()) : std::nullopt;
 }
 
-std::optional<QByteArray> nameEntry(const QBPDFObjectDictionary &dictionary, const char *key)
+QByteArray stringEntry(const QBPDFObjectDictionary &dictionary, const QString &key)
 {
-    const QBPDFObjectPtr name = entryOfType(dictionary, key, QBPDFObjectTypeName);
-    if (!name)
-        return std::nullopt;
-    return std::static_pointer_cast<QBPDFObjectName>(name)->decodedStringValue().toLatin1();
-}
-
-std::optional<qint64> integerEntry(const QBPDFObjectDictionary &dictionary, const char *key)
-{
-    const QBPDFObjectPtr integer = entryOfType(dictionary, key, QBPDFObjectTypeInteger);
-    return integer ? std::optional<qint64>(integer->longLongValue()) : std::nullopt;
-}
-
-QByteArray stringEntry(const QBPDFObjectDictionary &dictionary, const char *key)
-{
-    const QBPDFObjectPtr string = entryOfType(dictionary, key, QBPDFObjectTypeString);
-    return string ? std::static_pointer_cast<QBPDFObjectString>(string)->stringData() : QByteArray();
+    const auto string = dictionary.stringFor(key);
+    return string ? string->stringData() : QByteArray();
 }
 
 std::map<QByteArray, QBPDFCryptFilterValues> cryptFiltersOf(const QBPDFObjectDictionary &filters)
 {
     std::map<QByteArray, QBPDFCryptFilterValues> result;
     for (const auto &[name, entry] : filters.dictionaryValue().asKeyValueRange()) {
-        const QBPDFObjectPtr resolved = entry ? entry->resolvedObject() : nullptr;
-        if (!resolved || resolved->objectType() != QBPDFObjectTypeDictionary)
+        const auto filter = entry ? entry->asDictionary() : nullptr;
+        if (!filter)
             continue;
-        const auto &filter = static_cast<const QBPDFObjectDictionary &>(*resolved);
-        result[name.toLatin1()] = {nameEntry(filter, "CFM").value_or(QByteArray()), integerEntry(filter, "Length"),
-                                   nameEntry(filter, "AuthEvent").value_or(QByteArray())};
+        result[name.toLatin1()] = {nameEntry(*filter, QStringLiteral("CFM")).value_or(QByteArray()),
+                                   filter->integerFor(QStringLiteral("Length")),
+                                   nameEntry(*filter, QStringLiteral("AuthEvent")).value_or(QByteArray())};
     }
     return result;
 }
@@ -60,24 +45,23 @@ QBPDFObjectPtr name(const QByteArray &text)
 QBPDFEncryptDictionaryValues QBPDFEncryptDictionaryValues::fromDictionary(const QBPDFObjectDictionary &dictionary)
 {
     QBPDFEncryptDictionaryValues values;
-    values.filter = nameEntry(dictionary, "Filter").value_or(QByteArray());
-    values.V = integerEntry(dictionary, "V");
-    values.R = integerEntry(dictionary, "R");
-    values.length = integerEntry(dictionary, "Length");
-    values.P = quint32(integerEntry(dictionary, "P").value_or(0)); // the low 32 bits, however it is written
-    values.O = stringEntry(dictionary, "O");
-    values.U = stringEntry(dictionary, "U");
-    values.OE = stringEntry(dictionary, "OE");
-    values.UE = stringEntry(dictionary, "UE");
-    values.Perms = stringEntry(dictionary, "Perms");
-    if (const QBPDFObjectPtr metadata = entryOfType(dictionary, "EncryptMetadata", QBPDFObjectTypeBoolean))
-        values.encryptMetadata = metadata->boolValue();
-    if (const QBPDFObjectPtr filters = entryOfType(dictionary, "CF", QBPDFObjectTypeDictionary)) {
+    values.filter = nameEntry(dictionary, QStringLiteral("Filter")).value_or(QByteArray());
+    values.V = dictionary.integerFor(QStringLiteral("V"));
+    values.R = dictionary.integerFor(QStringLiteral("R"));
+    values.length = dictionary.integerFor(QStringLiteral("Length"));
+    values.P = quint32(dictionary.integerFor(QStringLiteral("P")).value_or(0)); // the low 32 bits, however it is written
+    values.O = stringEntry(dictionary, QStringLiteral("O"));
+    values.U = stringEntry(dictionary, QStringLiteral("U"));
+    values.OE = stringEntry(dictionary, QStringLiteral("OE"));
+    values.UE = stringEntry(dictionary, QStringLiteral("UE"));
+    values.Perms = stringEntry(dictionary, QStringLiteral("Perms"));
+    values.encryptMetadata = dictionary.booleanFor(QStringLiteral("EncryptMetadata"));
+    if (const auto filters = dictionary.dictionaryFor(QStringLiteral("CF"))) {
         values.hasCF = true;
-        values.cryptFilters = cryptFiltersOf(static_cast<const QBPDFObjectDictionary &>(*filters));
+        values.cryptFilters = cryptFiltersOf(*filters);
     }
-    values.strF = nameEntry(dictionary, "StrF");
-    values.stmF = nameEntry(dictionary, "StmF");
+    values.strF = nameEntry(dictionary, QStringLiteral("StrF"));
+    values.stmF = nameEntry(dictionary, QStringLiteral("StmF"));
     return values;
 }
 

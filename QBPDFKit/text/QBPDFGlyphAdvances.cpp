@@ -125,23 +125,23 @@ qsizetype QBPDFGlyphAdvances::measureOneByteLiteral(QByteArrayView data, qsizety
         switch (c) {
         case '\\':
             if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(data, position))
-                addGlyph(*byte, true, false);
+                addGlyph(*byte, CodeSource::Literal, CodeLength::OneByte);
             break;
         case '(':
             ++depth;
-            addGlyph(c, true, false);
+            addGlyph(c, CodeSource::Literal, CodeLength::OneByte);
             break;
         case ')':
             if (--depth == 0)
                 return position;
-            addGlyph(c, true, false);
+            addGlyph(c, CodeSource::Literal, CodeLength::OneByte);
             break;
         case '\r':
             skipLineFeed(data, position);
-            addGlyph('\n', true, false);
+            addGlyph('\n', CodeSource::Literal, CodeLength::OneByte);
             break;
         default:
-            addGlyph(c, true, false);
+            addGlyph(c, CodeSource::Literal, CodeLength::OneByte);
             break;
         }
     }
@@ -209,7 +209,8 @@ qsizetype QBPDFGlyphAdvances::measureHexString(QByteArrayView data, qsizetype po
         }
         // Missing last digits count as 0, as for an odd digit at the end of a hex string.
         if (digits > 0)
-            addGlyph(code << (4 * (digitsPerCode - digits)), false, m_twoByte);
+            addGlyph(code << (4 * (digitsPerCode - digits)), CodeSource::HexString,
+                     m_twoByte ? CodeLength::TwoBytes : CodeLength::OneByte);
         if (digits < digitsPerCode)
             break;
     }
@@ -228,12 +229,12 @@ void QBPDFGlyphAdvances::addCodeByte(quint8 byte)
         return;
     }
     m_hasPairByte = false;
-    addGlyph(quint32(m_pairByte) << 8 | byte, true, true);
+    addGlyph(quint32(m_pairByte) << 8 | byte, CodeSource::Literal, CodeLength::TwoBytes);
 }
 
-void QBPDFGlyphAdvances::addGlyph(quint32 code, bool fromLiteral, bool twoByteCode)
+void QBPDFGlyphAdvances::addGlyph(quint32 code, CodeSource source, CodeLength length)
 {
-    if (twoByteCode)
+    if (length == CodeLength::TwoBytes)
         m_codes.append(char(code >> 8));
     m_codes.append(char(code));
     if (code == 0)
@@ -243,7 +244,7 @@ void QBPDFGlyphAdvances::addGlyph(quint32 code, bool fromLiteral, bool twoByteCo
     const double adjustment = m_pendingAdjustment * m_fontSize * m_scale;
     const double advance = ((m_pendingAdjustment + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
     m_pendingAdjustment = 0;
-    m_glyphs.push_back({advance, adjustment, fromLiteral});
+    m_glyphs.push_back({advance, adjustment, source == CodeSource::Literal});
 }
 
 bool QBPDFGlyphAdvances::textHasSpacesForMoves() const

@@ -44,8 +44,10 @@ private:
     qsizetype measureHexString(QByteArrayView data, qsizetype position);
     // Two-byte literals collect their bytes in pairs; a complete pair is a glyph.
     void addCodeByte(quint8 byte);
+    enum class CodeSource { Literal, HexString };
     // Codes of two-byte fonts and of literals with a byte-order mark are two bytes long.
-    void addGlyph(quint32 code, bool fromLiteral, bool twoByteCode);
+    enum class CodeLength { OneByte, TwoBytes };
+    void addGlyph(quint32 code, CodeSource source, CodeLength length);
     // Whether the blob's text holds a space for every wide move, as the content parser makes it.
     bool textHasSpacesForMoves() const;
     void storeAdvances();

@@ -11,6 +11,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include "xref/QBPDFXrefView.h"
 
 #include <limits>
@@ -27,30 +28,22 @@ constexpr qint64 kMaxFieldWidth = 8;
 const QString kWalkingFallback =
     QStringLiteral("Encountered exception when processing cross reference table. Back off to walking objects.");
 
-std::optional<qint64> integerEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
-{
-    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
-    if (!value || value->objectType() != QBPDFObjectTypeInteger)
-        return std::nullopt;
-    return value->longLongValue();
-}
-
-QString nameEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
-{
-    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
-    return value && value->objectType() == QBPDFObjectTypeName ? value->stringValue() : QString();
-}
-
-QList<qint64> integerArray(const QBPDFObjectPtr &value)
+// The elements as integers (0 for any other kind); none without an array.
+QList<qint64> integerArray(const std::shared_ptr<QBPDFObjectArray> &array)
 {
     QList<qint64> numbers;
-    if (!value || value->objectType() != QBPDFObjectTypeArray)
+    if (!array)
         return numbers;
-    for (const QBPDFObjectPtr &element : value->arrayValue()) {
-        const QBPDFObjectPtr resolved = element ? element->resolvedObject() : nullptr;
-        numbers.append(resolved && resolved->objectType() == QBPDFObjectTypeInteger ? resolved->longLongValue() : 0);
-    }
+    for (const QBPDFObjectPtr &element : array->arrayValue())
+        numbers.append(element ? element->asInteger().value_or(0) : 0);
     return numbers;
+}
+
+// Whether the stream's Type is the name `type`.
+bool isStreamOfType(const QBPDFObjectStream &stream, const QString &type)
+{
+    const auto name = stream.nameFor(QStringLiteral("Type"));
+    return name && name->stringValue() == type;
 }
 
 bool fitsObjectNumber(qint64 value)
@@ -111,7 +104,7 @@ void QBPDFTrailer::setPrevious(const std::shared_ptr<QBPDFTrailer> &previous)
 
 std::optional<quint64> QBPDFTrailer::prevOffset() const
 {
-    const auto prev = integerEntry(m_trailerDictionary, QStringLiteral("Prev"));
+    const auto prev = m_trailerDictionary ? m_trailerDictionary->integerFor(QStringLiteral("Prev")) : std::nullopt;
     if (!prev || *prev < 0)
         return std::nullopt;
     return quint64(*prev);
@@ -200,7 +193,7 @@ void QBPDFTrailer::readTrailerDictionary(qsizetype keywordOffset)
 // XRefStm also lists those in object streams. The key itself is not kept in the trailer.
 void QBPDFTrailer::readHybridStream()
 {
-    const auto offset = integerEntry(m_trailerDictionary, QStringLiteral("XRefStm"));
+    const auto offset = m_trailerDictionary->integerFor(QStringLiteral("XRefStm"));
     m_trailerDictionary->setObject(QStringLiteral("XRefStm"), nullptr);
     if (!offset || *offset <= 0 || *offset >= m_data->size())
         return;
@@ -242,19 +235,19 @@ bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefS
 
 bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStream> &stream)
 {
-    if (!stream || nameEntry(stream->dictionary(), QStringLiteral("Type")) != QStringLiteral("XRef")) {
+    if (!stream || !isStreamOfType(*stream, QStringLiteral("XRef"))) {
         QBPDFLog(QStringLiteral("Expected stream of type XRef"));
         return false;
     }
     const auto dictionary = stream->dictionary();
-    const qint64 size = integerEntry(dictionary, QStringLiteral("Size")).value_or(0);
+    const qint64 size = dictionary->integerFor(QStringLiteral("Size")).value_or(0);
     if (size <= 0 || !fitsObjectNumber(size)) {
         QBPDFLog(QStringLiteral("Expected size of XRefStm to be greater than zero"));
         return false;
     }
     m_maxObjectNumber = quint32(size);
-    const QBPDFObjectPtr wEntry = dictionary->object(QStringLiteral("W"));
-    if (!wEntry || wEntry->objectType() != QBPDFObjectTypeArray) {
+    const auto wEntry = dictionary->arrayFor(QStringLiteral("W"));
+    if (!wEntry) {
         QBPDFLog(QStringLiteral("Expected W array in XRefStm"));
         return false;
     }
@@ -268,7 +261,7 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
         return false;
     }
     const QBPDFObjectPtr indexEntry = dictionary->object(QStringLiteral("Index"));
-    QList<qint64> index = indexEntry ? integerArray(indexEntry) : QList<qint64>{0, size};
+    QList<qint64> index = indexEntry ? integerArray(indexEntry->asArray()) : QList<qint64>{0, size};
     if (index.size() % 2) {
         QBPDFLog(QStringLiteral("Expected XRefStm Index array length to be even"));
         index.removeLast();
@@ -407,13 +400,13 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
                                       const QBPDFXrefView &view)
 {
     const auto document = stream ? stream->document() : nullptr;
-    if (!document || nameEntry(stream->dictionary(), QStringLiteral("Type")) != QStringLiteral("ObjStm"))
+    if (!document || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
         return;
     const auto decoded = std::make_shared<const QByteArray>(stream->decodedData()->data());
     if (decoded->isEmpty())
         throw FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
-    const qint64 count = integerEntry(stream->dictionary(), QStringLiteral("N")).value_or(0);
-    const qint64 first = integerEntry(stream->dictionary(), QStringLiteral("First")).value_or(0);
+    const qint64 count = stream->integerFor(QStringLiteral("N")).value_or(0);
+    const qint64 first = stream->integerFor(QStringLiteral("First")).value_or(0);
     if (first < 0)
         return;
     for (const auto &[number, offset] : QBPDFXrefScanner::objectStreamMembers(*decoded, count)) {

@@ -96,6 +96,9 @@ public:
     QBPDFArrayList objectsWithGeneration(quint32 generation, bool sorted, bool resolved);
     // The newest-generation entry (or target) of every registered number.
     QBPDFArrayList allObjectsSorted(bool sorted, bool resolved);
+    // The targets of allObjectsSorted by ascending number, and the entries as the store holds them.
+    QBPDFArrayList allObjectsSortedAndResolved() { return allObjectsSorted(true, true); }
+    QBPDFArrayList allObjectEntries() { return allObjectsSorted(false, false); }
     // The generations present, ascending.
     QList<quint32> generations() const;
     // One more than the highest number registered (0 when empty).

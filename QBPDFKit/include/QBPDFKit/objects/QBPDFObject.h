@@ -51,6 +51,17 @@ public:
     // Stores a new value with the element at `index` replaced (appended at the count).
     virtual void setObject(qsizetype index, const QBPDFObjectPtr &value);
 
+    // Typed lookups by key: the entry as object(key) resolves it, when it is of that kind;
+    // nothing, quietly, when it is absent or of another kind (the quiet accessors' rules).
+    std::shared_ptr<QBPDFObjectArray> arrayFor(const QString &key) const;
+    std::optional<bool> booleanFor(const QString &key) const;
+    std::shared_ptr<QBPDFObjectDictionary> dictionaryFor(const QString &key) const;
+    std::optional<qint64> integerFor(const QString &key) const;
+    std::shared_ptr<QBPDFObjectName> nameFor(const QString &key) const;
+    std::optional<double> numberFor(const QString &key) const;
+    std::shared_ptr<QBPDFObjectStream> streamFor(const QString &key) const;
+    std::shared_ptr<QBPDFObjectString> stringFor(const QString &key) const;
+
     // Same instance, or the same non-zero number and generation of the same document.
     virtual bool isEqual(const QBPDFObjectPtr &other) const;
     // The object number when non-zero, else the identity.

@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QDateTime>
+#include <optional>
 
 // The interface shared by every PDF value: QBPDFObject and its kinds, and the lightweight
 // QBPDFObjectDirectInteger that containers use for their integers. Containers hold their
@@ -65,6 +66,20 @@ public:
     std::shared_ptr<QBPDFObjectStream> resolvedStream() const;
     std::shared_ptr<QBPDFObjectString> resolvedString() const;
 
+    // Quiet typed accessors: the resolved value when it is of that kind, else nothing, and
+    // never a log line, for values whose kind is optional or damaged in real files. A stream
+    // is no dictionary here and a real no integer.
+    std::shared_ptr<QBPDFObjectArray> asArray() const;
+    std::optional<bool> asBoolean() const;
+    std::shared_ptr<QBPDFObjectDictionary> asDictionary() const;
+    std::optional<qint64> asInteger() const;
+    std::shared_ptr<QBPDFObjectName> asName() const;
+    // An integer or a real, as a double.
+    std::optional<double> asNumber() const;
+    std::shared_ptr<QBPDFObjectStream> asStream() const;
+    // A string or a date.
+    std::shared_ptr<QBPDFObjectString> asString() const;
+
     // A new direct copy (names are shared and answer themselves).
     virtual QBPDFObjectPtr copy() const = 0;
     // A copy bound to the document under the number and generation (not registered).
@@ -76,6 +91,15 @@ public:
 
 protected:
     QBPDFObjectPtr self() const;
+    // The quiet accessors' answers for a value already resolved (null: nothing).
+    static std::shared_ptr<QBPDFObjectArray> arrayOf(const QBPDFObjectPtr &resolved);
+    static std::optional<bool> booleanOf(const QBPDFObjectPtr &resolved);
+    static std::shared_ptr<QBPDFObjectDictionary> dictionaryOf(const QBPDFObjectPtr &resolved);
+    static std::optional<qint64> integerOf(const QBPDFObjectPtr &resolved);
+    static std::shared_ptr<QBPDFObjectName> nameOf(const QBPDFObjectPtr &resolved);
+    static std::optional<double> numberOf(const QBPDFObjectPtr &resolved);
+    static std::shared_ptr<QBPDFObjectStream> streamOf(const QBPDFObjectPtr &resolved);
+    static std::shared_ptr<QBPDFObjectString> stringOf(const QBPDFObjectPtr &resolved);
 
 private:
     template<typename T>
