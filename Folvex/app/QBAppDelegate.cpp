@@ -1,0 +1,249 @@
+#include "app/QBAppDelegate.h"
+
+#include "app/QBMainMenu.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/EngineDefaultFont.h"
+#include "platform/ManifestCheck.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "services/settings/UtilityPanelRecord.h"
+#include "ui/dialogs/QBAboutPanel.h"
+#include "ui/dialogs/QBProblemReportViewController.h"
+#include "ui/preferences/QBPreferencesEditingViewController.h"
+#include "ui/preferences/QBPreferencesGeneralViewController.h"
+#include "ui/preferences/QBPreferencesTabViewController.h"
+#include "ui/preferences/QBPreferencesUpdateViewController.h"
+#include "ui/welcome/QBNewsWindow.h"
+#include "ui/welcome/QBWelcomeWindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+const QString lastVersionLaunchedKey = u"lastversionlaunched"_s;
+const QString toolbarConfigurationKey = u"NSToolbar Configuration FolvexDocToolbar"_s;
+const QString welcomeVisibleKey = u"welcomeVisible12"_s;
+const QString downloadURLKey = u"IK-downloadURL"_s;
+
+} // namespace
+
+QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &dataPath, QObject *parent)
+    : QObject(parent),
+      m_preferences(preferences),
+      m_defaults(preferences.userDefaults()),
+      m_dataPath(dataPath),
+      m_newsFeed(preferences)
+{
+    connect(&m_newsFeed, &QBNewsFeed::newsItemReady, this, &QBAppDelegate::showNewsItemWindow);
+}
+
+QBAppDelegate::~QBAppDelegate()
+{
+    delete m_welcomeWindow;
+    delete m_preferencesWindow;
+    delete m_openDialog;
+}
+
+bool QBAppDelegate::start(const QStringList &files)
+{
+    checkForNewVersionLaunched();
+    if (!checkManifest())
+        return false;
+    if (!files.isEmpty())
+        openFiles(files);
+    showMainApplicationWindow();
+    setEngineDefaultFont(m_preferences.defaultFont());
+    m_defaults.removeObject(downloadURLKey);
+    m_fullyLaunched = true;
+    return true;
+}
+
+void QBAppDelegate::checkForNewVersionLaunched()
+{
+    if (m_defaults.hasStoredValue(lastVersionLaunchedKey))
+        return;
+    // A first start begins with the document toolbar's default layout.
+    m_defaults.removeObject(toolbarConfigurationKey);
+    m_defaults.synchronize();
+}
+
+bool QBAppDelegate::checkManifest()
+{
+    if (ManifestCheck(m_defaults, m_dataPath, ApplicationInfo::buildVersion()).run())
+        return true;
+    QMessageBox alert(QMessageBox::Critical, ApplicationInfo::perhapsProString(tr("Folvex")),
+                      ApplicationInfo::perhapsProString(tr("Folvex is missing some of its files.")),
+                      QMessageBox::NoButton);
+    alert.setInformativeText(ApplicationInfo::perhapsProString(
+        tr("Reinstall the Folvex package with your system's package manager to restore them. "
+           "The missing files are listed in the log.")));
+    alert.addButton(tr("Quit"), QMessageBox::AcceptRole);
+    alert.exec();
+    return false;
+}
+
+void QBAppDelegate::showMainApplicationWindow()
+{
+    openVisibleUtilityWindows();
+    m_defaults.setObject(lastVersionLaunchedKey, ApplicationInfo::appVersion());
+    QTimer::singleShot(10, this, [this] { m_newsFeed.checkForNews(QGuiApplication::queryKeyboardModifiers()); });
+}
+
+void QBAppDelegate::openVisibleUtilityWindows()
+{
+    // The library, inspector and magnifier records are kept for their panels; of the panels
+    // that exist, the Preferences window reopens.
+    if (UtilityPanelRecord(m_defaults).wasVisible(UtilityPanelRecord::preferencesVisibleKey))
+        doPreferences();
+    if (willOpenWelcomeWindow()) {
+        openWelcomeWindow();
+    } else {
+        m_initialDialogsDone = true;
+        openDocument();
+    }
+}
+
+void QBAppDelegate::applicationWillTerminate()
+{
+    UtilityPanelRecord(m_defaults).record(UtilityPanelRecord::preferencesVisibleKey,
+                                          m_preferencesWindow && m_preferencesWindow->isVisible());
+    if (m_preferencesWindow)
+        m_preferencesWindow->close();
+    saveWelcomeState();
+    m_defaults.synchronize();
+}
+
+bool QBAppDelegate::willOpenWelcomeWindow() const
+{
+    return !m_defaults.hasStoredValue(welcomeVisibleKey) || m_defaults.stringForKey(welcomeVisibleKey).toUpper() != u"FALSE";
+}
+
+void QBAppDelegate::openWelcomeWindow()
+{
+    if (!m_welcomeWindow) {
+        m_welcomeWindow = new QBWelcomeWindow(m_dataPath, willOpenWelcomeWindow());
+        QBMainMenu::install(*m_welcomeWindow, *this);
+        connect(m_welcomeWindow, &QBWelcomeWindow::videoTutorialsRequested, this, &QBAppDelegate::doVideoTutorials);
+        connect(m_welcomeWindow, &QBWelcomeWindow::onlineHelpRequested, this, &QBAppDelegate::doOnlineHelp);
+        connect(m_welcomeWindow, &QBWelcomeWindow::emailSupportRequested, this, &QBAppDelegate::doReportProblem);
+        connect(m_welcomeWindow, &QBWelcomeWindow::closed, this, &QBAppDelegate::welcomeWindowClosed);
+    }
+    m_welcomeWindow->show();
+    if (!QApplication::activeModalWidget()) {
+        m_welcomeWindow->raise();
+        m_welcomeWindow->activateWindow();
+    }
+}
+
+void QBAppDelegate::saveWelcomeState()
+{
+    if (!m_welcomeWindow)
+        return;
+    m_defaults.setObject(welcomeVisibleKey, m_welcomeWindow->showAtStart() ? u"TRUE"_s : u"FALSE"_s);
+    m_defaults.synchronize();
+}
+
+void QBAppDelegate::welcomeWindowClosed()
+{
+    saveWelcomeState();
+    if (m_initialDialogsDone)
+        openDocument();
+}
+
+void QBAppDelegate::openDocument()
+{
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(nullptr, tr("Open"), m_preferences.localDocumentsPath(), tr("PDF documents (*.pdf)"));
+        m_openDialog->setFileMode(QFileDialog::ExistingFiles);
+        connect(m_openDialog, &QFileDialog::filesSelected, this, [this](const QStringList &paths) {
+            m_preferences.setLocalDocumentsPath(m_openDialog->directory().absolutePath());
+            openFiles(paths);
+        });
+        connect(m_openDialog, &QFileDialog::finished, this, &QBAppDelegate::quitWhenNoWindowIsLeft, Qt::QueuedConnection);
+    }
+    m_openDialog->open();
+}
+
+void QBAppDelegate::openFiles(const QStringList &paths)
+{
+    QMessageBox::information(nullptr, QBAppDelegateAppName,
+                             tr("This version of Folvex cannot open documents yet:\n%1").arg(paths.join(u'\n')));
+}
+
+// With no window left there is nothing to reach the application by.
+void QBAppDelegate::quitWhenNoWindowIsLeft()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.begin(), windows.end(), [](const QWidget *window) { return window->isVisible(); }))
+        QCoreApplication::quit();
+}
+
+void QBAppDelegate::doPreferences()
+{
+    if (!m_preferencesWindow) {
+        m_preferencesWindow = new QBPreferencesTabViewController;
+        m_preferencesWindow->insertTabViewItem(new QBPreferencesGeneralViewController(m_preferences), 0);
+        m_preferencesWindow->insertTabViewItem(new QBPreferencesEditingViewController(m_preferences), 1);
+        m_preferencesWindow->insertTabViewItem(new QBPreferencesUpdateViewController(m_updateController, m_defaults), 2);
+        m_preferencesWindow->setChangeNotifier(&m_preferences.changeNotifier());
+    }
+    m_preferencesWindow->show();
+    m_preferencesWindow->raise();
+}
+
+void QBAppDelegate::doAboutBox()
+{
+    auto *panel = new QBAboutPanel(m_dataPath, m_welcomeWindow);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->show();
+}
+
+bool QBAppDelegate::hasMakerServer() const
+{
+    return m_preferences.makerServer().scheme() == u"https";
+}
+
+void QBAppDelegate::openMakerPage(const QString &command)
+{
+    if (!hasMakerServer())
+        return;
+    QUrl url = m_preferences.makerServer();
+    url.setPath(url.path() + u"/cgi-bin/redirect.pl"_s);
+    QUrlQuery query;
+    query.addQueryItem(u"product"_s, ApplicationInfo::perhapsProString(QBAppDelegateAppName).toLower());
+    query.addQueryItem(u"cmd"_s, command);
+    query.addQueryItem(u"lang"_s, ApplicationInfo::isoLanguageCode());
+    url.setQuery(query);
+    QDesktopServices::openUrl(url);
+}
+
+void QBAppDelegate::doVideoTutorials() { openMakerPage(u"videos"_s); }
+void QBAppDelegate::doOnlineHelp() { openMakerPage(u"help"_s); }
+
+// The licence is opened where it is installed: no copy in the shared temporary folder.
+void QBAppDelegate::doLicenseAgreement()
+{
+    const QString license = m_dataPath + u"/License.txt"_s;
+    if (QFileInfo::exists(license))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(license));
+}
+
+void QBAppDelegate::doReportProblem()
+{
+    auto *sheet = new QBProblemReportViewController(m_preferences.problemReportAddress(), m_problemReport, m_welcomeWindow);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+}
+
+void QBAppDelegate::showNewsItemWindow(const QVariantMap &item, const QString &html)
+{
+    auto *window = new QBNewsWindow(item, html);
+    if (QApplication::activeModalWidget())
+        window->lower();
+    window->show();
+}

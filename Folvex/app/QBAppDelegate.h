@@ -1,0 +1,73 @@
+#pragma once
+
+#include "services/news/QBNewsFeed.h"
+#include "services/problemreport/QBProblemReport.h"
+#include "services/updates/QBUpdateController.h"
+#include "ui/preferences/QBPreferencesTabViewController.h"
+#include "ui/welcome/QBWelcomeWindow.h"
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+
+class QBPreferencesManager;
+class UserDefaults;
+
+// The application's life: start-up (data check, reopened panels, welcome window or Open
+// dialog, news, the engine's default font), the commands no document window answers, and what
+// is recorded at quit. Main thread.
+class QBAppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    QBAppDelegate(QBPreferencesManager &preferences, const QString &dataPath, QObject *parent = nullptr);
+    ~QBAppDelegate() override;
+
+    // Runs the start-up sequence. False when the bundled data is incomplete: the user was told
+    // in an alert before any window, and the program is to exit.
+    bool start(const QStringList &files);
+    // Records the open panels and the welcome window's check box; closes the panels.
+    void applicationWillTerminate();
+
+    bool fullyLaunched() const { return m_fullyLaunched; }
+    bool initialDialogsDone() const { return m_initialDialogsDone; }
+    bool willOpenWelcomeWindow() const;
+    QBWelcomeWindow *welcomeWindow() const { return m_welcomeWindow; }
+    QFileDialog *openDialog() const { return m_openDialog; }
+    QBPreferencesTabViewController *preferencesWindow() const { return m_preferencesWindow; }
+
+    void openWelcomeWindow();
+    void saveWelcomeState();
+    void doPreferences();
+    void doAboutBox();
+    void doVideoTutorials();
+    void doOnlineHelp();
+    void doLicenseAgreement();
+    void doReportProblem();
+    void openDocument();
+    void openFiles(const QStringList &paths);
+    // Whether the maker's web pages can be opened (an https server is set).
+    bool hasMakerServer() const;
+
+private:
+    void checkForNewVersionLaunched();
+    bool checkManifest();
+    void showMainApplicationWindow();
+    void openVisibleUtilityWindows();
+    void welcomeWindowClosed();
+    void openMakerPage(const QString &command);
+    void showNewsItemWindow(const QVariantMap &item, const QString &html);
+    void quitWhenNoWindowIsLeft();
+
+    QBPreferencesManager &m_preferences;
+    UserDefaults &m_defaults;
+    const QString m_dataPath;
+    QBUpdateController m_updateController;
+    QBNewsFeed m_newsFeed;
+    QBProblemReport m_problemReport;
+    QPointer<QBWelcomeWindow> m_welcomeWindow;
+    QPointer<QFileDialog> m_openDialog;
+    QPointer<QBPreferencesTabViewController> m_preferencesWindow;
+    bool m_initialDialogsDone = false;
+    bool m_fullyLaunched = false;
+};

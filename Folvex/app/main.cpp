@@ -1,0 +1,51 @@
+#include "app/QBAppDelegate.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/QuitSignalHandler.h"
+#include "services/settings/QBPreferencesManager.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+namespace {
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QBAppDelegateAppName);
+    QCoreApplication::setOrganizationName(QBAppDelegateAppName);
+    QCoreApplication::setApplicationVersion(ApplicationInfo::appVersion());
+}
+
+// --help and --version are answered before any window system is needed.
+QStringList filesToOpen(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    describeApplication();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Folvex, a PDF editor."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(u"files"_s, QCoreApplication::translate("main", "PDF files to open."), u"[files…]"_s);
+    parser.process(application);
+    return parser.positionalArguments();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QStringList files = filesToOpen(argc, argv);
+    QApplication application(argc, argv);
+    describeApplication();
+    application.setQuitOnLastWindowClosed(false);
+    QuitSignalHandler quitSignals;
+
+    QBAppDelegate delegate(QBPreferencesManager::sharedManager(), ApplicationInfo::bundledDataPath());
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &QBAppDelegate::applicationWillTerminate);
+    if (!delegate.start(files))
+        return 1;
+    QObject::connect(&application, &QApplication::lastWindowClosed, &application, [&delegate] {
+        if (!delegate.openDialog() || !delegate.openDialog()->isVisible())
+            QCoreApplication::quit();
+    });
+    return application.exec();
+}

@@ -1,0 +1,143 @@
+#include "app/QBAppDelegate.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "services/settings/UtilityPanelRecord.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ApplicationStartTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<QBAppDelegate> startedDelegate(const QString &dataPath = QStringLiteral(FOLVEX_DATA_DIR))
+    {
+        auto delegate = std::make_unique<QBAppDelegate>(preferences, dataPath);
+        started = delegate->start({});
+        return delegate;
+    }
+
+    QTemporaryDir config;
+    UserDefaults defaults{config.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager preferences{defaults};
+    bool started = false;
+};
+
+TEST_F(ApplicationStartTest, AFirstStartShowsTheWelcomeWindow)
+{
+    auto delegate = startedDelegate();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(delegate->welcomeWindow());
+    EXPECT_TRUE(delegate->welcomeWindow()->isVisible());
+    EXPECT_TRUE(delegate->welcomeWindow()->welcomeCheckbox()->isChecked());
+    EXPECT_FALSE(delegate->initialDialogsDone());
+    EXPECT_TRUE(delegate->fullyLaunched());
+    EXPECT_EQ(defaults.stringForKey(u"lastversionlaunched"_s), u"0.1"_s);
+}
+
+TEST_F(ApplicationStartTest, WithTheWelcomeWindowTurnedOffTheOpenDialogAppears)
+{
+    for (const QString &stored : {u"FALSE"_s, u"false"_s}) {
+        defaults.setObject(u"welcomeVisible12"_s, stored);
+        auto delegate = startedDelegate();
+        EXPECT_FALSE(delegate->welcomeWindow());
+        ASSERT_TRUE(delegate->openDialog());
+        EXPECT_TRUE(delegate->openDialog()->isVisible());
+        EXPECT_TRUE(delegate->initialDialogsDone());
+    }
+}
+
+TEST_F(ApplicationStartTest, ThePanelsOpenAtQuitAreRecordedAndReopened)
+{
+    defaults.setObject(UtilityPanelRecord::libraryVisibleKey, u"true"_s);
+    {
+        auto delegate = startedDelegate();
+        delegate->doPreferences();
+        delegate->welcomeWindow()->welcomeCheckbox()->setChecked(false);
+        delegate->applicationWillTerminate();
+    }
+    EXPECT_TRUE(UtilityPanelRecord(defaults).wasVisible(UtilityPanelRecord::preferencesVisibleKey));
+    EXPECT_EQ(defaults.stringForKey(u"welcomeVisible12"_s), u"FALSE"_s);
+    // Records of panels that come later are kept as they are.
+    EXPECT_TRUE(UtilityPanelRecord(defaults).wasVisible(UtilityPanelRecord::libraryVisibleKey));
+
+    auto delegate = startedDelegate();
+    ASSERT_TRUE(delegate->preferencesWindow());
+    EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
+    EXPECT_FALSE(delegate->welcomeWindow());
+    delegate->preferencesWindow()->close();
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(UtilityPanelRecord(defaults).wasVisible(UtilityPanelRecord::preferencesVisibleKey));
+}
+
+TEST_F(ApplicationStartTest, AMissingBundledFileIsReportedBeforeAnyWindowAndStartFails)
+{
+    QTemporaryDir data;
+    QFile manifest(data.filePath(u"MANIFEST"_s));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("welcome/welcome.html\n");
+    manifest.close();
+
+    QString alertText;
+    int windowsBesideTheAlert = -1;
+    QTimer::singleShot(0, [&] {
+        auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(alert);
+        alertText = alert->text();
+        windowsBesideTheAlert = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            windowsBesideTheAlert += window != alert && window->isVisible();
+        alert->buttons().first()->click();
+    });
+    auto delegate = startedDelegate(data.path());
+    EXPECT_FALSE(started);
+    EXPECT_EQ(alertText, u"Folvex is missing some of its files."_s);
+    EXPECT_EQ(windowsBesideTheAlert, 0);
+    EXPECT_FALSE(delegate->welcomeWindow());
+    EXPECT_FALSE(delegate->fullyLaunched());
+}
+
+TEST(FolvexProgramTest, AnswersHelpAndVersion)
+{
+    for (const QString &option : {u"--help"_s, u"--version"_s}) {
+        QProcess folvex;
+        folvex.start(QStringLiteral(FOLVEX_EXECUTABLE), {option});
+        ASSERT_TRUE(folvex.waitForFinished(20'000));
+        EXPECT_EQ(folvex.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(folvex.exitCode(), 0);
+        EXPECT_TRUE(folvex.readAllStandardOutput().contains("Folvex"));
+    }
+}
+
+TEST(FolvexProgramTest, StartedHeadlessItStaysUpAndQuitsCleanly)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QProcess folvex;
+    folvex.setProcessEnvironment(environment);
+    folvex.start(QStringLiteral(FOLVEX_EXECUTABLE), {});
+    ASSERT_TRUE(folvex.waitForStarted());
+    EXPECT_FALSE(folvex.waitForFinished(2'000));
+    folvex.terminate();
+    ASSERT_TRUE(folvex.waitForFinished(20'000));
+    EXPECT_EQ(folvex.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(folvex.exitCode(), 0);
+    // The quit recorded the welcome window's check box.
+    QFile settings(home.filePath(u"Folvex/Folvex.conf"_s));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("welcomeVisible12=TRUE"));
+}
+
+} // namespace
