@@ -1,10 +1,12 @@
 #include "platform/EngineDefaultFont.h"
 
+#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+
 #include <QFont>
 
-// The engine keeps its default font behind QBPDFSetDefaultFont, which its public headers do not
-// export yet; until they do, the engine keeps its own default (Helvetica 12 pt, the same as the
-// preference's default) and this call leaves it unchanged.
-void setEngineDefaultFont(const QFont &)
+void setEngineDefaultFont(const QFont &font)
 {
+    const QBPDFPlatformFont::Traits traits{font.bold(), font.italic()};
+    // A family the machine does not have clears the engine's choice, so it falls back to its own.
+    QBPDFSetDefaultFont(QBPDFPlatformFont::fontWithFamily(font.family(), traits, font.pointSizeF()));
 }
