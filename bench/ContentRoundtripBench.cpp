@@ -15,8 +15,8 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <QGuiApplication>
 #include <QRegularExpression>

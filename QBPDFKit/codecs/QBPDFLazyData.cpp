@@ -1,4 +1,4 @@
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 QBPDFLazyData::QBPDFLazyData(Generator generator) : m_generator(std::move(generator)) {}
 

@@ -1,6 +1,6 @@
 #include "codecs/QBPDFStreamLocator.h"
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
 #include <algorithm>

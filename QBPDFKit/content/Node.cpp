@@ -1,6 +1,6 @@
 #include <QBPDFKit/content/Node.h>
 
-#include "content/QBPDFStreamList.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include <vector>

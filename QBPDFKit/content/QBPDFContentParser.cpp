@@ -12,10 +12,10 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/QBPDFParseArena.h"
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <QColor>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "content/QBPDFContentTokenizer.h"
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 namespace {
 

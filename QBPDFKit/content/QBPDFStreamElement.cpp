@@ -6,7 +6,7 @@
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/QBPDFParseArena.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 

@@ -1,7 +1,7 @@
 #include <QBPDFKit/content/QBPDFStreamElement.h>
 
 #include "content/QBPDFContentPath.h"
-#include "content/QBPDFStreamList.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/graphics/QBPDFStreamable.h>
 #include <QBPDFKit/images/QBPDFImage.h>
@@ -9,7 +9,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 

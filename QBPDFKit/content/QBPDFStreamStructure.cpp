@@ -1,6 +1,6 @@
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 
-#include "content/QBPDFStreamList.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/QBPDFParseArena.h"
 

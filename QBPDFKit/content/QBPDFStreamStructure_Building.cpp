@@ -1,7 +1,7 @@
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 
-#include "content/QBPDFStreamList.h"
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
 void QBPDFStreamStructure::setContentDataForParsingWithData(const QByteArray &data)

@@ -3,12 +3,12 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFTrailer.h"
 #include "xref/QBPDFXrefScanner.h"
-#include "xref/QBPDFXrefView.h"
+#include <QBPDFKit/xref/QBPDFXrefView.h>
 
 bool QBPDFDocument::workTrailer()
 {

@@ -6,9 +6,9 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include "support/QBPDFFileReading.h"
+#include <QBPDFKit/support/QBPDFFileReading.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFTrailer.h"
 

@@ -7,13 +7,13 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "objects/QBPDFLexer.h"
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "platform/PlatformPDFContext.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFXrefScanner.h"
 

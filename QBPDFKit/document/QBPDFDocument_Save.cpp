@@ -8,8 +8,8 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
-#include "support/QBPDFFileReading.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/support/QBPDFFileReading.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"

@@ -1,12 +1,12 @@
 #include "fonts/QBPDFCMap.h"
 
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "syntax/QBPDFStringOperations.h"
 #include "resources/QBPDFBundle.h"
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "graphics/QBPDFColorOperations.h"
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QList>
 

@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include "graphics/QBPDFColorOperations.h"

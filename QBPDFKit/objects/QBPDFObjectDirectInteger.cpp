@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
 #include <mutex>

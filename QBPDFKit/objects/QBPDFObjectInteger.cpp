@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 QBPDFObjectInteger::QBPDFObjectInteger(qint64 value, const std::shared_ptr<QBPDFDocument> &document,
                                        quint32 objectNumber, quint32 generation)

@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <map>
 #include <mutex>

@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "codecs/QBPDFFilterChain.h"
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "codecs/QBPDFZlib.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 

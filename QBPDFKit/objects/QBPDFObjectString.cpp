@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include "objects/QBPDFPDFDocEncoding.h"
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 

@@ -10,10 +10,10 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 #include <QBPDFKit/support/QBPDFLog.h>
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/QBPDFTextOperandParser.h"

@@ -57,7 +57,7 @@ add_custom_command(
   DEPENDS ${generator} ${QBPDF_GLYPH_LIST} ${afm_files}
   COMMENT "Generating the standard font tables"
   VERBATIM)
-target_sources(QBPDFKit PRIVATE ${generated_tables})
+target_sources(QBPDFKitObjects PRIVATE ${generated_tables})
 
 set(resource_files ${QBPDF_GLYPH_LIST})
 set_source_files_properties(${QBPDF_GLYPH_LIST} PROPERTIES QT_RESOURCE_ALIAS glyphlist.txt)
@@ -72,4 +72,4 @@ foreach(template blankpage blankportfolio)
   set_source_files_properties(${template_file} PROPERTIES QT_RESOURCE_ALIAS ${template}.pdf)
   list(APPEND resource_files ${template_file})
 endforeach()
-qt_add_resources(QBPDFKit qbpdfkit_resources PREFIX /QBPDFKit FILES ${resource_files})
+qt_add_resources(QBPDFKitObjects qbpdfkit_resources PREFIX /QBPDFKit FILES ${resource_files})

@@ -1,4 +1,4 @@
-#include "support/QBPDFFileReading.h"
+#include <QBPDFKit/support/QBPDFFileReading.h>
 
 #include <QFile>
 

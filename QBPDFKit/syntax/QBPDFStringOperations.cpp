@@ -1,6 +1,6 @@
 #include "syntax/QBPDFStringOperations.h"
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QUuid>
 #include <charconv>

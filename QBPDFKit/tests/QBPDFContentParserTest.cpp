@@ -1,6 +1,6 @@
 #include "content/QBPDFContentParser.h"
 #include "content/QBPDFContentPath.h"
-#include "content/QBPDFStreamList.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/images/QBPDFImage.h>

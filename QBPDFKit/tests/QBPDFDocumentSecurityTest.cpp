@@ -2,7 +2,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"

@@ -6,7 +6,7 @@
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "graphics/QBPDFColorOperations.h"
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/ParseSupport.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"

@@ -1,4 +1,4 @@
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <gtest/gtest.h>
 

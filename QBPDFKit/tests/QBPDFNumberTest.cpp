@@ -1,4 +1,4 @@
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <cmath>
 #include <gtest/gtest.h>

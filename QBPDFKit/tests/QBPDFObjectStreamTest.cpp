@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "codecs/QBPDFZlib.h"
 #include "support/ASCII85Encode.h"
 #include "support/LogCapture.h"

@@ -5,7 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/QBPDFParseArena.h"
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 

@@ -1,7 +1,7 @@
 #include "content/QBPDFArtifactType.h"
 #include "graphics/NodeRef.h"
 #include "content/QBPDFContentPath.h"
-#include "content/QBPDFStreamList.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogCapture.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 

@@ -1,4 +1,4 @@
-#include "content/QBPDFStreamList.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include <gtest/gtest.h>

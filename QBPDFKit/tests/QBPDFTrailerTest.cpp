@@ -2,12 +2,12 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "codecs/QBPDFZlib.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "xref/QBPDFTrailer.h"
-#include "xref/QBPDFXrefView.h"
+#include <QBPDFKit/xref/QBPDFXrefView.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "objects/QBPDFMonitor.h"
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
 #include <QBPDFKit/platform/QBPDFPlatformFont.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "resources/QBPDFBundle.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include "xref/QBPDFXrefScanner.h"
 

@@ -1,4 +1,4 @@
-#include "xref/QBPDFXrefView.h"
+#include <QBPDFKit/xref/QBPDFXrefView.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <QBPDFKit/text/QBPDFBaseline.h>
 
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "text/QBPDFAttributedString.h"
 #include "text/QBPDFGlyphAdvances.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>

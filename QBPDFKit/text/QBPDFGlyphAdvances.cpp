@@ -1,7 +1,7 @@
 #include "text/QBPDFGlyphAdvances.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "syntax/QBPDFStringOperations.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>

@@ -3,7 +3,7 @@
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "support/QBPDFParseArena.h"
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <cmath>
 #include <mutex>

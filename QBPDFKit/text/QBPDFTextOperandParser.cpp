@@ -4,7 +4,7 @@
 #include <QBPDFKit/geometry/QBPDFAffineMatrix.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 

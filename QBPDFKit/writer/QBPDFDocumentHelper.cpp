@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "writer/QBPDFDocumentObjectTracker.h"
 #include "writer/QBPDFMutableDataWriter.h"

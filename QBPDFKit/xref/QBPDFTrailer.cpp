@@ -7,12 +7,12 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "objects/QBPDFLexer.h"
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
-#include "codecs/QBPDFLazyData.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
-#include "xref/QBPDFXrefView.h"
+#include <QBPDFKit/xref/QBPDFXrefView.h>
 
 #include <limits>
 #include <map>

@@ -1,6 +1,6 @@
 #include "xref/QBPDFXrefScanner.h"
 
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 
 #include <QtCore/qbytearrayalgorithms.h>

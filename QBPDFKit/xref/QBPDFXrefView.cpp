@@ -1,4 +1,4 @@
-#include "xref/QBPDFXrefView.h"
+#include <QBPDFKit/xref/QBPDFXrefView.h>
 
 bool QBPDFXrefView::addInFile(quint32 number, quint32 generation, quint64 offset)
 {

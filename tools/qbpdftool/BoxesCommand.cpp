@@ -4,7 +4,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "syntax/QBPDFUtilities.h"
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 namespace {
 

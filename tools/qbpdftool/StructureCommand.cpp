@@ -2,7 +2,7 @@
 #include "ToolDocument.h"
 
 #include <QBPDFKit/content/Node.h>
-#include "content/QBPDFStreamList.h"
+#include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>

@@ -4,7 +4,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include "support/QBPDFFileReading.h"
+#include <QBPDFKit/support/QBPDFFileReading.h>
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 #include "ToolDocument.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include "xref/QBPDFXrefView.h"
+#include <QBPDFKit/xref/QBPDFXrefView.h>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/content/QBPDFStreamElement.h>
 
 #include <functional>
@@ -8,7 +10,7 @@ class QBPDFStreamList;
 
 // One cell of a content list, carrying one element. The next node is owned; the previous
 // node and the list are weak, so a tree is owned from the top down. Main thread.
-class Node : public std::enable_shared_from_this<Node>
+class QBPDFKIT_EXPORT Node : public std::enable_shared_from_this<Node>
 {
 public:
     // Nodes are made by QBPDFStreamList.

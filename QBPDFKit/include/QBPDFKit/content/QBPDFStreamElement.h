@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/geometry/QBPDFAffineMatrix.h>
 
 #include <QByteArray>
@@ -30,11 +32,11 @@ using QBPDFTextRenderingMode = quint8;
 // The text-showing operators, by the integer the content parser passes.
 enum class QBPDFStreamTextOperation : quint8 { singleQuote = 0, doubleQuote = 1, showString = 2, showArray = 3 };
 // A value only for 0 to 3.
-std::optional<QBPDFStreamTextOperation> QBPDFStreamTextOperationFromInteger(qint64 value);
+QBPDFKIT_EXPORT std::optional<QBPDFStreamTextOperation> QBPDFStreamTextOperationFromInteger(qint64 value);
 
 // One content-stream operation with its operands, a verbatim run of content bytes, or a child
 // structure. A value: copying shares the payload objects. Main thread.
-class QBPDFStreamElement
+class QBPDFKIT_EXPORT QBPDFStreamElement
 {
 public:
     enum class Kind : quint8 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/content/QBPDFStreamElement.h>
 
 #include <QRectF>
@@ -16,7 +18,7 @@ class QBPDFStreamList;
 // data mark past the operator (markDataStartAt); then a final flush and finishedParsing.
 // A parse that fails part-way marks the structure unusable: it is never written and refuses
 // edits. Not thread-safe: one tree is used by one thread at a time.
-class QBPDFStreamStructure : public std::enable_shared_from_this<QBPDFStreamStructure>
+class QBPDFKIT_EXPORT QBPDFStreamStructure : public std::enable_shared_from_this<QBPDFStreamStructure>
 {
 public:
     // Only create() names the key, yet the shared-pointer makers reach the constructor.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/support/CostLimitedCache.h>
@@ -40,7 +42,7 @@ using QBPDFPreparedPageCache = CostLimitedCache<QString, std::shared_ptr<QBPDFPa
 //
 // Lock order: an object's own lock first, then this document's lock. The document lock is
 // held only around the store's tables; nothing is parsed or resolved while holding it.
-class QBPDFDocument : public std::enable_shared_from_this<QBPDFDocument>
+class QBPDFKIT_EXPORT QBPDFDocument : public std::enable_shared_from_this<QBPDFDocument>
 {
 public:
     // An empty document (no bytes, empty store, line end LF).

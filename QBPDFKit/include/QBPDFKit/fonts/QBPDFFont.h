@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/fonts/QBPDFFontTables.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/platform/QBPDFPlatformFont.h>
@@ -28,7 +30,7 @@ inline constexpr quint8 QBPDFFontTypeCIDFont = 5;
 // string operand shows, the width of each character code and the font's ascent and descent.
 // Built completely on one thread, then read from any; only the cached metrics and the
 // attached display font change afterwards, under the font's own lock.
-class QBPDFFont
+class QBPDFKIT_EXPORT QBPDFFont
 {
 public:
     // Reads the font dictionary (resolved). Throws FolvexParseFailure for a simple font with

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QTransform>
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 // a factor that moves nothing is passed through as it is, and the terms that the factors' kinds
 // make zero are left out (a kind counts numbers within 1e-12 of the identity's as the
 // identity's). Defined here so that the few products of a text operator are inlined.
-struct QBPDFAffineMatrix
+struct QBPDFKIT_EXPORT QBPDFAffineMatrix
 {
     // In QTransform's order; rotation and shear multiply alike.
     enum Kind { None, Translate, Scale, General };

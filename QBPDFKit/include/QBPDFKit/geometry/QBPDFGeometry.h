@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/geometry/QBPDFEdgeInsets.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
@@ -17,59 +19,59 @@
 // (a·x + c·y + tx, b·x + d·y + ty). All functions are pure and thread-safe.
 
 // Finite: neither NaN nor infinite.
-bool QBPDFCGFloatIsValid(double value);
-bool QBPDFCGPointIsValid(QPointF point);
-bool QBPDFCGPointIsValid(double x, double y);
+QBPDFKIT_EXPORT bool QBPDFCGFloatIsValid(double value);
+QBPDFKIT_EXPORT bool QBPDFCGPointIsValid(QPointF point);
+QBPDFKIT_EXPORT bool QBPDFCGPointIsValid(double x, double y);
 
-double CGRectGetMinX(const QRectF &rect);
-double CGRectGetMaxX(const QRectF &rect);
-double CGRectGetMidX(const QRectF &rect);
-double CGRectGetMinY(const QRectF &rect);
-double CGRectGetMaxY(const QRectF &rect);
-double CGRectGetMidY(const QRectF &rect);
+QBPDFKIT_EXPORT double CGRectGetMinX(const QRectF &rect);
+QBPDFKIT_EXPORT double CGRectGetMaxX(const QRectF &rect);
+QBPDFKIT_EXPORT double CGRectGetMidX(const QRectF &rect);
+QBPDFKIT_EXPORT double CGRectGetMinY(const QRectF &rect);
+QBPDFKIT_EXPORT double CGRectGetMaxY(const QRectF &rect);
+QBPDFKIT_EXPORT double CGRectGetMidY(const QRectF &rect);
 
 // Width and height made non-negative by moving the origin.
-QRectF QBPDFNormalizeRect(const QRectF &rect);
+QBPDFKIT_EXPORT QRectF QBPDFNormalizeRect(const QRectF &rect);
 // Whether the rectangles overlap or touch: sharing only an edge counts (QRectF::intersects
 // would say no).
-bool QBPDFRectsMeet(const QRectF &a, const QRectF &b);
+QBPDFKIT_EXPORT bool QBPDFRectsMeet(const QRectF &a, const QRectF &b);
 
 // Each coordinate rounded as numbers are written into PDF: to six decimals, with values
 // strictly between -0.000001 and 0.000001 made 0.
-QPointF CGRoundedPoint(QPointF point);
-QRectF CGRoundedRect(const QRectF &rect);
+QBPDFKIT_EXPORT QPointF CGRoundedPoint(QPointF point);
+QBPDFKIT_EXPORT QRectF CGRoundedRect(const QRectF &rect);
 
-QPointF CGPointTranslatedBy(QPointF point, double dx, double dy);
+QBPDFKIT_EXPORT QPointF CGPointTranslatedBy(QPointF point, double dx, double dy);
 
 // With exactly four points (a quadrilateral), the smallest rectangle holding them; otherwise the
 // zero rectangle.
-QRectF CGRectFromNSPointArray(const QList<QPointF> &points);
+QBPDFKIT_EXPORT QRectF CGRectFromNSPointArray(const QList<QPointF> &points);
 // One bounding rectangle per group of four points; empty unless the count is a multiple of four.
-QList<QRectF> CGRectArrayFromNSPointArray(const QList<QPointF> &points);
+QBPDFKIT_EXPORT QList<QRectF> CGRectArrayFromNSPointArray(const QList<QPointF> &points);
 
 // The size as it is when its aspect matches the reference's in whole percent, otherwise with
 // width and height exchanged (a landscape size against a portrait reference and vice versa).
-QSizeF AdjustOrientationOfSizeBasedOnSize(QSizeF size, QSizeF reference);
+QBPDFKIT_EXPORT QSizeF AdjustOrientationOfSizeBasedOnSize(QSizeF size, QSizeF reference);
 
 // Insets given in PDF /RD order.
-QBPDFEdgeInsets QBPDFMakeEdgeInsets(double left, double bottom, double right, double top);
+QBPDFKIT_EXPORT QBPDFEdgeInsets QBPDFMakeEdgeInsets(double left, double bottom, double right, double top);
 // The rectangle shrunk by the insets: origin (x + left, y + bottom), size (width - left - right,
 // height - top - bottom).
-QRectF QBPDFRectFromRectAndEdgeInsets(const QRectF &rect, const QBPDFEdgeInsets &insets);
+QBPDFKIT_EXPORT QRectF QBPDFRectFromRectAndEdgeInsets(const QRectF &rect, const QBPDFEdgeInsets &insets);
 // The insets that shrink `outer` to `inner`.
-QBPDFEdgeInsets QBPDFEdgeInsetsFromOutAndInnerRect(const QRectF &outer, const QRectF &inner);
+QBPDFKIT_EXPORT QBPDFEdgeInsets QBPDFEdgeInsetsFromOutAndInnerRect(const QRectF &outer, const QRectF &inner);
 
 // "a b c d tx ty", each number with six decimals and a point whatever the locale.
-QString NSStringFromCGAffineTransform(const QTransform &transform);
+QBPDFKIT_EXPORT QString NSStringFromCGAffineTransform(const QTransform &transform);
 // Reads up to six numbers into a b c d tx ty, skipping white space before each and stopping
 // where no number can be read; the entries not read keep the identity's values.
-QTransform CGAffineTransformFromNSString(const QString &text);
+QBPDFKIT_EXPORT QTransform CGAffineTransformFromNSString(const QString &text);
 
 // The text form of a rectangle, "{{x, y}, {width, height}}", numbers written shortest and
 // locale-independent.
-QString NSStringFromRect(const QRectF &rect);
+QBPDFKIT_EXPORT QString NSStringFromRect(const QRectF &rect);
 // The first four numbers found in the text as x, y, width and height; missing ones are 0.
-QRectF NSRectFromString(const QString &text);
+QBPDFKIT_EXPORT QRectF NSRectFromString(const QString &text);
 
 // Conversions between PDF arrays and geometry. Arrays are read through arrayValue(), so a
 // missing array (nullptr) or another kind of object reads as no elements; an element that is no
@@ -77,19 +79,19 @@ QRectF NSRectFromString(const QString &text);
 
 // With at least four elements, the normalised rectangle of corners (x1 y1) and (x2 y2) given by
 // the first four; otherwise the zero rectangle.
-QRectF CGRectFromPDFArray(const QBPDFObjectPtr &array);
+QBPDFKIT_EXPORT QRectF CGRectFromPDFArray(const QBPDFObjectPtr &array);
 // [x y x+width y+height], not normalised.
-std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromRect(const QRectF &rect);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromRect(const QRectF &rect);
 // [a b c d tx ty].
-std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromTransform(const QTransform &transform);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromTransform(const QTransform &transform);
 // With exactly six elements, the transform [a b c d tx ty]; otherwise the identity.
-QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array);
+QBPDFKIT_EXPORT QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array);
 // The numbers taken in pairs as points, in order; an odd last number is left out.
-QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array);
+QBPDFKIT_EXPORT QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array);
 // [x1 y1 x2 y2 ...] bound to the document.
-std::shared_ptr<QBPDFObjectArray> QBPDFArrayPointsFromNSArray(const QList<QPointF> &points,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFArrayPointsFromNSArray(const QList<QPointF> &points,
                                                               const std::shared_ptr<QBPDFDocument> &document);
 // [left bottom right top], the order of an annotation's /RD entry.
-std::shared_ptr<QBPDFObjectArray> QBPDFArrayFromEdgeInsets(const QBPDFEdgeInsets &insets);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFArrayFromEdgeInsets(const QBPDFEdgeInsets &insets);
 // With exactly four elements, [left bottom right top]; otherwise all insets 0.
-QBPDFEdgeInsets QBPDFEdgeInsetsFromPDFArray(const QBPDFObjectPtr &array);
+QBPDFKIT_EXPORT QBPDFEdgeInsets QBPDFEdgeInsetsFromPDFArray(const QBPDFObjectPtr &array);

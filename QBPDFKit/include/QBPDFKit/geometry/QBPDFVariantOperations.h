@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -10,12 +12,12 @@
 // than it holds gives the zero value of that kind (the identity for a transform), never a
 // converted one.
 
-QVariant valueWithCGPoint(QPointF point);
-QVariant valueWithCGSize(QSizeF size);
-QVariant valueWithCGRect(const QRectF &rect);
-QVariant valueWithCGAffineTransform(const QTransform &transform);
+QBPDFKIT_EXPORT QVariant valueWithCGPoint(QPointF point);
+QBPDFKIT_EXPORT QVariant valueWithCGSize(QSizeF size);
+QBPDFKIT_EXPORT QVariant valueWithCGRect(const QRectF &rect);
+QBPDFKIT_EXPORT QVariant valueWithCGAffineTransform(const QTransform &transform);
 
-QPointF CGPointValue(const QVariant &box);
-QSizeF CGSizeValue(const QVariant &box);
-QRectF CGRectValue(const QVariant &box);
-QTransform CGAffineTransformValue(const QVariant &box);
+QBPDFKIT_EXPORT QPointF CGPointValue(const QVariant &box);
+QBPDFKIT_EXPORT QSizeF CGSizeValue(const QVariant &box);
+QBPDFKIT_EXPORT QRectF CGRectValue(const QVariant &box);
+QBPDFKIT_EXPORT QTransform CGAffineTransformValue(const QVariant &box);

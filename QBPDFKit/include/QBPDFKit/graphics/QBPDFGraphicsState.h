@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QColor>
@@ -17,7 +19,7 @@
 // "a b c d tx ty" text would read back, without the cost of that text on every text operator.
 // Copies share nothing mutable. Not locked: a state is used by one thread at a time; copies
 // handed out are read-only to their holders.
-class QBPDFGraphicsState
+class QBPDFKIT_EXPORT QBPDFGraphicsState
 {
 public:
     // Identity CTM, every other value at its default.

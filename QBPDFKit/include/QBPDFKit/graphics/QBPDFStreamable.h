@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QByteArray>
 #include <memory>
 
 class QBPDFDocument;
 
 // Content that writes its own bytes into a content stream (text blobs, imprints).
-class QBPDFStreamable
+class QBPDFKIT_EXPORT QBPDFStreamable
 {
 public:
     virtual ~QBPDFStreamable() = default;

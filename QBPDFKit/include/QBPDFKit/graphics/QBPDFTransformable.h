@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QTransform>
 
 // Payloads of content elements that move in place when an edit transforms them.
-class QBPDFTransformable
+class QBPDFKIT_EXPORT QBPDFTransformable
 {
 public:
     virtual ~QBPDFTransformable() = default;

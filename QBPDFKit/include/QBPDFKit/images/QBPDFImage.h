@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 
 #include <QImage>
@@ -15,7 +17,7 @@ class QBPDFObjectString;
 // One image XObject as placed on a page: the image stream with its pixel size, bit depth and
 // colour kind, and the placement rectangle in page space where a "Do" draws it. Made by the
 // content parser for each image "Do"; used on the thread that owns the page's content.
-class QBPDFImage : public QBPDFTransformable
+class QBPDFKIT_EXPORT QBPDFImage : public QBPDFTransformable
 {
 public:
     // A new image over the stream, not yet placed (its size is the pixel size); reads the

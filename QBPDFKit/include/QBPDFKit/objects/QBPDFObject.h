@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 
 #include <atomic>
@@ -11,7 +13,7 @@
 // Objects are made by the QBPDFMake... functions or by the lexer and are always owned by
 // std::shared_ptr. Identity fields change only while an object is registered or resolved;
 // values of containers are immutable and replaced as a whole by every edit.
-class QBPDFObject : public QBPDFObjectProtocol
+class QBPDFKIT_EXPORT QBPDFObject : public QBPDFObjectProtocol
 {
 public:
     ~QBPDFObject() override;

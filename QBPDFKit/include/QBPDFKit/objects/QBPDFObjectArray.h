@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectContainer.h>
 
 // A PDF array (type code 1). Its value is an immutable list, replaced as a whole by edits;
 // elements point back to the array weakly. A top-level array read from a file parses on
 // first use.
-class QBPDFObjectArray : public QBPDFObjectContainer
+class QBPDFKIT_EXPORT QBPDFObjectArray : public QBPDFObjectContainer
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectArray"; }
@@ -48,10 +50,10 @@ private:
     mutable QBPDFArrayList m_value;
 };
 
-std::shared_ptr<QBPDFObjectArray> QBPDFMakeArray(const QBPDFArrayList &elements);
-std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithDocument(const QBPDFArrayList &elements,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFMakeArray(const QBPDFArrayList &elements);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithDocument(const QBPDFArrayList &elements,
                                                              const std::shared_ptr<QBPDFDocument> &document);
 // An array with that identity; the caller registers it in the store.
-std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithID(const QBPDFArrayList &elements,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithID(const QBPDFArrayList &elements,
                                                        const std::shared_ptr<QBPDFDocument> &document,
                                                        quint32 objectNumber, quint32 generation);

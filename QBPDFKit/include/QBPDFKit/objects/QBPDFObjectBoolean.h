@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 // A PDF boolean (type code 2).
-class QBPDFObjectBoolean : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectBoolean : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectBoolean"; }
@@ -24,4 +26,4 @@ private:
     bool m_value;
 };
 
-std::shared_ptr<QBPDFObjectBoolean> QBPDFMakeBoolean(bool value);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectBoolean> QBPDFMakeBoolean(bool value);

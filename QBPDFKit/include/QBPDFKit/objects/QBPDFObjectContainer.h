@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectLock.h>
 
 // What arrays and dictionaries share: a container read from bytes remembers where they are
 // (held weakly: the document or object stream owns them) and parses them once, on first use,
 // under its own compact lock. Containers read inline or as elements parse at once.
-class QBPDFObjectContainer : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectContainer : public QBPDFObject
 {
 public:
     // Read with QBPDFParseOptionInline: elements are parsed inline too.

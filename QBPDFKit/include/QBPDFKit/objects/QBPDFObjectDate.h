@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
 #include <QDateTime>
 
 // A string whose text is a PDF date, D:YYYYMMDDHHmmSSOHH'mm' (type code 10, like strings).
-class QBPDFObjectDate : public QBPDFObjectString
+class QBPDFKIT_EXPORT QBPDFObjectDate : public QBPDFObjectString
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectDate"; }
@@ -28,4 +30,4 @@ protected:
     const char *className() const override { return staticClassName(); }
 };
 
-std::shared_ptr<QBPDFObjectDate> QBPDFMakeDate(const QDateTime &date);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDate> QBPDFMakeDate(const QDateTime &date);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectContainer.h>
 
 #include <optional>
@@ -9,7 +11,7 @@
 // as a weak link plus the parent's object number, so page-tree and field parents do not keep
 // their children alive in a cycle; it is shown again in dictionaryValue(). A top-level
 // dictionary read from a file parses on first use.
-class QBPDFObjectDictionary : public QBPDFObjectContainer
+class QBPDFKIT_EXPORT QBPDFObjectDictionary : public QBPDFObjectContainer
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectDictionary"; }
@@ -75,10 +77,10 @@ private:
     mutable std::optional<quint32> m_parentObjectNumber;
 };
 
-std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionary(const QBPDFDictionaryMap &entries);
-std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithDocument(const QBPDFDictionaryMap &entries,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionary(const QBPDFDictionaryMap &entries);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithDocument(const QBPDFDictionaryMap &entries,
                                                                        const std::shared_ptr<QBPDFDocument> &document);
 // A dictionary with that identity; the caller registers it in the store.
-std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &entries,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &entries,
                                                                  const std::shared_ptr<QBPDFDocument> &document,
                                                                  quint32 objectNumber, quint32 generation);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 
 // The lightweight integer that arrays, dictionaries and content operands hold (type code 4).
 // Integers read inside containers are interned process-wide, one object per value and
 // written form ("7" and "007" differ), and shared between documents: they carry no document,
 // container, number or flags. Immutable; any thread.
-class QBPDFObjectDirectInteger : public QBPDFObjectProtocol
+class QBPDFKIT_EXPORT QBPDFObjectDirectInteger : public QBPDFObjectProtocol
 {
 public:
     // Use integerWithPtr (interned) or QBPDFMakeDirectInteger; objects live in std::shared_ptr.
@@ -47,4 +49,4 @@ private:
     const qint64 m_value;
 };
 
-std::shared_ptr<QBPDFObjectDirectInteger> QBPDFMakeDirectInteger(qint64 value);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDirectInteger> QBPDFMakeDirectInteger(qint64 value);

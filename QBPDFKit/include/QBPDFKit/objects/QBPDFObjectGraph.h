@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <map>
@@ -9,7 +11,7 @@ class QBPDFDocMarks;
 
 // Walks over everything below an object, on the caller's thread. They take the locks of the
 // objects they read and must not run while another thread edits the same objects.
-class QBPDFObjectGraph
+class QBPDFKIT_EXPORT QBPDFObjectGraph
 {
 public:
     // Per (document, generation, number): the duplicate made, or in progress while its own

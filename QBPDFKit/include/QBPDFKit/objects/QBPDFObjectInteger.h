@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 // A full PDF integer object (type code 4): top-level integers, indirect integers and those
 // built in memory. Integers inside containers are QBPDFObjectDirectInteger instead.
-class QBPDFObjectInteger : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectInteger : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectInteger"; }
@@ -31,7 +33,7 @@ private:
     qint64 m_value;
 };
 
-std::shared_ptr<QBPDFObjectInteger> QBPDFMakeInteger(qint64 value);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectInteger> QBPDFMakeInteger(qint64 value);
 // An integer with that identity; the caller registers it in the store when it should be there.
-std::shared_ptr<QBPDFObjectInteger> QBPDFMakeIntegerWithID(qint64 value, const std::shared_ptr<QBPDFDocument> &document,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectInteger> QBPDFMakeIntegerWithID(qint64 value, const std::shared_ptr<QBPDFDocument> &document,
                                                            quint32 objectNumber, quint32 generation);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QtGlobal>
 #include <atomic>
 
@@ -10,7 +12,7 @@
 // wait on each other's object locks (for example two streams whose Length entries point at
 // each other, resolved from two threads at once). The caller then behaves as it does for a
 // recursion on one thread. Any thread; never throws.
-class QBPDFObjectLock
+class QBPDFKIT_EXPORT QBPDFObjectLock
 {
 public:
     QBPDFObjectLock() = default;
@@ -30,7 +32,7 @@ private:
 };
 
 // Scoped holder; test it to learn whether the lock was taken.
-class QBPDFObjectLocker
+class QBPDFKIT_EXPORT QBPDFObjectLocker
 {
 public:
     explicit QBPDFObjectLocker(const QBPDFObjectLock &lock) : m_lock(lock), m_locked(lock.lock()) {}

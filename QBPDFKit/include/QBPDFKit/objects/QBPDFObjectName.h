@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 // A PDF name (type code 5). Its text is written as in the file, #xx escapes kept; names are
 // interned process-wide (one object per text and raw length) and shared between documents,
 // so they carry no document, container, number or flags. Immutable; any thread.
-class QBPDFObjectName : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectName : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectName"; }
@@ -41,4 +43,4 @@ private:
     const QString m_text;
 };
 
-std::shared_ptr<QBPDFObjectName> QBPDFMakeName(const QString &text);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectName> QBPDFMakeName(const QString &text);

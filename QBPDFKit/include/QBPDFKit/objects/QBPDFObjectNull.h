@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 // The PDF null object (type code 6); also what a missing or damaged object reads as.
-class QBPDFObjectNull : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectNull : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectNull"; }
@@ -21,7 +23,7 @@ protected:
     QString valueDescription() const override { return QStringLiteral("null"); }
 };
 
-std::shared_ptr<QBPDFObjectNull> QBPDFMakeNull();
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectNull> QBPDFMakeNull();
 // A null with that identity; the caller registers it in the store when it should be there.
-std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
                                                      quint32 generation);

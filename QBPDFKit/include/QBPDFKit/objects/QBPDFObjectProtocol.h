@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QDateTime>
@@ -13,7 +15,7 @@
 // "Error: -[QBPDFObject <accessor>] unexpectedly called on <type> object" and yields an
 // empty value. Accessors are safe to call from any thread; lazily parsed kinds serialise
 // their own parse.
-class QBPDFObjectProtocol : public std::enable_shared_from_this<QBPDFObjectProtocol>
+class QBPDFKIT_EXPORT QBPDFObjectProtocol : public std::enable_shared_from_this<QBPDFObjectProtocol>
 {
 public:
     virtual ~QBPDFObjectProtocol();
@@ -107,4 +109,4 @@ private:
 };
 
 // The text of a name, real or string; a null QString for other kinds or no object.
-QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object);
+QBPDFKIT_EXPORT QString QBPDFStringValueOf(const std::shared_ptr<QBPDFObjectProtocol> &object);

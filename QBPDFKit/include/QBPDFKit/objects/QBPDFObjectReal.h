@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 #include <array>
@@ -7,7 +9,7 @@
 
 // A PDF real number (type code 7). A real read from bytes keeps them and is written back
 // unchanged; others are written with QBPDFTrimmedFloatConstrained within their raw length.
-class QBPDFObjectReal : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectReal : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectReal"; }
@@ -55,4 +57,4 @@ private:
     double m_realValue;
 };
 
-std::shared_ptr<QBPDFObjectReal> QBPDFMakeReal(double value);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectReal> QBPDFMakeReal(double value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectLock.h>
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
@@ -15,7 +17,7 @@
 // Resolution is serialised per reference and per store entry with compact object locks;
 // the document's lock is taken only around store look-ups and registration (object lock
 // first, then document lock), never while parsing.
-class QBPDFObjectReference : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectReference : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectReference"; }
@@ -82,7 +84,7 @@ private:
 };
 
 // A reference to the object (see QBPDFObjectReference::referenceWithObject).
-std::shared_ptr<QBPDFObjectReference> QBPDFMakeReference(const QBPDFObjectPtr &object);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectReference> QBPDFMakeReference(const QBPDFObjectPtr &object);
 // A reference with that identity and no link; it resolves through the document's store.
-std::shared_ptr<QBPDFObjectReference> QBPDFMakeReferenceWithID(const std::shared_ptr<QBPDFDocument> &document,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectReference> QBPDFMakeReferenceWithID(const std::shared_ptr<QBPDFDocument> &document,
                                                                quint32 objectNumber, quint32 generation);

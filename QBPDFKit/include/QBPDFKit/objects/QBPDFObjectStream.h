@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 #include <atomic>
@@ -19,7 +21,7 @@ class QBPDFLazyData;
 // before its filters, on first use of its bytes (encryption status 1); under status 2 it is
 // written encrypted with its object key. Cross-reference streams, and metadata streams of a
 // document that leaves metadata in the clear, are neither.
-class QBPDFObjectStream : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectStream : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectStream"; }
@@ -107,14 +109,14 @@ private:
 };
 
 // A direct stream of `dictionary` (bound to no document) over already filtered bytes.
-std::shared_ptr<QBPDFObjectStream> QBPDFMakeStream(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStream(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
                                                    QBPDFObjectStream::Range range);
 // The same, bound to the document under a number and generation (the caller registers it).
-std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamWithID(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamWithID(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
                                                          QBPDFObjectStream::Range range,
                                                          const std::shared_ptr<QBPDFDocument> &document,
                                                          quint32 objectNumber, quint32 generation);
-std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflating(const QByteArray &plain);
-std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflatingWithID(const QByteArray &plain,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflating(const QByteArray &plain);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflatingWithID(const QByteArray &plain,
                                                                     const std::shared_ptr<QBPDFDocument> &document,
                                                                     quint32 objectNumber, quint32 generation);

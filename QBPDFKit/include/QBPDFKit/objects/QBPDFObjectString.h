@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 // A PDF string (type code 10), literal "(...)" or hexadecimal "<...>". The value is kept as
@@ -11,7 +13,7 @@
 // its nearest numbered container (none: it stays as stored, like the trailer's ID). Under status
 // 2 it is written encrypted with that key. Strings read from object streams were decrypted
 // with their stream.
-class QBPDFObjectString : public QBPDFObject
+class QBPDFKIT_EXPORT QBPDFObjectString : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectString"; }
@@ -68,7 +70,7 @@ private:
     bool m_literal = true;
 };
 
-std::shared_ptr<QBPDFObjectString> QBPDFMakeString(const QString &text);
-std::shared_ptr<QBPDFObjectString> QBPDFMakeStringWithDocument(const QString &text, const std::shared_ptr<QBPDFDocument> &document);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectString> QBPDFMakeString(const QString &text);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectString> QBPDFMakeStringWithDocument(const QString &text, const std::shared_ptr<QBPDFDocument> &document);
 // A hexadecimal string of the bytes (always written in hex).
-std::shared_ptr<QBPDFObjectString> QBPDFMakeStringUsingData(const QByteArray &bytes);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectString> QBPDFMakeStringUsingData(const QByteArray &bytes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -67,4 +69,4 @@ inline constexpr QBPDFParseOptions QBPDFParseOptionNoStreamCheck = 8;
 inline constexpr QBPDFParseOptions QBPDFParseOptionIndirect = 16;
 
 // The name objectTypeName answers for a type code.
-const char *QBPDFNameOfObjectType(QBPDFObjectType type);
+QBPDFKIT_EXPORT const char *QBPDFNameOfObjectType(QBPDFObjectType type);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/platform/QBPDFPlatformFont.h>
 #include <QBPDFKit/support/QBPDFRange.h>
@@ -35,7 +37,7 @@ class QBPDFTextBlob;
 // cached; setPageDictionary forgets the caches. The cached rectangles are read and written
 // whole under a lock, since column analysis reads page geometry from worker threads; the
 // rotation caches are single atomic words. Content and text state is guarded by pageLock().
-class QBPDFPage : public std::enable_shared_from_this<QBPDFPage>
+class QBPDFKIT_EXPORT QBPDFPage : public std::enable_shared_from_this<QBPDFPage>
 {
 public:
     // A new page of `document` at position `number` (pageNumber and pageIndex) for `dictionary`.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QFont>
 #include <QString>
 #include <optional>
@@ -10,7 +12,7 @@ struct _FcPattern;
 // metrics and the advance of laid-out text. Sizes, metrics and advances are in points.
 // A cheap value; lookups may run on any thread and never throw. fontconfig may answer an alias
 // with a metric-compatible face, so the PostScript name need not be the one asked for.
-class QBPDFPlatformFont
+class QBPDFKIT_EXPORT QBPDFPlatformFont
 {
 public:
     struct Traits
@@ -65,6 +67,6 @@ private:
 
 // The process-wide default font: the one set last, else Helvetica (or the system font when
 // no Helvetica is installed) at 12 points, made on first use. Any thread.
-QBPDFPlatformFont QBPDFDefaultFont();
+QBPDFKIT_EXPORT QBPDFPlatformFont QBPDFDefaultFont();
 // Sets the default font; nullopt clears it so that the next QBPDFDefaultFont makes it again.
-void QBPDFSetDefaultFont(const std::optional<QBPDFPlatformFont> &font);
+QBPDFKIT_EXPORT void QBPDFSetDefaultFont(const std::optional<QBPDFPlatformFont> &font);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QByteArray>
@@ -9,7 +11,7 @@
 #include <optional>
 
 // One crypt filter of the CF dictionary.
-struct QBPDFCryptFilterValues
+struct QBPDFKIT_EXPORT QBPDFCryptFilterValues
 {
     QByteArray method;              // CFM name: V2, AESV2, AESV3 …
     std::optional<qint64> length;   // Length entry
@@ -22,7 +24,7 @@ struct QBPDFCryptFilterValues
 // values. The document fills it from the dictionary it resolved from the trailer, and writes it back
 // (names as PDF names, numbers as integers, the byte strings as hexadecimal strings; an absent
 // optional or empty string is no entry).
-struct QBPDFEncryptDictionaryValues
+struct QBPDFKIT_EXPORT QBPDFEncryptDictionaryValues
 {
     QByteArray filter;                       // Filter name
     std::optional<qint64> V;

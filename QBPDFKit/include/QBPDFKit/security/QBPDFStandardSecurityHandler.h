@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/security/QBPDFCCEncryptKey.h>
 #include <QBPDFKit/security/QBPDFEncryptDictionaryValues.h>
 
@@ -40,7 +42,7 @@ enum QBPDFEncryptionStatus : quint8 {
 // after setUserPassword() or a permission setter it writes encryptDictionary() back (or drops the
 // Encrypt entries when there is none). Not thread-safe: the owning document serialises calls
 // under its lock. Never logs a password; the user password it keeps lives only in memory.
-class QBPDFStandardSecurityHandler
+class QBPDFKIT_EXPORT QBPDFStandardSecurityHandler
 {
 public:
     // Permission masks of the P value.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -9,7 +11,7 @@
 
 // One posted notification. The sender is shared for the length of the dispatch only;
 // a notification without sender carries nullptr.
-struct Notification
+struct QBPDFKIT_EXPORT Notification
 {
     QString name;
     std::shared_ptr<void> sender;
@@ -23,7 +25,7 @@ struct Notification
 //
 // Thread-safe: any thread may add, remove and post. Handlers run without the centre's lock,
 // so they may add and remove observers (their own included) and post again.
-class NotificationCenter
+class QBPDFKIT_EXPORT NotificationCenter
 {
 public:
     using Handler = std::function<void(const Notification &)>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -9,7 +11,7 @@ class QBPDFParseArena;
 // which this holds until it goes, else in a heap array of their own. Parsed objects by the
 // thousand would each cost a heap allocation, and on large pages the kernel's fresh pages for
 // them, for every parse.
-class QBPDFArenaBytes
+class QBPDFKIT_EXPORT QBPDFArenaBytes
 {
 public:
     QBPDFArenaBytes() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QLoggingCategory>
 #include <QString>
 
@@ -7,4 +9,4 @@ Q_DECLARE_LOGGING_CATEGORY(qbpdfkitLog)
 
 // Writes one diagnostic line of the engine through Qt's message handler (category
 // "qbpdfkit"), so that hosts and tests can route or capture it. Thread-safe; never throws.
-void QBPDFLog(const QString &line);
+QBPDFKIT_EXPORT void QBPDFLog(const QString &line);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QtGlobal>
 
 // A run of positions: for text, UTF-16 code units from `location`, `length` of them.
-struct QBPDFRange
+struct QBPDFKIT_EXPORT QBPDFRange
 {
     qsizetype location = 0;
     qsizetype length = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/support/QBPDFRange.h>
 
 #include <QByteArray>
@@ -16,18 +18,18 @@ class QBPDFObjectStream;
 class QBPDFTextBlob;
 
 // A stretch along a line: from x, width long.
-struct QBPDFGap
+struct QBPDFKIT_EXPORT QBPDFGap
 {
     double x = 0;
     double width = 0;
     bool operator==(const QBPDFGap &) const = default;
 };
 inline constexpr QBPDFGap QBPDFEmptyGap{0, 0};
-bool QBPDFIsEmptyGap(QBPDFGap gap);
+QBPDFKIT_EXPORT bool QBPDFIsEmptyGap(QBPDFGap gap);
 
 // One change to a content stream's decoded bytes: the bytes of `range` are removed, or replaced
 // by `replacement` when it is set.
-struct QBPDFContentEdit
+struct QBPDFKIT_EXPORT QBPDFContentEdit
 {
     std::shared_ptr<QBPDFObjectStream> contentObject;
     QBPDFRange range;
@@ -44,7 +46,7 @@ using QBPDFBlobRewrites = QMap<quint64, QByteArray>;
 // computed on first use, and computing them lays blobs that were drawn at one x end to end and
 // drops blobs without text after the first one. A line left without blobs by a split answers
 // no bounds (a null rectangle), no blobs and no character positions.
-class QBPDFBaseline
+class QBPDFKIT_EXPORT QBPDFBaseline
 {
 public:
     using Blobs = QList<std::shared_ptr<QBPDFTextBlob>>;

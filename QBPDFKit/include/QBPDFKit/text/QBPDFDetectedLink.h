@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/support/QBPDFRange.h>
 
 #include <QString>
 #include <QUrl>
 
 // A web address or a phone number found in a page's text, with the characters it covers.
-struct QBPDFDetectedLink
+struct QBPDFKIT_EXPORT QBPDFDetectedLink
 {
     enum class Kind { Link, PhoneNumber };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/graphics/QBPDFStreamable.h>
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
@@ -23,7 +25,7 @@ class QBPDFObjectStream;
 //
 // Made by the content parser under the page's lock; the page text builder then sets the page
 // text range and the advances. nodeRef is atomic; the other properties are unsynchronised.
-class QBPDFTextBlob : public QBPDFStreamable, public QBPDFTransformable
+class QBPDFKIT_EXPORT QBPDFTextBlob : public QBPDFStreamable, public QBPDFTransformable
 {
 public:
     // The location of a range that was not found.

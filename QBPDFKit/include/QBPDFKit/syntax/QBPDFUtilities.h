@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -90,51 +92,51 @@ constexpr int QBPDFHexDigitValue(char c)
 }
 
 // Position of the first byte at or after `position` that is no whitespace (bounded by the data).
-qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position);
+QBPDFKIT_EXPORT qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position);
 // The same, also skipping comments (from % to the next CR or LF).
-qsizetype QBPDFSkipWhitespaceAndComments(QByteArrayView data, qsizetype position);
+QBPDFKIT_EXPORT qsizetype QBPDFSkipWhitespaceAndComments(QByteArrayView data, qsizetype position);
 // The byte of a literal string's escape sequence whose backslash was just read, moving
 // `position` past the sequence: \n \r \t \b \f, one to three octal digits (low 8 bits), any
 // other byte for itself; none for an escaped line end (a line continuation) or the end of data.
-std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &position);
+QBPDFKIT_EXPORT std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &position);
 // Whether `keyword` stands at `position` (case-sensitive, bounded).
-bool QBPDFHasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword);
+QBPDFKIT_EXPORT bool QBPDFHasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword);
 
 // A signed decimal integer as the C library reads it (optional sign, digits; saturated on
 // overflow). `consumed` receives the bytes used, 0 when no digit follows the sign.
-qint64 QBPDFReadSignedDecimal(QByteArrayView text, qsizetype *consumed);
+QBPDFKIT_EXPORT qint64 QBPDFReadSignedDecimal(QByteArrayView text, qsizetype *consumed);
 // An unsigned decimal integer (digits only), saturated on overflow.
-quint64 QBPDFReadUnsignedDecimal(QByteArrayView text, qsizetype *consumed);
+QBPDFKIT_EXPORT quint64 QBPDFReadUnsignedDecimal(QByteArrayView text, qsizetype *consumed);
 
 // Reads a PDF number as a double. Plain decimals are converted here (the first fraction
 // digit weighs the single-precision 0.1); exponents, inf and NaN go through std::from_chars.
 // `end` receives the index after the number. Never reads outside `text`.
-double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end = nullptr);
+QBPDFKIT_EXPORT double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end = nullptr);
 
 // Six decimals with trailing zeros (and a trailing point) removed; |value| < 0.000001 is 0.
-QString QBPDFTrimmedFloat(double value);
-QByteArray QBPDFTrimmedFloatBytes(double value);
+QBPDFKIT_EXPORT QString QBPDFTrimmedFloat(double value);
+QBPDFKIT_EXPORT QByteArray QBPDFTrimmedFloatBytes(double value);
 // The "%f" form: always six decimals, a point whatever the locale.
-QByteArray QBPDFFixedFloatBytes(double value);
+QBPDFKIT_EXPORT QByteArray QBPDFFixedFloatBytes(double value);
 // QBPDFTrimmedFloat cut and rounded to fit `maximumLength` characters (0: no limit); digits
 // before the point are never cut.
-QString QBPDFTrimmedFloatConstrained(quint64 maximumLength, double value);
-QByteArray QBPDFTrimmedFloatConstrainedBytes(quint64 maximumLength, double value);
+QBPDFKIT_EXPORT QString QBPDFTrimmedFloatConstrained(quint64 maximumLength, double value);
+QBPDFKIT_EXPORT QByteArray QBPDFTrimmedFloatConstrainedBytes(quint64 maximumLength, double value);
 
 // Write the decimal form at `cursor`, end it with a NUL byte and leave `cursor` on that NUL.
 // The buffer must hold 21 bytes. No allocation, no locale.
-void QBPDFObjectSignedToStringInPlace(qint64 value, char *&cursor);
-void QBPDFObjectUnsignedToStringInPlace(quint64 value, char *&cursor);
+QBPDFKIT_EXPORT void QBPDFObjectSignedToStringInPlace(qint64 value, char *&cursor);
+QBPDFKIT_EXPORT void QBPDFObjectUnsignedToStringInPlace(quint64 value, char *&cursor);
 // Reverses a NUL-terminated text in place.
-void reverse(char *text);
+QBPDFKIT_EXPORT void reverse(char *text);
 // Decimal text of an integer as bytes (built with the functions above).
-QByteArray QBPDFIntegerBytes(qint64 value);
+QBPDFKIT_EXPORT QByteArray QBPDFIntegerBytes(qint64 value);
 
 // Index of the first occurrence of `needle` in `haystack` at or after 0: the first byte must
 // match exactly, the others case-insensitively; stops at a NUL in the haystack; -1 when absent.
-qsizetype strstrtoend(QByteArrayView haystack, QByteArrayView needle);
+QBPDFKIT_EXPORT qsizetype strstrtoend(QByteArrayView haystack, QByteArrayView needle);
 
 // A new UUID in its 36-character text form.
-QString QBPDFUUIDString();
+QBPDFKIT_EXPORT QString QBPDFUUIDString();
 
 

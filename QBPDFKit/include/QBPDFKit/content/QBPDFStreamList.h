@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/content/Node.h>
 
 #include <iterator>
@@ -7,7 +9,7 @@
 class QBPDFStreamStructure;
 
 // Walks a list's nodes from a start node along next.
-class QBPDFStreamNodeIterator
+class QBPDFKIT_EXPORT QBPDFStreamNodeIterator
 {
 public:
     using iterator_category = std::forward_iterator_tag;
@@ -36,7 +38,7 @@ private:
 };
 
 // The nodes of a list, from the head; each iteration starts afresh at the head.
-class QBPDFStreamNodeSequence
+class QBPDFKIT_EXPORT QBPDFStreamNodeSequence
 {
 public:
     explicit QBPDFStreamNodeSequence(std::shared_ptr<Node> head) : m_head(std::move(head)) {}
@@ -50,7 +52,7 @@ private:
 // The doubly linked list of nodes under a structure. Insertion and removal are constant-time
 // link changes; destruction unlinks from the tail and defers nested structures, so neither a
 // long list nor deep nesting is freed by recursion. Main thread.
-class QBPDFStreamList : public std::enable_shared_from_this<QBPDFStreamList>
+class QBPDFKIT_EXPORT QBPDFStreamList : public std::enable_shared_from_this<QBPDFStreamList>
 {
 public:
     explicit QBPDFStreamList(const std::shared_ptr<QBPDFStreamStructure> &streamStructure);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QByteArray>
 
 #include <functional>
@@ -10,7 +12,7 @@
 // the bytes are computed at most once (two threads asking at the same first moment may both
 // run it; the last result is kept). Each accessor is atomic. Any thread; never throws beyond
 // what the generator throws.
-class QBPDFLazyData
+class QBPDFKIT_EXPORT QBPDFLazyData
 {
 public:
     using Generator = std::function<QByteArray()>;

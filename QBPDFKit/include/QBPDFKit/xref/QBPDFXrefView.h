@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QList>
 #include <QtGlobal>
 
@@ -13,7 +15,7 @@
 // object stream). Sections are added from the newest to the oldest; an entry is kept only
 // when no newer section defined that object or freed its number, so the newest entry wins
 // whatever its kind. Filled on the thread that opens the document, read-only afterwards.
-class QBPDFXrefView
+class QBPDFKIT_EXPORT QBPDFXrefView
 {
 public:
     struct Entry
