@@ -1,0 +1,28 @@
+#include "platform/NestingGuard.h"
+
+#include "platform/QBPDFException.h"
+
+namespace qbpdf::detail {
+
+namespace {
+thread_local int readerDepth = 0;
+}
+
+void checkNestingDepth(int depth)
+{
+    if (depth > kMaxNestingDepth)
+        throw FolvexParseFailure(QStringLiteral("Objects nested more than %1 levels deep").arg(kMaxNestingDepth));
+}
+
+NestingGuard::NestingGuard()
+{
+    checkNestingDepth(readerDepth + 1);
+    ++readerDepth;
+}
+
+NestingGuard::~NestingGuard()
+{
+    --readerDepth;
+}
+
+}
