@@ -121,6 +121,7 @@ void QBPDFContentParser::parseContentStreams(QBPDFPage &page, const QList<std::s
     QBPDFParseArena::Scope arena;
     FormStack formStack;
     QBPDFContentParser(page, structure, retryCount, formStack).parse(streams, true);
+    page.setParseTreeBytes(QBPDFParseArena::current()->reservedBytes());
 }
 
 void QBPDFContentParser::parse(const QList<std::shared_ptr<QBPDFObjectStream>> &streams, bool isPage)

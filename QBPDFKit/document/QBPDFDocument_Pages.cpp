@@ -8,11 +8,9 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/NestingGuard.h"
 
 namespace {
-// Deeper page trees than this are damage (real trees are a handful of levels deep); the walk
-// stops there instead of running out of stack.
-constexpr int kMaxPageTreeDepth = 256;
 // FolvexFlags bit of the form-submit instruction page that the writer inserts first.
 constexpr qint64 kFormSubmitInstructionPageFlag = 1;
 
@@ -68,7 +66,7 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
         const QString type = typeNameOf(dictionary);
         if (type == u"Pages") {
             // A node met before closes a cycle; a tree this deep is damage too.
-            if (!visited.insert(dictionary.get()).second || depth >= kMaxPageTreeDepth) {
+            if (!visited.insert(dictionary.get()).second || depth >= qbpdf::detail::kMaxNestingDepth) {
                 QBPDFLog(QStringLiteral("Skipping Pages object %1 met again or nested too deep").arg(dictionary->objectID()));
                 continue;
             }

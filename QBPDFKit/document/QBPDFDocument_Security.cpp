@@ -5,17 +5,16 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/NestingGuard.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {
 
-// Nesting deeper than this is not followed (direct objects edited into a loop).
-constexpr int kMaxNesting = 256;
-
 // Reads every string and stream inside `object` (references are store entries of their own).
+// Nesting past the limit is not followed (direct objects edited into a loop).
 void readPlainBytes(const QBPDFObjectPtr &object, int depth)
 {
-    if (!object || depth > kMaxNesting)
+    if (!object || depth > qbpdf::detail::kMaxNestingDepth)
         return;
     switch (object->objectType()) {
     case QBPDFObjectTypeString:

@@ -15,6 +15,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/NestingGuard.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ QBPDFObjectPtr loggedNull(const char *line)
 QBPDFObjectPtr dictionaryOrStream(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
                                   qsizetype start, QBPDFParseOptions options, quint32 objectNumber, quint32 generation)
 {
+    const qbpdf::detail::NestingGuard level;
     auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, objectNumber, generation, data, options);
     if (options & QBPDFParseOptionNoStreamCheck)
         return dictionary;
@@ -148,8 +150,10 @@ QBPDFObjectPtr QBPDFLexer::objectAtOffset(const std::shared_ptr<QBPDFDocument> &
         return stringAt(document, data, start, options, objectNumber, generation, QBPDFObjectString::StringType::Hexadecimal);
     case '/':
         return QBPDFObjectName::nameAtOffset(bytes, start);
-    case '[':
+    case '[': {
+        const qbpdf::detail::NestingGuard level;
         return QBPDFObjectArray::arrayAtOffset(quint64(start), document, objectNumber, generation, data, options);
+    }
     case 'N':
         return QBPDFHasKeywordAt(bytes, start, "NaN") ? numberAtOffset(document, data, quint64(start), options) : nullptr;
     case 'i':

@@ -8,7 +8,8 @@
 //
 // `document` may be null (values read without a document). Returns a new object, a null
 // object, or nothing; without QBPDFParseOptionInline it throws FolvexParseFailure on bytes
-// that start no object. Never reads outside `data`. Any thread; holds no lock of its own.
+// that start no object, and with any options on containers nested past kMaxNestingDepth
+// (platform/NestingGuard.h). Never reads outside `data`. Any thread; holds no lock of its own.
 class QBPDFLexer
 {
 public:

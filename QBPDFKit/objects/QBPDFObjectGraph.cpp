@@ -7,6 +7,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "objects/QBPDFDocMarks.h"
+#include "support/NestingGuard.h"
 
 namespace {
 
@@ -35,12 +36,14 @@ bool isInProgress(const QBPDFObjectPtr &value, const QBPDFObjectGraph::Duplicate
     return found != duplicates.end() && found->second.inProgress;
 }
 
+QBPDFArrayList duplicateAtDepth(const QBPDFObjectPtr &object, QBPDFObjectGraph::Duplicates &duplicates, int depth);
+
 QBPDFDictionaryMap duplicateEntries(const QBPDFDictionaryMap &entries, QBPDFObjectGraph::Duplicates &duplicates,
-                                    QBPDFArrayList &result)
+                                    QBPDFArrayList &result, int depth)
 {
     QBPDFDictionaryMap copied;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const QBPDFArrayList list = QBPDFObjectGraph::duplicateSubtreeFor(it.value(), duplicates);
+        const QBPDFArrayList list = duplicateAtDepth(it.value(), duplicates, depth);
         if (!list.isEmpty()) {
             result.append(list);
             copied.insert(it.key(), list.first());
@@ -51,25 +54,14 @@ QBPDFDictionaryMap duplicateEntries(const QBPDFDictionaryMap &entries, QBPDFObje
     return copied;
 }
 
-}
-
-QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &object)
-{
-    Duplicates duplicates;
-    try {
-        return duplicateSubtreeFor(object, duplicates);
-    } catch (const QBPDFNamedException &exception) {
-        QBPDFLog(QStringLiteral("Error encountered while attempting to duplicate subtree of object %1: %2")
-                     .arg(object ? object->description() : QString(), exception.reason()));
-    }
-    return {};
-}
-
-QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &object, Duplicates &duplicates)
+// Each level below a container or reference is one deeper; a chain of references deeper than
+// the limit is damage, like a cycle.
+QBPDFArrayList duplicateAtDepth(const QBPDFObjectPtr &object, QBPDFObjectGraph::Duplicates &duplicates, int depth)
 {
     QBPDFArrayList result;
     if (!object)
         return result;
+    qbpdf::detail::checkNestingDepth(depth);
     const QBPDFObjectType type = object->objectType();
     const auto key = keyOf(object);
     if (key) {
@@ -79,14 +71,14 @@ QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &objec
         if (found != duplicates.end())
             return result; // the caller takes the duplicate made before
         if (type != QBPDFObjectTypeReference)
-            duplicates[*key] = Duplicate{nullptr, true};
+            duplicates[*key] = QBPDFObjectGraph::Duplicate{nullptr, true};
     }
 
     QBPDFObjectPtr duplicate;
     switch (type) {
     case QBPDFObjectTypeReference: {
         const QBPDFObjectPtr target = object->resolvedObject();
-        const QBPDFArrayList list = target && target != object ? duplicateSubtreeFor(target, duplicates) : QBPDFArrayList();
+        const QBPDFArrayList list = target && target != object ? duplicateAtDepth(target, duplicates, depth + 1) : QBPDFArrayList();
         if (!list.isEmpty()) {
             result.append(list);
             duplicate = QBPDFMakeReference(list.first());
@@ -94,19 +86,19 @@ QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &objec
         break;
     }
     case QBPDFObjectTypeDictionary:
-        duplicate = QBPDFMakeDictionary(duplicateEntries(object->dictionaryValue(), duplicates, result));
+        duplicate = QBPDFMakeDictionary(duplicateEntries(object->dictionaryValue(), duplicates, result, depth + 1));
         break;
     case QBPDFObjectTypeStream: {
         const auto stream = std::static_pointer_cast<QBPDFObjectStream>(object);
         const QBPDFSharedBytes raw = stream->rawData();
-        duplicate = QBPDFMakeStream(duplicateEntries(stream->dictionaryValue(), duplicates, result), raw ? *raw : QByteArray(),
+        duplicate = QBPDFMakeStream(duplicateEntries(stream->dictionaryValue(), duplicates, result, depth + 1), raw ? *raw : QByteArray(),
                                     stream->range());
         break;
     }
     case QBPDFObjectTypeArray: {
         QBPDFArrayList elements;
         for (const QBPDFObjectPtr &element : object->arrayValue()) {
-            const QBPDFArrayList list = duplicateSubtreeFor(element, duplicates);
+            const QBPDFArrayList list = duplicateAtDepth(element, duplicates, depth + 1);
             if (!list.isEmpty()) {
                 result.append(list);
                 elements.append(list.first());
@@ -126,9 +118,28 @@ QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &objec
     if (duplicate) {
         result.prepend(duplicate);
         if (key)
-            duplicates[*key] = Duplicate{duplicate, false};
+            duplicates[*key] = QBPDFObjectGraph::Duplicate{duplicate, false};
     }
     return result;
+}
+
+}
+
+QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &object)
+{
+    Duplicates duplicates;
+    try {
+        return duplicateSubtreeFor(object, duplicates);
+    } catch (const QBPDFNamedException &exception) {
+        QBPDFLog(QStringLiteral("Error encountered while attempting to duplicate subtree of object %1: %2")
+                     .arg(object ? object->description() : QString(), exception.reason()));
+    }
+    return {};
+}
+
+QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &object, Duplicates &duplicates)
+{
+    return duplicateAtDepth(object, duplicates, 0);
 }
 
 void QBPDFObjectGraph::markSubobjects(const QBPDFObjectPtr &start, QBPDFDocMarks &marks)

@@ -81,6 +81,7 @@ void QBPDFPage::parseContent()
         }
         // The cost counts the content this parse reads, not every parse's since the page was made.
         setCacheCost(0);
+        m_parseTreeBytes = 0;
         try {
             parseContentStreams(streams, structure, retryCount);
             return;

@@ -50,11 +50,21 @@ void QBPDFPage::prepareForSelection()
         }
         // Also after a failure: the page counts as prepared with whatever text model was built.
         m_preparedForSelection = true;
+        m_cacheCost = preparedMemoryBytes();
         setClickableURLs(QBPDFDataDetector::matchesInString(pageString()));
     }
     // Outside the selection lock: the insert may evict pages, this one included.
     if (const auto self = weak_from_this().lock(); self && document)
         document->preparedForSelectionCache().insert(m_uuid, self, m_cacheCost);
+}
+
+quint64 QBPDFPage::preparedMemoryBytes() const
+{
+    // The content bytes the parse read, its tree (text blobs and paths included), and the text
+    // model built from it; measured, these are nearly all a prepared page holds.
+    std::lock_guard guard(m_pageLock);
+    return m_cacheCost + m_parseTreeBytes + quint64(m_pageAttributedString->length()) * sizeof(QChar)
+        + quint64(m_pageBaselines.size()) * sizeof(QBPDFBaseline);
 }
 
 void QBPDFPage::doneWithSelection()

@@ -376,6 +376,20 @@ TEST(QBPDFContentParserTest, DeepNestingAndManyOperators)
     EXPECT_EQ(fixture.page->streamStructure()->streamData(), written);
 }
 
+TEST(QBPDFContentParserTest, PropertiesNestedPastTheLimitMakeTheParseFail)
+{
+    // The tokenizer takes the dictionary as one token; the object reader stops in it.
+    constexpr int depth = 50'000;
+    LogCapture log;
+    ParsedPage fixture("(a) Tj /Span " + QByteArray("<< /A ").repeated(depth) + '1' + QByteArray(" >>").repeated(depth) +
+                       " BDC (b) Tj EMC");
+    fixture.parse();
+    ASSERT_TRUE(fixture.structure);
+    EXPECT_TRUE(fixture.structure->isUnusable());
+    EXPECT_TRUE(log.contains(u"Content of page 0 could not be parsed: FolvexParseFailure: Objects nested more than 256 levels deep"_s))
+        << log.lines().join(u'\n').left(2000).toStdString();
+}
+
 TEST(QBPDFContentParserTest, PagesPrepareOnAnyThreadOnce)
 {
     ParsedPage fixture("BT /F1 12 Tf (a) Tj (b) Tj ET");

@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
+#include "support/NestingGuard.h"
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
 
@@ -12,11 +13,18 @@ namespace {
 
 struct DispatchCase
 {
+    const char *name; // the test's name
     const char *text;
     QBPDFParseOptions options;
     QBPDFObjectType type;    // QBPDFObjectTypeUnknown: no object
     const char *written;     // directObject, or nullptr when not checked
 };
+
+// What GoogleTest shows for the parameter in listings and failures.
+void PrintTo(const DispatchCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LexerDispatch : public ::testing::TestWithParam<DispatchCase>
 {
@@ -46,26 +54,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LexerDispatch,
     ::testing::Values(
         // Numbers: reals by point, exponent, inf and NaN; 5e or 5e+ before a space stay integers.
-        DispatchCase{"5e3 ", I, QBPDFObjectTypeReal, "5e3"}, DispatchCase{"5E-3 ", I, QBPDFObjectTypeReal, "5E-3"},
-        DispatchCase{"-.5 ", I, QBPDFObjectTypeReal, "-.5"}, DispatchCase{"1. ", I, QBPDFObjectTypeReal, "1."},
-        DispatchCase{"+inf ", I, QBPDFObjectTypeReal, nullptr}, DispatchCase{"NaN ", I, QBPDFObjectTypeReal, nullptr},
-        DispatchCase{"5e ", I, QBPDFObjectTypeInteger, "5"}, DispatchCase{"5e+ ", I, QBPDFObjectTypeInteger, "5"},
-        DispatchCase{" 7 0 obj", N, QBPDFObjectTypeInteger, "7"}, DispatchCase{" 0 0 R", N, QBPDFObjectTypeNull, "null"},
-        DispatchCase{"-12", I, QBPDFObjectTypeInteger, "-12"},
+        DispatchCase{"Exponent", "5e3 ", I, QBPDFObjectTypeReal, "5e3"},
+        DispatchCase{"NegativeExponent", "5E-3 ", I, QBPDFObjectTypeReal, "5E-3"},
+        DispatchCase{"LeadingPoint", "-.5 ", I, QBPDFObjectTypeReal, "-.5"},
+        DispatchCase{"TrailingPoint", "1. ", I, QBPDFObjectTypeReal, "1."},
+        DispatchCase{"Infinity", "+inf ", I, QBPDFObjectTypeReal, nullptr},
+        DispatchCase{"NaN", "NaN ", I, QBPDFObjectTypeReal, nullptr},
+        DispatchCase{"BareExponentMark", "5e ", I, QBPDFObjectTypeInteger, "5"},
+        DispatchCase{"SignedBareExponentMark", "5e+ ", I, QBPDFObjectTypeInteger, "5"},
+        DispatchCase{"ObjectHeaderNumber", " 7 0 obj", N, QBPDFObjectTypeInteger, "7"},
+        DispatchCase{"ReferenceToObjectZero", " 0 0 R", N, QBPDFObjectTypeNull, "null"},
+        DispatchCase{"NegativeInteger", "-12", I, QBPDFObjectTypeInteger, "-12"},
         // Keywords are byte prefixes; a misspelled one gives no object and no exception.
-        DispatchCase{"true", I, QBPDFObjectTypeBoolean, "true"}, DispatchCase{" falsehood", N, QBPDFObjectTypeBoolean, "false"},
-        DispatchCase{" null", N, QBPDFObjectTypeNull, "null"}, DispatchCase{" tru", N, QBPDFObjectTypeUnknown, nullptr},
-        DispatchCase{" Nan", N, QBPDFObjectTypeUnknown, nullptr}, DispatchCase{"x", I, QBPDFObjectTypeUnknown, nullptr},
-        DispatchCase{" endobj", N, QBPDFObjectTypeNull, "null"},
+        DispatchCase{"True", "true", I, QBPDFObjectTypeBoolean, "true"},
+        DispatchCase{"FalseAsPrefix", " falsehood", N, QBPDFObjectTypeBoolean, "false"},
+        DispatchCase{"Null", " null", N, QBPDFObjectTypeNull, "null"},
+        DispatchCase{"MisspelledTrue", " tru", N, QBPDFObjectTypeUnknown, nullptr},
+        DispatchCase{"MisspelledNaN", " Nan", N, QBPDFObjectTypeUnknown, nullptr},
+        DispatchCase{"UnknownByte", "x", I, QBPDFObjectTypeUnknown, nullptr},
+        DispatchCase{"EmptyEntry", " endobj", N, QBPDFObjectTypeNull, "null"},
         // Containers, names and strings.
-        DispatchCase{"<< /B 1 /A [0 00 +0] /N /A#20B >>", I, QBPDFObjectTypeDictionary, "<< /A [ 0 0 0 ] /B 1 /N /A#20B>>"},
-        DispatchCase{"[]", I, QBPDFObjectTypeArray, "[ ]"}, DispatchCase{"<<>>", I, QBPDFObjectTypeDictionary, "<< >>"},
-        DispatchCase{"/Type", I, QBPDFObjectTypeName, "/Type"}, DispatchCase{"(a)", I, QBPDFObjectTypeString, "(a)"},
-        DispatchCase{"<4142>", I, QBPDFObjectTypeString, "<4142>"},
+        DispatchCase{"DictionaryWithArrayAndEscapedName", "<< /B 1 /A [0 00 +0] /N /A#20B >>", I,
+                     QBPDFObjectTypeDictionary, "<< /A [ 0 0 0 ] /B 1 /N /A#20B>>"},
+        DispatchCase{"EmptyArray", "[]", I, QBPDFObjectTypeArray, "[ ]"},
+        DispatchCase{"EmptyDictionary", "<<>>", I, QBPDFObjectTypeDictionary, "<< >>"},
+        DispatchCase{"Name", "/Type", I, QBPDFObjectTypeName, "/Type"},
+        DispatchCase{"LiteralString", "(a)", I, QBPDFObjectTypeString, "(a)"},
+        DispatchCase{"HexString", "<4142>", I, QBPDFObjectTypeString, "<4142>"},
         // Comments and white space before the object.
-        DispatchCase{"% comment\r\n  12 0 R", N, QBPDFObjectTypeReference, "12 0 R"},
-        DispatchCase{"[1 % two\n 3]", I, QBPDFObjectTypeArray, "[ 1 3 ]"},
-        DispatchCase{"   % only a comment", I, QBPDFObjectTypeUnknown, nullptr}));
+        DispatchCase{"CommentBeforeReference", "% comment\r\n  12 0 R", N, QBPDFObjectTypeReference, "12 0 R"},
+        DispatchCase{"CommentInArray", "[1 % two\n 3]", I, QBPDFObjectTypeArray, "[ 1 3 ]"},
+        DispatchCase{"OnlyAComment", "   % only a comment", I, QBPDFObjectTypeUnknown, nullptr}),
+    [](const ::testing::TestParamInfo<DispatchCase> &info) { return std::string(info.param.name); });
 
 TEST(Lexer, UnknownByteFailsWithoutInlineOption)
 {
@@ -116,6 +136,51 @@ TEST(Lexer, IntegersInContainersAreSharedDirectIntegers)
     const QBPDFObjectPtr top = parseText(sharedBytes(" -12 "), QBPDFParseOptionNone);
     EXPECT_EQ(top->rawLength(), 3u);
     EXPECT_NE(dynamic_cast<QBPDFObject *>(top.get()), nullptr);
+}
+
+// Mixed arrays and dictionaries `depth` levels deep around one integer.
+QByteArray nested(int depth)
+{
+    QByteArray text;
+    for (int level = 0; level < depth; ++level)
+        text += level % 2 ? "<< /A " : "[";
+    text += '1';
+    for (int level = depth; level-- > 0;)
+        text += level % 2 ? " >>" : "]";
+    return text;
+}
+
+TEST(Lexer, ContainersNestedPastTheLimitAreAParseFailure)
+{
+    constexpr int limit = qbpdf::detail::kMaxNestingDepth;
+    const QString reason = QStringLiteral("Objects nested more than 256 levels deep");
+    for (const QBPDFParseOptions options : {QBPDFParseOptionInline, QBPDFParseOptionContainerElement}) {
+        SCOPED_TRACE(int(options));
+        // A leading space: without the inline option, offset 0 is a missing object.
+        for (const QByteArray &text : {nested(limit + 1), QByteArray(100'000, '['), QByteArray("<< /A ").repeated(100'000)}) {
+            try {
+                parseText(sharedBytes(' ' + text), options);
+                ADD_FAILURE() << "no exception at " << text.size() << " bytes";
+            } catch (const FolvexParseFailure &failure) {
+                EXPECT_EQ(failure.reason(), reason);
+            }
+        }
+        // Every level was left again on the way out: the limit itself still reads.
+        const QBPDFObjectPtr deepest = parseText(sharedBytes(' ' + nested(limit)), options);
+        ASSERT_NE(deepest, nullptr);
+        EXPECT_EQ(deepest->directObject().count('['), limit / 2);
+    }
+}
+
+TEST(Lexer, AnIndirectContainerNestedTooDeepReadsAsEmpty)
+{
+    // Read lazily, on first use: the failure is logged and the value stays empty.
+    LogCapture log;
+    const auto data = sharedBytes(" " + QByteArray(50'000, '[') + " endobj"); // held weakly by the array
+    const QBPDFObjectPtr array = parseText(data, QBPDFParseOptionNone);
+    ASSERT_NE(array, nullptr);
+    EXPECT_TRUE(array->arrayValue().isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("Unable to parse array object: Objects nested more than 256 levels deep")));
 }
 
 }

@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectGraph.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include "support/NestingGuard.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "objects/QBPDFDocMarks.h"
@@ -53,6 +54,25 @@ TEST(QBPDFObjectGraph, DuplicatingACycleFailsWithTheLogLine)
     EXPECT_TRUE(QBPDFObjectGraph::duplicateSubtreeFor(document->objectWithNumber(10, 0, true)).isEmpty());
     EXPECT_TRUE(log.lines().join(u'\n').contains(u"Circular reference to object"_qs));
     EXPECT_TRUE(log.lines().join(u'\n').contains(u"Error encountered while attempting to duplicate subtree of object"_qs));
+}
+
+TEST(QBPDFObjectGraph, DuplicatingAChainOfReferencesPastTheNestingLimitFails)
+{
+    // Each object of the chain holds a reference to the next one: 2 levels per object.
+    for (const int length : {100, 200}) {
+        SCOPED_TRACE(length);
+        std::vector<std::pair<quint32, QByteArray>> chain;
+        for (quint32 number = 10; number < quint32(10 + length); ++number)
+            chain.emplace_back(number, "[ " + QByteArray::number(number + 1) + " 0 R ]");
+        chain.emplace_back(10 + length, "(end)");
+        const auto document = documentWith(chain);
+        ASSERT_TRUE(document);
+        LogCapture log;
+        const QBPDFArrayList list = QBPDFObjectGraph::duplicateSubtreeFor(document->objectWithNumber(10, 0, true));
+        const bool tooDeep = 2 * length > qbpdf::detail::kMaxNestingDepth;
+        EXPECT_EQ(list.isEmpty(), tooDeep);
+        EXPECT_EQ(log.lines().join(u'\n').contains(u"Objects nested more than 256 levels deep"_qs), tooDeep);
+    }
 }
 
 TEST(QBPDFObjectGraph, MarkingFollowsReferencesOnceAndSkipsNoMarkValues)

@@ -225,16 +225,18 @@ TEST(QBPDFPageSelectionTest, LinksAndPhoneNumbersOfThePageTextInTextOrder)
     EXPECT_EQ(links[1].phoneNumber, u"555-123-4567"_s);
 }
 
-TEST(QBPDFPageSelectionTest, PreparedPagesGoIntoTheDocumentCacheUnderTheirContentSize)
+TEST(QBPDFPageSelectionTest, PreparedPagesGoIntoTheDocumentCacheUnderTheMemoryTheyHold)
 {
     const QByteArray content = "BT /F1 10 Tf 72 700 Td (cached) Tj ET";
     const auto [document, page] = preparedPage(content);
     auto &cache = document->preparedForSelectionCache();
     EXPECT_EQ(cache.name(), u"QBPDFDocument preparedForSelectionCache"_s);
     EXPECT_EQ(cache.totalCostLimit(), 104857600u);
-    EXPECT_EQ(page->cacheCost(), quint64(content.size()));
+    // The parse tree's arena counts, not only the content.
+    const quint64 cost = page->cacheCost();
+    EXPECT_GT(cost, quint64(content.size()) + 1000);
     EXPECT_EQ(cache.object(page->uuid()), page);
-    EXPECT_EQ(cache.totalCost(), page->cacheCost());
+    EXPECT_EQ(cache.totalCost(), cost);
 
     // A reset page stays cached until it is prepared again, then comes back at its new cost.
     page->resetContent();
@@ -242,8 +244,16 @@ TEST(QBPDFPageSelectionTest, PreparedPagesGoIntoTheDocumentCacheUnderTheirConten
     page->prepareForSelection();
     EXPECT_EQ(page->pageString(), u"cached\n"_s);
     EXPECT_EQ(cache.count(), 1);
-    EXPECT_EQ(page->cacheCost(), quint64(content.size()));
-    EXPECT_EQ(cache.totalCost(), page->cacheCost());
+    EXPECT_EQ(page->cacheCost(), cost);
+    EXPECT_EQ(cache.totalCost(), cost);
+
+    // A large page costs what its tree takes: several tens of bytes per content byte.
+    QByteArray large;
+    for (int i = 0; large.size() < 400'000; ++i)
+        large += "BT /F1 10 Tf 72 " + QByteArray::number(700 - i % 60 * 11) + " Td (word " + QByteArray::number(i) + ") Tj ET\n";
+    const auto prepared = preparedPage(large);
+    EXPECT_GT(prepared.page->cacheCost(), quint64(large.size()) * 20);
+    EXPECT_LT(prepared.page->cacheCost(), quint64(large.size()) * 100);
 
     // A page without text is prepared and cached all the same, with nothing found on it.
     const auto empty = preparedPage("");
@@ -261,10 +271,11 @@ TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
                                                           .build());
     const auto &pages = document->pages();
     auto &cache = document->preparedForSelectionCache();
-    // Room for one page.
-    cache.setTotalCostLimit(quint64(content.size()) * 3 / 2);
 
     pages[1]->prepareForSelection();
+    // Room for one page.
+    const quint64 cost = pages[1]->cacheCost();
+    cache.setTotalCostLimit(cost * 3 / 2);
     const auto font = pages[1]->fontWithName(u"F1"_s);
     ASSERT_TRUE(font);
     ASSERT_EQ(document->lookupFont(font->fontDictionary()), font);
@@ -279,7 +290,7 @@ TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
     EXPECT_TRUE(pages[1]->pageTextBlobs().isEmpty());
     EXPECT_EQ(pages[1]->cacheCost(), 0u);
     EXPECT_FALSE(document->lookupFont(font->fontDictionary()));
-    EXPECT_EQ(document->lastEvictedCost(), quint64(content.size()));
+    EXPECT_EQ(document->lastEvictedCost(), cost);
     EXPECT_EQ(document->lastEvictedUUID(), pages[1]->uuid());
 
     // The first page is evicted without losing its data, and nothing about it is recorded.
@@ -295,7 +306,7 @@ TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
     EXPECT_TRUE(pages[1]->preparedForSelection());
     EXPECT_EQ(pages[1]->pageString(), u"page text\n"_s);
     EXPECT_EQ(lineTexts(*pages[1]), QStringList{u"page text"_s});
-    EXPECT_EQ(pages[1]->cacheCost(), quint64(content.size()));
+    EXPECT_EQ(pages[1]->cacheCost(), cost);
 
     // An eviction on another thread that meets a preparation under way leaves the page to it.
     {
@@ -335,7 +346,9 @@ TEST(QBPDFPageSelectionTest, ThreadsPreparingPagesOfASmallCacheEachGetWholePages
     const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(std::vector<PdfBuilder::Page>(4, {612, 792, content})).build());
     const auto &pages = document->pages();
     // Room for one page: every preparation evicts another page, often one another thread reads.
-    document->preparedForSelectionCache().setTotalCostLimit(quint64(content.size()) * 3 / 2);
+    pages[0]->prepareForSelection();
+    const quint64 limit = pages[0]->cacheCost() * 3 / 2;
+    document->preparedForSelectionCache().setTotalCostLimit(limit);
     std::atomic<int> wrongTexts = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
@@ -353,5 +366,5 @@ TEST(QBPDFPageSelectionTest, ThreadsPreparingPagesOfASmallCacheEachGetWholePages
     for (auto &thread : threads)
         thread.join();
     EXPECT_EQ(wrongTexts, 0);
-    EXPECT_LE(document->preparedForSelectionCache().totalCost(), quint64(content.size()) * 3 / 2);
+    EXPECT_LE(document->preparedForSelectionCache().totalCost(), limit);
 }

@@ -26,5 +26,6 @@ std::optional<ToolRun> runTool(const QString &program, const QStringList &argume
 
     QFile outFile(out);
     const QByteArray written = outFile.open(QIODevice::ReadOnly) ? outFile.readAll() : QByteArray();
-    return ToolRun{process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError(), written};
+    return ToolRun{process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError(), written,
+                   process.exitStatus() == QProcess::CrashExit};
 }

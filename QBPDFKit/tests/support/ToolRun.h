@@ -9,6 +9,7 @@ struct ToolRun {
     int exitCode;
     QByteArray output;     // standard output and error
     QByteArray outputFile; // the bytes of "{out}" after the run, when the arguments name it
+    bool crashed = false;  // ended by a signal instead of exiting
 };
 
 // Runs a command-line checker (qpdf, pdfinfo …) with `input` written to a temporary file that

@@ -319,14 +319,19 @@ public:
     std::mutex &prepareForSelectionLock() const { return m_prepareForSelectionLock; }
     // Guards the first gathering of annotations.
     std::mutex &imprintsLock() const { return m_imprintsLock; }
-    // Cost of the cached selection data.
+    // Cost of the cached selection data: while parsing, the content bytes read; once prepared
+    // for selection, the memory the prepared page holds (content, parse tree, text model).
     quint64 cacheCost() const { return m_cacheCost; }
     void setCacheCost(quint64 cost) { m_cacheCost = cost; }
+    // The bytes the last parse's tree holds (its arena), set by the content parser.
+    void setParseTreeBytes(quint64 bytes) { m_parseTreeBytes = bytes; }
 
 private:
     // Resets the content, sets up the page fonts and parses: the first steps of preparing the
     // page's text.
     void prepareContentModel();
+    // The prepared page's cost: content bytes read, parse tree and text model. Page lock.
+    quint64 preparedMemoryBytes() const;
     // The streams to parse: /Contents, with several merged into a new potentialNewStream.
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Blobs, images and the graphics state as a new parse expects them.
@@ -418,5 +423,6 @@ private:
     bool m_hasTransparencyGroup = false;
     bool m_jsOpenPageActionWasPerformed = false;
     quint64 m_cacheCost = 0;
+    quint64 m_parseTreeBytes = 0;
     QList<QBPDFDetectedLink> m_clickableURLs;
 };
