@@ -46,6 +46,16 @@ void QBPDFDocument::setEOL(QByteArrayView eol)
     m_EOL[m_EOLLength] = '\0';
 }
 
+QList<qbpdf::Diagnostic> QBPDFDocument::diagnostics() const
+{
+    return m_diagnostics->recorded();
+}
+
+qbpdf::LogSink *QBPDFDocument::diagnosticsSink() const
+{
+    return m_diagnostics.get();
+}
+
 QBPDFObjectPtr QBPDFDocument::objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,
                                              quint32 objectNumber, quint32 generation)
 {

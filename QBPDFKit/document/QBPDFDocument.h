@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentDiagnostics.h"
 #include "objects/QBPDFObjectLock.h"
 #include "objects/QBPDFObjectTypes.h"
 #include "platform/CostLimitedCache.h"
@@ -187,6 +188,8 @@ public:
     bool secondTry() const { return m_secondTry; }
     // Opened from the renderer's redraw: annotations and form fields are gone.
     bool wasOpenedOnSecondTry() const { return m_wasOpenedOnSecondTry; }
+    // Whether the bytes had to be repaired (or redrawn) before they opened; openAttempt() says which.
+    bool wasRepaired() const { return openAttempt() > 1; }
     bool noRemoveImprints() const { return m_noRemoveImprints; }
     bool noRemoveRotation() const { return m_noRemoveRotation; }
     QString fileURL() const { return m_fileURL; }
@@ -239,6 +242,15 @@ public:
     static QByteArray printPDFWithData(const QByteArray &data);
     // The Kids of an orphan Pages node that can replace a root Pages node that lost its Kids.
     std::optional<QBPDFArrayList> tryRepairingPages();
+
+    // --- Diagnostics (QBPDFDocument.cpp) ---
+    // What the engine logged while reading this document, in order, with the object number and
+    // offset where known; for a repaired document also what made the earlier attempts fail.
+    // Any thread.
+    QList<qbpdf::Diagnostic> diagnostics() const;
+    // The sink that the document's reading paths install with qbpdf::LogScope; it lives as long
+    // as the document.
+    qbpdf::LogSink *diagnosticsSink() const;
 
     // --- Page tree (QBPDFDocument_Pages.cpp) ---
     std::shared_ptr<QBPDFObjectDictionary> pagesObject() const { return m_pagesObject; }
@@ -317,6 +329,10 @@ private:
     // Serialises reading object streams; a lock that answers instead of closing a cycle.
     QBPDFObjectLock m_objectStreamLock;
     std::set<quint32> m_unreadObjectStreams;
+
+    // Shared by the attempts of one open, so the document that opens keeps what made the
+    // earlier ones fail.
+    std::shared_ptr<qbpdf::DocumentDiagnostics> m_diagnostics = std::make_shared<qbpdf::DocumentDiagnostics>();
 
     // Opening.
     bool openAttemptOnBytes(const QByteArray &data);

@@ -4,6 +4,7 @@
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/LogScope.h"
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
 #include "xref/QBPDFTrailer.h"
@@ -85,6 +86,7 @@ void QBPDFDocument::readObjectStream(quint32 streamNumber)
     QBPDFObjectLocker locker(m_objectStreamLock);
     if (!locker || m_unreadObjectStreams.erase(streamNumber) == 0)
         return; // read before, or being read further up this thread
+    const qbpdf::LogScope logScope(diagnosticsSink(), {.objectNumber = streamNumber});
     const QBPDFObjectPtr object = objectWithNumber(streamNumber, 0, true);
     const auto stream = object ? std::dynamic_pointer_cast<QBPDFObjectStream>(object) : nullptr;
     try {

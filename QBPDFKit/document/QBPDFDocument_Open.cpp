@@ -7,6 +7,7 @@
 #include "objects/QBPDFObjectString.h"
 #include "page/QBPDFPage.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/LogScope.h"
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFFileReading.h"
 #include "platform/QBPDFLog.h"
@@ -103,8 +104,11 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &dat
     QByteArray bytes = data;
     Attempt attempt = Attempt::AsGiven;
     QString failure;
+    const auto diagnostics = std::make_shared<qbpdf::DocumentDiagnostics>();
     for (;;) {
         auto document = create();
+        document->m_diagnostics = diagnostics;
+        const qbpdf::LogScope logScope(diagnostics.get());
         document->m_noRemoveImprints = booleanOption(options, QBPDFDocumentOptionNoRemoveImprintsKey);
         document->m_noRemoveRotation = booleanOption(options, QBPDFDocumentOptionNoRemoveRotationKey);
         document->m_repairTry = attempt != Attempt::AsGiven;
@@ -279,6 +283,7 @@ void QBPDFDocument::resetContent()
 
 void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
 {
+    const qbpdf::LogScope logScope(diagnosticsSink());
     resetContent();
     versionAndEOF();
     workTrailer();

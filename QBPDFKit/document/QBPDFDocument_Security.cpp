@@ -4,6 +4,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectStream.h"
 #include "objects/QBPDFObjectString.h"
+#include "platform/LogScope.h"
 #include "platform/QBPDFLog.h"
 #include "xref/QBPDFTrailer.h"
 
@@ -93,6 +94,8 @@ bool QBPDFDocument::unlockWithPassword(const QString &password)
             return true;
         m_awaitingSetup = false;
     }
+    // The rest of the open: what it logs belongs to this document.
+    const qbpdf::LogScope logScope(diagnosticsSink());
     try {
         runSetupSteps(password);
     } catch (const std::exception &exception) {

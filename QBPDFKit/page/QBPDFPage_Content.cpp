@@ -11,6 +11,7 @@
 #include "objects/QBPDFObjectStream.h"
 #include "page/QBPDFGraphicsState.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/LogScope.h"
 #include "platform/NotificationCenter.h"
 #include "platform/QBPDFLog.h"
 #include "streams/QBPDFLazyData.h"
@@ -89,6 +90,8 @@ void QBPDFPage::parseContent()
 {
     std::lock_guard parsing(m_parseLock);
     const auto previousNewStream = potentialNewStream();
+    const auto document = pageDocument();
+    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.objectNumber = objectNumber()});
     const auto streams = contentStreamsForParsing();
     for (quint32 retryCount = 0; retryCount < 2; ++retryCount) {
         const auto structure = QBPDFStreamStructure::create();

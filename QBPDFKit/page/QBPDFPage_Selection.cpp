@@ -3,6 +3,7 @@
 #include "document/QBPDFDocument.h"
 #include "fonts/QBPDFFont.h"
 #include "page/QBPDFGraphicsState.h"
+#include "platform/LogScope.h"
 #include "platform/QBPDFDataDetector.h"
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
@@ -29,6 +30,7 @@ constexpr double smallestLineHeightMultiple = 0.75;
 void QBPDFPage::prepareForSelection()
 {
     const auto document = pageDocument();
+    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.objectNumber = objectNumber()});
     {
         std::lock_guard selectionGuard(m_prepareForSelectionLock);
         if (m_preparedForSelection)

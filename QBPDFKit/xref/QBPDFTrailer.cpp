@@ -8,6 +8,7 @@
 #include "objects/QBPDFObjectStream.h"
 #include "parser/QBPDFLexer.h"
 #include "parser/QBPDFUtilities.h"
+#include "platform/LogScope.h"
 #include "platform/QBPDFException.h"
 #include "platform/QBPDFLog.h"
 #include "streams/QBPDFLazyData.h"
@@ -130,6 +131,8 @@ void QBPDFTrailer::read()
 {
     if (!m_hasXref || !m_data)
         return;
+    const auto document = m_document.lock();
+    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.offset = m_xrefOffset});
     const QByteArrayView data(*m_data);
     qsizetype position = qsizetype(std::min<quint64>(m_xrefOffset, quint64(data.size())));
     try {
