@@ -21,7 +21,8 @@ constexpr int kRepeatLimit = DocumentDiagnostics::kRepeatLimit;
 
 const QString kSummary = u"%1 ... repeated 20 times; further repeats are not logged"_s;
 
-// `pdf` with the cross-reference entry of object `number` pointing at `offset` instead.
+// `pdf` with its cross-reference entry for the object at `currentOffset` pointing at `offset`
+// instead (empty when no entry has that offset).
 QByteArray withEntryOffset(const QByteArray &pdf, qint64 currentOffset, qint64 offset)
 {
     const auto entry = [](qint64 value) { return QByteArray::number(value).rightJustified(10, '0') + " 00000 n"; };
