@@ -1,5 +1,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include "document/DocumentDiagnostics.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/QBPDFLexer.h"
 #include <QBPDFKit/support/QBPDFLog.h>
@@ -14,6 +15,7 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::create()
 
 QBPDFDocument::QBPDFDocument()
     : m_preparedForSelectionCache(QStringLiteral("QBPDFDocument preparedForSelectionCache"), 100 * 1024 * 1024)
+    , m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>())
 {
     resetObjectStore();
     // The cache is this document's member, so it never outlives the document it calls.
@@ -44,6 +46,16 @@ void QBPDFDocument::setEOL(QByteArrayView eol)
     m_EOLLength = int(eol.size());
     std::copy(eol.begin(), eol.end(), m_EOL);
     m_EOL[m_EOLLength] = '\0';
+}
+
+QList<qbpdf::Diagnostic> QBPDFDocument::diagnostics() const
+{
+    return m_diagnostics->recorded();
+}
+
+qbpdf::LogSink *QBPDFDocument::diagnosticsSink() const
+{
+    return m_diagnostics.get();
 }
 
 QBPDFObjectPtr QBPDFDocument::objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,

@@ -6,6 +6,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/QBPDFXrefScanner.h"
 #include <QBPDFKit/xref/QBPDFXrefView.h>
@@ -85,6 +86,7 @@ void QBPDFDocument::readObjectStream(quint32 streamNumber)
     QBPDFObjectLocker locker(m_objectStreamLock);
     if (!locker || m_unreadObjectStreams.erase(streamNumber) == 0)
         return; // read before, or being read further up this thread
+    const qbpdf::LogScope logScope(diagnosticsSink(), {.objectNumber = streamNumber});
     const QBPDFObjectPtr object = objectWithNumber(streamNumber, 0, true);
     const auto stream = object ? std::dynamic_pointer_cast<QBPDFObjectStream>(object) : nullptr;
     try {

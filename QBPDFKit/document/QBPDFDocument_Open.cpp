@@ -1,5 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include "document/DocumentDiagnostics.h"
+
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -10,6 +12,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFFileReading.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
 
 #include <QFile>
@@ -103,8 +106,11 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &dat
     QByteArray bytes = data;
     Attempt attempt = Attempt::AsGiven;
     QString failure;
+    const auto diagnostics = std::make_shared<qbpdf::DocumentDiagnostics>();
     for (;;) {
         auto document = create();
+        document->m_diagnostics = diagnostics;
+        const qbpdf::LogScope logScope(diagnostics.get());
         document->m_noRemoveImprints = booleanOption(options, QBPDFDocumentOptionNoRemoveImprintsKey);
         document->m_noRemoveRotation = booleanOption(options, QBPDFDocumentOptionNoRemoveRotationKey);
         document->m_repairTry = attempt != Attempt::AsGiven;
@@ -279,6 +285,7 @@ void QBPDFDocument::resetContent()
 
 void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
 {
+    const qbpdf::LogScope logScope(diagnosticsSink());
     resetContent();
     versionAndEOF();
     workTrailer();

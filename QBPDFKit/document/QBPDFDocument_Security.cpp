@@ -6,6 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/NestingGuard.h"
+#include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {
@@ -92,6 +93,8 @@ bool QBPDFDocument::unlockWithPassword(const QString &password)
             return true;
         m_awaitingSetup = false;
     }
+    // The rest of the open: what it logs belongs to this document.
+    const qbpdf::LogScope logScope(diagnosticsSink());
     try {
         runSetupSteps(password);
     } catch (const std::exception &exception) {

@@ -6,6 +6,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/LogScope.h"
 
 QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
                                            quint32 generation)
@@ -170,6 +171,10 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<QBP
 {
     replaceFlags(flags() | QBPDFObjectFlagResolving);
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
+    // An object kept in an object stream has no offset in the file.
+    const bool inFile = !(flags() & QBPDFObjectFlagFromObjectStream);
+    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr,
+                                   {objectNumber(), inFile ? std::optional(m_offset) : std::nullopt});
     // An object stream's decoded bytes live only as long as its placeholders: containers read
     // from them parse at once instead of holding on to bytes that go away.
     if (flags() & QBPDFObjectFlagFromObjectStream)

@@ -14,6 +14,7 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include "support/LogScope.h"
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/QBPDFTextOperandParser.h"
@@ -72,6 +73,8 @@ void QBPDFPage::parseContent()
 {
     std::lock_guard parsing(m_parseLock);
     const auto previousNewStream = potentialNewStream();
+    const auto document = pageDocument();
+    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.objectNumber = objectNumber()});
     const auto streams = contentStreamsForParsing();
     for (quint32 retryCount = 0; retryCount < 2; ++retryCount) {
         const auto structure = QBPDFStreamStructure::create();

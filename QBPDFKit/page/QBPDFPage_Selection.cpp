@@ -6,6 +6,7 @@
 #include "text/QBPDFDataDetector.h"
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/LogScope.h"
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include "text/QBPDFGlyphAdvances.h"
@@ -29,6 +30,7 @@ constexpr double smallestLineHeightMultiple = 0.75;
 void QBPDFPage::prepareForSelection()
 {
     const auto document = pageDocument();
+    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.objectNumber = objectNumber()});
     {
         std::lock_guard selectionGuard(m_prepareForSelectionLock);
         if (m_preparedForSelection)

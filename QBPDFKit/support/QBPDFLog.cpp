@@ -1,8 +1,12 @@
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include "support/LogScope.h"
+
 Q_LOGGING_CATEGORY(qbpdfkitLog, "qbpdfkit")
 
 void QBPDFLog(const QString &line)
 {
-    qCInfo(qbpdfkitLog).noquote() << line;
+    // The document's sink sees the line first, so that it can hold back a line repeated too often.
+    if (const std::optional<QString> written = qbpdf::LogScope::route(line))
+        qCInfo(qbpdfkitLog).noquote() << *written;
 }

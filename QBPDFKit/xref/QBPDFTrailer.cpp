@@ -13,6 +13,7 @@
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/xref/QBPDFXrefView.h>
+#include "support/LogScope.h"
 
 #include <limits>
 #include <map>
@@ -123,6 +124,8 @@ void QBPDFTrailer::read()
 {
     if (!m_hasXref || !m_data)
         return;
+    const auto document = m_document.lock();
+    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.offset = m_xrefOffset});
     const QByteArrayView data(*m_data);
     qsizetype position = qsizetype(std::min<quint64>(m_xrefOffset, quint64(data.size())));
     try {

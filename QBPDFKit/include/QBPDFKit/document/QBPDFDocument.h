@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QBPDFKit/objects/QBPDFObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/support/CostLimitedCache.h>
 #include <QBPDFKit/security/QBPDFStandardSecurityHandler.h>
+#include <QBPDFKit/support/LogSink.h>
 
 #include <QHash>
 #include <QVariantMap>
@@ -22,6 +22,9 @@ class QBPDFFont;
 class QBPDFPage;
 class PlatformPDFDocument;
 class PlatformPDFPage;
+namespace qbpdf {
+class DocumentDiagnostics;
+}
 
 // Open options of QBPDFDocument::initWithData (boolean values; others are ignored).
 // Keep the stored application page objects in the bytes (no display copy).
@@ -192,6 +195,8 @@ public:
     bool secondTry() const { return m_secondTry; }
     // Opened from the renderer's redraw: annotations and form fields are gone.
     bool wasOpenedOnSecondTry() const { return m_wasOpenedOnSecondTry; }
+    // Whether the bytes had to be repaired (or redrawn) before they opened; openAttempt() says which.
+    bool wasRepaired() const { return openAttempt() > 1; }
     bool noRemoveImprints() const { return m_noRemoveImprints; }
     bool noRemoveRotation() const { return m_noRemoveRotation; }
     QString fileURL() const { return m_fileURL; }
@@ -244,6 +249,15 @@ public:
     static QByteArray printPDFWithData(const QByteArray &data);
     // The Kids of an orphan Pages node that can replace a root Pages node that lost its Kids.
     std::optional<QBPDFArrayList> tryRepairingPages();
+
+    // --- Diagnostics (QBPDFDocument.cpp) ---
+    // What the engine logged while reading this document, in order, with the object number and
+    // offset where known; for a repaired document also what made the earlier attempts fail.
+    // Any thread.
+    QList<qbpdf::Diagnostic> diagnostics() const;
+    // The sink that the document's reading paths install with qbpdf::LogScope; it lives as long
+    // as the document.
+    qbpdf::LogSink *diagnosticsSink() const;
 
     // --- Page tree (QBPDFDocument_Pages.cpp) ---
     std::shared_ptr<QBPDFObjectDictionary> pagesObject() const { return m_pagesObject; }
@@ -322,6 +336,10 @@ private:
     // Serialises reading object streams; a lock that answers instead of closing a cycle.
     QBPDFObjectLock m_objectStreamLock;
     std::set<quint32> m_unreadObjectStreams;
+
+    // Shared by the attempts of one open, so the document that opens keeps what made the
+    // earlier ones fail.
+    std::shared_ptr<qbpdf::DocumentDiagnostics> m_diagnostics;
 
     // Opening.
     bool openAttemptOnBytes(const QByteArray &data);

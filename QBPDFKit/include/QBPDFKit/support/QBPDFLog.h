@@ -8,5 +8,7 @@
 Q_DECLARE_LOGGING_CATEGORY(qbpdfkitLog)
 
 // Writes one diagnostic line of the engine through Qt's message handler (category
-// "qbpdfkit"), so that hosts and tests can route or capture it. Thread-safe; never throws.
+// "qbpdfkit"), so that hosts and tests can route or capture it. Inside a qbpdf::LogScope the
+// line also goes to that document's diagnostics, which hold back a line repeated too often.
+// Thread-safe; never throws.
 QBPDFKIT_EXPORT void QBPDFLog(const QString &line);
