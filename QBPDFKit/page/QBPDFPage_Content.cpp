@@ -9,6 +9,7 @@
 #include "objects/QBPDFObjectDictionary.h"
 #include "objects/QBPDFObjectReference.h"
 #include "objects/QBPDFObjectStream.h"
+#include "page/PageContentSink.h"
 #include "page/QBPDFGraphicsState.h"
 #include "parser/QBPDFUtilities.h"
 #include "platform/NotificationCenter.h"
@@ -117,13 +118,27 @@ void QBPDFPage::parseContent()
 void QBPDFPage::parseContentStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                                     const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount)
 {
-    QBPDFContentParser::parseContentStreams(*this, streams, structure, retryCount);
+    qbpdf::PageContentSink sink(*this);
+    QBPDFContentParser::parseContentStreams(sink, streams, structure, retryCount);
 }
 
 std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream,
                                                          QBPDFRange range, QByteArrayView data)
 {
-    return QBPDFTextOperandParser::parseTextBlobs(*this, stream, range, data);
+    const bool rewriting = hasRewritesDictionary();
+    const auto shown = QBPDFTextOperandParser::readOperand(
+        *m_gstate, [this](const QString &name) { return fontWithName(name); }, range, data, rewriting);
+    if (!shown)
+        return nullptr;
+    // The last blob's baseline and the new blob's place in the list are read and set at once.
+    std::lock_guard guard(m_pageLock);
+    const auto blob = QBPDFTextOperandParser::textBlob(*shown, *m_gstate, lastTextBlob(), stream, range, data);
+    if (rewriting && !shown->decoded.codes.isEmpty()) {
+        if (const auto rewrite = QBPDFTextOperandParser::rewriteText(shown->decoded, shown->twoByte, data, range.end()))
+            setRewriteText(quint64(quintptr(blob.get())), *rewrite);
+    }
+    addTextBlob(blob);
+    return blob;
 }
 
 QTransform QBPDFPage::rectTransformForRotation(quint64 angle, const QRectF &bounds)
