@@ -21,9 +21,8 @@ namespace qbpdf {
 
 // What the content parser meets while it reads content, told to whoever consumes it: the page
 // keeps its products, and other consumers (hit-testing, text correction, redaction) can follow
-// the same content without one. The parser calls it on its own thread, once per operator at
-// most, and never while holding a lock of its own; callbacks must not start another parse of
-// the same content.
+// the same content without one. Called on the parsing thread, never while the parser holds a
+// lock.
 class ContentSink
 {
 public:

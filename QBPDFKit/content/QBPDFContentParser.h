@@ -29,8 +29,8 @@ class ContentSink;
 // sink what the content shows and draws.
 //
 // One parser per stream list; it works on its sink's graphics state and runs on the caller's
-// thread. Forms are parsed by nested parsers that share the set of forms
-// being parsed, so a form that draws itself is skipped and nesting stays bounded.
+// thread. Forms are parsed by nested parsers that share the set of forms being parsed, so a
+// form that draws itself is skipped and nesting stays bounded.
 class QBPDFContentParser
 {
 public:

@@ -126,17 +126,19 @@ std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<Q
                                                          QBPDFRange range, QByteArrayView data)
 {
     const bool rewriting = hasRewritesDictionary();
-    const auto shown = QBPDFTextOperandParser::readOperand(
-        *m_gstate, [this](const QString &name) { return fontWithName(name); }, range, data, rewriting);
-    if (!shown)
+    QBPDFTextOperandParser::ShownText shown;
+    const auto fonts = [this](const QString &name) { return fontWithName(name); };
+    if (!QBPDFTextOperandParser::readOperand(*m_gstate, fonts, range, data, rewriting, shown))
         return nullptr;
+    const auto rewrite = rewriting && !shown.decoded.codes.isEmpty()
+        ? QBPDFTextOperandParser::rewriteText(shown.decoded, shown.twoByte, data, range.end())
+        : std::nullopt;
     // The last blob's baseline and the new blob's place in the list are read and set at once.
     std::lock_guard guard(m_pageLock);
-    const auto blob = QBPDFTextOperandParser::textBlob(*shown, *m_gstate, lastTextBlob(), stream, range, data);
-    if (rewriting && !shown->decoded.codes.isEmpty()) {
-        if (const auto rewrite = QBPDFTextOperandParser::rewriteText(shown->decoded, shown->twoByte, data, range.end()))
-            setRewriteText(quint64(quintptr(blob.get())), *rewrite);
-    }
+    const auto blob =
+        QBPDFTextOperandParser::textBlob(std::move(shown), *m_gstate, lastTextBlob(), stream, range, data);
+    if (rewrite)
+        setRewriteText(quint64(quintptr(blob.get())), *rewrite);
     addTextBlob(blob);
     return blob;
 }

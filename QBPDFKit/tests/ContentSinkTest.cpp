@@ -57,16 +57,17 @@ public:
                                             QByteArrayView data) override
     {
         const QBPDFGraphicsState &state = graphicsState();
-        const auto shown = QBPDFTextOperandParser::readOperand(
-            state, [](const QString &) { return nullptr; }, range, data, false);
-        if (!shown)
+        // No fonts: the blob has its place and codes but no text.
+        const auto noFonts = [](const QString &) { return nullptr; };
+        QBPDFTextOperandParser::ShownText shown;
+        if (!QBPDFTextOperandParser::readOperand(state, noFonts, range, data, false, shown))
             return nullptr;
         calls << u"text %1 in %2 %3 at %4,%5"_s.arg(QLatin1StringView(data.sliced(range.location, range.length)),
                                                      state.Tfont())
                      .arg(state.TfontSize())
-                     .arg(shown->origin.x())
-                     .arg(shown->origin.y());
-        return QBPDFTextOperandParser::textBlob(*shown, state, nullptr, stream, range, data);
+                     .arg(shown.origin.x())
+                     .arg(shown.origin.y());
+        return QBPDFTextOperandParser::textBlob(std::move(shown), state, nullptr, stream, range, data);
     }
     void imageDrawn(const std::shared_ptr<QBPDFImage> &image) override
     {

@@ -131,11 +131,9 @@ void insertWordSpaces(QBPDFTextOperandParser::Decoded &decoded, bool twoByte)
     decoded.codes = std::move(spaced);
 }
 
-} // namespace
-
-QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
+// decodeOperand into `decoded`, which is empty: the caller keeps it in place.
+void decodeOperandInto(QByteArrayView operand, double threshold, QBPDFTextOperandParser::Decoded &decoded)
 {
-    Decoded decoded;
     decoded.codes.reserve(operand.size());
     qsizetype position = 0;
     qsizetype end = operand.size();
@@ -166,6 +164,14 @@ QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArray
             ++position;
         }
     }
+}
+
+} // namespace
+
+QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
+{
+    Decoded decoded;
+    decodeOperandInto(operand, threshold, decoded);
     return decoded;
 }
 
@@ -202,31 +208,29 @@ std::optional<QByteArray> QBPDFTextOperandParser::rewriteText(const Decoded &dec
     return text;
 }
 
-std::optional<QBPDFTextOperandParser::ShownText>
-QBPDFTextOperandParser::readOperand(const QBPDFGraphicsState &gstate, const FontLookup &fonts, QBPDFRange range,
-                                    QByteArrayView data, bool keepCodes)
+bool QBPDFTextOperandParser::readOperand(const QBPDFGraphicsState &gstate, const FontLookup &fonts, QBPDFRange range,
+                                         QByteArrayView data, bool keepCodes, ShownText &shown)
 {
     if (range.length <= 0)
-        return std::nullopt;
+        return false;
     if (range.location < 0 || range.end() > data.size()) {
         QBPDFLog(u"Failed to parse text blob. Content out of range."_s);
-        return std::nullopt;
+        return false;
     }
     const QByteArrayView operand = data.sliced(range.location, range.length);
-    std::optional<ShownText> shown(std::in_place);
     const double fontSize = gstate.TfontSize();
     const auto textSpace =
         QBPDFAffineMatrix::withValues(fontSize * gstate.ThorizontalScaling(), 0, 0, fontSize, 0, gstate.Trise());
     const auto textMatrix = QBPDFAffineMatrix::of(gstate.textMatrix());
     const auto ctm = QBPDFAffineMatrix::of(gstate.CTM());
     const QBPDFAffineMatrix textRendering = textSpace * textMatrix * ctm;
-    shown->origin = QPointF(textRendering.dx, textRendering.dy);
+    shown.origin = QPointF(textRendering.dx, textRendering.dy);
     // Where the text's x axis points left in display space, its glyphs follow each other leftwards.
-    shown->runsLeftward = textRendering.m11 < 0;
+    shown.runsLeftward = textRendering.m11 < 0;
 
     const QString &fontName = gstate.Tfont();
     const auto font = fontName.isNull() ? nullptr : fonts(fontName);
-    shown->twoByte = font && font->isTwoByte();
+    shown.twoByte = font && font->isTwoByte();
     const double fontAscent = font ? font->ascent() : 0;
     const double fontDescent = font ? font->descent() : 0;
 
@@ -238,26 +242,26 @@ QBPDFTextOperandParser::readOperand(const QBPDFGraphicsState &gstate, const Font
     };
     // Glyphs turned upside down (a negative font size, a mirroring matrix) hang from the
     // baseline: their ascent reaches below it and their descent above.
-    shown->hangsBelow = scale.m22 < 0;
-    shown->ascent = extent(shown->hangsBelow ? fontDescent : fontAscent);
-    shown->descent = -extent(shown->hangsBelow ? fontAscent : fontDescent);
+    shown.hangsBelow = scale.m22 < 0;
+    shown.ascent = extent(shown.hangsBelow ? fontDescent : fontAscent);
+    shown.descent = -extent(shown.hangsBelow ? fontAscent : fontDescent);
 
     const double spaceWidth = font ? font->widthForGlyph(32) : 0;
-    Decoded &decoded = shown->decoded;
-    decoded = decodeOperand(operand, spaceWidth * 0.5 * 100 + 50);
+    Decoded &decoded = shown.decoded;
+    decodeOperandInto(operand, spaceWidth * 0.5 * 100 + 50, decoded);
     // An array of adjustments alone still moves the text: a blob without text that wide.
     if (decoded.codes.isEmpty() && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
-        return std::nullopt;
+        return false;
     if (font && !decoded.codes.isEmpty()) {
         // Wide moves stand for word spaces where the text has none of its own.
         if (!decoded.spacePositions.isEmpty() && !keepCodes && !font->showsSpace(decoded.codeBytes()))
-            insertWordSpaces(decoded, shown->twoByte);
-        shown->text = font->stringForData(decoded.codeBytes());
+            insertWordSpaces(decoded, shown.twoByte);
+        shown.text = font->stringForData(decoded.codeBytes());
     }
-    return shown;
+    return true;
 }
 
-std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::textBlob(const ShownText &shown,
+std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::textBlob(ShownText &&shown,
                                                                 const QBPDFGraphicsState &gstate,
                                                                 const std::shared_ptr<QBPDFTextBlob> &lastBlob,
                                                                 const std::shared_ptr<QBPDFObjectStream> &stream,
@@ -271,7 +275,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::textBlob(const ShownText 
         lastBlob && (shown.runsLeftward || lastBlob->runsLeftward()) && lastBlob->textOrigin() == location;
     const bool adjustmentsOnly = shown.decoded.codes.isEmpty();
     const auto blob = QBPDFTextBlob::textBlobAt(location, shown.ascent, shown.descent, gstate, stream, range,
-                                                adjustmentsOnly ? QString(u""_s) : shown.text, data);
+                                                adjustmentsOnly ? QString(u""_s) : std::move(shown.text), data);
     blob->setRunsLeftward(shown.runsLeftward);
     blob->setHangsBelow(shown.hangsBelow);
     if (adjustmentsOnly)

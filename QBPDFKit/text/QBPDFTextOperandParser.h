@@ -54,14 +54,17 @@ public:
         bool hangsBelow = false;
     };
     // Reads the operand at `range` of `data` as shown in `gstate`, in the font `fonts` finds
-    // under its Tfont. None for an empty range, a range outside the data (logged) or an operand
-    // that shows nothing. `keepCodes` (while operators are rewritten) puts in no word spaces.
-    static std::optional<ShownText> readOperand(const QBPDFGraphicsState &gstate, const FontLookup &fonts,
-                                                QBPDFRange range, QByteArrayView data, bool keepCodes);
+    // under its Tfont, into `shown` (a new one: it runs for every text operator, so its buffers
+    // are filled in place). False for an empty range, a range outside the data (logged) or an
+    // operand that shows nothing. `keepCodes` (while operators are rewritten) puts in no word
+    // spaces.
+    static bool readOperand(const QBPDFGraphicsState &gstate, const FontLookup &fonts, QBPDFRange range,
+                            QByteArrayView data, bool keepCodes, ShownText &shown);
     // The blob of the shown text for the operand at `range` of `data`, the decoded data of
     // `stream`: on the baseline of `lastBlob` (the blob shown before, or none) when within 0.05
-    // of it, and continuing it when either runs leftward from the same origin.
-    static std::shared_ptr<QBPDFTextBlob> textBlob(const ShownText &shown, const QBPDFGraphicsState &gstate,
+    // of it, and continuing it when either runs leftward from the same origin. The text moves
+    // into the blob.
+    static std::shared_ptr<QBPDFTextBlob> textBlob(ShownText &&shown, const QBPDFGraphicsState &gstate,
                                                    const std::shared_ptr<QBPDFTextBlob> &lastBlob,
                                                    const std::shared_ptr<QBPDFObjectStream> &stream, QBPDFRange range,
                                                    QByteArrayView data);
