@@ -1,8 +1,8 @@
 #include "content/QBPDFContentParser.h"
 
+#include "content/ContentSink.h"
 #include "content/QBPDFContentPath.h"
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -11,11 +11,11 @@
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/QBPDFParseArena.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include "objects/QBPDFLexer.h"
 
 #include <QColor>
 #include <algorithm>
@@ -86,42 +86,27 @@ QColor colorWithComponents(std::span<const double> components, quint8 colorSpace
     return QColor::fromRgbF(float(at(0)), float(at(0)), float(at(0)));
 }
 
-bool usesJBIG2(const QBPDFObjectStream &image)
-{
-    const QBPDFObjectPtr filter = image.object(u"Filter"_s);
-    if (const auto name = filter ? filter->asName() : nullptr)
-        return name->stringValue() == u"JBIG2Decode"_s;
-    const auto array = filter ? filter->asArray() : nullptr;
-    if (!array)
-        return false;
-    const QBPDFArrayList filters = array->arrayValue();
-    return std::any_of(filters.cbegin(), filters.cend(), [](const QBPDFObjectPtr &element) {
-        return QBPDFStringValueOf(element ? element->resolvedObject() : nullptr) == u"JBIG2Decode"_s;
-    });
-}
-
 } // namespace
 
-QBPDFContentParser::QBPDFContentParser(QBPDFPage &page, const std::shared_ptr<QBPDFStreamStructure> &structure,
+QBPDFContentParser::QBPDFContentParser(qbpdf::ContentSink &sink, const std::shared_ptr<QBPDFStreamStructure> &structure,
                                        quint32 retryCount, FormStack &formStack)
-    : m_page(page)
-    , m_document(page.pageDocument())
+    : m_sink(sink)
+    , m_document(sink.document())
     , m_structure(structure)
     , m_retryCount(retryCount)
     , m_formStack(formStack)
 {
-    if (!m_document)
-        m_document = QBPDFDocument::create(); // reads operands of a page without a document
 }
 
-void QBPDFContentParser::parseContentStreams(QBPDFPage &page, const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
+void QBPDFContentParser::parseContentStreams(qbpdf::ContentSink &sink,
+                                             const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                                              const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount)
 {
     // The tree is made in an arena of its own (a form's parse shares its page's).
     QBPDFParseArena::Scope arena;
     FormStack formStack;
-    QBPDFContentParser(page, structure, retryCount, formStack).parse(streams, true);
-    page.setParseTreeBytes(QBPDFParseArena::current()->reservedBytes());
+    QBPDFContentParser(sink, structure, retryCount, formStack).parse(streams, true);
+    sink.parseTreeBuilt(QBPDFParseArena::current()->reservedBytes());
 }
 
 void QBPDFContentParser::parse(const QList<std::shared_ptr<QBPDFObjectStream>> &streams, bool isPage)
@@ -143,14 +128,12 @@ void QBPDFContentParser::parse(const QList<std::shared_ptr<QBPDFObjectStream>> &
 
 void QBPDFContentParser::setUpDisplaySpace()
 {
-    const QRectF media = m_page.mediaBox();
-    const QRectF visible = (m_page.hasCropBox() ? m_page.cropBox() : media).intersected(media);
-    const auto gstate = m_page.gstate();
-    // The visible box's lower-left corner becomes the origin.
-    QTransform ctm = QTransform::fromTranslate(-visible.x(), -visible.y()) * gstate->CTM();
-    if (m_page.hasRotationAngle())
-        ctm = ctm * QBPDFPage::rectTransformForRotation(m_page.rotationAngle(), QRectF(QPointF(), visible.size()));
-    gstate->setCTM(ctm);
+    const qbpdf::ContentSink::DisplaySpace space = m_sink.displaySpace();
+    QBPDFGraphicsState &gstate = m_sink.graphicsState();
+    QTransform ctm = QTransform::fromTranslate(-space.visibleOrigin.x(), -space.visibleOrigin.y()) * gstate.CTM();
+    if (space.turn)
+        ctm = ctm * *space.turn;
+    gstate.setCTM(ctm);
 }
 
 void QBPDFContentParser::joinStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams)
@@ -164,7 +147,7 @@ void QBPDFContentParser::joinStreams(const QList<std::shared_ptr<QBPDFObjectStre
         if (dictionary && dictionary->object(u"FolvexMarker"_s))
             content->append(' ');
         m_ranges.push_back({location, content->size() - location});
-        m_page.setCacheCost(m_page.cacheCost() + quint64(content->size() - location));
+        m_sink.contentRead(quint64(content->size() - location));
     }
     m_content = content;
     m_bytes = QByteArrayView(*m_content);
@@ -177,8 +160,8 @@ void QBPDFContentParser::applyFormMatrix()
     const QBPDFObjectPtr matrix = m_streams.first()->object(u"Matrix"_s);
     if (!matrix)
         return;
-    const auto gstate = m_page.gstate();
-    gstate->setCTM(CGAffineTransformFromQBPDFObjectArray(matrix->resolvedObject()) * gstate->CTM());
+    QBPDFGraphicsState &gstate = m_sink.graphicsState();
+    gstate.setCTM(CGAffineTransformFromQBPDFObjectArray(matrix->resolvedObject()) * gstate.CTM());
 }
 
 void QBPDFContentParser::run()
@@ -253,13 +236,13 @@ std::shared_ptr<QBPDFObjectName> QBPDFContentParser::resourceNameOf(Operand oper
     auto name = nameOf(operand);
     if (name && !name->stringValue().isEmpty())
         return name;
-    QBPDFLog(u"invalid %1 name was encountered on document page %2, skipping it."_s.arg(QLatin1StringView(kind)).arg(m_page.pageNumber()));
+    QBPDFLog(u"invalid %1 name was encountered on document page %2, skipping it."_s.arg(QLatin1StringView(kind)).arg(m_sink.pageNumber()));
     return nullptr;
 }
 
 QBPDFObjectPtr QBPDFContentParser::objectOf(Operand operand) const
 {
-    return m_document->objectAtOffset(quint64(operand.start), m_content, QBPDFParseOptionContainerElement, 0, 0);
+    return QBPDFLexer::objectAtOffset(m_document, m_content, quint64(operand.start), QBPDFParseOptionContainerElement);
 }
 
 QTransform QBPDFContentParser::matrixOf(int n) const
@@ -295,7 +278,6 @@ void QBPDFContentParser::addElement(qsizetype dataStart, qsizetype dataEnd, Add 
 
 bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
 {
-    const auto &gstate = m_page.gstate();
     const auto &structure = m_structure;
     const qsizetype start = token.start;
     const qsizetype end = token.end();
@@ -311,7 +293,8 @@ bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
         if (!hasOperands(6))
             return false;
         const QTransform matrix = matrixOf(6);
-        gstate->setCTM(matrix * gstate->CTM());
+        QBPDFGraphicsState &gstate = m_sink.graphicsState();
+        gstate.setCTM(matrix * gstate.CTM());
         addElement(e0(6), end, [&] { structure->addWithTransform(matrix); });
         return true;
     }
@@ -364,7 +347,7 @@ bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
         return true;
     }
     if (op == "BT") {
-        gstate->setTextAndLineMatrix(QTransform());
+        m_sink.graphicsState().setTextAndLineMatrix(QTransform());
         addElement(start, end, [&] { structure->beginText(); });
         return true;
     }
@@ -388,10 +371,10 @@ bool QBPDFContentParser::handleModelledOperator(Op op, const Token &token)
 bool QBPDFContentParser::handleSaveOrRestore(const Token &token)
 {
     if (m_bytes[token.start] == 'q') {
-        m_page.pushGraphicsStateOnStack();
+        m_sink.saveGraphicsState();
         addElement(token.start, token.end(), [&] { m_structure->pushStack(); });
     } else {
-        m_page.popGraphicsStateFromStack();
+        m_sink.restoreGraphicsState();
         addElement(token.start, token.end(), [&] { m_structure->popStack(); });
     }
     return true;
@@ -399,7 +382,7 @@ bool QBPDFContentParser::handleSaveOrRestore(const Token &token)
 
 bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token)
 {
-    const auto &gstate = m_page.gstate();
+    QBPDFGraphicsState &gstate = m_sink.graphicsState();
     const auto &structure = m_structure;
     const qsizetype end = token.end();
     switch (second) {
@@ -415,23 +398,23 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
         addElement(operand(0, 1).start, end, [&] {
             switch (second) {
             case 'c':
-                gstate->setTcharSpacing(number);
+                gstate.setTcharSpacing(number);
                 structure->addWithCharSpacing(value);
                 break;
             case 'w':
-                gstate->setTwordSpacing(number);
+                gstate.setTwordSpacing(number);
                 structure->addWithWordSpacing(value);
                 break;
             case 'z':
-                gstate->setThorizontalScaling(number);
+                gstate.setThorizontalScaling(number);
                 structure->addWithHScale(value);
                 break;
             case 'L':
-                gstate->setTleading(number);
+                gstate.setTleading(number);
                 structure->addWithLeading(value);
                 break;
             default:
-                gstate->setTrise(number);
+                gstate.setTrise(number);
                 structure->addWithTextRise(value);
                 break;
             }
@@ -445,8 +428,8 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
         if (!name)
             return false;
         const auto size = realOf(operand(1, 2));
-        gstate->setTfont(name->stringValue());
-        gstate->setTfontSize(float(size->realValue()));
+        gstate.setTfont(name->stringValue());
+        gstate.setTfontSize(float(size->realValue()));
         addElement(operand(0, 2).start, end, [&] { structure->addWithFont(name, size); });
         return true;
     }
@@ -454,7 +437,7 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
         if (!hasOperands(1))
             return false;
         const auto mode = quint8(qint64(numberOf(operand(0, 1))) & 0xFF);
-        gstate->setTmode(mode);
+        gstate.setTmode(mode);
         addElement(operand(0, 1).start, end, [&] { structure->addWithTextRenderMode(mode); });
         return true;
     }
@@ -465,8 +448,8 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
         const auto tx = realOf(operand(0, 2));
         const auto ty = realOf(operand(1, 2));
         if (second == 'D')
-            gstate->setTleading(float(-ty->realValue()));
-        m_page.handleTd(tx->realValue(), ty->realValue());
+            gstate.setTleading(float(-ty->realValue()));
+        gstate.moveToNextLine(tx->realValue(), ty->realValue());
         addElement(operand(0, 2).start, end,
                    [&] { second == 'D' ? structure->addWithTD(tx, ty) : structure->addWithTd(tx, ty); });
         return true;
@@ -475,12 +458,12 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
         if (!hasOperands(6))
             return false;
         const QTransform matrix = matrixOf(6);
-        gstate->setTextAndLineMatrix(matrix);
+        gstate.setTextAndLineMatrix(matrix);
         addElement(operand(0, 6).start, end, [&] { structure->addWithTextMatrix(matrix); });
         return true;
     }
     case '*':
-        m_page.handleTd(0, -double(gstate->Tleading()));
+        gstate.moveToNextLine(0, -double(gstate.Tleading()));
         addElement(token.start, end, [&] { structure->addTStar(); });
         return true;
     default:
@@ -490,7 +473,7 @@ bool QBPDFContentParser::handleTextStateOperator(char second, const Token &token
 
 bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
 {
-    const auto &gstate = m_page.gstate();
+    QBPDFGraphicsState &gstate = m_sink.graphicsState();
     const bool stroking = op.size() >= 1 && (op[0] == 'G' || op[0] == 'R' || op[0] == 'K' || op[0] == 'S');
     int count = 0;
     QBPDFColorSpace colorSpace = 0;
@@ -505,7 +488,7 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
     } else if (op == "SC" || op == "sc") {
         // As many components as were given, up to four, in the current colour space.
         count = std::min(m_operandCount, 4);
-        const quint8 current = stroking ? gstate->strokeColorSpace() : gstate->nonstrokeColorSpace();
+        const quint8 current = stroking ? gstate.strokeColorSpace() : gstate.nonstrokeColorSpace();
         std::array<double, 4> components{};
         QBPDFArrayList reals;
         for (int i = 0; i < count; ++i) {
@@ -513,7 +496,7 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
             components[size_t(i)] = reals.back()->realValue();
         }
         const QColor color = colorWithComponents(std::span(components).first(size_t(count)), current);
-        stroking ? gstate->setStrokeColor(color) : gstate->setNonstrokeColor(color);
+        stroking ? gstate.setStrokeColor(color) : gstate.setNonstrokeColor(color);
         addElement(count ? operand(0, count).start : token.start, token.end(),
                    [&] { m_structure->addWithSc(QBPDFMakeArray(reals), stroking); });
         return true;
@@ -531,11 +514,11 @@ bool QBPDFContentParser::handleColorOperator(Op op, const Token &token)
     }
     const QColor color = colorWithComponents(std::span(components).first(size_t(count)), colorSpace);
     if (stroking) {
-        gstate->setStrokeColorSpace(colorSpace);
-        gstate->setStrokeColor(color);
+        gstate.setStrokeColorSpace(colorSpace);
+        gstate.setStrokeColor(color);
     } else {
-        gstate->setNonstrokeColorSpace(colorSpace);
-        gstate->setNonstrokeColor(color);
+        gstate.setNonstrokeColorSpace(colorSpace);
+        gstate.setNonstrokeColor(color);
     }
     addElement(operand(0, count).start, token.end(), [&] { m_structure->addWithColorSpace(colorSpace, reals, stroking); });
     return true;
@@ -568,8 +551,8 @@ bool QBPDFContentParser::handleColorSpace(bool stroking, const Token &token)
         if (code == otherColorSpace)
             return true;
     }
-    const auto gstate = m_page.gstate();
-    stroking ? gstate->setStrokeColorSpace(code) : gstate->setNonstrokeColorSpace(code);
+    QBPDFGraphicsState &gstate = m_sink.graphicsState();
+    stroking ? gstate.setStrokeColorSpace(code) : gstate.setNonstrokeColorSpace(code);
     return true;
 }
 
@@ -582,7 +565,7 @@ bool QBPDFContentParser::handleExtGState(const Token &token)
     const auto extGState = entry ? entry->asDictionary() : nullptr;
     if (!extGState)
         return false;
-    m_page.gstate()->setValuesFromDict(extGState);
+    m_sink.graphicsState().setValuesFromDict(extGState);
     setFontFromExtGState(name->stringValue(), extGState);
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithGs(name); });
     return true;
@@ -600,10 +583,10 @@ void QBPDFContentParser::setFontFromExtGState(const QString &stateName, const st
         return;
     // The font has no name among the /Font resources: it is kept under one made from the state's.
     const QString fontKey = u"ExtGState "_s + stateName;
-    m_page.setupFontInfoWithDictionary(QBPDFMakeDictionary({{fontKey, fontAndSize[0]}}), QString());
-    const auto gstate = m_page.gstate();
-    gstate->setTfont(fontKey);
-    gstate->setTfontSize(float(*size));
+    m_sink.fontSelected(fontKey, fontAndSize[0]);
+    QBPDFGraphicsState &gstate = m_sink.graphicsState();
+    gstate.setTfont(fontKey);
+    gstate.setTfontSize(float(*size));
 }
 
 bool QBPDFContentParser::handleMarkedContentOperator(Op op, const Token &token)
@@ -661,7 +644,7 @@ bool QBPDFContentParser::handleMarkedContentOperator(Op op, const Token &token)
 
 QPointF QBPDFContentParser::mapped(Operand x, Operand y) const
 {
-    return m_page.gstate()->CTM().map(QPointF(numberOf(x), numberOf(y)));
+    return m_sink.graphicsState().CTM().map(QPointF(numberOf(x), numberOf(y)));
 }
 
 void QBPDFContentParser::endPath()
@@ -699,7 +682,7 @@ bool QBPDFContentParser::handlePathOperator(Op op, const Token &token)
         const double y = numberOf(operand(1, 4));
         const double w = numberOf(operand(2, 4));
         const double h = numberOf(operand(3, 4));
-        const QTransform ctm = m_page.gstate()->CTM();
+        const QTransform ctm = m_sink.graphicsState().CTM();
         m_path.moveTo(ctm.map(QPointF(x, y)));
         m_path.lineTo(ctm.map(QPointF(x + w, y)));
         m_path.lineTo(ctm.map(QPointF(x + w, y + h)));
@@ -752,6 +735,7 @@ bool QBPDFContentParser::paintPath(const Token &token, bool clip)
     addElement(start, token.end(), [&] {
         clip ? m_structure->addWithClipPath(contentPath) : m_structure->addWithPath(contentPath);
     });
+    m_sink.pathPainted(contentPath);
     return true;
 }
 
@@ -764,12 +748,12 @@ bool QBPDFContentParser::handleTextShowingOperator(Op op, const Token &token)
     const int count = doubleQuote ? 3 : 1;
     if (!hasOperands(count))
         return false;
-    const auto &gstate = m_page.gstate();
+    QBPDFGraphicsState &gstate = m_sink.graphicsState();
     if (singleQuote || doubleQuote)
-        m_page.handleTd(0, -double(gstate->Tleading()));
+        gstate.moveToNextLine(0, -double(gstate.Tleading()));
     if (doubleQuote) {
-        gstate->setTwordSpacing(float(numberOf(operand(0, 3))));
-        gstate->setTcharSpacing(float(numberOf(operand(1, 3))));
+        gstate.setTwordSpacing(float(numberOf(operand(0, 3))));
+        gstate.setTcharSpacing(float(numberOf(operand(1, 3))));
     }
     const Operand text = operand(count - 1, count);
     const qsizetype index = streamIndexAtPosition(text.start);
@@ -777,8 +761,8 @@ bool QBPDFContentParser::handleTextShowingOperator(Op op, const Token &token)
     const StreamRange range = m_ranges[size_t(index)];
     // The numbers of the double quote stay in the data before the element.
     endDataAt(text.start);
-    const auto blob = m_page.parseTextBlobs(stream, {text.start - range.location, text.length},
-                                            m_bytes.sliced(range.location, range.length));
+    const auto blob = m_sink.showText(stream, {text.start - range.location, text.length},
+                                      m_bytes.sliced(range.location, range.length));
     if (!blob) {
         // The operand and operator go on in the next data run, after what was flushed.
         markDataAfter(text.start);
@@ -803,7 +787,7 @@ bool QBPDFContentParser::handleDo(const Token &token)
     const auto xObject = entry ? entry->asStream() : nullptr;
     if (!xObject) {
         QBPDFLog(u"illegal xobject with name \"%1\" was encountered on document page %2, skipping it."_s.arg(text).arg(
-            m_page.pageNumber()));
+            m_sink.pageNumber()));
         return false;
     }
     const QBPDFObjectPtr subtypeEntry = xObject->object(u"Subtype"_s);
@@ -822,42 +806,36 @@ bool QBPDFContentParser::handleForm(const QString &name, const std::shared_ptr<Q
     if (m_formStack.forms.contains(form.get()) || m_formStack.depth >= maximumFormDepth) {
         QBPDFLog(u"Form XObject \"%1\" is already being drawn or nested too deep on document page %2; not read again."_s
                      .arg(name)
-                     .arg(m_page.pageNumber()));
+                     .arg(m_sink.pageNumber()));
         return false;
     }
-    const auto dictionary = form->dictionary();
-    if (const QBPDFObjectPtr resources = dictionary ? dictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr)
-        m_page.setupFontInfo(resources, name);
-    m_page.pushGraphicsStateOnStack();
+    m_sink.beginForm(name, form);
+    m_sink.saveGraphicsState();
     const auto formStructure = QBPDFStreamStructure::create();
     {
         const FormEntry entered(m_formStack, form.get());
-        QBPDFContentParser(m_page, formStructure, 0, m_formStack).parse({form}, false);
+        QBPDFContentParser(m_sink, formStructure, 0, m_formStack).parse({form}, false);
     }
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithDoX(name, formStructure); });
-    m_page.popGraphicsStateFromStack();
-    const QBPDFObjectPtr groupEntry = dictionary ? dictionary->object(u"Group"_s) : nullptr;
-    const auto group = groupEntry ? groupEntry->asDictionary() : nullptr;
-    if (group && QBPDFStringValueOf(group->object(u"S"_s)) == u"Transparency"_s)
-        m_page.setHasTransparencyGroup(true);
+    m_sink.restoreGraphicsState();
+    m_sink.endForm(form);
     return true;
 }
 
 bool QBPDFContentParser::handleImage(const QString &name, const std::shared_ptr<QBPDFObjectStream> &xObject,
                                      const Token &token)
 {
-    if (!m_page.hasJBIG2Streams() && usesJBIG2(*xObject))
-        m_page.setHasJBIG2Streams(true);
-    const QRectF place = m_page.gstate()->CTM().mapRect(QRectF(0, 0, 1, 1));
+    const QBPDFGraphicsState &gstate = m_sink.graphicsState();
+    const QRectF place = gstate.CTM().mapRect(QRectF(0, 0, 1, 1));
     const auto image = QBPDFImage::imageWithXObject(xObject);
     image->setX(place.x());
     image->setY(place.y());
     image->setWidth(place.width());
     image->setHeight(place.height());
     image->setName(name);
-    image->setGstate(m_page.gstate());
+    image->setGstate(std::make_shared<QBPDFGraphicsState>(gstate));
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithImage(image); });
-    m_page.addImage(image);
+    m_sink.imageDrawn(image);
     return true;
 }
 
@@ -880,8 +858,7 @@ QBPDFObjectPtr QBPDFContentParser::resourcesAtPosition(qsizetype position) const
         if (const QBPDFObjectPtr own = holder ? holder->object(u"Resources"_s) : nullptr)
             return own;
     }
-    const auto pageDictionary = m_page.pageDictionary();
-    return pageDictionary ? pageDictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
+    return m_sink.inheritedResources();
 }
 
 QBPDFObjectPtr QBPDFContentParser::resourceEntry(qsizetype position, const QString &category, const QString &name) const

@@ -15,26 +15,29 @@ class QBPDFContentPath;
 class QBPDFObjectName;
 class QBPDFObjectReal;
 class QBPDFObjectStream;
-class QBPDFPage;
 class QBPDFStreamStructure;
+
+namespace qbpdf {
+class ContentSink;
+}
 
 // Reads a page's content streams, or a form XObject they draw, operator by operator into a
 // content structure: the operators it models become elements, everything else (unknown
 // operators, comments, path construction, inline images) stays byte for byte in data runs.
-// On the way it keeps the page's graphics state, places paths, images and forms in display
-// space (origin at the visible box's lower-left corner, page rotation applied), and makes a
-// text blob for each text-showing operator.
+// On the way it keeps the sink's graphics state, places paths, images and forms in display
+// space (origin at the visible box's lower-left corner, page rotation applied), and tells the
+// sink what the content shows and draws.
 //
-// One parser per stream list; it works on its page's graphics state and product lists and
-// runs on the caller's thread. Forms are parsed by nested parsers that share the set of forms
-// being parsed, so a form that draws itself is skipped and nesting stays bounded.
+// One parser per stream list; it works on its sink's graphics state and runs on the caller's
+// thread. Forms are parsed by nested parsers that share the set of forms being parsed, so a
+// form that draws itself is skipped and nesting stays bounded.
 class QBPDFContentParser
 {
 public:
     // Fills `structure` from the decoded content of `streams` (the page's gathered streams).
     // Retry count 1 delimits inline images by the last "EI" instead of the first. Throws what
     // the object reader throws for a malformed operand.
-    static void parseContentStreams(QBPDFPage &page, const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
+    static void parseContentStreams(qbpdf::ContentSink &sink, const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                                     const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount);
 
     // Forms nest at most this deep; deeper ones stay unparsed in the data.
@@ -101,8 +104,8 @@ private:
         const QBPDFObjectStream *form;
     };
 
-    QBPDFContentParser(QBPDFPage &page, const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount,
-                       FormStack &formStack);
+    QBPDFContentParser(qbpdf::ContentSink &sink, const std::shared_ptr<QBPDFStreamStructure> &structure,
+                       quint32 retryCount, FormStack &formStack);
     void parse(const QList<std::shared_ptr<QBPDFObjectStream>> &streams, bool isPage);
     void setUpDisplaySpace();
     void joinStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams);
@@ -161,7 +164,7 @@ private:
     void startPathIfNone(qsizetype start);
     bool paintPath(const QBPDFContentTokenizer::Token &token, bool clip);
 
-    QBPDFPage &m_page;
+    qbpdf::ContentSink &m_sink;
     std::shared_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFStreamStructure> m_structure;
     quint32 m_retryCount;

@@ -187,6 +187,11 @@ void QBPDFGraphicsState::setTextAndLineMatrix(const QTransform &matrix)
     m_textLineMatrix = m_textMatrix;
 }
 
+void QBPDFGraphicsState::moveToNextLine(double tx, double ty)
+{
+    setTextAndLineMatrix(QTransform::fromTranslate(tx, ty) * m_textLineMatrix);
+}
+
 quint8 QBPDFGraphicsState::strokeColorSpace() const { return m_strokeColorSpace; }
 void QBPDFGraphicsState::setStrokeColorSpace(quint8 code) { m_strokeColorSpace = code; }
 quint8 QBPDFGraphicsState::nonstrokeColorSpace() const { return m_nonstrokeColorSpace; }

@@ -15,6 +15,7 @@
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogScope.h"
+#include "page/PageContentSink.h"
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/QBPDFTextOperandParser.h"
@@ -104,13 +105,29 @@ void QBPDFPage::parseContent()
 void QBPDFPage::parseContentStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                                     const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount)
 {
-    QBPDFContentParser::parseContentStreams(*this, streams, structure, retryCount);
+    qbpdf::PageContentSink sink(*this);
+    QBPDFContentParser::parseContentStreams(sink, streams, structure, retryCount);
 }
 
 std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream,
                                                          QBPDFRange range, QByteArrayView data)
 {
-    return QBPDFTextOperandParser::parseTextBlobs(*this, stream, range, data);
+    const bool rewriting = hasRewritesDictionary();
+    QBPDFTextOperandParser::ShownText shown;
+    const auto fonts = [this](const QString &name) { return fontWithName(name); };
+    if (!QBPDFTextOperandParser::readOperand(*m_gstate, fonts, range, data, rewriting, shown))
+        return nullptr;
+    const auto rewrite = rewriting && !shown.decoded.codes.isEmpty()
+        ? QBPDFTextOperandParser::rewriteText(shown.decoded, shown.twoByte, data, range.end())
+        : std::nullopt;
+    // The last blob's baseline and the new blob's place in the list are read and set at once.
+    std::lock_guard guard(m_pageLock);
+    const auto blob =
+        QBPDFTextOperandParser::textBlob(std::move(shown), *m_gstate, lastTextBlob(), stream, range, data);
+    if (rewrite)
+        setRewriteText(quint64(quintptr(blob.get())), *rewrite);
+    addTextBlob(blob);
+    return blob;
 }
 
 QTransform QBPDFPage::rectTransformForRotation(quint64 angle, const QRectF &bounds)

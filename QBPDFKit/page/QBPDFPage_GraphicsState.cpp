@@ -19,8 +19,7 @@ void QBPDFPage::popGraphicsStateFromStack()
 
 void QBPDFPage::handleTd(double tx, double ty)
 {
-    const QTransform lineMatrix = QTransform::fromTranslate(tx, ty) * m_gstate->textLineMatrix();
-    m_gstate->setTextAndLineMatrix(lineMatrix);
+    m_gstate->moveToNextLine(tx, ty);
 }
 
 double QBPDFPage::fontSizeFromGraphicsState(const QBPDFGraphicsState *state)

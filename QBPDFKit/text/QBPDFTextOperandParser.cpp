@@ -3,7 +3,6 @@
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/geometry/QBPDFAffineMatrix.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
@@ -132,11 +131,9 @@ void insertWordSpaces(QBPDFTextOperandParser::Decoded &decoded, bool twoByte)
     decoded.codes = std::move(spaced);
 }
 
-} // namespace
-
-QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
+// decodeOperand into `decoded`, which is empty: the caller keeps it in place.
+void decodeOperandInto(QByteArrayView operand, double threshold, QBPDFTextOperandParser::Decoded &decoded)
 {
-    Decoded decoded;
     decoded.codes.reserve(operand.size());
     qsizetype position = 0;
     qsizetype end = operand.size();
@@ -167,6 +164,14 @@ QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArray
             ++position;
         }
     }
+}
+
+} // namespace
+
+QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
+{
+    Decoded decoded;
+    decodeOperandInto(operand, threshold, decoded);
     return decoded;
 }
 
@@ -203,31 +208,29 @@ std::optional<QByteArray> QBPDFTextOperandParser::rewriteText(const Decoded &dec
     return text;
 }
 
-std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage &page,
-                                                                      const std::shared_ptr<QBPDFObjectStream> &stream,
-                                                                      QBPDFRange range, QByteArrayView data)
+bool QBPDFTextOperandParser::readOperand(const QBPDFGraphicsState &gstate, const FontLookup &fonts, QBPDFRange range,
+                                         QByteArrayView data, bool keepCodes, ShownText &shown)
 {
     if (range.length <= 0)
-        return nullptr;
+        return false;
     if (range.location < 0 || range.end() > data.size()) {
         QBPDFLog(u"Failed to parse text blob. Content out of range."_s);
-        return nullptr;
+        return false;
     }
     const QByteArrayView operand = data.sliced(range.location, range.length);
-    const auto &gstate = page.gstate();
-    const double fontSize = gstate->TfontSize();
+    const double fontSize = gstate.TfontSize();
     const auto textSpace =
-        QBPDFAffineMatrix::withValues(fontSize * gstate->ThorizontalScaling(), 0, 0, fontSize, 0, gstate->Trise());
-    const auto textMatrix = QBPDFAffineMatrix::of(gstate->textMatrix());
-    const auto ctm = QBPDFAffineMatrix::of(gstate->CTM());
+        QBPDFAffineMatrix::withValues(fontSize * gstate.ThorizontalScaling(), 0, 0, fontSize, 0, gstate.Trise());
+    const auto textMatrix = QBPDFAffineMatrix::of(gstate.textMatrix());
+    const auto ctm = QBPDFAffineMatrix::of(gstate.CTM());
     const QBPDFAffineMatrix textRendering = textSpace * textMatrix * ctm;
-    const QPointF origin(textRendering.dx, textRendering.dy);
+    shown.origin = QPointF(textRendering.dx, textRendering.dy);
     // Where the text's x axis points left in display space, its glyphs follow each other leftwards.
-    const bool runsLeftward = textRendering.m11 < 0;
+    shown.runsLeftward = textRendering.m11 < 0;
 
-    const QString &fontName = gstate->Tfont();
-    const auto font = fontName.isNull() ? nullptr : page.fontWithName(fontName);
-    const bool twoByte = font && font->isTwoByte();
+    const QString &fontName = gstate.Tfont();
+    const auto font = fontName.isNull() ? nullptr : fonts(fontName);
+    shown.twoByte = font && font->isTwoByte();
     const double fontAscent = font ? font->ascent() : 0;
     const double fontDescent = font ? font->descent() : 0;
 
@@ -239,46 +242,45 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::parseTextBlobs(QBPDFPage 
     };
     // Glyphs turned upside down (a negative font size, a mirroring matrix) hang from the
     // baseline: their ascent reaches below it and their descent above.
-    const bool hangsBelow = scale.m22 < 0;
-    const double ascent = extent(hangsBelow ? fontDescent : fontAscent);
-    const double descent = -extent(hangsBelow ? fontAscent : fontDescent);
+    shown.hangsBelow = scale.m22 < 0;
+    shown.ascent = extent(shown.hangsBelow ? fontDescent : fontAscent);
+    shown.descent = -extent(shown.hangsBelow ? fontAscent : fontDescent);
 
     const double spaceWidth = font ? font->widthForGlyph(32) : 0;
-    Decoded decoded = decodeOperand(operand, spaceWidth * 0.5 * 100 + 50);
-
-    const bool rewriting = page.hasRewritesDictionary();
-    QString text;
+    Decoded &decoded = shown.decoded;
+    decodeOperandInto(operand, spaceWidth * 0.5 * 100 + 50, decoded);
+    // An array of adjustments alone still moves the text: a blob without text that wide.
+    if (decoded.codes.isEmpty() && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
+        return false;
     if (font && !decoded.codes.isEmpty()) {
         // Wide moves stand for word spaces where the text has none of its own.
-        if (!decoded.spacePositions.isEmpty() && !rewriting && !font->showsSpace(decoded.codeBytes()))
-            insertWordSpaces(decoded, twoByte);
-        text = font->stringForData(decoded.codeBytes());
+        if (!decoded.spacePositions.isEmpty() && !keepCodes && !font->showsSpace(decoded.codeBytes()))
+            insertWordSpaces(decoded, shown.twoByte);
+        shown.text = font->stringForData(decoded.codeBytes());
     }
+    return true;
+}
 
-    // The last blob's baseline and the new blob's place in the list are read and set at once.
-    std::lock_guard guard(page.pageLock());
-    const auto lastBlob = page.lastTextBlob();
+std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::textBlob(ShownText &&shown,
+                                                                const QBPDFGraphicsState &gstate,
+                                                                const std::shared_ptr<QBPDFTextBlob> &lastBlob,
+                                                                const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                                QBPDFRange range, QByteArrayView data)
+{
     const double lastY = lastBlob ? lastBlob->location().y() : 0;
+    const QPointF origin = shown.origin;
     const QPointF location(origin.x(), std::abs(origin.y() - lastY) <= sameBaselineTolerance ? lastY : origin.y());
     // A leftward run shown without a move continues the text before it, or is continued.
     const bool continuesLast =
-        lastBlob && (runsLeftward || lastBlob->runsLeftward()) && lastBlob->textOrigin() == location;
-    // An array of adjustments alone still moves the text: a blob without text that wide.
-    const bool adjustmentsOnly = decoded.codes.isEmpty();
-    if (adjustmentsOnly && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
-        return nullptr;
-    const auto blob = QBPDFTextBlob::textBlobAt(location, ascent, descent, *gstate, stream, range,
-                                                adjustmentsOnly ? QString(u""_s) : std::move(text), data);
-    blob->setRunsLeftward(runsLeftward);
-    blob->setHangsBelow(hangsBelow);
-    if (adjustmentsOnly) {
-        blob->setWidth(gstate->textMatrix().m11() * (decoded.adjustments.first() / -1000));
-    } else if (rewriting) {
-        if (const auto rewrite = rewriteText(decoded, twoByte, data, range.end()))
-            page.setRewriteText(quint64(quintptr(blob.get())), *rewrite);
-    }
+        lastBlob && (shown.runsLeftward || lastBlob->runsLeftward()) && lastBlob->textOrigin() == location;
+    const bool adjustmentsOnly = shown.decoded.codes.isEmpty();
+    const auto blob = QBPDFTextBlob::textBlobAt(location, shown.ascent, shown.descent, gstate, stream, range,
+                                                adjustmentsOnly ? QString(u""_s) : std::move(shown.text), data);
+    blob->setRunsLeftward(shown.runsLeftward);
+    blob->setHangsBelow(shown.hangsBelow);
+    if (adjustmentsOnly)
+        blob->setWidth(gstate.textMatrix().m11() * (shown.decoded.adjustments.first() / -1000));
     if (continuesLast)
         blob->setContinues(lastBlob);
-    page.addTextBlob(blob);
     return blob;
 }

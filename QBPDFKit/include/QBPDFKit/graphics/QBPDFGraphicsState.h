@@ -67,6 +67,9 @@ public:
     void setTextLineMatrix(const QTransform &matrix);
     // Both to the same matrix, as Tm, Td and BT set them, rounding once.
     void setTextAndLineMatrix(const QTransform &matrix);
+    // Td and its relatives: both text matrices to the start of the next line, (tx, ty) from the
+    // start of the current one.
+    void moveToNextLine(double tx, double ty);
     // Colour-space codes as the content parser assigns them; 0 by default.
     quint8 strokeColorSpace() const;
     void setStrokeColorSpace(quint8 code);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "content/ContentSink.h"
+
+class QBPDFPage;
+
+namespace qbpdf {
+
+// The page as the consumer of its own content: the parser works on the page's graphics state
+// and stack, and the page keeps what the content shows (its text blobs, images and fonts) and
+// learns what it holds (JBIG2 images, transparency groups). Lives for one parse of the page.
+class PageContentSink final : public ContentSink
+{
+public:
+    explicit PageContentSink(QBPDFPage &page) : m_page(page) {}
+
+    DisplaySpace displaySpace() override;
+    std::shared_ptr<QBPDFDocument> document() override;
+    QBPDFObjectPtr inheritedResources() override;
+    quint32 pageNumber() const override;
+    void contentRead(quint64 length) override;
+    void parseTreeBuilt(quint64 bytes) override;
+
+    QBPDFGraphicsState &graphicsState() override;
+    void saveGraphicsState() override;
+    void restoreGraphicsState() override;
+    void fontSelected(const QString &name, const QBPDFObjectPtr &font) override;
+
+    std::shared_ptr<QBPDFTextBlob> showText(const std::shared_ptr<QBPDFObjectStream> &stream, QBPDFRange range,
+                                            QByteArrayView data) override;
+    void imageDrawn(const std::shared_ptr<QBPDFImage> &image) override;
+    // The page keeps paths only in its content structure.
+    void pathPainted(const std::shared_ptr<QBPDFContentPath> &) override {}
+    void beginForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form) override;
+    void endForm(const std::shared_ptr<QBPDFObjectStream> &form) override;
+
+private:
+    QBPDFPage &m_page;
+};
+
+} // namespace qbpdf
