@@ -2,6 +2,7 @@
 #include "ToolDocument.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "security/QBPDFStandardSecurityHandler.h"
 
 #include <optional>
 

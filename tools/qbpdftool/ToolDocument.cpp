@@ -3,6 +3,7 @@
 #include "ToolCommand.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "security/QBPDFStandardSecurityHandler.h"
 #include <QBPDFKit/support/QBPDFException.h>
 #include "support/QBPDFFileReading.h"
 

@@ -88,7 +88,7 @@ QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array);
 QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array);
 // [x1 y1 x2 y2 ...] bound to the document.
 std::shared_ptr<QBPDFObjectArray> QBPDFArrayPointsFromNSArray(const QList<QPointF> &points,
-                                                              const std::shared_ptr<QBPDFDocument> &document);
+                                                              const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 // [left bottom right top], the order of an annotation's /RD entry.
 std::shared_ptr<QBPDFObjectArray> QBPDFArrayFromEdgeInsets(const QBPDFEdgeInsets &insets);
 // With exactly four elements, [left bottom right top]; otherwise all insets 0.

@@ -8,7 +8,7 @@ class QBPDFObjectNull : public QBPDFObject
 public:
     static const char *staticClassName() { return "QBPDFObjectNull"; }
     // Use QBPDFMakeNull / QBPDFMakeNullWithID; objects live in std::shared_ptr.
-    explicit QBPDFObjectNull(const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+    explicit QBPDFObjectNull(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr, quint32 objectNumber = 0,
                              quint32 generation = 0);
 
     qint64 longLongValue() const override { return 0; }
@@ -23,5 +23,5 @@ protected:
 
 std::shared_ptr<QBPDFObjectNull> QBPDFMakeNull();
 // A null with that identity; the caller registers it in the store when it should be there.
-std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                                      quint32 generation);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QBPDFKit/security/QBPDFCCEncryptKey.h>
-#include <QBPDFKit/security/QBPDFEncryptDictionaryValues.h>
+#include "security/QBPDFCCEncryptKey.h"
+#include "security/QBPDFEncryptDictionaryValues.h"
 
 #include <QByteArray>
 #include <QString>
