@@ -54,7 +54,7 @@ public:
     virtual void appendIndirectObject(QByteArray &output) const { output += indirectObject(); }
 
     // The value itself, or for a reference its target (parsed on first use). May parse, so
-    // may run the lexer; never called while holding a document's lock.
+    // may run the lexer; never called while holding a component lock of a document.
     virtual QBPDFObjectPtr resolvedObject() const = 0;
     std::shared_ptr<QBPDFObjectArray> resolvedArray() const;
     std::shared_ptr<QBPDFObjectBoolean> resolvedBoolean() const;

@@ -4,6 +4,10 @@
 #include <QBPDFKit/objects/QBPDFObjectLock.h>
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
 
+namespace qbpdf {
+class ObjectStore;
+}
+
 // An indirect reference N G R (type code 8). One class plays three roles:
 // - store entry: the document's store keeps one reference per registered number; the
 //   cross-reference reader registers placeholders that know where the object's text lies
@@ -13,12 +17,8 @@
 // A resolved reference holds its target weakly: the store owns indirect objects.
 //
 // Resolution is serialised per reference and per store entry with compact object locks;
-// the document's lock is taken only around store look-ups and registration (object lock
-// first, then document lock), never while parsing.
-namespace qbpdf {
-class ObjectStore;
-}
-
+// the store's lock is taken only around look-ups and registration (object lock first, then
+// store lock), never while parsing.
 class QBPDFObjectReference : public QBPDFObject
 {
 public:

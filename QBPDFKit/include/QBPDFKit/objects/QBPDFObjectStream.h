@@ -94,7 +94,7 @@ private:
     // The stored bytes encrypted for writing; nothing when they are written as they are.
     std::optional<QByteArray> encryptedForWriting(QByteArrayView stored) const;
     QByteArray decodeFilters() const;
-    // Replaces the stored bytes by their decryption once, under the document lock.
+    // Replaces the stored bytes by their decryption once, under the cipher's lock.
     void decryptIfNeeded() const;
     bool exemptFromEncryption(const qbpdf::ObjectCipher &cipher) const;
 

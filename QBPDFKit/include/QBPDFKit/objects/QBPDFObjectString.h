@@ -61,7 +61,7 @@ private:
     // The bytes as they are written: encrypted under encryption status 2.
     QByteArray bytesForWriting() const;
 
-    // Replaced once by their decryption, under the document lock.
+    // Replaced once by their decryption, under the cipher's lock.
     mutable QByteArray m_bytes;
     mutable Encoding m_encoding = Encoding::SingleByte;
     bool m_dataOnly = false;
