@@ -11,7 +11,9 @@
 #include <optional>
 
 class QBPDFContentPath;
-class QBPDFDocument;
+namespace qbpdf {
+class IndirectObjectHolder;
+}
 class QBPDFGraphicsState;
 class QBPDFImage;
 class QBPDFObjectStream;
@@ -36,9 +38,9 @@ public:
         std::optional<QTransform> turn;
     };
     virtual DisplaySpace displaySpace() = 0;
-    // The document the operands' objects belong to; never null (a sink without a document
-    // gives an empty one).
-    virtual std::shared_ptr<QBPDFDocument> document() = 0;
+    // The store the operands' objects belong to (the page's document); never null (a sink
+    // without a document gives an empty one).
+    virtual std::shared_ptr<qbpdf::IndirectObjectHolder> objectHolder() = 0;
     // The resources of content whose stream has none of its own: the page's, inherited along
     // the page tree.
     virtual QBPDFObjectPtr inheritedResources() = 0;

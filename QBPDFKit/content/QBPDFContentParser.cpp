@@ -91,7 +91,7 @@ QColor colorWithComponents(std::span<const double> components, quint8 colorSpace
 QBPDFContentParser::QBPDFContentParser(qbpdf::ContentSink &sink, const std::shared_ptr<QBPDFStreamStructure> &structure,
                                        quint32 retryCount, FormStack &formStack)
     : m_sink(sink)
-    , m_document(sink.document())
+    , m_document(sink.objectHolder())
     , m_structure(structure)
     , m_retryCount(retryCount)
     , m_formStack(formStack)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/QBPDFContentTokenizer.h"
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include "content/QBPDFPathRecording.h"
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
@@ -165,7 +166,7 @@ private:
     bool paintPath(const QBPDFContentTokenizer::Token &token, bool clip);
 
     qbpdf::ContentSink &m_sink;
-    std::shared_ptr<QBPDFDocument> m_document;
+    std::shared_ptr<qbpdf::IndirectObjectHolder> m_document;
     std::shared_ptr<QBPDFStreamStructure> m_structure;
     quint32 m_retryCount;
     FormStack &m_formStack;

@@ -1,9 +1,15 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include "document/DocumentDiagnostics.h"
+#include "document/FontRegistry.h"
+#include "document/PreparedPageCache.h"
+#include "document/RenderingCopy.h"
+#include "objects/ObjectStore.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/QBPDFLexer.h"
+#include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "xref/CrossReferenceChain.h"
 
 #include <QThreadPool>
 #include <algorithm>
@@ -14,29 +20,79 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::create()
 }
 
 QBPDFDocument::QBPDFDocument()
-    : m_preparedForSelectionCache(QStringLiteral("QBPDFDocument preparedForSelectionCache"), 100 * 1024 * 1024)
-    , m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>())
+    : qbpdf::IndirectObjectHolder(this),
+      m_store(std::make_unique<qbpdf::ObjectStore>()),
+      m_crossReference(std::make_unique<qbpdf::CrossReferenceChain>()),
+      m_security(std::make_unique<qbpdf::DocumentSecurity>()),
+      m_fonts(std::make_unique<qbpdf::FontRegistry>()),
+      m_renderingCopy(std::make_unique<qbpdf::RenderingCopy>()),
+      m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>()),
+      m_preparedPages(std::make_unique<qbpdf::PreparedPageCache>())
 {
-    resetObjectStore();
-    // The cache is this document's member, so it never outlives the document it calls.
-    m_preparedForSelectionCache.setEvictionCallback(
-        [this](QBPDFPreparedPageCache &cache, const QString &, const std::shared_ptr<QBPDFPage> &page) {
-            cacheWillEvictObject(cache, page);
-        });
 }
 
 QBPDFDocument::~QBPDFDocument() = default;
 
 QBPDFSharedBytes QBPDFDocument::dataRepresentation() const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_dataMutex);
     return m_data;
 }
 
 void QBPDFDocument::setDataRepresentation(const QBPDFSharedBytes &data)
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_dataMutex);
     m_data = data;
+}
+
+const QBPDFStandardSecurityHandler &QBPDFDocument::securityHandler() const
+{
+    return m_security->handler();
+}
+
+bool QBPDFDocument::pastDecryption() const
+{
+    return m_security->pastDecryption();
+}
+
+void QBPDFDocument::setPastDecryption(bool pastDecryption)
+{
+    m_security->setPastDecryption(pastDecryption);
+}
+
+int QBPDFDocument::encryptionStatus() const
+{
+    return m_security->encryptionStatus();
+}
+
+void QBPDFDocument::setEncryptionStatus(int status)
+{
+    m_security->setEncryptionStatus(status);
+}
+
+quint32 QBPDFDocument::encryptObjectNumber() const
+{
+    return m_security->encryptObjectNumber();
+}
+
+qbpdf::ObjectCipher &QBPDFDocument::objectCipher() const
+{
+    return *m_security;
+}
+
+bool QBPDFDocument::isEncrypted() const
+{
+    return m_security->withHandler([](const QBPDFStandardSecurityHandler &handler) { return handler.isEncrypted(); });
+}
+
+bool QBPDFDocument::isLocked() const
+{
+    return m_security->withHandler([](const QBPDFStandardSecurityHandler &handler) { return handler.isLocked(); });
+}
+
+int QBPDFDocument::encryptionAlgorithm() const
+{
+    return m_security->withHandler([](const QBPDFStandardSecurityHandler &handler) { return int(handler.encryptionAlgorithm()); });
 }
 
 void QBPDFDocument::setEOL(QByteArrayView eol)
@@ -69,55 +125,19 @@ QBPDFObjectPtr QBPDFDocument::numberAtOffset(quint64 offset, const QBPDFSharedBy
     return QBPDFLexer::numberAtOffset(shared_from_this(), data, offset, options);
 }
 
-template<typename Table>
-void QBPDFDocument::resetTable(Table &table)
-{
-    table.clear();
-    table[0];
-}
-
 void QBPDFDocument::resetObjectStore()
 {
-    std::lock_guard guard(m_lock);
-    resetTable(m_objGenerations);
-    resetTable(m_refGenerations);
-    m_objectCount = 0;
+    m_store->reset();
 }
 
 void QBPDFDocument::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation)
 {
-    if (objectNumber == 0 || !object)
-        return;
-    std::shared_ptr<QBPDFObjectReference> entry;
-    if (object->objectType() == QBPDFObjectTypeReference)
-        entry = std::static_pointer_cast<QBPDFObjectReference>(object);
-    else
-        entry = QBPDFMakeReference(object);
-    entry->setShared();
-    {
-        std::lock_guard guard(m_lock);
-        auto &objects = m_objGenerations[generation];
-        if (objectNumber >= m_objectCount)
-            m_objectCount = objectNumber == 0xFFFFFFFFu ? objectNumber : objectNumber + 1;
-        if (entry == object)
-            objects.remove(objectNumber);
-        else
-            objects.insert(objectNumber, object);
-        m_refGenerations[generation].insert(objectNumber, entry);
-    }
-    if (object->objectNumber() != objectNumber)
-        QBPDFLog(QStringLiteral("Object does not have the expected object number value."));
-    if (object->generation() != generation)
-        QBPDFLog(QStringLiteral("Object does not have the expected generation value."));
+    m_store->setObject(object, objectNumber, generation);
 }
 
 std::shared_ptr<QBPDFObjectReference> QBPDFDocument::referenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
-    std::lock_guard guard(m_lock);
-    const auto table = m_refGenerations.find(generation);
-    if (table == m_refGenerations.end())
-        return nullptr;
-    return table->second.value(objectNumber);
+    return m_store->referenceWithNumber(objectNumber, generation);
 }
 
 QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved)
@@ -125,95 +145,48 @@ QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 gen
     const std::shared_ptr<QBPDFObjectReference> entry = loadedReferenceWithNumber(objectNumber, generation);
     if (!entry || !resolved)
         return entry;
-    return entry->resolvedObject(); // outside the document lock
+    return entry->resolvedObject(); // outside the store's lock
 }
 
 QBPDFArrayList QBPDFDocument::objectsWithGeneration(quint32 generation, bool sorted, bool resolved)
 {
-    std::vector<std::pair<quint32, QBPDFObjectPtr>> entries;
-    {
-        std::lock_guard guard(m_lock);
-        const auto table = m_refGenerations.find(generation);
-        if (table == m_refGenerations.end())
-            return {};
-        entries.reserve(size_t(table->second.size()));
-        for (auto it = table->second.cbegin(); it != table->second.cend(); ++it)
-            entries.emplace_back(it.key(), it.value());
-    }
-    if (sorted)
-        std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QBPDFArrayList objects;
-    objects.reserve(qsizetype(entries.size()));
-    for (const auto &[number, entry] : entries)
-        objects.append(resolved ? entry->resolvedObject() : entry);
-    return objects;
+    return m_store->objectsWithGeneration(generation, sorted, resolved);
 }
 
 QBPDFArrayList QBPDFDocument::allObjectsSorted(bool sorted, bool resolved)
 {
-    std::map<quint32, QBPDFObjectPtr> newest;
-    for (quint32 generation : generations()) {
-        std::vector<std::pair<quint32, std::shared_ptr<QBPDFObjectReference>>> entries;
-        {
-            std::lock_guard guard(m_lock);
-            const auto &table = m_refGenerations[generation];
-            for (auto it = table.cbegin(); it != table.cend(); ++it)
-                entries.emplace_back(it.key(), it.value());
-        }
-        for (const auto &[number, entry] : entries)
-            newest[number] = entry;
-    }
-    Q_UNUSED(sorted) // the map already orders by number
-    QBPDFArrayList objects;
-    objects.reserve(qsizetype(newest.size()));
-    for (const auto &[number, entry] : newest)
-        objects.append(resolved ? entry->resolvedObject() : entry);
-    return objects;
+    Q_UNUSED(sorted) // the store lists by number
+    return m_store->newestObjects(resolved);
 }
 
 QList<quint32> QBPDFDocument::generations() const
 {
-    std::lock_guard guard(m_lock);
-    QList<quint32> list;
-    for (const auto &[generation, table] : m_refGenerations)
-        list.append(generation);
-    return list;
+    return m_store->generations();
 }
 
 void QBPDFDocument::raiseObjectCount(quint32 count)
 {
-    std::lock_guard guard(m_lock);
-    m_objectCount = std::max(m_objectCount, count);
+    m_store->raiseObjectCount(count);
 }
 
 quint32 QBPDFDocument::reserveObjectNumber()
 {
-    std::lock_guard guard(m_lock);
-    return m_objectCount == 0xFFFFFFFFu ? m_objectCount : m_objectCount++;
+    return m_store->reserveObjectNumber();
 }
 
 quint32 QBPDFDocument::objectCount() const
 {
-    std::lock_guard guard(m_lock);
-    return m_objectCount;
+    return m_store->objectCount();
 }
 
 void QBPDFDocument::setObjects(const QBPDFArrayList &objects)
 {
-    if (objects.isEmpty())
-        return;
-    if (objects.first()->objectNumber() == 1)
-        resetObjectStore();
-    for (const QBPDFObjectPtr &object : objects)
-        setObject(object, object->objectNumber(), object->generation());
-    std::lock_guard guard(m_lock);
-    const quint32 last = objects.last()->objectNumber();
-    m_objectCount = last == 0xFFFFFFFFu ? last : last + 1;
+    m_store->setObjects(objects);
 }
 
 std::shared_ptr<QThreadPool> QBPDFDocument::operationQueueForKey(const QString &key)
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_operationQueuesMutex);
     std::shared_ptr<QThreadPool> &queue = m_operationQueues[key];
     if (!queue)
         queue = std::make_shared<QThreadPool>();

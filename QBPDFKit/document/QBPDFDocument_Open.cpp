@@ -1,7 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include "document/DocumentDiagnostics.h"
-
+#include "document/FontRegistry.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -279,8 +279,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
 void QBPDFDocument::resetContent()
 {
     resetObjectStore();
-    std::lock_guard guard(m_fontLock);
-    m_docFonts.clear();
+    m_fonts->clear();
 }
 
 void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)

@@ -10,6 +10,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFFileReading.h>
+#include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
@@ -41,13 +42,13 @@ QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
 
 QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
 {
-    const bool encrypt = keepEncryption && m_security.encryptDictionary() && !m_security.encryptKey().isEmpty();
-    if (encrypt && m_security.accessPermissionsChanged() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
+    const bool encrypt = keepEncryption && securityHandler().encryptDictionary() && !securityHandler().encryptKey().isEmpty();
+    if (encrypt && securityHandler().accessPermissionsChanged() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
         // New permissions change the key of revisions 2 to 4: build the values again, keeping the passwords.
-        setUserPassword(std::nullopt, std::nullopt, m_security.userAccessPermissions(), m_security.encryptionType(), false);
+        setUserPassword(std::nullopt, std::nullopt, securityHandler().userAccessPermissions(), securityHandler().encryptionType(), false);
     // Containers not read yet would be written as the file has them: still encrypted, or not encrypted.
     const bool stillEncrypted = !pastDecryption() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead
-                                && !m_security.encryptKey().isEmpty();
+                                && !securityHandler().encryptKey().isEmpty();
     if (encrypt || stillEncrypted)
         decryptAllObjects();
     const int savedStatus = encryptionStatus();
@@ -63,6 +64,7 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     output += "%PDF-1.3" + eol;
 
     const QBPDFArrayList objects = allObjectsSortedAndResolved();
+    const quint32 encryptObject = encryptObjectNumber();
     QBPDFCrossReferenceTable table(eol);
     QBPDFArrayList objectStreams;
     for (const QBPDFObjectPtr &object : objects) {
@@ -84,7 +86,7 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
         if (type == QBPDFObjectTypeNull || type == QBPDFObjectTypeReference)
             continue;
         // The trailer carries the Encrypt dictionary in force, when there is one.
-        if (number == m_encryptObjectNumber)
+        if (number == encryptObject)
             continue;
         table.addObject(number, object->generation(), quint64(output.size()), type != QBPDFObjectTypeUnknown);
         object->appendIndirectObject(output);
@@ -109,12 +111,12 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     if (encrypt) {
         // The first ID string is part of the key of revisions 2 to 4: it goes out as the key has it.
         QBPDFArrayList id = m_documentID ? m_documentID->arrayValue() : QBPDFArrayList();
-        const QBPDFObjectPtr first = QBPDFMakeStringUsingData(m_security.documentID());
+        const QBPDFObjectPtr first = QBPDFMakeStringUsingData(securityHandler().documentID());
         if (id.isEmpty())
             id = {first, QBPDFMakeStringUsingData(uuidData())};
         id[0] = first;
         entries.insert(QStringLiteral("ID"), QBPDFMakeArray(id));
-        entries.insert(QStringLiteral("Encrypt"), QBPDFMakeDictionary(m_security.encryptDictionary()->dictionaryEntries()));
+        entries.insert(QStringLiteral("Encrypt"), QBPDFMakeDictionary(securityHandler().encryptDictionary()->dictionaryEntries()));
     }
     output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
     output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
@@ -155,17 +157,17 @@ void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
     ++m_wholeFileRewrites;
     setPastDecryption(true);
     setDataRepresentation(std::make_shared<const QByteArray>(rewrite));
-    m_encryptObjectNumber = 0; // not in the new bytes
+    m_security->setEncryptObjectNumber(0); // not in the new bytes
     refreshDocDataWithResetPageContent(resetPageContent);
     // Pages with stored application page objects get the display copy here, once the page
     // model can tell which pages carry them.
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_rebuildLock);
     updateCGDocument(std::nullopt);
 }
 
 void QBPDFDocument::decryptDocDataIfNeeded()
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_rebuildLock);
     if (!pastDecryption())
         updateDocData();
 }

@@ -4,6 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
+#include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/NestingGuard.h"
 #include "support/LogScope.h"
@@ -74,19 +75,21 @@ bool QBPDFDocument::evaluateEncryption()
     m_encryptDictionary = encrypt ? encrypt->resolvedDictionary() : nullptr;
     if (!m_encryptDictionary)
         return true;
-    m_encryptObjectNumber = m_encryptDictionary->objectNumber();
+    m_security->setEncryptObjectNumber(m_encryptDictionary->objectNumber());
     const QBPDFEncryptDictionaryValues values = QBPDFEncryptDictionaryValues::fromDictionary(*m_encryptDictionary);
     const QByteArray firstID = firstIDString();
-    std::lock_guard guard(m_lock);
-    m_security.setDocumentID(firstID);
-    return m_security.evaluateEncryptDictionary(values);
+    return m_security->withHandler([&](QBPDFStandardSecurityHandler &handler) {
+        handler.setDocumentID(firstID);
+        return handler.evaluateEncryptDictionary(values);
+    });
 }
 
 bool QBPDFDocument::unlockWithPassword(const QString &password)
 {
     {
-        std::lock_guard guard(m_lock);
-        const auto result = m_security.unlockWithPassword(password);
+        std::lock_guard guard(m_rebuildLock);
+        const auto result = m_security->withHandler(
+            [&password](QBPDFStandardSecurityHandler &handler) { return handler.unlockWithPassword(password); });
         if (result == QBPDFStandardSecurityHandler::UnlockResult::Refused)
             return false;
         if (result == QBPDFStandardSecurityHandler::UnlockResult::AlreadyOpen || !m_awaitingSetup)
@@ -115,32 +118,30 @@ void QBPDFDocument::setUserPassword(const std::optional<QString> &userPassword, 
                                     const std::optional<QString> &oldOwnerPassword)
 {
     // A new key may follow: every object holds its plain bytes first, read with the old one.
-    if (encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead && !m_security.encryptKey().isEmpty())
+    if (encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead && !securityHandler().encryptKey().isEmpty())
         decryptAllObjects();
-    {
-        std::lock_guard guard(m_lock);
-        // The key of a new scheme covers the first ID string the writer puts out.
-        if (!m_security.encryptDictionary() || changed)
-            m_security.setDocumentID(writtenFirstIDString());
-        m_security.setUserPassword(userPassword, ownerPassword, permissions, std::nullopt, encryptionType, changed,
-                                   oldOwnerPassword, [] {});
-    }
+    // The key of a new scheme covers the first ID string the writer puts out.
+    const QByteArray writtenID = writtenFirstIDString();
+    m_security->withHandler([&](QBPDFStandardSecurityHandler &handler) {
+        if (!handler.encryptDictionary() || changed)
+            handler.setDocumentID(writtenID);
+        handler.setUserPassword(userPassword, ownerPassword, permissions, std::nullopt, encryptionType, changed,
+                                oldOwnerPassword, [] {});
+    });
     syncEncryptDictionary();
 }
 
 void QBPDFDocument::setAccessPermissions(quint32 permissions)
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_security.setAccessPermissions(permissions);
-    }
+    m_security->withHandler([permissions](QBPDFStandardSecurityHandler &handler) { handler.setAccessPermissions(permissions); });
     syncEncryptDictionary();
 }
 
 void QBPDFDocument::syncEncryptDictionary()
 {
-    std::lock_guard guard(m_lock);
-    const auto &values = m_security.encryptDictionary();
+    // The handler's values are copied under its lock; the dictionaries are edited after it.
+    const auto values = m_security->withHandler(
+        [](const QBPDFStandardSecurityHandler &handler) { return handler.encryptDictionary(); });
     if (!values) {
         for (auto section = trailer(); section; section = section->previous())
             if (const auto dictionary = section->trailerDictionary())

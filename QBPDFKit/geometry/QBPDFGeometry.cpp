@@ -305,7 +305,7 @@ QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array)
 }
 
 std::shared_ptr<QBPDFObjectArray> QBPDFArrayPointsFromNSArray(const QList<QPointF> &points,
-                                                              const std::shared_ptr<QBPDFDocument> &document)
+                                                              const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     QBPDFArrayList reals;
     reals.reserve(points.size() * 2);

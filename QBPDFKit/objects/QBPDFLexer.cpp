@@ -1,6 +1,6 @@
 #include "objects/QBPDFLexer.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -26,7 +26,7 @@ QBPDFObjectPtr loggedNull(const char *line)
 }
 
 // After a dictionary: "stream" (not "endobj") turns it into a stream object.
-QBPDFObjectPtr dictionaryOrStream(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
+QBPDFObjectPtr dictionaryOrStream(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data,
                                   qsizetype start, QBPDFParseOptions options, quint32 objectNumber, quint32 generation)
 {
     const qbpdf::detail::NestingGuard level;
@@ -43,7 +43,7 @@ QBPDFObjectPtr dictionaryOrStream(const std::shared_ptr<QBPDFDocument> &document
     return stream;
 }
 
-QBPDFObjectPtr stringAt(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data, qsizetype start,
+QBPDFObjectPtr stringAt(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data, qsizetype start,
                         QBPDFParseOptions options, quint32 objectNumber, quint32 generation,
                         QBPDFObjectString::StringType type)
 {
@@ -79,7 +79,7 @@ bool isRealToken(QByteArrayView bytes, qsizetype start)
     return false;
 }
 
-QBPDFObjectPtr integerAt(const std::shared_ptr<QBPDFDocument> &document, QByteArrayView token, QBPDFParseOptions options)
+QBPDFObjectPtr integerAt(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, QByteArrayView token, QBPDFParseOptions options)
 {
     if ((options & QBPDFParseOptionContainerElement) && !(options & QBPDFParseOptionIndirect))
         return QBPDFObjectDirectInteger::integerWithPtr(token);
@@ -106,7 +106,7 @@ bool isReferenceAhead(QByteArrayView bytes, qsizetype start)
 
 }
 
-QBPDFObjectPtr QBPDFLexer::numberAtOffset(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
+QBPDFObjectPtr QBPDFLexer::numberAtOffset(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data,
                                           quint64 offset, QBPDFParseOptions options)
 {
     if (!data || offset >= quint64(data->size()))
@@ -128,7 +128,7 @@ QBPDFObjectPtr QBPDFLexer::numberAtOffset(const std::shared_ptr<QBPDFDocument> &
     return integerAt(document, token, options);
 }
 
-QBPDFObjectPtr QBPDFLexer::objectAtOffset(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
+QBPDFObjectPtr QBPDFLexer::objectAtOffset(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data,
                                           quint64 offset, QBPDFParseOptions options, quint32 objectNumber, quint32 generation)
 {
     if (!data)

@@ -13,10 +13,10 @@
 class QBPDFLexer
 {
 public:
-    static QBPDFObjectPtr objectAtOffset(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
+    static QBPDFObjectPtr objectAtOffset(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data,
                                          quint64 offset, QBPDFParseOptions options, quint32 objectNumber = 0,
                                          quint32 generation = 0);
     // An integer, direct integer, real, reference or null read at `offset`.
-    static QBPDFObjectPtr numberAtOffset(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data,
+    static QBPDFObjectPtr numberAtOffset(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data,
                                          quint64 offset, QBPDFParseOptions options);
 };

@@ -1,11 +1,11 @@
 #include <QBPDFKit/objects/QBPDFObject.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
-QBPDFObject::QBPDFObject(QBPDFObjectType type, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFObject::QBPDFObject(QBPDFObjectType type, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                          quint32 generation)
-    : m_document(document), m_objectNumber(objectNumber), m_generation(generation), m_bits(quint16(type | kDirectBit))
+    : m_holder(document), m_objectNumber(objectNumber), m_generation(generation), m_bits(quint16(type | kDirectBit))
 {
 }
 
@@ -13,13 +13,19 @@ QBPDFObject::~QBPDFObject() = default;
 
 std::shared_ptr<QBPDFDocument> QBPDFObject::document() const
 {
-    return m_document.lock();
+    const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = m_holder.lock();
+    return holder ? std::shared_ptr<QBPDFDocument>(holder, holder->holdingDocument()) : nullptr;
 }
 
-void QBPDFObject::setDocument(const std::shared_ptr<QBPDFDocument> &document)
+std::shared_ptr<qbpdf::IndirectObjectHolder> QBPDFObject::holder() const
+{
+    return m_holder.lock();
+}
+
+void QBPDFObject::setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     if (!isShared())
-        m_document = document;
+        m_holder = document;
 }
 
 std::shared_ptr<QBPDFObject> QBPDFObject::container() const
@@ -110,8 +116,8 @@ QByteArray QBPDFObject::directObject() const
 
 QByteArray QBPDFObject::endOfLine() const
 {
-    if (const std::shared_ptr<QBPDFDocument> doc = document())
-        return doc->EOL();
+    if (const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = m_holder.lock())
+        return holder->EOL();
     return QByteArrayLiteral("\n");
 }
 
@@ -215,8 +221,8 @@ bool QBPDFObject::isEqual(const QBPDFObjectPtr &other) const
     if (!object || m_objectNumber == 0)
         return false;
     return object->m_objectNumber == m_objectNumber && object->m_generation == m_generation
-        && !object->m_document.owner_before(m_document) && !m_document.owner_before(object->m_document)
-        && document();
+        && !object->m_holder.owner_before(m_holder) && !m_holder.owner_before(object->m_holder)
+        && !m_holder.expired();
 }
 
 size_t QBPDFObject::hash() const
@@ -229,7 +235,7 @@ int QBPDFObject::compare(const QBPDFObject &other) const
     return m_objectNumber < other.m_objectNumber ? -1 : (m_objectNumber > other.m_objectNumber ? 1 : 0);
 }
 
-QBPDFObjectPtr QBPDFObject::copyWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFObjectPtr QBPDFObject::copyWithDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                              quint32 generation) const
 {
     QBPDFObjectPtr duplicate = copy();
@@ -251,7 +257,7 @@ std::shared_ptr<QBPDFObject> QBPDFObject::selfObject() const
 
 void QBPDFObject::copyBaseInto(QBPDFObject &copy) const
 {
-    copy.m_document = m_document;
+    copy.m_holder = m_holder;
     copy.replaceFlags(flags());
 }
 
@@ -259,13 +265,13 @@ void QBPDFObject::registerAgain()
 {
     if (m_objectNumber == 0)
         return;
-    if (const std::shared_ptr<QBPDFDocument> doc = document())
-        doc->setObject(selfObject(), m_objectNumber, m_generation);
+    if (const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = m_holder.lock())
+        holder->setObject(selfObject(), m_objectNumber, m_generation);
 }
 
-void QBPDFObject::bindIdentity(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation)
+void QBPDFObject::bindIdentity(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation)
 {
-    m_document = document;
+    m_holder = document;
     m_objectNumber = objectNumber;
     m_generation = generation;
 }

@@ -6,12 +6,12 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
-QBPDFObjectArray::QBPDFObjectArray(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation)
+QBPDFObjectArray::QBPDFObjectArray(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation)
     : QBPDFObjectContainer(QBPDFObjectTypeArray, document, objectNumber, generation)
 {
 }
 
-std::shared_ptr<QBPDFObjectArray> QBPDFObjectArray::arrayAtOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+std::shared_ptr<QBPDFObjectArray> QBPDFObjectArray::arrayAtOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                   quint32 objectNumber, quint32 generation,
                                                                   const QBPDFSharedBytes &data, QBPDFParseOptions options)
 {
@@ -30,7 +30,7 @@ quint64 QBPDFObjectArray::measureRawLength(QByteArrayView data) const
     return quint64(end - start);
 }
 
-void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<QBPDFDocument> &document) const
+void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const
 {
     const QBPDFSharedBytes source = objectData();
     qsizetype position = qsizetype(offset());
@@ -128,7 +128,7 @@ void QBPDFObjectArray::setObject(qsizetype index, const QBPDFObjectPtr &value)
     setArrayValue(elements);
 }
 
-void QBPDFObjectArray::setDocument(const std::shared_ptr<QBPDFDocument> &document)
+void QBPDFObjectArray::setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     QBPDFObject::setDocument(document);
     QBPDFArrayList elements;
@@ -195,7 +195,7 @@ QString QBPDFObjectArray::valueDescription() const
 }
 
 std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithID(const QBPDFArrayList &elements,
-                                                       const std::shared_ptr<QBPDFDocument> &document,
+                                                       const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                        quint32 objectNumber, quint32 generation)
 {
     auto array = std::make_shared<QBPDFObjectArray>(document, objectNumber, generation);
@@ -210,7 +210,7 @@ std::shared_ptr<QBPDFObjectArray> QBPDFMakeArray(const QBPDFArrayList &elements)
 }
 
 std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithDocument(const QBPDFArrayList &elements,
-                                                             const std::shared_ptr<QBPDFDocument> &document)
+                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     return QBPDFMakeArrayWithID(elements, document, 0, 0);
 }

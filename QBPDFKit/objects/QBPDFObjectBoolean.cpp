@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 
-QBPDFObjectBoolean::QBPDFObjectBoolean(bool value, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFObjectBoolean::QBPDFObjectBoolean(bool value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                        quint32 generation)
     : QBPDFObject(QBPDFObjectTypeBoolean, document, objectNumber, generation), m_value(value)
 {

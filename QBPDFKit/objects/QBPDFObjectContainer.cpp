@@ -11,7 +11,7 @@ void QBPDFObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 of
     m_parsed = false;
     if (options & (QBPDFParseOptionInline | QBPDFParseOptionContainerElement)) {
         QBPDFObjectLocker locker(m_lock);
-        parseValue(*data, document());
+        parseValue(*data, holder());
         m_parsed = true;
     } else {
         setRawLength(measureRawLength(*data));
@@ -32,7 +32,7 @@ bool QBPDFObjectContainer::ensureParsed() const
         return true;
     }
     try {
-        parseValue(*data, document());
+        parseValue(*data, holder());
     } catch (const QBPDFNamedException &failure) {
         QBPDFLog(QStringLiteral("Unable to parse %1 object: %2").arg(QLatin1StringView(objectTypeName()), failure.reason()));
     }

@@ -6,7 +6,7 @@
 
 #include <QTimeZone>
 
-QBPDFObjectDate::QBPDFObjectDate(const QByteArray &bytes, const std::shared_ptr<QBPDFDocument> &document)
+QBPDFObjectDate::QBPDFObjectDate(const QByteArray &bytes, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
     : QBPDFObjectString(bytes, true, document)
 {
 }

@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -15,14 +15,14 @@ namespace {
 const QString kParent = QStringLiteral("Parent");
 }
 
-QBPDFObjectDictionary::QBPDFObjectDictionary(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFObjectDictionary::QBPDFObjectDictionary(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                              quint32 generation)
     : QBPDFObjectContainer(QBPDFObjectTypeDictionary, document, objectNumber, generation)
 {
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFObjectDictionary::dictionaryAtOffset(
-    quint64 offset, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation,
+    quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation,
     const QBPDFSharedBytes &data, QBPDFParseOptions options)
 {
     auto dictionary = std::make_shared<QBPDFObjectDictionary>(document, objectNumber, generation);
@@ -45,7 +45,7 @@ quint64 QBPDFObjectDictionary::measureRawLength(QByteArrayView data) const
     return quint64(std::max(c, start) - start);
 }
 
-void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_ptr<QBPDFDocument> &document) const
+void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const
 {
     const QBPDFSharedBytes source = objectData();
     qsizetype position = qsizetype(offset());
@@ -122,11 +122,11 @@ QBPDFObjectPtr QBPDFObjectDictionary::parentValue() const
     }
     if (!number)
         return nullptr;
-    const std::shared_ptr<QBPDFDocument> doc = document();
-    if (doc)
-        if (QBPDFObjectPtr entry = doc->objectWithNumber(*number, 0, false))
+    const std::shared_ptr<qbpdf::IndirectObjectHolder> store = holder();
+    if (store)
+        if (QBPDFObjectPtr entry = store->objectWithNumber(*number, 0, false))
             return entry;
-    return QBPDFMakeReferenceWithID(doc, *number, 0);
+    return QBPDFMakeReferenceWithID(store, *number, 0);
 }
 
 QBPDFDictionaryMap QBPDFObjectDictionary::dictionaryValue() const
@@ -263,7 +263,7 @@ QBPDFObjectPtr QBPDFObjectDictionary::objectFromAncestorsForKey(const QString &k
     return nullptr;
 }
 
-void QBPDFObjectDictionary::setDocument(const std::shared_ptr<QBPDFDocument> &document)
+void QBPDFObjectDictionary::setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     QBPDFObject::setDocument(document);
     for (const QBPDFObjectPtr &value : storedValue())
@@ -341,7 +341,7 @@ QString QBPDFObjectDictionary::valueDescription() const
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &entries,
-                                                                 const std::shared_ptr<QBPDFDocument> &document,
+                                                                 const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                  quint32 objectNumber, quint32 generation)
 {
     auto dictionary = std::make_shared<QBPDFObjectDictionary>(document, objectNumber, generation);
@@ -358,7 +358,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionary(const QBPDFDictionary
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithDocument(const QBPDFDictionaryMap &entries,
-                                                                       const std::shared_ptr<QBPDFDocument> &document)
+                                                                       const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     return QBPDFMakeDictionaryWithID(entries, document, 0, 0);
 }

@@ -103,7 +103,7 @@ QBPDFObjectPtr QBPDFObjectDirectInteger::copy() const
     return std::make_shared<QBPDFObjectDirectInteger>(m_value, m_rawLength);
 }
 
-QBPDFObjectPtr QBPDFObjectDirectInteger::copyWithDocument(const std::shared_ptr<QBPDFDocument> &, quint32, quint32) const
+QBPDFObjectPtr QBPDFObjectDirectInteger::copyWithDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &, quint32, quint32) const
 {
     return copy();
 }

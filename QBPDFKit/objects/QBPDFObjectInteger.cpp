@@ -2,14 +2,14 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
-QBPDFObjectInteger::QBPDFObjectInteger(qint64 value, const std::shared_ptr<QBPDFDocument> &document,
+QBPDFObjectInteger::QBPDFObjectInteger(qint64 value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                        quint32 objectNumber, quint32 generation)
     : QBPDFObject(QBPDFObjectTypeInteger, document, objectNumber, generation), m_value(value)
 {
 }
 
 std::shared_ptr<QBPDFObjectInteger> QBPDFObjectInteger::integerWithPtr(QByteArrayView text,
-                                                                       const std::shared_ptr<QBPDFDocument> &document)
+                                                                       const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     qsizetype consumed = 0;
     auto integer = std::make_shared<QBPDFObjectInteger>(QBPDFReadSignedDecimal(text, &consumed), document);
@@ -41,7 +41,7 @@ std::shared_ptr<QBPDFObjectInteger> QBPDFMakeInteger(qint64 value)
     return std::make_shared<QBPDFObjectInteger>(value);
 }
 
-std::shared_ptr<QBPDFObjectInteger> QBPDFMakeIntegerWithID(qint64 value, const std::shared_ptr<QBPDFDocument> &document,
+std::shared_ptr<QBPDFObjectInteger> QBPDFMakeIntegerWithID(qint64 value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                            quint32 objectNumber, quint32 generation)
 {
     return std::make_shared<QBPDFObjectInteger>(value, document, objectNumber, generation);

@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 
-QBPDFObjectNull::QBPDFObjectNull(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation)
+QBPDFObjectNull::QBPDFObjectNull(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation)
     : QBPDFObject(QBPDFObjectTypeNull, document, objectNumber, generation)
 {
     setRawLength(4);
@@ -24,7 +24,7 @@ std::shared_ptr<QBPDFObjectNull> QBPDFMakeNull()
     return std::make_shared<QBPDFObjectNull>();
 }
 
-std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                                      quint32 generation)
 {
     return std::make_shared<QBPDFObjectNull>(document, objectNumber, generation);

@@ -19,7 +19,7 @@ quint64 defaultTextLength(double value)
 
 }
 
-QBPDFObjectReal::QBPDFObjectReal(double value, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFObjectReal::QBPDFObjectReal(double value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                  quint32 generation)
     : QBPDFObject(QBPDFObjectTypeReal, document, objectNumber, generation), m_realValue(value)
 {
@@ -34,7 +34,7 @@ QBPDFObjectReal::QBPDFObjectReal(double value, const std::shared_ptr<QBPDFDocume
     }
 }
 
-QBPDFObjectReal::QBPDFObjectReal(FromSource, double value, QByteArrayView source, const std::shared_ptr<QBPDFDocument> &document)
+QBPDFObjectReal::QBPDFObjectReal(FromSource, double value, QByteArrayView source, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
     : QBPDFObject(QBPDFObjectTypeReal, document), m_realValue(value)
 {
     if (source.size() <= shortSourceCapacity) {
@@ -53,7 +53,7 @@ QByteArrayView QBPDFObjectReal::sourceBytes() const
     return m_longSource ? QByteArrayView(*m_longSource) : QByteArrayView();
 }
 
-std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::realWithPtr(QByteArrayView text, const std::shared_ptr<QBPDFDocument> &document)
+std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::realWithPtr(QByteArrayView text, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     qsizetype end = 0;
     const double value = valueOfText(text, &end);
@@ -61,7 +61,7 @@ std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::realWithPtr(QByteArrayView tex
 }
 
 std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::contentRealWithPtr(QByteArrayView text,
-                                                                   const std::shared_ptr<QBPDFDocument> &document)
+                                                                   const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     qsizetype end = 0;
     const double value = valueOfText(text, &end);

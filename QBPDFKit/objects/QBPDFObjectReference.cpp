@@ -1,6 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/QBPDFLexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
@@ -8,14 +9,14 @@
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/LogScope.h"
 
-QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                            quint32 generation)
     : QBPDFObject(QBPDFObjectTypeReference, document, objectNumber, generation)
 {
 }
 
 std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceAtOffset(quint64 offset,
-                                                                              const std::shared_ptr<QBPDFDocument> &document,
+                                                                              const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                               quint32 objectNumber, quint32 generation,
                                                                               const QBPDFSharedBytes &data)
 {
@@ -27,7 +28,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceAtOffset(qu
 }
 
 std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QByteArrayView text,
-                                                                             const std::shared_ptr<QBPDFDocument> &document)
+                                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     qsizetype consumed = 0;
     const quint64 number = QBPDFReadUnsignedDecimal(text, &consumed);
@@ -51,7 +52,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
 
 std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithObject(const QBPDFObjectPtr &object)
 {
-    auto reference = std::make_shared<QBPDFObjectReference>(object->document(), object->objectNumber(), object->generation());
+    auto reference = std::make_shared<QBPDFObjectReference>(object->holder(), object->objectNumber(), object->generation());
     QBPDFObjectPtr target = object;
     if (object->objectType() == QBPDFObjectTypeReference) {
         target = object->resolvedObject();
@@ -85,8 +86,9 @@ void QBPDFObjectReference::forgetLocation() const
 QBPDFSharedBytes QBPDFObjectReference::objectDataLocked() const
 {
     if (!(flags() & QBPDFObjectFlagFromObjectStream))
-        if (const std::shared_ptr<QBPDFDocument> doc = document())
-            if (QBPDFSharedBytes current = doc->dataRepresentation(); current && current != m_objectData && !doc->pastDecryption())
+        if (const std::shared_ptr<qbpdf::IndirectObjectHolder> store = holder())
+            if (QBPDFSharedBytes current = store->dataRepresentation();
+                current && current != m_objectData && !store->objectCipher().pastDecryption())
                 m_objectData = current;
     return m_objectData;
 }
@@ -103,12 +105,12 @@ quint64 QBPDFObjectReference::offset() const
     return m_offset;
 }
 
-bool QBPDFObjectReference::isInsideOwnTarget(const std::shared_ptr<QBPDFDocument> &document) const
+bool QBPDFObjectReference::isInsideOwnTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const
 {
     if (objectNumber() == 0)
         return false;
     const std::shared_ptr<QBPDFObject> outermost = container();
-    return outermost && outermost->objectNumber() == objectNumber() && outermost->document() == document;
+    return outermost && outermost->objectNumber() == objectNumber() && outermost->holder() == document;
 }
 
 QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
@@ -119,8 +121,8 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
     if (!locker || (flags() & QBPDFObjectFlagResolving))
         return self();
     QBPDFObjectPtr target = linkTargetLocked();
-    const std::shared_ptr<QBPDFDocument> doc = document();
-    const std::shared_ptr<QBPDFObjectReference> entry = doc ? doc->loadedReferenceWithNumber(objectNumber(), generation()) : nullptr;
+    const std::shared_ptr<qbpdf::IndirectObjectHolder> store = holder();
+    const std::shared_ptr<QBPDFObjectReference> entry = store ? store->loadedReferenceWithNumber(objectNumber(), generation()) : nullptr;
     if (entry && entry.get() != this) {
         // The entry being resolved further up this thread: a cycle through the store.
         if (entry->m_lock.isHeldByCurrentThread())
@@ -150,11 +152,11 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
         if (!hasLocationLocked()) {
             if (entry->flags() & QBPDFObjectFlagResolving)
                 return nullptr; // its target failed to parse; never parsed twice
-            if (isInsideOwnTarget(doc)) {
+            if (isInsideOwnTarget(store)) {
                 forgetLocation();
                 return entry;
             }
-            const QBPDFObjectPtr resolved = entry->hasLocationLocked() ? entry->parseTargetLocked(doc) : nullptr;
+            const QBPDFObjectPtr resolved = entry->hasLocationLocked() ? entry->parseTargetLocked(store) : nullptr;
             if (resolved)
                 linkWeakly(resolved);
             return resolved;
@@ -164,10 +166,10 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
         return target;
     if (!hasLocationLocked())
         return nullptr;
-    return parseTargetLocked(doc);
+    return parseTargetLocked(store);
 }
 
-QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<QBPDFDocument> &document) const
+QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const
 {
     replaceFlags(flags() | QBPDFObjectFlagResolving);
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
@@ -213,8 +215,8 @@ void QBPDFObjectReference::setTarget(const QBPDFObjectPtr &object)
         if (target && target->objectType() == QBPDFObjectTypeReference)
             QBPDFLog(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
     }
-    const std::shared_ptr<QBPDFDocument> targetDocument = target ? target->document() : nullptr;
-    const bool registered = object && object->document() && target && target->objectNumber() != 0 && targetDocument;
+    const std::shared_ptr<qbpdf::IndirectObjectHolder> targetDocument = target ? target->holder() : nullptr;
+    const bool registered = object && object->holder() && target && target->objectNumber() != 0 && targetDocument;
     if (registered)
         targetDocument->setObject(target, target->objectNumber(), target->generation());
     QBPDFObjectLocker locker(m_lock);
@@ -272,7 +274,7 @@ bool QBPDFObjectReference::isEqual(const QBPDFObjectPtr &other) const
 
 QBPDFObjectPtr QBPDFObjectReference::copy() const
 {
-    auto duplicate = std::make_shared<QBPDFObjectReference>(document(), objectNumber(), generation());
+    auto duplicate = std::make_shared<QBPDFObjectReference>(holder(), objectNumber(), generation());
     copyBaseInto(*duplicate);
     QBPDFObjectLocker locker(m_lock);
     duplicate->m_weakLink = m_weakLink;
@@ -298,7 +300,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFMakeReference(const QBPDFObjectPtr &o
     return QBPDFObjectReference::referenceWithObject(object);
 }
 
-std::shared_ptr<QBPDFObjectReference> QBPDFMakeReferenceWithID(const std::shared_ptr<QBPDFDocument> &document,
+std::shared_ptr<QBPDFObjectReference> QBPDFMakeReferenceWithID(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                quint32 objectNumber, quint32 generation)
 {
     return std::make_shared<QBPDFObjectReference>(document, objectNumber, generation);

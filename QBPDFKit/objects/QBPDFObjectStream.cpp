@@ -1,13 +1,14 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "codecs/QBPDFStreamLocator.h"
 
 QBPDFObjectStream::QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QBPDFSharedBytes &rawData,
-                                     Range range, const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+                                     Range range, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                      quint32 generation)
     : QBPDFObject(QBPDFObjectTypeStream, document, objectNumber, generation),
       m_dictionary(dictionary),
@@ -16,7 +17,7 @@ QBPDFObjectStream::QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary
 {
 }
 
-std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamAtOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamAtOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                      quint32 objectNumber, quint32 generation,
                                                                      const QBPDFSharedBytes &data,
                                                                      const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
@@ -26,7 +27,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamAtOffset(quint64 off
     const QBPDFByteRange located = QBPDFStreamLocator::locate(*data, qsizetype(offset), length);
     const Range range{quint64(located.location), quint64(located.length)};
     auto stream = std::make_shared<QBPDFObjectStream>(dictionary, data, range, document, objectNumber, generation);
-    stream->m_decrypted = !document || document->pastDecryption();
+    stream->m_decrypted = !document || document->objectCipher().pastDecryption();
     dictionary->setContainer(stream);
     return stream;
 }
@@ -90,7 +91,7 @@ void QBPDFObjectStream::setObject(const QString &key, const QBPDFObjectPtr &valu
         m_dictionary->setObject(key, value);
 }
 
-void QBPDFObjectStream::setDocument(const std::shared_ptr<QBPDFDocument> &document)
+void QBPDFObjectStream::setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     QBPDFObject::setDocument(document);
     if (m_dictionary)
@@ -124,7 +125,7 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     if (dictionary)
         dictionary->setFlags(m_dictionary->flags());
     decryptIfNeeded(); // a copy holds plain bytes
-    auto duplicate = std::make_shared<QBPDFObjectStream>(dictionary, m_rawData, m_range, document());
+    auto duplicate = std::make_shared<QBPDFObjectStream>(dictionary, m_rawData, m_range, holder());
     copyBaseInto(*duplicate);
     {
         std::lock_guard guard(m_decodedDataMutex);
@@ -135,31 +136,31 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     return duplicate;
 }
 
-bool QBPDFObjectStream::exemptFromEncryption(const QBPDFDocument &document) const
+bool QBPDFObjectStream::exemptFromEncryption(const qbpdf::ObjectCipher &cipher) const
 {
     const QBPDFObjectPtr typeObject = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
     const QString type = typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
-    const auto &values = document.securityHandler().encryptDictionary();
-    return type == u"XRef" || (type == u"Metadata" && values && values->encryptMetadata == false);
+    return type == u"XRef" || (type == u"Metadata" && cipher.leavesMetadataPlain());
 }
 
 void QBPDFObjectStream::decryptIfNeeded() const
 {
     if (m_decrypted.load(std::memory_order_acquire))
         return;
-    const auto document = this->document();
-    if (!document || document->encryptionStatus() != QBPDFEncryptionStatusDecryptOnRead)
+    const auto store = holder();
+    if (!store || !store->objectCipher().decryptsOnRead())
         return;
-    std::lock_guard guard(document->lock());
-    const QBPDFStandardSecurityHandler &security = document->securityHandler();
-    if (m_decrypted.load(std::memory_order_relaxed) || security.encryptKey().isEmpty())
-        return;
-    if (!exemptFromEncryption(*document)) {
-        const QByteArray plain = security.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation()).value_or(QByteArray());
-        m_rawData = std::make_shared<const QByteArray>(plain);
-        m_range = {0, quint64(plain.size())};
-    }
-    m_decrypted.store(true, std::memory_order_release);
+    const qbpdf::ObjectCipher &cipher = store->objectCipher();
+    cipher.whileKeyKnown([&] {
+        if (m_decrypted.load(std::memory_order_relaxed))
+            return;
+        if (!exemptFromEncryption(cipher)) {
+            const QByteArray plain = cipher.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation()).value_or(QByteArray());
+            m_rawData = std::make_shared<const QByteArray>(plain);
+            m_range = {0, quint64(plain.size())};
+        }
+        m_decrypted.store(true, std::memory_order_release);
+    });
 }
 
 QString QBPDFObjectStream::valueDescription() const

@@ -1,6 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -75,11 +76,10 @@ QByteArrayView QBPDFObjectStream::bytesInRange(const QBPDFSharedBytes &bytes, Ra
 
 std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView stored) const
 {
-    const auto document = this->document();
-    if (!document || document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite || exemptFromEncryption(*document))
+    const auto store = holder();
+    if (!store || !store->objectCipher().encryptsOnWrite() || exemptFromEncryption(store->objectCipher()))
         return std::nullopt;
-    std::lock_guard guard(document->lock());
-    return document->securityHandler().encryptData(stored, objectNumber(), generation());
+    return store->objectCipher().encryptData(stored, objectNumber(), generation());
 }
 
 QByteArray QBPDFObjectStream::decodeFilters() const
@@ -120,7 +120,7 @@ void QBPDFObjectStream::updateRawData(const QByteArray &bytes)
     setRawData(std::make_shared<const QByteArray>(bytes));
     setRange({0, quint64(bytes.size())});
     const QBPDFObjectPtr length = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Length")) : nullptr;
-    const auto document = this->document();
+    const auto document = holder();
     if (!document || !length || length->objectType() != QBPDFObjectTypeReference || length->objectNumber() == 0)
         return;
     document->setObject(QBPDFMakeIntegerWithID(bytes.size(), document, length->objectNumber(), length->generation()),
@@ -128,7 +128,7 @@ void QBPDFObjectStream::updateRawData(const QByteArray &bytes)
 }
 
 std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamByDeflatingData(const QByteArray &plain,
-                                                                            const std::shared_ptr<QBPDFDocument> &document,
+                                                                            const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                             quint32 objectNumber, quint32 generation)
 {
     const QByteArray compressed = QBPDFDeflateData(plain);
@@ -146,7 +146,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamByDeflatingData(cons
 
 std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamWithID(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
                                                          QBPDFObjectStream::Range range,
-                                                         const std::shared_ptr<QBPDFDocument> &document,
+                                                         const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                          quint32 objectNumber, quint32 generation)
 {
     auto streamDictionary = QBPDFMakeDictionaryWithDocument(dictionary, document);
@@ -168,7 +168,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflating(const QByteArray &
 }
 
 std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflatingWithID(const QByteArray &plain,
-                                                                    const std::shared_ptr<QBPDFDocument> &document,
+                                                                    const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                     quint32 objectNumber, quint32 generation)
 {
     return QBPDFObjectStream::streamByDeflatingData(plain, document, objectNumber, generation);

@@ -1,10 +1,10 @@
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 void QBPDFObjectStream::updateWithData(const QByteArray &data)
 {
-    const auto owner = document();
+    const auto owner = holder();
     const auto deflated = streamByDeflatingData(data, owner, objectNumber(), generation());
     updateRawData(deflated->storedBytes());
     if (const auto entries = dictionary())

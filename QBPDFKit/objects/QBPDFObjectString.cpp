@@ -1,6 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/ObjectCipher.h"
 #include "objects/QBPDFPDFDocEncoding.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -158,21 +159,21 @@ struct KeyOwner
 {
     quint32 number = 0;
     quint32 generation = 0;
-    std::shared_ptr<QBPDFDocument> document;
+    std::shared_ptr<qbpdf::IndirectObjectHolder> document;
 };
 
 std::optional<KeyOwner> keyOwner(const QBPDFObjectString &string)
 {
-    KeyOwner owner{string.objectNumber(), string.generation(), string.document()};
+    KeyOwner owner{string.objectNumber(), string.generation(), string.holder()};
     std::shared_ptr<QBPDFObject> container = string.parentContainer();
     for (int depth = 0; owner.number == 0 && container && depth < 4096; ++depth) {
         owner.number = container->objectNumber();
         owner.generation = container->generation();
         if (!owner.document)
-            owner.document = container->document();
+            owner.document = container->holder();
         container = container->parentContainer();
     }
-    if (owner.number == 0 || !owner.document || owner.number == owner.document->encryptObjectNumber())
+    if (owner.number == 0 || !owner.document || owner.document->objectCipher().isEncryptDictionary(owner.number))
         return std::nullopt;
     return owner;
 }
@@ -199,7 +200,7 @@ QString decodeUTF16(QByteArrayView bytes, bool bigEndian)
 
 }
 
-QBPDFObjectString::QBPDFObjectString(const QByteArray &bytes, bool literal, const std::shared_ptr<QBPDFDocument> &document,
+QBPDFObjectString::QBPDFObjectString(const QByteArray &bytes, bool literal, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                      quint32 objectNumber, quint32 generation)
     : QBPDFObject(QBPDFObjectTypeString, document, objectNumber, generation), m_bytes(bytes), m_literal(literal)
 {
@@ -213,15 +214,15 @@ void QBPDFObjectString::detectEncoding(qsizetype minimumSize) const
 }
 
 std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringAtOffset(quint64 offset, QByteArrayView data,
-                                                                     const std::shared_ptr<QBPDFDocument> &document,
+                                                                     const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                      quint32 objectNumber, quint32 generation,
                                                                      StringType type, bool dataOnly, bool indexed)
 {
     const qsizetype start = qsizetype(offset);
     if (type == StringType::ByFirstByte)
         type = (start < data.size() && data[start] == '(') ? StringType::Literal : StringType::Hexadecimal;
-    const bool decrypted = document ? document->pastDecryption() : true;
-    const bool stillEncrypted = document && !decrypted && document->encryptionStatus() == 1;
+    const bool decrypted = document ? document->objectCipher().pastDecryption() : true;
+    const bool stillEncrypted = document && !decrypted && document->objectCipher().decryptsOnRead();
     qsizetype end = start;
     QByteArray bytes;
     if (type == StringType::Literal)
@@ -240,7 +241,7 @@ std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringAtOffset(quint64 off
 }
 
 std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringWithText(const QString &text,
-                                                                     const std::shared_ptr<QBPDFDocument> &document)
+                                                                     const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     if (std::optional<QByteArray> single = QBPDFEncodePDFDocEncoding(text))
         return std::make_shared<QBPDFObjectString>(*single, true, document);
@@ -271,18 +272,22 @@ void QBPDFObjectString::decryptIfNeeded() const
 {
     if (m_decrypted.load(std::memory_order_acquire))
         return;
-    const auto document = this->document();
-    if (!document || document->encryptionStatus() != QBPDFEncryptionStatusDecryptOnRead || readFromObjectStream(*this))
+    const auto store = holder();
+    if (!store || !store->objectCipher().decryptsOnRead() || readFromObjectStream(*this))
         return;
     const auto owner = keyOwner(*this);
     if (!owner)
         return;
-    std::lock_guard guard(document->lock());
-    const QBPDFStandardSecurityHandler &security = document->securityHandler();
-    if (m_decrypted.load(std::memory_order_relaxed) || security.encryptKey().isEmpty())
+    const qbpdf::ObjectCipher &cipher = store->objectCipher();
+    cipher.whileKeyKnown([&] { decryptWith(cipher, owner->number, owner->generation); });
+}
+
+void QBPDFObjectString::decryptWith(const qbpdf::ObjectCipher &cipher, quint32 objectNumber, quint32 generation) const
+{
+    if (m_decrypted.load(std::memory_order_relaxed))
         return;
     try {
-        const std::optional<QByteArray> plain = security.decryptData(m_bytes, owner->number, owner->generation);
+        const std::optional<QByteArray> plain = cipher.decryptData(m_bytes, objectNumber, generation);
         if (!plain)
             throw FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
         m_bytes = *plain;
@@ -299,13 +304,12 @@ void QBPDFObjectString::decryptIfNeeded() const
 QByteArray QBPDFObjectString::bytesForWriting() const
 {
     decryptIfNeeded();
-    if (const auto document = this->document(); document && document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite)
+    if (const auto store = holder(); store && !store->objectCipher().encryptsOnWrite())
         return m_bytes;
     const auto owner = keyOwner(*this);
-    if (!owner || owner->document->encryptionStatus() != QBPDFEncryptionStatusEncryptOnWrite)
+    if (!owner || !owner->document->objectCipher().encryptsOnWrite())
         return m_bytes;
-    std::lock_guard guard(owner->document->lock());
-    return owner->document->securityHandler().encryptData(m_bytes, owner->number, owner->generation);
+    return owner->document->objectCipher().encryptData(m_bytes, owner->number, owner->generation);
 }
 
 QString QBPDFObjectString::stringValue() const
@@ -390,7 +394,7 @@ std::shared_ptr<QBPDFObjectString> QBPDFMakeString(const QString &text)
     return QBPDFObjectString::stringWithText(text);
 }
 
-std::shared_ptr<QBPDFObjectString> QBPDFMakeStringWithDocument(const QString &text, const std::shared_ptr<QBPDFDocument> &document)
+std::shared_ptr<QBPDFObjectString> QBPDFMakeStringWithDocument(const QString &text, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     return QBPDFObjectString::stringWithText(text, document);
 }

@@ -52,7 +52,7 @@ ContentSink::DisplaySpace PageContentSink::displaySpace()
     return space;
 }
 
-std::shared_ptr<QBPDFDocument> PageContentSink::document()
+std::shared_ptr<qbpdf::IndirectObjectHolder> PageContentSink::objectHolder()
 {
     const auto document = m_page.pageDocument();
     return document ? document : QBPDFDocument::create(); // reads operands of a page without a document

@@ -15,7 +15,7 @@ public:
     explicit PageContentSink(QBPDFPage &page) : m_page(page) {}
 
     DisplaySpace displaySpace() override;
-    std::shared_ptr<QBPDFDocument> document() override;
+    std::shared_ptr<qbpdf::IndirectObjectHolder> objectHolder() override;
     QBPDFObjectPtr inheritedResources() override;
     quint32 pageNumber() const override;
     void contentRead(quint64 length) override;

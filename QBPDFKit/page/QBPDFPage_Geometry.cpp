@@ -1,5 +1,6 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

@@ -3,6 +3,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include "support/CostLimitedCache.h"
 #include "text/QBPDFDataDetector.h"
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>

@@ -1,4 +1,4 @@
-#include <QBPDFKit/security/QBPDFEncryptDictionaryValues.h>
+#include "security/QBPDFEncryptDictionaryValues.h"
 
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

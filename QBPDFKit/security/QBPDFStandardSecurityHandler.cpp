@@ -1,4 +1,4 @@
-#include <QBPDFKit/security/QBPDFStandardSecurityHandler.h>
+#include "security/QBPDFStandardSecurityHandler.h"
 
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>

@@ -35,7 +35,7 @@ public:
     quint64 bytesRead = 0;
 
     DisplaySpace displaySpace() override { return {QPointF(5, 0), std::nullopt}; }
-    std::shared_ptr<QBPDFDocument> document() override { return m_document; }
+    std::shared_ptr<qbpdf::IndirectObjectHolder> objectHolder() override { return m_document; }
     QBPDFObjectPtr inheritedResources() override { return m_resources; }
     quint32 pageNumber() const override { return 1; }
     void contentRead(quint64 length) override { bytesRead += length; }

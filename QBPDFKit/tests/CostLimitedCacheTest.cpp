@@ -1,4 +1,4 @@
-#include <QBPDFKit/support/CostLimitedCache.h>
+#include "support/CostLimitedCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "security/QBPDFStandardSecurityHandler.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -180,6 +181,31 @@ TEST(QBPDFDocumentSecurity, NewPasswordsOnAPlainDocumentAndRemoval)
     EXPECT_FALSE(reopened->isEncrypted());
     EXPECT_EQ(pageContent(reopened), kContent);
     EXPECT_EQ(title(reopened), kTitle);
+}
+
+TEST(QBPDFDocumentSecurity, DocumentPermissionSettersTouchOnlyTheirOwnBitAndReachTheSavedFile)
+{
+    for (const QBPDFEncryptionType type : {QBPDFEncryptionTypeAES256, QBPDFEncryptionTypeAES256Rev6}) {
+        SCOPED_TRACE(int(type));
+        const auto plain = QBPDFDocument::initWithData(plainFile());
+        plain->setUserPassword(QStringLiteral("u"), QStringLiteral("o"), QBPDFDocument::kAllPermissions, type, true);
+        plain->setCanModify(false);
+        plain->setCanPrint(false);
+        EXPECT_EQ(plain->userAccessPermissions(), QBPDFDocument::kAllPermissions & ~quint32(4 | 8));
+        // Annotating, form filling and assembling keep their own bits.
+        EXPECT_TRUE(plain->canUserModifyAnnotations());
+        EXPECT_TRUE(plain->canUserFillForm());
+        EXPECT_TRUE(plain->canUserAssembleDocument());
+        EXPECT_FALSE(plain->hasAccessForPermissionMasks(4, true));
+
+        const auto user = QBPDFDocument::initWithData(plain->dataRepresentationForUpdatedDocument());
+        EXPECT_TRUE(user->unlockWithPassword(QStringLiteral("u")));
+        EXPECT_FALSE(user->isOwner());
+        EXPECT_FALSE(user->canPrint());
+        EXPECT_FALSE(user->canModify());
+        EXPECT_TRUE(user->canCopy());
+        EXPECT_FALSE(user->encryptKey().isEmpty());
+    }
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "support/CostLimitedCache.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
 #include <QBPDFKit/fonts/QBPDFFont.h>

@@ -2,7 +2,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include "security/QBPDFCrypto.h"
-#include <QBPDFKit/security/QBPDFStandardSecurityHandler.h>
+#include "security/QBPDFStandardSecurityHandler.h"
 #include "security/QBPDFWindows1252.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"

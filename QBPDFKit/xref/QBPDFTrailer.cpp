@@ -1,6 +1,6 @@
 #include "xref/QBPDFTrailer.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
@@ -53,7 +53,7 @@ bool fitsObjectNumber(qint64 value)
 }
 }
 
-QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<QBPDFDocument> &document, const std::shared_ptr<QBPDFTrailer> &next,
+QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const std::shared_ptr<QBPDFTrailer> &next,
                            quint64 offset, bool hasXref)
     : m_document(document), m_next(next), m_data(document ? document->dataRepresentation() : nullptr),
       m_xrefOffset(offset), m_hasXref(hasXref)
@@ -61,7 +61,7 @@ QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<QBPDFDocument> &document, const
 }
 
 std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
-                                                                  const std::shared_ptr<QBPDFDocument> &document,
+                                                                  const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                   const std::shared_ptr<QBPDFTrailer> &previous)
 {
     auto section = std::make_shared<QBPDFTrailer>(document, nullptr, 0, false);
@@ -70,7 +70,7 @@ std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithDictionary(const std::sha
     return section;
 }
 
-std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                               bool hasXref)
 {
     auto newest = std::make_shared<QBPDFTrailer>(document, nullptr, offset, hasXref);
@@ -402,7 +402,7 @@ void QBPDFTrailer::handleDeferredResolves()
 void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
                                       const QBPDFXrefView &view)
 {
-    const auto document = stream ? stream->document() : nullptr;
+    const auto document = stream ? stream->holder() : nullptr;
     if (!document || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
         return;
     const auto decoded = std::make_shared<const QByteArray>(stream->decodedData()->data());

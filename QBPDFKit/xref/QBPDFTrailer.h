@@ -26,14 +26,14 @@ public:
     // The section at `offset` of the document's bytes and every older one. Nothing when the
     // newest is a cross-reference stream that cannot be read; throws FolvexParseFailure when
     // it cannot be read at all (the open path then repairs the file).
-    static std::shared_ptr<QBPDFTrailer> trailerWithOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+    static std::shared_ptr<QBPDFTrailer> trailerWithOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                            bool hasXref);
     // A section made from a ready trailer dictionary (after a save); reads nothing.
     static std::shared_ptr<QBPDFTrailer> trailerWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
-                                                               const std::shared_ptr<QBPDFDocument> &document,
+                                                               const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                const std::shared_ptr<QBPDFTrailer> &previous);
 
-    QBPDFTrailer(const std::shared_ptr<QBPDFDocument> &document, const std::shared_ptr<QBPDFTrailer> &next, quint64 offset,
+    QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const std::shared_ptr<QBPDFTrailer> &next, quint64 offset,
                  bool hasXref);
 
     // Adds this section's entries to `view` (sections are set up newest first) and registers
@@ -88,7 +88,7 @@ private:
     void registerInFile(QBPDFXrefView &view, quint32 number, quint32 generation, quint64 offset,
                         std::optional<qsizetype> body);
 
-    std::weak_ptr<QBPDFDocument> m_document;
+    std::weak_ptr<qbpdf::IndirectObjectHolder> m_document;
     std::weak_ptr<QBPDFTrailer> m_next;
     std::shared_ptr<QBPDFTrailer> m_previous;
     QBPDFSharedBytes m_data;

@@ -23,7 +23,7 @@ quint32 encryptionTypeArgument(const QString &text)
 quint32 permissionsArgument(const QString &text)
 {
     if (text.isEmpty())
-        return QBPDFStandardSecurityHandler::kAllPermissions;
+        return QBPDFDocument::kAllPermissions;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 0);
     if (!ok || value < INT32_MIN || value > UINT32_MAX)

@@ -5,14 +5,13 @@
 
 namespace {
 
-using Handler = QBPDFStandardSecurityHandler;
 
 // Whether the document was opened with its owner password, then the permissions stored for users.
 int runPerms(const QStringList &arguments)
 {
     ToolArgs::expectPositional(arguments, 1);
     const auto document = openedDocument(arguments.first());
-    const Handler &security = document->securityHandler();
+    const QBPDFDocument &security = *document;
     const auto line = [](const char *key, bool value) {
         writeLine(QStringLiteral("%1: %2").arg(QLatin1String(key), value ? u"yes" : u"no"));
     };

@@ -19,7 +19,7 @@ std::optional<QString> &toolPassword()
 // Unlocks with the tool's password; fails for a document that stays locked.
 void unlockForTool(QBPDFDocument &document)
 {
-    const auto &security = document.securityHandler();
+    const QBPDFDocument &security = document;
     if (!security.isEncrypted())
         return;
     if (!security.canUnlock())

@@ -3,11 +3,10 @@
 #include <QBPDFKit/support/QBPDFKitExport.h>
 #include <QBPDFKit/objects/QBPDFObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
-#include <QBPDFKit/support/CostLimitedCache.h>
-#include <QBPDFKit/security/QBPDFStandardSecurityHandler.h>
 #include <QBPDFKit/support/LogSink.h>
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
 
-#include <QHash>
 #include <QVariantMap>
 #include <map>
 #include <mutex>
@@ -22,8 +21,18 @@ class QBPDFFont;
 class QBPDFPage;
 class PlatformPDFDocument;
 class PlatformPDFPage;
+class QBPDFStandardSecurityHandler;
+template<typename Key, typename Value>
+class CostLimitedCache;
+
 namespace qbpdf {
+class CrossReferenceChain;
 class DocumentDiagnostics;
+class DocumentSecurity;
+class FontRegistry;
+class ObjectStore;
+class PreparedPageCache;
+class RenderingCopy;
 }
 
 // Open options of QBPDFDocument::initWithData (boolean values; others are ignored).
@@ -35,17 +44,17 @@ inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QB
 // Pages whose text is prepared for selection, by page uuid.
 using QBPDFPreparedPageCache = CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
 
-// A PDF document: its bytes, its object store and its doors into the lexer.
+// A PDF document: a façade over the components that own its state, each under a lock of its
+// own: the object store, the cross-reference chain, the security state, the rendering copy, the
+// font list and the cache of pages prepared for selection. Objects reach the document as their
+// IndirectObjectHolder. Opening, repair, saving and the page tree are the document's own steps
+// over these components.
 //
-// This class holds what the object layer needs: the store of indirect objects by generation
-// and number, the document's recursive lock, the line end its own lines use, the current file
-// bytes, and the security handler whose state the string and reference readers consult
-// (pastDecryption, encryptionStatus). Opening from bytes, the cross-reference chain, the trailer, pages and
-// the rest of the document build on it.
-//
-// Lock order: an object's own lock first, then this document's lock. The document lock is
-// held only around the store's tables; nothing is parsed or resolved while holding it.
-class QBPDFKIT_EXPORT QBPDFDocument : public std::enable_shared_from_this<QBPDFDocument>
+// Lock order: an object's own lock first, then a component's lock; components take no lock of
+// another while they hold theirs, and nothing is parsed or resolved under a component's lock.
+// Rebuilding the bytes and unlocking are serialised by the document's rebuild lock, which no
+// object ever takes.
+class QBPDFKIT_EXPORT QBPDFDocument : public std::enable_shared_from_this<QBPDFDocument>, public qbpdf::IndirectObjectHolder
 {
 public:
     // An empty document (no bytes, empty store, line end LF).
@@ -56,28 +65,26 @@ public:
     QBPDFDocument(const QBPDFDocument &) = delete;
     QBPDFDocument &operator=(const QBPDFDocument &) = delete;
 
-    // The document's recursive lock (store, rendering copy, unlocking, rebuilding the bytes).
-    std::recursive_mutex &lock() const { return m_lock; }
-
     // The current file bytes; references and unparsed containers read from them.
-    QBPDFSharedBytes dataRepresentation() const;
+    QBPDFSharedBytes dataRepresentation() const override;
     void setDataRepresentation(const QBPDFSharedBytes &data);
-    // The standard security handler: the one copy of the document's security state. Callers
-    // that change it hold the document lock.
-    QBPDFStandardSecurityHandler &securityHandler() { return m_security; }
-    const QBPDFStandardSecurityHandler &securityHandler() const { return m_security; }
+    // The standard security handler, for reading its settled state (passwords, permissions);
+    // the document's own operations change it, each under the security lock.
+    const QBPDFStandardSecurityHandler &securityHandler() const;
     // YES once the bytes have been rebuilt without encryption (or never needed decryption).
-    bool pastDecryption() const { return m_security.pastDecryption(); }
-    void setPastDecryption(bool pastDecryption) { m_security.setPastDecryption(pastDecryption); }
+    bool pastDecryption() const;
+    void setPastDecryption(bool pastDecryption);
     // 0 plain, 1 decrypt when first read, 2 encrypt with the object key when written.
-    int encryptionStatus() const { return m_security.encryptionStatus(); }
-    void setEncryptionStatus(int status) { m_security.setEncryptionStatus(quint8(status)); }
+    int encryptionStatus() const;
+    void setEncryptionStatus(int status);
     // The object number of the trailer's Encrypt dictionary when it is an indirect object (0
     // otherwise): its strings are never decrypted nor encrypted.
-    quint32 encryptObjectNumber() const { return m_encryptObjectNumber; }
+    quint32 encryptObjectNumber() const;
+    // The cipher of the strings and streams (the security component).
+    qbpdf::ObjectCipher &objectCipher() const override;
 
     // The line end of the header line (LF, CR or CRLF); lines the document writes end with it.
-    QByteArray EOL() const { return QByteArray(m_EOL, m_EOLLength); }
+    QByteArray EOL() const override { return QByteArray(m_EOL, m_EOLLength); }
     int EOLLength() const { return m_EOLLength; }
     void setEOL(QByteArrayView eol);
 
@@ -91,12 +98,12 @@ public:
     // Registers `object` under the number and generation (nothing for number 0): a reference
     // becomes the store's entry itself; any other object is owned by the store and gets an
     // entry made from it. Store entries are shared by everything that reads N G R, so set a
-    // placeholder's flags before registering it. Takes the document lock.
-    void setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation);
+    // placeholder's flags before registering it. Takes the store's lock.
+    void setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation) override;
     // The store's entry (resolved NO) or its target (resolved YES, parsed on first use,
-    // outside the document lock); nothing when the number is not registered.
-    QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved);
-    std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const;
+    // outside the store's lock); nothing when the number is not registered.
+    QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved) override;
+    std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const override;
     // The generation's entries or targets, by ascending number when `sorted`.
     QBPDFArrayList objectsWithGeneration(quint32 generation, bool sorted, bool resolved);
     // The newest-generation entry (or target) of every registered number.
@@ -116,11 +123,11 @@ public:
     // Raises the count of object numbers in use to at least `count`.
     void raiseObjectCount(quint32 count);
     // A new object number for an object about to be registered: the count, taken and raised
-    // by one in a single step under the document lock, so two threads never get the same.
+    // by one in a single step under the store's lock, so two threads never get the same.
     quint32 reserveObjectNumber();
     // The store's entry, first registering the objects of its object stream when the
     // cross-reference data places it in one not read yet (parses; never under the lock).
-    std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation);
+    std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation) override;
 
     // Cross-reference chain (QBPDFDocument_CrossReference.cpp).
     // Finds the newest section from "startxref" (recovering a slightly wrong offset), reads
@@ -128,16 +135,16 @@ public:
     // object stream. False when the newest section is a cross-reference stream that cannot
     // be read; throws FolvexParseFailure when no section can be found. Opening thread only.
     bool workTrailer();
-    std::shared_ptr<QBPDFTrailer> trailer() const { return m_trailer; }
-    void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer) { m_trailer = trailer; }
+    std::shared_ptr<QBPDFTrailer> trailer() const;
+    void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer);
     // Offset of the newest section as finally used.
-    quint64 startxref() const { return m_startxref; }
+    quint64 startxref() const;
     // The newest cross-reference entry of every object; empty before workTrailer().
     const QBPDFXrefView &crossReferenceView() const;
     // Registers, once, the objects that the cross-reference data places in object stream
     // `streamNumber`. Any thread; decoding failures are logged.
-    void readObjectStream(quint32 streamNumber);
-    void addUnreadObjectStream(quint32 streamNumber);
+    void readObjectStream(quint32 streamNumber) override;
+    void addUnreadObjectStream(quint32 streamNumber) override;
 
     // The queue for `key`, made on first use.
     std::shared_ptr<QThreadPool> operationQueueForKey(const QString &key);
@@ -145,7 +152,7 @@ public:
     // --- Pages prepared for selection (QBPDFDocument_SelectionCache.cpp) ---
     // Pages put here after selection preparation, costed by their cacheCost; at first the
     // total is bounded to 100 MiB. Any thread.
-    QBPDFPreparedPageCache &preparedForSelectionCache() { return m_preparedForSelectionCache; }
+    QBPDFPreparedPageCache &preparedForSelectionCache();
     // Cost and uuid of the last page whose selection data an eviction dropped (0 and empty
     // before any).
     quint64 lastEvictedCost() const;
@@ -156,8 +163,8 @@ public:
     void cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page);
 
     // --- Fonts shared by the pages (QBPDFDocument_Fonts.cpp) ---
-    // Each takes the font list lock for its whole work; that lock is never taken while the
-    // document lock is held. Any thread.
+    // Each takes the font list lock for its whole work; that lock is never taken while another
+    // component's lock is held. Any thread.
     // The first listed font whose dictionary equals `fontDictionary`, or none.
     std::shared_ptr<QBPDFFont> lookupFont(const QBPDFObjectPtr &fontDictionary) const;
     void addFont(const std::shared_ptr<QBPDFFont> &font);
@@ -206,10 +213,10 @@ public:
     std::shared_ptr<QBPDFObjectArray> documentID() const { return m_documentID; }
     // The Encrypt dictionary of the newest trailer, when the file is encrypted.
     std::shared_ptr<QBPDFObjectDictionary> encryptDictionary() const { return m_encryptDictionary; }
-    bool isEncrypted() const { return m_security.isEncrypted(); }
-    bool isLocked() const { return m_security.isLocked(); }
+    bool isEncrypted() const;
+    bool isLocked() const;
     // The revision of the security handler in force (0 when none).
-    int encryptionAlgorithm() const { return int(m_security.encryptionAlgorithm()); }
+    int encryptionAlgorithm() const;
 
     // --- Security (QBPDFDocument_Security.cpp) ---
     // Reads the trailer's Encrypt dictionary into the security handler and tries the empty user
@@ -228,6 +235,45 @@ public:
                          const std::optional<QString> &oldOwnerPassword = std::nullopt);
     // New permissions for the user; the Encrypt dictionary follows.
     void setAccessPermissions(quint32 permissions);
+
+    // --- Permissions (QBPDFDocument_Permissions.cpp) ---
+    // Every permission bit: what the owner has unless the permissions were changed.
+    static constexpr quint32 kAllPermissions = 0xFFFFFFFC;
+    bool isOwner() const;
+    // False when the file's security handler is not supported.
+    bool canUnlock() const;
+    // The file key; empty when the document is not encrypted or has been decrypted.
+    QByteArray encryptKey() const;
+    // The permissions in force (all of them for the owner unless changed), and those stored.
+    quint32 accessPermissions() const;
+    quint32 userAccessPermissions() const;
+    bool hasAccessForPermissionMasks(quint32 mask, bool userAccess) const;
+    void setAccess(bool allowed, quint32 mask);
+    bool canPrint() const;
+    bool canModify() const;
+    bool canCopy() const;
+    bool canModifyAnnotations() const;
+    bool canFillForm() const;
+    bool canExtract() const;
+    bool canAssembleDocument() const;
+    bool canPrintFullResolution() const;
+    bool canUserPrint() const;
+    bool canUserModify() const;
+    bool canUserCopy() const;
+    bool canUserModifyAnnotations() const;
+    bool canUserFillForm() const;
+    bool canUserExtract() const;
+    bool canUserAssembleDocument() const;
+    bool canUserPrintFullResolution() const;
+    // Each setter changes only its own bit (see setAccess).
+    void setCanPrint(bool allowed);
+    void setCanModify(bool allowed);
+    void setCanCopy(bool allowed);
+    void setCanModifyAnnotations(bool allowed);
+    void setCanFillForm(bool allowed);
+    void setCanExtract(bool allowed);
+    void setCanAssembleDocument(bool allowed);
+    void setCanPrintFullResolution(bool allowed);
     // A full rewrite as it is saved: encrypted with the document's current encryption (strings
     // and streams with their object keys, the Encrypt dictionary in the trailer), plain without.
     QByteArray dataRepresentationForUpdatedDocument();
@@ -257,7 +303,7 @@ public:
     QList<qbpdf::Diagnostic> diagnostics() const;
     // The sink that the document's reading paths install with qbpdf::LogScope; it lives as long
     // as the document.
-    qbpdf::LogSink *diagnosticsSink() const;
+    qbpdf::LogSink *diagnosticsSink() const override;
 
     // --- Page tree (QBPDFDocument_Pages.cpp) ---
     std::shared_ptr<QBPDFObjectDictionary> pagesObject() const { return m_pagesObject; }
@@ -312,30 +358,21 @@ public:
     int wholeFileRewrites() const { return m_wholeFileRewrites; }
 
 private:
-    template<typename Table>
-    static void resetTable(Table &table);
-
-    mutable std::recursive_mutex m_lock;
+    // Rebuilding the bytes, unlocking and refreshing the rendering copy, one at a time. Taken
+    // before any component's lock and never by an object.
+    mutable std::recursive_mutex m_rebuildLock;
+    mutable std::mutex m_dataMutex;
     QBPDFSharedBytes m_data;
-    QBPDFStandardSecurityHandler m_security;
-    quint32 m_encryptObjectNumber = 0;
     char m_EOL[3] = {'\n', '\0', '\0'};
     int m_EOLLength = 1;
 
-    std::map<quint32, QHash<quint32, QBPDFObjectPtr>> m_objGenerations;
-    std::map<quint32, QHash<quint32, std::shared_ptr<QBPDFObjectReference>>> m_refGenerations;
-    quint32 m_objectCount = 0;
+    std::unique_ptr<qbpdf::ObjectStore> m_store;
+    std::unique_ptr<qbpdf::CrossReferenceChain> m_crossReference;
+    std::unique_ptr<qbpdf::DocumentSecurity> m_security;
+    std::unique_ptr<qbpdf::FontRegistry> m_fonts;
+    std::unique_ptr<qbpdf::RenderingCopy> m_renderingCopy;
+    std::mutex m_operationQueuesMutex;
     std::map<QString, std::shared_ptr<QThreadPool>> m_operationQueues;
-    mutable std::mutex m_fontLock;
-    QList<std::shared_ptr<QBPDFFont>> m_docFonts;
-    std::shared_ptr<QBPDFFont> listedFont(const QBPDFObjectPtr &fontDictionary) const;
-
-    std::shared_ptr<QBPDFTrailer> m_trailer;
-    quint64 m_startxref = 0;
-    std::shared_ptr<QBPDFXrefView> m_crossReferenceView;
-    // Serialises reading object streams; a lock that answers instead of closing a cycle.
-    QBPDFObjectLock m_objectStreamLock;
-    std::set<quint32> m_unreadObjectStreams;
 
     // Shared by the attempts of one open, so the document that opens keeps what made the
     // earlier ones fail.
@@ -373,30 +410,10 @@ private:
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;
 
-    // Rendering copy: the pointer is swapped under its own mutex so that readers take a
-    // snapshot that a rebuild cannot free under them. A copy asked for is built on first use,
-    // from the bytes and password it was asked for with.
-    struct PendingRenderingCopy
-    {
-        QBPDFSharedBytes data;
-        std::optional<QString> password;
-    };
-    static std::shared_ptr<PlatformPDFDocument> buildRenderingCopy(const PendingRenderingCopy &pending);
-    // The copy, built first when one is pending; the caller holds m_renderingCopyMutex.
-    std::shared_ptr<PlatformPDFDocument> currentRenderingCopy() const;
-    mutable std::mutex m_renderingCopyMutex;
-    mutable std::optional<PendingRenderingCopy> m_pendingRenderingCopy;
-    mutable std::shared_ptr<PlatformPDFDocument> m_documentRef;
-    std::set<quint32> m_requestedCGPageIndexes;
-    std::optional<QString> m_lastPassword;
-
     // Saving.
     bool m_skipRefreshingDocData = false;
     int m_wholeFileRewrites = 0;
 
-    // Selection cache. Declared last so that it is released first when the document goes.
-    mutable std::mutex m_evictionLock;
-    quint64 m_lastEvictedCost = 0;
-    QString m_lastEvictedUUID;
-    QBPDFPreparedPageCache m_preparedForSelectionCache;
+    // Declared last so that its pages are released first when the document goes.
+    std::unique_ptr<qbpdf::PreparedPageCache> m_preparedPages;
 };

@@ -90,7 +90,7 @@ QBPDFKIT_EXPORT QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObje
 QBPDFKIT_EXPORT QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array);
 // [x1 y1 x2 y2 ...] bound to the document.
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFArrayPointsFromNSArray(const QList<QPointF> &points,
-                                                              const std::shared_ptr<QBPDFDocument> &document);
+                                                              const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 // [left bottom right top], the order of an annotation's /RD entry.
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFArrayFromEdgeInsets(const QBPDFEdgeInsets &insets);
 // With exactly four elements, [left bottom right top]; otherwise all insets 0.

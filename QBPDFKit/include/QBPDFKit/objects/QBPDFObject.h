@@ -19,7 +19,10 @@ public:
     ~QBPDFObject() override;
 
     std::shared_ptr<QBPDFDocument> document() const override;
-    void setDocument(const std::shared_ptr<QBPDFDocument> &document) override;
+    // What the object layer uses of the document: the same object as document(), seen as its
+    // store of indirect objects.
+    std::shared_ptr<qbpdf::IndirectObjectHolder> holder() const override;
+    void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) override;
     std::shared_ptr<QBPDFObject> container() const override;
     void setContainer(const std::shared_ptr<QBPDFObject> &container) override;
     // The immediate container.
@@ -71,13 +74,13 @@ public:
     // Orders by object number: negative, 0 or positive.
     int compare(const QBPDFObject &other) const;
 
-    QBPDFObjectPtr copyWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+    QBPDFObjectPtr copyWithDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                     quint32 generation) const override;
 
     void logUnexpectedCall(const char *method, const char *typeName) const override;
 
 protected:
-    QBPDFObject(QBPDFObjectType type, const std::shared_ptr<QBPDFDocument> &document = nullptr,
+    QBPDFObject(QBPDFObjectType type, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr,
                 quint32 objectNumber = 0, quint32 generation = 0);
 
     // Class name used in objectID().
@@ -93,7 +96,7 @@ protected:
     // Registers this object again with its document when it is an indirect object.
     void registerAgain();
     // Binds a freshly parsed or copied object to a document under a number and generation.
-    void bindIdentity(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation);
+    void bindIdentity(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation);
     void setDirect(bool direct) const;
     // Shared objects (interned names, store entries) keep no container and no flags of a caller.
     bool isShared() const { return m_bits.load(std::memory_order_relaxed) & kSharedBit; }
@@ -108,7 +111,7 @@ private:
     static constexpr quint16 kDirectBit = 0x100;
     static constexpr quint16 kSharedBit = 0x200;
 
-    std::weak_ptr<QBPDFDocument> m_document;
+    std::weak_ptr<qbpdf::IndirectObjectHolder> m_holder;
     std::weak_ptr<QBPDFObject> m_container;
     quint32 m_objectNumber = 0;
     quint32 m_generation = 0;

@@ -12,10 +12,10 @@ class QBPDFKIT_EXPORT QBPDFObjectArray : public QBPDFObjectContainer
 public:
     static const char *staticClassName() { return "QBPDFObjectArray"; }
     // Use QBPDFMakeArray...; objects live in std::shared_ptr.
-    explicit QBPDFObjectArray(const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+    explicit QBPDFObjectArray(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr, quint32 objectNumber = 0,
                               quint32 generation = 0);
     // The lexer's entry: the array whose "[" is at `offset`. Throws FolvexParseFailure.
-    static std::shared_ptr<QBPDFObjectArray> arrayAtOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+    static std::shared_ptr<QBPDFObjectArray> arrayAtOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                            quint32 objectNumber, quint32 generation,
                                                            const QBPDFSharedBytes &data, QBPDFParseOptions options);
 
@@ -29,7 +29,7 @@ public:
     void setObject(qsizetype index, const QBPDFObjectPtr &value) override;
     using QBPDFObject::setObject;
 
-    void setDocument(const std::shared_ptr<QBPDFDocument> &document) override;
+    void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) override;
     void setContainer(const std::shared_ptr<QBPDFObject> &container) override;
     // The array itself; the first call resolves every element once.
     QBPDFObjectPtr resolvedObject() const override;
@@ -39,12 +39,12 @@ public:
 protected:
     const char *className() const override { return staticClassName(); }
     QString valueDescription() const override;
-    void parseValue(QByteArrayView data, const std::shared_ptr<QBPDFDocument> &document) const override;
+    void parseValue(QByteArrayView data, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const override;
     quint64 measureRawLength(QByteArrayView data) const override;
 
 private:
     friend std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithID(const QBPDFArrayList &,
-                                                                  const std::shared_ptr<QBPDFDocument> &, quint32, quint32);
+                                                                  const std::shared_ptr<qbpdf::IndirectObjectHolder> &, quint32, quint32);
     void adoptElements(const QBPDFArrayList &elements);
 
     mutable QBPDFArrayList m_value;
@@ -52,8 +52,8 @@ private:
 
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFMakeArray(const QBPDFArrayList &elements);
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithDocument(const QBPDFArrayList &elements,
-                                                             const std::shared_ptr<QBPDFDocument> &document);
+                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 // An array with that identity; the caller registers it in the store.
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectArray> QBPDFMakeArrayWithID(const QBPDFArrayList &elements,
-                                                       const std::shared_ptr<QBPDFDocument> &document,
+                                                       const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                        quint32 objectNumber, quint32 generation);

@@ -10,7 +10,7 @@ class QBPDFKIT_EXPORT QBPDFObjectBoolean : public QBPDFObject
 public:
     static const char *staticClassName() { return "QBPDFObjectBoolean"; }
     // Use QBPDFMakeBoolean; objects live in std::shared_ptr.
-    QBPDFObjectBoolean(bool value, const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+    QBPDFObjectBoolean(bool value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr, quint32 objectNumber = 0,
                        quint32 generation = 0);
 
     bool boolValue() const override { return m_value; }

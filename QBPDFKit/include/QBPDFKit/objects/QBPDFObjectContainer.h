@@ -35,7 +35,7 @@ protected:
     QBPDFParseOptions parseOptions() const { return m_options; }
 
     // Fills the value from the bytes at offset(); called under the lock. May throw.
-    virtual void parseValue(QByteArrayView data, const std::shared_ptr<QBPDFDocument> &document) const = 0;
+    virtual void parseValue(QByteArrayView data, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const = 0;
     // Raw length of the unparsed text starting at offset().
     virtual quint64 measureRawLength(QByteArrayView data) const = 0;
     // Limit of a raw-length scan: the end, less room for "endobj" unless there is none.

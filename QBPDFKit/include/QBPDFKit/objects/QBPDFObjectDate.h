@@ -12,7 +12,7 @@ class QBPDFKIT_EXPORT QBPDFObjectDate : public QBPDFObjectString
 public:
     static const char *staticClassName() { return "QBPDFObjectDate"; }
     // Use QBPDFMakeDate; objects live in std::shared_ptr.
-    QBPDFObjectDate(const QByteArray &bytes, const std::shared_ptr<QBPDFDocument> &document = nullptr);
+    QBPDFObjectDate(const QByteArray &bytes, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr);
 
     // The point in time written by any object that answers stringValue (names, reals,
     // strings); an invalid QDateTime when the text is no date. Fields missing from the end

@@ -16,11 +16,11 @@ class QBPDFKIT_EXPORT QBPDFObjectDictionary : public QBPDFObjectContainer
 public:
     static const char *staticClassName() { return "QBPDFObjectDictionary"; }
     // Use QBPDFMakeDictionary...; objects live in std::shared_ptr.
-    explicit QBPDFObjectDictionary(const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+    explicit QBPDFObjectDictionary(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr, quint32 objectNumber = 0,
                                    quint32 generation = 0);
     // The lexer's entry: the dictionary whose "<<" is at `offset`. Throws FolvexParseFailure.
     static std::shared_ptr<QBPDFObjectDictionary> dictionaryAtOffset(quint64 offset,
-                                                                     const std::shared_ptr<QBPDFDocument> &document,
+                                                                     const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                      quint32 objectNumber, quint32 generation,
                                                                      const QBPDFSharedBytes &data, QBPDFParseOptions options);
 
@@ -47,7 +47,7 @@ public:
     // The object number of the parent, when there is one.
     std::optional<quint32> parentObjectNumber() const;
 
-    void setDocument(const std::shared_ptr<QBPDFDocument> &document) override;
+    void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) override;
     void setContainer(const std::shared_ptr<QBPDFObject> &container) override;
     // The dictionary itself; the first call resolves every entry once and keeps indirect
     // integers as plain integers.
@@ -58,12 +58,12 @@ public:
 protected:
     const char *className() const override { return staticClassName(); }
     QString valueDescription() const override;
-    void parseValue(QByteArrayView data, const std::shared_ptr<QBPDFDocument> &document) const override;
+    void parseValue(QByteArrayView data, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const override;
     quint64 measureRawLength(QByteArrayView data) const override;
 
 private:
     friend std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &,
-                                                                            const std::shared_ptr<QBPDFDocument> &,
+                                                                            const std::shared_ptr<qbpdf::IndirectObjectHolder> &,
                                                                             quint32, quint32);
     // The stored map (no "Parent" except in copies), parsed first when needed.
     QBPDFDictionaryMap storedValue() const;
@@ -79,8 +79,8 @@ private:
 
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionary(const QBPDFDictionaryMap &entries);
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithDocument(const QBPDFDictionaryMap &entries,
-                                                                       const std::shared_ptr<QBPDFDocument> &document);
+                                                                       const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 // A dictionary with that identity; the caller registers it in the store.
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &entries,
-                                                                 const std::shared_ptr<QBPDFDocument> &document,
+                                                                 const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                  quint32 objectNumber, quint32 generation);

@@ -21,7 +21,8 @@ public:
     static std::shared_ptr<QBPDFObjectDirectInteger> integerWithLongLong(qint64 value);
 
     std::shared_ptr<QBPDFDocument> document() const override { return nullptr; }
-    void setDocument(const std::shared_ptr<QBPDFDocument> &) override {}
+    std::shared_ptr<qbpdf::IndirectObjectHolder> holder() const override { return nullptr; }
+    void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &) override {}
     std::shared_ptr<QBPDFObject> container() const override { return nullptr; }
     void setContainer(const std::shared_ptr<QBPDFObject> &) override {}
     quint32 objectNumber() const override { return 0; }
@@ -40,7 +41,7 @@ public:
     QByteArray indirectObject() const override;
     QBPDFObjectPtr resolvedObject() const override { return self(); }
     QBPDFObjectPtr copy() const override;
-    QBPDFObjectPtr copyWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+    QBPDFObjectPtr copyWithDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                     quint32 generation) const override;
     void logUnexpectedCall(const char *method, const char *typeName) const override;
 

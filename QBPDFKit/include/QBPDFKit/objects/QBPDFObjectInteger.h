@@ -11,11 +11,11 @@ class QBPDFKIT_EXPORT QBPDFObjectInteger : public QBPDFObject
 public:
     static const char *staticClassName() { return "QBPDFObjectInteger"; }
     // Use QBPDFMakeInteger / QBPDFMakeIntegerWithID; objects live in std::shared_ptr.
-    explicit QBPDFObjectInteger(qint64 value, const std::shared_ptr<QBPDFDocument> &document = nullptr,
+    explicit QBPDFObjectInteger(qint64 value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr,
                                 quint32 objectNumber = 0, quint32 generation = 0);
     // Reads a decimal integer at the start of `text`; the raw length is the bytes consumed.
     static std::shared_ptr<QBPDFObjectInteger> integerWithPtr(QByteArrayView text,
-                                                              const std::shared_ptr<QBPDFDocument> &document);
+                                                              const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 
     qint64 longLongValue() const override { return m_value; }
     // Replaces the value; the raw length stays.
@@ -35,5 +35,5 @@ private:
 
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectInteger> QBPDFMakeInteger(qint64 value);
 // An integer with that identity; the caller registers it in the store when it should be there.
-QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectInteger> QBPDFMakeIntegerWithID(qint64 value, const std::shared_ptr<QBPDFDocument> &document,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectInteger> QBPDFMakeIntegerWithID(qint64 value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                            quint32 objectNumber, quint32 generation);

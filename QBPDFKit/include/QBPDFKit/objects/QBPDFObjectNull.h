@@ -10,7 +10,7 @@ class QBPDFKIT_EXPORT QBPDFObjectNull : public QBPDFObject
 public:
     static const char *staticClassName() { return "QBPDFObjectNull"; }
     // Use QBPDFMakeNull / QBPDFMakeNullWithID; objects live in std::shared_ptr.
-    explicit QBPDFObjectNull(const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+    explicit QBPDFObjectNull(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr, quint32 objectNumber = 0,
                              quint32 generation = 0);
 
     qint64 longLongValue() const override { return 0; }
@@ -25,5 +25,5 @@ protected:
 
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectNull> QBPDFMakeNull();
 // A null with that identity; the caller registers it in the store when it should be there.
-QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectNull> QBPDFMakeNullWithID(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                                      quint32 generation);

@@ -22,7 +22,9 @@ public:
 
     // Identity. The document and the container are weak links: empty once they are gone.
     virtual std::shared_ptr<QBPDFDocument> document() const = 0;
-    virtual void setDocument(const std::shared_ptr<QBPDFDocument> &document) = 0;
+    // The same document, as the store of indirect objects that the object layer uses.
+    virtual std::shared_ptr<qbpdf::IndirectObjectHolder> holder() const = 0;
+    virtual void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) = 0;
     // The outermost enclosing container; empty for a top-level object.
     virtual std::shared_ptr<QBPDFObject> container() const = 0;
     virtual void setContainer(const std::shared_ptr<QBPDFObject> &container) = 0;
@@ -54,7 +56,7 @@ public:
     virtual void appendIndirectObject(QByteArray &output) const { output += indirectObject(); }
 
     // The value itself, or for a reference its target (parsed on first use). May parse, so
-    // may run the lexer; never called while holding a document's lock.
+    // may run the lexer; never called while holding a component lock of a document.
     virtual QBPDFObjectPtr resolvedObject() const = 0;
     std::shared_ptr<QBPDFObjectArray> resolvedArray() const;
     std::shared_ptr<QBPDFObjectBoolean> resolvedBoolean() const;
@@ -85,7 +87,7 @@ public:
     // A new direct copy (names are shared and answer themselves).
     virtual QBPDFObjectPtr copy() const = 0;
     // A copy bound to the document under the number and generation (not registered).
-    virtual QBPDFObjectPtr copyWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber,
+    virtual QBPDFObjectPtr copyWithDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                             quint32 generation) const = 0;
 
     // Logs that the accessor `method` does not apply; `typeName` names the kind it was asked of.

@@ -14,13 +14,13 @@ class QBPDFKIT_EXPORT QBPDFObjectReal : public QBPDFObject
 public:
     static const char *staticClassName() { return "QBPDFObjectReal"; }
     // Use QBPDFMakeReal; objects live in std::shared_ptr. Infinity becomes 0 (logged).
-    explicit QBPDFObjectReal(double value, const std::shared_ptr<QBPDFDocument> &document = nullptr,
+    explicit QBPDFObjectReal(double value, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr,
                              quint32 objectNumber = 0, quint32 generation = 0);
     // Reads the number at the start of `text` (QBPDFObjectStrToFloat); inf and NaN become 0.
-    static std::shared_ptr<QBPDFObjectReal> realWithPtr(QByteArrayView text, const std::shared_ptr<QBPDFDocument> &document);
+    static std::shared_ptr<QBPDFObjectReal> realWithPtr(QByteArrayView text, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
     // The same for a content operand, made in the running parse's arena (QBPDFParseArena).
     static std::shared_ptr<QBPDFObjectReal> contentRealWithPtr(QByteArrayView text,
-                                                               const std::shared_ptr<QBPDFDocument> &document);
+                                                               const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 
     double realValue() const override { return m_realValue; }
     QString stringValue() const override;
@@ -42,7 +42,7 @@ private:
     };
 
 public:
-    QBPDFObjectReal(FromSource, double value, QByteArrayView source, const std::shared_ptr<QBPDFDocument> &document);
+    QBPDFObjectReal(FromSource, double value, QByteArrayView source, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 
 private:
     static double valueOfText(QByteArrayView text, qsizetype *end);

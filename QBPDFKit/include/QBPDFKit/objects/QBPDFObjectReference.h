@@ -6,6 +6,10 @@
 #include <QBPDFKit/objects/QBPDFObjectLock.h>
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
 
+namespace qbpdf {
+class ObjectStore;
+}
+
 // An indirect reference N G R (type code 8). One class plays three roles:
 // - store entry: the document's store keeps one reference per registered number; the
 //   cross-reference reader registers placeholders that know where the object's text lies
@@ -15,24 +19,24 @@
 // A resolved reference holds its target weakly: the store owns indirect objects.
 //
 // Resolution is serialised per reference and per store entry with compact object locks;
-// the document's lock is taken only around store look-ups and registration (object lock
-// first, then document lock), never while parsing.
+// the store's lock is taken only around look-ups and registration (object lock first, then
+// store lock), never while parsing.
 class QBPDFKIT_EXPORT QBPDFObjectReference : public QBPDFObject
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectReference"; }
     // Use the factories below or QBPDFMakeReference...; objects live in std::shared_ptr.
-    QBPDFObjectReference(const std::shared_ptr<QBPDFDocument> &document, quint32 objectNumber, quint32 generation);
+    QBPDFObjectReference(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation);
 
     // A placeholder for the object whose body starts at `offset` in `data` (after "obj" and
     // its white space, or the object's start inside an object stream). Not registered.
-    static std::shared_ptr<QBPDFObjectReference> referenceAtOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+    static std::shared_ptr<QBPDFObjectReference> referenceAtOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                    quint32 objectNumber, quint32 generation,
                                                                    const QBPDFSharedBytes &data);
     // Reads N G R at the start of `text`: the store's entry when its raw length fits, else a
     // new reference. Throws FolvexParseFailure "Object reference has incorrect format".
     static std::shared_ptr<QBPDFObjectReference> referenceWithPtr(QByteArrayView text,
-                                                                  const std::shared_ptr<QBPDFDocument> &document);
+                                                                  const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
     // A reference to `object` (to its target when it is a reference).
     static std::shared_ptr<QBPDFObjectReference> referenceWithObject(const QBPDFObjectPtr &object);
 
@@ -63,7 +67,7 @@ protected:
     QString valueDescription() const override;
 
 private:
-    friend class QBPDFDocument;
+    friend class qbpdf::ObjectStore;
 
     QBPDFObjectPtr linkTargetLocked() const;
     bool hasLinkLocked() const { return m_strongLink || !m_weakLink.isEmpty(); }
@@ -72,9 +76,9 @@ private:
     void forgetLocation() const;
     QBPDFSharedBytes objectDataLocked() const;
     // Parses the target at this reference's own location and registers it.
-    QBPDFObjectPtr parseTargetLocked(const std::shared_ptr<QBPDFDocument> &document) const;
+    QBPDFObjectPtr parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const;
     // Whether this reference stands inside the very object it refers to.
-    bool isInsideOwnTarget(const std::shared_ptr<QBPDFDocument> &document) const;
+    bool isInsideOwnTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const;
 
     mutable QBPDFObjectLock m_lock;
     mutable QBPDFSharedBytes m_objectData;
@@ -86,5 +90,5 @@ private:
 // A reference to the object (see QBPDFObjectReference::referenceWithObject).
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectReference> QBPDFMakeReference(const QBPDFObjectPtr &object);
 // A reference with that identity and no link; it resolves through the document's store.
-QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectReference> QBPDFMakeReferenceWithID(const std::shared_ptr<QBPDFDocument> &document,
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectReference> QBPDFMakeReferenceWithID(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                quint32 objectNumber, quint32 generation);

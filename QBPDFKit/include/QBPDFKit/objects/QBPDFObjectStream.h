@@ -35,12 +35,12 @@ public:
 
     // Use streamAtOffset or the stream layer's constructors; objects live in std::shared_ptr.
     QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QBPDFSharedBytes &rawData, Range range,
-                      const std::shared_ptr<QBPDFDocument> &document = nullptr, quint32 objectNumber = 0,
+                      const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr, quint32 objectNumber = 0,
                       quint32 generation = 0);
     // The lexer's entry: `offset` is the keyword "stream" in `data`, which holds the stream's
     // bytes after its end of line; the extent comes from Length, or from "endstream" when
     // Length is wrong (both logged).
-    static std::shared_ptr<QBPDFObjectStream> streamAtOffset(quint64 offset, const std::shared_ptr<QBPDFDocument> &document,
+    static std::shared_ptr<QBPDFObjectStream> streamAtOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                              quint32 objectNumber, quint32 generation,
                                                              const QBPDFSharedBytes &data,
                                                              const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
@@ -57,7 +57,7 @@ public:
     // A stream whose stored bytes are the zlib compression of `plain` (Filter FlateDecode,
     // Length set); its decoded data is `plain` without inflating again.
     static std::shared_ptr<QBPDFObjectStream> streamByDeflatingData(const QByteArray &plain,
-                                                                    const std::shared_ptr<QBPDFDocument> &document = nullptr,
+                                                                    const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr,
                                                                     quint32 objectNumber = 0, quint32 generation = 0);
     // The decoded bytes, produced by the filter chain on the first data() and kept; replacing
     // the stored bytes discards them. Undecodable data gives empty bytes and its log line.
@@ -78,7 +78,7 @@ public:
     using QBPDFObject::object;
     void setObject(const QString &key, const QBPDFObjectPtr &value) override;
     using QBPDFObject::setObject;
-    void setDocument(const std::shared_ptr<QBPDFDocument> &document) override;
+    void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) override;
 
     // The dictionary with the written Length, the document's end of line, "stream" CR LF,
     // the bytes, the end of line and "endstream".
@@ -96,9 +96,9 @@ private:
     // The stored bytes encrypted for writing; nothing when they are written as they are.
     std::optional<QByteArray> encryptedForWriting(QByteArrayView stored) const;
     QByteArray decodeFilters() const;
-    // Replaces the stored bytes by their decryption once, under the document lock.
+    // Replaces the stored bytes by their decryption once, under the cipher's lock.
     void decryptIfNeeded() const;
-    bool exemptFromEncryption(const QBPDFDocument &document) const;
+    bool exemptFromEncryption(const qbpdf::ObjectCipher &cipher) const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     mutable QBPDFSharedBytes m_rawData;
@@ -114,9 +114,9 @@ QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStream(const QBPDFDi
 // The same, bound to the document under a number and generation (the caller registers it).
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamWithID(const QBPDFDictionaryMap &dictionary, const QByteArray &rawData,
                                                          QBPDFObjectStream::Range range,
-                                                         const std::shared_ptr<QBPDFDocument> &document,
+                                                         const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                          quint32 objectNumber, quint32 generation);
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflating(const QByteArray &plain);
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> QBPDFMakeStreamByDeflatingWithID(const QByteArray &plain,
-                                                                    const std::shared_ptr<QBPDFDocument> &document,
+                                                                    const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                     quint32 objectNumber, quint32 generation);

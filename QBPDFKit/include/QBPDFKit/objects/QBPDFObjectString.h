@@ -21,19 +21,19 @@ public:
     enum class Encoding { SingleByte, UTF16BigEndian, UTF16LittleEndian };
 
     // Use the factories or QBPDFMakeString...; objects live in std::shared_ptr.
-    QBPDFObjectString(const QByteArray &bytes, bool literal, const std::shared_ptr<QBPDFDocument> &document = nullptr,
+    QBPDFObjectString(const QByteArray &bytes, bool literal, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr,
                       quint32 objectNumber = 0, quint32 generation = 0);
 
     // The lexer's entry: the string starting at `offset`. `document` is given when `data` are
     // the document's own bytes (the string may then need decryption), else null.
     // Throws FolvexParseFailure on a bad start or an unterminated hexadecimal string.
     static std::shared_ptr<QBPDFObjectString> stringAtOffset(quint64 offset, QByteArrayView data,
-                                                             const std::shared_ptr<QBPDFDocument> &document,
+                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                              quint32 objectNumber, quint32 generation, StringType type,
                                                              bool dataOnly, bool indexed);
     // A literal string of the text: PDFDocEncoding when it can hold it, else UTF-16BE.
     static std::shared_ptr<QBPDFObjectString> stringWithText(const QString &text,
-                                                             const std::shared_ptr<QBPDFDocument> &document = nullptr);
+                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr);
 
     // The bytes decoded as text.
     QString stringValue() const override;
@@ -58,10 +58,12 @@ protected:
 private:
     void detectEncoding(qsizetype minimumSize) const;
     void decryptIfNeeded() const;
+    // Decrypts the bytes with the key of the object they belong to, under the cipher's lock.
+    void decryptWith(const qbpdf::ObjectCipher &cipher, quint32 objectNumber, quint32 generation) const;
     // The bytes as they are written: encrypted under encryption status 2.
     QByteArray bytesForWriting() const;
 
-    // Replaced once by their decryption, under the document lock.
+    // Replaced once by their decryption, under the cipher's lock.
     mutable QByteArray m_bytes;
     mutable Encoding m_encoding = Encoding::SingleByte;
     bool m_dataOnly = false;
@@ -71,6 +73,6 @@ private:
 };
 
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectString> QBPDFMakeString(const QString &text);
-QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectString> QBPDFMakeStringWithDocument(const QString &text, const std::shared_ptr<QBPDFDocument> &document);
+QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectString> QBPDFMakeStringWithDocument(const QString &text, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 // A hexadecimal string of the bytes (always written in hex).
 QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectString> QBPDFMakeStringUsingData(const QByteArray &bytes);

@@ -23,6 +23,10 @@ class QBPDFObjectReal;
 class QBPDFObjectReference;
 class QBPDFObjectStream;
 class QBPDFObjectString;
+namespace qbpdf {
+class IndirectObjectHolder;
+class ObjectCipher;
+}
 
 // Any PDF value, including the shared direct integers that are not QBPDFObjects.
 using QBPDFObjectPtr = std::shared_ptr<QBPDFObjectProtocol>;

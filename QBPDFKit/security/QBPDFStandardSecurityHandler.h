@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
-
-#include <QBPDFKit/security/QBPDFCCEncryptKey.h>
-#include <QBPDFKit/security/QBPDFEncryptDictionaryValues.h>
+#include "security/QBPDFCCEncryptKey.h"
+#include "security/QBPDFEncryptDictionaryValues.h"
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
 
 #include <QByteArray>
 #include <QString>
@@ -15,24 +15,6 @@
 inline constexpr QByteArrayView QBPDFDocumentStandardEncryptPad(
     "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08"
     "\x2E\x2E\x00\xB6\xD0\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A", 32);
-
-// Encryption type codes shared with the application.
-enum QBPDFEncryptionType : quint32 {
-    QBPDFEncryptionTypeNone = 0,
-    QBPDFEncryptionTypeRC4_40 = 1,     // revision 2
-    QBPDFEncryptionTypeAES128 = 2,     // revision 4
-    QBPDFEncryptionTypeAES256 = 3,     // revision 5
-    QBPDFEncryptionTypeRC4_128 = 4,    // revision 3
-    QBPDFEncryptionTypeAES256Rev6 = 6, // revision 6
-    QBPDFEncryptionTypeKeep = 9999,    // keep the current revision
-};
-
-// How strings and streams treat their bytes.
-enum QBPDFEncryptionStatus : quint8 {
-    QBPDFEncryptionStatusPlain = 0,          // nothing decrypted on read, bytes written as held
-    QBPDFEncryptionStatusDecryptOnRead = 1,  // stored bytes decrypted on first read, written decrypted
-    QBPDFEncryptionStatusEncryptOnWrite = 2, // held bytes are plain, encrypted with their object key on write
-};
 
 // The standard security handler (revisions 2 to 6) of one document: its security state, the
 // key derivations, unlocking, the permission queries and new passwords. It holds the Encrypt

@@ -43,7 +43,7 @@ struct QBPDFKIT_EXPORT QBPDFEncryptDictionaryValues
     std::optional<QByteArray> stmF;          // StmF name
 
     // The entries read from a resolved Encrypt dictionary; an entry of the wrong kind counts as
-    // absent. May resolve references, so never called under the document's lock.
+    // absent. May resolve references, so never called under the security lock.
     static QBPDFEncryptDictionaryValues fromDictionary(const QBPDFObjectDictionary &dictionary);
     // Every entry held, as dictionary entries: a new Encrypt dictionary, or the entries that
     // replace those of the current one.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <mutex>
+
+class QBPDFFont;
+
+namespace qbpdf {
+
+// The fonts a document's pages share, under a lock of its own that is never taken while a
+// store or security lock is held. Any thread.
+class FontRegistry
+{
+public:
+    // The first listed font whose dictionary equals `fontDictionary`, or none.
+    std::shared_ptr<QBPDFFont> lookupFont(const QBPDFObjectPtr &fontDictionary) const;
+    void addFont(const std::shared_ptr<QBPDFFont> &font);
+    void removeFonts(const QList<std::shared_ptr<QBPDFFont>> &fonts);
+    // The listed font, else one made on this thread and listed, in one step.
+    std::shared_ptr<QBPDFFont> fontForDictionary(const QBPDFObjectPtr &fontDictionary);
+    void clear();
+
+private:
+    std::shared_ptr<QBPDFFont> listedFont(const QBPDFObjectPtr &fontDictionary) const;
+
+    mutable std::mutex m_mutex;
+    QList<std::shared_ptr<QBPDFFont>> m_fonts;
+};
+
+} // namespace qbpdf

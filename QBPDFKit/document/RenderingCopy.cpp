@@ -1,0 +1,84 @@
+#include "document/RenderingCopy.h"
+
+#include "platform/PlatformPDFDocument.h"
+#include "platform/PlatformPDFPage.h"
+#include <QBPDFKit/support/QBPDFLog.h>
+
+#include <climits>
+
+namespace qbpdf {
+
+void RenderingCopy::request(const QBPDFSharedBytes &data, const std::optional<QString> &password)
+{
+    std::lock_guard guard(m_mutex);
+    m_lastPassword = password;
+    m_pending = Pending{data, password};
+    m_copy.reset();
+    m_requestedPageIndexes.clear();
+}
+
+std::optional<QString> RenderingCopy::lastPassword() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lastPassword;
+}
+
+std::shared_ptr<PlatformPDFDocument> RenderingCopy::build(const Pending &pending)
+{
+    if (!pending.data) {
+        QBPDFLog(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
+        return nullptr;
+    }
+    std::shared_ptr<PlatformPDFDocument> copy = PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
+    if (!copy)
+        QBPDFLog(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
+    else if (pending.password && !copy->isEncrypted())
+        QBPDFLog(QStringLiteral("CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."));
+    else if (pending.password && copy->isLocked())
+        QBPDFLog(QStringLiteral("CGPDFDocumentUnlockWithPassword() failed to unlock the document with the specified password."));
+    return copy;
+}
+
+std::shared_ptr<PlatformPDFDocument> RenderingCopy::current() const
+{
+    if (m_pending) {
+        m_copy = build(*m_pending);
+        m_pending.reset();
+    }
+    return m_copy;
+}
+
+std::shared_ptr<PlatformPDFDocument> RenderingCopy::copy() const
+{
+    std::lock_guard guard(m_mutex);
+    return current();
+}
+
+std::optional<bool> RenderingCopy::needsRebuildFor(quint32 number, std::size_t limit) const
+{
+    std::lock_guard guard(m_mutex);
+    if (!current())
+        return std::nullopt;
+    return !m_requestedPageIndexes.contains(number) && m_requestedPageIndexes.size() > limit;
+}
+
+std::shared_ptr<PlatformPDFPage> RenderingCopy::pageForDrawing(quint32 number)
+{
+    std::shared_ptr<PlatformPDFDocument> copy;
+    {
+        std::lock_guard guard(m_mutex);
+        copy = current();
+        if (copy)
+            m_requestedPageIndexes.insert(number);
+    }
+    // The page holds its copy until it is handed back, whatever replaces the copy meanwhile.
+    return copy ? copy->page(int(std::min<quint32>(number, INT_MAX))) : nullptr;
+}
+
+std::set<quint32> RenderingCopy::requestedPageIndexes() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_requestedPageIndexes;
+}
+
+} // namespace qbpdf

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+namespace qbpdf {
+
+class LogSink;
+class ObjectCipher;
+
+// What an object needs of the document it belongs to: its store of indirect objects, its
+// bytes and line end, and the cipher of its strings and streams. Objects hold their holder
+// weakly and hand out the holder's document as their document(); the document derives from
+// this, so that the object layer never depends on the document's own classes.
+class IndirectObjectHolder
+{
+public:
+    IndirectObjectHolder(const IndirectObjectHolder &) = delete;
+    IndirectObjectHolder &operator=(const IndirectObjectHolder &) = delete;
+
+    // The document this holder is (not owned: the holder is part of it).
+    QBPDFDocument *holdingDocument() const { return m_document; }
+
+    // The current file bytes; references and unparsed containers read from them.
+    virtual QBPDFSharedBytes dataRepresentation() const = 0;
+    // The line end of the lines the document writes.
+    virtual QByteArray EOL() const = 0;
+    // Registers `object` in the store under the number and generation. Locks inside.
+    virtual void setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation) = 0;
+    // The store's entry (resolved NO) or its target (resolved YES, parsed outside every lock).
+    virtual QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved) = 0;
+    // The store's entry as registered; never parses.
+    virtual std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const = 0;
+    // The store's entry, first reading the object stream that holds it when needed (parses).
+    virtual std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation) = 0;
+    // Object streams the cross-reference data points into: read on first need, once.
+    virtual void readObjectStream(quint32 streamNumber) = 0;
+    virtual void addUnreadObjectStream(quint32 streamNumber) = 0;
+    // The cipher of the document's strings and streams.
+    virtual ObjectCipher &objectCipher() const = 0;
+    // Where the log lines met while reading the document's objects are recorded.
+    virtual LogSink *diagnosticsSink() const = 0;
+
+protected:
+    explicit IndirectObjectHolder(QBPDFDocument *document) : m_document(document) {}
+    ~IndirectObjectHolder() = default;
+
+private:
+    QBPDFDocument *m_document;
+};
+
+} // namespace qbpdf

@@ -1,0 +1,99 @@
+#include "xref/CrossReferenceChain.h"
+
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/support/QBPDFException.h>
+#include <QBPDFKit/support/QBPDFLog.h>
+#include "xref/QBPDFTrailer.h"
+#include "xref/QBPDFXrefScanner.h"
+#include <QBPDFKit/xref/QBPDFXrefView.h>
+
+#include <limits>
+
+namespace qbpdf {
+
+CrossReferenceChain::CrossReferenceChain() = default;
+CrossReferenceChain::~CrossReferenceChain() = default;
+
+quint64 CrossReferenceChain::newestSectionOffset(QByteArrayView bytes) const
+{
+    const qsizetype keyword = QBPDFXrefScanner::findStartxref(bytes);
+    if (keyword <= 0)
+        throw FolvexParseFailure(QStringLiteral("Document does not contain any cross reference table."));
+    const auto offset = QBPDFXrefScanner::startxrefValue(bytes, keyword);
+    if (!offset || *offset >= quint64(bytes.size()))
+        throw FolvexParseFailure(QStringLiteral("Document has invalid cross reference table offset."));
+    const qsizetype position = QBPDFSkipWhitespace(bytes, qsizetype(*offset));
+    if (QBPDFXrefScanner::objectHeaderAt(bytes, position) || QBPDFXrefScanner::xrefKeywordAt(bytes, position))
+        return *offset;
+    // A startxref a few bytes off: the nearest table before it, else after it.
+    qsizetype found = QBPDFXrefScanner::findXrefBackward(bytes, qsizetype(*offset));
+    if (found < 0)
+        found = QBPDFXrefScanner::findXrefForward(bytes, qsizetype(*offset));
+    if (found < 0)
+        throw FolvexParseFailure(QStringLiteral("Document does not contain a valid cross reference table."));
+    return quint64(found);
+}
+
+std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::shared_ptr<IndirectObjectHolder> &holder,
+                                                                    const QBPDFSharedBytes &data)
+{
+    const QByteArrayView bytes = data ? QByteArrayView(*data) : QByteArrayView();
+    m_startxref = newestSectionOffset(bytes);
+    m_trailer = QBPDFTrailer::trailerWithOffset(m_startxref, holder, true);
+    if (!m_trailer)
+        return std::nullopt;
+    auto view = std::make_shared<QBPDFXrefView>();
+    Found found;
+    for (auto section = m_trailer; section; section = section->previous()) {
+        section->setupObjects(*view);
+        found.maxObjectNumber = std::max(found.maxObjectNumber, section->maxObjectNumber());
+    }
+    m_view = view;
+    const auto trailerDictionary = m_trailer->trailerDictionary();
+    const QBPDFObjectPtr size = trailerDictionary ? trailerDictionary->object(QStringLiteral("Size")) : nullptr;
+    if (size && size->objectType() == QBPDFObjectTypeInteger && size->longLongValue() > 0)
+        found.size = quint32(std::min<qint64>(size->longLongValue(), std::numeric_limits<quint32>::max()));
+    return found;
+}
+
+const QBPDFXrefView &CrossReferenceChain::view() const
+{
+    static const QBPDFXrefView empty;
+    return m_view ? *m_view : empty;
+}
+
+std::optional<quint32> CrossReferenceChain::objectStreamHolding(quint32 objectNumber, quint32 generation) const
+{
+    const auto placed = generation == 0 && m_view ? m_view->entry(objectNumber, 0) : std::nullopt;
+    if (!placed || !placed->compressed)
+        return std::nullopt;
+    return placed->objectStream;
+}
+
+void CrossReferenceChain::addUnreadObjectStream(quint32 streamNumber)
+{
+    QBPDFObjectLocker locker(m_objectStreamLock);
+    if (locker)
+        m_unreadObjectStreams.insert(streamNumber);
+}
+
+void CrossReferenceChain::readObjectStream(IndirectObjectHolder &holder, quint32 streamNumber)
+{
+    // Waiting here could close a cycle with a thread that holds an object this stream needs;
+    // the lock then answers at once and the objects stay unregistered for this request.
+    QBPDFObjectLocker locker(m_objectStreamLock);
+    if (!locker || m_unreadObjectStreams.erase(streamNumber) == 0)
+        return; // read before, or being read further up this thread
+    const QBPDFObjectPtr object = holder.objectWithNumber(streamNumber, 0, true);
+    const auto stream = object ? std::dynamic_pointer_cast<QBPDFObjectStream>(object) : nullptr;
+    try {
+        QBPDFTrailer::handleObjectStream(stream, streamNumber, view());
+    } catch (const QBPDFNamedException &exception) {
+        QBPDFLog(exception.reason());
+    }
+}
+
+} // namespace qbpdf

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectLock.h>
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <optional>
+#include <set>
+
+class QBPDFTrailer;
+class QBPDFXrefView;
+
+namespace qbpdf {
+
+class IndirectObjectHolder;
+
+// A document's cross-reference chain: the trailers from the newest section back, the offset
+// of that section, the newest entry of every object, and the object streams not read yet.
+// Reading the chain happens on the opening thread; object streams are read on any thread,
+// serialised by a lock that answers instead of closing a cycle.
+class CrossReferenceChain
+{
+public:
+    // What reading the chain found.
+    struct Found
+    {
+        // The trailer's Size (0 when absent or invalid) and the highest number any section lists.
+        quint32 size = 0;
+        quint32 maxObjectNumber = 0;
+    };
+
+    CrossReferenceChain();
+    ~CrossReferenceChain();
+
+    // Finds the newest section from "startxref" in `data` (recovering a slightly wrong offset),
+    // reads the chain and registers one placeholder per object in `holder`. Nothing when the
+    // newest section is a cross-reference stream that cannot be read; throws
+    // FolvexParseFailure when no section can be found.
+    std::optional<Found> read(const std::shared_ptr<IndirectObjectHolder> &holder, const QBPDFSharedBytes &data);
+    std::shared_ptr<QBPDFTrailer> trailer() const { return m_trailer; }
+    void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer) { m_trailer = trailer; }
+    quint64 startxref() const { return m_startxref; }
+    // The newest cross-reference entry of every object; empty before read().
+    const QBPDFXrefView &view() const;
+    // The object stream that the cross-reference data places generation-0 `objectNumber` in.
+    std::optional<quint32> objectStreamHolding(quint32 objectNumber, quint32 generation) const;
+    void addUnreadObjectStream(quint32 streamNumber);
+    // Registers in `holder`, once, the objects placed in object stream `streamNumber`.
+    void readObjectStream(IndirectObjectHolder &holder, quint32 streamNumber);
+
+private:
+    quint64 newestSectionOffset(QByteArrayView bytes) const;
+
+    std::shared_ptr<QBPDFTrailer> m_trailer;
+    quint64 m_startxref = 0;
+    std::shared_ptr<QBPDFXrefView> m_view;
+    QBPDFObjectLock m_objectStreamLock;
+    std::set<quint32> m_unreadObjectStreams;
+};
+
+} // namespace qbpdf
