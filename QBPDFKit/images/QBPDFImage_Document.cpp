@@ -1,6 +1,5 @@
 #include <QBPDFKit/images/QBPDFImage.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
@@ -11,15 +10,20 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include "graphics/QBPDFColorOperations.h"
+#include "images/DocumentStoreHost.h"
 
 #include <new>
 
 namespace {
+
+qbpdf::DocumentStoreHost &store()
+{
+    return qbpdf::DocumentStoreHost::installed();
+}
 
 const QString kSMask = QStringLiteral("SMask");
 const QString kColorSpace = QStringLiteral("ColorSpace");
@@ -31,8 +35,8 @@ void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QB
 QBPDFObjectPtr registerCopy(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
 {
     registerTargetsBelow(object, document);
-    const QBPDFObjectPtr copy = object->copyWithDocument(document, document->objectCount(), 0);
-    document->setObject(copy, copy->objectNumber(), 0);
+    const QBPDFObjectPtr copy = object->copyWithDocument(document, store().objectCount(*document), 0);
+    store().setObject(*document, copy);
     return copy;
 }
 
@@ -94,7 +98,7 @@ QBPDFObjectPtr colorSpaceForDocument(const QBPDFObjectPtr &colorSpace, const std
 bool rebuildDocument(const std::shared_ptr<QBPDFDocument> &document)
 {
     try {
-        document->updateDocData();
+        store().updateDocData(*document);
         return true;
     } catch (const std::bad_alloc &) {
         return false;
@@ -120,8 +124,7 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
     else
         matrix = QTransform::fromScale(pixelWidth(), pixelHeight());
 
-    const auto document = QBPDFDocument::blankDocument();
-    const auto pageDictionary = document->pages().first()->pageDictionary();
+    const auto [document, pageDictionary] = store().blankDocument();
     QBPDFDictionaryMap pageEntries = pageDictionary->dictionaryValue();
     pageEntries.insert(QStringLiteral("MediaBox"), QBPDFObjectArrayFromRect(matrix.mapRect(QRectF(0, 0, 1, 1))));
 
@@ -129,9 +132,9 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
         if (const auto image = copyIntoDocument(m_xObject, document)) {
             const auto resources = QBPDFMakeDictionaryWithID(
                 {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}}, document,
-                document->objectCount(), 0);
+                store().objectCount(*document), 0);
             resources->setFlags(image->resolvedObject()->flags() | QBPDFObjectFlagNoMark);
-            document->setObject(resources, resources->objectNumber(), 0);
+            store().setObject(*document, resources);
             pageEntries.insert(QStringLiteral("Resources"), QBPDFMakeReference(resources));
         }
     }
@@ -141,14 +144,14 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
     const QByteArray content = "q\r\t\t\t\t\t\t\t   " + matrixText(matrix) + " cm\r " + color.toUtf8() +
                                " \t\t\t\t\t\t\t   /FolvexImage Do\r\t\t\t\t\t\t\t   Q";
     const auto oldContents = pageDictionary->dictionaryValue().value(QStringLiteral("Contents"));
-    const quint32 number = oldContents ? oldContents->objectNumber() : document->objectCount();
+    const quint32 number = oldContents ? oldContents->objectNumber() : store().objectCount(*document);
     const quint32 generation = oldContents ? oldContents->generation() : 0;
     const auto contents = QBPDFMakeStreamWithID({{QStringLiteral("Length"), QBPDFMakeDirectInteger(content.size())}}, content,
                                                 {0, quint64(content.size())}, document, number, generation);
-    document->setObject(contents, number, generation);
+    store().setObject(*document, contents);
     pageEntries.insert(QStringLiteral("Contents"), QBPDFMakeReference(contents));
     pageDictionary->setDictionaryValue(pageEntries);
-    return document->changedDocData();
+    return store().changedDocData(*document);
 }
 
 QImage QBPDFImage::debugQuickLookObject() const
@@ -187,7 +190,7 @@ void QBPDFImage::replaceWithImage(const std::shared_ptr<QBPDFImage> &other, bool
     const QByteArray bytes = incoming->storedBytes();
     const auto replacement = QBPDFMakeStreamWithID(entries, bytes, {0, quint64(bytes.size())}, document,
                                                    m_xObject->objectNumber(), m_xObject->generation());
-    document->setObject(replacement, replacement->objectNumber(), replacement->generation());
+    store().setObject(*document, replacement);
     m_xObject = replacement;
     rebuildDocument(document);
 }
@@ -213,7 +216,7 @@ void QBPDFImage::blankOutImage()
     // One sample of a 1 x 1 mask; set bits paint nothing.
     const auto blank = QBPDFMakeStreamWithID(entries, QByteArray(1, '\xFF'), {0, 1}, document, m_xObject->objectNumber(),
                                              m_xObject->generation());
-    document->setObject(blank, blank->objectNumber(), blank->generation());
+    store().setObject(*document, blank);
     m_blankedOut = rebuildDocument(document);
 }
 
@@ -222,7 +225,7 @@ void QBPDFImage::restoreImage()
     const auto document = m_xObject ? m_xObject->document() : nullptr;
     if (!document)
         return;
-    document->setObject(m_xObject, m_xObject->objectNumber(), m_xObject->generation());
-    document->updateDocData();
+    store().setObject(*document, m_xObject);
+    store().updateDocData(*document);
     m_blankedOut = false;
 }

@@ -1,6 +1,5 @@
 #include "page/PageContentSink.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -9,6 +8,7 @@
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include "page/PageHost.h"
 
 #include <algorithm>
 
@@ -55,7 +55,8 @@ ContentSink::DisplaySpace PageContentSink::displaySpace()
 std::shared_ptr<qbpdf::IndirectObjectHolder> PageContentSink::objectHolder()
 {
     const auto document = m_page.pageDocument();
-    return document ? document : QBPDFDocument::create(); // reads operands of a page without a document
+    // Reads the operands of a page without a document.
+    return document ? document : PageHost::installed().emptyDocument();
 }
 
 QBPDFObjectPtr PageContentSink::inheritedResources()

@@ -1,11 +1,15 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/NotificationCenter.h>
+#include "page/PageContent.h"
+#include "page/PageFonts.h"
+#include "page/PageGeometry.h"
+#include "page/PageHost.h"
+#include "text/PageTextModel.h"
 #include "text/QBPDFAttributedString.h"
 
 using namespace Qt::StringLiterals;
@@ -39,11 +43,13 @@ QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 num
     , m_pageNumber(number)
     , m_pageIndex(number)
     , m_uuid(QBPDFUUIDString())
-    , m_gstate(std::make_shared<QBPDFGraphicsState>())
-    , m_gstateStack{m_gstate}
-    , m_pageAttributedString(std::make_shared<QBPDFAttributedString>())
-    , m_hasTransparencyGroup(declaresTransparencyGroup(dictionary))
+    , m_geometry(std::make_unique<qbpdf::PageGeometry>([this] { return m_pageDictionary; },
+                                                       [this] { return installDefaultMediaBox(); }))
+    , m_content(std::make_unique<qbpdf::PageContent>())
+    , m_text(std::make_unique<qbpdf::PageTextModel>())
+    , m_fonts(std::make_unique<qbpdf::PageFonts>())
 {
+    m_content->hasTransparencyGroup = declaresTransparencyGroup(dictionary);
 }
 
 QBPDFPage::~QBPDFPage() = default;
@@ -59,18 +65,17 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
         : nullptr;
     auto page = pageWithDocument(pageDocument(), m_pageNumber, dictionary);
     page->m_pageIndex = m_pageIndex;
-    page->m_hasTransparencyGroup = m_hasTransparencyGroup;
-    page->m_gstate = m_gstate;
-    page->m_gstateStack = {m_gstate};
+    page->m_content->hasTransparencyGroup = m_content->hasTransparencyGroup;
+    page->m_content->setGstate(m_content->gstate());
+    page->m_content->setGstateStack({m_content->gstate()});
     page->m_processedAnnotations = m_processedAnnotations;
-    page->m_parsedFirstContentObject = m_parsedFirstContentObject;
-    if (m_preparedForSearch) {
-        std::lock_guard guard(m_pageLock);
-        page->m_pageTextBlobs = m_pageTextBlobs;
-        page->m_pageBaselines = m_pageBaselines;
-        page->m_pageAttributedString = std::make_shared<QBPDFAttributedString>(*m_pageAttributedString);
-        page->m_preparedForSearch = true;
-        page->m_preparedForSelection = m_preparedForSelection.load();
+    page->m_content->parsedFirstContentObject = m_content->parsedFirstContentObject;
+    if (m_text->preparedForSearch()) {
+        std::lock_guard guard(m_text->lock());
+        page->m_text->setModel(m_text->blobs(), m_text->baselines(),
+                               std::make_shared<QBPDFAttributedString>(*m_text->pageText()));
+        page->m_text->setPreparedForSearch(true);
+        page->m_text->setPreparedForSelection(m_text->preparedForSelection());
     }
     return page;
 }
@@ -92,6 +97,7 @@ void QBPDFPage::setPageDocument(const std::shared_ptr<QBPDFDocument> &document)
 {
     m_document = document;
     updatePageNumbersAndIndexes(document);
+    // Posted on the calling thread; the page holds no lock here.
     NotificationCenter::defaultCenter().post(u"document"_s, shared_from_this());
 }
 
@@ -99,11 +105,8 @@ void QBPDFPage::updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument>
 {
     if (!document)
         return;
-    const auto &pages = document->pages();
-    const auto found = std::find_if(pages.cbegin(), pages.cend(), [this](const auto &page) { return page.get() == this; });
-    if (found == pages.cend())
-        return;
-    m_pageNumber = m_pageIndex = quint32(found - pages.cbegin());
+    if (const auto position = qbpdf::PageHost::installed().positionOfPage(*document, *this))
+        m_pageNumber = m_pageIndex = *position;
 }
 
 void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
@@ -112,10 +115,7 @@ void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &
         m_previousPageReferences.append(
             {m_pageDictionary->document(), m_pageDictionary->objectNumber(), m_pageDictionary->generation()});
     m_pageDictionary = dictionary;
-    setCachedMediaBox(QRectF());
-    setCachedCropBox(QRectF());
-    m_cachedHasRotationAngle = false;
-    m_cachedRotationAngle = 0;
+    m_geometry->forget();
 }
 
 quint32 QBPDFPage::objectNumber() const
@@ -154,5 +154,130 @@ bool QBPDFPage::matchesPageReference(const QBPDFObjectPtr &object) const
 
 bool QBPDFPage::needsSelectionPreparation() const
 {
-    return !(m_processedAnnotations && m_preparedForSelection && m_preparedForSearch);
+    return !(m_processedAnnotations && m_text->preparedForSelection() && m_text->preparedForSearch());
+}
+
+bool QBPDFPage::parsedFirstContentObject() const
+{
+    return m_content->parsedFirstContentObject;
+}
+
+void QBPDFPage::setParsedFirstContentObject(bool done)
+{
+    m_content->parsedFirstContentObject = done;
+}
+
+bool QBPDFPage::usingNewContentStream() const
+{
+    return m_content->isUsingNewStream();
+}
+
+void QBPDFPage::setUsingNewContentStream(bool usingNew)
+{
+    m_content->setUsingNewStream(usingNew);
+}
+
+bool QBPDFPage::skipPageStructureUndo() const
+{
+    return m_content->skipPageStructureUndo;
+}
+
+void QBPDFPage::setSkipPageStructureUndo(bool skip)
+{
+    m_content->skipPageStructureUndo = skip;
+}
+
+bool QBPDFPage::hasTransparencyGroup() const
+{
+    return m_content->hasTransparencyGroup;
+}
+
+void QBPDFPage::setHasTransparencyGroup(bool has)
+{
+    m_content->hasTransparencyGroup = has;
+}
+
+bool QBPDFPage::hasJBIG2Streams() const
+{
+    return m_content->hasJBIG2Streams;
+}
+
+void QBPDFPage::setHasJBIG2Streams(bool has)
+{
+    m_content->hasJBIG2Streams = has;
+}
+
+quint64 QBPDFPage::cacheCost() const
+{
+    return m_content->cacheCost;
+}
+
+void QBPDFPage::setCacheCost(quint64 cost)
+{
+    m_content->cacheCost = cost;
+}
+
+void QBPDFPage::setParseTreeBytes(quint64 bytes)
+{
+    m_content->parseTreeBytes = bytes;
+}
+
+bool QBPDFPage::preparedForSelection() const
+{
+    return m_text->preparedForSelection();
+}
+
+void QBPDFPage::setPreparedForSelection(bool done)
+{
+    m_text->setPreparedForSelection(done);
+}
+
+bool QBPDFPage::preparedForSearch() const
+{
+    return m_text->preparedForSearch();
+}
+
+void QBPDFPage::setPreparedForSearch(bool done)
+{
+    m_text->setPreparedForSearch(done);
+}
+
+const QList<QBPDFDetectedLink> & QBPDFPage::clickableURLs() const
+{
+    return m_text->clickableURLs();
+}
+
+void QBPDFPage::setClickableURLs(const QList<QBPDFDetectedLink> &links)
+{
+    m_text->setClickableURLs(links);
+}
+
+std::recursive_mutex & QBPDFPage::pageLock() const
+{
+    return m_text->lock();
+}
+
+std::mutex & QBPDFPage::prepareForSelectionLock() const
+{
+    return m_text->prepareForSelectionLock();
+}
+
+const std::shared_ptr<QBPDFGraphicsState> & QBPDFPage::gstate() const
+{
+    return m_content->gstate();
+}
+
+void QBPDFPage::setGstate(const std::shared_ptr<QBPDFGraphicsState> &state)
+{
+    m_content->setGstate(state);
+}
+
+QList<std::shared_ptr<QBPDFGraphicsState>> QBPDFPage::gstateStack() const
+{
+    return m_content->gstateStack();
+}
+
+void QBPDFPage::setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> &stack)
+{
+    m_content->setGstateStack(stack);
 }

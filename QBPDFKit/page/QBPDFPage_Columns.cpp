@@ -1,7 +1,10 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/support/NotificationCenter.h>
+#include "page/PageFonts.h"
 #include "page/QBPDFPreparePageColumnOperation.h"
+#include "text/PageTextModel.h"
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
@@ -136,29 +139,34 @@ bool QBPDFPage::prepareColumns()
 
 void QBPDFPage::processColumns(const QList<QRectF> &regions)
 {
-    std::lock_guard guard(m_pageLock);
+    std::unique_lock guard(m_text->lock());
     QList<QList<std::shared_ptr<QBPDFBaseline>>> groups(regions.size());
-    for (const auto &baseline : std::as_const(m_pageBaselines))
+    for (const auto &baseline : m_text->baselines())
         groupLine(baseline, regions, groups);
     QList<std::shared_ptr<QBPDFBaseline>> regrouped;
     for (const auto &group : std::as_const(groups))
         regrouped.append(group);
-    setPageBaselines(regrouped);
+    m_text->setBaselines(regrouped);
 
-    const std::shared_ptr<const QBPDFAttributedString> oldText = m_pageAttributedString;
+    const std::shared_ptr<const QBPDFAttributedString> oldText = m_text->pageText();
     auto newText = std::make_shared<QBPDFAttributedString>();
-    FontRunLookup fonts(*this);
+    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
     const float spaceRatio = QBPDFBaseline::spaceRatioOf(*oldText);
     for (const auto &baseline : std::as_const(regrouped)) {
         baseline->addBaselineBlobsToPageString(*newText, *oldText, spaceRatio);
         for (const auto &blob : baseline->blobs())
             fitBlobText(*newText, *blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
-    setPageAttributedString(newText);
+    m_text->setPageText(newText);
+    guard.unlock();
+    // Posted once the model is rebuilt and its lock released (unless a caller holds it): lines
+    // first, then the page text, as they changed.
+    NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
+    NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
+    NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
 }
 
 QString QBPDFPage::fontDisplayNameFrom(const QString &fontName)
 {
-    const qsizetype plus = fontName.indexOf(u'+');
-    return plus >= 0 ? fontName.mid(plus + 1) : fontName;
+    return qbpdf::PageFonts::displayNameFrom(fontName);
 }

@@ -2,7 +2,6 @@
 
 #include "content/QBPDFContentParser.h"
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -15,7 +14,11 @@
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogScope.h"
+#include "page/PageContent.h"
 #include "page/PageContentSink.h"
+#include "page/PageFonts.h"
+#include "page/PageHost.h"
+#include "text/PageTextModel.h"
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/QBPDFTextOperandParser.h"
@@ -72,20 +75,18 @@ QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
 
 void QBPDFPage::parseContent()
 {
-    std::lock_guard parsing(m_parseLock);
+    std::lock_guard parsing(m_content->parseLock());
     const auto previousNewStream = potentialNewStream();
     const auto document = pageDocument();
-    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.objectNumber = objectNumber()});
+    const qbpdf::LogScope logScope(document ? qbpdf::PageHost::installed().diagnosticsSink(*document) : nullptr,
+                                   {.objectNumber = objectNumber()});
     const auto streams = contentStreamsForParsing();
     for (quint32 retryCount = 0; retryCount < 2; ++retryCount) {
         const auto structure = QBPDFStreamStructure::create();
-        {
-            std::lock_guard guard(m_pageLock);
-            m_streamStructure = structure;
-        }
+        m_content->setStreamStructure(structure);
         // The cost counts the content this parse reads, not every parse's since the page was made.
         setCacheCost(0);
-        m_parseTreeBytes = 0;
+        setParseTreeBytes(0);
         try {
             parseContentStreams(streams, structure, retryCount);
             return;
@@ -115,15 +116,16 @@ std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<Q
     const bool rewriting = hasRewritesDictionary();
     QBPDFTextOperandParser::ShownText shown;
     const auto fonts = [this](const QString &name) { return fontWithName(name); };
-    if (!QBPDFTextOperandParser::readOperand(*m_gstate, fonts, range, data, rewriting, shown))
+    QBPDFGraphicsState &state = *m_content->gstate();
+    if (!QBPDFTextOperandParser::readOperand(state, fonts, range, data, rewriting, shown))
         return nullptr;
     const auto rewrite = rewriting && !shown.decoded.codes.isEmpty()
         ? QBPDFTextOperandParser::rewriteText(shown.decoded, shown.twoByte, data, range.end())
         : std::nullopt;
     // The last blob's baseline and the new blob's place in the list are read and set at once.
-    std::lock_guard guard(m_pageLock);
+    std::lock_guard guard(m_text->lock());
     const auto blob =
-        QBPDFTextOperandParser::textBlob(std::move(shown), *m_gstate, lastTextBlob(), stream, range, data);
+        QBPDFTextOperandParser::textBlob(std::move(shown), state, lastTextBlob(), stream, range, data);
     if (rewrite)
         setRewriteText(quint64(quintptr(blob.get())), *rewrite);
     addTextBlob(blob);
@@ -155,89 +157,64 @@ QByteArray QBPDFPage::modifyCTMOperationForTransform(const QTransform &transform
 
 void QBPDFPage::resetParseProducts()
 {
-    std::lock_guard guard(m_pageLock);
-    m_pageImages.clear();
-    m_pageTextBlobs.clear();
-    m_gstate = std::make_shared<QBPDFGraphicsState>();
-    m_gstateStack = {m_gstate};
+    std::lock_guard guard(m_text->lock());
+    m_text->clearBlobs();
+    m_content->resetParseProducts();
 }
 
 void QBPDFPage::resetContent()
 {
-    std::lock_guard guard(m_pageLock);
-    m_pageFonts.clear();
-    m_pageBaselines.clear();
-    m_pageAttributedString = std::make_shared<QBPDFAttributedString>();
+    std::lock_guard guard(m_text->lock());
+    m_fonts->clear();
+    m_text->clearLinesAndText();
     resetParseProducts();
-    m_preparedForSelection = false;
-    m_preparedForSearch = false;
-    m_parsedFirstContentObject = false;
+    m_text->setPreparedForSelection(false);
+    m_text->setPreparedForSearch(false);
+    m_content->parsedFirstContentObject = false;
 }
 
 void QBPDFPage::useNewStream()
 {
-    std::lock_guard guard(m_pageLock);
-    if (!m_potentialNewStream || m_usingNewContentStream || !m_pageDictionary)
-        return;
-    if (m_streamStructure && m_streamStructure->isUnusable()) {
-        QBPDFLog(u"Content of page %1 was not read completely; its content streams are kept"_s.arg(m_pageNumber));
-        return;
-    }
-    const auto document = pageDocument();
-    if (!document)
-        return;
-    if (m_potentialNewStream->objectNumber() == 0) {
-        m_potentialNewStream = QBPDFMakeStreamByDeflatingWithID(m_potentialNewStream->decodedData()->data(), document,
-                                                                document->reserveObjectNumber(), 0);
-    }
-    document->setObject(m_potentialNewStream, m_potentialNewStream->objectNumber(), m_potentialNewStream->generation());
-    m_ocrPDFData.clear();
-    m_pageDictionary->setObject(u"Contents"_s, QBPDFMakeArray({QBPDFMakeReference(m_potentialNewStream)}));
-    m_usingNewContentStream = true;
+    if (m_pageDictionary)
+        m_content->useNewStream(*m_pageDictionary, pageDocument(), m_pageNumber);
 }
 
 bool QBPDFPage::hasNewStream() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_potentialNewStream != nullptr;
+    return m_content->hasNewStream();
 }
 
 bool QBPDFPage::isUsingNewStream() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_usingNewContentStream;
+    return m_content->isUsingNewStream();
 }
 
 std::shared_ptr<QBPDFObjectStream> QBPDFPage::potentialNewStream() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_potentialNewStream;
+    return m_content->potentialNewStream();
 }
 
 void QBPDFPage::setPotentialNewStream(const std::shared_ptr<QBPDFObjectStream> &stream)
 {
-    std::lock_guard guard(m_pageLock);
-    m_potentialNewStream = stream;
+    m_content->setPotentialNewStream(stream);
 }
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFPage::streamStructure()
 {
-    std::lock_guard parsing(m_parseLock);
+    std::lock_guard parsing(m_content->parseLock());
     if (!hasStreamStructure())
         prepareForSearch();
-    std::lock_guard guard(m_pageLock);
-    return m_streamStructure;
+    return m_content->streamStructure();
 }
 
 bool QBPDFPage::hasStreamStructure() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_streamStructure != nullptr;
+    return m_content->streamStructure() != nullptr;
 }
 
 void QBPDFPage::prepareContentModel()
 {
-    std::lock_guard parsing(m_parseLock);
+    std::lock_guard parsing(m_content->parseLock());
     resetContent();
     const auto resources = m_pageDictionary ? m_pageDictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
     setupFontInfo(resources, QString());
@@ -266,8 +243,9 @@ void QBPDFPage::setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const Q
             continue;
         }
         try {
-            addFont(document ? document->fontForDictionary(font) : QBPDFFont::fontWithFontDictionary(font), name,
-                    fontPrefix);
+            addFont(document ? qbpdf::PageHost::installed().fontForDictionary(*document, font)
+                             : QBPDFFont::fontWithFontDictionary(font),
+                    name, fontPrefix);
         } catch (const std::exception &exception) {
             QBPDFLog(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(name, QString::fromUtf8(exception.what())));
         }
@@ -276,118 +254,90 @@ void QBPDFPage::setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const Q
 
 void QBPDFPage::addFont(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix)
 {
-    std::lock_guard guard(m_pageLock);
-    m_pageFonts.insert(prefix.isEmpty() ? name : prefix + u'.' + name, font);
+    m_fonts->add(font, name, prefix);
 }
 
 std::shared_ptr<QBPDFFont> QBPDFPage::fontWithName(const QString &name) const
 {
-    std::lock_guard guard(m_pageLock);
-    if (const auto exact = m_pageFonts.constFind(name); exact != m_pageFonts.cend())
-        return exact.value();
-    // A form's font, stored under its prefix.
-    const QString suffix = u'.' + name;
-    for (auto entry = m_pageFonts.cbegin(); entry != m_pageFonts.cend(); ++entry) {
-        if (entry.key().endsWith(suffix))
-            return entry.value();
-    }
-    return nullptr;
+    return m_fonts->fontWithName(name);
 }
 
 QMap<QString, std::shared_ptr<QBPDFFont>> QBPDFPage::pageFonts() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_pageFonts;
+    return m_fonts->all();
 }
 
 QList<std::shared_ptr<QBPDFTextBlob>> QBPDFPage::pageTextBlobs() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_pageTextBlobs;
+    return m_text->blobs();
 }
 
 void QBPDFPage::setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
 {
-    {
-        std::lock_guard guard(m_pageLock);
-        m_ocrPDFData.clear(); // drawn from the old blobs
-        m_pageTextBlobs = blobs;
-    }
+    m_content->setOcrPDFData({}); // drawn from the old blobs
+    m_text->setBlobs(blobs);
+    // Posted on the calling thread, after the locks are released.
     NotificationCenter::defaultCenter().post(u"textBlobs"_s, shared_from_this());
 }
 
 void QBPDFPage::addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
 {
-    std::lock_guard guard(m_pageLock);
-    m_pageTextBlobs.append(blob);
+    m_text->addBlob(blob);
 }
 
 std::shared_ptr<QBPDFTextBlob> QBPDFPage::lastTextBlob() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_pageTextBlobs.isEmpty() ? nullptr : m_pageTextBlobs.last();
+    return m_text->lastBlob();
 }
 
 std::optional<QMap<quint64, QByteArray>> QBPDFPage::rewritesDictionary() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_rewritesDictionary;
+    return m_content->rewritesDictionary();
 }
 
 void QBPDFPage::setRewritesDictionary(const std::optional<QMap<quint64, QByteArray>> &rewrites)
 {
-    std::lock_guard guard(m_pageLock);
-    m_rewritesDictionary = rewrites;
+    m_content->setRewritesDictionary(rewrites);
 }
 
 bool QBPDFPage::hasRewritesDictionary() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_rewritesDictionary.has_value();
+    return m_content->hasRewritesDictionary();
 }
 
 void QBPDFPage::setRewriteText(quint64 blobKey, const QByteArray &text)
 {
-    std::lock_guard guard(m_pageLock);
-    if (m_rewritesDictionary)
-        m_rewritesDictionary->insert(blobKey, text);
+    m_content->setRewriteText(blobKey, text);
 }
 
 QList<std::shared_ptr<QBPDFImage>> QBPDFPage::pageImages() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_pageImages;
+    return m_content->images();
 }
 
 void QBPDFPage::addImage(const std::shared_ptr<QBPDFImage> &image)
 {
-    std::lock_guard guard(m_pageLock);
-    m_pageImages.append(image);
+    m_content->addImage(image);
 }
 
 QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::pageBaselines() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_pageBaselines;
+    return m_text->baselines();
 }
 
 void QBPDFPage::setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines)
 {
-    {
-        std::lock_guard guard(m_pageLock);
-        m_pageBaselines = baselines;
-    }
+    m_text->setBaselines(baselines);
+    // Posted on the calling thread, after the locks are released.
     NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
 }
 
 QByteArray QBPDFPage::ocrPDFData() const
 {
-    std::lock_guard guard(m_pageLock);
-    return m_ocrPDFData;
+    return m_content->ocrPDFData();
 }
 
 void QBPDFPage::setOcrPDFData(const QByteArray &data)
 {
-    std::lock_guard guard(m_pageLock);
-    m_ocrPDFData = data;
+    m_content->setOcrPDFData(data);
 }

@@ -1,25 +1,23 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include "page/PageContent.h"
 
 #include <cmath>
 
 void QBPDFPage::pushGraphicsStateOnStack()
 {
-    m_gstateStack.append(m_gstate);
-    m_gstate = std::make_shared<QBPDFGraphicsState>(*m_gstate);
+    m_content->pushGraphicsState();
 }
 
 void QBPDFPage::popGraphicsStateFromStack()
 {
-    if (m_gstateStack.isEmpty())
-        return;
-    m_gstate = m_gstateStack.takeLast();
+    m_content->popGraphicsState();
 }
 
 void QBPDFPage::handleTd(double tx, double ty)
 {
-    m_gstate->moveToNextLine(tx, ty);
+    m_content->gstate()->moveToNextLine(tx, ty);
 }
 
 double QBPDFPage::fontSizeFromGraphicsState(const QBPDFGraphicsState *state)

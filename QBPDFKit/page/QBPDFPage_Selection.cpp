@@ -1,6 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "support/CostLimitedCache.h"
@@ -8,6 +7,10 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/LogScope.h"
+#include "page/PageContent.h"
+#include "page/PageFonts.h"
+#include "page/PageHost.h"
+#include "text/PageTextModel.h"
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include "text/QBPDFGlyphAdvances.h"
@@ -31,20 +34,24 @@ constexpr double smallestLineHeightMultiple = 0.75;
 void QBPDFPage::prepareForSelection()
 {
     const auto document = pageDocument();
-    const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.objectNumber = objectNumber()});
+    qbpdf::PageHost &host = qbpdf::PageHost::installed();
+    const qbpdf::LogScope logScope(document ? host.diagnosticsSink(*document) : nullptr, {.objectNumber = objectNumber()});
     {
-        std::lock_guard selectionGuard(m_prepareForSelectionLock);
-        if (m_preparedForSelection)
+        std::lock_guard selectionGuard(m_text->prepareForSelectionLock());
+        if (m_text->preparedForSelection())
             return;
         try {
             // A page whose content was reset is still cached under its old cost.
             if (document)
-                document->preparedForSelectionCache().remove(m_uuid);
+                host.forgetPreparedPage(*document, m_uuid);
             prepareForSearch();
             measureGlyphAdvances();
-            std::lock_guard pageGuard(m_pageLock);
-            dropLinesOutsideCropBox();
-            if (!m_pageBaselines.isEmpty() && prepareColumns())
+            std::lock_guard pageGuard(m_text->lock());
+            // Page text space starts at the crop box's corner; the box is turned with the page,
+            // so that on a quarter-turned page the lines along its longer side stay.
+            if (hasCropBox())
+                m_text->keepLinesWithin(pageBounds());
+            if (!m_text->baselines().isEmpty() && prepareColumns())
                 setParagraphStyles();
         } catch (const QBPDFNamedException &exception) {
             logPreparationFailure(exception.reason(), description());
@@ -52,46 +59,42 @@ void QBPDFPage::prepareForSelection()
             logPreparationFailure(QString::fromUtf8(exception.what()), description());
         }
         // Also after a failure: the page counts as prepared with whatever text model was built.
-        m_preparedForSelection = true;
-        m_cacheCost = preparedMemoryBytes();
+        m_text->setPreparedForSelection(true);
+        setCacheCost(preparedMemoryBytes());
         setClickableURLs(QBPDFDataDetector::matchesInString(pageString()));
     }
     // Outside the selection lock: the insert may evict pages, this one included.
     if (const auto self = weak_from_this().lock(); self && document)
-        document->preparedForSelectionCache().insert(m_uuid, self, m_cacheCost);
+        host.keepPreparedPage(*document, self, cacheCost());
 }
 
 quint64 QBPDFPage::preparedMemoryBytes() const
 {
     // The content bytes the parse read, its tree (text blobs and paths included), and the text
     // model built from it; measured, these are nearly all a prepared page holds.
-    std::lock_guard guard(m_pageLock);
-    return m_cacheCost + m_parseTreeBytes + quint64(m_pageAttributedString->length()) * sizeof(QChar)
-        + quint64(m_pageBaselines.size()) * sizeof(QBPDFBaseline);
+    return m_content->cacheCost + m_content->parseTreeBytes + m_text->memoryBytes();
 }
 
 void QBPDFPage::doneWithSelection()
 {
     // While another thread prepares the page, the page keeps its data: that preparation
     // puts it back into the cache with what it builds, and the evicting thread need not wait.
-    std::unique_lock selectionGuard(m_prepareForSelectionLock, std::try_to_lock);
+    std::unique_lock selectionGuard(m_text->prepareForSelectionLock(), std::try_to_lock);
     if (!selectionGuard.owns_lock())
         return;
     QList<std::shared_ptr<QBPDFFont>> fonts;
     {
         // Not in the middle of a parse or of the queries that read the text model.
-        std::lock_guard parsing(m_parseLock);
-        std::lock_guard guard(m_pageLock);
-        m_pageBaselines.clear();
-        m_pageTextBlobs.clear();
-        m_pageAttributedString = std::make_shared<QBPDFAttributedString>();
-        m_cacheCost = 0;
-        m_preparedForSearch = false;
-        m_preparedForSelection = false;
-        fonts = m_pageFonts.values();
+        std::lock_guard parsing(m_content->parseLock());
+        std::lock_guard guard(m_text->lock());
+        m_text->clear();
+        setCacheCost(0);
+        m_text->setPreparedForSearch(false);
+        m_text->setPreparedForSelection(false);
+        fonts = m_fonts->all().values();
     }
     if (const auto document = pageDocument())
-        document->removeFonts(fonts);
+        qbpdf::PageHost::installed().removeFonts(*document, fonts);
 }
 
 void QBPDFPage::measureGlyphAdvances()
@@ -99,20 +102,12 @@ void QBPDFPage::measureGlyphAdvances()
     // Runs outside the page lock (the selection lock keeps other preparations out); the list
     // is a copy, and only the blobs' own advances change.
     const QList<std::shared_ptr<QBPDFTextBlob>> blobs = pageTextBlobs();
-    FontRunLookup fonts(*this);
+    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
     for (const auto &blob : blobs) {
         if (!blob->string().isEmpty())
             QBPDFGlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
     QBPDFTextBlob::placeContinuations(blobs);
-}
-
-void QBPDFPage::dropLinesOutsideCropBox()
-{
-    // Page text space starts at the crop box's corner; the box is turned with the page, so
-    // that on a quarter-turned page the lines along its longer side stay.
-    if (hasCropBox())
-        m_pageBaselines = baselinesWithinRects({pageBounds()});
 }
 
 void QBPDFPage::setParagraphStyles()
@@ -122,8 +117,8 @@ void QBPDFPage::setParagraphStyles()
     std::vector<QBPDFAttributedString::StyledRange> styles;
     double previousMinY = std::numeric_limits<double>::infinity();
     double previousHeight = 0;
-    FontRunLookup fonts(*this);
-    for (const auto &line : std::as_const(m_pageBaselines)) {
+    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
+    for (const auto &line : m_text->baselines()) {
         const QRectF rect = line->rectForClearing();
         const double minY = rect.y();
         const double height = rect.height();
@@ -144,5 +139,5 @@ void QBPDFPage::setParagraphStyles()
     }
     std::sort(styles.begin(), styles.end(),
               [](const auto &a, const auto &b) { return a.range.location < b.range.location; });
-    m_pageAttributedString->setParagraphStyles(styles);
+    m_text->pageText()->setParagraphStyles(styles);
 }

@@ -1,8 +1,8 @@
 #include "page/QBPDFPreparePageColumnOperation.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/NotificationCenter.h>
+#include "page/PageHost.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
@@ -158,15 +158,16 @@ void QBPDFPreparePageColumnOperation::createTextBlocksImageData()
 
 void QBPDFPreparePageColumnOperation::drawPage(QBPDFPage &page, QPainter &painter) const
 {
-    const auto document = page.document();
+    const auto document = page.pageDocument();
     if (!document)
         return;
+    qbpdf::PageHost &host = qbpdf::PageHost::installed();
     const quint32 number = page.pageIndex() + 1;
-    std::shared_ptr<PlatformPDFPage> rendered = document->CGPDFPageNumberForDrawing(number);
+    std::shared_ptr<PlatformPDFPage> rendered = host.pageForDrawing(*document, number);
     const bool fromRenderingCopy = rendered != nullptr;
     if (!fromRenderingCopy) {
         // A document of the current bytes made for this drawing alone.
-        if (const QBPDFSharedBytes bytes = document->dataRepresentation()) {
+        if (const QBPDFSharedBytes bytes = host.currentBytes(*document)) {
             if (const auto temporary = PlatformPDFDocument::fromData(*bytes))
                 rendered = temporary->page(int(std::min<quint32>(number, INT_MAX)));
         }
@@ -179,7 +180,7 @@ void QBPDFPreparePageColumnOperation::drawPage(QBPDFPage &page, QPainter &painte
     if (!drawn.isNull())
         painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_imageSize)), drawn);
     if (fromRenderingCopy)
-        document->finishedDrawingPage(rendered);
+        host.finishedDrawingPage(*document, rendered);
 }
 
 void QBPDFPreparePageColumnOperation::drawTextBlocks(QPainter &painter) const

@@ -15,7 +15,6 @@
 #include <QString>
 #include <QTransform>
 #include <QUrl>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,14 +28,22 @@ class QBPDFObjectStream;
 class QBPDFStreamStructure;
 class QBPDFTextBlob;
 
+namespace qbpdf {
+class PageContent;
+class PageFonts;
+class PageGeometry;
+class PageTextModel;
+} // namespace qbpdf
+
 // One page of a document: a page dictionary of the document and the page's two positions, in
 // the document's page list (pageNumber) and among the root Pages kids that the rendering copy
 // numbers (pageIndex). The page holds its document weakly; the document holds its pages.
 //
-// Boxes and rotation are read from the page dictionary and its Parent chain on first use and
-// cached; setPageDictionary forgets the caches. The cached rectangles are read and written
-// whole under a lock, since column analysis reads page geometry from worker threads; the
-// rotation caches are single atomic words. Content and text state is guarded by pageLock().
+// The page is a façade over components that own their state and their locks: geometry (boxes
+// and rotation, read on first use and cached; setPageDictionary forgets them), content products
+// (streams, structure, images, the parse and its graphics state), the text model (blobs, lines,
+// page text, selection preparation) and fonts. Their lock order is parse, text model, content,
+// fonts; notifications are posted after every lock is released.
 class QBPDFKIT_EXPORT QBPDFPage : public std::enable_shared_from_this<QBPDFPage>
 {
 public:
@@ -62,7 +69,8 @@ public:
     std::shared_ptr<QBPDFDocument> pageDocument() const { return m_document.lock(); }
     std::shared_ptr<QBPDFDocument> document() const { return pageDocument(); }
     // Stores the document and takes this page's position in its page list; observers of key
-    // "document" (NotificationCenter, this page as sender) hear of the change.
+    // "document" (NotificationCenter, this page as sender) hear of the change, posted on the
+    // calling thread.
     void setPageDocument(const std::shared_ptr<QBPDFDocument> &document);
     // Sets pageNumber and pageIndex to this page's position among the document's pages; leaves
     // both when the page is not among them.
@@ -129,17 +137,17 @@ public:
     void setCachedMediaBox(const QRectF &box);
     QRectF cachedCropBox() const;
     void setCachedCropBox(const QRectF &box);
-    quint64 cachedRotationAngle() const { return m_cachedRotationAngle; }
-    void setCachedRotationAngle(quint64 angle) { m_cachedRotationAngle = angle; }
-    bool cachedHasRotationAngle() const { return m_cachedHasRotationAngle; }
-    void setCachedHasRotationAngle(bool has) { m_cachedHasRotationAngle = has; }
+    quint64 cachedRotationAngle() const;
+    void setCachedRotationAngle(quint64 angle);
+    bool cachedHasRotationAngle() const;
+    void setCachedHasRotationAngle(bool has);
 
     // Content parsing state: the current graphics state and its save stack (never empty
     // after creation; the stack starts holding the current state).
-    const std::shared_ptr<QBPDFGraphicsState> &gstate() const { return m_gstate; }
-    void setGstate(const std::shared_ptr<QBPDFGraphicsState> &state) { m_gstate = state; }
-    QList<std::shared_ptr<QBPDFGraphicsState>> gstateStack() const { return m_gstateStack; }
-    void setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> &stack) { m_gstateStack = stack; }
+    const std::shared_ptr<QBPDFGraphicsState> &gstate() const;
+    void setGstate(const std::shared_ptr<QBPDFGraphicsState> &state);
+    QList<std::shared_ptr<QBPDFGraphicsState>> gstateStack() const;
+    void setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> &stack);
     // q: the current state goes on the stack and a copy of it becomes current.
     void pushGraphicsStateOnStack();
     // Q: the last state of the stack becomes current; nothing with an empty stack.
@@ -212,8 +220,8 @@ public:
     QByteArray ocrPDFData() const;
     void setOcrPDFData(const QByteArray &data);
     // An image drawn by the content uses JBIG2 compression.
-    bool hasJBIG2Streams() const { return m_hasJBIG2Streams; }
-    void setHasJBIG2Streams(bool has) { m_hasJBIG2Streams = has; }
+    bool hasJBIG2Streams() const;
+    void setHasJBIG2Streams(bool has);
 
     // --- Text model (QBPDFPage_Text.cpp) ---
     // Parses the page and builds its text model: blobs in reading order, the page text and its
@@ -223,14 +231,15 @@ public:
     QString pageString() const;
     // The page's own page text, not a copy; never null.
     std::shared_ptr<QBPDFAttributedString> richPageString() const;
-    // Replaces the page text; observers of "pageString" and "richPageString" hear of it.
+    // Replaces the page text; observers of "pageString" and "richPageString" hear of it, posted
+    // on the calling thread.
     void setPageAttributedString(const std::shared_ptr<QBPDFAttributedString> &pageText);
     QList<std::shared_ptr<QBPDFTextBlob>> textBlobs() const { return pageTextBlobs(); }
     QList<std::shared_ptr<QBPDFBaseline>> baselines() const { return pageBaselines(); }
     // Puts a run of a baseline's neighbouring blobs on a line of its own, inserted after the
     // baseline among the page's lines (the blobs after the run follow on another). Returns
     // that line, or none when the run starts the baseline, which then holds it. The page
-    // text stays as it is. The caller holds the page lock.
+    // text stays as it is. Takes the text model's lock.
     std::shared_ptr<QBPDFBaseline> splitBaseline(const std::shared_ptr<QBPDFBaseline> &baseline,
                                                  const QList<std::shared_ptr<QBPDFTextBlob>> &run);
     // The last display font matched by name for the page text, and that name. Page lock.
@@ -242,19 +251,19 @@ public:
     // Progress flags set by the annotation, content and text stages.
     bool processedAnnotations() const { return m_processedAnnotations; }
     void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
-    bool preparedForSelection() const { return m_preparedForSelection; }
-    void setPreparedForSelection(bool done) { m_preparedForSelection = done; }
-    bool preparedForSearch() const { return m_preparedForSearch; }
-    void setPreparedForSearch(bool done) { m_preparedForSearch = done; }
-    bool parsedFirstContentObject() const { return m_parsedFirstContentObject; }
-    void setParsedFirstContentObject(bool done) { m_parsedFirstContentObject = done; }
-    bool usingNewContentStream() const { return m_usingNewContentStream; }
-    void setUsingNewContentStream(bool usingNew) { m_usingNewContentStream = usingNew; }
-    bool skipPageStructureUndo() const { return m_skipPageStructureUndo; }
-    void setSkipPageStructureUndo(bool skip) { m_skipPageStructureUndo = skip; }
+    bool preparedForSelection() const;
+    void setPreparedForSelection(bool done);
+    bool preparedForSearch() const;
+    void setPreparedForSearch(bool done);
+    bool parsedFirstContentObject() const;
+    void setParsedFirstContentObject(bool done);
+    bool usingNewContentStream() const;
+    void setUsingNewContentStream(bool usingNew);
+    bool skipPageStructureUndo() const;
+    void setSkipPageStructureUndo(bool skip);
     // The page (or, once stored page objects are read, an XObject of it) has a transparency group.
-    bool hasTransparencyGroup() const { return m_hasTransparencyGroup; }
-    void setHasTransparencyGroup(bool has) { m_hasTransparencyGroup = has; }
+    bool hasTransparencyGroup() const;
+    void setHasTransparencyGroup(bool has);
     bool jsOpenPageActionWasPerformed() const { return m_jsOpenPageActionWasPerformed; }
     void setJsOpenPageActionWasPerformed(bool performed) { m_jsOpenPageActionWasPerformed = performed; }
     // NO only once annotations are gathered and the text is prepared for search and selection.
@@ -286,8 +295,8 @@ public:
     // otherwise waits for a parse of the page and for the page lock.
     void doneWithSelection();
     // Web addresses and phone numbers found in the page text.
-    const QList<QBPDFDetectedLink> &clickableURLs() const { return m_clickableURLs; }
-    void setClickableURLs(const QList<QBPDFDetectedLink> &links) { m_clickableURLs = links; }
+    const QList<QBPDFDetectedLink> &clickableURLs() const;
+    void setClickableURLs(const QList<QBPDFDetectedLink> &links);
 
     // Text queries (QBPDFPage_TextQueries.cpp) over the current baselines, in page text space.
     // Callers prepare the page for selection first, except for stringInPageWithinRects, which
@@ -312,48 +321,32 @@ public:
     // infinity) for none.
     static QRectF boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines);
     static QRectF boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, const QRectF &within);
-    // The page lock: held around content reset and installation, the growth of the text blob
-    // list and the text model. Re-entrant.
-    std::recursive_mutex &pageLock() const { return m_pageLock; }
+    // The text model's lock: held around content reset, the growth of the text blob list and
+    // the text model. Re-entrant. The page's members take it where they need it.
+    std::recursive_mutex &pageLock() const;
     // Guards selection preparation.
-    std::mutex &prepareForSelectionLock() const { return m_prepareForSelectionLock; }
+    std::mutex &prepareForSelectionLock() const;
     // Guards the first gathering of annotations.
     std::mutex &imprintsLock() const { return m_imprintsLock; }
     // Cost of the cached selection data: while parsing, the content bytes read; once prepared
     // for selection, the memory the prepared page holds (content, parse tree, text model).
-    quint64 cacheCost() const { return m_cacheCost; }
-    void setCacheCost(quint64 cost) { m_cacheCost = cost; }
+    quint64 cacheCost() const;
+    void setCacheCost(quint64 cost);
     // The bytes the last parse's tree holds (its arena), set by the content parser.
-    void setParseTreeBytes(quint64 bytes) { m_parseTreeBytes = bytes; }
+    void setParseTreeBytes(quint64 bytes);
 
 private:
     // Resets the content, sets up the page fonts and parses: the first steps of preparing the
     // page's text.
     void prepareContentModel();
-    // The prepared page's cost: content bytes read, parse tree and text model. Page lock.
+    // The prepared page's cost: content bytes read, parse tree and text model.
     quint64 preparedMemoryBytes() const;
     // The streams to parse: /Contents, with several merged into a new potentialNewStream.
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Blobs, images and the graphics state as a new parse expects them.
     void resetParseProducts();
-
-    // The display font for text in `font` at `size`, matched once per font and kept on it.
-    // Page lock.
-    std::optional<QBPDFPlatformFont> platformFontFor(QBPDFFont &font, double size);
-    // Neighbouring blobs mostly share their font: the page font is looked up once for each run
-    // of blobs with one font name.
-    class FontRunLookup
-    {
-    public:
-        explicit FontRunLookup(const QBPDFPage &page) : m_page(page) {}
-        std::shared_ptr<QBPDFFont> fontNamed(const QString &name);
-
-    private:
-        const QBPDFPage &m_page;
-        QString m_name;
-        std::shared_ptr<QBPDFFont> m_font;
-        bool m_lookedUp = false;
-    };
+    // Gives the page a default-paper media box in a new direct page dictionary.
+    QRectF installDefaultMediaBox();
 
     // A page dictionary this page had before, kept so that references to it still find the page.
     struct PageReference
@@ -363,21 +356,9 @@ private:
         quint32 generation = 0;
     };
 
-    // The rectangle stored under `key` here or in an ancestor; zero when absent.
-    QRectF inheritedRect(const QString &key) const;
-    // Gives the page a default-paper media box in a new direct page dictionary.
-    QRectF installDefaultMediaBox();
-    // Crop box when there is one, else media box.
-    QRectF cropOrMediaBox();
-    bool isQuarterTurned();
     // Sets the advances of every blob with text from its font and text state.
     void measureGlyphAdvances();
-    // Steps of selection preparation that run under the page lock.
-    void dropLinesOutsideCropBox();
     void setParagraphStyles();
-    // The character under the point on the first line hit, with or without a tolerance.
-    qsizetype charPositionOnHitLine(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline,
-                                    std::optional<double> tolerance);
 
     std::weak_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
@@ -386,43 +367,13 @@ private:
     QString m_uuid;
     QList<PageReference> m_previousPageReferences;
 
-    mutable std::recursive_mutex m_pageLock;
-    mutable std::mutex m_prepareForSelectionLock;
+    std::unique_ptr<qbpdf::PageGeometry> m_geometry;
+    std::unique_ptr<qbpdf::PageContent> m_content;
+    std::unique_ptr<qbpdf::PageTextModel> m_text;
+    std::unique_ptr<qbpdf::PageFonts> m_fonts;
+
+    // Annotation progress, kept by the page itself.
     mutable std::mutex m_imprintsLock;
-    mutable std::mutex m_boxCacheLock;
-    QRectF m_cachedMediaBox;
-    QRectF m_cachedCropBox;
-    std::atomic<quint64> m_cachedRotationAngle{0};
-    std::atomic<bool> m_cachedHasRotationAngle{false};
-
-    std::shared_ptr<QBPDFGraphicsState> m_gstate;
-    QList<std::shared_ptr<QBPDFGraphicsState>> m_gstateStack;
-
-    // Serialises parses of this page; taken before the page lock.
-    mutable std::recursive_mutex m_parseLock;
-    std::shared_ptr<QBPDFObjectStream> m_potentialNewStream;
-    std::shared_ptr<QBPDFStreamStructure> m_streamStructure;
-    QMap<QString, std::shared_ptr<QBPDFFont>> m_pageFonts;
-    QList<std::shared_ptr<QBPDFTextBlob>> m_pageTextBlobs;
-    QList<std::shared_ptr<QBPDFImage>> m_pageImages;
-    QList<std::shared_ptr<QBPDFBaseline>> m_pageBaselines;
-    std::shared_ptr<QBPDFAttributedString> m_pageAttributedString;
-    QString m_lastFontName;
-    std::optional<QBPDFPlatformFont> m_lastFontMatch;
-    QByteArray m_ocrPDFData;
-    std::optional<QMap<quint64, QByteArray>> m_rewritesDictionary;
-    bool m_hasJBIG2Streams = false;
-
     bool m_processedAnnotations = false;
-    // Read without the page lock by preparations that another thread's eviction may undo.
-    std::atomic<bool> m_preparedForSelection = false;
-    std::atomic<bool> m_preparedForSearch = false;
-    bool m_parsedFirstContentObject = false;
-    bool m_usingNewContentStream = false;
-    bool m_skipPageStructureUndo = false;
-    bool m_hasTransparencyGroup = false;
     bool m_jsOpenPageActionWasPerformed = false;
-    quint64 m_cacheCost = 0;
-    quint64 m_parseTreeBytes = 0;
-    QList<QBPDFDetectedLink> m_clickableURLs;
 };

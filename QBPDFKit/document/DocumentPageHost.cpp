@@ -1,0 +1,79 @@
+#include "page/PageHost.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <algorithm>
+
+namespace qbpdf {
+
+namespace {
+
+// The document's side of the seam the page and image layers reach it through: each call is
+// the document's own member of that name.
+class DocumentPageHost final : public PageHost
+{
+public:
+    quint32 objectCount(QBPDFDocument &document) override { return document.objectCount(); }
+    quint32 reserveObjectNumber(QBPDFDocument &document) override { return document.reserveObjectNumber(); }
+    void setObject(QBPDFDocument &document, const QBPDFObjectPtr &object) override
+    {
+        document.setObject(object, object->objectNumber(), object->generation());
+    }
+    void updateDocData(QBPDFDocument &document) override { document.updateDocData(); }
+    OnePageDocument blankDocument() override
+    {
+        const auto document = QBPDFDocument::blankDocument();
+        return {document, document->pages().first()->pageDictionary()};
+    }
+    QByteArray changedDocData(QBPDFDocument &document) override { return document.changedDocData(); }
+
+    std::shared_ptr<QBPDFDocument> emptyDocument() override { return QBPDFDocument::create(); }
+    std::optional<quint32> positionOfPage(QBPDFDocument &document, const QBPDFPage &page) override
+    {
+        const auto &pages = document.pages();
+        const auto found =
+            std::find_if(pages.cbegin(), pages.cend(), [&page](const auto &each) { return each.get() == &page; });
+        return found == pages.cend() ? std::nullopt : std::optional(quint32(found - pages.cbegin()));
+    }
+    LogSink *diagnosticsSink(QBPDFDocument &document) override { return document.diagnosticsSink(); }
+
+    std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) override
+    {
+        return document.fontForDictionary(font);
+    }
+    void removeFonts(QBPDFDocument &document, const QList<std::shared_ptr<QBPDFFont>> &fonts) override
+    {
+        document.removeFonts(fonts);
+    }
+
+    void forgetPreparedPage(QBPDFDocument &document, const QString &uuid) override
+    {
+        document.preparedForSelectionCache().remove(uuid);
+    }
+    void keepPreparedPage(QBPDFDocument &document, const std::shared_ptr<QBPDFPage> &page, quint64 cost) override
+    {
+        document.preparedForSelectionCache().insert(page->uuid(), page, cost);
+    }
+
+    std::shared_ptr<PlatformPDFPage> pageForDrawing(QBPDFDocument &document, quint32 number) override
+    {
+        return document.CGPDFPageNumberForDrawing(number);
+    }
+    void finishedDrawingPage(QBPDFDocument &document, std::shared_ptr<PlatformPDFPage> &page) override
+    {
+        document.finishedDrawingPage(page);
+    }
+    QBPDFSharedBytes currentBytes(QBPDFDocument &document) override { return document.dataRepresentation(); }
+};
+
+// Installed while the library is loaded, before any document or page is made.
+[[maybe_unused]] const bool installed = [] {
+    PageHost::install(std::make_unique<DocumentPageHost>());
+    return true;
+}();
+
+} // namespace
+
+} // namespace qbpdf

@@ -1,0 +1,156 @@
+#include "page/PageContent.h"
+
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/support/QBPDFLog.h>
+#include "page/PageHost.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+PageContent::PageContent() : m_gstate(std::make_shared<QBPDFGraphicsState>()), m_gstateStack{m_gstate} {}
+
+PageContent::~PageContent() = default;
+
+std::shared_ptr<QBPDFObjectStream> PageContent::potentialNewStream() const
+{
+    std::lock_guard guard(m_lock);
+    return m_potentialNewStream;
+}
+
+void PageContent::setPotentialNewStream(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    std::lock_guard guard(m_lock);
+    m_potentialNewStream = stream;
+}
+
+bool PageContent::hasNewStream() const
+{
+    std::lock_guard guard(m_lock);
+    return m_potentialNewStream != nullptr;
+}
+
+bool PageContent::isUsingNewStream() const
+{
+    std::lock_guard guard(m_lock);
+    return m_usingNewContentStream;
+}
+
+void PageContent::setUsingNewStream(bool usingNew)
+{
+    std::lock_guard guard(m_lock);
+    m_usingNewContentStream = usingNew;
+}
+
+void PageContent::useNewStream(QBPDFObjectDictionary &pageDictionary, const std::shared_ptr<QBPDFDocument> &document,
+                               quint32 pageNumber)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_potentialNewStream || m_usingNewContentStream)
+        return;
+    if (m_streamStructure && m_streamStructure->isUnusable()) {
+        QBPDFLog(u"Content of page %1 was not read completely; its content streams are kept"_s.arg(pageNumber));
+        return;
+    }
+    if (!document)
+        return;
+    PageHost &host = PageHost::installed();
+    if (m_potentialNewStream->objectNumber() == 0) {
+        m_potentialNewStream = QBPDFMakeStreamByDeflatingWithID(m_potentialNewStream->decodedData()->data(), document,
+                                                                host.reserveObjectNumber(*document), 0);
+    }
+    host.setObject(*document, m_potentialNewStream);
+    m_ocrPDFData.clear();
+    pageDictionary.setObject(u"Contents"_s, QBPDFMakeArray({QBPDFMakeReference(m_potentialNewStream)}));
+    m_usingNewContentStream = true;
+}
+
+std::shared_ptr<QBPDFStreamStructure> PageContent::streamStructure() const
+{
+    std::lock_guard guard(m_lock);
+    return m_streamStructure;
+}
+
+void PageContent::setStreamStructure(const std::shared_ptr<QBPDFStreamStructure> &structure)
+{
+    std::lock_guard guard(m_lock);
+    m_streamStructure = structure;
+}
+
+QList<std::shared_ptr<QBPDFImage>> PageContent::images() const
+{
+    std::lock_guard guard(m_lock);
+    return m_images;
+}
+
+void PageContent::addImage(const std::shared_ptr<QBPDFImage> &image)
+{
+    std::lock_guard guard(m_lock);
+    m_images.append(image);
+}
+
+void PageContent::resetParseProducts()
+{
+    std::lock_guard guard(m_lock);
+    m_images.clear();
+    m_gstate = std::make_shared<QBPDFGraphicsState>();
+    m_gstateStack = {m_gstate};
+}
+
+std::optional<QMap<quint64, QByteArray>> PageContent::rewritesDictionary() const
+{
+    std::lock_guard guard(m_lock);
+    return m_rewritesDictionary;
+}
+
+void PageContent::setRewritesDictionary(const std::optional<QMap<quint64, QByteArray>> &rewrites)
+{
+    std::lock_guard guard(m_lock);
+    m_rewritesDictionary = rewrites;
+}
+
+bool PageContent::hasRewritesDictionary() const
+{
+    std::lock_guard guard(m_lock);
+    return m_rewritesDictionary.has_value();
+}
+
+void PageContent::setRewriteText(quint64 blobKey, const QByteArray &text)
+{
+    std::lock_guard guard(m_lock);
+    if (m_rewritesDictionary)
+        m_rewritesDictionary->insert(blobKey, text);
+}
+
+QByteArray PageContent::ocrPDFData() const
+{
+    std::lock_guard guard(m_lock);
+    return m_ocrPDFData;
+}
+
+void PageContent::setOcrPDFData(const QByteArray &data)
+{
+    std::lock_guard guard(m_lock);
+    m_ocrPDFData = data;
+}
+
+void PageContent::pushGraphicsState()
+{
+    m_gstateStack.append(m_gstate);
+    m_gstate = std::make_shared<QBPDFGraphicsState>(*m_gstate);
+}
+
+void PageContent::popGraphicsState()
+{
+    if (m_gstateStack.isEmpty())
+        return;
+    m_gstate = m_gstateStack.takeLast();
+}
+
+} // namespace qbpdf

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QBPDFFont;
+
+namespace qbpdf {
+
+// A page's fonts by resource name ("Fm0.F1" for font F1 of the form drawn as Fm0), and the
+// display font last matched by name for its text. Guarded by the component's own lock, which is
+// taken last: nothing here calls out to the page or its document while holding it.
+class PageFonts
+{
+public:
+    void add(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix);
+    // The font under exactly `name`, else the first (by key order) under "prefix.name".
+    std::shared_ptr<QBPDFFont> fontWithName(const QString &name) const;
+    QMap<QString, std::shared_ptr<QBPDFFont>> all() const;
+    void clear();
+
+    QString lastFontName() const;
+    void setLastFontName(const QString &name);
+    std::optional<QBPDFPlatformFont> lastFontMatch() const;
+    void setLastFontMatch(const std::optional<QBPDFPlatformFont> &font);
+    // The display font for text in `font` at `size`, matched once per font and kept on it.
+    std::optional<QBPDFPlatformFont> platformFontFor(QBPDFFont &font, double size);
+    // A readable name for a PDF font name: the name after its subset tag ("ABCDEF+").
+    static QString displayNameFrom(const QString &fontName);
+
+    // Neighbouring blobs mostly share their font: the font is looked up once for each run of
+    // blobs with one font name.
+    class RunLookup
+    {
+    public:
+        explicit RunLookup(const PageFonts &fonts) : m_fonts(fonts) {}
+        std::shared_ptr<QBPDFFont> fontNamed(const QString &name);
+
+    private:
+        const PageFonts &m_fonts;
+        QString m_name;
+        std::shared_ptr<QBPDFFont> m_font;
+        bool m_lookedUp = false;
+    };
+
+private:
+    mutable std::mutex m_lock;
+    QMap<QString, std::shared_ptr<QBPDFFont>> m_fonts;
+    QString m_lastFontName;
+    std::optional<QBPDFPlatformFont> m_lastFontMatch;
+};
+
+} // namespace qbpdf
