@@ -3,6 +3,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "support/CostLimitedCache.h"
 
 #include <algorithm>
 
@@ -15,6 +16,10 @@ namespace {
 class DocumentPageHost final : public PageHost
 {
 public:
+    std::shared_ptr<IndirectObjectHolder> holder(const std::shared_ptr<QBPDFDocument> &document) override
+    {
+        return document;
+    }
     quint32 objectCount(QBPDFDocument &document) override { return document.objectCount(); }
     quint32 reserveObjectNumber(QBPDFDocument &document) override { return document.reserveObjectNumber(); }
     void setObject(QBPDFDocument &document, const QBPDFObjectPtr &object) override

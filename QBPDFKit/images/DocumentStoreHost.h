@@ -10,6 +10,8 @@ class QBPDFObjectDictionary;
 
 namespace qbpdf {
 
+class IndirectObjectHolder;
+
 // What the layers below the document change in the document that stores their objects: new
 // objects in its store and its bytes rebuilt. The document layer, above them, implements it and
 // installs the one implementation when the library is loaded; callers hand in the document an
@@ -24,6 +26,8 @@ public:
     // Called once by the document layer while the library is loaded.
     static void install(std::unique_ptr<DocumentStoreHost> host);
 
+    // The document as the holder its objects are made with.
+    virtual std::shared_ptr<IndirectObjectHolder> holder(const std::shared_ptr<QBPDFDocument> &document) = 0;
     // The number the next object added to the store gets.
     virtual quint32 objectCount(QBPDFDocument &document) = 0;
     // A number of the store no other object holds.

@@ -35,7 +35,7 @@ void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QB
 QBPDFObjectPtr registerCopy(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
 {
     registerTargetsBelow(object, document);
-    const QBPDFObjectPtr copy = object->copyWithDocument(document, store().objectCount(*document), 0);
+    const QBPDFObjectPtr copy = object->copyWithDocument(store().holder(document), store().objectCount(*document), 0);
     store().setObject(*document, copy);
     return copy;
 }
@@ -131,8 +131,8 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
     if (m_xObject) {
         if (const auto image = copyIntoDocument(m_xObject, document)) {
             const auto resources = QBPDFMakeDictionaryWithID(
-                {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}}, document,
-                store().objectCount(*document), 0);
+                {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}},
+                store().holder(document), store().objectCount(*document), 0);
             resources->setFlags(image->resolvedObject()->flags() | QBPDFObjectFlagNoMark);
             store().setObject(*document, resources);
             pageEntries.insert(QStringLiteral("Resources"), QBPDFMakeReference(resources));
@@ -147,7 +147,8 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
     const quint32 number = oldContents ? oldContents->objectNumber() : store().objectCount(*document);
     const quint32 generation = oldContents ? oldContents->generation() : 0;
     const auto contents = QBPDFMakeStreamWithID({{QStringLiteral("Length"), QBPDFMakeDirectInteger(content.size())}}, content,
-                                                {0, quint64(content.size())}, document, number, generation);
+                                                {0, quint64(content.size())}, store().holder(document), number,
+                                                generation);
     store().setObject(*document, contents);
     pageEntries.insert(QStringLiteral("Contents"), QBPDFMakeReference(contents));
     pageDictionary->setDictionaryValue(pageEntries);
@@ -188,8 +189,8 @@ void QBPDFImage::replaceWithImage(const std::shared_ptr<QBPDFImage> &other, bool
     m_isGrayScale = other->isGrayScale();
 
     const QByteArray bytes = incoming->storedBytes();
-    const auto replacement = QBPDFMakeStreamWithID(entries, bytes, {0, quint64(bytes.size())}, document,
-                                                   m_xObject->objectNumber(), m_xObject->generation());
+    const auto replacement = QBPDFMakeStreamWithID(entries, bytes, {0, quint64(bytes.size())},
+                                                   store().holder(document), m_xObject->objectNumber(), m_xObject->generation());
     store().setObject(*document, replacement);
     m_xObject = replacement;
     rebuildDocument(document);
@@ -214,7 +215,8 @@ void QBPDFImage::blankOutImage()
     if (const auto mask = m_xObject->dictionaryValue().value(kSMask))
         entries.insert(kSMask, mask);
     // One sample of a 1 x 1 mask; set bits paint nothing.
-    const auto blank = QBPDFMakeStreamWithID(entries, QByteArray(1, '\xFF'), {0, 1}, document, m_xObject->objectNumber(),
+    const auto blank = QBPDFMakeStreamWithID(entries, QByteArray(1, '\xFF'), {0, 1}, store().holder(document),
+                                             m_xObject->objectNumber(),
                                              m_xObject->generation());
     store().setObject(*document, blank);
     m_blankedOut = rebuildDocument(document);

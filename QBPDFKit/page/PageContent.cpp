@@ -62,7 +62,7 @@ void PageContent::useNewStream(QBPDFObjectDictionary &pageDictionary, const std:
         return;
     PageHost &host = PageHost::installed();
     if (m_potentialNewStream->objectNumber() == 0) {
-        m_potentialNewStream = QBPDFMakeStreamByDeflatingWithID(m_potentialNewStream->decodedData()->data(), document,
+        m_potentialNewStream = QBPDFMakeStreamByDeflatingWithID(m_potentialNewStream->decodedData()->data(), host.holder(document),
                                                                 host.reserveObjectNumber(*document), 0);
     }
     host.setObject(*document, m_potentialNewStream);

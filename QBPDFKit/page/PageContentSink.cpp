@@ -56,7 +56,8 @@ std::shared_ptr<qbpdf::IndirectObjectHolder> PageContentSink::objectHolder()
 {
     const auto document = m_page.pageDocument();
     // Reads the operands of a page without a document.
-    return document ? document : PageHost::installed().emptyDocument();
+    PageHost &host = PageHost::installed();
+    return host.holder(document ? document : host.emptyDocument());
 }
 
 QBPDFObjectPtr PageContentSink::inheritedResources()

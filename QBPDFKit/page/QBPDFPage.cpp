@@ -60,7 +60,7 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     for (auto &value : entries)
         value = value->copy();
     const auto dictionary = m_pageDictionary
-        ? QBPDFMakeDictionaryWithID(entries, m_pageDictionary->document(), m_pageDictionary->objectNumber(),
+        ? QBPDFMakeDictionaryWithID(entries, m_pageDictionary->holder(), m_pageDictionary->objectNumber(),
                                     m_pageDictionary->generation())
         : nullptr;
     auto page = pageWithDocument(pageDocument(), m_pageNumber, dictionary);

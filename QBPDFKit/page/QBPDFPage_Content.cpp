@@ -68,7 +68,8 @@ QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
         merged += ' ';
     }
     const auto mergedStream =
-        QBPDFMakeStreamWithID({}, merged, {0, quint64(merged.size())}, pageDocument(), 0, 0);
+        QBPDFMakeStreamWithID({}, merged, {0, quint64(merged.size())},
+                              qbpdf::PageHost::installed().holder(pageDocument()), 0, 0);
     setPotentialNewStream(mergedStream);
     return {mergedStream};
 }

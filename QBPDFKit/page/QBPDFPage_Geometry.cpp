@@ -1,9 +1,9 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include "page/PageHost.h"
 #include "page/PageGeometry.h"
 #include "platform/QBPDFDefaultPaper.h"
 
@@ -14,7 +14,7 @@ QRectF QBPDFPage::installDefaultMediaBox()
     const QRectF box(QPointF(0, 0), QBPDFDefaultPaperSize());
     auto entries = m_pageDictionary ? m_pageDictionary->dictionaryValue() : QBPDFDictionaryMap();
     entries.insert(u"MediaBox"_s, QBPDFObjectArrayFromRect(box));
-    setPageDictionary(QBPDFMakeDictionaryWithDocument(entries, pageDocument()));
+    setPageDictionary(QBPDFMakeDictionaryWithDocument(entries, qbpdf::PageHost::installed().holder(pageDocument())));
     return box;
 }
 
