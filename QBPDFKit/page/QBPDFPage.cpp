@@ -62,7 +62,12 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     page->m_hasTransparencyGroup = m_hasTransparencyGroup;
     page->m_gstate = m_gstate;
     page->m_gstateStack = {m_gstate};
-    page->m_processedAnnotations = m_processedAnnotations;
+    {
+        // The copy shares the annotations already read, as it takes over the flag.
+        std::lock_guard guard(m_imprintsLock);
+        page->m_processedAnnotations = m_processedAnnotations;
+        page->m_pageAnnotations = m_pageAnnotations;
+    }
     page->m_parsedFirstContentObject = m_parsedFirstContentObject;
     if (m_preparedForSearch) {
         std::lock_guard guard(m_pageLock);

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 
+class QBPDFAnnotation;
 class QBPDFBaseline;
 class QBPDFFont;
 class QBPDFAttributedString;
@@ -239,6 +240,15 @@ public:
     std::optional<QBPDFPlatformFont> lastFontMatch() const;
     void setLastFontMatch(const std::optional<QBPDFPlatformFont> &font);
 
+    // --- Annotations (QBPDFPage_Annotations.cpp) ---
+    // Reads the page's annotations from its Annots once, pop-ups linked to their parents.
+    // Guarded by imprintsLock.
+    void processAnnotations();
+    // The page's annotation objects (read first when not yet done), in Annots order.
+    QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
+    // The link annotations among them.
+    QList<std::shared_ptr<QBPDFAnnotation>> links();
+
     // Progress flags set by the annotation, content and text stages.
     bool processedAnnotations() const { return m_processedAnnotations; }
     void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
@@ -414,6 +424,7 @@ private:
     bool m_hasJBIG2Streams = false;
 
     bool m_processedAnnotations = false;
+    QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
     // Read without the page lock by preparations that another thread's eviction may undo.
     std::atomic<bool> m_preparedForSelection = false;
     std::atomic<bool> m_preparedForSearch = false;
