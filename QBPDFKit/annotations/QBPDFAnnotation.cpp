@@ -124,7 +124,7 @@ QRectF QBPDFAnnotation::dictionaryRect()
         return QRectF();
     const QBPDFArrayList elements = array->arrayValue();
     if (elements.size() != 4) {
-        QBPDFLog(u"found badly formed link Rect: %1"_s.arg(array->description()));
+        QBPDFLog(u"found badly formed link Rect: %1"_s.arg(QString::fromLatin1(array->directObject())));
         return QRectF();
     }
     const auto numberAt = [&](qsizetype index) {

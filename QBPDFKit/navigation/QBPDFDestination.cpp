@@ -144,7 +144,7 @@ void QBPDFDestination::configureDestTypePage(const QBPDFObjectPtr &value, bool g
         return;
     const auto array = destination->asArray();
     if (!array) {
-        QBPDFLog(u"found badly formed Dest: %1"_s.arg(destination->description()));
+        QBPDFLog(u"found badly formed Dest: %1"_s.arg(QString::fromLatin1(destination->directObject())));
         return;
     }
     readTargetPage(array, gotoR);
