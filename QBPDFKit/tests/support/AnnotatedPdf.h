@@ -3,6 +3,8 @@
 #include "support/PdfBuilder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 #include <map>
 
