@@ -68,7 +68,12 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     page->m_content->hasTransparencyGroup = m_content->hasTransparencyGroup;
     page->m_content->setGstate(m_content->gstate());
     page->m_content->setGstateStack({m_content->gstate()});
-    page->m_processedAnnotations = m_processedAnnotations;
+    {
+        // The copy shares the annotations already read, as it takes over the flag.
+        std::lock_guard guard(m_imprintsLock);
+        page->m_processedAnnotations = m_processedAnnotations;
+        page->m_pageAnnotations = m_pageAnnotations;
+    }
     page->m_content->parsedFirstContentObject = m_content->parsedFirstContentObject;
     if (m_text->preparedForSearch()) {
         std::lock_guard guard(m_text->lock());

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 
+class QBPDFAnnotation;
 class QBPDFBaseline;
 class QBPDFFont;
 class QBPDFAttributedString;
@@ -248,6 +249,15 @@ public:
     std::optional<QBPDFPlatformFont> lastFontMatch() const;
     void setLastFontMatch(const std::optional<QBPDFPlatformFont> &font);
 
+    // --- Annotations (QBPDFPage_Annotations.cpp) ---
+    // Reads the page's annotations from its Annots once, pop-ups linked to their parents.
+    // Guarded by imprintsLock.
+    void processAnnotations();
+    // The page's annotation objects (read first when not yet done), in Annots order.
+    QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
+    // The link annotations among them.
+    QList<std::shared_ptr<QBPDFAnnotation>> links();
+
     // Progress flags set by the annotation, content and text stages.
     bool processedAnnotations() const { return m_processedAnnotations; }
     void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
@@ -375,5 +385,6 @@ private:
     // Annotation progress, kept by the page itself.
     mutable std::mutex m_imprintsLock;
     bool m_processedAnnotations = false;
+    QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
     bool m_jsOpenPageActionWasPerformed = false;
 };

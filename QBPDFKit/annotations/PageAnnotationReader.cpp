@@ -1,0 +1,139 @@
+#include "page/PageAnnotations.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+// Subtypes that have (or will have) a class of their own. Until a kind's class exists it is
+// read through the base class; either way it can be the parent of a pop-up.
+bool hasSubtypeRule(const QString &subtype)
+{
+    static const QSet<QString> known = {
+        u"Link"_s, u"Underline"_s, u"Highlight"_s, u"Squiggly"_s, u"StrikeOut"_s, u"Circle"_s,
+        u"Square"_s, u"Ink"_s, u"Polygon"_s, u"PolyLine"_s, u"Line"_s, u"Widget"_s,
+        u"Stamp"_s, u"Text"_s, u"FreeText"_s, u"FileAttachment"_s, u"Sound"_s, u"Caret"_s,
+    };
+    return known.contains(subtype);
+}
+
+QString nameText(const QBPDFObjectPtr &object)
+{
+    const QBPDFObjectPtr resolved = object ? object->resolvedObject() : nullptr;
+    return resolved && resolved->objectType() == QBPDFObjectTypeName ? resolved->stringValue() : QString();
+}
+
+// The object number an entry refers to (0 for a direct value or none).
+quint32 referredNumber(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+{
+    if (key == "Parent"_L1)
+        return dictionary->parentObjectNumber().value_or(0);
+    const QBPDFObjectPtr value = dictionary->dictionaryValue().value(key);
+    return value ? value->objectNumber() : 0;
+}
+
+class PageAnnotationReader
+{
+public:
+    explicit PageAnnotationReader(std::shared_ptr<QBPDFPage> page) : m_page(std::move(page)) {}
+
+    QList<std::shared_ptr<QBPDFAnnotation>> read()
+    {
+        const auto annots = m_page->pageDictionary() ? m_page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
+        if (!annots)
+            return {};
+        for (const QBPDFObjectPtr &entry : annots->arrayValue()) {
+            if (const auto dictionary = entry ? entry->asDictionary() : nullptr)
+                readEntry(dictionary);
+        }
+        linkPopups();
+        return m_annotations;
+    }
+
+private:
+    void readEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+    {
+        const QString subtype = nameText(dictionary->object(u"Subtype"_s));
+        if (subtype == "Popup"_L1) {
+            auto popup = QBPDFAnnotationPopup::annotationWithDictionary(dictionary, m_page);
+            m_popups.append(popup);
+            m_annotations.append(popup);
+            return;
+        }
+        if (hasSubtypeRule(subtype)) {
+            auto annotation = subtype == "Link"_L1
+                                  ? std::shared_ptr<QBPDFAnnotation>(QBPDFAnnotationLink::annotationWithDictionary(dictionary, m_page))
+                                  : QBPDFAnnotation::annotationWithDictionary(dictionary, m_page);
+            m_parents.append(annotation);
+            m_annotations.append(annotation);
+            return;
+        }
+        // "Type" is optional in annotation dictionaries: any entry with a subtype is kept, so
+        // no annotation of the file is lost.
+        if (nameText(dictionary->object(u"Type"_s)) == "Annot"_L1 || !subtype.isEmpty())
+            m_annotations.append(QBPDFAnnotation::annotationWithDictionary(dictionary, m_page));
+    }
+
+    void linkPopups()
+    {
+        QMultiHash<quint32, std::shared_ptr<QBPDFAnnotation>> parentsByNumber;
+        for (const auto &parent : m_parents)
+            parentsByNumber.insert(parent->originalObjectNumber(), parent);
+        qsizetype links = 0;
+        for (const auto &popup : m_popups) {
+            const quint32 number = referredNumber(popup->annotDict(), u"Parent"_s);
+            if (number == 0)
+                continue;
+            for (const auto &parent : parentsByNumber.values(number)) {
+                popup->setParent(parent);
+                ++links;
+            }
+        }
+        if (links >= m_popups.size())
+            return;
+        QMultiHash<quint32, std::shared_ptr<QBPDFAnnotationPopup>> popupsByNumber;
+        for (const auto &popup : m_popups)
+            popupsByNumber.insert(popup->originalObjectNumber(), popup);
+        for (const auto &parent : m_parents) {
+            const quint32 number = referredNumber(parent->annotDict(), u"Popup"_s);
+            if (number == 0)
+                continue;
+            for (const auto &popup : popupsByNumber.values(number))
+                popup->setParent(parent);
+        }
+    }
+
+    std::shared_ptr<QBPDFPage> m_page;
+    QList<std::shared_ptr<QBPDFAnnotation>> m_annotations;
+    QList<std::shared_ptr<QBPDFAnnotationPopup>> m_popups;
+    QList<std::shared_ptr<QBPDFAnnotation>> m_parents;
+};
+
+}
+
+QList<std::shared_ptr<QBPDFAnnotation>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page)
+{
+    return page ? PageAnnotationReader(page).read() : QList<std::shared_ptr<QBPDFAnnotation>>();
+}
+
+QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
+                                                          quint8 type)
+{
+    QList<std::shared_ptr<QBPDFAnnotation>> matching;
+    for (const auto &annotation : annotations) {
+        if (annotation->annotationType() == type)
+            matching.append(annotation);
+    }
+    return matching;
+}
+
+}
