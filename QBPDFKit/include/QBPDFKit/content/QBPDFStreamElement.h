@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QTransform>
 #include <memory>
@@ -167,6 +168,13 @@ public:
     void associate(const std::shared_ptr<Node> &node) const;
     // Whether this is an "Artifact" marked sequence whose properties have this Subtype.
     bool isArtifact(const QString &subtype) const;
+
+    // Whether what the element draws covers the page-space point (minimum edges in, maximum
+    // edges out); a container asks its content at any depth. A clip covers nothing.
+    bool contains(QPointF point) const;
+    // The element for a copied structure: containers get a deep copy of their structure (and of
+    // a marked sequence's properties); every other element shares its payload.
+    QBPDFStreamElement copy() const;
 
     // The element in content-stream syntax. A container writes its child's elements joined by
     // single spaces (a marked sequence with its own opening and closing operators); a doX

@@ -20,7 +20,9 @@
 #include <mutex>
 #include <optional>
 
+class Interactable;
 class QBPDFBaseline;
+class UndoManager;
 class QBPDFFont;
 class QBPDFAttributedString;
 class QBPDFGraphicsState;
@@ -214,6 +216,21 @@ public:
     // An image drawn by the content uses JBIG2 compression.
     bool hasJBIG2Streams() const { return m_hasJBIG2Streams; }
     void setHasJBIG2Streams(bool has) { m_hasJBIG2Streams = has; }
+
+    // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
+    // The page's own undo manager for content edits, which the application drives from its own.
+    UndoManager &undoManager();
+    // The smallest selectable content under the page-space point, or none.
+    std::shared_ptr<Interactable> interactable(QPointF point);
+    // Removes the content, writes the page back and registers the undo. Nothing when it is not removable.
+    void remove(const std::shared_ptr<Interactable> &interactable);
+    // Moves or resizes the content by a page-space transform, or fits it into a rectangle, and
+    // writes the page back; false (nothing written) when the edit is refused. No undo of its own:
+    // the caller applies the inverse.
+    bool apply(const QTransform &transform, const std::shared_ptr<Interactable> &interactable);
+    bool position(const std::shared_ptr<Interactable> &interactable, const QRectF &rect);
+    // The tree written into a new stream object that waits to be installed.
+    void setStreamFromStructure();
 
     // --- Text model (QBPDFPage_Text.cpp) ---
     // Parses the page and builds its text model: blobs in reading order, the page text and its
@@ -424,5 +441,6 @@ private:
     bool m_jsOpenPageActionWasPerformed = false;
     quint64 m_cacheCost = 0;
     quint64 m_parseTreeBytes = 0;
+    std::shared_ptr<UndoManager> m_undoManager;
     QList<QBPDFDetectedLink> m_clickableURLs;
 };
