@@ -16,6 +16,8 @@ UndoManager &QBPDFPage::undoManager()
 
 std::shared_ptr<Interactable> QBPDFPage::interactable(QPointF point)
 {
+    // Text runs have their extent once their glyphs are measured.
+    prepareForSelection();
     const auto structure = streamStructure();
     if (!structure)
         return nullptr;
