@@ -3,9 +3,11 @@
 #include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/geometry/GeometryHelpers.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 
 #include <cmath>
+#include <vector>
 
 namespace qbpdf {
 
@@ -32,12 +34,38 @@ bool isUnblankedImage(const QBPDFStreamElement &element)
 QList<std::shared_ptr<Node>> ContentHitTest::groupAt(QBPDFStreamStructure &structure, QPointF point)
 {
     QList<QList<std::shared_ptr<Node>>> candidates;
-    structure.forEachRecursiveNode([&](const std::shared_ptr<Node> &node) {
-        const auto group = groupStartingAt(node);
+    const auto consider = [&](const Node &node) {
+        if (!mayContain(node, point))
+            return;
+        const auto group = groupStartingAt(std::const_pointer_cast<Node>(node.shared_from_this()));
         if (!group.isEmpty() && groupContains(group, point))
             candidates.append(group);
-        return true;
-    });
+    };
+    // Every node in the tree's order, a container's content before the container; a level whose
+    // bounds miss the point holds no group that covers it, so only its own node is considered.
+    // The tree does not change during the walk, so it follows plain pointers.
+    struct Frame
+    {
+        const Node *container;
+        const Node *cursor;
+    };
+    std::vector<Frame> frames{{nullptr, structure.elements()->head().get()}};
+    while (!frames.empty()) {
+        const Node *node = frames.back().cursor;
+        if (!node) {
+            if (const Node *container = frames.back().container)
+                consider(*container);
+            frames.pop_back();
+            continue;
+        }
+        frames.back().cursor = node->nextNode();
+        auto *child = node->element().childStructureIf();
+        if (child && !child->isEmpty() && containsPoint(child->bounds(), point))
+            frames.push_back({node, child->elements()->head().get()});
+        else
+            consider(*node);
+    }
+
     QList<std::shared_ptr<Node>> chosen;
     double chosenArea = 0;
     for (const auto &candidate : std::as_const(candidates)) {
@@ -51,6 +79,29 @@ QList<std::shared_ptr<Node>> ContentHitTest::groupAt(QBPDFStreamStructure &struc
         }
     }
     return chosen;
+}
+
+bool ContentHitTest::mayContain(const Node &start, QPointF point)
+{
+    // Most nodes start no group, and most groups miss the point: both are told without
+    // building the group.
+    const Kind kind = start.element().kind();
+    if (kind == Kind::doX || kind == Kind::image)
+        return true;
+    if (kind != Kind::pushGS && kind != Kind::beginText)
+        return false;
+    const Node *previous = &start;
+    for (const Node *current = start.nextNode(); current; current = current->nextNode()) {
+        if (current->element().contains(point))
+            return true;
+        const Kind before = previous->element().kind();
+        const Kind now = current->element().kind();
+        if ((before == Kind::beginText && now == Kind::endText) || (before == Kind::pushGS && now == Kind::popGS)
+            || (before != Kind::pushGS && before != Kind::beginText))
+            return false;
+        previous = current;
+    }
+    return false;
 }
 
 QList<std::shared_ptr<Node>> ContentHitTest::groupStartingAt(const std::shared_ptr<Node> &start)

@@ -21,6 +21,8 @@ public:
     static QList<std::shared_ptr<Node>> groupAt(QBPDFStreamStructure &structure, QPointF point);
 
 private:
+    // False when the node starts no group or its group certainly misses the point.
+    static bool mayContain(const Node &start, QPointF point);
     static QList<std::shared_ptr<Node>> groupStartingAt(const std::shared_ptr<Node> &start);
     static bool groupContains(const QList<std::shared_ptr<Node>> &group, QPointF point);
     static bool isOffered(const QList<std::shared_ptr<Node>> &group);

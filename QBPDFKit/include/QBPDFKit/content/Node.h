@@ -20,6 +20,8 @@ public:
 
     const QBPDFStreamElement &element() const { return m_element; }
     std::shared_ptr<Node> next() const { return m_next; }
+    // The same without sharing it, for walks that look at many nodes and keep none.
+    const Node *nextNode() const { return m_next.get(); }
     std::shared_ptr<Node> previous() const { return m_previous.lock(); }
     // The list that made the node; kept after removal so the node can be put back.
     std::shared_ptr<QBPDFStreamList> list() const { return m_list.lock(); }

@@ -162,6 +162,8 @@ public:
     }
     // The child structure of a container element (substream, doX, markedSequence), else null.
     std::shared_ptr<QBPDFStreamStructure> childStructure() const;
+    // The same without sharing it, for walks over many nodes that keep none.
+    QBPDFStreamStructure *childStructureIf() const;
 
     // Records the node in the payload object that needs to know where it stands. Called by the
     // list whenever it creates a node for the element.
@@ -182,6 +184,7 @@ public:
     QByteArray dataForStream() const;
 
 private:
+    const std::shared_ptr<QBPDFStreamStructure> &childSlot() const;
     QBPDFStreamElement(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) {}
 
     Kind m_kind;
