@@ -10,6 +10,20 @@ Node::Node(QBPDFStreamElement &&element, std::weak_ptr<QBPDFStreamList> list)
 {
 }
 
+void Node::setMatrix(const QTransform &matrix)
+{
+    if (m_element.kind() == QBPDFStreamElement::Kind::cm)
+        m_element = QBPDFStreamElement::cm(matrix);
+    else if (m_element.kind() == QBPDFStreamElement::Kind::textMatrix)
+        m_element = QBPDFStreamElement::textMatrix(matrix);
+}
+
+QTransform Node::matrix() const
+{
+    const auto *m = m_element.payloadIf<QBPDFAffineMatrix>();
+    return m ? QTransform(m->m11, m->m12, m->m21, m->m22, m->dx, m->dy) : QTransform();
+}
+
 std::shared_ptr<Node> Node::holder() const
 {
     const auto list = m_list.lock();
@@ -38,6 +52,14 @@ QList<std::shared_ptr<Node>> Node::parentNodes() const
 
 void Node::forEachSubtreeNode(const std::function<void(const std::shared_ptr<Node> &)> &visit) const
 {
+    visitSubtree([&visit](const std::shared_ptr<Node> &node) {
+        visit(node);
+        return true;
+    });
+}
+
+bool Node::visitSubtree(const std::function<bool(const std::shared_ptr<Node> &)> &visit) const
+{
     struct Frame
     {
         std::shared_ptr<Node> container;
@@ -53,14 +75,16 @@ void Node::forEachSubtreeNode(const std::function<void(const std::shared_ptr<Nod
     while (!frames.empty()) {
         auto cursor = frames.back().cursor;
         if (!cursor) {
-            visit(frames.back().container);
+            if (!visit(frames.back().container))
+                return false;
             frames.pop_back();
             continue;
         }
         frames.back().cursor = cursor->next();
         if (auto head = firstChild(cursor))
             frames.push_back({cursor, head});
-        else
-            visit(cursor);
+        else if (!visit(cursor))
+            return false;
     }
+    return true;
 }

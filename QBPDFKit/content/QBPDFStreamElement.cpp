@@ -195,8 +195,9 @@ QBPDFStreamElement QBPDFStreamElement::markedSequence(std::shared_ptr<QBPDFObjec
             Marking{std::move(tag), std::move(properties), std::move(propertiesName), std::move(structure)}};
 }
 
-std::shared_ptr<QBPDFStreamStructure> QBPDFStreamElement::childStructure() const
+const std::shared_ptr<QBPDFStreamStructure> &QBPDFStreamElement::childSlot() const
 {
+    static const std::shared_ptr<QBPDFStreamStructure> none;
     switch (m_kind) {
     case Kind::substream:
         return std::get<std::shared_ptr<QBPDFStreamStructure>>(m_payload);
@@ -205,8 +206,18 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFStreamElement::childStructure() const
     case Kind::markedSequence:
         return std::get<Marking>(m_payload).structure;
     default:
-        return nullptr;
+        return none;
     }
+}
+
+std::shared_ptr<QBPDFStreamStructure> QBPDFStreamElement::childStructure() const
+{
+    return childSlot();
+}
+
+QBPDFStreamStructure *QBPDFStreamElement::childStructureIf() const
+{
+    return childSlot().get();
 }
 
 void QBPDFStreamElement::associate(const std::shared_ptr<Node> &node) const

@@ -46,21 +46,36 @@ QBPDFStreamList::~QBPDFStreamList()
     deferredStructures = nullptr;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element)
+std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element, bool sharing)
 {
     auto node = QBPDFMakeShared<Node>(std::move(element), weak_from_this());
-    node->m_element.associate(node);
+    if (!sharing)
+        node->m_element.associate(node);
+    else if (const auto child = node->m_element.childStructure())
+        child->setNode(node);
     return node;
 }
 
 std::shared_ptr<Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
 {
     auto node = makeNode(std::move(element));
+    linkAtEnd(node);
+    return node;
+}
+
+std::shared_ptr<Node> QBPDFStreamList::appendSharing(QBPDFStreamElement &&element)
+{
+    auto node = makeNode(std::move(element), true);
+    linkAtEnd(node);
+    return node;
+}
+
+void QBPDFStreamList::linkAtEnd(const std::shared_ptr<Node> &node)
+{
     if (m_tail)
         linkAfter(node, m_tail);
     else
         m_head = m_tail = node;
-    return node;
 }
 
 std::shared_ptr<Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, const std::shared_ptr<Node> &anchor)

@@ -80,9 +80,9 @@ bool QBPDFStreamStructure::recursiveModified()
 void QBPDFStreamStructure::reset(int caches)
 {
     for (auto structure = shared_from_this(); structure;) {
-        if (caches & paths)
+        if (caches & CacheSet::paths)
             structure->m_contentPathsCache.reset();
-        if (caches & bounds)
+        if (caches & CacheSet::bounds)
             structure->m_cachedBounds.reset();
         const auto holder = structure->node();
         const auto list = holder ? holder->list() : nullptr;
@@ -96,5 +96,5 @@ void QBPDFStreamStructure::markChanged()
     if (isParsing())
         return;
     m_modified = true;
-    reset(paths | bounds);
+    reset(CacheSet::paths | CacheSet::bounds);
 }

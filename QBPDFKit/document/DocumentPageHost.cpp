@@ -26,7 +26,10 @@ public:
     {
         document.setObject(object, object->objectNumber(), object->generation());
     }
-    void updateDocData(QBPDFDocument &document) override { document.updateDocData(); }
+    void updateDocData(QBPDFDocument &document, bool resetPageContent) override
+    {
+        document.updateDocDataWithResetPageContent(resetPageContent);
+    }
     OnePageDocument blankDocument() override
     {
         const auto document = QBPDFDocument::blankDocument();

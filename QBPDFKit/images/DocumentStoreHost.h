@@ -35,7 +35,7 @@ public:
     // Stores the object under its own object number and generation.
     virtual void setObject(QBPDFDocument &document, const QBPDFObjectPtr &object) = 0;
     // Rebuilds the document's bytes from its store; may throw (std::bad_alloc when memory runs out).
-    virtual void updateDocData(QBPDFDocument &document) = 0;
+    virtual void updateDocData(QBPDFDocument &document, bool resetPageContent = true) = 0;
 
     // A new document of one empty page, and the dictionary of that page.
     struct OnePageDocument

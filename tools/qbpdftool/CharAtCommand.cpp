@@ -11,15 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double coordinate(const QString &text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw ToolUsageError{u"not a coordinate: %1"_s.arg(text)};
-    return value;
-}
-
 // The character at the position as it is (both halves of a surrogate pair), or U+XXXX for
 // white space, controls and other invisible characters, so that the line always has two fields.
 QString characterField(const QString &text, qsizetype position)
@@ -40,19 +31,11 @@ QString characterField(const QString &text, qsizetype position)
 int runCharAt(const QStringList &arguments)
 {
     QStringList positional = arguments;
-    const QString pageOption = ToolArgs::takeOption(positional, u"--page"_s);
+    const qsizetype pageNumber = ToolArgs::takePageNumber(positional);
     ToolArgs::expectPositional(positional, 3);
-    bool ok = false;
-    const qsizetype pageNumber = pageOption.toLongLong(&ok);
-    if (!ok || pageNumber < 1)
-        throw ToolUsageError{u"--page N is required (N from 1)"_s};
-    const double x = coordinate(positional[1]);
-    const QPointF point(x, coordinate(positional[2]));
-
-    const auto document = openedDocument(positional[0]);
-    if (pageNumber > document->pages().size())
-        throw ToolFailure{u"no page %1 (the document has %2)"_s.arg(pageNumber).arg(document->pages().size())};
-    const auto page = document->pages().at(pageNumber - 1);
+    const double x = ToolArgs::coordinate(positional[1]);
+    const QPointF point(x, ToolArgs::coordinate(positional[2]));
+    const auto page = documentPage(openedDocument(positional[0]), pageNumber);
     page->prepareForSelection();
     const qsizetype position = page->charPositionForPoint(point, nullptr);
     const QString text = page->pageString();

@@ -1,5 +1,7 @@
 #include "ToolCommand.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 namespace {
@@ -43,6 +45,24 @@ void ToolArgs::expectPositional(const QStringList &arguments, qsizetype count)
 {
     if (arguments.size() != count)
         throw ToolUsageError{QStringLiteral("expected %1 argument(s)").arg(count)};
+}
+
+double ToolArgs::coordinate(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw ToolUsageError{QStringLiteral("not a coordinate: %1").arg(text)};
+    return value;
+}
+
+qsizetype ToolArgs::takePageNumber(QStringList &arguments)
+{
+    bool ok = false;
+    const qsizetype pageNumber = takeOption(arguments, QStringLiteral("--page")).toLongLong(&ok);
+    if (!ok || pageNumber < 1)
+        throw ToolUsageError{QStringLiteral("--page N is required (N from 1)")};
+    return pageNumber;
 }
 
 void writeStdout(const QByteArray &bytes)

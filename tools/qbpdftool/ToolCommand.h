@@ -44,6 +44,10 @@ QString takeOption(QStringList &arguments, const QString &name);
 bool takeFlag(QStringList &arguments, const QString &name);
 // Checks that exactly `count` positional arguments remain.
 void expectPositional(const QStringList &arguments, qsizetype count);
+// A finite number given as a coordinate.
+double coordinate(const QString &text);
+// Removes "--page N" and returns N (from 1).
+qsizetype takePageNumber(QStringList &arguments);
 }
 
 // Writes bytes to standard output unchanged.

@@ -3,6 +3,7 @@
 #include "ToolCommand.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFFileReading.h>
 
@@ -77,4 +78,11 @@ void writeToolFile(const QString &path, const QByteArray &bytes)
         throw ToolFailure{QStringLiteral("cannot create %1: %2").arg(path, file.errorString())};
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw ToolFailure{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
+}
+
+std::shared_ptr<QBPDFPage> documentPage(const std::shared_ptr<QBPDFDocument> &document, qsizetype number)
+{
+    if (number > document->pages().size())
+        throw ToolFailure{QStringLiteral("no page %1 (the document has %2)").arg(number).arg(document->pages().size())};
+    return document->pages().at(number - 1);
 }

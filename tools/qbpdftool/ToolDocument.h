@@ -6,6 +6,7 @@
 #include <optional>
 
 class QBPDFDocument;
+class QBPDFPage;
 
 // A document of FILE with its cross-reference chain read (objects registered, none parsed) and
 // its encryption evaluated.
@@ -22,3 +23,6 @@ void setToolPassword(const std::optional<QString> &password);
 
 // Writes the bytes to the file at `path` (replacing it); throws ToolFailure when it cannot.
 void writeToolFile(const QString &path, const QByteArray &bytes);
+
+// Page `number` (from 1) of the document; throws ToolFailure when there is no such page.
+std::shared_ptr<QBPDFPage> documentPage(const std::shared_ptr<QBPDFDocument> &document, qsizetype number);

@@ -4,7 +4,9 @@
 
 #include <QBPDFKit/content/QBPDFStreamElement.h>
 
+#include <QRectF>
 #include <functional>
+#include <optional>
 
 class QBPDFStreamList;
 
@@ -18,9 +20,15 @@ public:
 
     const QBPDFStreamElement &element() const { return m_element; }
     std::shared_ptr<Node> next() const { return m_next; }
+    // The same without sharing it, for walks that look at many nodes and keep none.
+    const Node *nextNode() const { return m_next.get(); }
     std::shared_ptr<Node> previous() const { return m_previous.lock(); }
     // The list that made the node; kept after removal so the node can be put back.
     std::shared_ptr<QBPDFStreamList> list() const { return m_list.lock(); }
+
+    // Gives a "cm" or "Tm" element a new matrix; other elements stay as they are.
+    void setMatrix(const QTransform &matrix);
+    QTransform matrix() const;
 
     // The node whose element holds the structure of this node's list, if any.
     std::shared_ptr<Node> holder() const;
@@ -32,6 +40,15 @@ public:
     // The node's subtree in post-order: for a container, every node of its child structure (each
     // with its own subtree first), then the node itself. Iterative, so depth costs no stack.
     void forEachSubtreeNode(const std::function<void(const std::shared_ptr<Node> &)> &visit) const;
+    // The same walk, stopped as soon as `visit` answers false; whether it ran to the end.
+    bool visitSubtree(const std::function<bool(const std::shared_ptr<Node> &)> &visit) const;
+
+    // --- Queries (Node_Traversal.cpp) ---
+    // The page-space box of what the element draws: a path's box, a text run's rectangle, an
+    // image's placement, a container's structure bounds; none for every other element.
+    std::optional<QRectF> bounds() const;
+    // The group that moves, resizes or is removed together with this node when it is hit.
+    QList<std::shared_ptr<Node>> expandedNodesForInteractable() const;
 
 private:
     friend class QBPDFStreamList;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QTransform>
 #include <memory>
@@ -161,6 +162,8 @@ public:
     }
     // The child structure of a container element (substream, doX, markedSequence), else null.
     std::shared_ptr<QBPDFStreamStructure> childStructure() const;
+    // The same without sharing it, for walks over many nodes that keep none.
+    QBPDFStreamStructure *childStructureIf() const;
 
     // Records the node in the payload object that needs to know where it stands. Called by the
     // list whenever it creates a node for the element.
@@ -168,12 +171,20 @@ public:
     // Whether this is an "Artifact" marked sequence whose properties have this Subtype.
     bool isArtifact(const QString &subtype) const;
 
+    // Whether what the element draws covers the page-space point (minimum edges in, maximum
+    // edges out); a container asks its content at any depth. A clip covers nothing.
+    bool contains(QPointF point) const;
+    // The element for a copied structure: containers get a deep copy of their structure (and of
+    // a marked sequence's properties); every other element shares its payload.
+    QBPDFStreamElement copy() const;
+
     // The element in content-stream syntax. A container writes its child's elements joined by
     // single spaces (a marked sequence with its own opening and closing operators); a doX
     // writes only the invocation. Deep nesting is written without recursion.
     QByteArray dataForStream() const;
 
 private:
+    const std::shared_ptr<QBPDFStreamStructure> &childSlot() const;
     QBPDFStreamElement(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) {}
 
     Kind m_kind;

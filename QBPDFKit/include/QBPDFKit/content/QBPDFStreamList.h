@@ -67,6 +67,9 @@ public:
 
     // A new node at the end.
     std::shared_ptr<Node> append(QBPDFStreamElement &&element);
+    // A new node at the end whose leaf payload (path, text, image) is shared with another tree
+    // and keeps pointing at its node there; a child structure still learns of its new node.
+    std::shared_ptr<Node> appendSharing(QBPDFStreamElement &&element);
     // A new node after `anchor` (a node of this list), or at the front without one.
     std::shared_ptr<Node> insert(QBPDFStreamElement &&element, const std::shared_ptr<Node> &anchor);
     // Unlinks a node of this list; it keeps its previous node and list for insertBack.
@@ -77,7 +80,8 @@ public:
     QBPDFStreamNodeSequence nodes() const { return QBPDFStreamNodeSequence(m_head); }
 
 private:
-    std::shared_ptr<Node> makeNode(QBPDFStreamElement &&element);
+    std::shared_ptr<Node> makeNode(QBPDFStreamElement &&element, bool sharing = false);
+    void linkAtEnd(const std::shared_ptr<Node> &node);
     void linkAfter(const std::shared_ptr<Node> &node, const std::shared_ptr<Node> &anchor);
     void linkAtFront(const std::shared_ptr<Node> &node);
 

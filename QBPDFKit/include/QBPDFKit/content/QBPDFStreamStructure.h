@@ -5,9 +5,24 @@
 #include <QBPDFKit/content/QBPDFStreamElement.h>
 
 #include <QRectF>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
+class QBPDFObjectStream;
 class QBPDFStreamList;
+
+// A structure operation met a node that belongs to no list.
+class QBPDFKIT_EXPORT QBPDFStreamStructureError : public std::runtime_error
+{
+public:
+    enum Code { noListForNode };
+    explicit QBPDFStreamStructureError(Code code);
+    Code code() const { return m_code; }
+
+private:
+    Code m_code;
+};
 
 // The editable model of one content stream: its elements in a list of nodes, with "q"…"Q"
 // blocks, text objects, marked-content sequences and Form XObjects as child structures.
@@ -30,7 +45,11 @@ public:
     explicit QBPDFStreamStructure(Private) {}
 
     // The two caches that changes clear.
-    enum CacheSet : int { paths = 1, bounds = 2 };
+    struct CacheSet
+    {
+        static constexpr int paths = 1;
+        static constexpr int bounds = 2;
+    };
 
     static std::shared_ptr<QBPDFStreamStructure> create();
     QBPDFStreamStructure(const QBPDFStreamStructure &) = delete;
@@ -137,6 +156,38 @@ public:
 
     // The top-level elements' bytes joined by single spaces.
     QByteArray streamData();
+
+    // --- Queries and whole-tree operations (QBPDFStreamStructure_Traversal.cpp) ---
+    bool isEmpty();
+    // Every node at every depth, a container's content before the container; stops when
+    // `visit` answers false, and answers whether it ran to the end. Iterative.
+    bool forEachRecursiveNode(const std::function<bool(const std::shared_ptr<Node> &)> &visit);
+    // The same bytes as a new Flate-compressed stream object (no document, number 0).
+    std::shared_ptr<QBPDFObjectStream> stream();
+    // The union of what the structure draws, in page space, cached; the null rectangle (origin
+    // at infinity) when it draws nothing. Clips neither add nor cut.
+    QRectF bounds();
+    // The painted paths at this level and in its "q" blocks (not in marked sequences or forms), cached.
+    QList<std::shared_ptr<QBPDFContentPath>> contentPaths();
+    // The box of the node, then those of its enclosing levels outward; equal neighbours once.
+    static QList<QRectF> allBounds(const std::shared_ptr<Node> &node);
+    // The product of the "cm" matrices before the node (for shown text also "Tm"), nearest first.
+    static QTransform combinedCTM(const std::shared_ptr<Node> &node);
+    // The nearest of those nodes, or none.
+    static std::shared_ptr<Node> nearestCTMNode(const std::shared_ptr<Node> &node);
+    // The largest enclosing level that holds nothing drawn besides this structure.
+    std::shared_ptr<QBPDFStreamStructure> recursivelyExpand();
+    // The node that holds this structure, with the opening and closing nodes of a block.
+    QList<std::shared_ptr<Node>> nodesForInteractable();
+    // A deep copy: new containers all the way down, leaf payloads shared (and still pointing at
+    // their nodes in this tree). The copy and every non-empty nested copy are modified.
+    std::shared_ptr<QBPDFStreamStructure> copy();
+    // Unlinks each node from its list, in order, with the change step on its structure. Throws
+    // QBPDFStreamStructureError(noListForNode) at a node without a list; the earlier ones stay removed.
+    static void remove(const QList<std::shared_ptr<Node>> &nodes);
+    static void remove(const std::shared_ptr<Node> &node);
+    // The form invocations inside each node (nested ones first), the node itself included.
+    static QList<std::shared_ptr<Node>> doNodes(const QList<std::shared_ptr<Node>> &nodes);
 
 private:
     // What opened a level, so that a level left open at the end is closed by its own operator.

@@ -20,7 +20,9 @@
 #include <optional>
 
 class QBPDFAnnotation;
+class Interactable;
 class QBPDFBaseline;
+class UndoManager;
 class QBPDFFont;
 class QBPDFAttributedString;
 class QBPDFGraphicsState;
@@ -224,6 +226,21 @@ public:
     bool hasJBIG2Streams() const;
     void setHasJBIG2Streams(bool has);
 
+    // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
+    // The page's own undo manager for content edits, which the application drives from its own.
+    UndoManager &undoManager();
+    // The smallest selectable content under the page-space point, or none.
+    std::shared_ptr<Interactable> interactable(QPointF point);
+    // Removes the content, writes the page back and registers the undo. Nothing when it is not removable.
+    void remove(const std::shared_ptr<Interactable> &interactable);
+    // Moves or resizes the content by a page-space transform, or fits it into a rectangle, and
+    // writes the page back; false (nothing written) when the edit is refused. No undo of its own:
+    // the caller applies the inverse.
+    bool apply(const QTransform &transform, const std::shared_ptr<Interactable> &interactable);
+    bool position(const std::shared_ptr<Interactable> &interactable, const QRectF &rect);
+    // The tree written into a new stream object that waits to be installed.
+    void setStreamFromStructure();
+
     // --- Text model (QBPDFPage_Text.cpp) ---
     // Parses the page and builds its text model: blobs in reading order, the page text and its
     // lines. Nothing when it is prepared already. Any thread; takes the page lock to build.
@@ -387,4 +404,5 @@ private:
     bool m_processedAnnotations = false;
     QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
     bool m_jsOpenPageActionWasPerformed = false;
+    std::shared_ptr<UndoManager> m_undoManager;
 };

@@ -1,0 +1,54 @@
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include "content/ContentHitTest.h"
+#include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/support/UndoManager.h>
+#include "page/PageContentSink.h"
+#include "page/PageContentWriter.h"
+
+UndoManager &QBPDFPage::undoManager()
+{
+    if (!m_undoManager)
+        m_undoManager = std::make_shared<UndoManager>();
+    return *m_undoManager;
+}
+
+std::shared_ptr<Interactable> QBPDFPage::interactable(QPointF point)
+{
+    // Text runs have their extent once their glyphs are measured.
+    prepareForSelection();
+    const auto structure = streamStructure();
+    if (!structure)
+        return nullptr;
+    const auto group = qbpdf::ContentHitTest::groupAt(*structure, point);
+    if (group.isEmpty())
+        return nullptr;
+    auto result = std::make_shared<Interactable>(group);
+    // The parser placed the content's geometry in display space.
+    const auto space = qbpdf::PageContentSink(*this).displaySpace();
+    const QPointF origin = space.visibleOrigin;
+    result->setContentToPageTransform(QTransform::fromTranslate(-origin.x(), -origin.y())
+                                      * space.turn.value_or(QTransform()));
+    return result;
+}
+
+void QBPDFPage::remove(const std::shared_ptr<Interactable> &interactable)
+{
+    qbpdf::PageContentWriter(*this).remove(interactable);
+}
+
+bool QBPDFPage::apply(const QTransform &transform, const std::shared_ptr<Interactable> &interactable)
+{
+    return qbpdf::PageContentWriter(*this).apply(transform, interactable);
+}
+
+bool QBPDFPage::position(const std::shared_ptr<Interactable> &interactable, const QRectF &rect)
+{
+    return qbpdf::PageContentWriter(*this).position(interactable, rect);
+}
+
+void QBPDFPage::setStreamFromStructure()
+{
+    qbpdf::PageContentWriter(*this).setStreamFromStructure();
+}

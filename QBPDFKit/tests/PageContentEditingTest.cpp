@@ -1,0 +1,248 @@
+#include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/content/QBPDFStreamList.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include "graphics/NodeRef.h"
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Kind = QBPDFStreamElement::Kind;
+
+namespace {
+
+// A 200 x 200 page: a text object, a red image placed by "q cm Do Q", a blue square drawn in a
+// "q" block, and a form (drawn twice: by this page and, through its XObject, shared) whose
+// content is a green square.
+QByteArray editingFixture(const QByteArray &content = {})
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> "
+               "/XObject << /Im1 6 0 R /Fm1 7 0 R >> >> /Contents 5 0 R >>");
+    pdf.setStream(5, "",
+                  content.isEmpty() ? QByteArray("BT /F1 12 Tf 10 10 Td (Hello) Tj ET q 40 0 0 40 100 100 cm /Im1 Do Q "
+                                                 "q 0 0 1 rg 10 150 30 30 re f Q /Fm1 Do")
+                                    : content);
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                  QByteArray("\xff\0\0\xff\0\0\xff\0\0\xff\0\0", 12));
+    pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "0 1 0 rg 150 20 30 30 re f");
+    return pdf.build();
+}
+
+struct Opened
+{
+    std::shared_ptr<QBPDFDocument> document;
+    std::shared_ptr<QBPDFPage> page;
+};
+
+Opened open(const QByteArray &bytes)
+{
+    Opened opened;
+    opened.document = QBPDFDocument::initWithData(bytes);
+    if (opened.document && !opened.document->pages().isEmpty())
+        opened.page = opened.document->pages().first();
+    return opened;
+}
+
+// The page as the renderer draws the document's current bytes.
+QImage rendered(const std::shared_ptr<QBPDFDocument> &document)
+{
+    const auto reopened = QBPDFDocument::initWithData(document->changedDocData());
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    reopened->CGPDFDrawPageNumber(1, painter);
+    return image;
+}
+
+QByteArray pageContent(const std::shared_ptr<QBPDFPage> &page)
+{
+    const auto contents = page->pageDictionary()->object(u"Contents"_s)->asArray();
+    return contents->arrayValue().first()->asStream()->decodedData()->data();
+}
+
+} // namespace
+
+TEST(PageContentEditingTest, HitTestFindsTheSmallestGroupUnderThePoint)
+{
+    const auto opened = open(editingFixture());
+    ASSERT_TRUE(opened.page);
+    struct Case
+    {
+        QPointF point;
+        QList<Kind> kinds;
+    };
+    for (const Case &c : {Case{{120, 120}, {Kind::pushGS, Kind::substream, Kind::popGS}},
+                          Case{{20, 160}, {Kind::pushGS, Kind::substream, Kind::popGS}},
+                          Case{{160, 30}, {Kind::doX}},
+                          Case{{15, 13}, {Kind::beginText, Kind::substream, Kind::endText}},
+                          Case{{140, 120}, {}}, // the image's maximum x edge is outside it
+                          Case{{90, 90}, {}}}) {
+        const auto hit = opened.page->interactable(c.point);
+        QList<Kind> kinds;
+        for (const auto &node : hit ? hit->nodes() : QList<std::shared_ptr<Node>>())
+            kinds.append(node->element().kind());
+        EXPECT_EQ(kinds, c.kinds) << c.point.x() << "," << c.point.y();
+    }
+}
+
+TEST(PageContentEditingTest, RemovedGroupComesBackInOrderThroughAnyNumberOfUndoRedo)
+{
+    const auto opened = open(editingFixture());
+    const QByteArray before = opened.page->streamStructure()->streamData();
+    const QImage start = rendered(opened.document);
+    const auto hit = opened.page->interactable({120, 120});
+    ASSERT_TRUE(hit);
+    opened.page->remove(hit);
+    EXPECT_FALSE(pageContent(opened.page).contains("/Im1 Do"));
+    EXPECT_NE(rendered(opened.document), start);
+
+    // The application's manager drives the page's, as it does for every content edit.
+    UndoManager application;
+    std::function<void()> forward = [&] {
+        application.invoke(opened.page->undoManager());
+        application.registerUndo(forward);
+    };
+    application.registerUndo(forward);
+    for (int round = 0; round < 50; ++round) {
+        application.undo();
+        ASSERT_EQ(opened.page->streamStructure()->streamData(), before) << round;
+        application.redo();
+        ASSERT_FALSE(pageContent(opened.page).contains("/Im1 Do")) << round;
+    }
+    application.undo();
+    EXPECT_EQ(pageContent(opened.page), before);
+    EXPECT_EQ(rendered(opened.document), start);
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, opened.document->changedDocData())) {
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
+}
+
+TEST(PageContentEditingTest, MovingAndMovingBackDrawsThePageAsBefore)
+{
+    const auto opened = open(editingFixture());
+    const QImage start = rendered(opened.document);
+    for (const QPointF point : {QPointF(120, 120), QPointF(20, 160), QPointF(160, 30), QPointF(15, 13)}) {
+        const auto hit = opened.page->interactable(point);
+        ASSERT_TRUE(hit);
+        const QRectF box = hit->bounds();
+        ASSERT_TRUE(opened.page->apply(QTransform::fromTranslate(7, -5), hit)) << point.x();
+        EXPECT_NEAR(hit->bounds().x(), box.x() + 7, 0.01);
+        EXPECT_NE(rendered(opened.document), start);
+        ASSERT_TRUE(opened.page->apply(QTransform::fromTranslate(-7, 5), hit));
+        EXPECT_EQ(rendered(opened.document), start) << point.x();
+    }
+}
+
+TEST(PageContentEditingTest, TheNewMatrixComposesWithTheOneInForceAndStaysInsideTheClip)
+{
+    // The image is clipped to its own box before its "cm": the clip must move with it.
+    const auto opened = open(editingFixture("q 2 0 0 2 0 0 cm q 50 50 20 20 re W n 20 0 0 20 50 50 cm /Im1 Do Q Q"));
+    const QImage start = rendered(opened.document);
+    // The inner block, as a selection of the application would hold it.
+    const auto outer = opened.page->streamStructure()->elements()->head()->next();
+    const auto inner = outer->element().childStructure()->elements()->head()->next();
+    ASSERT_EQ(inner->element().kind(), Kind::pushGS);
+    const auto hit = std::make_shared<Interactable>(QList{inner, inner->next(), inner->next()->next()});
+    ASSERT_TRUE(opened.page->position(hit, QRectF(10, 10, 40, 40)));
+    EXPECT_EQ(hit->bounds(), QRectF(10, 10, 40, 40));
+    const QImage moved = rendered(opened.document);
+    EXPECT_EQ(moved.pixelColor(30, 170), QColor(Qt::red)); // image y-up 30 is row 170
+    EXPECT_EQ(moved.pixelColor(120, 90), QColor(Qt::white));
+    EXPECT_TRUE(pageContent(opened.page).contains("q 1 0 0 1 -45 -45 cm 50 50 20 20 re W n 20 0 0 20 50 50 cm")) << pageContent(opened.page).constData();
+}
+
+TEST(PageContentEditingTest, MovingAFormWrapsItsInvocationAndLeavesTheSharedFormAlone)
+{
+    const auto opened = open(editingFixture());
+    const auto form = opened.document->objectWithNumber(7, 0, true)->asStream();
+    const QByteArray formBytes = form->decodedData()->data();
+    const auto hit = opened.page->interactable({160, 30});
+    ASSERT_TRUE(opened.page->apply(QTransform::fromTranslate(-100, 0), hit));
+    EXPECT_EQ(form->decodedData()->data(), formBytes);
+    EXPECT_TRUE(pageContent(opened.page).endsWith("q 1 0 0 1 -100 0 cm /Fm1 Do Q")) << pageContent(opened.page).constData();
+}
+
+TEST(PageContentEditingTest, EditsWithEmptyOrNonFiniteGeometryAreRefused)
+{
+    const auto opened = open(editingFixture("q 0 0 1 rg 10 150 30 30 re f Q q Q"));
+    const auto hit = opened.page->interactable({20, 160});
+    ASSERT_TRUE(hit);
+    const auto contents = opened.page->pageDictionary()->object(u"Contents"_s);
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(opened.page->position(hit, QRectF(10, 10, 0, 40)));
+    EXPECT_FALSE(opened.page->apply(QTransform(nan, 0, 0, 1, 0, 0), hit));
+    EXPECT_FALSE(opened.page->apply(QTransform::fromScale(0, 1), hit));
+    // A block that draws nothing has no bounds to fit.
+    const auto empty = std::make_shared<Interactable>(QList<std::shared_ptr<Node>>{
+        opened.page->streamStructure()->elements()->tail()->previous()});
+    EXPECT_FALSE(opened.page->position(empty, QRectF(0, 0, 10, 10)));
+    EXPECT_EQ(opened.page->pageDictionary()->object(u"Contents"_s), contents);
+}
+
+TEST(PageContentEditingTest, UndoingANodeRemovalPutsConsecutiveNodesBackInOrder)
+{
+    const auto opened = open(editingFixture());
+    const auto structure = opened.page->streamStructure();
+    const QByteArray before = structure->streamData();
+    QList<std::shared_ptr<Node>> nodes;
+    for (const auto &node : structure->elements()->nodes())
+        nodes.append(node);
+    const QList<std::shared_ptr<Node>> removed = nodes.mid(1, 3);
+    opened.page->remove(std::make_shared<Interactable>(removed));
+    ASSERT_NE(structure->streamData(), before);
+    opened.page->undoManager().undo();
+    EXPECT_EQ(structure->streamData(), before);
+}
+
+TEST(PageContentEditingTest, ACopySharesLeafPayloadsWithoutTakingThemOver)
+{
+    const auto opened = open(editingFixture());
+    const auto structure = opened.page->streamStructure();
+    const auto blob = opened.page->pageTextBlobs().first();
+    const auto node = blob->nodeRef()->node();
+    const auto copy = structure->copy();
+    EXPECT_TRUE(copy->modified());
+    EXPECT_EQ(copy->streamData(), structure->streamData());
+    EXPECT_EQ(blob->nodeRef()->node(), node);
+    EXPECT_EQ(copy->bounds(), structure->bounds());
+}
+
+TEST(PageContentEditingTest, StructureQueriesFollowTheMatricesAndLevels)
+{
+    const auto opened = open(editingFixture("q 2 0 0 2 0 0 cm 1 0 0 1 5 0 cm 40 0 0 40 10 10 cm /Im1 Do Q"));
+    const auto structure = opened.page->streamStructure();
+    std::shared_ptr<Node> image;
+    structure->forEachRecursiveNode([&image](const std::shared_ptr<Node> &node) {
+        if (node->element().kind() == Kind::image)
+            image = node;
+        return !image;
+    });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(QBPDFStreamStructure::combinedCTM(image), QTransform(80, 0, 0, 80, 30, 20));
+    EXPECT_EQ(QBPDFStreamStructure::nearestCTMNode(image), image->previous());
+    EXPECT_EQ(QBPDFStreamStructure::allBounds(image), QList<QRectF>{QRectF(30, 20, 80, 80)});
+    // The page holds nothing but the block, so the image's group is the page's own level.
+    EXPECT_TRUE(image->expandedNodesForInteractable().isEmpty());
+    const auto list = image->list();
+    EXPECT_THROW(QBPDFStreamStructure::remove(QList<std::shared_ptr<Node>>{
+                     image, std::make_shared<Node>(QBPDFStreamElement::noop(), std::weak_ptr<QBPDFStreamList>())}),
+                 QBPDFStreamStructureError);
+    EXPECT_FALSE(image->next());
+}

@@ -1,0 +1,70 @@
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(UndoManagerTest, AGroupIsOneStepUndoneLastFirstAndItsRegistrationsBecomeTheRedo)
+{
+    UndoManager manager;
+    QString log;
+    // Each action logs itself and registers its inverse, as edits do.
+    std::function<void(QChar)> action = [&](QChar name) {
+        log += name;
+        manager.registerUndo([&, name] { action(name); });
+    };
+    manager.beginUndoGrouping();
+    manager.registerUndo([&] { action(u'a'); });
+    manager.registerUndo([&] { action(u'b'); });
+    manager.setActionName(u"Move"_s);
+    manager.endUndoGrouping();
+    EXPECT_EQ(manager.undoActionName(), u"Move"_s);
+
+    manager.undo();
+    EXPECT_EQ(log, u"ba"_s);
+    EXPECT_FALSE(manager.canUndo());
+    EXPECT_EQ(manager.redoActionName(), u"Move"_s);
+    manager.redo();
+    EXPECT_EQ(log, u"baab"_s);
+    EXPECT_TRUE(manager.canUndo());
+    EXPECT_FALSE(manager.canRedo());
+}
+
+TEST(UndoManagerTest, ANewRegistrationDropsTheRedoStepsAndAnEmptyGroupLeavesNone)
+{
+    UndoManager manager;
+    std::function<void()> toggle = [&] { manager.registerUndo(toggle); };
+    manager.registerUndo(toggle);
+    manager.undo();
+    ASSERT_TRUE(manager.canRedo());
+    manager.registerUndo([] {});
+    EXPECT_FALSE(manager.canRedo());
+    manager.removeAllActions();
+    manager.beginUndoGrouping();
+    manager.endUndoGrouping();
+    EXPECT_FALSE(manager.canUndo());
+}
+
+TEST(UndoManagerTest, InvokeKeepsASecondManagerInStep)
+{
+    UndoManager document;
+    UndoManager page;
+    int value = 0;
+    std::function<void(int)> set = [&](int next) {
+        const int before = std::exchange(value, next);
+        page.registerUndo([&, before] { set(before); });
+    };
+    set(1);
+    // The application's record forwards to the page, and registers itself again.
+    std::function<void()> forward = [&] {
+        document.invoke(page);
+        document.registerUndo(forward);
+    };
+    document.registerUndo(forward);
+    document.undo();
+    EXPECT_EQ(value, 0);
+    document.redo();
+    EXPECT_EQ(value, 1);
+    document.invoke(page); // neither undoing nor redoing: nothing
+    EXPECT_EQ(value, 1);
+}
