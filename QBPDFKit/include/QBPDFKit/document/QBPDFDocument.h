@@ -346,6 +346,15 @@ public:
     // registers nothing.
     void setPageListUndoRegistrar(std::function<void(std::function<void()> undo)> registrar);
 
+    // --- Moving page objects between documents (QBPDFDocument_PageTransfer.cpp) ---
+    // Copies into this document's store every object that the pages of other documents in
+    // `pages` reach, under free numbers, and makes those pages this document's. References to
+    // pages of their documents that are not in `pages`, and links to them, are dropped; no
+    // reference to an object of another document is left. The root Pages node is rebuilt.
+    void addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages);
+    // Replaces by null the objects of this document that only `pages` reach.
+    void removeObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages);
+
     // --- Name trees, named destinations, embedded files, scripts (QBPDFDocument_Names.cpp) ---
     // Read on open; any thread may read the tables.
     // Named destinations: the catalog's /Dests, then the /Names /Dests tree, which wins on a name.
