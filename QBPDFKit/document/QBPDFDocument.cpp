@@ -1,6 +1,8 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include "document/DocumentDiagnostics.h"
+#include "document/DocumentNames.h"
+#include "document/PageList.h"
 #include "document/FontRegistry.h"
 #include "document/PreparedPageCache.h"
 #include "document/RenderingCopy.h"
@@ -26,6 +28,8 @@ QBPDFDocument::QBPDFDocument()
       m_security(std::make_unique<qbpdf::DocumentSecurity>()),
       m_fonts(std::make_unique<qbpdf::FontRegistry>()),
       m_renderingCopy(std::make_unique<qbpdf::RenderingCopy>()),
+      m_pageList(std::make_unique<qbpdf::PageList>()),
+      m_names(std::make_unique<qbpdf::DocumentNames>()),
       m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>()),
       m_preparedPages(std::make_unique<qbpdf::PreparedPageCache>())
 {

@@ -267,13 +267,27 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     m_rootObject = root ? root->resolvedDictionary() : nullptr;
     if (!m_rootObject)
         throw FolvexParseFailure(QStringLiteral("The document has no catalog."));
+    adoptCatalogVersion();
+    processEmbeddedJavaScript();
     const auto pages = m_rootObject->object(QStringLiteral("Pages"));
+    // A portfolio may have no page tree: its files are its content.
+    if (!pages && !isPortfolio())
+        throw FolvexParseFailure(QStringLiteral("Empty pages dictionary"));
     setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
+    processDests();
+    processEmbeddedFiles();
     prepPages();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
-    if (m_pages.isEmpty())
+    if (m_pages.isEmpty() && !isPortfolio())
         throw FolvexParseFailure(QStringLiteral("The document has no pages."));
     updateCGDocument(password);
+}
+
+void QBPDFDocument::adoptCatalogVersion()
+{
+    const QString version = QBPDFStringValueOf(m_rootObject->object(QStringLiteral("Version")));
+    if (!version.isEmpty() && version != m_pdfVersion)
+        m_pdfVersion = version;
 }
 
 void QBPDFDocument::resetContent()

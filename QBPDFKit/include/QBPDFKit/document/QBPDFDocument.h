@@ -8,6 +8,7 @@
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
 #include <QVariantMap>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@ class QThreadPool;
 class QBPDFTrailer;
 class QBPDFXrefView;
 class QPainter;
+class QBPDFFile;
 class QBPDFFont;
 class QBPDFPage;
 class PlatformPDFDocument;
@@ -28,9 +30,11 @@ class CostLimitedCache;
 namespace qbpdf {
 class CrossReferenceChain;
 class DocumentDiagnostics;
+class DocumentNames;
 class DocumentSecurity;
 class FontRegistry;
 class ObjectStore;
+class PageList;
 class PreparedPageCache;
 class RenderingCopy;
 }
@@ -320,6 +324,88 @@ public:
     // Sets every page's rendering-copy index from the root's Kids (flat trees only).
     void updatePageIndexes();
 
+    // --- Page list edits (QBPDFDocument_PageList.cpp) ---
+    // Indexes are 0-based; an index at or past the end is refused, never taken for the last
+    // page. Every change hands the operation that undoes it to the undo registrar. Pages of
+    // other documents may stand in the list. Thread that edits the document.
+    static constexpr quint64 kNotFound = 0x7FFFFFFFFFFFFFFF;
+    quint64 pageCount() const { return quint64(m_pages.size()); }
+    // None past the end and for kNotFound.
+    std::shared_ptr<QBPDFPage> pageAtIndex(quint64 index) const;
+    // The index of the first page equal to `page` (equal page dictionaries), else kNotFound.
+    quint64 indexForPage(const std::shared_ptr<QBPDFPage> &page) const;
+    // False (nothing changes) for an index past the count or the very page already there.
+    bool insertPage(const std::shared_ptr<QBPDFPage> &page, quint64 index);
+    // False (nothing changes) for an index at or past the end.
+    bool removePageAtIndex(quint64 index);
+    // Replaces the whole list (reordering, deleting several pages, pasting, undoing).
+    void setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &pages);
+    // The first page of the list that `reference` points to, or none.
+    std::shared_ptr<QBPDFPage> pageForReference(const QBPDFObjectPtr &reference) const;
+    // Receives, for every change of the page list, the operation that undoes it; none
+    // registers nothing.
+    void setPageListUndoRegistrar(std::function<void(std::function<void()> undo)> registrar);
+
+    // --- Moving page objects between documents (QBPDFDocument_PageTransfer.cpp) ---
+    // Copies into this document's store every object that the pages of other documents in
+    // `pages` reach, under free numbers, and makes those pages this document's. References to
+    // pages of their documents that are not in `pages`, and links to them, are dropped; no
+    // reference to an object of another document is left. The root Pages node is rebuilt.
+    void addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages);
+    // Replaces by null the objects of this document that only `pages` reach.
+    void removeObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages);
+
+    // --- Name trees, named destinations, embedded files, scripts (QBPDFDocument_Names.cpp) ---
+    // Read on open; any thread may read the tables.
+    // Named destinations: the catalog's /Dests, then the /Names /Dests tree, which wins on a name.
+    void processDests();
+    QMap<QString, QBPDFObjectPtr> destinations() const;
+    // The explicit destination that an array, a dictionary (its /D), a name or a string stands
+    // for; none for an unknown name.
+    QBPDFObjectPtr resolveDestination(const QBPDFObjectPtr &destination) const;
+    // The files of /Names /EmbeddedFiles in tree order; none until a read found that tree.
+    void processEmbeddedFiles();
+    std::optional<QList<std::shared_ptr<QBPDFFile>>> embeddedFiles() const;
+    void setEmbeddedFiles(const std::optional<QList<std::shared_ptr<QBPDFFile>>> &files);
+    QList<std::shared_ptr<QBPDFFile>> onlyAttachedFiles() const;
+    // The /Names array of the /EmbeddedFiles tree's root, made (direct) where missing.
+    std::shared_ptr<QBPDFObjectArray> embeddedFilesNamesArray();
+    // Appends the file under its key to the root's /Names array and reads the files again.
+    void addFileToEmbeddedFiles(const std::shared_ptr<QBPDFFile> &file);
+    // Removes the file's key and value from the root's /Names array (only the root's is
+    // searched); false, logged, when it is not there. The files are read again either way.
+    bool removeFileFromEmbeddedFiles(const std::shared_ptr<QBPDFFile> &file);
+    // The document scripts of /Names /JavaScript as one text, in tree order; none without them.
+    void processEmbeddedJavaScript();
+    std::optional<QString> embeddedJavaScriptCode() const;
+    void setEmbeddedJavaScriptCode(const std::optional<QString> &code);
+    // 1 when the catalog's /PageMode is UseAttachments, else 0.
+    int pageMode() const;
+    // A portfolio: the catalog has /Collection (it may have no page tree).
+    bool isPortfolio() const;
+
+    // --- Document identifiers (QBPDFDocument_Identifiers.cpp) ---
+    // Makes an ID of two equal fresh strings when the document has none; false when it has one.
+    bool addIDIfNecessary();
+    // The newest trailer's ID string at `index`, first 16 bytes as upper-case hexadecimal;
+    // empty without one. Read from the trailer as read or last rebuilt by saving.
+    QString documentID(quint8 index) const;
+    QString originalID() const { return documentID(0); }
+    QString modifiedID() const { return documentID(1); }
+    // All bytes of the first ID string as upper-case hexadecimal; none without an ID.
+    std::optional<QString> permanentID() const;
+
+    // --- Document information (QBPDFDocument_Information.cpp) ---
+    // The /Info entries of the newest trailer that has /Info: strings as text, dates as
+    // QDateTime, arrays as lists of their strings' texts; empty while awaiting a password.
+    QVariantMap documentAttributes() const;
+    // Replaces the whole /Info contents with `attributes` (QString, QDateTime, QStringList
+    // values); with no /Info anywhere a new one is made. The newest trailer names the /Info
+    // written, so that a rewrite keeps it. Ignored while awaiting a password.
+    void setDocumentAttributes(const QVariantMap &attributes);
+    // The newest trailer's FolvexVersion text; none without it.
+    std::optional<QString> folvexVersion() const;
+
     // --- Rendering copy (QBPDFDocument_RenderingCopy.cpp) ---
     // The copy of the current bytes that the platform renderer draws; pages are 1-based. A page
     // handed out for drawing holds its copy, so it stays drawable across a rebuild on another
@@ -371,6 +457,8 @@ private:
     std::unique_ptr<qbpdf::DocumentSecurity> m_security;
     std::unique_ptr<qbpdf::FontRegistry> m_fonts;
     std::unique_ptr<qbpdf::RenderingCopy> m_renderingCopy;
+    std::unique_ptr<qbpdf::PageList> m_pageList;
+    std::unique_ptr<qbpdf::DocumentNames> m_names;
     std::mutex m_operationQueuesMutex;
     std::map<QString, std::shared_ptr<QThreadPool>> m_operationQueues;
 
@@ -387,6 +475,9 @@ private:
     QByteArray writtenFirstIDString() const;
     QByteArray fullRewrite(bool keepEncryption);
     void runSetupSteps(const std::optional<QString> &password);
+    // The catalog's /Version, when it differs, replaces the header's version text (the major
+    // and minor numbers stay the header's).
+    void adoptCatalogVersion();
     QString m_pdfVersion;
     quint64 m_majorVersion = 0;
     quint64 m_minorVersion = 0;

@@ -1,0 +1,247 @@
+#include "document/PageTransfer.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectNull.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectTranslation.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include "objects/ContainerEdit.h"
+#include "xref/QBPDFTrailer.h"
+
+#include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
+
+namespace qbpdf {
+
+namespace {
+
+// The walk never follows entries that point back up the tree.
+bool skipUpwardEntry(const QVariant &key, const QBPDFObjectPtr &, bool &)
+{
+    const QString text = key.typeId() == QMetaType::QString ? key.toString() : QString();
+    return text == u"P" || text == u"Parent" || text == u"Popup";
+}
+
+// One signed mark per object number of one document, clamped to -1 … 1.
+class MarkTable
+{
+public:
+    explicit MarkTable(quint32 length) : m_marks(qsizetype(length), 0) { }
+    void add(quint32 number, qint8 mark)
+    {
+        if (number < quint32(m_marks.size()))
+            m_marks[number] = qint8(std::clamp(m_marks[number] + mark, -1, 1));
+    }
+    qint8 at(quint32 number) const { return number < quint32(m_marks.size()) ? m_marks[number] : 0; }
+    quint32 length() const { return quint32(m_marks.size()); }
+    void remember(const QBPDFObjectPtr &object) { m_generations.insert(object->objectNumber(), object->generation()); }
+    quint32 generation(quint32 number) const { return m_generations.value(number); }
+
+private:
+    QList<qint8> m_marks;
+    QHash<quint32, quint32> m_generations;
+};
+
+// Marks `root` (when numbered) and every object of `document` reachable from it.
+void markFrom(const QBPDFObjectPtr &root, const QBPDFDocument &document, MarkTable &marks, qint8 mark)
+{
+    const auto note = [&](const QBPDFObjectPtr &object) {
+        if (object->document().get() != &document || object->objectNumber() == 0)
+            return;
+        marks.add(object->objectNumber(), mark);
+        marks.remember(object);
+    };
+    note(root);
+    QBPDFObjectTranslation::Table table;
+    QBPDFObjectTranslation::Visited visited;
+    QBPDFObjectTranslation::subobjects(root, table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) {
+        note(target);
+        return QBPDFObjectPtr();
+    });
+}
+
+// Free numbers of the destination, lowest first, then numbers past its table one after another.
+class NumberAllocator
+{
+public:
+    explicit NumberAllocator(MarkTable &marks) : m_marks(marks) { }
+    quint32 next()
+    {
+        for (;;) {
+            ++m_counter;
+            if (m_counter >= m_marks.length() || m_marks.at(m_counter) == 0) {
+                m_marks.add(m_counter, 1);
+                return m_counter;
+            }
+        }
+    }
+
+private:
+    MarkTable &m_marks;
+    quint32 m_counter = 0;
+};
+
+bool isPageDictionary(const QBPDFObjectPtr &object)
+{
+    const auto dictionary = object ? object->asDictionary() : nullptr;
+    return dictionary && QBPDFStringValueOf(dictionary->type()) == u"Page";
+}
+
+// Whether a reference in a copy still leads into another document.
+bool leadsElsewhere(const QBPDFObjectPtr &value, const QBPDFDocument &destination)
+{
+    if (!value || value->objectType() != QBPDFObjectTypeReference)
+        return false;
+    const QBPDFObjectPtr target = value->resolvedObject();
+    return target && target->objectNumber() != 0 && target->document().get() != &destination;
+}
+
+// Drops the entries of `copy` (not below it: every copy is cleaned) that still lead into a
+// source document, such as a field's parent that was not taken.
+void dropReferencesElsewhere(const QBPDFObjectPtr &copy, const QBPDFDocument &destination)
+{
+    QBPDFArrayList pending{copy};
+    const auto nested = [&pending](const QBPDFObjectPtr &value) {
+        if (value && value->objectType() != QBPDFObjectTypeReference)
+            pending.append(value);
+    };
+    while (!pending.isEmpty()) {
+        const QBPDFObjectPtr current = pending.takeLast();
+        const QBPDFObjectType type = current->objectType();
+        if (type != QBPDFObjectTypeArray && type != QBPDFObjectTypeDictionary && type != QBPDFObjectTypeStream)
+            continue;
+        ContainerEdit edit(current);
+        if (type == QBPDFObjectTypeArray) {
+            const QBPDFArrayList elements = current->arrayValue();
+            for (qsizetype index = 0; index < elements.size(); ++index) {
+                if (leadsElsewhere(elements.at(index), destination))
+                    edit.setElement(index, QBPDFMakeNull());
+                else
+                    nested(elements.at(index));
+            }
+        } else {
+            const QBPDFDictionaryMap entries = current->dictionaryValue();
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                if (leadsElsewhere(it.value(), destination))
+                    edit.setEntry(it.key(), nullptr);
+                else
+                    nested(it.value());
+            }
+        }
+        edit.apply();
+    }
+}
+
+// A link whose explicit destination lost its page (a page that was not taken).
+bool isDeadLink(const QBPDFObjectPtr &annotation)
+{
+    const auto dictionary = annotation ? annotation->asDictionary() : nullptr;
+    if (!dictionary || QBPDFStringValueOf(dictionary->subtype()) != u"Link")
+        return false;
+    QBPDFObjectPtr destination = dictionary->object(QStringLiteral("Dest"));
+    if (!destination) {
+        const auto action = dictionary->dictionaryFor(QStringLiteral("A"));
+        if (action && QBPDFStringValueOf(action->object(QStringLiteral("S"))) == u"GoTo")
+            destination = action->object(QStringLiteral("D"));
+    }
+    const auto array = destination ? destination->asArray() : nullptr;
+    const QBPDFArrayList elements = array ? array->arrayValue() : QBPDFArrayList();
+    return array && (elements.isEmpty() || !elements.first() || elements.first()->objectType() == QBPDFObjectTypeNull);
+}
+
+void dropDeadLinks(const std::shared_ptr<QBPDFObjectDictionary> &page)
+{
+    const auto annotations = page->arrayFor(QStringLiteral("Annots"));
+    if (!annotations)
+        return;
+    QBPDFArrayList kept = annotations->arrayValue();
+    const auto removed = kept.removeIf(isDeadLink);
+    if (removed > 0)
+        annotations->setArrayValue(kept);
+}
+
+}
+
+void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    QList<std::shared_ptr<QBPDFPage>> foreign;
+    for (const auto &page : pages) {
+        if (page && page->pageDocument().get() != &m_destination && page->pageDictionary() && !foreign.contains(page))
+            foreign.append(page);
+    }
+    if (foreign.isEmpty())
+        return;
+    const auto destination = m_destination.shared_from_this();
+    MarkTable marks(m_destination.objectCount());
+    if (const auto trailer = m_destination.trailer(); trailer && trailer->trailerDictionary())
+        markFrom(trailer->trailerDictionary(), m_destination, marks, 1);
+    NumberAllocator numbers(marks);
+
+    // Every page copy is entered first, so that a link from one page taken to another leads to
+    // the other's copy and the walk stops there instead of copying the page again.
+    QBPDFObjectTranslation::Table table;
+    QBPDFArrayList copies;
+    for (const auto &page : foreign) {
+        const quint32 number = numbers.next();
+        const auto copy = page->pageDictionary()->copyWithDocument(destination, number, 0);
+        table.enter(page->pageDictionary(), copy);
+        copies.append(copy);
+    }
+    for (qsizetype index = 0; index < foreign.size(); ++index) {
+        const auto source = foreign.at(index)->pageDocument().get();
+        QBPDFObjectTranslation::Visited visited;
+        QBPDFObjectTranslation::subobjects(copies.at(index), table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) -> QBPDFObjectPtr {
+            if (target->document().get() != source)
+                return nullptr;
+            // A page that was not taken: whatever leads to it is dropped.
+            if (isPageDictionary(target))
+                return target;
+            const auto copy = target->copyWithDocument(destination, numbers.next(), 0);
+            copies.append(copy);
+            return copy;
+        });
+    }
+    for (const QBPDFObjectPtr &copy : std::as_const(copies)) {
+        QBPDFObjectTranslation::fixReferences(copy, table);
+        dropReferencesElsewhere(copy, m_destination);
+        copy->setDocument(destination);
+        m_destination.setObject(copy, copy->objectNumber(), 0);
+    }
+    const auto pagesObject = m_destination.pagesObject();
+    for (qsizetype index = 0; index < foreign.size(); ++index) {
+        const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(copies.at(index));
+        if (pagesObject)
+            dictionary->setObject(QStringLiteral("Parent"), QBPDFMakeReference(pagesObject));
+        dropDeadLinks(dictionary);
+        const auto &page = foreign.at(index);
+        page->setPageDictionary(dictionary);
+        page->setPageDocument(destination);
+        page->resetContent();
+    }
+    m_destination.updatePagesObject();
+}
+
+void PageTransfer::removeObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    MarkTable marks(m_destination.objectCount());
+    for (const auto &page : pages) {
+        if (page && page->pageDictionary())
+            markFrom(page->pageDictionary(), m_destination, marks, -1);
+    }
+    for (const auto &page : m_destination.pages()) {
+        if (!pages.contains(page) && page->pageDictionary())
+            markFrom(page->pageDictionary(), m_destination, marks, 1);
+    }
+    const auto destination = m_destination.shared_from_this();
+    for (quint32 number = 1; number < marks.length(); ++number) {
+        if (marks.at(number) < 0) {
+            const quint32 generation = marks.generation(number);
+            m_destination.setObject(QBPDFMakeNullWithID(destination, number, generation), number, generation);
+        }
+    }
+}
+
+} // namespace qbpdf

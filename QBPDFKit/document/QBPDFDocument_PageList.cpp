@@ -1,0 +1,56 @@
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include "document/PageList.h"
+#include <QBPDFKit/page/QBPDFPage.h>
+
+std::shared_ptr<QBPDFPage> QBPDFDocument::pageAtIndex(quint64 index) const
+{
+    return index < quint64(m_pages.size()) ? m_pages.at(qsizetype(index)) : nullptr;
+}
+
+quint64 QBPDFDocument::indexForPage(const std::shared_ptr<QBPDFPage> &page) const
+{
+    const auto index = page ? qbpdf::PageList::indexOf(m_pages, *page) : std::nullopt;
+    return index ? quint64(*index) : kNotFound;
+}
+
+bool QBPDFDocument::insertPage(const std::shared_ptr<QBPDFPage> &page, quint64 index)
+{
+    const auto changed = qbpdf::PageList::withInsertedPage(m_pages, page, index);
+    if (changed)
+        setPagesFromArray(*changed);
+    return changed.has_value();
+}
+
+bool QBPDFDocument::removePageAtIndex(quint64 index)
+{
+    const auto changed = qbpdf::PageList::withoutPageAtIndex(m_pages, index);
+    if (changed)
+        setPagesFromArray(*changed);
+    return changed.has_value();
+}
+
+void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    const QList<std::shared_ptr<QBPDFPage>> previous = m_pages;
+    setPages(pages);
+    // Undoing replaces the list again, which registers the redo in turn.
+    m_pageList->registerUndo([document = weak_from_this(), previous] {
+        if (const auto strong = document.lock())
+            strong->setPagesFromArray(previous);
+    });
+}
+
+std::shared_ptr<QBPDFPage> QBPDFDocument::pageForReference(const QBPDFObjectPtr &reference) const
+{
+    for (const auto &page : m_pages) {
+        if (page->matchesPageReference(reference))
+            return page;
+    }
+    return nullptr;
+}
+
+void QBPDFDocument::setPageListUndoRegistrar(std::function<void(std::function<void()> undo)> registrar)
+{
+    m_pageList->setUndoRegistrar(std::move(registrar));
+}

@@ -1,0 +1,57 @@
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three pages with different texts; page 1 links to page 3 and has a named destination "end";
+// one embedded file.
+QByteArray navigationDocument()
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td (one) Tj ET"},
+                                            {612, 792, "BT /F1 12 Tf 72 700 Td (two) Tj ET"},
+                                            {612, 792, "BT /F1 12 Tf 72 700 Td (three) Tj ET"}});
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Dests << /end [8 0 R /Fit] /nowhere [99 0 R /Fit] >> "
+               "/Names << /EmbeddedFiles << /Names [(a.txt) << /Type /Filespec /F (a.txt) /EF << /F 21 0 R >> >>] >> >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R /Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Dest [8 0 R /Fit] >>] >>");
+    pdf.setStream(21, "/Type /EmbeddedFile", "hello");
+    return pdf.build();
+}
+
+QByteArray run(const QStringList &arguments, const QByteArray &input, QByteArray *output = nullptr)
+{
+    const auto result = runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
+    EXPECT_TRUE(result && !result->crashed && result->exitCode == 0) << (result ? result->output.constData() : "");
+    if (output && result)
+        *output = result->outputFile;
+    return result ? result->output : QByteArray();
+}
+
+}
+
+TEST(QbpdftoolNavigation, DestsAndAttachments)
+{
+    EXPECT_EQ(run({u"dests"_qs, u"{in}"_qs}, navigationDocument()), QByteArray("3 end\n- nowhere\n"));
+    EXPECT_EQ(run({u"attachments"_qs, u"{in}"_qs}, navigationDocument()), QByteArray("5 5d41402abc4b2a76b9719d911017c592 a.txt\n"));
+}
+
+TEST(QbpdftoolNavigation, AssembleKeepsPagesAndDropsLinksToPagesNotTaken)
+{
+    QByteArray assembled;
+    run({u"assemble"_qs, u"{out}"_qs, u"{in}:z,1"_qs}, navigationDocument(), &assembled);
+    const auto pages = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"text"_qs, u"{in}"_qs}, assembled);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->output.trimmed().split('\f').size(), 2);
+    EXPECT_TRUE(pages->output.startsWith("three")) << pages->output.constData();
+    // Page 1's link led to page 3, which was taken: it stays, and leads to the new first page.
+    EXPECT_TRUE(assembled.contains("/Subtype /Link")) << assembled.constData();
+    QByteArray withoutThird;
+    run({u"assemble"_qs, u"{out}"_qs, u"{in}:1-2"_qs}, navigationDocument(), &withoutThird);
+    EXPECT_FALSE(withoutThird.contains("/Subtype /Link"));
+    EXPECT_FALSE(withoutThird.contains("three"));
+    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, withoutThird))
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}

@@ -1,0 +1,105 @@
+#include "ToolCommand.h"
+#include "ToolDocument.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QRegularExpression>
+#include <map>
+#include <set>
+
+namespace {
+
+// FILE or FILE:RANGE; the range is what follows the last colon when it reads as one.
+struct PageSpec
+{
+    QString path;
+    QString range;
+};
+
+PageSpec parseSpec(const QString &text)
+{
+    static const QRegularExpression range(QStringLiteral("^(.*):([0-9z]+(-[0-9z]+)?(,[0-9z]+(-[0-9z]+)?)*)$"));
+    const QRegularExpressionMatch match = range.match(text);
+    return match.hasMatch() ? PageSpec{match.captured(1), match.captured(2)} : PageSpec{text, QString()};
+}
+
+quint64 pageNumber(const QString &text, quint64 pageCount)
+{
+    bool ok = false;
+    const quint64 number = text == u"z" ? pageCount : text.toULongLong(&ok);
+    if ((text != u"z" && !ok) || number < 1 || number > pageCount)
+        throw ToolUsageError{QStringLiteral("page %1 is not in a document of %2 pages").arg(text).arg(pageCount)};
+    return number;
+}
+
+// The page numbers (from 1) of RANGE, in order; all pages for an empty range.
+QList<quint64> pageNumbers(const QString &range, quint64 pageCount)
+{
+    QList<quint64> numbers;
+    if (range.isEmpty()) {
+        for (quint64 number = 1; number <= pageCount; ++number)
+            numbers.append(number);
+        return numbers;
+    }
+    for (const QString &part : range.split(u',')) {
+        const QStringList ends = part.split(u'-');
+        const quint64 first = pageNumber(ends.first(), pageCount);
+        const quint64 last = pageNumber(ends.last(), pageCount);
+        for (quint64 number = first; first <= last ? number <= last : number >= last; first <= last ? ++number : --number)
+            numbers.append(number);
+    }
+    return numbers;
+}
+
+// Open documents per file; a page taken again comes from another opening of its file, since
+// one page object can stand only once in a document.
+class Sources
+{
+public:
+    std::shared_ptr<QBPDFPage> take(const QString &path, quint64 number)
+    {
+        auto &openings = m_openings[path];
+        for (auto &[document, taken] : openings) {
+            if (taken.insert(number).second)
+                return document->pageAtIndex(number - 1);
+        }
+        openings.push_back({openedDocument(path), {number}});
+        return openings.back().first->pageAtIndex(number - 1);
+    }
+    quint64 pageCount(const QString &path)
+    {
+        auto &openings = m_openings[path];
+        if (openings.empty())
+            openings.push_back({openedDocument(path), {}});
+        return openings.front().first->pageCount();
+    }
+
+private:
+    std::map<QString, std::vector<std::pair<std::shared_ptr<QBPDFDocument>, std::set<quint64>>>> m_openings;
+};
+
+// A new document of the given pages in order, with their annotations and the links between them.
+int runAssemble(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        throw ToolUsageError{QStringLiteral("assemble needs OUT and at least one SPEC")};
+    Sources sources;
+    QList<std::shared_ptr<QBPDFPage>> pages;
+    for (const QString &text : arguments.mid(1)) {
+        const PageSpec spec = parseSpec(text);
+        for (const quint64 number : pageNumbers(spec.range, sources.pageCount(spec.path)))
+            pages.append(sources.take(spec.path, number));
+    }
+    const auto assembled = QBPDFDocument::blankDocument();
+    const auto blankPages = assembled->pages();
+    assembled->setPagesFromArray(pages);
+    assembled->addObjectsForPages(pages);
+    assembled->removeObjectsForPages(blankPages);
+    writeToolFile(arguments.first(), assembled->changedDocData());
+    return 0;
+}
+
+const ToolCommand assembleCommand("assemble", "assemble OUT SPEC...", runAssemble, ToolCommand::Needs::PdfOnly);
+
+}
