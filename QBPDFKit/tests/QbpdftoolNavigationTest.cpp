@@ -52,6 +52,7 @@ TEST(QbpdftoolNavigation, AssembleKeepsPagesAndDropsLinksToPagesNotTaken)
     run({u"assemble"_qs, u"{out}"_qs, u"{in}:1-2"_qs}, navigationDocument(), &withoutThird);
     EXPECT_FALSE(withoutThird.contains("/Subtype /Link"));
     EXPECT_FALSE(withoutThird.contains("three"));
-    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, withoutThird))
+    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, withoutThird)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }
