@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -28,6 +29,13 @@ struct Inflater
 };
 
 enum class Outcome { Finished, OverLimit, Failed };
+
+// zlib checks the Adler-32 trailer only after the last block inflated completely: data that
+// fails nothing but that check is whole, and other readers show it.
+bool isChecksumMismatch(const z_stream &stream, int status)
+{
+    return status == Z_DATA_ERROR && stream.msg && std::strcmp(stream.msg, "incorrect data check") == 0;
+}
 
 // Inflates `input` into `output`, doubling the buffer as needed but never beyond one byte
 // more than `cap`, so a bomb is caught as soon as it passes the cap.
@@ -59,6 +67,10 @@ Outcome inflateInto(QByteArrayView input, qsizetype cap, QByteArray &output)
         produced += outputChunk - stream.avail_out;
         if (status == Z_STREAM_END)
             break;
+        if (isChecksumMismatch(stream, status)) {
+            QBPDFLog(QStringLiteral("FlateDecode: Adler-32 checksum mismatch; keeping the inflated data."));
+            break;
+        }
         if (status != Z_OK && status != Z_BUF_ERROR)
             return Outcome::Failed;
         // No input left and room to spare: the stream was cut short; keep what it gave.

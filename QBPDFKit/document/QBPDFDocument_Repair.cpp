@@ -17,6 +17,7 @@
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFXrefScanner.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <charconv>
@@ -313,6 +314,11 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
 
 QByteArray QBPDFDocument::printPDFWithData(const QByteArray &data)
 {
+    // Qt draws text only with the fonts of a GUI application; a core application would crash.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QBPDFLog(QStringLiteral("Skipping the redraw of the document: drawing needs a GUI application"));
+        return {};
+    }
     const auto document = PlatformPDFDocument::fromData(data);
     if (!document || document->pageCount() == 0)
         return {};

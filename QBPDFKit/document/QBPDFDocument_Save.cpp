@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -22,6 +23,34 @@ constexpr qsizetype kRewriteSlack = 64 * 1024;
 // Trailer keys that describe the old file's cross-reference data, not the document.
 const QStringList kCrossReferenceKeys = {u"Prev"_qs,   u"Encrypt"_qs, u"XRefStm"_qs,     u"Type"_qs, u"W"_qs,
                                          u"Index"_qs,  u"Filter"_qs,  u"DecodeParms"_qs, u"Length"_qs};
+
+// A version as major and minor number; compares in that order.
+using PdfVersion = std::pair<quint64, quint64>;
+
+// "1.7" as {1, 7}; none for anything else.
+std::optional<PdfVersion> parseVersion(const QString &text)
+{
+    const qsizetype point = text.indexOf(u'.');
+    bool majorRead = false;
+    bool minorRead = false;
+    const quint64 major = text.left(point).toULongLong(&majorRead);
+    const quint64 minor = point < 0 ? 0 : text.mid(point + 1).toULongLong(&minorRead);
+    if (!majorRead || (point >= 0 && !minorRead))
+        return std::nullopt;
+    return PdfVersion{major, minor};
+}
+
+// The oldest version that has the standard security handler of revision R (and its cipher).
+PdfVersion versionForRevision(quint64 revision, bool aes)
+{
+    switch (revision) {
+    case 0: case 1: case 2: return {1, 3};
+    case 3: return {1, 4};
+    case 4: return aes ? PdfVersion{1, 6} : PdfVersion{1, 5};
+    case 5: return {1, 7};
+    default: return {2, 0};
+    }
+}
 
 QString typeOf(const QBPDFObjectPtr &object)
 {
@@ -43,9 +72,6 @@ QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
 QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
 {
     const bool encrypt = keepEncryption && securityHandler().encryptDictionary() && !securityHandler().encryptKey().isEmpty();
-    if (encrypt && securityHandler().accessPermissionsChanged() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
-        // New permissions change the key of revisions 2 to 4: build the values again, keeping the passwords.
-        setUserPassword(std::nullopt, std::nullopt, securityHandler().userAccessPermissions(), securityHandler().encryptionType(), false);
     // Containers not read yet would be written as the file has them: still encrypted, or not encrypted.
     const bool stillEncrypted = !pastDecryption() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead
                                 && !securityHandler().encryptKey().isEmpty();
@@ -61,7 +87,7 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     const QBPDFSharedBytes current = dataRepresentation();
     const qsizetype expected = current ? current->size() : 0;
     QBPDFReserveBytes(output, expected + expected / 8 + kRewriteSlack);
-    output += "%PDF-1.3" + eol;
+    output += "%PDF-" + writtenVersion(encrypt) + eol;
 
     const QBPDFArrayList objects = allObjectsSortedAndResolved();
     const quint32 encryptObject = encryptObjectNumber();
@@ -122,6 +148,19 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
     setEncryptionStatus(savedStatus);
     return output;
+}
+
+QByteArray QBPDFDocument::writtenVersion(bool encrypted) const
+{
+    // The document's version is the higher of its header and its catalog's Version; a rewrite
+    // never claims less than that, nor less than its encryption needs.
+    PdfVersion version = std::max(PdfVersion{1, 3}, PdfVersion{m_majorVersion, m_minorVersion});
+    const auto catalogVersion = m_rootObject ? m_rootObject->nameFor(QStringLiteral("Version")) : nullptr;
+    if (const auto parsed = catalogVersion ? parseVersion(catalogVersion->stringValue()) : std::nullopt)
+        version = std::max(version, *parsed);
+    if (encrypted)
+        version = std::max(version, versionForRevision(securityHandler().encryptionAlgorithm(), securityHandler().aesEncryption()));
+    return QByteArray::number(version.first) + '.' + QByteArray::number(version.second);
 }
 
 void QBPDFDocument::updatePagesObject()

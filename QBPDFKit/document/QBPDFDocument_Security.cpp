@@ -133,6 +133,9 @@ void QBPDFDocument::setUserPassword(const std::optional<QString> &userPassword, 
 
 void QBPDFDocument::setAccessPermissions(quint32 permissions)
 {
+    // A new key may follow: every object holds its plain bytes first, read with the old one.
+    if (securityHandler().permissionsChangeKey() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
+        decryptAllObjects();
     m_security->withHandler([permissions](QBPDFStandardSecurityHandler &handler) { handler.setAccessPermissions(permissions); });
     syncEncryptDictionary();
 }

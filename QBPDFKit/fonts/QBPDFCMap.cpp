@@ -96,7 +96,11 @@ std::optional<QByteArray> predefinedText(const QString &name)
     const auto cached = predefinedTexts.constFind(name);
     if (cached != predefinedTexts.constEnd())
         return *cached;
-    QFile resource(QBPDFResourcePath(name, QString()));
+    // A name the resources do not have (any name a file gives) has no path: QFile would warn.
+    const QString path = QBPDFResourcePath(name, QString());
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile resource(path);
     if (!resource.open(QIODevice::ReadOnly))
         return std::nullopt;
     return *predefinedTexts.insert(name, resource.readAll());

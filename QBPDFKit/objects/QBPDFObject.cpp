@@ -239,9 +239,13 @@ QBPDFObjectPtr QBPDFObject::copyWithDocument(const std::shared_ptr<qbpdf::Indire
                                              quint32 generation) const
 {
     QBPDFObjectPtr duplicate = copy();
-    if (auto *object = dynamic_cast<QBPDFObject *>(duplicate.get()); object && !object->isShared())
-        object->bindIdentity(document, objectNumber, generation);
-    return duplicate;
+    auto object = std::dynamic_pointer_cast<QBPDFObject>(duplicate);
+    if (!object || (object->isShared() && objectNumber == 0))
+        return duplicate;
+    if (object->isShared())
+        object = object->identifiableInstance();
+    object->bindIdentity(document, objectNumber, generation);
+    return object;
 }
 
 void QBPDFObject::logUnexpectedCall(const char *method, const char *typeName) const

@@ -90,10 +90,22 @@ QByteArray encodeText(const QString &text, qsizetype byteCount)
 
 }
 
-QBPDFObjectName::QBPDFObjectName(const QString &text, quint64 rawLength) : QBPDFObject(QBPDFObjectTypeName), m_text(text)
+QBPDFObjectName::QBPDFObjectName(const QString &text, quint64 rawLength) : QBPDFObjectName(text, rawLength, Private{})
+{
+    setShared();
+}
+
+QBPDFObjectName::QBPDFObjectName(const QString &text, quint64 rawLength, Private)
+    : QBPDFObject(QBPDFObjectTypeName), m_text(text)
 {
     setRawLength(rawLength);
-    setShared();
+}
+
+std::shared_ptr<QBPDFObject> QBPDFObjectName::identifiableInstance() const
+{
+    if (!isShared())
+        return selfObject();
+    return std::shared_ptr<QBPDFObjectName>(new QBPDFObjectName(m_text, rawLength(), Private{}));
 }
 
 std::shared_ptr<QBPDFObjectName> QBPDFObjectName::nameWithString(const QString &text)
@@ -185,7 +197,8 @@ QByteArray QBPDFObjectName::directObject() const
 
 QBPDFObjectPtr QBPDFObjectName::copy() const
 {
-    return self();
+    // A copy has no identity: the interned name.
+    return isShared() ? self() : namesCache().nameForText(m_text, rawLength());
 }
 
 std::shared_ptr<QBPDFObjectName> QBPDFMakeName(const QString &text)

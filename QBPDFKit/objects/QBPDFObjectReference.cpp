@@ -193,10 +193,12 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbp
         return nullptr; // the resolving flag stays: the reference is marked as failed
     const quint8 combined = quint8((flags() | parsed->flags()) & ~QBPDFObjectFlagResolving);
     replaceFlags(combined);
-    if (auto *object = dynamic_cast<QBPDFObject *>(parsed.get())) {
+    if (auto object = std::dynamic_pointer_cast<QBPDFObject>(parsed)) {
+        object = object->identifiableInstance();
         object->bindIdentity(document, objectNumber(), generation());
         object->replaceFlags(combined);
         object->setDirect(false);
+        parsed = object;
     }
     linkWeakly(parsed);
     forgetLocation();

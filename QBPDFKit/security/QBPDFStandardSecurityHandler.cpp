@@ -132,8 +132,38 @@ qint64 QBPDFStandardSecurityHandler::dictionaryRevision() const
     return m_state.dictionary ? m_state.dictionary->R.value_or(2) : 2;
 }
 
+std::optional<int> QBPDFStandardSecurityHandler::cipherKeyLength() const
+{
+    // An AES crypt filter has a key of its cipher's size, whatever Length says.
+    if (!m_state.dictionary || !m_state.dictionary->strF)
+        return std::nullopt;
+    const auto filter = m_state.dictionary->cryptFilters.find(*m_state.dictionary->strF);
+    if (filter == m_state.dictionary->cryptFilters.end())
+        return std::nullopt;
+    if (filter->second.method == "AESV2")
+        return 16;
+    if (filter->second.method == "AESV3")
+        return 32;
+    return std::nullopt;
+}
+
+QList<std::optional<int>> QBPDFStandardSecurityHandler::candidateKeyLengths(qint64 revision) const
+{
+    const qint64 length = m_state.dictionary ? m_state.dictionary->length.value_or(0) : 0;
+    const bool usableLength = length >= 40 && length <= 128 && length % 8 == 0;
+    if (revision < 3 || revision > 4 || usableLength || cipherKeyLength())
+        return {std::nullopt};
+    // A missing or damaged Length: the key is as long as the one under which a password checks,
+    // 128 bits as nearly every writer makes them, else the default 40.
+    return {16, 5};
+}
+
 int QBPDFStandardSecurityHandler::keyLength(qint64 revision) const
 {
+    if (revision >= 3 && m_state.inferredKeyLength)
+        return *m_state.inferredKeyLength;
+    if (const auto cipher = cipherKeyLength(); revision == 4 && cipher)
+        return *cipher;
     const qint64 length = m_state.dictionary ? m_state.dictionary->length.value_or(0) : 0;
     if (revision < 3 || length == 0)
         return 5;
@@ -280,7 +310,17 @@ bool QBPDFStandardSecurityHandler::evaluateEncryptDictionary(const QBPDFEncryptD
     m_state.encryptedNoPassword = false;
     const qint64 revision = dictionary.R.value_or(0);
     m_state.encryptionAlgorithm = quint64(revision);
-    return tryEmptyPassword(revision);
+    for (const std::optional<int> length : candidateKeyLengths(revision)) {
+        m_state.inferredKeyLength = length;
+        if (tryEmptyPassword(revision))
+            return true;
+    }
+    m_state.inferredKeyLength.reset();
+    // An empty owner password opens the document too, as its owner, as other readers do.
+    if (unlockWithPassword(QString()) != UnlockResult::Unlocked)
+        return false;
+    m_state.isLocked = false;
+    return true;
 }
 
 bool QBPDFStandardSecurityHandler::tryEmptyPassword(qint64 revision)
@@ -321,6 +361,19 @@ QBPDFStandardSecurityHandler::UnlockResult QBPDFStandardSecurityHandler::unlockW
 {
     if (!m_state.dictionary || !m_state.dictionary->V || !m_state.canUnlock)
         return UnlockResult::Refused;
+    if (!m_state.encryptKey.isEmpty()) // the key length is settled
+        return unlockWithKeyLength(password);
+    for (const std::optional<int> length : candidateKeyLengths(dictionaryRevision())) {
+        m_state.inferredKeyLength = length;
+        if (const UnlockResult result = unlockWithKeyLength(password); result != UnlockResult::Refused)
+            return result;
+    }
+    m_state.inferredKeyLength.reset();
+    return UnlockResult::Refused;
+}
+
+QBPDFStandardSecurityHandler::UnlockResult QBPDFStandardSecurityHandler::unlockWithKeyLength(const QString &password)
+{
     const qint64 revision = qint64(m_state.encryptionAlgorithm);
     State next = m_state;
     bool alreadyOpen = false;

@@ -6,6 +6,7 @@
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -114,7 +115,11 @@ public:
 
     quint32 accessPermissions() const;
     quint32 userAccessPermissions() const { return m_state.accessPermissions; }
+    // Stores P. Revisions 2 to 4 derive the file key and U from P: they are made again under
+    // the same passwords and the status becomes 2, so every object must hold plain bytes
+    // first (permissionsChangeKey() tells when).
     void setAccessPermissions(quint32 permissions);
+    bool permissionsChangeKey() const;
     bool hasAccessForPermissionMasks(quint32 mask, bool userAccess) const;
     void setAccess(bool allowed, quint32 mask);
 
@@ -184,6 +189,9 @@ private:
         // The user password, when known, kept in memory only so that new permissions or a new
         // owner password can be applied without changing it.
         std::optional<QString> userPassword;
+        // The key length of revisions 3 and 4 when Length is missing or damaged: the one under
+        // which the password checked.
+        std::optional<int> inferredKeyLength;
     };
 
     // The passwords a build applies; a missing one keeps the values made from the current one.
@@ -199,6 +207,9 @@ private:
     static std::optional<QString> paddedPasswordText(QByteArrayView padded);
     qint64 dictionaryRevision() const;
     int keyLength(qint64 revision) const;
+    std::optional<int> cipherKeyLength() const;
+    QList<std::optional<int>> candidateKeyLengths(qint64 revision) const;
+    UnlockResult unlockWithKeyLength(const QString &password);
     QByteArray fileKey(QByteArrayView paddedPassword, qint64 revision, std::optional<bool> encryptMetadata, quint32 permissions) const;
     static QByteArray revisionHash(qint64 revision, QByteArrayView password, QByteArrayView salt, QByteArrayView vector);
     QByteArray userPasswordCandidate(const QString &ownerPassword, qint64 revision) const;
@@ -214,6 +225,7 @@ private:
     void buildEncryption(const NewPasswords &passwords, quint32 permissions, qint64 revision, bool keepDictionary);
     void buildAES256(const NewPasswords &passwords, quint32 permissions, qint64 revision);
     void buildRC4(const NewPasswords &passwords, quint32 permissions, qint64 revision);
+    void rekeyForPermissions(quint32 permissions);
 
     State m_state;
     QByteArray m_firstID;

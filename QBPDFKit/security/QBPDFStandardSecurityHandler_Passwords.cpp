@@ -161,6 +161,7 @@ void QBPDFStandardSecurityHandler::buildEncryption(const NewPasswords &passwords
     m_state.encryptionAlgorithm = quint64(revision);
     if (!keepDictionary || !m_state.dictionary) {
         m_state.dictionary = newDictionary(revision);
+        m_state.inferredKeyLength.reset();
         m_state.aesEncryption = revision >= 4;
     }
     if (revision >= 5)
@@ -249,6 +250,24 @@ void QBPDFStandardSecurityHandler::setAccessPermissions(quint32 permissions)
     m_state.dictionary->P = permissions;
     if (dictionaryRevision() >= 5 && m_state.encryptKey.size() == 32)
         m_state.dictionary->Perms = permsData(permissions, m_state.dictionary->encryptMetadata.value_or(true));
+    else if (permissionsChangeKey())
+        rekeyForPermissions(permissions);
+}
+
+bool QBPDFStandardSecurityHandler::permissionsChangeKey() const
+{
+    return m_state.dictionary && dictionaryRevision() <= 4 && !m_state.encryptKey.isEmpty() && m_state.userPassword;
+}
+
+void QBPDFStandardSecurityHandler::rekeyForPermissions(quint32 permissions)
+{
+    // P is part of the file key of revisions 2 to 4, and U is made with that key: both follow
+    // the new P under the same passwords. O does not depend on P.
+    NewPasswords passwords;
+    passwords.user = passwords.userText = m_state.userPassword;
+    passwords.keptO = m_state.dictionary->O;
+    buildRC4(passwords, permissions, dictionaryRevision());
+    m_state.encryptionStatus = QBPDFEncryptionStatusEncryptOnWrite;
 }
 
 bool QBPDFStandardSecurityHandler::hasAccessForPermissionMasks(quint32 mask, bool userAccess) const

@@ -52,8 +52,7 @@ TEST(DocumentDiagnostics, DamagedCrossReferenceOpensRepairedAndListsWhatWasFound
     EXPECT_FALSE(clean->wasRepaired());
     EXPECT_TRUE(clean->diagnostics().isEmpty());
 
-    // The Pages entry points into page content: the reader steps 3 bytes past the first "o"
-    // found there ("olvex" of the shown text), where no object starts.
+    // The Pages entry points into page content, where no object starts: the table is damaged.
     const qint64 wrong = intact.indexOf("olvex");
     const QByteArray damaged = withEntryOffset(intact, pdf.offsetOf(2), wrong);
     ASSERT_FALSE(damaged.isEmpty());
@@ -66,12 +65,7 @@ TEST(DocumentDiagnostics, DamagedCrossReferenceOpensRepairedAndListsWhatWasFound
     EXPECT_EQ(document->pages().size(), 2);
 
     const QList<Diagnostic> found = document->diagnostics();
-    const QString unresolved = u"Unable to resolve object 2 0: Failed to parse an object"_s;
-    ASSERT_EQ(withText(found, unresolved).size(), 1) << log.lines().join(u'\n').toStdString();
-    const Diagnostic &first = withText(found, unresolved).first();
-    EXPECT_EQ(first.location.objectNumber, 2u);
-    EXPECT_EQ(first.location.offset, quint64(wrong + 3));
-    const QString failure = u"Exception: FolvexParseFailure: The document has no pages."_s;
+    const QString failure = u"Exception: FolvexParseFailure: Object 2 0 is not at its cross-reference offset %1"_s.arg(wrong);
     ASSERT_EQ(withText(found, failure).size(), 1) << "what made the first attempt fail is kept";
     EXPECT_EQ(withText(found, failure).first().location, qbpdf::LogLocation{});
 

@@ -41,7 +41,7 @@ TEST(QBPDFDocumentFlatRewrite, ExpandsObjectStreamsIntoOneClassicTable)
     ASSERT_NE(objectStream, 0u);
 
     const QByteArray rewrite = document->changedDocData();
-    EXPECT_TRUE(rewrite.startsWith("%PDF-1.3\n1 0 obj\n<<"));
+    EXPECT_TRUE(rewrite.startsWith("%PDF-1.7\n1 0 obj\n<<"));
     EXPECT_FALSE(rewrite.contains("/ObjStm"));
     EXPECT_FALSE(rewrite.contains("/XRef"));
     EXPECT_FALSE(rewrite.contains("/Prev"));

@@ -70,7 +70,7 @@ TEST(QBPDFDocumentPageTree, WrongCountFlattensTheTreeAndRebuildsTheBytes)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(document->pages().at(i)->pageIndex(), quint32(i)) << "the rebuilt tree is flat";
     const QByteArray bytes = *document->dataRepresentation();
-    EXPECT_TRUE(bytes.startsWith("%PDF-1.3\n"));
+    EXPECT_TRUE(bytes.startsWith("%PDF-1.7\n")) << "the document's version is kept";
     EXPECT_TRUE(bytes.contains("/Count 10"));
 }
 

@@ -136,7 +136,7 @@ TEST(QBPDFDocumentSecurity, EveryRevisionOpensWithItsPasswordsAndDecryptsStrings
 
 TEST(QBPDFDocumentSecurity, SavingKeepsTheEncryptionAndNewPermissionsKeepTheUserPassword)
 {
-    for (const Revision &revision : {kRevisions[1], kRevisions[4]}) {
+    for (const Revision &revision : kRevisions) {
         SCOPED_TRACE(revision.name);
         const std::optional<QByteArray> file = qpdfEncrypted(QStringLiteral("u"), revision.qpdfArguments);
         if (!file)
@@ -185,17 +185,19 @@ TEST(QBPDFDocumentSecurity, NewPasswordsOnAPlainDocumentAndRemoval)
 
 TEST(QBPDFDocumentSecurity, DocumentPermissionSettersTouchOnlyTheirOwnBitAndReachTheSavedFile)
 {
-    for (const QBPDFEncryptionType type : {QBPDFEncryptionTypeAES256, QBPDFEncryptionTypeAES256Rev6}) {
+    for (const QBPDFEncryptionType type : {QBPDFEncryptionTypeRC4_40, QBPDFEncryptionTypeRC4_128, QBPDFEncryptionTypeAES128,
+                                           QBPDFEncryptionTypeAES256, QBPDFEncryptionTypeAES256Rev6}) {
         SCOPED_TRACE(int(type));
         const auto plain = QBPDFDocument::initWithData(plainFile());
         plain->setUserPassword(QStringLiteral("u"), QStringLiteral("o"), QBPDFDocument::kAllPermissions, type, true);
         plain->setCanModify(false);
         plain->setCanPrint(false);
         EXPECT_EQ(plain->userAccessPermissions(), QBPDFDocument::kAllPermissions & ~quint32(4 | 8));
-        // Annotating, form filling and assembling keep their own bits.
+        // Annotating, form filling and assembling keep their own bits; revision 2 has no bits
+        // above 6, so assembling follows the modify bit there.
         EXPECT_TRUE(plain->canUserModifyAnnotations());
         EXPECT_TRUE(plain->canUserFillForm());
-        EXPECT_TRUE(plain->canUserAssembleDocument());
+        EXPECT_EQ(plain->canUserAssembleDocument(), type != QBPDFEncryptionTypeRC4_40);
         EXPECT_FALSE(plain->hasAccessForPermissionMasks(4, true));
 
         const auto user = QBPDFDocument::initWithData(plain->dataRepresentationForUpdatedDocument());

@@ -1,6 +1,8 @@
 #include "xref/QBPDFCrossReferenceTable.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 QBPDFCrossReferenceTable::QBPDFCrossReferenceTable(const QByteArray &eol, quint32 gapGeneration)
     : m_eol(eol)
@@ -33,27 +35,29 @@ QByteArray QBPDFCrossReferenceTable::entryText(const Entry &entry) const
 
 QByteArray QBPDFCrossReferenceTable::text(Layout layout) const
 {
-    QByteArray text = "xref" + m_eol;
-    if (layout == Layout::Full) {
-        const quint32 size = highestNumber() + 1;
-        text.reserve(text.size() + qsizetype(size) * 20 + 16);
-        text += "0 " + QByteArray::number(size) + m_eol + freeEntry(65535);
-        quint32 next = 1;
-        for (const Entry &entry : m_entries) {
-            for (; next < entry.number; ++next)
-                text += freeEntry(m_gapGeneration);
-            text += entryText(entry);
-            next = entry.number + 1;
-        }
-        return text;
+    // Rows in number order (no entry: a free one); consecutive numbers share a subsection.
+    std::vector<std::pair<quint32, const Entry *>> rows;
+    rows.reserve(size_t(m_entries.size()) + 1);
+    if (layout == Layout::Full)
+        rows.emplace_back(0, nullptr);
+    for (const Entry &entry : m_entries) {
+        const quint32 next = rows.empty() ? entry.number : rows.back().first + 1;
+        if (layout == Layout::Full && entry.number > next && entry.number - next <= kMaxFilledGap)
+            for (quint32 number = next; number < entry.number; ++number)
+                rows.emplace_back(number, nullptr);
+        rows.emplace_back(entry.number, &entry);
     }
-    for (qsizetype first = 0; first < m_entries.size();) {
-        qsizetype last = first;
-        while (last + 1 < m_entries.size() && m_entries.at(last + 1).number == m_entries.at(last).number + 1)
+    QByteArray text = "xref" + m_eol;
+    text.reserve(text.size() + qsizetype(rows.size()) * 20 + 16);
+    for (size_t first = 0; first < rows.size();) {
+        size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1].first == rows[last].first + 1)
             ++last;
-        text += QByteArray::number(m_entries.at(first).number) + ' ' + QByteArray::number(last - first + 1) + m_eol;
-        for (qsizetype i = first; i <= last; ++i)
-            text += entryText(m_entries.at(i));
+        text += QByteArray::number(rows[first].first) + ' ' + QByteArray::number(qulonglong(last - first + 1)) + m_eol;
+        for (size_t i = first; i <= last; ++i) {
+            const auto &[number, entry] = rows[i];
+            text += entry ? entryText(*entry) : freeEntry(number == 0 ? 65535 : m_gapGeneration);
+        }
         first = last + 1;
     }
     return text;

@@ -14,9 +14,12 @@ public:
     static constexpr quint32 kMaxObjectNumber = qbpdf::kMaxObjectNumber;
 
     enum class Layout {
-        Full,   // one subsection from 0: the head entry, then every number up to the highest
+        Full,   // from 0: the head entry, then the objects, short gaps filled with free entries
         Update, // subsections of the written objects only (an incremental update)
     };
+    // A longer run of unused numbers starts a new subsection instead, so that one huge number
+    // costs one entry, not one per number below it.
+    static constexpr quint32 kMaxFilledGap = 64;
 
     // `gapGeneration` is the generation of the free entries filling gaps in a full table.
     explicit QBPDFCrossReferenceTable(const QByteArray &eol, quint32 gapGeneration = 0);

@@ -47,6 +47,18 @@ bool isStreamOfType(const QBPDFObjectStream &stream, const QString &type)
     return name && name->stringValue() == type;
 }
 
+// An entry whose offset does not start its own "N G obj" header (bytes inserted or removed
+// before it) would read another object or the middle of one: the table is damaged and the
+// objects are found by walking the file. An offset beyond the data is logged where it is used.
+void requireHeaderAt(QByteArrayView data, quint32 number, quint32 generation, quint64 offset)
+{
+    if (offset >= quint64(data.size()))
+        return;
+    const auto header = QBPDFXrefScanner::objectHeaderAt(data, qsizetype(offset));
+    if (!header || header->number != number || header->generation != generation)
+        throw FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
+}
+
 bool fitsObjectNumber(qint64 value)
 {
     return value >= 0 && value <= std::numeric_limits<quint32>::max();
@@ -317,9 +329,11 @@ void QBPDFTrailer::setupClassicEntries(QBPDFXrefView &view)
                 break;
             if (entry.flag == 'f')
                 freed.append({quint32(number), entry.generation});
-            else if (entry.flag == 'n' && entry.offset != 0)
+            else if (entry.flag == 'n' && entry.offset != 0) {
+                requireHeaderAt(data, quint32(number), entry.generation, entry.offset);
                 registerInFile(view, quint32(number), entry.generation, entry.offset,
                                QBPDFXrefScanner::bodyOffset(data, qsizetype(std::min<quint64>(entry.offset, quint64(data.size())))));
+            }
         }
     }
     setupStreamEntries(m_hybridEntries, view);

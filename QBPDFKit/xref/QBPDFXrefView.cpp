@@ -31,7 +31,10 @@ bool QBPDFXrefView::add(const Entry &entry)
     if (entry.number == 0 || isDefined(entry.number, entry.generation) || isFreed(entry.number))
         return false;
     ++m_count;
-    if (entry.generation != 0 || entry.number >= kMaxCompactNumber) {
+    // A number far beyond those met so far would make the vector as large as the number.
+    const bool compact = entry.generation == 0 && entry.number < kMaxCompactNumber
+                         && entry.number <= 2 * quint64(m_count) + kCompactSlack;
+    if (!compact) {
         m_others.emplace(std::pair(entry.number, entry.generation), entry);
         return true;
     }
@@ -50,7 +53,6 @@ std::optional<QBPDFXrefView::Entry> QBPDFXrefView::entry(quint32 number, quint32
             return Entry{number, 0, false, compact.offsetOrStream, 0, 0};
         if (compact.slot == Slot::Compressed)
             return Entry{number, 0, true, 0, quint32(compact.offsetOrStream), compact.index};
-        return std::nullopt;
     }
     const auto found = m_others.find(std::pair(number, generation));
     return found == m_others.end() ? std::nullopt : std::optional(found->second);
@@ -64,8 +66,8 @@ QList<QBPDFXrefView::Entry> QBPDFXrefView::sortedEntries() const
     for (quint32 number = 0; number < m_generationZero.size(); ++number) {
         for (; other != m_others.end() && other->first.first < number; ++other)
             entries.append(other->second);
-        if (const auto found = entry(number, 0))
-            entries.append(*found);
+        if (m_generationZero[number].slot != Slot::Empty) // else a map entry, if any, follows
+            entries.append(*entry(number, 0));
         for (; other != m_others.end() && other->first.first == number; ++other)
             entries.append(other->second);
     }

@@ -58,6 +58,6 @@ int runEncrypt(const QStringList &given)
 }
 
 const ToolCommand encryptCommand("encrypt", "encrypt IN OUT --type CODE [--user U] [--owner O] [--permissions BITS]",
-                                 runEncrypt, ToolCommand::Needs::PdfOnly);
+                                 runEncrypt);
 
 }

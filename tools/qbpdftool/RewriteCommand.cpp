@@ -14,6 +14,6 @@ int runRewrite(const QStringList &arguments)
     return 0;
 }
 
-const ToolCommand rewriteCommand("rewrite", "rewrite IN OUT", runRewrite, ToolCommand::Needs::PdfOnly);
+const ToolCommand rewriteCommand("rewrite", "rewrite IN OUT", runRewrite);
 
 }

@@ -295,7 +295,8 @@ public:
     // wins. Never throws; a failure part-way sets repairTry.
     QByteArray repairPDFWithData(const QByteArray &data);
     // A new PDF of the bytes' pages as the platform renderer draws them (empty when it cannot
-    // open them). Any thread.
+    // open them). Drawing text needs a GUI application: without one the redraw is skipped with
+    // a log line and the result is empty. Any thread.
     static QByteArray printPDFWithData(const QByteArray &data);
     // The Kids of an orphan Pages node that can replace a root Pages node that lost its Kids.
     std::optional<QBPDFArrayList> tryRepairingPages();
@@ -474,6 +475,8 @@ private:
     QByteArray firstIDString() const;
     QByteArray writtenFirstIDString() const;
     QByteArray fullRewrite(bool keepEncryption);
+    // The header version of a rewrite ("1.7").
+    QByteArray writtenVersion(bool encrypted) const;
     void runSetupSteps(const std::optional<QString> &password);
     // The catalog's /Version, when it differs, replaces the header's version text (the major
     // and minor numbers stay the header's).

@@ -97,6 +97,9 @@ protected:
     void registerAgain();
     // Binds a freshly parsed or copied object to a document under a number and generation.
     void bindIdentity(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation);
+    // This value as an instance that may take an indirect identity: shared values (interned
+    // names) are used by every document at once, so they answer a private duplicate.
+    virtual std::shared_ptr<QBPDFObject> identifiableInstance() const { return selfObject(); }
     void setDirect(bool direct) const;
     // Shared objects (interned names, store entries) keep no container and no flags of a caller.
     bool isShared() const { return m_bits.load(std::memory_order_relaxed) & kSharedBit; }

@@ -6,7 +6,8 @@
 
 // A PDF name (type code 5). Its text is written as in the file, #xx escapes kept; names are
 // interned process-wide (one object per text and raw length) and shared between documents,
-// so they carry no document, container, number or flags. Immutable; any thread.
+// so they carry no document, container, number or flags. A name that is an indirect object
+// is a private instance of its own. Immutable; any thread.
 class QBPDFKIT_EXPORT QBPDFObjectName : public QBPDFObject
 {
 public:
@@ -35,8 +36,12 @@ public:
 protected:
     const char *className() const override { return staticClassName(); }
     QString valueDescription() const override { return m_text; }
+    std::shared_ptr<QBPDFObject> identifiableInstance() const override;
 
 private:
+    struct Private {};
+    QBPDFObjectName(const QString &text, quint64 rawLength, Private);
+
     // The bytes of the text: ISO Latin-1 when it was read or made that way, else UTF-8.
     QByteArray textBytes() const;
 

@@ -46,7 +46,8 @@ public:
 
 private:
     // Generation 0 is by far the common case: one compact slot per number, in a vector for
-    // numbers of reasonable size; other generations and huge numbers go into a map.
+    // numbers of reasonable size; other generations and numbers far above the count of
+    // entries (a few huge numbers) go into a map.
     enum class Slot : quint8 { Empty, InFile, Compressed };
     struct Compact
     {
@@ -55,6 +56,7 @@ private:
         Slot slot = Slot::Empty;
     };
     static constexpr quint32 kMaxCompactNumber = 1u << 24;
+    static constexpr quint64 kCompactSlack = 1u << 16;
 
     bool add(const Entry &entry);
     bool isDefined(quint32 number, quint32 generation) const;
