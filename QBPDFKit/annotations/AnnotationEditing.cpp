@@ -62,9 +62,23 @@ void giveCopyItsOwnAppearance(QBPDFAnnotation &copy, bool sourceCanRedraw)
     copy.annotDict()->setDictionaryValue(entries);
 }
 
-QBPDFObjectPtr borderStyleEntry(double width, const QList<double> &dash)
+void writeBorderStyle(QBPDFAnnotation &annotation, const BorderStyle &stroke)
 {
-    return QBPDFAnnotationShape::makeBorderStyleDict(BorderStyle::styleForDash(dash), width, dash);
+    editEntries(annotation, [&](QBPDFDictionaryMap &entries) {
+        entries.insert(u"BS"_s, QBPDFAnnotationShape::makeBorderStyleDict(BorderStyle::styleForDash(stroke.dash), stroke.width,
+                                                                        stroke.dash));
+        annotation.resetAppearance(entries);
+    });
+}
+
+void copyTexts(const QBPDFAnnotation &source, QBPDFAnnotation &copy)
+{
+    copy.setContents(source.contents());
+    copy.setModified(source.modified());
+    if (!source.name().isNull())
+        copy.setName(source.name());
+    if (!source.title().isNull())
+        copy.setTitle(source.title());
 }
 
 }

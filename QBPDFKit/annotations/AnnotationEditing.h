@@ -10,6 +10,8 @@ class QBPDFAnnotation;
 
 namespace qbpdf {
 
+struct BorderStyle;
+
 // Changes the annotation's entries through a copy that then replaces them in one step.
 void editEntries(QBPDFAnnotation &annotation, const std::function<void(QBPDFDictionaryMap &)> &change);
 // A dictionary without "M" gets the current date, one without "NM", "Subj" or "T" the empty text
@@ -22,7 +24,10 @@ QBPDFDictionaryMap newAnnotationEntries(const QString &subtype, const QBPDFColor
 // Installs a fresh copy of the copy's own entries; when the source cannot be redrawn, "AP" is
 // replaced by a deep copy, so that the copy owns its appearance streams.
 void giveCopyItsOwnAppearance(QBPDFAnnotation &copy, bool sourceCanRedraw);
-// "BS" of a stroke: the border-style dictionary of the width and dash, styled by the dash.
-QBPDFObjectPtr borderStyleEntry(double width, const QList<double> &dash);
+// "BS" := the border-style dictionary of the stroke's width and dash (styled by the dash), and
+// the appearance reset as the annotation's kind resets it.
+void writeBorderStyle(QBPDFAnnotation &annotation, const BorderStyle &stroke);
+// The contents, date and, when there are any, the name and title of `source` set on `copy`.
+void copyTexts(const QBPDFAnnotation &source, QBPDFAnnotation &copy);
 
 }

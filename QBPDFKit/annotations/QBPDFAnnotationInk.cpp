@@ -87,22 +87,14 @@ void QBPDFAnnotationInk::setStrokeWidth(double width)
 {
     qbpdf::BorderStyle changed = stroke();
     changed.width = width;
-    writeStroke(changed);
+    qbpdf::writeBorderStyle(*this, changed);
 }
 
 void QBPDFAnnotationInk::setStrokePattern(const QList<double> &numbers)
 {
     qbpdf::BorderStyle changed = stroke();
     changed.dash = qbpdf::BorderStyle::dashFromNumbers(numbers, qbpdf::BorderStyle::kMaxDashCount);
-    writeStroke(changed);
-}
-
-void QBPDFAnnotationInk::writeStroke(const qbpdf::BorderStyle &stroke)
-{
-    qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"BS"_s, qbpdf::borderStyleEntry(stroke.width, stroke.dash));
-        resetAppearance(entries);
-    });
+    qbpdf::writeBorderStyle(*this, changed);
 }
 
 QList<QBPDFAnnotationInk::Stroke> QBPDFAnnotationInk::inkList()
@@ -152,13 +144,8 @@ void QBPDFAnnotationInk::setSize(QSizeF size)
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationInk::copy() const
 {
     auto copied = std::static_pointer_cast<QBPDFAnnotationInk>(QBPDFAnnotation::copy());
-    copied->QBPDFAnnotation::setContents(contents());
+    qbpdf::copyTexts(*this, *copied);
     copied->setColor(color());
-    copied->setModified(modified());
-    if (!name().isNull())
-        copied->setName(name());
-    if (!title().isNull())
-        copied->setTitle(title());
     if (const auto interior = fillColor())
         copied->setFillColor(*interior);
     copied->setStrokeWidth(strokeWidth());

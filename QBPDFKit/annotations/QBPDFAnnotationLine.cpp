@@ -93,21 +93,13 @@ void QBPDFAnnotationLine::setFillColor(const std::optional<QBPDFColor> &color)
 void QBPDFAnnotationLine::setStrokeWidth(double width)
 {
     m_stroke.width = width;
-    writeStroke();
+    qbpdf::writeBorderStyle(*this, m_stroke);
 }
 
 void QBPDFAnnotationLine::setStrokePattern(const QList<double> &numbers)
 {
     m_stroke.dash = qbpdf::BorderStyle::dashFromNumbers(numbers);
-    writeStroke();
-}
-
-void QBPDFAnnotationLine::writeStroke()
-{
-    qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"BS"_s, qbpdf::borderStyleEntry(m_stroke.width, m_stroke.dash));
-        resetAppearance(entries);
-    });
+    qbpdf::writeBorderStyle(*this, m_stroke);
 }
 
 std::pair<QPointF, QPointF> QBPDFAnnotationLine::points()
@@ -149,13 +141,8 @@ void QBPDFAnnotationLine::setLineEndings(const QStringList &endings)
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationLine::copy() const
 {
     auto copied = std::static_pointer_cast<QBPDFAnnotationLine>(QBPDFAnnotation::copy());
-    copied->QBPDFAnnotation::setContents(contents());
+    qbpdf::copyTexts(*this, *copied);
     copied->setColor(m_color);
-    copied->setModified(modified());
-    if (!name().isNull())
-        copied->setName(name());
-    if (!title().isNull())
-        copied->setTitle(title());
     copied->setFillColor(m_fillColor);
     copied->m_stroke.dash = m_stroke.dash;
     copied->setStrokeWidth(m_stroke.width);

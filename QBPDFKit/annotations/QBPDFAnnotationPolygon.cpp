@@ -80,21 +80,13 @@ void QBPDFAnnotationPolygon::setFillColor(const std::optional<QBPDFColor> &color
 void QBPDFAnnotationPolygon::setStrokeWidth(double width)
 {
     m_stroke.width = width;
-    writeStroke();
+    qbpdf::writeBorderStyle(*this, m_stroke);
 }
 
 void QBPDFAnnotationPolygon::setStrokePattern(const QList<double> &numbers)
 {
     m_stroke.dash = qbpdf::BorderStyle::dashFromNumbers(numbers);
-    writeStroke();
-}
-
-void QBPDFAnnotationPolygon::writeStroke()
-{
-    qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"BS"_s, qbpdf::borderStyleEntry(m_stroke.width, m_stroke.dash));
-        resetAppearance(entries);
-    });
+    qbpdf::writeBorderStyle(*this, m_stroke);
 }
 
 QList<QPointF> QBPDFAnnotationPolygon::polygon()
@@ -140,13 +132,8 @@ void QBPDFAnnotationPolygon::resetAppearance(QBPDFDictionaryMap &entries)
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationPolygon::copy() const
 {
     auto copied = std::static_pointer_cast<QBPDFAnnotationPolygon>(QBPDFAnnotation::copy());
-    copied->QBPDFAnnotation::setContents(contents());
+    qbpdf::copyTexts(*this, *copied);
     copied->setColor(m_color);
-    copied->setModified(modified());
-    if (!name().isNull())
-        copied->setName(name());
-    if (!title().isNull())
-        copied->setTitle(title());
     copied->setFillColor(m_fillColor);
     copied->m_stroke.dash = m_stroke.dash;
     copied->setStrokeWidth(m_stroke.width);

@@ -148,21 +148,13 @@ void QBPDFAnnotationShape::setFillColor(const std::optional<QBPDFColor> &color)
 void QBPDFAnnotationShape::setStrokeWidth(double width)
 {
     m_stroke.width = width;
-    writeStroke();
+    qbpdf::writeBorderStyle(*this, m_stroke);
 }
 
 void QBPDFAnnotationShape::setStrokePattern(const QList<double> &numbers)
 {
     m_stroke.dash = qbpdf::BorderStyle::dashFromNumbers(numbers);
-    writeStroke();
-}
-
-void QBPDFAnnotationShape::writeStroke()
-{
-    qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"BS"_s, qbpdf::borderStyleEntry(m_stroke.width, m_stroke.dash));
-        resetAppearance(entries);
-    });
+    qbpdf::writeBorderStyle(*this, m_stroke);
 }
 
 void QBPDFAnnotationShape::resetAppearance(QBPDFDictionaryMap &entries)
@@ -174,13 +166,8 @@ void QBPDFAnnotationShape::resetAppearance(QBPDFDictionaryMap &entries)
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationShape::copy() const
 {
     auto copied = std::static_pointer_cast<QBPDFAnnotationShape>(QBPDFAnnotation::copy());
-    copied->QBPDFAnnotation::setContents(contents());
+    qbpdf::copyTexts(*this, *copied);
     copied->setColor(m_color);
-    copied->setModified(modified());
-    if (!name().isNull())
-        copied->setName(name());
-    if (!title().isNull())
-        copied->setTitle(title());
     copied->setFillColor(m_fillColor);
     copied->m_stroke.dash = m_stroke.dash;
     copied->setStrokeWidth(m_stroke.width);

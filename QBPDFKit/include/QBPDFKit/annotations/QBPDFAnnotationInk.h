@@ -57,7 +57,6 @@ protected:
 
 private:
     qbpdf::BorderStyle stroke() const;
-    void writeStroke(const qbpdf::BorderStyle &stroke);
 
     std::optional<QList<Stroke>> m_inkList;
 };

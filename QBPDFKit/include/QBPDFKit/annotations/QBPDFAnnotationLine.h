@@ -58,7 +58,6 @@ protected:
 
 private:
     void writeColor(const QString &key, const std::optional<QBPDFColor> &color);
-    void writeStroke();
 
     std::optional<QBPDFColor> m_color;
     std::optional<QBPDFColor> m_fillColor;

@@ -64,7 +64,6 @@ protected:
     std::shared_ptr<QBPDFAnnotation> newInstance() const override;
 
 private:
-    void writeStroke();
 
     bool m_canRedraw = false;
     QBPDFColor m_color;
