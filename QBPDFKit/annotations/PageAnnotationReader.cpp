@@ -1,6 +1,11 @@
 #include "page/PageAnnotations.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -24,6 +29,30 @@ bool hasSubtypeRule(const QString &subtype)
         u"Stamp"_s, u"Text"_s, u"FreeText"_s, u"FileAttachment"_s, u"Sound"_s, u"Caret"_s,
     };
     return known.contains(subtype);
+}
+
+// The annotation object of a subtype with a class of its own, read through that class.
+std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
+                                                     const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                     const std::shared_ptr<QBPDFPage> &page)
+{
+    static const QSet<QString> markups = {u"Highlight"_s, u"Underline"_s, u"Squiggly"_s, u"StrikeOut"_s};
+    if (subtype == "Link"_L1)
+        return QBPDFAnnotationLink::annotationWithDictionary(dictionary, page);
+    if (markups.contains(subtype))
+        return QBPDFAnnotationMarkup::annotationWithDictionary(dictionary, subtype, page);
+    if (subtype == "Square"_L1 || subtype == "Circle"_L1)
+        return QBPDFAnnotationShape::annotationWithDictionary(dictionary, subtype, page);
+    if (subtype == "Ink"_L1)
+        return QBPDFAnnotationInk::annotationWithDictionary(dictionary, page);
+    if (subtype == "Line"_L1)
+        return QBPDFAnnotationLine::annotationWithDictionary(dictionary, page);
+    if (subtype == "Polygon"_L1 || subtype == "PolyLine"_L1) {
+        auto polygon = QBPDFAnnotationPolygon::annotationWithDictionary(dictionary, page);
+        polygon->setClosePath(subtype == "Polygon"_L1);
+        return polygon;
+    }
+    return QBPDFAnnotation::annotationWithDictionary(dictionary, page);
 }
 
 QString nameText(const QBPDFObjectPtr &object)
@@ -70,9 +99,7 @@ private:
             return;
         }
         if (hasSubtypeRule(subtype)) {
-            auto annotation = subtype == "Link"_L1
-                                  ? std::shared_ptr<QBPDFAnnotation>(QBPDFAnnotationLink::annotationWithDictionary(dictionary, m_page))
-                                  : QBPDFAnnotation::annotationWithDictionary(dictionary, m_page);
+            auto annotation = annotationOfSubtype(subtype, dictionary, m_page);
             m_parents.append(annotation);
             m_annotations.append(annotation);
             return;

@@ -69,8 +69,8 @@ public:
     QSizeF size() const { return m_size; }
     QRectF rect() const { return QRectF(m_location, m_size); }
     // Store the value and write "Rect" as [x y x+width y+height].
-    void setLocation(QPointF location);
-    void setSize(QSizeF size);
+    virtual void setLocation(QPointF location);
+    virtual void setSize(QSizeF size);
     // The transform of the normal appearance stream ("Matrix" of 6 numbers), else the identity.
     QTransform matrix() const;
 
@@ -145,9 +145,13 @@ public:
     // Appearance. An appearance dictionary set here is used instead of "AP".
     std::shared_ptr<QBPDFObjectDictionary> appearance() const { return m_appearance; }
     void setAppearance(const std::shared_ptr<QBPDFObjectDictionary> &appearance) { m_appearance = appearance; }
+    // The one-page PDF the application drew the annotation into; page 1 becomes the appearance
+    // of the kinds that lift it (markup, free text, callout).
+    std::shared_ptr<QBPDFDocument> document() const { return m_document; }
+    void setDocument(const std::shared_ptr<QBPDFDocument> &document) { m_document = document; }
     // Removes "AP" from `entries` (the caller's copy of the dictionary, written back after) and
     // drops the cached appearance PDF.
-    void resetAppearance(QBPDFDictionaryMap &entries);
+    virtual void resetAppearance(QBPDFDictionaryMap &entries);
     // The appearance of `state` ("N", "D", …; "AS" picks among states) as one-page PDF bytes
     // whose media box is the form's BBox; cached until resetAppearance. Empty when there is
     // none, it is no stream, its box is empty or it draws nothing.
@@ -177,6 +181,8 @@ protected:
     QString textEntry(const QString &key, bool supported) const;
     void setTextEntry(const QString &key, const QString &text, bool supported);
     void writeRect();
+    // Forgets the appearance PDF made by pdfDataForAppearance ("AP" stays).
+    void dropCachedAppearancePDF() { m_appearancePDFData.clear(); }
 
 private:
     std::optional<QBPDFColor> colorOf(const QString &key) const;
@@ -190,6 +196,7 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_annotDict;
     std::shared_ptr<QBPDFObjectDictionary> m_oldDict;
     std::shared_ptr<QBPDFObjectDictionary> m_appearance;
+    std::shared_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFAnnotationPopup> m_popup;
     QByteArray m_appearancePDFData;
     quint32 m_originalObjectNumber = 0;

@@ -1,0 +1,84 @@
+#include "annotations/AnnotationEditing.h"
+
+#include <QBPDFKit/annotations/BorderStyle.h>
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectGraph.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+void editEntries(QBPDFAnnotation &annotation, const std::function<void(QBPDFDictionaryMap &)> &change)
+{
+    QBPDFDictionaryMap entries = annotation.annotDict()->dictionaryValue();
+    change(entries);
+    annotation.annotDict()->setDictionaryValue(entries);
+}
+
+void fillMissingTexts(QBPDFAnnotation &annotation)
+{
+    const auto dictionary = annotation.annotDict();
+    if (!dictionary->object(u"M"_s))
+        annotation.setModified(QDateTime::currentDateTime());
+    if (!dictionary->object(u"NM"_s))
+        annotation.setName(u""_s);
+    if (!dictionary->object(u"Subj"_s))
+        annotation.setSubject(u""_s);
+    if (!dictionary->object(u"T"_s))
+        annotation.setTitle(u""_s);
+}
+
+QBPDFDictionaryMap newAnnotationEntries(const QString &subtype, const QBPDFColor &color, const QString &contents,
+                                        const QString &title, const std::shared_ptr<QBPDFDocument> &document)
+{
+    const QString uniqueName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return {
+        {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
+        {u"Subtype"_s, QBPDFMakeName(subtype)},
+        {u"C"_s, QBPDFObjectArrayFromColor(color)},
+        {u"Contents"_s, QBPDFMakeString(contents.isNull() ? u""_s : contents)},
+        {u"NM"_s, QBPDFMakeStringWithDocument(uniqueName, document)},
+        {u"T"_s, QBPDFMakeStringWithDocument(title.isNull() ? u""_s : title, document)},
+    };
+}
+
+void giveCopyItsOwnAppearance(QBPDFAnnotation &copy, bool sourceCanRedraw)
+{
+    QBPDFDictionaryMap entries = copy.annotDict()->dictionaryValue();
+    if (const QBPDFObjectPtr appearance = entries.value(u"AP"_s); appearance && !sourceCanRedraw) {
+        const QBPDFArrayList duplicates = QBPDFObjectGraph::duplicateSubtreeFor(appearance);
+        if (!duplicates.isEmpty())
+            entries.insert(u"AP"_s, duplicates.first());
+    }
+    copy.annotDict()->setDictionaryValue(entries);
+}
+
+void writeBorderStyle(QBPDFAnnotation &annotation, const BorderStyle &stroke)
+{
+    editEntries(annotation, [&](QBPDFDictionaryMap &entries) {
+        entries.insert(u"BS"_s, QBPDFAnnotationShape::makeBorderStyleDict(BorderStyle::styleForDash(stroke.dash), stroke.width,
+                                                                        stroke.dash));
+        annotation.resetAppearance(entries);
+    });
+}
+
+void copyTexts(const QBPDFAnnotation &source, QBPDFAnnotation &copy)
+{
+    copy.setContents(source.contents());
+    copy.setModified(source.modified());
+    if (!source.name().isNull())
+        copy.setName(source.name());
+    if (!source.title().isNull())
+        copy.setTitle(source.title());
+}
+
+}

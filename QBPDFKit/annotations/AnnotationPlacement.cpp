@@ -1,0 +1,48 @@
+#include <QBPDFKit/annotations/AnnotationPlacement.h>
+
+#include "annotations/DrawingLift.h"
+#include "annotations/ObjectRegistrar.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+std::shared_ptr<QBPDFObjectDictionary> appearanceFromDrawing(const QBPDFAnnotation &annotation,
+                                                            const std::shared_ptr<QBPDFDocument> &drawing)
+{
+    const QRectF box = annotation.rect();
+    const auto lift = DrawingLift::liftFirstPage(drawing, box.topLeft());
+    if (!lift)
+        return nullptr;
+    QBPDFDictionaryMap resources = lift->resources;
+    resources.insert(u"ProcSet"_s, QBPDFMakeArray({QBPDFMakeName(u"PDF"_s), QBPDFMakeName(u"Text"_s)}));
+    const auto form = makeFormXObject(lift->content, box, QTransform::fromTranslate(-box.x(), -box.y()), resources);
+    return QBPDFMakeDictionary({{u"N"_s, QBPDFMakeReference(form)}});
+}
+
+void addAnnotationToPage(const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<QBPDFPage> &page)
+{
+    const auto document = page->document();
+    const auto dictionary = annotation->annotDict();
+    if (const auto held = annotation->appearance())
+        dictionary->setObject(u"AP"_s, held);
+    dictionary->setObject(u"P"_s, QBPDFMakeReference(page->pageDictionary()));
+    ObjectRegistrar registrar(document);
+    const QBPDFObjectPtr reference = registrar.referenceTo(dictionary, 0);
+    const auto annots = page->pageDictionary()->arrayFor(u"Annots"_s);
+    QBPDFArrayList entries = annots ? annots->arrayValue() : QBPDFArrayList();
+    entries.append(reference);
+    page->pageDictionary()->setObject(u"Annots"_s, QBPDFMakeArrayWithDocument(entries, document));
+    annotation->setAnnotDict(std::static_pointer_cast<QBPDFObjectDictionary>(reference->resolvedObject()));
+}
+
+}
