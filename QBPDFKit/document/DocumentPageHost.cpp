@@ -2,8 +2,10 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/CostLimitedCache.h"
+#include "xref/QBPDFTrailer.h"
 
 #include <algorithm>
 
@@ -46,6 +48,12 @@ public:
         return found == pages.cend() ? std::nullopt : std::optional(quint32(found - pages.cbegin()));
     }
     LogSink *diagnosticsSink(QBPDFDocument &document) override { return document.diagnosticsSink(); }
+    QString producer(QBPDFDocument &document) override
+    {
+        const auto trailer = document.trailer();
+        const auto info = trailer ? trailer->info() : nullptr;
+        return info ? QBPDFStringValueOf(info->object(QStringLiteral("Producer"))) : QString();
+    }
 
     std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) override
     {

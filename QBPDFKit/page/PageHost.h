@@ -36,6 +36,8 @@ public:
     virtual std::optional<quint32> positionOfPage(QBPDFDocument &document, const QBPDFPage &page) = 0;
     // The document's diagnostics sink, or none.
     virtual LogSink *diagnosticsSink(QBPDFDocument &document) = 0;
+    // The Producer of the document's information dictionary; empty when it has none.
+    virtual QString producer(QBPDFDocument &document) = 0;
 
     // The document's one font for the font dictionary (made now when new); may throw.
     virtual std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) = 0;

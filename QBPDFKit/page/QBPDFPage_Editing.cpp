@@ -6,6 +6,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 #include "page/PageContentSink.h"
 #include "page/PageContentWriter.h"
+#include "page/PageRotationRemover.h"
 
 UndoManager &QBPDFPage::undoManager()
 {
@@ -51,4 +52,9 @@ bool QBPDFPage::position(const std::shared_ptr<Interactable> &interactable, cons
 void QBPDFPage::setStreamFromStructure()
 {
     qbpdf::PageContentWriter(*this).setStreamFromStructure();
+}
+
+bool QBPDFPage::removePageRotation()
+{
+    return qbpdf::PageRotationRemover(*this).removeRotation();
 }

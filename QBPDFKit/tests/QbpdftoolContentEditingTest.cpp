@@ -1,6 +1,8 @@
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -51,4 +53,32 @@ TEST(QbpdftoolContentEditing, ObjectsListsWhatThePageDrawsAndRemoveAtTakesExactl
     const auto missed = qbpdftool({u"remove-at"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"190"_s, u"5"_s},
                                   imagePage());
     EXPECT_EQ(missed->exitCode, 1);
+}
+
+TEST(QbpdftoolContentEditing, UnrotateTurnsEveryPageUprightAndDrawsItTheSame)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 /Rotate 270 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate 90 /Contents 5 0 R >>");
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /CropBox [20 10 180 90] /Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 0 1 rg 20 10 60 30 re f 1 0 0 rg 150 60 20 20 re f");
+    const QByteArray rotated = pdf.build();
+    const auto unrotated = qbpdftool({u"unrotate"_s, u"{in}"_s, u"{out}"_s}, rotated);
+    ASSERT_TRUE(unrotated);
+    ASSERT_EQ(unrotated->exitCode, 0) << unrotated->output.constData();
+    if (const auto boxes = runTool(u"pdfinfo"_s, {u"-box"_s, u"-f"_s, u"1"_s, u"-l"_s, u"2"_s, u"{in}"_s},
+                                   unrotated->outputFile)) {
+        const QString report = QString::fromUtf8(boxes->output);
+        EXPECT_EQ(report.count(QRegularExpression(u"rot:\\s+0\\n"_s)), 2) << boxes->output.constData();
+    }
+    for (const QString page : {u"1"_s, u"2"_s}) {
+        const QStringList render{u"-r"_s, u"72"_s, u"-gray"_s, u"-f"_s, page, u"-l"_s, page, u"{in}"_s};
+        const auto before = runTool(u"pdftoppm"_s, render, rotated);
+        const auto after = runTool(u"pdftoppm"_s, render, unrotated->outputFile);
+        if (before && after) {
+            EXPECT_FALSE(before->output.isEmpty());
+            EXPECT_EQ(before->output, after->output) << "page " << page.toStdString();
+        }
+    }
 }

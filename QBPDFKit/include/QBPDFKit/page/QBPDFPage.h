@@ -240,6 +240,12 @@ public:
     bool position(const std::shared_ptr<Interactable> &interactable, const QRectF &rect);
     // The tree written into a new stream object that waits to be installed.
     void setStreamFromStructure();
+    // Bakes the page's rotation and the offset of its visible box into the page: boxes, content,
+    // stored imprints and annotations are turned upright and the rotation becomes 0, the page
+    // drawn as before. False, with nothing changed, when the page needs no rewrite or cannot be
+    // rewritten (content the engine cannot decode). Shared content streams and page-tree nodes
+    // are left as they are.
+    bool removePageRotation();
 
     // --- Text model (QBPDFPage_Text.cpp) ---
     // Parses the page and builds its text model: blobs in reading order, the page text and its

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
+#include "text/QBPDFAttributedString.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Queries on page text that answer an attribute only when it is the same over the whole text,
+// as the font controls show the selection's font. Pure functions, any thread.
+namespace qbpdf {
+
+// Texts are the same when canonically equivalent; other values by their own equality (so a
+// number that is not a number differs from everything).
+inline bool sameAttributeValue(const QString &a, const QString &b)
+{
+    return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+template<typename T>
+bool sameAttributeValue(const T &a, const T &b)
+{
+    return a == b;
+}
+
+// The value that `map` reads from every run where it finds one; none for an empty text, when
+// no run has it, or when two runs' values differ. Runs without a value are skipped.
+template<typename T>
+std::optional<T> singleValue(const QBPDFAttributedString &text,
+                             const std::function<std::optional<T>(const QBPDFTextAttributes &)> &map)
+{
+    std::optional<T> result;
+    QBPDFRange run;
+    for (qsizetype position = 0; position < text.length(); position = run.end()) {
+        const std::optional<T> value = map(text.attributesAt(position, &run));
+        if (!value)
+            continue;
+        if (result && !sameAttributeValue(*result, *value))
+            return std::nullopt;
+        result = value;
+    }
+    return result;
+}
+
+// The readable PDF font name, the bold and italic traits and the point size of the display
+// font, each when uniform.
+QBPDFKIT_EXPORT std::optional<QString> rzFontName(const QBPDFAttributedString &text);
+QBPDFKIT_EXPORT std::optional<bool> isBold(const QBPDFAttributedString &text);
+QBPDFKIT_EXPORT std::optional<bool> isItalic(const QBPDFAttributedString &text);
+QBPDFKIT_EXPORT std::optional<double> fontSize(const QBPDFAttributedString &text);
+
+} // namespace qbpdf
