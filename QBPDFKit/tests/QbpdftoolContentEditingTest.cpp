@@ -72,7 +72,7 @@ TEST(QbpdftoolContentEditing, UnrotateTurnsEveryPageUprightAndDrawsItTheSame)
         const QString report = QString::fromUtf8(boxes->output);
         EXPECT_EQ(report.count(QRegularExpression(u"rot:\\s+0\\n"_s)), 2) << boxes->output.constData();
     }
-    for (const QString page : {u"1"_s, u"2"_s}) {
+    for (const QString &page : {u"1"_s, u"2"_s}) {
         const QStringList render{u"-r"_s, u"72"_s, u"-gray"_s, u"-f"_s, page, u"-l"_s, page, u"{in}"_s};
         const auto before = runTool(u"pdftoppm"_s, render, rotated);
         const auto after = runTool(u"pdftoppm"_s, render, unrotated->outputFile);
