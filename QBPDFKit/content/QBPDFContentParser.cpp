@@ -161,7 +161,7 @@ void QBPDFContentParser::applyFormMatrix()
     if (!matrix)
         return;
     QBPDFGraphicsState &gstate = m_sink.graphicsState();
-    gstate.setCTM(CGAffineTransformFromQBPDFObjectArray(matrix->resolvedObject()) * gstate.CTM());
+    gstate.setCTM(qbpdf::CGAffineTransformFromQBPDFObjectArray(matrix->resolvedObject()) * gstate.CTM());
 }
 
 void QBPDFContentParser::run()

@@ -30,10 +30,10 @@ bool isUnset(const QRectF &box)
 // they do not meet.
 QRectF intersection(const QRectF &a, const QRectF &b)
 {
-    const double minX = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
-    const double maxX = std::min(CGRectGetMaxX(a), CGRectGetMaxX(b));
-    const double minY = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
-    const double maxY = std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
+    const double minX = std::max(qbpdf::minX(a), qbpdf::minX(b));
+    const double maxX = std::min(qbpdf::maxX(a), qbpdf::maxX(b));
+    const double minY = std::max(qbpdf::minY(a), qbpdf::minY(b));
+    const double maxY = std::min(qbpdf::maxY(a), qbpdf::maxY(b));
     if (maxX < minX || maxY < minY) {
         constexpr double infinity = std::numeric_limits<double>::infinity();
         return QRectF(infinity, infinity, 0, 0);
@@ -91,7 +91,7 @@ void QBPDFPage::setCachedCropBox(const QRectF &box)
 
 QRectF QBPDFPage::inheritedRect(const QString &key) const
 {
-    return m_pageDictionary ? CGRectFromPDFArray(m_pageDictionary->objectFromAncestorsForKey(key)) : QRectF();
+    return m_pageDictionary ? qbpdf::CGRectFromPDFArray(m_pageDictionary->objectFromAncestorsForKey(key)) : QRectF();
 }
 
 QRectF QBPDFPage::mediaBox()
@@ -235,8 +235,8 @@ QTransform QBPDFPage::pageTransformForRotation(qint64 angle, const QRectF &bound
     case 90:
         return QTransform::fromTranslate(0, -bounds.height()) * rotation;
     case 180: {
-        const double midX = CGRectGetMidX(croppedBounds);
-        const double midY = CGRectGetMidY(croppedBounds);
+        const double midX = qbpdf::midX(croppedBounds);
+        const double midY = qbpdf::midY(croppedBounds);
         return QTransform::fromTranslate(-midX, -midY) * rotation * QTransform::fromTranslate(midX, midY);
     }
     case 270:
@@ -250,8 +250,8 @@ QTransform QBPDFPage::pageTransformForSmallRotation(double angle, const QRectF &
 {
     if (angle == 0)
         return QTransform();
-    const double midX = CGRectGetMidX(croppedBounds);
-    const double midY = CGRectGetMidY(croppedBounds);
+    const double midX = qbpdf::midX(croppedBounds);
+    const double midY = qbpdf::midY(croppedBounds);
     return QTransform::fromTranslate(-midX, -midY) * QTransform().rotate(angle)
         * QTransform::fromTranslate(midX, midY);
 }

@@ -25,19 +25,19 @@ qsizetype lastPosition(const QBPDFBaseline &baseline)
 // box), plus, outside the box's height, the distance to its middle along y.
 double distanceToBounds(QPointF point, const QRectF &bounds)
 {
-    const double minX = CGRectGetMinX(bounds);
-    const double maxX = CGRectGetMaxX(bounds);
+    const double minX = qbpdf::minX(bounds);
+    const double maxX = qbpdf::maxX(bounds);
     const double dx = point.x() >= minX && point.x() <= maxX
         ? 0
         : std::min(std::abs(point.x() - minX), std::abs(point.x() - maxX));
-    if (point.y() >= CGRectGetMinY(bounds) && point.y() <= CGRectGetMaxY(bounds))
+    if (point.y() >= qbpdf::minY(bounds) && point.y() <= qbpdf::maxY(bounds))
         return dx;
-    return dx + std::abs(point.y() - CGRectGetMidY(bounds));
+    return dx + std::abs(point.y() - qbpdf::midY(bounds));
 }
 
 double distanceToMiddle(QPointF point, const QRectF &bounds)
 {
-    return std::abs(point.y() - CGRectGetMidY(bounds));
+    return std::abs(point.y() - qbpdf::midY(bounds));
 }
 
 bool hangsBelowBaseline(const QBPDFBaseline &line)
@@ -60,22 +60,22 @@ QRectF unite(const QRectF &united, const QRectF &rect)
         return united;
     if (!std::isfinite(united.x()))
         return QBPDFNormalizeRect(rect);
-    const double minX = std::min(CGRectGetMinX(united), CGRectGetMinX(rect));
-    const double minY = std::min(CGRectGetMinY(united), CGRectGetMinY(rect));
-    const double maxX = std::max(CGRectGetMaxX(united), CGRectGetMaxX(rect));
-    const double maxY = std::max(CGRectGetMaxY(united), CGRectGetMaxY(rect));
+    const double minX = std::min(qbpdf::minX(united), qbpdf::minX(rect));
+    const double minY = std::min(qbpdf::minY(united), qbpdf::minY(rect));
+    const double maxX = std::max(qbpdf::maxX(united), qbpdf::maxX(rect));
+    const double maxY = std::max(qbpdf::maxY(united), qbpdf::maxY(rect));
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
 // The common part; the null rectangle when they do not meet.
 QRectF intersection(const QRectF &a, const QRectF &b)
 {
-    if (!QBPDFRectsMeet(a, b))
+    if (!qbpdf::rectsMeet(a, b))
         return nullRect();
-    const double minX = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
-    const double minY = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
-    return {minX, minY, std::min(CGRectGetMaxX(a), CGRectGetMaxX(b)) - minX,
-            std::min(CGRectGetMaxY(a), CGRectGetMaxY(b)) - minY};
+    const double minX = std::max(qbpdf::minX(a), qbpdf::minX(b));
+    const double minY = std::max(qbpdf::minY(a), qbpdf::minY(b));
+    return {minX, minY, std::min(qbpdf::maxX(a), qbpdf::maxX(b)) - minX,
+            std::min(qbpdf::maxY(a), qbpdf::maxY(b)) - minY};
 }
 
 }
@@ -139,7 +139,7 @@ qsizetype QBPDFPage::closestCharPositionForPoint(QPointF point)
     // Below the top of the last line and not left of it: the end of the text.
     const auto &last = m_pageBaselines.last();
     const QRectF lastBounds = last->bounds();
-    if (point.y() < CGRectGetMaxY(lastBounds) && point.x() >= CGRectGetMinX(lastBounds) && lastPosition(*last) != 0)
+    if (point.y() < qbpdf::maxY(lastBounds) && point.x() >= qbpdf::minX(lastBounds) && lastPosition(*last) != 0)
         return lastPosition(*last);
 
     std::shared_ptr<QBPDFBaseline> best;
@@ -160,12 +160,12 @@ qsizetype QBPDFPage::closestCharPositionForPoint(QPointF point)
     if (!best)
         return 0;
     const QRectF bounds = best->bounds();
-    if (CGRectGetMinX(bounds) >= point.x())
+    if (qbpdf::minX(bounds) >= point.x())
         return best->rangeInPageString().location;
-    if (point.x() >= CGRectGetMaxX(bounds))
+    if (point.x() >= qbpdf::maxX(bounds))
         return lastPosition(*best);
-    if (CGRectGetMinY(bounds) <= point.y())
-        return best->charPositionForPoint({point.x(), CGRectGetMaxY(bounds)});
+    if (qbpdf::minY(bounds) <= point.y())
+        return best->charPositionForPoint({point.x(), qbpdf::maxY(bounds)});
     return lastPosition(*best);
 }
 
@@ -176,7 +176,7 @@ QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::baselinesWithinRects(const QLis
     QSet<const QBPDFBaseline *> taken;
     for (const QRectF &rect : rects) {
         for (const auto &line : m_pageBaselines) {
-            if (!taken.contains(line.get()) && QBPDFRectsMeet(line->bounds(), rect)) {
+            if (!taken.contains(line.get()) && qbpdf::rectsMeet(line->bounds(), rect)) {
                 taken.insert(line.get());
                 found.append(line);
             }

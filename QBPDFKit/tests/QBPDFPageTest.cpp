@@ -116,7 +116,7 @@ TEST(QBPDFPage, SettingBoxesWritesThePageDictionary)
     EXPECT_EQ(entryText(*page, u"CropBox"_s), u"[ 10 20 110 220 ]"_s);
     EXPECT_EQ(page->mediaBox(), QRectF(0, 0, 300, 400));
     EXPECT_EQ(page->cropBox(), QRectF(10, 20, 100, 200));
-    EXPECT_EQ(CGRectFromPDFArray(parent->object(u"MediaBox"_s)), QRectF(0, 0, 595, 842));
+    EXPECT_EQ(qbpdf::CGRectFromPDFArray(parent->object(u"MediaBox"_s)), QRectF(0, 0, 595, 842));
 }
 
 TEST(QBPDFPage, RotationIsNormalised)

@@ -198,11 +198,11 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
     double offset = 0;
     QStringList pieces;
     for (const QRectF &rect : rects) {
-        if (!(bottom <= CGRectGetMinY(rect) + rectTolerance && CGRectGetMaxY(rect) - rectTolerance <= top))
+        if (!(bottom <= qbpdf::minY(rect) + rectTolerance && qbpdf::maxY(rect) - rectTolerance <= top))
             continue;
         // Leftward text is read from its right end: the rectangle's right edge comes first.
-        const double minX = std::min(alongText(CGRectGetMinX(rect)), alongText(CGRectGetMaxX(rect)));
-        const double maxX = std::max(alongText(CGRectGetMinX(rect)), alongText(CGRectGetMaxX(rect)));
+        const double minX = std::min(alongText(qbpdf::minX(rect)), alongText(qbpdf::maxX(rect)));
+        const double maxX = std::max(alongText(qbpdf::minX(rect)), alongText(qbpdf::maxX(rect)));
         if (minX > x0) {
             while (start < count && x0 + offset + widths[start] <= minX)
                 offset += widths[start++];

@@ -11,7 +11,7 @@ namespace {
 QByteArray corners(const QRectF &box)
 {
     QByteArray text;
-    for (const double value : {CGRectGetMinX(box), CGRectGetMinY(box), CGRectGetMaxX(box), CGRectGetMaxY(box)})
+    for (const double value : {qbpdf::minX(box), qbpdf::minY(box), qbpdf::maxX(box), qbpdf::maxY(box)})
         text += ' ' + QBPDFTrimmedFloatBytes(value);
     return text;
 }
