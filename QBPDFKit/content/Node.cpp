@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace qbpdf {
+
 Node::Node(QBPDFStreamElement &&element, std::weak_ptr<QBPDFStreamList> list)
     : m_element(std::move(element)), m_list(std::move(list))
 {
@@ -64,3 +66,5 @@ void Node::forEachSubtreeNode(const std::function<void(const std::shared_ptr<Nod
             visit(cursor);
     }
 }
+
+} // namespace qbpdf

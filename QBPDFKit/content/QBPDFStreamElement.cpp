@@ -209,7 +209,7 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFStreamElement::childStructure() const
     }
 }
 
-void QBPDFStreamElement::associate(const std::shared_ptr<Node> &node) const
+void QBPDFStreamElement::associate(const std::shared_ptr<qbpdf::Node> &node) const
 {
     switch (m_kind) {
     case Kind::substream:
@@ -225,11 +225,11 @@ void QBPDFStreamElement::associate(const std::shared_ptr<Node> &node) const
         break;
     case Kind::showText:
         if (const auto &blob = std::get<TextShowing>(m_payload).blob)
-            blob->setNodeRef(QBPDFMakeShared<NodeRef>(node));
+            blob->setNodeRef(QBPDFMakeShared<qbpdf::NodeRef>(node));
         break;
     case Kind::image:
         if (const auto &image = std::get<std::shared_ptr<QBPDFImage>>(m_payload))
-            image->setNode(QBPDFMakeShared<NodeRef>(node));
+            image->setNode(QBPDFMakeShared<qbpdf::NodeRef>(node));
         break;
     default:
         break;

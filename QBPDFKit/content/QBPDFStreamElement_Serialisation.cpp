@@ -309,18 +309,18 @@ void appendLeaf(QByteArray &out, const Element &element)
     }
 }
 
-std::shared_ptr<Node> firstNodeOf(const std::shared_ptr<QBPDFStreamStructure> &structure)
+std::shared_ptr<qbpdf::Node> firstNodeOf(const std::shared_ptr<QBPDFStreamStructure> &structure)
 {
     return structure ? structure->elements()->head() : nullptr;
 }
 
 // The elements from `head` on, joined by single spaces; substreams and marked sequences are
 // entered through an explicit stack, so nesting depth costs no call depth.
-void appendElements(QByteArray &out, const std::shared_ptr<Node> &head)
+void appendElements(QByteArray &out, const std::shared_ptr<qbpdf::Node> &head)
 {
     struct Frame
     {
-        std::shared_ptr<Node> cursor;
+        std::shared_ptr<qbpdf::Node> cursor;
         bool first;
         const char *closing;
     };

@@ -46,14 +46,14 @@ QBPDFStreamList::~QBPDFStreamList()
     deferredStructures = nullptr;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element)
+std::shared_ptr<qbpdf::Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element)
 {
-    auto node = QBPDFMakeShared<Node>(std::move(element), weak_from_this());
+    auto node = QBPDFMakeShared<qbpdf::Node>(std::move(element), weak_from_this());
     node->m_element.associate(node);
     return node;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
+std::shared_ptr<qbpdf::Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
 {
     auto node = makeNode(std::move(element));
     if (m_tail)
@@ -63,7 +63,7 @@ std::shared_ptr<Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
     return node;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, const std::shared_ptr<Node> &anchor)
+std::shared_ptr<qbpdf::Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, const std::shared_ptr<qbpdf::Node> &anchor)
 {
     auto node = makeNode(std::move(element));
     if (anchor)
@@ -73,7 +73,7 @@ std::shared_ptr<Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, cons
     return node;
 }
 
-QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<Node> &node)
+QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<qbpdf::Node> &node)
 {
     const auto previous = node->previous();
     if (previous)
@@ -88,7 +88,7 @@ QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<Node> &node)
     return node->m_element;
 }
 
-void QBPDFStreamList::insertBack(const std::shared_ptr<Node> &node)
+void QBPDFStreamList::insertBack(const std::shared_ptr<qbpdf::Node> &node)
 {
     if (const auto previous = node->previous())
         linkAfter(node, previous);
@@ -96,7 +96,7 @@ void QBPDFStreamList::insertBack(const std::shared_ptr<Node> &node)
         linkAtFront(node);
 }
 
-void QBPDFStreamList::linkAfter(const std::shared_ptr<Node> &node, const std::shared_ptr<Node> &anchor)
+void QBPDFStreamList::linkAfter(const std::shared_ptr<qbpdf::Node> &node, const std::shared_ptr<qbpdf::Node> &anchor)
 {
     node->m_previous = anchor;
     node->m_next = anchor->m_next;
@@ -107,7 +107,7 @@ void QBPDFStreamList::linkAfter(const std::shared_ptr<Node> &node, const std::sh
         m_tail = node;
 }
 
-void QBPDFStreamList::linkAtFront(const std::shared_ptr<Node> &node)
+void QBPDFStreamList::linkAtFront(const std::shared_ptr<qbpdf::Node> &node)
 {
     node->m_previous.reset();
     node->m_next = m_head;

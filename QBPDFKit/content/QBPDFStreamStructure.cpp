@@ -33,7 +33,7 @@ bool QBPDFStreamStructure::refusesEdit() const
     return m_unusable;
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
 {
     if (refusesEdit())
         return nullptr;
@@ -41,16 +41,16 @@ std::shared_ptr<Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
     return innermostLevel().elementList().append(std::move(element));
 }
 
-QList<std::shared_ptr<Node>> QBPDFStreamStructure::prepend(const QList<QBPDFStreamElement> &elements)
+QList<std::shared_ptr<qbpdf::Node>> QBPDFStreamStructure::prepend(const QList<QBPDFStreamElement> &elements)
 {
     return insert(elements, nullptr, this->elements());
 }
 
-QList<std::shared_ptr<Node>> QBPDFStreamStructure::insert(const QList<QBPDFStreamElement> &elements,
-                                                          const std::shared_ptr<Node> &node,
+QList<std::shared_ptr<qbpdf::Node>> QBPDFStreamStructure::insert(const QList<QBPDFStreamElement> &elements,
+                                                          const std::shared_ptr<qbpdf::Node> &node,
                                                           const std::shared_ptr<QBPDFStreamList> &list)
 {
-    QList<std::shared_ptr<Node>> nodes;
+    QList<std::shared_ptr<qbpdf::Node>> nodes;
     if (refusesEdit())
         return nodes;
     nodes.reserve(elements.size());

@@ -109,13 +109,13 @@ double QBPDFTextBlob::alongText(double x) const
     return m_runsLeftward ? 2 * m_location.x() + m_width - x : x;
 }
 
-std::shared_ptr<NodeRef> QBPDFTextBlob::nodeRef() const
+std::shared_ptr<qbpdf::NodeRef> QBPDFTextBlob::nodeRef() const
 {
     std::lock_guard guard(m_nodeRefMutex);
     return m_nodeRef;
 }
 
-void QBPDFTextBlob::setNodeRef(const std::shared_ptr<NodeRef> &nodeRef)
+void QBPDFTextBlob::setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef)
 {
     std::lock_guard guard(m_nodeRefMutex);
     m_nodeRef = nodeRef;
