@@ -17,10 +17,10 @@ bool QBPDFDocument::workTrailer()
     const QByteArrayView bytes = data ? QByteArrayView(*data) : QByteArrayView();
     const qsizetype keyword = QBPDFXrefScanner::findStartxref(bytes);
     if (keyword <= 0)
-        throw FolvexParseFailure(QStringLiteral("Document does not contain any cross reference table."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Document does not contain any cross reference table."));
     const auto offset = QBPDFXrefScanner::startxrefValue(bytes, keyword);
     if (!offset || *offset >= quint64(bytes.size()))
-        throw FolvexParseFailure(QStringLiteral("Document has invalid cross reference table offset."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Document has invalid cross reference table offset."));
     m_startxref = *offset;
     const qsizetype position = QBPDFSkipWhitespace(bytes, qsizetype(*offset));
     if (!QBPDFXrefScanner::objectHeaderAt(bytes, position) && !QBPDFXrefScanner::xrefKeywordAt(bytes, position)) {
@@ -29,7 +29,7 @@ bool QBPDFDocument::workTrailer()
         if (found < 0)
             found = QBPDFXrefScanner::findXrefForward(bytes, qsizetype(*offset));
         if (found < 0)
-            throw FolvexParseFailure(QStringLiteral("Document does not contain a valid cross reference table."));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Document does not contain a valid cross reference table."));
         m_startxref = quint64(found);
     }
 
@@ -91,7 +91,7 @@ void QBPDFDocument::readObjectStream(quint32 streamNumber)
     const auto stream = object ? std::dynamic_pointer_cast<QBPDFObjectStream>(object) : nullptr;
     try {
         QBPDFTrailer::handleObjectStream(stream, streamNumber, crossReferenceView());
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(exception.reason());
     }
 }

@@ -161,7 +161,7 @@ std::optional<quint64> readStreamObjects(const std::shared_ptr<QBPDFDocument> &d
                 continue;
             try {
                 addStreamMembers(document, shared, number, generation, offset, compressed);
-            } catch (const QBPDFNamedException &failure) {
+            } catch (const qbpdf::NamedException &failure) {
                 QBPDFLog(QStringLiteral("Skipping unreadable object stream %1: %2").arg(number).arg(failure.reason()));
             }
         }
@@ -258,7 +258,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
                 for (auto it = entries.begin(); it != entries.end(); ++it)
                     if (it.key() != u"Prev" && !trailer.contains(it.key()) && isUsableEntry(it.key(), it.value()))
                         trailer.insert(it.key(), it.value());
-            } catch (const FolvexParseFailure &failure) {
+            } catch (const qbpdf::FolvexParseFailure &failure) {
                 QBPDFLog(QStringLiteral("Skipping unreadable trailer: %1").arg(failure.reason()));
             }
         }

@@ -59,7 +59,7 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     // step would copy it again and again.
     const QBPDFSharedBytes current = dataRepresentation();
     const qsizetype expected = current ? current->size() : 0;
-    QBPDFReserveBytes(output, expected + expected / 8 + kRewriteSlack);
+    qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
     output += "%PDF-1.3" + eol;
 
     const QBPDFArrayList objects = allObjectsSortedAndResolved();

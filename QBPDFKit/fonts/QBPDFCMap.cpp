@@ -281,7 +281,7 @@ private:
                 return false;
             range.object = std::move(strings);
         } else {
-            throw FolvexParseFailure(QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
         }
         m_map.m_bfRanges.push_back(std::move(range));
         return true;
@@ -308,7 +308,7 @@ private:
                 continue;
             }
             if (uint64_t(strings.size()) >= expected)
-                throw FolvexParseFailure(QStringLiteral("Encountered more replacements than were expected for a range in a CMap beginbfrange operator."));
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Encountered more replacements than were expected for a range in a CMap beginbfrange operator."));
             const std::optional<QByteArray> destination = readDestination();
             if (!destination)
                 return std::nullopt;

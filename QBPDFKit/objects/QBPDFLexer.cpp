@@ -173,5 +173,5 @@ QBPDFObjectPtr QBPDFLexer::objectAtOffset(const std::shared_ptr<QBPDFDocument> &
         return loggedNull("Missing object (empty entry)");
     if (isInline)
         return nullptr;
-    throw FolvexParseFailure(QStringLiteral("Failed to parse an object"));
+    throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse an object"));
 }

@@ -35,7 +35,7 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<QBP
     const QBPDFSharedBytes source = objectData();
     qsizetype position = qsizetype(offset());
     if (position >= data.size() || data[position] != '[')
-        throw FolvexParseFailure(QStringLiteral("Array must start with '['."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Array must start with '['."));
     ++position;
     const std::shared_ptr<QBPDFObject> self = selfObject();
     QBPDFArrayList elements;

@@ -52,7 +52,7 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
     if (position < data.size() && data[position] == '%')
         position = QBPDFSkipWhitespaceAndComments(data, position);
     if (!QBPDFHasKeywordAt(data, position, "<<"))
-        throw FolvexParseFailure(QStringLiteral("Dictionary must start with '<<'."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Dictionary must start with '<<'."));
     const qsizetype start = position;
     position += 2;
     const std::shared_ptr<QBPDFObject> self = selfObject();
@@ -67,7 +67,7 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
         if (data[position] == '/') {
             const std::shared_ptr<QBPDFObjectName> key = QBPDFObjectName::nameAtOffset(data, position);
             if (!key)
-                throw FolvexParseFailure(QStringLiteral("Name must start with '/'."));
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Name must start with '/'."));
             position = QBPDFSkipWhitespaceAndComments(data, position + qsizetype(key->rawLength()));
             const QBPDFParseOptions options = QBPDFParseOptionContainerElement | (isInline() ? QBPDFParseOptionInline : 0);
             QBPDFObjectPtr value = QBPDFLexer::objectAtOffset(document, source, quint64(position), options);

@@ -35,7 +35,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
     const quint64 generation = QBPDFReadUnsignedDecimal(text.sliced(position), &consumed);
     position = QBPDFSkipWhitespace(text, position + consumed);
     if (position >= text.size() || text[position] != 'R')
-        throw FolvexParseFailure(QStringLiteral("Object reference has incorrect format"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Object reference has incorrect format"));
     const quint64 length = quint64(position + 1);
     // Numbers beyond 32 bits name no object of the store; they stay unresolvable.
     const quint32 objectNumber = quint32(std::min<quint64>(number, 0xFFFFFFFFu));
@@ -184,7 +184,7 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<QBP
     QBPDFObjectPtr parsed;
     try {
         parsed = QBPDFLexer::objectAtOffset(document, objectDataLocked(), m_offset, options, objectNumber(), generation());
-    } catch (const QBPDFNamedException &failure) {
+    } catch (const qbpdf::NamedException &failure) {
         QBPDFLog(QStringLiteral("Unable to resolve object %1 %2: %3").arg(objectNumber()).arg(generation()).arg(failure.reason()));
     }
     if (!parsed)

@@ -35,7 +35,7 @@ public:
     QByteArray read(qsizetype start, qsizetype *end)
     {
         if (start >= m_data.size() || m_data[start] != '(')
-            throw FolvexParseFailure(QStringLiteral("String literal must start with '('."));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("String literal must start with '('."));
         qsizetype i = start + 1;
         m_depth = 1;
         checkMarker(i);
@@ -128,7 +128,7 @@ private:
 QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
 {
     if (start >= data.size() || data[start] != '<')
-        throw FolvexParseFailure(QStringLiteral("Hex string must start with '<'."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Hex string must start with '<'."));
     QByteArray bytes;
     int pending = -1;
     for (qsizetype i = start + 1; i < data.size(); ++i) {
@@ -148,7 +148,7 @@ QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
             pending = -1;
         }
     }
-    throw FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
+    throw qbpdf::FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
 }
 
 // The object whose key encrypts a string: the string itself when numbered, else its nearest
@@ -284,12 +284,12 @@ void QBPDFObjectString::decryptIfNeeded() const
     try {
         const std::optional<QByteArray> plain = security.decryptData(m_bytes, owner->number, owner->generation);
         if (!plain)
-            throw FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
+            throw qbpdf::FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
         m_bytes = *plain;
         m_encoding = Encoding::SingleByte;
         detectEncoding(m_literal ? 2 : 3);
         m_decrypted.store(true, std::memory_order_release);
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(exception.reason()));
     } catch (const std::exception &exception) {
         QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(QString::fromUtf8(exception.what())));

@@ -92,7 +92,7 @@ void QBPDFPage::setPageDocument(const std::shared_ptr<QBPDFDocument> &document)
 {
     m_document = document;
     updatePageNumbersAndIndexes(document);
-    NotificationCenter::defaultCenter().post(u"document"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"document"_s, shared_from_this());
 }
 
 void QBPDFPage::updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument> &document)

@@ -313,7 +313,7 @@ void QBPDFPage::setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &bl
         m_ocrPDFData.clear(); // drawn from the old blobs
         m_pageTextBlobs = blobs;
     }
-    NotificationCenter::defaultCenter().post(u"textBlobs"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"textBlobs"_s, shared_from_this());
 }
 
 void QBPDFPage::addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
@@ -377,7 +377,7 @@ void QBPDFPage::setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &ba
         std::lock_guard guard(m_pageLock);
         m_pageBaselines = baselines;
     }
-    NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
 }
 
 QByteArray QBPDFPage::ocrPDFData() const

@@ -45,7 +45,7 @@ void QBPDFPage::prepareForSelection()
             dropLinesOutsideCropBox();
             if (!m_pageBaselines.isEmpty() && prepareColumns())
                 setParagraphStyles();
-        } catch (const QBPDFNamedException &exception) {
+        } catch (const qbpdf::NamedException &exception) {
             logPreparationFailure(exception.reason(), description());
         } catch (const std::exception &exception) {
             logPreparationFailure(QString::fromUtf8(exception.what()), description());

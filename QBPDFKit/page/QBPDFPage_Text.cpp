@@ -143,8 +143,8 @@ void QBPDFPage::setPageAttributedString(const std::shared_ptr<QBPDFAttributedStr
         std::lock_guard guard(m_pageLock);
         m_pageAttributedString = pageText ? pageText : std::make_shared<QBPDFAttributedString>();
     }
-    NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
-    NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
 }
 
 std::shared_ptr<QBPDFBaseline> QBPDFPage::splitBaseline(const std::shared_ptr<QBPDFBaseline> &baseline,

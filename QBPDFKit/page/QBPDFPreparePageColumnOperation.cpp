@@ -117,7 +117,7 @@ void QBPDFPreparePageColumnOperation::start()
 void QBPDFPreparePageColumnOperation::setExecuting(bool executing)
 {
     m_executing = executing;
-    NotificationCenter::defaultCenter().post(u"isExecuting"_s, weak_from_this().lock());
+    qbpdf::NotificationCenter::defaultCenter().post(u"isExecuting"_s, weak_from_this().lock());
 }
 
 void QBPDFPreparePageColumnOperation::setFinished()
@@ -125,7 +125,7 @@ void QBPDFPreparePageColumnOperation::setFinished()
     if (m_executing)
         setExecuting(false);
     m_finished = true;
-    NotificationCenter::defaultCenter().post(u"isFinished"_s, weak_from_this().lock());
+    qbpdf::NotificationCenter::defaultCenter().post(u"isFinished"_s, weak_from_this().lock());
 }
 
 void QBPDFPreparePageColumnOperation::createTextBlocksImageData()

@@ -121,7 +121,7 @@ QByteArray QBPDFStandardSecurityHandler::revisionHash(qint64 revision, QByteArra
 QByteArray QBPDFStandardSecurityHandler::randomBytes(quint32 count)
 {
     if (count % 4 != 0)
-        throw FolvexLogicError(QStringLiteral("randomBytes: %1 is not a multiple of 4").arg(count));
+        throw qbpdf::FolvexLogicError(QStringLiteral("randomBytes: %1 is not a multiple of 4").arg(count));
     return QBPDFRandomBytes(count);
 }
 

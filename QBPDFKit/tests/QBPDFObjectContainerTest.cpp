@@ -143,7 +143,7 @@ TEST(QBPDFObjectDictionary, MalformedDictionaries)
     LogCapture log;
     try {
         parseText(sharedBytes("<< /A 1 / >>"), QBPDFParseOptionInline);
-    } catch (const FolvexParseFailure &) {
+    } catch (const qbpdf::FolvexParseFailure &) {
         ADD_FAILURE() << "an empty name is a name";
     }
     const auto unclosed = dictionaryOf(parseText(sharedBytes(" << /A 1 /B (x) endobj"), QBPDFParseOptionContainerElement));

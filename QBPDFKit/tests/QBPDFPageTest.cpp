@@ -316,12 +316,12 @@ TEST(QBPDFPage, MovingToADocumentIsReported)
     page->setPageIndex(7);
 
     int reports = 0;
-    const auto token = NotificationCenter::defaultCenter().addObserver(u"document"_s, page.get(), [&](const Notification &) {
+    const auto token = qbpdf::NotificationCenter::defaultCenter().addObserver(u"document"_s, page.get(), [&](const qbpdf::Notification &) {
         ++reports;
         EXPECT_EQ(page->document(), document) << "reported after the change";
     });
     page->setPageDocument(document);
-    NotificationCenter::defaultCenter().removeObserver(token);
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(page->pageNumber(), 1u);
     EXPECT_EQ(page->pageIndex(), 1u);

@@ -309,7 +309,7 @@ TEST(QBPDFCrypto, RC4AndRandomBytes)
     EXPECT_EQ(QBPDFRC4("Wiki", "pedia").toHex(), "1021bf0420");
     EXPECT_EQ(QBPDFStandardSecurityHandler::randomBytes(16).size(), 16);
     EXPECT_NE(QBPDFStandardSecurityHandler::randomBytes(16), QBPDFStandardSecurityHandler::randomBytes(16));
-    EXPECT_THROW(QBPDFStandardSecurityHandler::randomBytes(6), FolvexLogicError);
+    EXPECT_THROW(QBPDFStandardSecurityHandler::randomBytes(6), qbpdf::FolvexLogicError);
 }
 
 TEST(QBPDFStandardSecurityHandler, PermissionQueries)

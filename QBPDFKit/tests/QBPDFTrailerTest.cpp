@@ -278,7 +278,7 @@ TEST(QBPDFTrailer, MissingCrossReferenceDataRaises)
         try {
             document->workTrailer();
             ADD_FAILURE() << c.bytes.constData();
-        } catch (const FolvexParseFailure &failure) {
+        } catch (const qbpdf::FolvexParseFailure &failure) {
             EXPECT_EQ(failure.reason(), c.reason);
         }
     }

@@ -72,7 +72,7 @@ TEST(QBPDFXrefScanner, ClassicTableSubsections)
     EXPECT_EQ(QBPDFXrefScanner::readClassicEntry(table, read.subsections[1].entryOffset).offset, 99u);
     EXPECT_EQ(read.trailerOffset, table.indexOf("trailer"));
 
-    EXPECT_THROW(QBPDFXrefScanner::readClassicTable("xref\n0 900\n0000000000 65535 f \n", 0), FolvexParseFailure);
+    EXPECT_THROW(QBPDFXrefScanner::readClassicTable("xref\n0 900\n0000000000 65535 f \n", 0), qbpdf::FolvexParseFailure);
 }
 
 TEST(QBPDFXrefScanner, BigEndianFieldsAndBodies)

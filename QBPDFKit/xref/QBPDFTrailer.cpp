@@ -83,7 +83,7 @@ std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, co
         auto older = std::make_shared<QBPDFTrailer>(document, section, *prev, section->m_hasXref);
         try {
             older->read();
-        } catch (const QBPDFNamedException &) {
+        } catch (const qbpdf::NamedException &) {
             QBPDFLog(kWalkingFallback);
             section->m_hasXref = false;
             break;
@@ -131,10 +131,10 @@ void QBPDFTrailer::read()
     try {
         position = QBPDFSkipWhitespace(data, position);
         if (position >= data.size())
-            throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
         if (const auto header = QBPDFXrefScanner::objectHeaderAt(data, position)) {
             if (offsetUsedByNewerSection(m_xrefOffset))
-                throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
             m_readable = readCrossReferenceStream(position, *header);
             return;
         }
@@ -150,8 +150,8 @@ void QBPDFTrailer::read()
         }
         m_xrefOffset = quint64(position);
         if (offsetUsedByNewerSection(m_xrefOffset))
-            throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
-    } catch (const QBPDFNamedException &) {
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
+    } catch (const qbpdf::NamedException &) {
         fallBackToWalking(data, position);
         return;
     }
@@ -174,7 +174,7 @@ void QBPDFTrailer::fallBackToWalking(QByteArrayView data, qsizetype failedAt)
     QBPDFLog(kWalkingFallback);
     m_hasXref = false;
     if (data.size() < 8)
-        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- file is too small"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- file is too small"));
     const qsizetype trailer = QBPDFXrefScanner::findLastTrailer(data);
     readTrailerDictionary(trailer >= 0 ? trailer : failedAt);
 }
@@ -187,7 +187,7 @@ void QBPDFTrailer::readTrailerDictionary(qsizetype keywordOffset)
     auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, 0, 0, m_data,
                                                                 QBPDFParseOptionContainerElement);
     if (!dictionary)
-        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer dictionary"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer dictionary"));
     dictionary->dictionaryValue(); // parse now, inside the reader's guards
     m_trailerDictionary = dictionary;
 }
@@ -207,7 +207,7 @@ void QBPDFTrailer::readHybridStream()
     try {
         if (stream->readCrossReferenceStream(header->offset, *header))
             m_hybridEntries = stream->m_streamEntries;
-    } catch (const QBPDFNamedException &) {
+    } catch (const qbpdf::NamedException &) {
         QBPDFLog(QStringLiteral("Expected stream of type XRef"));
     }
 }
@@ -218,7 +218,7 @@ bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefS
     const QByteArrayView data(*m_data);
     const qsizetype open = data.indexOf('<', header.keywordOffset);
     if (open < 0)
-        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
     m_xrefOffset = quint64(position);
     const QBPDFObjectPtr object =
         QBPDFLexer::objectAtOffset(document, m_data, quint64(open), QBPDFParseOptionNone, header.number, header.generation);
@@ -407,7 +407,7 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
         return;
     const auto decoded = std::make_shared<const QByteArray>(stream->decodedData()->data());
     if (decoded->isEmpty())
-        throw FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
     const qint64 count = stream->integerFor(QStringLiteral("N")).value_or(0);
     const qint64 first = stream->integerFor(QStringLiteral("First")).value_or(0);
     if (first < 0)
@@ -436,7 +436,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const
             if (section->m_previous.get() == section.get())
                 break;
         }
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(QStringLiteral("Encountered exception when attempting to retrieve this document's info properties: %1")
                      .arg(exception.reason()));
     }

@@ -25,7 +25,7 @@ bool endsToken(QByteArrayView data, qsizetype position)
 
 [[noreturn]] void walkedOffEnd()
 {
-    throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+    throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
 }
 
 // Reads digits backwards from `end` (exclusive): the start of the run, or -1 without digits.

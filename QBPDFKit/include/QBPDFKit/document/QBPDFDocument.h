@@ -33,7 +33,7 @@ inline const QString QBPDFDocumentOptionNoRemoveImprintsKey = QStringLiteral("QB
 inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QBPDFDocumentOptionNoRemoveRotationKey");
 
 // Pages whose text is prepared for selection, by page uuid.
-using QBPDFPreparedPageCache = CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
+using QBPDFPreparedPageCache = qbpdf::CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
 
 // A PDF document: its bytes, its object store and its doors into the lexer.
 //
