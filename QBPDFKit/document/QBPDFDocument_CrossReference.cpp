@@ -22,7 +22,7 @@ bool QBPDFDocument::workTrailer()
     if (!offset || *offset >= quint64(bytes.size()))
         throw qbpdf::FolvexParseFailure(QStringLiteral("Document has invalid cross reference table offset."));
     m_startxref = *offset;
-    const qsizetype position = QBPDFSkipWhitespace(bytes, qsizetype(*offset));
+    const qsizetype position = qbpdf::skipWhitespace(bytes, qsizetype(*offset));
     if (!QBPDFXrefScanner::objectHeaderAt(bytes, position) && !QBPDFXrefScanner::xrefKeywordAt(bytes, position)) {
         // A startxref a few bytes off: the nearest table before it, else after it.
         qsizetype found = QBPDFXrefScanner::findXrefBackward(bytes, qsizetype(*offset));

@@ -37,19 +37,19 @@ qsizetype skipBackOver(QByteArrayView data, qsizetype position, bool (*test)(int
     return position;
 }
 bool isWhitespace(int c) { return QBPDFIsWhitespace(c); }
-bool isDigit(int c) { return QBPDFIsDigit(c); }
+bool isDigit(int c) { return qbpdf::isDigit(c); }
 
 // The start of "N G" before the "obj" keyword at `position`, when the bytes read so.
 std::optional<qsizetype> headerStart(QByteArrayView data, qsizetype position)
 {
     qsizetype p = skipBackOver(data, position - 1, isWhitespace);
-    if (p < 0 || !QBPDFIsDigit(data[p]))
+    if (p < 0 || !qbpdf::isDigit(data[p]))
         return std::nullopt;
     p = skipBackOver(data, p, isDigit);
     if (p < 0 || !QBPDFIsWhitespace(data[p]))
         return std::nullopt;
     p = skipBackOver(data, p, isWhitespace);
-    if (p < 0 || !QBPDFIsDigit(data[p]))
+    if (p < 0 || !qbpdf::isDigit(data[p]))
         return std::nullopt;
     p = skipBackOver(data, p, isDigit);
     return p + 1;
@@ -252,7 +252,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
                 continue;
             try {
                 const auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(
-                    quint64(QBPDFSkipWhitespace(data, p + 7)), shared_from_this(), 0, 0, shared,
+                    quint64(qbpdf::skipWhitespace(data, p + 7)), shared_from_this(), 0, 0, shared,
                     QBPDFParseOptionContainerElement);
                 const QBPDFDictionaryMap entries = dictionary->dictionaryValue();
                 for (auto it = entries.begin(); it != entries.end(); ++it)

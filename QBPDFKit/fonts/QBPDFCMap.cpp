@@ -188,7 +188,7 @@ private:
             return std::nullopt;
         HexGroup group{0, digits};
         for (int i = 0; i < digits; ++i) {
-            const int value = QBPDFHexDigitValueOrInvalid(chars[i]);
+            const int value = qbpdf::hexDigitValueOrInvalid(chars[i]);
             if (value < 0)
                 return std::nullopt;
             group.value = uint16_t(group.value * 16 + value);
@@ -416,7 +416,7 @@ void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
                 continue;
             }
             const uint32_t code = srcOrDstValue(source);
-            const QByteArray units = fixedUp(dataFromHexString(destination.sliced(1, destination.size() - 2)));
+            const QByteArray units = fixedUp(qbpdf::dataFromHexString(destination.sliced(1, destination.size() - 2)));
             if (code > 255 || units.size() > 2)
                 m_isTwoByte = true;
             setBfChar(code, units);
@@ -442,7 +442,7 @@ uint32_t QBPDFCMap::srcOrDstValue(QByteArrayView token)
     uint32_t value = 0; // wraps: the low 32 bits count
     if (token.startsWith('<') && token.endsWith('>') && token.size() >= 2) {
         for (char digit : token.sliced(1, token.size() - 2)) {
-            const int digitValue = QBPDFHexDigitValueOrInvalid(digit);
+            const int digitValue = qbpdf::hexDigitValueOrInvalid(digit);
             if (digitValue < 0)
                 return 0;
             value = value * 16 + uint32_t(digitValue);

@@ -29,7 +29,7 @@ struct FixedSix
 
 double roundedAsWritten(double value)
 {
-    const QByteArray text = QBPDFTrimmedFloatBytes(value);
+    const QByteArray text = qbpdf::trimmedFloatBytes(value);
     double rounded = value; // kept for a text from_chars cannot read back
     std::from_chars(text.constData(), text.constData() + text.size(), rounded);
     return rounded;

@@ -38,7 +38,7 @@ std::optional<QByteArray> colorOperators(const QColor &color, bool stroking)
     }
     QByteArray text;
     for (const float component : components)
-        text += QBPDFFixedFloatBytes(component) + ' ';
+        text += qbpdf::fixedFloatBytes(component) + ' ';
     return text + name;
 }
 

@@ -105,7 +105,7 @@ QByteArray matrixText(const QTransform &m)
 {
     QByteArray text;
     for (const double value : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
-        text += QBPDFFixedFloatBytes(value) + ' ';
+        text += qbpdf::fixedFloatBytes(value) + ' ';
     text.chop(1);
     return text;
 }

@@ -41,7 +41,7 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<QBP
     QBPDFArrayList elements;
     bool indexed = false;
     for (;;) {
-        position = QBPDFSkipWhitespaceAndComments(data, position);
+        position = qbpdf::skipWhitespaceAndComments(data, position);
         if (position >= data.size())
             break; // no closing bracket: keep what was read
         if (data[position] == ']') {
@@ -68,7 +68,7 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<QBP
         if (indexed)
             element->setFlags(element->flags() | QBPDFObjectFlagIndexed);
         elements.append(element);
-        const qsizetype start = QBPDFSkipWhitespaceAndComments(data, position);
+        const qsizetype start = qbpdf::skipWhitespaceAndComments(data, position);
         position = start + qsizetype(std::max<quint64>(element->rawLength(), 1));
     }
     m_value = std::move(elements);

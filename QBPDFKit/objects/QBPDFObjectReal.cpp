@@ -97,7 +97,7 @@ QByteArray QBPDFObjectReal::directObject() const
 {
     if (const QByteArrayView source = sourceBytes(); !source.isEmpty())
         return source.toByteArray();
-    return QBPDFTrimmedFloatConstrainedBytes(QBPDFObject::rawLength(), m_realValue);
+    return qbpdf::trimmedFloatConstrainedBytes(QBPDFObject::rawLength(), m_realValue);
 }
 
 QBPDFObjectPtr QBPDFObjectReal::copy() const

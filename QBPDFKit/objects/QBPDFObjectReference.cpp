@@ -30,10 +30,10 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
                                                                              const std::shared_ptr<QBPDFDocument> &document)
 {
     qsizetype consumed = 0;
-    const quint64 number = QBPDFReadUnsignedDecimal(text, &consumed);
-    qsizetype position = QBPDFSkipWhitespace(text, consumed);
-    const quint64 generation = QBPDFReadUnsignedDecimal(text.sliced(position), &consumed);
-    position = QBPDFSkipWhitespace(text, position + consumed);
+    const quint64 number = qbpdf::readUnsignedDecimal(text, &consumed);
+    qsizetype position = qbpdf::skipWhitespace(text, consumed);
+    const quint64 generation = qbpdf::readUnsignedDecimal(text.sliced(position), &consumed);
+    position = qbpdf::skipWhitespace(text, position + consumed);
     if (position >= text.size() || text[position] != 'R')
         throw qbpdf::FolvexParseFailure(QStringLiteral("Object reference has incorrect format"));
     const quint64 length = quint64(position + 1);
@@ -260,7 +260,7 @@ QByteArray QBPDFObjectReference::directObject() const
     }
     const quint32 number = target ? target->objectNumber() : objectNumber();
     const quint32 generationNumber = target ? target->generation() : generation();
-    return QBPDFIntegerBytes(number) + ' ' + QBPDFIntegerBytes(generationNumber) + " R";
+    return qbpdf::integerBytes(number) + ' ' + qbpdf::integerBytes(generationNumber) + " R";
 }
 
 bool QBPDFObjectReference::isEqual(const QBPDFObjectPtr &other) const

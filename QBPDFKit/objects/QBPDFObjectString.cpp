@@ -112,7 +112,7 @@ private:
     qsizetype escape(qsizetype i)
     {
         // \( \) \\ and any other escaped byte stand for themselves.
-        if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(m_data, i))
+        if (const std::optional<quint8> byte = qbpdf::readLiteralEscape(m_data, i))
             m_out.append(char(*byte));
         return i;
     }
@@ -142,9 +142,9 @@ QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
         if (QBPDFIsWhitespace(c))
             continue;
         if (pending < 0) {
-            pending = QBPDFHexDigitValue(c);
+            pending = qbpdf::hexDigitValue(c);
         } else {
-            bytes.append(char((pending << 4) | QBPDFHexDigitValue(c)));
+            bytes.append(char((pending << 4) | qbpdf::hexDigitValue(c)));
             pending = -1;
         }
     }

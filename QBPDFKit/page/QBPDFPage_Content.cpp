@@ -147,7 +147,7 @@ QByteArray QBPDFPage::modifyCTMOperationForTransform(const QTransform &transform
     QByteArray text;
     for (const double value : {transform.m11(), transform.m12(), transform.m21(), transform.m22(), transform.dx(),
                                transform.dy()}) {
-        text += QBPDFTrimmedFloatBytes(value);
+        text += qbpdf::trimmedFloatBytes(value);
         text += ' ';
     }
     return text + "cm";

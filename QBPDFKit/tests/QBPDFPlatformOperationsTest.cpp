@@ -33,7 +33,7 @@ TEST(QBPDFByteArrayOperations, IsWhitespace)
 TEST(QBPDFByteArrayOperations, HexTextRoundTrip)
 {
     EXPECT_EQ(qbpdf::stringWithHexBytes(QByteArray("\x0A\xFF", 2)), u"0AFF"_s);
-    EXPECT_EQ(dataFromHexString(u"0AFF"_s), QByteArray("\x0A\xFF", 2));
+    EXPECT_EQ(qbpdf::dataFromHexString(u"0AFF"_s), QByteArray("\x0A\xFF", 2));
     EXPECT_EQ(qbpdf::stringWithHexBytes({}), QString());
 
     const struct
@@ -48,7 +48,7 @@ TEST(QBPDFByteArrayOperations, HexTextRoundTrip)
         {QString(), QByteArray()},
     };
     for (const auto &r : readings)
-        EXPECT_EQ(dataFromHexString(r.text), r.bytes) << r.text.toStdString();
+        EXPECT_EQ(qbpdf::dataFromHexString(r.text), r.bytes) << r.text.toStdString();
 }
 
 TEST(QBPDFStringOperations, CompareNumeric)
@@ -68,7 +68,7 @@ TEST(QBPDFStringOperations, CompareNumeric)
         {u""_s, u""_s, 0},
     };
     for (const auto &c : cases) {
-        const int order = compareNumeric(c.a, c.b);
+        const int order = qbpdf::compareNumeric(c.a, c.b);
         EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a.toStdString() << " vs " << c.b.toStdString();
     }
 }
@@ -76,12 +76,12 @@ TEST(QBPDFStringOperations, CompareNumeric)
 TEST(QBPDFStringOperations, TrimmingAndCombining)
 {
     auto isDot = [](QChar c) { return c == u'.'; };
-    EXPECT_EQ(stringByTrimmingTrailingCharactersInSet(u"a.b..."_s, isDot), u"a.b"_s);
-    EXPECT_EQ(stringByTrimmingTrailingCharactersInSet(u"...."_s, isDot), QString());
-    EXPECT_EQ(stringByTrimmingTrailingWhitespaceAndNewlineCharacters(u" text \t\r\n\u2028\u00A0"_s), u" text"_s);
-    EXPECT_EQ(stringByCombiningWhitespace(u"a\n  b"_s), u"a b"_s);
-    EXPECT_EQ(stringByCombiningWhitespace(u"\t lead and trail \u2003"_s), u" lead and trail "_s);
-    EXPECT_EQ(wholeRange(u"abc"_s), (QBPDFRange{0, 3}));
+    EXPECT_EQ(qbpdf::stringByTrimmingTrailingCharactersInSet(u"a.b..."_s, isDot), u"a.b"_s);
+    EXPECT_EQ(qbpdf::stringByTrimmingTrailingCharactersInSet(u"...."_s, isDot), QString());
+    EXPECT_EQ(qbpdf::stringByTrimmingTrailingWhitespaceAndNewlineCharacters(u" text \t\r\n\u2028\u00A0"_s), u" text"_s);
+    EXPECT_EQ(qbpdf::stringByCombiningWhitespace(u"a\n  b"_s), u"a b"_s);
+    EXPECT_EQ(qbpdf::stringByCombiningWhitespace(u"\t lead and trail \u2003"_s), u" lead and trail "_s);
+    EXPECT_EQ(qbpdf::wholeRange(u"abc"_s), (QBPDFRange{0, 3}));
 }
 
 TEST(QBPDFIndexPathOperations, RemovingFirstIndex)

@@ -78,7 +78,7 @@ QByteArray textMoveOperation(double adjustment)
 {
     if (!std::isfinite(adjustment))
         adjustment = 0;
-    return "[" + QBPDFTrimmedFloatBytes(adjustment) + "]TJ";
+    return "[" + qbpdf::trimmedFloatBytes(adjustment) + "]TJ";
 }
 
 void lengthenRange(QBPDFTextBlob &blob, qsizetype by)

@@ -129,7 +129,7 @@ void QBPDFTrailer::read()
     const QByteArrayView data(*m_data);
     qsizetype position = qsizetype(std::min<quint64>(m_xrefOffset, quint64(data.size())));
     try {
-        position = QBPDFSkipWhitespace(data, position);
+        position = qbpdf::skipWhitespace(data, position);
         if (position >= data.size())
             throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
         if (const auto header = QBPDFXrefScanner::objectHeaderAt(data, position)) {
@@ -183,7 +183,7 @@ void QBPDFTrailer::readTrailerDictionary(qsizetype keywordOffset)
 {
     const auto document = m_document.lock();
     const QByteArrayView data(*m_data);
-    const qsizetype start = QBPDFSkipWhitespace(data, std::min(keywordOffset + kTrailer.size(), data.size()));
+    const qsizetype start = qbpdf::skipWhitespace(data, std::min(keywordOffset + kTrailer.size(), data.size()));
     auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, 0, 0, m_data,
                                                                 QBPDFParseOptionContainerElement);
     if (!dictionary)

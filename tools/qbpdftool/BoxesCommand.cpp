@@ -12,7 +12,7 @@ QByteArray corners(const QRectF &box)
 {
     QByteArray text;
     for (const double value : {qbpdf::minX(box), qbpdf::minY(box), qbpdf::maxX(box), qbpdf::maxY(box)})
-        text += ' ' + QBPDFTrimmedFloatBytes(value);
+        text += ' ' + qbpdf::trimmedFloatBytes(value);
     return text;
 }
 
