@@ -32,13 +32,13 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
     updatePageIndexes();
 }
 
-std::shared_ptr<PlatformPDFDocument> QBPDFDocument::buildRenderingCopy(const PendingRenderingCopy &pending)
+std::shared_ptr<qbpdf::PlatformPDFDocument> QBPDFDocument::buildRenderingCopy(const PendingRenderingCopy &pending)
 {
     if (!pending.data) {
         QBPDFLog(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
         return nullptr;
     }
-    std::shared_ptr<PlatformPDFDocument> copy = PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
+    std::shared_ptr<qbpdf::PlatformPDFDocument> copy = qbpdf::PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
     if (!copy)
         QBPDFLog(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
     else if (pending.password && !copy->isEncrypted())
@@ -48,7 +48,7 @@ std::shared_ptr<PlatformPDFDocument> QBPDFDocument::buildRenderingCopy(const Pen
     return copy;
 }
 
-std::shared_ptr<PlatformPDFDocument> QBPDFDocument::currentRenderingCopy() const
+std::shared_ptr<qbpdf::PlatformPDFDocument> QBPDFDocument::currentRenderingCopy() const
 {
     if (m_pendingRenderingCopy) {
         m_documentRef = buildRenderingCopy(*m_pendingRenderingCopy);
@@ -57,19 +57,19 @@ std::shared_ptr<PlatformPDFDocument> QBPDFDocument::currentRenderingCopy() const
     return m_documentRef;
 }
 
-std::shared_ptr<PlatformPDFDocument> QBPDFDocument::renderingCopy() const
+std::shared_ptr<qbpdf::PlatformPDFDocument> QBPDFDocument::renderingCopy() const
 {
     std::lock_guard copyGuard(m_renderingCopyMutex);
     return currentRenderingCopy();
 }
 
-std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumber(quint32 number)
+std::shared_ptr<qbpdf::PlatformPDFPage> QBPDFDocument::CGPDFPageNumber(quint32 number)
 {
     const auto copy = renderingCopy();
     return copy ? copy->page(int(std::min<quint32>(number, INT_MAX))) : nullptr;
 }
 
-std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint32 number)
+std::shared_ptr<qbpdf::PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint32 number)
 {
     std::lock_guard guard(m_lock);
     bool rebuild = false;
@@ -81,7 +81,7 @@ std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint3
     }
     if (rebuild)
         updateCGDocument(m_lastPassword);
-    std::shared_ptr<PlatformPDFDocument> copy;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> copy;
     {
         std::lock_guard copyGuard(m_renderingCopyMutex);
         copy = currentRenderingCopy();
@@ -92,7 +92,7 @@ std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint3
     return copy ? copy->page(int(std::min<quint32>(number, INT_MAX))) : nullptr;
 }
 
-void QBPDFDocument::finishedDrawingPage(std::shared_ptr<PlatformPDFPage> &page)
+void QBPDFDocument::finishedDrawingPage(std::shared_ptr<qbpdf::PlatformPDFPage> &page)
 {
     page.reset();
 }

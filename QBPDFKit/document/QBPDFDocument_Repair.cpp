@@ -313,10 +313,10 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
 
 QByteArray QBPDFDocument::printPDFWithData(const QByteArray &data)
 {
-    const auto document = PlatformPDFDocument::fromData(data);
+    const auto document = qbpdf::PlatformPDFDocument::fromData(data);
     if (!document || document->pageCount() == 0)
         return {};
-    PlatformPDFContext context;
+    qbpdf::PlatformPDFContext context;
     for (int i = 1; i <= document->pageCount(); ++i) {
         const auto page = document->page(i);
         if (!page)

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace qbpdf {
+
 namespace {
 
 QList<float> componentsOf(const QColor &color)
@@ -61,3 +63,5 @@ QString NSStringFromStrokeAndNonStrokeCIColors(const std::optional<QColor> &stro
     }
     return QString::fromLatin1(text);
 }
+
+} // namespace qbpdf

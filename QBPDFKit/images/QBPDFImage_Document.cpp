@@ -136,7 +136,7 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
         }
     }
 
-    const QString color = m_isImageMask && m_gstate ? NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, m_gstate->nonstrokeColor())
+    const QString color = m_isImageMask && m_gstate ? qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, m_gstate->nonstrokeColor())
                                                     : QString();
     const QByteArray content = "q\r\t\t\t\t\t\t\t   " + matrixText(matrix) + " cm\r " + color.toUtf8() +
                                " \t\t\t\t\t\t\t   /FolvexImage Do\r\t\t\t\t\t\t\t   Q";
@@ -153,7 +153,7 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
 
 QImage QBPDFImage::debugQuickLookObject() const
 {
-    const auto rendered = PlatformPDFDocument::fromData(pdfData());
+    const auto rendered = qbpdf::PlatformPDFDocument::fromData(pdfData());
     const auto page = rendered ? rendered->page(1) : nullptr;
     return page ? page->image(72) : QImage();
 }

@@ -108,7 +108,7 @@ QRectF QBPDFPage::mediaBox()
 
 QRectF QBPDFPage::installDefaultMediaBox()
 {
-    const QRectF box(QPointF(0, 0), QBPDFDefaultPaperSize());
+    const QRectF box(QPointF(0, 0), qbpdf::defaultPaperSize());
     auto entries = m_pageDictionary ? m_pageDictionary->dictionaryValue() : QBPDFDictionaryMap();
     entries.insert(kMediaBox, QBPDFObjectArrayFromRect(box));
     setPageDictionary(QBPDFMakeDictionaryWithDocument(entries, pageDocument()));

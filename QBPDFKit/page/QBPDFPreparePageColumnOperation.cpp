@@ -162,12 +162,12 @@ void QBPDFPreparePageColumnOperation::drawPage(QBPDFPage &page, QPainter &painte
     if (!document)
         return;
     const quint32 number = page.pageIndex() + 1;
-    std::shared_ptr<PlatformPDFPage> rendered = document->CGPDFPageNumberForDrawing(number);
+    std::shared_ptr<qbpdf::PlatformPDFPage> rendered = document->CGPDFPageNumberForDrawing(number);
     const bool fromRenderingCopy = rendered != nullptr;
     if (!fromRenderingCopy) {
         // A document of the current bytes made for this drawing alone.
         if (const QBPDFSharedBytes bytes = document->dataRepresentation()) {
-            if (const auto temporary = PlatformPDFDocument::fromData(*bytes))
+            if (const auto temporary = qbpdf::PlatformPDFDocument::fromData(*bytes))
                 rendered = temporary->page(int(std::min<quint32>(number, INT_MAX)));
         }
     }

@@ -240,7 +240,7 @@ TEST(QBPDFPageColumnsTest, ACancelledOperationFinishesWithoutRegions)
 
 TEST(QBPDFPageColumnsTest, PageMarksAreDrawnWhereThePageShowsThem)
 {
-    if (!platformRendererOpen())
+    if (!qbpdf::platformRendererOpen())
         GTEST_SKIP() << "no platform renderer";
     // A black rectangle from (100, 500) to (300, 600) in user space. Upright it fills columns
     // 50 to 150 and rows 96 to 146 of the half-size image (rows go down); turned a quarter

@@ -20,10 +20,10 @@ class QBPDFXrefView;
 class QPainter;
 class QBPDFFont;
 class QBPDFPage;
-class PlatformPDFDocument;
-class PlatformPDFPage;
 namespace qbpdf {
 class DocumentDiagnostics;
+class PlatformPDFDocument;
+class PlatformPDFPage;
 }
 
 // Open options of QBPDFDocument::initWithData (boolean values; others are ignored).
@@ -281,17 +281,17 @@ public:
     // asked for), so opening a large file does not wait for it; its failures are logged then.
     void updateCGDocument(const std::optional<QString> &password);
     // Page `number` of the copy, without counting it.
-    std::shared_ptr<PlatformPDFPage> CGPDFPageNumber(quint32 number);
+    std::shared_ptr<qbpdf::PlatformPDFPage> CGPDFPageNumber(quint32 number);
     // Page `number` for drawing; the copy is rebuilt first when more than 100 other pages were
     // drawn since it was built. Hand it back with finishedDrawingPage.
-    std::shared_ptr<PlatformPDFPage> CGPDFPageNumberForDrawing(quint32 number);
-    void finishedDrawingPage(std::shared_ptr<PlatformPDFPage> &page);
+    std::shared_ptr<qbpdf::PlatformPDFPage> CGPDFPageNumberForDrawing(quint32 number);
+    void finishedDrawingPage(std::shared_ptr<qbpdf::PlatformPDFPage> &page);
     // Draws page `number` into the painter (one unit per point); false when nothing was drawn.
     bool CGPDFDrawPageNumber(quint32 number, QPainter &painter);
     bool hasCGPDFDocument() const;
     int CGPDFNumberOfPages() const;
     // The rendering copy itself (a snapshot: stays valid while held).
-    std::shared_ptr<PlatformPDFDocument> renderingCopy() const;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> renderingCopy() const;
     // The page numbers handed out for drawing since the copy was built.
     std::set<quint32> requestedCGPageIndexes() const;
 
@@ -381,12 +381,12 @@ private:
         QBPDFSharedBytes data;
         std::optional<QString> password;
     };
-    static std::shared_ptr<PlatformPDFDocument> buildRenderingCopy(const PendingRenderingCopy &pending);
+    static std::shared_ptr<qbpdf::PlatformPDFDocument> buildRenderingCopy(const PendingRenderingCopy &pending);
     // The copy, built first when one is pending; the caller holds m_renderingCopyMutex.
-    std::shared_ptr<PlatformPDFDocument> currentRenderingCopy() const;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> currentRenderingCopy() const;
     mutable std::mutex m_renderingCopyMutex;
     mutable std::optional<PendingRenderingCopy> m_pendingRenderingCopy;
-    mutable std::shared_ptr<PlatformPDFDocument> m_documentRef;
+    mutable std::shared_ptr<qbpdf::PlatformPDFDocument> m_documentRef;
     std::set<quint32> m_requestedCGPageIndexes;
     std::optional<QString> m_lastPassword;
 
