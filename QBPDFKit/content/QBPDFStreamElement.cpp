@@ -225,11 +225,11 @@ void QBPDFStreamElement::associate(const std::shared_ptr<qbpdf::Node> &node) con
         break;
     case Kind::showText:
         if (const auto &blob = std::get<TextShowing>(m_payload).blob)
-            blob->setNodeRef(QBPDFMakeShared<qbpdf::NodeRef>(node));
+            blob->setNodeRef(qbpdf::makeShared<qbpdf::NodeRef>(node));
         break;
     case Kind::image:
         if (const auto &image = std::get<std::shared_ptr<QBPDFImage>>(m_payload))
-            image->setNode(QBPDFMakeShared<qbpdf::NodeRef>(node));
+            image->setNode(qbpdf::makeShared<qbpdf::NodeRef>(node));
         break;
     default:
         break;

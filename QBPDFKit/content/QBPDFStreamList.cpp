@@ -48,7 +48,7 @@ QBPDFStreamList::~QBPDFStreamList()
 
 std::shared_ptr<qbpdf::Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element)
 {
-    auto node = QBPDFMakeShared<qbpdf::Node>(std::move(element), weak_from_this());
+    auto node = qbpdf::makeShared<qbpdf::Node>(std::move(element), weak_from_this());
     node->m_element.associate(node);
     return node;
 }

@@ -6,7 +6,7 @@
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
 {
-    return QBPDFMakeShared<QBPDFStreamStructure>(Private());
+    return qbpdf::makeShared<QBPDFStreamStructure>(Private());
 }
 
 std::shared_ptr<QBPDFStreamList> QBPDFStreamStructure::elements()
@@ -17,7 +17,7 @@ std::shared_ptr<QBPDFStreamList> QBPDFStreamStructure::elements()
 QBPDFStreamList &QBPDFStreamStructure::elementList()
 {
     if (!m_elements)
-        m_elements = QBPDFMakeShared<QBPDFStreamList>(shared_from_this());
+        m_elements = qbpdf::makeShared<QBPDFStreamList>(shared_from_this());
     return *m_elements;
 }
 

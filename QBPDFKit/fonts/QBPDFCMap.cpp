@@ -96,7 +96,7 @@ std::optional<QByteArray> predefinedText(const QString &name)
     const auto cached = predefinedTexts.constFind(name);
     if (cached != predefinedTexts.constEnd())
         return *cached;
-    QFile resource(QBPDFResourcePath(name, QString()));
+    QFile resource(qbpdf::resourcePath(name, QString()));
     if (!resource.open(QIODevice::ReadOnly))
         return std::nullopt;
     return *predefinedTexts.insert(name, resource.readAll());

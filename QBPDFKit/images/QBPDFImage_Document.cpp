@@ -130,7 +130,7 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
             const auto resources = QBPDFMakeDictionaryWithID(
                 {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}}, document,
                 document->objectCount(), 0);
-            resources->setFlags(image->resolvedObject()->flags() | QBPDFObjectFlagNoMark);
+            resources->setFlags(image->resolvedObject()->flags() | qbpdf::ObjectFlagNoMark);
             document->setObject(resources, resources->objectNumber(), 0);
             pageEntries.insert(QStringLiteral("Resources"), QBPDFMakeReference(resources));
         }

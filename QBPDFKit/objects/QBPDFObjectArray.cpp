@@ -66,7 +66,7 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<QBP
         if (elements.isEmpty() && element->objectType() == QBPDFObjectTypeName && element->stringValue() == u"Indexed")
             indexed = true;
         if (indexed)
-            element->setFlags(element->flags() | QBPDFObjectFlagIndexed);
+            element->setFlags(element->flags() | qbpdf::ObjectFlagIndexed);
         elements.append(element);
         const qsizetype start = qbpdf::skipWhitespaceAndComments(data, position);
         position = start + qsizetype(std::max<quint64>(element->rawLength(), 1));

@@ -162,7 +162,7 @@ void QBPDFObjectGraph::markSubobjects(const QBPDFObjectPtr &start, QBPDFDocMarks
         case QBPDFObjectTypeStream: {
             const QBPDFDictionaryMap entries = object->dictionaryValue();
             for (auto it = entries.begin(); it != entries.end(); ++it)
-                if (it.value() && !(it.value()->flags() & QBPDFObjectFlagNoMark) && unmarked(it.value()))
+                if (it.value() && !(it.value()->flags() & qbpdf::ObjectFlagNoMark) && unmarked(it.value()))
                     pending.append(it.value());
             break;
         }

@@ -84,7 +84,7 @@ void QBPDFObjectReference::forgetLocation() const
 
 QBPDFSharedBytes QBPDFObjectReference::objectDataLocked() const
 {
-    if (!(flags() & QBPDFObjectFlagFromObjectStream))
+    if (!(flags() & qbpdf::ObjectFlagFromObjectStream))
         if (const std::shared_ptr<QBPDFDocument> doc = document())
             if (QBPDFSharedBytes current = doc->dataRepresentation(); current && current != m_objectData && !doc->pastDecryption())
                 m_objectData = current;
@@ -116,7 +116,7 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
     QBPDFObjectLocker locker(m_lock);
     // Resolving further up this thread, waiting would deadlock with another thread, or the
     // target failed to parse before: the reference answers itself.
-    if (!locker || (flags() & QBPDFObjectFlagResolving))
+    if (!locker || (flags() & qbpdf::ObjectFlagResolving))
         return self();
     QBPDFObjectPtr target = linkTargetLocked();
     const std::shared_ptr<QBPDFDocument> doc = document();
@@ -148,7 +148,7 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
         if (target)
             return target;
         if (!hasLocationLocked()) {
-            if (entry->flags() & QBPDFObjectFlagResolving)
+            if (entry->flags() & qbpdf::ObjectFlagResolving)
                 return nullptr; // its target failed to parse; never parsed twice
             if (isInsideOwnTarget(doc)) {
                 forgetLocation();
@@ -169,15 +169,15 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
 
 QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<QBPDFDocument> &document) const
 {
-    replaceFlags(flags() | QBPDFObjectFlagResolving);
+    replaceFlags(flags() | qbpdf::ObjectFlagResolving);
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
     // An object kept in an object stream has no offset in the file.
-    const bool inFile = !(flags() & QBPDFObjectFlagFromObjectStream);
+    const bool inFile = !(flags() & qbpdf::ObjectFlagFromObjectStream);
     const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr,
                                    {objectNumber(), inFile ? std::optional(m_offset) : std::nullopt});
     // An object stream's decoded bytes live only as long as its placeholders: containers read
     // from them parse at once instead of holding on to bytes that go away.
-    if (flags() & QBPDFObjectFlagFromObjectStream)
+    if (flags() & qbpdf::ObjectFlagFromObjectStream)
         options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement;
     if (parentContainer())
         options |= QBPDFParseOptionContainerElement;
@@ -189,7 +189,7 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<QBP
     }
     if (!parsed)
         return nullptr; // the resolving flag stays: the reference is marked as failed
-    const quint8 combined = quint8((flags() | parsed->flags()) & ~QBPDFObjectFlagResolving);
+    const quint8 combined = quint8((flags() | parsed->flags()) & ~qbpdf::ObjectFlagResolving);
     replaceFlags(combined);
     if (auto *object = dynamic_cast<QBPDFObject *>(parsed.get())) {
         object->bindIdentity(document, objectNumber(), generation());

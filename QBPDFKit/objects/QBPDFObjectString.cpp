@@ -181,8 +181,8 @@ std::optional<KeyOwner> keyOwner(const QBPDFObjectString &string)
 bool readFromObjectStream(const QBPDFObjectString &string)
 {
     const auto outermost = string.container();
-    return (string.flags() & QBPDFObjectFlagFromObjectStream)
-        || (outermost && (outermost->flags() & QBPDFObjectFlagFromObjectStream));
+    return (string.flags() & qbpdf::ObjectFlagFromObjectStream)
+        || (outermost && (outermost->flags() & qbpdf::ObjectFlagFromObjectStream));
 }
 
 QString decodeUTF16(QByteArrayView bytes, bool bigEndian)
@@ -242,7 +242,7 @@ std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringAtOffset(quint64 off
 std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringWithText(const QString &text,
                                                                      const std::shared_ptr<QBPDFDocument> &document)
 {
-    if (std::optional<QByteArray> single = QBPDFEncodePDFDocEncoding(text))
+    if (std::optional<QByteArray> single = qbpdf::encodePDFDocEncoding(text))
         return std::make_shared<QBPDFObjectString>(*single, true, document);
     QByteArray bytes("\xFE\xFF", 2);
     bytes.reserve(2 + text.size() * 2);
@@ -319,7 +319,7 @@ QString QBPDFObjectString::stringValue() const
     case Encoding::SingleByte:
         break;
     }
-    return QBPDFDecodePDFDocEncoding(m_bytes);
+    return qbpdf::decodePDFDocEncoding(m_bytes);
 }
 
 QByteArray QBPDFObjectString::directObject() const
@@ -368,8 +368,8 @@ void QBPDFObjectString::copyStringInto(QBPDFObjectString &copy) const
     // An undecrypted copy loses the container that says it came from an object stream.
     if (!m_decrypted)
         if (const std::shared_ptr<QBPDFObject> outermost = container();
-            outermost && (outermost->flags() & QBPDFObjectFlagFromObjectStream))
-            copy.setFlags(copy.flags() | QBPDFObjectFlagFromObjectStream);
+            outermost && (outermost->flags() & qbpdf::ObjectFlagFromObjectStream))
+            copy.setFlags(copy.flags() | qbpdf::ObjectFlagFromObjectStream);
 }
 
 QBPDFObjectPtr QBPDFObjectString::copy() const

@@ -53,12 +53,12 @@ QByteArray aesCBC(bool encrypt, QByteArrayView key, QByteArrayView vector, QByte
 
 } // namespace
 
-QByteArray QBPDFMD5(QByteArrayView data) { return digest(EVP_md5(), data); }
-QByteArray QBPDFSHA256(QByteArrayView data) { return digest(EVP_sha256(), data); }
-QByteArray QBPDFSHA384(QByteArrayView data) { return digest(EVP_sha384(), data); }
-QByteArray QBPDFSHA512(QByteArrayView data) { return digest(EVP_sha512(), data); }
+QByteArray qbpdf::md5(QByteArrayView data) { return digest(EVP_md5(), data); }
+QByteArray qbpdf::sha256(QByteArrayView data) { return digest(EVP_sha256(), data); }
+QByteArray qbpdf::sha384(QByteArrayView data) { return digest(EVP_sha384(), data); }
+QByteArray qbpdf::sha512(QByteArrayView data) { return digest(EVP_sha512(), data); }
 
-QByteArray QBPDFRC4(QByteArrayView key, QByteArrayView data)
+QByteArray qbpdf::rc4(QByteArrayView key, QByteArrayView data)
 {
     if (key.isEmpty())
         return data.toByteArray();
@@ -82,17 +82,17 @@ QByteArray QBPDFRC4(QByteArrayView key, QByteArrayView data)
     return out;
 }
 
-QByteArray QBPDFAESEncryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
+QByteArray qbpdf::aesEncryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
 {
     return aesCBC(true, key, initializationVector, data);
 }
 
-QByteArray QBPDFAESDecryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
+QByteArray qbpdf::aesDecryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
 {
     return aesCBC(false, key, initializationVector, data);
 }
 
-QByteArray QBPDFRandomBytes(qsizetype count)
+QByteArray qbpdf::randomBytes(qsizetype count)
 {
     QByteArray out(count, Qt::Uninitialized);
     if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), int(count)) != 1)
@@ -102,5 +102,5 @@ QByteArray QBPDFRandomBytes(qsizetype count)
 
 QByteArray QBPDFAESInitializationVector()
 {
-    return QBPDFRandomBytes(16);
+    return qbpdf::randomBytes(16);
 }

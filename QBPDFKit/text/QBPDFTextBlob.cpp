@@ -51,7 +51,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, doubl
                                                          std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
                                                          QString string, QByteArrayView content)
 {
-    return QBPDFMakeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, std::move(string),
+    return qbpdf::makeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, std::move(string),
                                           content);
 }
 

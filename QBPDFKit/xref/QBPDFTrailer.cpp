@@ -421,7 +421,7 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
         if (!placedHere || document->referenceWithNumber(objectNumber, 0))
             continue;
         auto placeholder = QBPDFObjectReference::referenceAtOffset(quint64(first) + offset, document, objectNumber, 0, decoded);
-        placeholder->setFlags(placeholder->flags() | QBPDFObjectFlagFromObjectStream);
+        placeholder->setFlags(placeholder->flags() | qbpdf::ObjectFlagFromObjectStream);
         document->setObject(placeholder, objectNumber, 0);
     }
 }
