@@ -86,7 +86,7 @@ QByteArray comparableBytes(const QByteArray &bytes)
                 ++i;
             const QByteArrayView token(bytes.constData() + start, i - start);
             if (c != '/' && isNumber(token))
-                kept += '#' + QBPDFTrimmedFloatBytes(QBPDFObjectStrToFloat(token));
+                kept += '#' + qbpdf::trimmedFloatBytes(QBPDFObjectStrToFloat(token));
             else
                 kept += token;
         }

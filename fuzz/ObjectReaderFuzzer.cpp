@@ -60,14 +60,14 @@ void readCrossReferenceChain(const QBPDFSharedBytes &data)
     try {
         if (!document->workTrailer())
             return;
-    } catch (const QBPDFNamedException &) {
+    } catch (const qbpdf::NamedException &) {
         return;
     }
     const QList<QBPDFXrefView::Entry> entries = document->crossReferenceView().sortedEntries();
     for (const QBPDFXrefView::Entry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
         try {
             exercise(document->objectWithNumber(entry.number, entry.generation, true), 0);
-        } catch (const QBPDFNamedException &) {
+        } catch (const qbpdf::NamedException &) {
         }
     }
     for (auto section = document->trailer(); section; section = section->previous())
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     registerObjects(document, data);
     try {
         exercise(document->objectAtOffset(offset, data, options, 0, 0), 0);
-    } catch (const QBPDFNamedException &) {
+    } catch (const qbpdf::NamedException &) {
     }
     for (const QBPDFObjectPtr &object : document->allObjectsSorted(true, true))
         exercise(object, 0);

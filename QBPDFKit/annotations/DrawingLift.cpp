@@ -114,7 +114,7 @@ std::optional<DrawingLift> DrawingLift::liftFirstPage(const std::shared_ptr<QBPD
     const QByteArray lifted = lifter.lift(pageContent(page));
 
     DrawingLift lift;
-    lift.content = "q 1 0 0 1 " + QBPDFTrimmedFloatBytes(location.x()) + ' ' + QBPDFTrimmedFloatBytes(location.y()) + " cm "
+    lift.content = "q 1 0 0 1 " + qbpdf::trimmedFloatBytes(location.x()) + ' ' + qbpdf::trimmedFloatBytes(location.y()) + " cm "
                    + withoutFinalWhitespace(lifted).toByteArray() + " Q";
     QHash<QByteArray, QByteArray> originalNames;
     for (auto it = renames.cbegin(); it != renames.cend(); ++it)
@@ -130,7 +130,7 @@ std::optional<DrawingLift> DrawingLift::liftFirstPage(const std::shared_ptr<QBPD
             QBPDFArrayList copies;
             try {
                 copies = value ? QBPDFObjectGraph::duplicateSubtreeFor(value, duplicates) : QBPDFArrayList();
-            } catch (const QBPDFNamedException &) {
+            } catch (const qbpdf::NamedException &) {
                 continue; // a resource that loops through itself is left out
             }
             if (copies.isEmpty())

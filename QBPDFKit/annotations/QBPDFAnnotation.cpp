@@ -180,7 +180,7 @@ QTransform QBPDFAnnotation::matrix() const
 {
     const auto stream = normalAppearanceStream();
     const auto values = stream ? stream->arrayFor(u"Matrix"_s) : nullptr;
-    return CGAffineTransformFromQBPDFObjectArray(values);
+    return qbpdf::CGAffineTransformFromQBPDFObjectArray(values);
 }
 
 QString QBPDFAnnotation::annotationTypeName() const
@@ -414,7 +414,7 @@ QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
 
 QByteArray QBPDFAnnotation::buildAppearancePDF(const std::shared_ptr<QBPDFObjectStream> &stream) const
 {
-    const QRectF box = CGRectFromPDFArray(stream->object(u"BBox"_s));
+    const QRectF box = qbpdf::CGRectFromPDFArray(stream->object(u"BBox"_s));
     if (box.width() == 0 && box.height() == 0)
         return QByteArray();
     const QByteArray content = stream->decodedData()->data();
@@ -439,7 +439,7 @@ QByteArray QBPDFAnnotation::buildAppearancePDF(const std::shared_ptr<QBPDFObject
         }
         pageDictionary->setDictionaryValue(entries);
         return blank->changedDocData();
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(u"appearance PDF could not be made: %1"_s.arg(exception.reason()));
         return QByteArray();
     }

@@ -61,7 +61,7 @@ bool decodeInto(const unsigned char *bytes, unsigned long size, QByteArray *outp
 }
 }
 
-std::optional<QByteArray> QBPDFDCTDecode(QByteArrayView input)
+std::optional<QByteArray> qbpdf::dctDecode(QByteArrayView input)
 {
     QByteArray output;
     bool decoded = false;

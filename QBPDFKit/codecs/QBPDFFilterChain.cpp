@@ -21,11 +21,11 @@ Filter filterNamed(const QByteArray &name)
     return Filter::Unsupported;
 }
 
-std::optional<QByteArray> apply(const QBPDFFilterStep &step, QByteArrayView input, QBPDFInflationLimit limit)
+std::optional<QByteArray> apply(const QBPDFFilterStep &step, QByteArrayView input, qbpdf::InflationLimit limit)
 {
     switch (filterNamed(step.name)) {
     case Filter::Flate: {
-        std::optional<QByteArray> inflated = QBPDFFlateDecode(input, limit);
+        std::optional<QByteArray> inflated = qbpdf::flateDecode(input, limit);
         if (inflated)
             QBPDFPredictor::undo(*inflated, step.parameters);
         return inflated;
@@ -33,7 +33,7 @@ std::optional<QByteArray> apply(const QBPDFFilterStep &step, QByteArrayView inpu
     case Filter::ASCII85:
         return QBPDFStreamDecode85(input);
     case Filter::DCT:
-        return QBPDFDCTDecode(input);
+        return qbpdf::dctDecode(input);
     case Filter::Unsupported:
         break;
     }
@@ -57,7 +57,7 @@ bool QBPDFFilterChain::canDecode(std::span<const QBPDFFilterStep> steps)
     return true;
 }
 
-QByteArray QBPDFFilterChain::decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, QBPDFInflationLimit limit)
+QByteArray QBPDFFilterChain::decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, qbpdf::InflationLimit limit)
 {
     if (steps.empty())
         return raw.toByteArray();

@@ -26,5 +26,5 @@ public:
     static const QByteArrayList &supportedFilters();
     static bool canDecode(std::span<const QBPDFFilterStep> steps);
 
-    static QByteArray decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, QBPDFInflationLimit limit);
+    static QByteArray decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, qbpdf::InflationLimit limit);
 };

@@ -85,7 +85,7 @@ Outcome inflateInto(QByteArrayView input, qsizetype cap, QByteArray &output)
 }
 }
 
-std::optional<QByteArray> QBPDFFlateDecode(QByteArrayView input, QBPDFInflationLimit limit)
+std::optional<QByteArray> qbpdf::flateDecode(QByteArrayView input, qbpdf::InflationLimit limit)
 {
     const unsigned factor = unsigned(limit);
     const qsizetype cap = input.size() > std::numeric_limits<qsizetype>::max() / (factor + 1)

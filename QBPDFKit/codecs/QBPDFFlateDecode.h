@@ -4,9 +4,11 @@
 #include <QByteArrayView>
 #include <optional>
 
+namespace qbpdf {
+
 // How many times its compressed length a Flate stream may grow. Object streams pack many
 // small objects and compress better, so they are allowed more.
-enum class QBPDFInflationLimit : unsigned {
+enum class InflationLimit : unsigned {
     Normal = 250,
     ObjectStream = 750,
 };
@@ -15,4 +17,6 @@ enum class QBPDFInflationLimit : unsigned {
 // Output beyond the limit times the input length logs "Bailing on inflation at N times
 // compressed length" and fails; every failure also logs "FlateDecode: decoding error.".
 // Thread-safe; never throws.
-std::optional<QByteArray> QBPDFFlateDecode(QByteArrayView input, QBPDFInflationLimit limit);
+std::optional<QByteArray> flateDecode(QByteArrayView input, InflationLimit limit);
+
+} // namespace qbpdf

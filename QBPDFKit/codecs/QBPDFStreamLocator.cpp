@@ -52,7 +52,7 @@ QBPDFByteRange QBPDFStreamLocator::locate(QByteArrayView data, qsizetype keyword
     } else {
         QBPDFLog(QStringLiteral("Invalid stream length: %1").arg(length));
     }
-    if (QBPDFHasKeywordAt(data, expected, kEndstream))
+    if (qbpdf::hasKeywordAt(data, expected, kEndstream))
         return range;
     QBPDFLog(QStringLiteral("endstream expected but not found"));
     if (available >= 2) {

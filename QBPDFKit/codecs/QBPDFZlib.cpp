@@ -57,7 +57,7 @@ int QBPDFInflate(std::span<char> destination, qsizetype &destinationLength, QByt
     return Z_OK;
 }
 
-QByteArray QBPDFDeflateData(QByteArrayView plain)
+QByteArray qbpdf::deflateData(QByteArrayView plain)
 {
     if (!fitsZlib(plain.size()))
         return {};

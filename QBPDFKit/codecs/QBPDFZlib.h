@@ -17,6 +17,10 @@ int QBPDFDeflate(std::span<char> destination, qsizetype &destinationLength, QByt
 // decoded so far. A destination that is too small gives Z_BUF_ERROR.
 int QBPDFInflate(std::span<char> destination, qsizetype &destinationLength, QByteArrayView source);
 
+namespace qbpdf {
+
 // The zlib stream of `plain` at the default level, as stored in a stream built by deflating.
 // Never throws; an allocation failure of zlib gives empty data.
-QByteArray QBPDFDeflateData(QByteArrayView plain);
+QByteArray deflateData(QByteArrayView plain);
+
+} // namespace qbpdf

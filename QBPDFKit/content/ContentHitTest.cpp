@@ -16,7 +16,7 @@ using Kind = QBPDFStreamElement::Kind;
 namespace {
 
 // 0 for the top structure's list; each container adds one.
-int nestingDepth(const std::shared_ptr<Node> &node)
+int nestingDepth(const std::shared_ptr<qbpdf::Node> &node)
 {
     int depth = 0;
     for (auto holder = node->holder(); holder; holder = holder->holder())
@@ -31,13 +31,13 @@ bool isUnblankedImage(const QBPDFStreamElement &element)
 
 } // namespace
 
-QList<std::shared_ptr<Node>> ContentHitTest::groupAt(QBPDFStreamStructure &structure, QPointF point)
+QList<std::shared_ptr<qbpdf::Node>> ContentHitTest::groupAt(QBPDFStreamStructure &structure, QPointF point)
 {
-    QList<QList<std::shared_ptr<Node>>> candidates;
-    const auto consider = [&](const Node &node) {
+    QList<QList<std::shared_ptr<qbpdf::Node>>> candidates;
+    const auto consider = [&](const qbpdf::Node &node) {
         if (!mayContain(node, point))
             return;
-        const auto group = groupStartingAt(std::const_pointer_cast<Node>(node.shared_from_this()));
+        const auto group = groupStartingAt(std::const_pointer_cast<qbpdf::Node>(node.shared_from_this()));
         if (!group.isEmpty() && groupContains(group, point))
             candidates.append(group);
     };
@@ -46,14 +46,14 @@ QList<std::shared_ptr<Node>> ContentHitTest::groupAt(QBPDFStreamStructure &struc
     // The tree does not change during the walk, so it follows plain pointers.
     struct Frame
     {
-        const Node *container;
-        const Node *cursor;
+        const qbpdf::Node *container;
+        const qbpdf::Node *cursor;
     };
     std::vector<Frame> frames{{nullptr, structure.elements()->head().get()}};
     while (!frames.empty()) {
-        const Node *node = frames.back().cursor;
+        const qbpdf::Node *node = frames.back().cursor;
         if (!node) {
-            if (const Node *container = frames.back().container)
+            if (const qbpdf::Node *container = frames.back().container)
                 consider(*container);
             frames.pop_back();
             continue;
@@ -66,7 +66,7 @@ QList<std::shared_ptr<Node>> ContentHitTest::groupAt(QBPDFStreamStructure &struc
             consider(*node);
     }
 
-    QList<std::shared_ptr<Node>> chosen;
+    QList<std::shared_ptr<qbpdf::Node>> chosen;
     double chosenArea = 0;
     for (const auto &candidate : std::as_const(candidates)) {
         if (!isOffered(candidate))
@@ -81,7 +81,7 @@ QList<std::shared_ptr<Node>> ContentHitTest::groupAt(QBPDFStreamStructure &struc
     return chosen;
 }
 
-bool ContentHitTest::mayContain(const Node &start, QPointF point)
+bool ContentHitTest::mayContain(const qbpdf::Node &start, QPointF point)
 {
     // Most nodes start no group, and most groups miss the point: both are told without
     // building the group.
@@ -90,8 +90,8 @@ bool ContentHitTest::mayContain(const Node &start, QPointF point)
         return true;
     if (kind != Kind::pushGS && kind != Kind::beginText)
         return false;
-    const Node *previous = &start;
-    for (const Node *current = start.nextNode(); current; current = current->nextNode()) {
+    const qbpdf::Node *previous = &start;
+    for (const qbpdf::Node *current = start.nextNode(); current; current = current->nextNode()) {
         if (current->element().contains(point))
             return true;
         const Kind before = previous->element().kind();
@@ -104,14 +104,14 @@ bool ContentHitTest::mayContain(const Node &start, QPointF point)
     return false;
 }
 
-QList<std::shared_ptr<Node>> ContentHitTest::groupStartingAt(const std::shared_ptr<Node> &start)
+QList<std::shared_ptr<qbpdf::Node>> ContentHitTest::groupStartingAt(const std::shared_ptr<qbpdf::Node> &start)
 {
     const QBPDFStreamElement &element = start->element();
     if (element.kind() == Kind::doX || isUnblankedImage(element))
         return {start};
     if (element.kind() != Kind::pushGS && element.kind() != Kind::beginText)
         return {};
-    QList<std::shared_ptr<Node>> group{start};
+    QList<std::shared_ptr<qbpdf::Node>> group{start};
     auto previous = start;
     for (auto current = start->next(); current; current = current->next()) {
         group.append(current);
@@ -126,7 +126,7 @@ QList<std::shared_ptr<Node>> ContentHitTest::groupStartingAt(const std::shared_p
     return group;
 }
 
-bool ContentHitTest::groupContains(const QList<std::shared_ptr<Node>> &group, QPointF point)
+bool ContentHitTest::groupContains(const QList<std::shared_ptr<qbpdf::Node>> &group, QPointF point)
 {
     for (const auto &node : group) {
         const QBPDFStreamElement &element = node->element();
@@ -137,7 +137,7 @@ bool ContentHitTest::groupContains(const QList<std::shared_ptr<Node>> &group, QP
     return false;
 }
 
-bool ContentHitTest::isOffered(const QList<std::shared_ptr<Node>> &group)
+bool ContentHitTest::isOffered(const QList<std::shared_ptr<qbpdf::Node>> &group)
 {
     if (group.isEmpty())
         return false;
@@ -153,12 +153,12 @@ bool ContentHitTest::isOffered(const QList<std::shared_ptr<Node>> &group)
     return true;
 }
 
-bool ContentHitTest::holdsOnlyPathsOrOnlyText(const std::shared_ptr<Node> &structureNode)
+bool ContentHitTest::holdsOnlyPathsOrOnlyText(const std::shared_ptr<qbpdf::Node> &structureNode)
 {
     bool textLast = false;
     bool pathLast = false;
     bool decided = false;
-    structureNode->element().childStructure()->forEachRecursiveNode([&](const std::shared_ptr<Node> &node) {
+    structureNode->element().childStructure()->forEachRecursiveNode([&](const std::shared_ptr<qbpdf::Node> &node) {
         switch (node->element().kind()) {
         case Kind::path:
             if (textLast)
@@ -184,7 +184,7 @@ bool ContentHitTest::holdsOnlyPathsOrOnlyText(const std::shared_ptr<Node> &struc
     return !decided && (textLast || pathLast);
 }
 
-double ContentHitTest::groupArea(const QList<std::shared_ptr<Node>> &group)
+double ContentHitTest::groupArea(const QList<std::shared_ptr<qbpdf::Node>> &group)
 {
     double area = 0;
     for (const auto &node : group) {

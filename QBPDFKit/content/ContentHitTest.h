@@ -4,7 +4,9 @@
 #include <QPointF>
 #include <memory>
 
+namespace qbpdf {
 class Node;
+}
 class QBPDFStreamStructure;
 
 namespace qbpdf {
@@ -18,16 +20,16 @@ class ContentHitTest
 {
 public:
     // The chosen group's nodes in order; empty when nothing selectable lies under the point.
-    static QList<std::shared_ptr<Node>> groupAt(QBPDFStreamStructure &structure, QPointF point);
+    static QList<std::shared_ptr<qbpdf::Node>> groupAt(QBPDFStreamStructure &structure, QPointF point);
 
 private:
     // False when the node starts no group or its group certainly misses the point.
-    static bool mayContain(const Node &start, QPointF point);
-    static QList<std::shared_ptr<Node>> groupStartingAt(const std::shared_ptr<Node> &start);
-    static bool groupContains(const QList<std::shared_ptr<Node>> &group, QPointF point);
-    static bool isOffered(const QList<std::shared_ptr<Node>> &group);
-    static bool holdsOnlyPathsOrOnlyText(const std::shared_ptr<Node> &structureNode);
-    static double groupArea(const QList<std::shared_ptr<Node>> &group);
+    static bool mayContain(const qbpdf::Node &start, QPointF point);
+    static QList<std::shared_ptr<qbpdf::Node>> groupStartingAt(const std::shared_ptr<qbpdf::Node> &start);
+    static bool groupContains(const QList<std::shared_ptr<qbpdf::Node>> &group, QPointF point);
+    static bool isOffered(const QList<std::shared_ptr<qbpdf::Node>> &group);
+    static bool holdsOnlyPathsOrOnlyText(const std::shared_ptr<qbpdf::Node> &structureNode);
+    static double groupArea(const QList<std::shared_ptr<qbpdf::Node>> &group);
 };
 
 } // namespace qbpdf

@@ -60,9 +60,9 @@ double boxArea(const QRectF &rect)
 
 } // namespace
 
-Interactable::Interactable(QList<std::shared_ptr<Node>> nodes) : m_nodes(std::move(nodes)) {}
+Interactable::Interactable(QList<std::shared_ptr<qbpdf::Node>> nodes) : m_nodes(std::move(nodes)) {}
 
-std::shared_ptr<Interactable> Interactable::including(const std::shared_ptr<Node> &node)
+std::shared_ptr<Interactable> Interactable::including(const std::shared_ptr<qbpdf::Node> &node)
 {
     return std::make_shared<Interactable>(node->expandedNodesForInteractable());
 }
@@ -87,9 +87,9 @@ double Interactable::area() const
     return boxArea(bounds());
 }
 
-std::shared_ptr<Node> Interactable::smallestNode() const
+std::shared_ptr<qbpdf::Node> Interactable::smallestNode() const
 {
-    std::shared_ptr<Node> smallest;
+    std::shared_ptr<qbpdf::Node> smallest;
     double smallestArea = 0;
     for (const auto &node : m_nodes) {
         const auto rect = node->bounds();
@@ -109,7 +109,7 @@ std::optional<QRectF> Interactable::smallestNodeBounds() const
     return node ? node->bounds() : std::nullopt;
 }
 
-void Interactable::add(const std::shared_ptr<Node> &node)
+void Interactable::add(const std::shared_ptr<qbpdf::Node> &node)
 {
     m_nodes.append(node);
 }
@@ -136,7 +136,7 @@ bool Interactable::wrapInGraphicsState()
         if (node->list() != list)
             return false;
     }
-    QList<std::shared_ptr<Node>> moved;
+    QList<std::shared_ptr<qbpdf::Node>> moved;
     for (const auto &node : std::as_const(m_nodes)) {
         QBPDFStreamStructure::remove(node);
         moved.append(block->elements()->append(QBPDFStreamElement(node->element())));
@@ -149,7 +149,7 @@ bool Interactable::wrapInGraphicsState()
     return true;
 }
 
-std::shared_ptr<Node> Interactable::carrierIn(QBPDFStreamStructure &structure, bool text) const
+std::shared_ptr<qbpdf::Node> Interactable::carrierIn(QBPDFStreamStructure &structure, bool text) const
 {
     // Only a carrier ahead of everything that draws or clips moves all of the group with it.
     for (const auto &node : structure.elements()->nodes()) {
@@ -186,7 +186,7 @@ bool Interactable::apply(const QTransform &pageTransform)
         return false;
     const bool text = m_nodes.first()->element().kind() == Kind::beginText;
     auto carrier = carrierIn(*structure, text);
-    std::shared_ptr<Node> inserted;
+    std::shared_ptr<qbpdf::Node> inserted;
     if (!carrier) {
         const auto identity = text ? QBPDFStreamElement::textMatrix({}) : QBPDFStreamElement::cm({});
         const auto nodes = structure->insert({identity}, nullptr, structure->elements());
@@ -206,7 +206,7 @@ bool Interactable::apply(const QTransform &pageTransform)
     else
         carrier->setMatrix(carrier->matrix() * inContent);
 
-    structure->forEachRecursiveNode([&pageTransform](const std::shared_ptr<Node> &node) {
+    structure->forEachRecursiveNode([&pageTransform](const std::shared_ptr<qbpdf::Node> &node) {
         if (auto *payload = transformable(node->element())) {
             payload->applyTransform(pageTransform);
             if (const auto list = node->list(); list && list->streamStructure())
@@ -222,7 +222,7 @@ void Interactable::transformTextMatrixes(QBPDFStreamStructure &structure, const 
                                          const QTransform &applying)
 {
     const QTransform inContent = conjugated(applying, preceding);
-    qbpdf::walkEntering(structure.elements()->head(), [&inContent](const std::shared_ptr<Node> &node) {
+    qbpdf::walkEntering(structure.elements()->head(), [&inContent](const std::shared_ptr<qbpdf::Node> &node) {
         if (node->element().kind() == Kind::textMatrix)
             node->setMatrix(node->matrix() * inContent);
         const bool marked = node->element().kind() == Kind::markedSequence;
@@ -279,7 +279,7 @@ void Interactable::remove()
     m_undoManager.endUndoGrouping();
 }
 
-void Interactable::restore(const std::shared_ptr<Node> &node)
+void Interactable::restore(const std::shared_ptr<qbpdf::Node> &node)
 {
     const auto list = node->list();
     if (!list)

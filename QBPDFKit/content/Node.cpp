@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace qbpdf {
+
 Node::Node(QBPDFStreamElement &&element, std::weak_ptr<QBPDFStreamList> list)
     : m_element(std::move(element)), m_list(std::move(list))
 {
@@ -88,3 +90,5 @@ bool Node::visitSubtree(const std::function<bool(const std::shared_ptr<Node> &)>
     }
     return true;
 }
+
+} // namespace qbpdf

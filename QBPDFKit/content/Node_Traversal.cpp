@@ -7,16 +7,16 @@
 
 using Kind = QBPDFStreamElement::Kind;
 
-std::optional<QRectF> Node::bounds() const
+std::optional<QRectF> qbpdf::Node::bounds() const
 {
     if (const auto child = m_element.childStructure())
         return child->bounds();
     return qbpdf::drawnRect(m_element);
 }
 
-QList<std::shared_ptr<Node>> Node::expandedNodesForInteractable() const
+QList<std::shared_ptr<qbpdf::Node>> qbpdf::Node::expandedNodesForInteractable() const
 {
-    const auto self = std::const_pointer_cast<Node>(shared_from_this());
+    const auto self = std::const_pointer_cast<qbpdf::Node>(shared_from_this());
     if (const auto child = m_element.childStructure())
         return child->recursivelyExpand()->nodesForInteractable();
     if (m_element.kind() != Kind::image)

@@ -161,7 +161,7 @@ void QBPDFContentParser::applyFormMatrix()
     if (!matrix)
         return;
     QBPDFGraphicsState &gstate = m_sink.graphicsState();
-    gstate.setCTM(CGAffineTransformFromQBPDFObjectArray(matrix->resolvedObject()) * gstate.CTM());
+    gstate.setCTM(qbpdf::CGAffineTransformFromQBPDFObjectArray(matrix->resolvedObject()) * gstate.CTM());
 }
 
 void QBPDFContentParser::run()
@@ -264,7 +264,7 @@ void QBPDFContentParser::endDataAt(qsizetype position)
 
 void QBPDFContentParser::markDataAfter(qsizetype position)
 {
-    m_dataMark = QBPDFSkipWhitespace(m_bytes, position);
+    m_dataMark = qbpdf::skipWhitespace(m_bytes, position);
     m_structure->markDataStartAt(m_dataMark);
 }
 
@@ -728,7 +728,7 @@ bool QBPDFContentParser::paintPath(const Token &token, bool clip)
         return false;
     if (clip)
         m_path.closeSubpath();
-    const qsizetype start = QBPDFSkipWhitespaceAndComments(m_bytes.first(token.start), std::max(m_pathStart, m_dataMark));
+    const qsizetype start = qbpdf::skipWhitespaceAndComments(m_bytes.first(token.start), std::max(m_pathStart, m_dataMark));
     const QByteArrayView bytes = m_bytes.sliced(start, token.end() - start);
     const auto contentPath = clip ? QBPDFContentPath::clipPath(m_path, bytes) : QBPDFContentPath::paintedPath(m_path, bytes);
     endPath();

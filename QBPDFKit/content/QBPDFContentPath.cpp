@@ -30,14 +30,14 @@ QBPDFContentPath::~QBPDFContentPath()
 
 std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QBPDFPathRecording &recording, QByteArrayView data)
 {
-    auto contentPath = QBPDFMakeShared<QBPDFContentPath>(recording, data);
+    auto contentPath = qbpdf::makeShared<QBPDFContentPath>(recording, data);
     contentPath->m_strokePending = true;
     return contentPath;
 }
 
 std::shared_ptr<QBPDFContentPath> QBPDFContentPath::clipPath(const QBPDFPathRecording &recording, QByteArrayView data)
 {
-    return QBPDFMakeShared<QBPDFContentPath>(recording, data);
+    return qbpdf::makeShared<QBPDFContentPath>(recording, data);
 }
 
 const QPainterPath &QBPDFContentPath::path() const

@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 
+namespace qbpdf {
 class Node;
+}
 class QBPDFParseArena;
 
 // One painted or clipping path of page content: its page-space geometry (the stroked outline
@@ -33,8 +35,8 @@ public:
     void setPath(const QPainterPath &path);
     QByteArrayView data() const { return m_data.view(); }
     // The node whose path or clipPath element holds this object (weak).
-    std::shared_ptr<Node> node() const { return m_node.lock(); }
-    void setNode(const std::shared_ptr<Node> &node) { m_node = node; }
+    std::shared_ptr<qbpdf::Node> node() const { return m_node.lock(); }
+    void setNode(const std::shared_ptr<qbpdf::Node> &node) { m_node = node; }
 
     void applyTransform(const QTransform &transform) override;
 
@@ -48,6 +50,6 @@ private:
     QBPDFParseArena *m_arena = nullptr;
     // m_path is still the centre line of a painted path.
     mutable bool m_strokePending = false;
-    std::weak_ptr<Node> m_node;
+    std::weak_ptr<qbpdf::Node> m_node;
     const QBPDFArenaBytes m_data;
 };

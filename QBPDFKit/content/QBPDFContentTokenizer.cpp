@@ -195,7 +195,7 @@ void QBPDFContentTokenizer::skipInlineImage(int retryCount)
             return;
         const QByteArrayView valueText = m_content.sliced(value->start, value->length);
         qsizetype consumed = 0;
-        const qint64 number = QBPDFReadSignedDecimal(valueText, &consumed);
+        const qint64 number = qbpdf::readSignedDecimal(valueText, &consumed);
         if (text == "/W" || text == "/Width")
             shape.width = number;
         else if (text == "/H" || text == "/Height")
@@ -218,7 +218,7 @@ void QBPDFContentTokenizer::skipInlineImage(int retryCount)
     };
     // Data of the stated size followed by "EI" is taken as it is.
     if (const auto length = shape.dataLength(); length && dataStart + *length <= m_content.size()) {
-        const qsizetype after = QBPDFSkipWhitespace(m_content, dataStart + *length);
+        const qsizetype after = qbpdf::skipWhitespace(m_content, dataStart + *length);
         if (endsImage(after)) {
             setPosition(after + 2);
             return;

@@ -220,7 +220,7 @@ QBPDFStreamStructure *QBPDFStreamElement::childStructureIf() const
     return childSlot().get();
 }
 
-void QBPDFStreamElement::associate(const std::shared_ptr<Node> &node) const
+void QBPDFStreamElement::associate(const std::shared_ptr<qbpdf::Node> &node) const
 {
     switch (m_kind) {
     case Kind::substream:
@@ -236,11 +236,11 @@ void QBPDFStreamElement::associate(const std::shared_ptr<Node> &node) const
         break;
     case Kind::showText:
         if (const auto &blob = std::get<TextShowing>(m_payload).blob)
-            blob->setNodeRef(QBPDFMakeShared<NodeRef>(node));
+            blob->setNodeRef(qbpdf::makeShared<qbpdf::NodeRef>(node));
         break;
     case Kind::image:
         if (const auto &image = std::get<std::shared_ptr<QBPDFImage>>(m_payload))
-            image->setNode(QBPDFMakeShared<NodeRef>(node));
+            image->setNode(qbpdf::makeShared<qbpdf::NodeRef>(node));
         break;
     default:
         break;

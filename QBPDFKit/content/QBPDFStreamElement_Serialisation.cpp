@@ -44,7 +44,7 @@ void appendUnwrapped(QByteArray &out, const QBPDFArrayList &members)
 void appendMatrix(QByteArray &out, const QBPDFAffineMatrix &t, const char *operatorText)
 {
     for (const double value : {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}) {
-        out += QBPDFTrimmedFloatBytes(value);
+        out += qbpdf::trimmedFloatBytes(value);
         out += ' ';
     }
     out += operatorText;
@@ -218,7 +218,7 @@ void appendLeaf(QByteArray &out, const Element &element)
         break;
     }
     case Kind::textRenderMode:
-        out += QBPDFIntegerBytes(*element.payloadIf<qint64>()) + " Tr";
+        out += qbpdf::integerBytes(*element.payloadIf<qint64>()) + " Tr";
         break;
     case Kind::textRise:
         appendRealOperator(out, element, " Ts");
@@ -236,10 +236,10 @@ void appendLeaf(QByteArray &out, const Element &element)
         appendRealOperator(out, element, " w");
         break;
     case Kind::lineCap:
-        out += QBPDFIntegerBytes(*element.payloadIf<qint64>()) + " J";
+        out += qbpdf::integerBytes(*element.payloadIf<qint64>()) + " J";
         break;
     case Kind::lineJoin:
-        out += QBPDFIntegerBytes(*element.payloadIf<qint64>()) + " j";
+        out += qbpdf::integerBytes(*element.payloadIf<qint64>()) + " j";
         break;
     case Kind::miterLimit:
         appendRealOperator(out, element, " M");
@@ -309,18 +309,18 @@ void appendLeaf(QByteArray &out, const Element &element)
     }
 }
 
-std::shared_ptr<Node> firstNodeOf(const std::shared_ptr<QBPDFStreamStructure> &structure)
+std::shared_ptr<qbpdf::Node> firstNodeOf(const std::shared_ptr<QBPDFStreamStructure> &structure)
 {
     return structure ? structure->elements()->head() : nullptr;
 }
 
 // The elements from `head` on, joined by single spaces; substreams and marked sequences are
 // entered through an explicit stack, so nesting depth costs no call depth.
-void appendElements(QByteArray &out, const std::shared_ptr<Node> &head)
+void appendElements(QByteArray &out, const std::shared_ptr<qbpdf::Node> &head)
 {
     struct Frame
     {
-        std::shared_ptr<Node> cursor;
+        std::shared_ptr<qbpdf::Node> cursor;
         bool first;
         const char *closing;
     };

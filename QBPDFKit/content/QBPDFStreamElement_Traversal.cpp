@@ -17,7 +17,7 @@ bool QBPDFStreamElement::contains(QPointF point) const
     };
     if (!child || !reaches(*child))
         return false;
-    return !qbpdf::walkEntering(child->elements()->head(), [&](const std::shared_ptr<Node> &node) {
+    return !qbpdf::walkEntering(child->elements()->head(), [&](const std::shared_ptr<qbpdf::Node> &node) {
         const QBPDFStreamElement &element = node->element();
         if (const auto rect = qbpdf::drawnRect(element); rect && qbpdf::containsPoint(*rect, point))
             return qbpdf::WalkStep{true, nullptr};

@@ -46,9 +46,9 @@ QBPDFStreamList::~QBPDFStreamList()
     deferredStructures = nullptr;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element, bool sharing)
+std::shared_ptr<qbpdf::Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element, bool sharing)
 {
-    auto node = QBPDFMakeShared<Node>(std::move(element), weak_from_this());
+    auto node = qbpdf::makeShared<qbpdf::Node>(std::move(element), weak_from_this());
     if (!sharing)
         node->m_element.associate(node);
     else if (const auto child = node->m_element.childStructure())
@@ -56,21 +56,21 @@ std::shared_ptr<Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&element, bo
     return node;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
+std::shared_ptr<qbpdf::Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
 {
     auto node = makeNode(std::move(element));
     linkAtEnd(node);
     return node;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::appendSharing(QBPDFStreamElement &&element)
+std::shared_ptr<qbpdf::Node> QBPDFStreamList::appendSharing(QBPDFStreamElement &&element)
 {
     auto node = makeNode(std::move(element), true);
     linkAtEnd(node);
     return node;
 }
 
-void QBPDFStreamList::linkAtEnd(const std::shared_ptr<Node> &node)
+void QBPDFStreamList::linkAtEnd(const std::shared_ptr<qbpdf::Node> &node)
 {
     if (m_tail)
         linkAfter(node, m_tail);
@@ -78,7 +78,7 @@ void QBPDFStreamList::linkAtEnd(const std::shared_ptr<Node> &node)
         m_head = m_tail = node;
 }
 
-std::shared_ptr<Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, const std::shared_ptr<Node> &anchor)
+std::shared_ptr<qbpdf::Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, const std::shared_ptr<qbpdf::Node> &anchor)
 {
     auto node = makeNode(std::move(element));
     if (anchor)
@@ -88,7 +88,7 @@ std::shared_ptr<Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, cons
     return node;
 }
 
-QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<Node> &node)
+QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<qbpdf::Node> &node)
 {
     const auto previous = node->previous();
     if (previous)
@@ -103,7 +103,7 @@ QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<Node> &node)
     return node->m_element;
 }
 
-void QBPDFStreamList::insertBack(const std::shared_ptr<Node> &node)
+void QBPDFStreamList::insertBack(const std::shared_ptr<qbpdf::Node> &node)
 {
     if (const auto previous = node->previous())
         linkAfter(node, previous);
@@ -111,7 +111,7 @@ void QBPDFStreamList::insertBack(const std::shared_ptr<Node> &node)
         linkAtFront(node);
 }
 
-void QBPDFStreamList::linkAfter(const std::shared_ptr<Node> &node, const std::shared_ptr<Node> &anchor)
+void QBPDFStreamList::linkAfter(const std::shared_ptr<qbpdf::Node> &node, const std::shared_ptr<qbpdf::Node> &anchor)
 {
     node->m_previous = anchor;
     node->m_next = anchor->m_next;
@@ -122,7 +122,7 @@ void QBPDFStreamList::linkAfter(const std::shared_ptr<Node> &node, const std::sh
         m_tail = node;
 }
 
-void QBPDFStreamList::linkAtFront(const std::shared_ptr<Node> &node)
+void QBPDFStreamList::linkAtFront(const std::shared_ptr<qbpdf::Node> &node)
 {
     node->m_previous.reset();
     node->m_next = m_head;

@@ -6,7 +6,7 @@
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
 {
-    return QBPDFMakeShared<QBPDFStreamStructure>(Private());
+    return qbpdf::makeShared<QBPDFStreamStructure>(Private());
 }
 
 std::shared_ptr<QBPDFStreamList> QBPDFStreamStructure::elements()
@@ -17,7 +17,7 @@ std::shared_ptr<QBPDFStreamList> QBPDFStreamStructure::elements()
 QBPDFStreamList &QBPDFStreamStructure::elementList()
 {
     if (!m_elements)
-        m_elements = QBPDFMakeShared<QBPDFStreamList>(shared_from_this());
+        m_elements = qbpdf::makeShared<QBPDFStreamList>(shared_from_this());
     return *m_elements;
 }
 
@@ -33,7 +33,7 @@ bool QBPDFStreamStructure::refusesEdit() const
     return m_unusable;
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
 {
     if (refusesEdit())
         return nullptr;
@@ -41,16 +41,16 @@ std::shared_ptr<Node> QBPDFStreamStructure::append(QBPDFStreamElement element)
     return innermostLevel().elementList().append(std::move(element));
 }
 
-QList<std::shared_ptr<Node>> QBPDFStreamStructure::prepend(const QList<QBPDFStreamElement> &elements)
+QList<std::shared_ptr<qbpdf::Node>> QBPDFStreamStructure::prepend(const QList<QBPDFStreamElement> &elements)
 {
     return insert(elements, nullptr, this->elements());
 }
 
-QList<std::shared_ptr<Node>> QBPDFStreamStructure::insert(const QList<QBPDFStreamElement> &elements,
-                                                          const std::shared_ptr<Node> &node,
+QList<std::shared_ptr<qbpdf::Node>> QBPDFStreamStructure::insert(const QList<QBPDFStreamElement> &elements,
+                                                          const std::shared_ptr<qbpdf::Node> &node,
                                                           const std::shared_ptr<QBPDFStreamList> &list)
 {
-    QList<std::shared_ptr<Node>> nodes;
+    QList<std::shared_ptr<qbpdf::Node>> nodes;
     if (refusesEdit())
         return nodes;
     nodes.reserve(elements.size());

@@ -123,185 +123,185 @@ void QBPDFStreamStructure::finishedParsing()
     m_parsing.reset();
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithStreamable(std::shared_ptr<QBPDFStreamable> object)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithStreamable(std::shared_ptr<QBPDFStreamable> object)
 {
     return append(QBPDFStreamElement::streamable(std::move(object)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithData(const QByteArray &bytes)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithData(const QByteArray &bytes)
 {
     return append(QBPDFStreamElement::data(bytes));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithPath(std::shared_ptr<QBPDFContentPath> path)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithPath(std::shared_ptr<QBPDFContentPath> path)
 {
     return append(QBPDFStreamElement::path(std::move(path)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithClipPath(std::shared_ptr<QBPDFContentPath> path)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithClipPath(std::shared_ptr<QBPDFContentPath> path)
 {
     return append(QBPDFStreamElement::clipPath(std::move(path)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithTextOperation(QBPDFStreamTextOperation operation,
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithTextOperation(QBPDFStreamTextOperation operation,
                                                                  std::shared_ptr<QBPDFTextBlob> blob)
 {
     return append(QBPDFStreamElement::showText(operation, std::move(blob)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithDoX(const QString &name,
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithDoX(const QString &name,
                                                        std::shared_ptr<QBPDFStreamStructure> streamStructure)
 {
     return append(QBPDFStreamElement::doX(name, std::move(streamStructure)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithTransform(const QTransform &transform)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithTransform(const QTransform &transform)
 {
     return append(QBPDFStreamElement::cm(transform));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithImage(std::shared_ptr<QBPDFImage> image)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithImage(std::shared_ptr<QBPDFImage> image)
 {
     return append(QBPDFStreamElement::image(std::move(image)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithCharSpacing(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithCharSpacing(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::charSpacing(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithWordSpacing(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithWordSpacing(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::wordSpacing(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithHScale(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithHScale(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::hScale(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithLeading(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithLeading(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::leading(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithFont(std::shared_ptr<QBPDFObjectName> name,
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithFont(std::shared_ptr<QBPDFObjectName> name,
                                                         std::shared_ptr<QBPDFObjectReal> size)
 {
     return append(QBPDFStreamElement::font(std::move(name), std::move(size)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithTextRenderMode(QBPDFTextRenderingMode mode)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithTextRenderMode(QBPDFTextRenderingMode mode)
 {
     return append(QBPDFStreamElement::textRenderMode(mode));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithTextRise(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithTextRise(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::textRise(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithTextMatrix(const QTransform &transform)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithTextMatrix(const QTransform &transform)
 {
     return append(QBPDFStreamElement::textMatrix(transform));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithTd(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithTd(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y)
 {
     return append(QBPDFStreamElement::td(std::move(x), std::move(y)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithTD(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithTD(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y)
 {
     return append(QBPDFStreamElement::tD(std::move(x), std::move(y)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addTStar()
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addTStar()
 {
     return append(QBPDFStreamElement::tStar());
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addNoop()
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addNoop()
 {
     return append(QBPDFStreamElement::noop());
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithLineWidth(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithLineWidth(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::lineWidth(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithLineCap(qint64 value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithLineCap(qint64 value)
 {
     return append(QBPDFStreamElement::lineCap(value));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithLineJoin(qint64 value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithLineJoin(qint64 value)
 {
     return append(QBPDFStreamElement::lineJoin(value));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithMiterLimit(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithMiterLimit(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::miterLimit(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithDashPattern(std::shared_ptr<QBPDFObjectArray> array,
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithDashPattern(std::shared_ptr<QBPDFObjectArray> array,
                                                                std::shared_ptr<QBPDFObjectReal> phase)
 {
     return append(QBPDFStreamElement::dashPattern(std::move(array), std::move(phase)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithRenderIntent(std::shared_ptr<QBPDFObjectName> name)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithRenderIntent(std::shared_ptr<QBPDFObjectName> name)
 {
     return append(QBPDFStreamElement::renderIntent(std::move(name)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithFlatness(std::shared_ptr<QBPDFObjectReal> value)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithFlatness(std::shared_ptr<QBPDFObjectReal> value)
 {
     return append(QBPDFStreamElement::flatness(std::move(value)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithGs(std::shared_ptr<QBPDFObjectName> name)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithGs(std::shared_ptr<QBPDFObjectName> name)
 {
     return append(QBPDFStreamElement::gs(std::move(name)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithColorSpace(std::shared_ptr<QBPDFObjectName> name, bool stroking)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithColorSpace(std::shared_ptr<QBPDFObjectName> name, bool stroking)
 {
     return append(QBPDFStreamElement::colorSpace(std::move(name), stroking));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithSc(std::shared_ptr<QBPDFObjectArray> operands, bool stroking)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithSc(std::shared_ptr<QBPDFObjectArray> operands, bool stroking)
 {
     return append(QBPDFStreamElement::sc(std::move(operands), stroking));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithScn(std::shared_ptr<QBPDFObjectArray> operands, bool stroking)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithScn(std::shared_ptr<QBPDFObjectArray> operands, bool stroking)
 {
     return append(QBPDFStreamElement::scn(std::move(operands), stroking));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithShade(std::shared_ptr<QBPDFObjectName> name)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithShade(std::shared_ptr<QBPDFObjectName> name)
 {
     return append(QBPDFStreamElement::shade(std::move(name)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithColorSpace(QBPDFColorSpace colorSpace,
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithColorSpace(QBPDFColorSpace colorSpace,
                                                               const QList<std::shared_ptr<QBPDFObjectReal>> &components,
                                                               bool stroking)
 {
     return append(QBPDFStreamElement::color(colorSpace, components, stroking));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithMarkedPointName(std::shared_ptr<QBPDFObjectName> tag,
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithMarkedPointName(std::shared_ptr<QBPDFObjectName> tag,
                                                                    std::shared_ptr<QBPDFObjectDictionary> properties,
                                                                    std::shared_ptr<QBPDFObjectName> propertiesName)
 {
     return append(QBPDFStreamElement::markedPoint(std::move(tag), std::move(properties), std::move(propertiesName)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addWithMarkedSequenceName(std::shared_ptr<QBPDFObjectName> tag,
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addWithMarkedSequenceName(std::shared_ptr<QBPDFObjectName> tag,
                                                                       std::shared_ptr<QBPDFObjectDictionary> properties,
                                                                       std::shared_ptr<QBPDFObjectName> propertiesName,
                                                                       std::shared_ptr<QBPDFStreamStructure> structure)
@@ -310,12 +310,12 @@ std::shared_ptr<Node> QBPDFStreamStructure::addWithMarkedSequenceName(std::share
                                                      std::move(structure)));
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addBX()
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addBX()
 {
     return append(QBPDFStreamElement::bx());
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::addEX()
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::addEX()
 {
     return append(QBPDFStreamElement::ex());
 }

@@ -19,7 +19,7 @@ bool QBPDFStreamStructure::isEmpty()
     return elements()->isEmpty();
 }
 
-bool QBPDFStreamStructure::forEachRecursiveNode(const std::function<bool(const std::shared_ptr<Node> &)> &visit)
+bool QBPDFStreamStructure::forEachRecursiveNode(const std::function<bool(const std::shared_ptr<qbpdf::Node> &)> &visit)
 {
     for (const auto &node : elements()->nodes()) {
         if (!node->visitSubtree(visit))
@@ -41,7 +41,7 @@ QRectF QBPDFStreamStructure::bounds()
     struct Frame
     {
         QBPDFStreamStructure *structure;
-        std::shared_ptr<Node> cursor;
+        std::shared_ptr<qbpdf::Node> cursor;
         QRectF united;
     };
     std::vector<Frame> frames{{this, elements()->head(), qbpdf::nullRect()}};
@@ -76,7 +76,7 @@ QList<std::shared_ptr<QBPDFContentPath>> QBPDFStreamStructure::contentPaths()
     if (m_contentPathsCache)
         return *m_contentPathsCache;
     QList<std::shared_ptr<QBPDFContentPath>> paths;
-    qbpdf::walkEntering(elements()->head(), [&paths](const std::shared_ptr<Node> &node) {
+    qbpdf::walkEntering(elements()->head(), [&paths](const std::shared_ptr<qbpdf::Node> &node) {
         if (node->element().kind() == Kind::path)
             paths.append(*node->element().payloadIf<std::shared_ptr<QBPDFContentPath>>());
         return qbpdf::WalkStep{false, node->element().kind() == Kind::substream ? node->element().childStructure() : nullptr};
@@ -85,7 +85,7 @@ QList<std::shared_ptr<QBPDFContentPath>> QBPDFStreamStructure::contentPaths()
     return paths;
 }
 
-QList<QRectF> QBPDFStreamStructure::allBounds(const std::shared_ptr<Node> &node)
+QList<QRectF> QBPDFStreamStructure::allBounds(const std::shared_ptr<qbpdf::Node> &node)
 {
     QList<QRectF> result;
     for (auto current = node; current; current = current->holder()) {
@@ -109,7 +109,7 @@ bool entersCTM(Kind kind, bool forShownText)
 
 } // namespace
 
-QTransform QBPDFStreamStructure::combinedCTM(const std::shared_ptr<Node> &node)
+QTransform QBPDFStreamStructure::combinedCTM(const std::shared_ptr<qbpdf::Node> &node)
 {
     QTransform result;
     const bool forShownText = node->element().kind() == Kind::showText;
@@ -121,7 +121,7 @@ QTransform QBPDFStreamStructure::combinedCTM(const std::shared_ptr<Node> &node)
     return result;
 }
 
-std::shared_ptr<Node> QBPDFStreamStructure::nearestCTMNode(const std::shared_ptr<Node> &node)
+std::shared_ptr<qbpdf::Node> QBPDFStreamStructure::nearestCTMNode(const std::shared_ptr<qbpdf::Node> &node)
 {
     const bool forShownText = node->element().kind() == Kind::showText;
     for (auto current = node->preceding(); current; current = current->preceding()) {
@@ -152,7 +152,7 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::recursivelyExpand()
     }
 }
 
-QList<std::shared_ptr<Node>> QBPDFStreamStructure::nodesForInteractable()
+QList<std::shared_ptr<qbpdf::Node>> QBPDFStreamStructure::nodesForInteractable()
 {
     const auto holder = node();
     if (!holder)
@@ -160,7 +160,7 @@ QList<std::shared_ptr<Node>> QBPDFStreamStructure::nodesForInteractable()
     if (holder->element().kind() != Kind::substream)
         return {holder};
     // A block left unbalanced by its content may lack its opening or closing node.
-    QList<std::shared_ptr<Node>> nodes;
+    QList<std::shared_ptr<qbpdf::Node>> nodes;
     if (const auto opening = holder->previous())
         nodes.append(opening);
     nodes.append(holder);
@@ -174,7 +174,7 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::copy()
     const auto result = create();
     struct Frame
     {
-        std::shared_ptr<Node> source;
+        std::shared_ptr<qbpdf::Node> source;
         QBPDFStreamStructure *target;
     };
     std::vector<Frame> frames{{elements()->head(), result.get()}};
@@ -200,13 +200,13 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::copy()
     return result;
 }
 
-void QBPDFStreamStructure::remove(const QList<std::shared_ptr<Node>> &nodes)
+void QBPDFStreamStructure::remove(const QList<std::shared_ptr<qbpdf::Node>> &nodes)
 {
     for (const auto &node : nodes)
         remove(node);
 }
 
-void QBPDFStreamStructure::remove(const std::shared_ptr<Node> &node)
+void QBPDFStreamStructure::remove(const std::shared_ptr<qbpdf::Node> &node)
 {
     const auto list = node->list();
     if (!list)
@@ -216,11 +216,11 @@ void QBPDFStreamStructure::remove(const std::shared_ptr<Node> &node)
         structure->markChanged();
 }
 
-QList<std::shared_ptr<Node>> QBPDFStreamStructure::doNodes(const QList<std::shared_ptr<Node>> &nodes)
+QList<std::shared_ptr<qbpdf::Node>> QBPDFStreamStructure::doNodes(const QList<std::shared_ptr<qbpdf::Node>> &nodes)
 {
-    QList<std::shared_ptr<Node>> found;
+    QList<std::shared_ptr<qbpdf::Node>> found;
     for (const auto &node : nodes) {
-        node->forEachSubtreeNode([&found](const std::shared_ptr<Node> &each) {
+        node->forEachSubtreeNode([&found](const std::shared_ptr<qbpdf::Node> &each) {
             if (each->element().kind() == Kind::doX)
                 found.append(each);
         });

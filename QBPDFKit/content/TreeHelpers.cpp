@@ -11,9 +11,9 @@
 
 namespace qbpdf {
 
-bool walkEntering(const std::shared_ptr<Node> &head, const std::function<WalkStep(const std::shared_ptr<Node> &)> &visit)
+bool walkEntering(const std::shared_ptr<qbpdf::Node> &head, const std::function<WalkStep(const std::shared_ptr<qbpdf::Node> &)> &visit)
 {
-    std::vector<std::shared_ptr<Node>> cursors{head};
+    std::vector<std::shared_ptr<qbpdf::Node>> cursors{head};
     while (!cursors.empty()) {
         const auto node = cursors.back();
         if (!node) {

@@ -17,7 +17,7 @@ struct WalkStep
 };
 // Visits the list from `head` in order, walking each entered structure's list before going on.
 // Iterative, so nesting depth costs no stack. Answers whether it ran to the end.
-bool walkEntering(const std::shared_ptr<Node> &head, const std::function<WalkStep(const std::shared_ptr<Node> &)> &visit);
+bool walkEntering(const std::shared_ptr<qbpdf::Node> &head, const std::function<WalkStep(const std::shared_ptr<qbpdf::Node> &)> &visit);
 
 // The page-space box of a drawing leaf: a path's box (curve control points left out), a text
 // run's rectangle for its page-text range, an image's placement. None for every other element,

@@ -73,11 +73,11 @@ public:
         document.preparedForSelectionCache().insert(page->uuid(), page, cost);
     }
 
-    std::shared_ptr<PlatformPDFPage> pageForDrawing(QBPDFDocument &document, quint32 number) override
+    std::shared_ptr<qbpdf::PlatformPDFPage> pageForDrawing(QBPDFDocument &document, quint32 number) override
     {
         return document.CGPDFPageNumberForDrawing(number);
     }
-    void finishedDrawingPage(QBPDFDocument &document, std::shared_ptr<PlatformPDFPage> &page) override
+    void finishedDrawingPage(QBPDFDocument &document, std::shared_ptr<qbpdf::PlatformPDFPage> &page) override
     {
         document.finishedDrawingPage(page);
     }

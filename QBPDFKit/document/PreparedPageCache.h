@@ -16,7 +16,7 @@ namespace qbpdf {
 class PreparedPageCache
 {
 public:
-    using Cache = CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
+    using Cache = qbpdf::CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
 
     PreparedPageCache();
 

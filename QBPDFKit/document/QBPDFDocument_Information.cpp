@@ -68,7 +68,7 @@ QVariantMap QBPDFDocument::documentAttributes() const
             if (value.isValid())
                 attributes.insert(it.key(), value);
         }
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(QStringLiteral("Exception while trying to read document attributes: %1").arg(exception.reason()));
     }
     return attributes;
@@ -97,7 +97,7 @@ void QBPDFDocument::setDocumentAttributes(const QVariantMap &attributes)
         }
         // A rewrite keeps the newest trailer's entries only, so that trailer names /Info.
         trailerDictionary->setObject(QStringLiteral("Info"), info->objectNumber() != 0 ? QBPDFMakeReference(info) : QBPDFObjectPtr(info));
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(QStringLiteral("Exception while trying to write document attributes: %1").arg(exception.reason()));
     }
 }

@@ -38,7 +38,7 @@ bool booleanOption(const QVariantMap &options, const QString &key)
 
 QString describe(const std::exception &exception)
 {
-    if (const auto *named = dynamic_cast<const QBPDFNamedException *>(&exception))
+    if (const auto *named = dynamic_cast<const qbpdf::NamedException *>(&exception))
         return QStringLiteral("%1: %2").arg(QString::fromLatin1(named->name()), named->reason());
     return QString::fromUtf8(exception.what());
 }
@@ -147,7 +147,7 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &dat
 std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithURL(const QString &path, const QVariantMap &options, QString *error)
 {
     QString readError;
-    const std::optional<QByteArray> bytes = QBPDFReadWholeFile(path, &readError);
+    const std::optional<QByteArray> bytes = qbpdf::readWholeFile(path, &readError);
     if (!bytes)
         return failOpen(error, readError);
     auto document = initWithData(*bytes, options, error);
@@ -224,7 +224,7 @@ bool QBPDFDocument::openAttemptOnBytes(const QByteArray &data)
         return false;
     // A newest section that cannot be read is damage like any other: repair it.
     if (!workTrailer())
-        throw FolvexParseFailure(QStringLiteral("The newest cross-reference section cannot be read."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("The newest cross-reference section cannot be read."));
     // The key covers the first ID string as the file has it, before the identifiers are renewed.
     const bool opened = evaluateEncryption();
     readIdentifiers();
@@ -266,20 +266,20 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
     m_rootObject = root ? root->resolvedDictionary() : nullptr;
     if (!m_rootObject)
-        throw FolvexParseFailure(QStringLiteral("The document has no catalog."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no catalog."));
     adoptCatalogVersion();
     processEmbeddedJavaScript();
     const auto pages = m_rootObject->object(QStringLiteral("Pages"));
     // A portfolio may have no page tree: its files are its content.
     if (!pages && !isPortfolio())
-        throw FolvexParseFailure(QStringLiteral("Empty pages dictionary"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Empty pages dictionary"));
     setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
     processDests();
     processEmbeddedFiles();
     prepPages();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
     if (m_pages.isEmpty() && !isPortfolio())
-        throw FolvexParseFailure(QStringLiteral("The document has no pages."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no pages."));
     updateCGDocument(password);
 }
 

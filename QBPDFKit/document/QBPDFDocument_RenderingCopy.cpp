@@ -28,18 +28,18 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
     updatePageIndexes();
 }
 
-std::shared_ptr<PlatformPDFDocument> QBPDFDocument::renderingCopy() const
+std::shared_ptr<qbpdf::PlatformPDFDocument> QBPDFDocument::renderingCopy() const
 {
     return m_renderingCopy->copy();
 }
 
-std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumber(quint32 number)
+std::shared_ptr<qbpdf::PlatformPDFPage> QBPDFDocument::CGPDFPageNumber(quint32 number)
 {
     const auto copy = renderingCopy();
     return copy ? copy->page(int(std::min<quint32>(number, INT_MAX))) : nullptr;
 }
 
-std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint32 number)
+std::shared_ptr<qbpdf::PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint32 number)
 {
     std::lock_guard guard(m_rebuildLock);
     const std::optional<bool> rebuild = m_renderingCopy->needsRebuildFor(number, kMaxRequestedPagesPerCopy);
@@ -50,7 +50,7 @@ std::shared_ptr<PlatformPDFPage> QBPDFDocument::CGPDFPageNumberForDrawing(quint3
     return m_renderingCopy->pageForDrawing(number);
 }
 
-void QBPDFDocument::finishedDrawingPage(std::shared_ptr<PlatformPDFPage> &page)
+void QBPDFDocument::finishedDrawingPage(std::shared_ptr<qbpdf::PlatformPDFPage> &page)
 {
     page.reset();
 }

@@ -38,19 +38,19 @@ qsizetype skipBackOver(QByteArrayView data, qsizetype position, bool (*test)(int
     return position;
 }
 bool isWhitespace(int c) { return QBPDFIsWhitespace(c); }
-bool isDigit(int c) { return QBPDFIsDigit(c); }
+bool isDigit(int c) { return qbpdf::isDigit(c); }
 
 // The start of "N G" before the "obj" keyword at `position`, when the bytes read so.
 std::optional<qsizetype> headerStart(QByteArrayView data, qsizetype position)
 {
     qsizetype p = skipBackOver(data, position - 1, isWhitespace);
-    if (p < 0 || !QBPDFIsDigit(data[p]))
+    if (p < 0 || !qbpdf::isDigit(data[p]))
         return std::nullopt;
     p = skipBackOver(data, p, isDigit);
     if (p < 0 || !QBPDFIsWhitespace(data[p]))
         return std::nullopt;
     p = skipBackOver(data, p, isWhitespace);
-    if (p < 0 || !QBPDFIsDigit(data[p]))
+    if (p < 0 || !qbpdf::isDigit(data[p]))
         return std::nullopt;
     p = skipBackOver(data, p, isDigit);
     return p + 1;
@@ -162,7 +162,7 @@ std::optional<quint64> readStreamObjects(const std::shared_ptr<QBPDFDocument> &d
                 continue;
             try {
                 addStreamMembers(document, shared, number, generation, offset, compressed);
-            } catch (const QBPDFNamedException &failure) {
+            } catch (const qbpdf::NamedException &failure) {
                 QBPDFLog(QStringLiteral("Skipping unreadable object stream %1: %2").arg(number).arg(failure.reason()));
             }
         }
@@ -253,13 +253,13 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
                 continue;
             try {
                 const auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(
-                    quint64(QBPDFSkipWhitespace(data, p + 7)), shared_from_this(), 0, 0, shared,
+                    quint64(qbpdf::skipWhitespace(data, p + 7)), shared_from_this(), 0, 0, shared,
                     QBPDFParseOptionContainerElement);
                 const QBPDFDictionaryMap entries = dictionary->dictionaryValue();
                 for (auto it = entries.begin(); it != entries.end(); ++it)
                     if (it.key() != u"Prev" && !trailer.contains(it.key()) && isUsableEntry(it.key(), it.value()))
                         trailer.insert(it.key(), it.value());
-            } catch (const FolvexParseFailure &failure) {
+            } catch (const qbpdf::FolvexParseFailure &failure) {
                 QBPDFLog(QStringLiteral("Skipping unreadable trailer: %1").arg(failure.reason()));
             }
         }
@@ -319,10 +319,10 @@ QByteArray QBPDFDocument::printPDFWithData(const QByteArray &data)
         QBPDFLog(QStringLiteral("Skipping the redraw of the document: drawing needs a GUI application"));
         return {};
     }
-    const auto document = PlatformPDFDocument::fromData(data);
+    const auto document = qbpdf::PlatformPDFDocument::fromData(data);
     if (!document || document->pageCount() == 0)
         return {};
-    PlatformPDFContext context;
+    qbpdf::PlatformPDFContext context;
     for (int i = 1; i <= document->pageCount(); ++i) {
         const auto page = document->page(i);
         if (!page)

@@ -86,7 +86,7 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     // step would copy it again and again.
     const QBPDFSharedBytes current = dataRepresentation();
     const qsizetype expected = current ? current->size() : 0;
-    QBPDFReserveBytes(output, expected + expected / 8 + kRewriteSlack);
+    qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
     output += "%PDF-" + writtenVersion(encrypt) + eol;
 
     const QBPDFArrayList objects = allObjectsSortedAndResolved();

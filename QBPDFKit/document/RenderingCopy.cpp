@@ -23,13 +23,13 @@ std::optional<QString> RenderingCopy::lastPassword() const
     return m_lastPassword;
 }
 
-std::shared_ptr<PlatformPDFDocument> RenderingCopy::build(const Pending &pending)
+std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::build(const Pending &pending)
 {
     if (!pending.data) {
         QBPDFLog(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
         return nullptr;
     }
-    std::shared_ptr<PlatformPDFDocument> copy = PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
+    std::shared_ptr<qbpdf::PlatformPDFDocument> copy = qbpdf::PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
     if (!copy)
         QBPDFLog(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
     else if (pending.password && !copy->isEncrypted())
@@ -39,7 +39,7 @@ std::shared_ptr<PlatformPDFDocument> RenderingCopy::build(const Pending &pending
     return copy;
 }
 
-std::shared_ptr<PlatformPDFDocument> RenderingCopy::current() const
+std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::current() const
 {
     if (m_pending) {
         m_copy = build(*m_pending);
@@ -48,7 +48,7 @@ std::shared_ptr<PlatformPDFDocument> RenderingCopy::current() const
     return m_copy;
 }
 
-std::shared_ptr<PlatformPDFDocument> RenderingCopy::copy() const
+std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::copy() const
 {
     std::lock_guard guard(m_mutex);
     return current();
@@ -62,9 +62,9 @@ std::optional<bool> RenderingCopy::needsRebuildFor(quint32 number, std::size_t l
     return !m_requestedPageIndexes.contains(number) && m_requestedPageIndexes.size() > limit;
 }
 
-std::shared_ptr<PlatformPDFPage> RenderingCopy::pageForDrawing(quint32 number)
+std::shared_ptr<qbpdf::PlatformPDFPage> RenderingCopy::pageForDrawing(quint32 number)
 {
-    std::shared_ptr<PlatformPDFDocument> copy;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> copy;
     {
         std::lock_guard guard(m_mutex);
         copy = current();

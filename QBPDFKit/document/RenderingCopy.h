@@ -6,8 +6,12 @@
 #include <optional>
 #include <set>
 
+namespace qbpdf {
 class PlatformPDFDocument;
+}
+namespace qbpdf {
 class PlatformPDFPage;
+}
 
 namespace qbpdf {
 
@@ -24,12 +28,12 @@ public:
     // The password of the last request (remembered in memory for rebuilds).
     std::optional<QString> lastPassword() const;
     // The copy (a snapshot), built first when one is pending.
-    std::shared_ptr<PlatformPDFDocument> copy() const;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> copy() const;
     // Whether handing out page `number` for drawing calls for a rebuild first: more than
     // `limit` other pages were drawn from this copy. Nothing when there is no copy.
     std::optional<bool> needsRebuildFor(quint32 number, std::size_t limit) const;
     // Page `number` for drawing, counted among the pages drawn from this copy.
-    std::shared_ptr<PlatformPDFPage> pageForDrawing(quint32 number);
+    std::shared_ptr<qbpdf::PlatformPDFPage> pageForDrawing(quint32 number);
     std::set<quint32> requestedPageIndexes() const;
 
 private:
@@ -38,13 +42,13 @@ private:
         QBPDFSharedBytes data;
         std::optional<QString> password;
     };
-    static std::shared_ptr<PlatformPDFDocument> build(const Pending &pending);
+    static std::shared_ptr<qbpdf::PlatformPDFDocument> build(const Pending &pending);
     // The copy, built first when one is pending; the caller holds m_mutex.
-    std::shared_ptr<PlatformPDFDocument> current() const;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> current() const;
 
     mutable std::mutex m_mutex;
     mutable std::optional<Pending> m_pending;
-    mutable std::shared_ptr<PlatformPDFDocument> m_copy;
+    mutable std::shared_ptr<qbpdf::PlatformPDFDocument> m_copy;
     std::set<quint32> m_requestedPageIndexes;
     std::optional<QString> m_lastPassword;
 };

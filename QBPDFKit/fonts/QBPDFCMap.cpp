@@ -97,7 +97,7 @@ std::optional<QByteArray> predefinedText(const QString &name)
     if (cached != predefinedTexts.constEnd())
         return *cached;
     // A name the resources do not have (any name a file gives) has no path: QFile would warn.
-    const QString path = QBPDFResourcePath(name, QString());
+    const QString path = qbpdf::resourcePath(name, QString());
     if (path.isEmpty())
         return std::nullopt;
     QFile resource(path);
@@ -192,7 +192,7 @@ private:
             return std::nullopt;
         HexGroup group{0, digits};
         for (int i = 0; i < digits; ++i) {
-            const int value = QBPDFHexDigitValueOrInvalid(chars[i]);
+            const int value = qbpdf::hexDigitValueOrInvalid(chars[i]);
             if (value < 0)
                 return std::nullopt;
             group.value = uint16_t(group.value * 16 + value);
@@ -285,7 +285,7 @@ private:
                 return false;
             range.object = std::move(strings);
         } else {
-            throw FolvexParseFailure(QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
         }
         m_map.m_bfRanges.push_back(std::move(range));
         return true;
@@ -312,7 +312,7 @@ private:
                 continue;
             }
             if (uint64_t(strings.size()) >= expected)
-                throw FolvexParseFailure(QStringLiteral("Encountered more replacements than were expected for a range in a CMap beginbfrange operator."));
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Encountered more replacements than were expected for a range in a CMap beginbfrange operator."));
             const std::optional<QByteArray> destination = readDestination();
             if (!destination)
                 return std::nullopt;
@@ -420,7 +420,7 @@ void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
                 continue;
             }
             const uint32_t code = srcOrDstValue(source);
-            const QByteArray units = fixedUp(dataFromHexString(destination.sliced(1, destination.size() - 2)));
+            const QByteArray units = fixedUp(qbpdf::dataFromHexString(destination.sliced(1, destination.size() - 2)));
             if (code > 255 || units.size() > 2)
                 m_isTwoByte = true;
             setBfChar(code, units);
@@ -446,7 +446,7 @@ uint32_t QBPDFCMap::srcOrDstValue(QByteArrayView token)
     uint32_t value = 0; // wraps: the low 32 bits count
     if (token.startsWith('<') && token.endsWith('>') && token.size() >= 2) {
         for (char digit : token.sliced(1, token.size() - 2)) {
-            const int digitValue = QBPDFHexDigitValueOrInvalid(digit);
+            const int digitValue = qbpdf::hexDigitValueOrInvalid(digit);
             if (digitValue < 0)
                 return 0;
             value = value * 16 + uint32_t(digitValue);

@@ -234,7 +234,7 @@ void QBPDFFont::setUpSimpleWidths()
         QBPDFLog(QStringLiteral("%1\n%2").arg(m_fontDictionary->description(),
                                               m_fontDescriptor ? m_fontDescriptor->description() : QStringLiteral("(null)")));
         QBPDFLog(QStringLiteral("(null), (null)"));
-        throw FolvexParseFailure(QStringLiteral("Encountered a font with no width data and no name."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Encountered a font with no width data and no name."));
     }
     if (!measuringName.isEmpty()) {
         m_fontForWidths = QBPDFPlatformFont::fontWithName(QBPDFPlatformFont::postscriptNameFromFullName(measuringName), measuringSize);

@@ -50,7 +50,7 @@ QHash<QString, char16_t> QBPDFGlyphList::readGlyphList(const QString &path)
 
 const QHash<QString, char16_t> &QBPDFGlyphList::table()
 {
-    static const QHash<QString, char16_t> glyphs = readGlyphList(QBPDFResourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt")));
+    static const QHash<QString, char16_t> glyphs = readGlyphList(qbpdf::resourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt")));
     return glyphs;
 }
 

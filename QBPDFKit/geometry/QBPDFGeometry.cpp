@@ -29,7 +29,7 @@ struct FixedSix
 
 double roundedAsWritten(double value)
 {
-    const QByteArray text = QBPDFTrimmedFloatBytes(value);
+    const QByteArray text = qbpdf::trimmedFloatBytes(value);
     double rounded = value; // kept for a text from_chars cannot read back
     std::from_chars(text.constData(), text.constData() + text.size(), rounded);
     return rounded;
@@ -103,58 +103,58 @@ bool QBPDFCGPointIsValid(double x, double y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
-double CGRectGetMinX(const QRectF &rect)
+double qbpdf::minX(const QRectF &rect)
 {
     return std::min(rect.x(), rect.x() + rect.width());
 }
 
-double CGRectGetMaxX(const QRectF &rect)
+double qbpdf::maxX(const QRectF &rect)
 {
     return std::max(rect.x(), rect.x() + rect.width());
 }
 
-double CGRectGetMidX(const QRectF &rect)
+double qbpdf::midX(const QRectF &rect)
 {
     return rect.x() + rect.width() / 2;
 }
 
-double CGRectGetMinY(const QRectF &rect)
+double qbpdf::minY(const QRectF &rect)
 {
     return std::min(rect.y(), rect.y() + rect.height());
 }
 
-double CGRectGetMaxY(const QRectF &rect)
+double qbpdf::maxY(const QRectF &rect)
 {
     return std::max(rect.y(), rect.y() + rect.height());
 }
 
-double CGRectGetMidY(const QRectF &rect)
+double qbpdf::midY(const QRectF &rect)
 {
     return rect.y() + rect.height() / 2;
 }
 
 QRectF QBPDFNormalizeRect(const QRectF &rect)
 {
-    return QRectF(CGRectGetMinX(rect), CGRectGetMinY(rect), std::abs(rect.width()), std::abs(rect.height()));
+    return QRectF(qbpdf::minX(rect), qbpdf::minY(rect), std::abs(rect.width()), std::abs(rect.height()));
 }
 
-QPointF CGRoundedPoint(QPointF point)
+QPointF qbpdf::CGRoundedPoint(QPointF point)
 {
     return {roundedAsWritten(point.x()), roundedAsWritten(point.y())};
 }
 
-QRectF CGRoundedRect(const QRectF &rect)
+QRectF qbpdf::CGRoundedRect(const QRectF &rect)
 {
     return {roundedAsWritten(rect.x()), roundedAsWritten(rect.y()), roundedAsWritten(rect.width()),
             roundedAsWritten(rect.height())};
 }
 
-QPointF CGPointTranslatedBy(QPointF point, double dx, double dy)
+QPointF qbpdf::CGPointTranslatedBy(QPointF point, double dx, double dy)
 {
     return {point.x() + dx, point.y() + dy};
 }
 
-QRectF CGRectFromNSPointArray(const QList<QPointF> &points)
+QRectF qbpdf::CGRectFromNSPointArray(const QList<QPointF> &points)
 {
     if (points.size() != 4)
         return {};
@@ -168,18 +168,18 @@ QRectF CGRectFromNSPointArray(const QList<QPointF> &points)
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-QList<QRectF> CGRectArrayFromNSPointArray(const QList<QPointF> &points)
+QList<QRectF> qbpdf::CGRectArrayFromNSPointArray(const QList<QPointF> &points)
 {
     QList<QRectF> rects;
     if (points.size() % 4 != 0)
         return rects;
     rects.reserve(points.size() / 4);
     for (qsizetype i = 0; i < points.size(); i += 4)
-        rects.push_back(CGRectFromNSPointArray(points.sliced(i, 4)));
+        rects.push_back(qbpdf::CGRectFromNSPointArray(points.sliced(i, 4)));
     return rects;
 }
 
-QSizeF AdjustOrientationOfSizeBasedOnSize(QSizeF size, QSizeF reference)
+QSizeF qbpdf::AdjustOrientationOfSizeBasedOnSize(QSizeF size, QSizeF reference)
 {
     const double percent = std::round((size.width() / size.height()) * 100 / (reference.width() / reference.height()));
     return percent == 100 ? size : size.transposed();
@@ -198,11 +198,11 @@ QRectF QBPDFRectFromRectAndEdgeInsets(const QRectF &rect, const QBPDFEdgeInsets 
 
 QBPDFEdgeInsets QBPDFEdgeInsetsFromOutAndInnerRect(const QRectF &outer, const QRectF &inner)
 {
-    return QBPDFMakeEdgeInsets(CGRectGetMinX(inner) - CGRectGetMinX(outer), CGRectGetMinY(inner) - CGRectGetMinY(outer),
-                               CGRectGetMaxX(outer) - CGRectGetMaxX(inner), CGRectGetMaxY(outer) - CGRectGetMaxY(inner));
+    return QBPDFMakeEdgeInsets(qbpdf::minX(inner) - qbpdf::minX(outer), qbpdf::minY(inner) - qbpdf::minY(outer),
+                               qbpdf::maxX(outer) - qbpdf::maxX(inner), qbpdf::maxY(outer) - qbpdf::maxY(inner));
 }
 
-QString NSStringFromCGAffineTransform(const QTransform &transform)
+QString qbpdf::NSStringFromCGAffineTransform(const QTransform &transform)
 {
     const double entries[] = {transform.m11(), transform.m12(), transform.m21(),
                               transform.m22(), transform.dx(),  transform.dy()};
@@ -217,7 +217,7 @@ QString NSStringFromCGAffineTransform(const QTransform &transform)
     return QString::fromLatin1(text.constData(), text.size());
 }
 
-QTransform CGAffineTransformFromNSString(const QString &text)
+QTransform qbpdf::CGAffineTransformFromNSString(const QString &text)
 {
     double entries[] = {1, 0, 0, 1, 0, 0};
     qsizetype position = 0;
@@ -232,7 +232,7 @@ QTransform CGAffineTransformFromNSString(const QString &text)
     return QTransform(entries[0], entries[1], entries[2], entries[3], entries[4], entries[5]);
 }
 
-QString NSStringFromRect(const QRectF &rect)
+QString qbpdf::stringFromRect(const QRectF &rect)
 {
     QString text;
     auto append = [&text](double number) {
@@ -252,7 +252,7 @@ QString NSStringFromRect(const QRectF &rect)
     return text;
 }
 
-QRectF NSRectFromString(const QString &text)
+QRectF qbpdf::NSRectFromString(const QString &text)
 {
     double numbers[4] = {};
     int found = 0;
@@ -265,7 +265,7 @@ QRectF NSRectFromString(const QString &text)
     return {numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
-QRectF CGRectFromPDFArray(const QBPDFObjectPtr &array)
+QRectF qbpdf::CGRectFromPDFArray(const QBPDFObjectPtr &array)
 {
     const QBPDFArrayList elements = elementsOf(array);
     if (elements.size() < 4)
@@ -286,7 +286,7 @@ std::shared_ptr<QBPDFObjectArray> QBPDFObjectArrayFromTransform(const QTransform
         realsOf({transform.m11(), transform.m12(), transform.m21(), transform.m22(), transform.dx(), transform.dy()}));
 }
 
-QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array)
+QTransform qbpdf::CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array)
 {
     const QBPDFArrayList e = elementsOf(array);
     if (e.size() != 6)
@@ -294,7 +294,7 @@ QTransform CGAffineTransformFromQBPDFObjectArray(const QBPDFObjectPtr &array)
     return QTransform(numberOf(e[0]), numberOf(e[1]), numberOf(e[2]), numberOf(e[3]), numberOf(e[4]), numberOf(e[5]));
 }
 
-QList<QPointF> NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array)
+QList<QPointF> qbpdf::NSArrayFromPDFArrayPoints(const QBPDFObjectPtr &array)
 {
     const QBPDFArrayList elements = elementsOf(array);
     QList<QPointF> points;
@@ -329,8 +329,8 @@ QBPDFEdgeInsets QBPDFEdgeInsetsFromPDFArray(const QBPDFObjectPtr &array)
     return QBPDFMakeEdgeInsets(numberOf(e[0]), numberOf(e[1]), numberOf(e[2]), numberOf(e[3]));
 }
 
-bool QBPDFRectsMeet(const QRectF &a, const QRectF &b)
+bool qbpdf::rectsMeet(const QRectF &a, const QRectF &b)
 {
-    return CGRectGetMinX(a) <= CGRectGetMaxX(b) && CGRectGetMinX(b) <= CGRectGetMaxX(a)
-        && CGRectGetMinY(a) <= CGRectGetMaxY(b) && CGRectGetMinY(b) <= CGRectGetMaxY(a);
+    return qbpdf::minX(a) <= qbpdf::maxX(b) && qbpdf::minX(b) <= qbpdf::maxX(a)
+        && qbpdf::minY(a) <= qbpdf::maxY(b) && qbpdf::minY(b) <= qbpdf::maxY(a);
 }

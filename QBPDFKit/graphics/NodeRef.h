@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace qbpdf {
+
 class Node;
 
 // A handle through which text blobs, images and the application reach the node of an
@@ -17,3 +19,5 @@ public:
 private:
     std::weak_ptr<Node> m_node;
 };
+
+} // namespace qbpdf

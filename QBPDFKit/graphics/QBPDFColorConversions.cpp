@@ -46,7 +46,7 @@ QByteArray operatorText(const QBPDFColor &color, bool stroking)
     }
     QByteArray text;
     for (const double component : color.components())
-        text += QBPDFFixedFloatBytes(component) + ' ';
+        text += qbpdf::fixedFloatBytes(component) + ' ';
     return text + name;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace qbpdf {
+
 namespace {
 
 QList<float> componentsOf(const QColor &color)
@@ -38,7 +40,7 @@ std::optional<QByteArray> colorOperators(const QColor &color, bool stroking)
     }
     QByteArray text;
     for (const float component : components)
-        text += QBPDFFixedFloatBytes(component) + ' ';
+        text += qbpdf::fixedFloatBytes(component) + ' ';
     return text + name;
 }
 
@@ -61,3 +63,5 @@ QString NSStringFromStrokeAndNonStrokeCIColors(const std::optional<QColor> &stro
     }
     return QString::fromLatin1(text);
 }
+
+} // namespace qbpdf

@@ -109,7 +109,7 @@ QByteArray matrixText(const QTransform &m)
 {
     QByteArray text;
     for (const double value : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
-        text += QBPDFFixedFloatBytes(value) + ' ';
+        text += qbpdf::fixedFloatBytes(value) + ' ';
     text.chop(1);
     return text;
 }
@@ -133,13 +133,13 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
             const auto resources = QBPDFMakeDictionaryWithID(
                 {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}},
                 store().holder(document), store().objectCount(*document), 0);
-            resources->setFlags(image->resolvedObject()->flags() | QBPDFObjectFlagNoMark);
+            resources->setFlags(image->resolvedObject()->flags() | qbpdf::ObjectFlagNoMark);
             store().setObject(*document, resources);
             pageEntries.insert(QStringLiteral("Resources"), QBPDFMakeReference(resources));
         }
     }
 
-    const QString color = m_isImageMask && m_gstate ? NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, m_gstate->nonstrokeColor())
+    const QString color = m_isImageMask && m_gstate ? qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, m_gstate->nonstrokeColor())
                                                     : QString();
     const QByteArray content = "q\r\t\t\t\t\t\t\t   " + matrixText(matrix) + " cm\r " + color.toUtf8() +
                                " \t\t\t\t\t\t\t   /FolvexImage Do\r\t\t\t\t\t\t\t   Q";
@@ -157,7 +157,7 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
 
 QImage QBPDFImage::debugQuickLookObject() const
 {
-    const auto rendered = PlatformPDFDocument::fromData(pdfData());
+    const auto rendered = qbpdf::PlatformPDFDocument::fromData(pdfData());
     const auto page = rendered ? rendered->page(1) : nullptr;
     return page ? page->image(72) : QImage();
 }

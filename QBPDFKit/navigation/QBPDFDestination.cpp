@@ -113,7 +113,7 @@ void QBPDFDestination::readDictionary()
             configureDestTypePage(dest, false);
         else
             configureDestTypeOther(m_destDict);
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(u"Caught exception while trying to parse destination dictionary: %1"_s.arg(exception.reason()));
         m_type = QBPDFDestinationTypeUnknown;
     }

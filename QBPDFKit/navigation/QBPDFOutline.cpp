@@ -100,8 +100,8 @@ void QBPDFOutline::setTitle(const QString &title)
     m_title = title;
     const QVariantMap userInfo{{QBPDFOutlineTitleKeyPathKey, u"title"_s},
                                {QBPDFOutlineOldTitleKey, oldTitle.isNull() ? QVariant() : QVariant(oldTitle)}};
-    const Notification notification{QBPDFOutlineTitleDidChangeNotification, shared_from_this(), userInfo};
-    NotificationCenter::defaultCenter().post(notification);
+    const qbpdf::Notification notification{QBPDFOutlineTitleDidChangeNotification, shared_from_this(), userInfo};
+    qbpdf::NotificationCenter::defaultCenter().post(notification);
     if (const auto observer = delegate())
         observer->outlineTitleDidChange(notification);
 }

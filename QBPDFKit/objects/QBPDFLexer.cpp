@@ -34,8 +34,8 @@ QBPDFObjectPtr dictionaryOrStream(const std::shared_ptr<qbpdf::IndirectObjectHol
     if (options & QBPDFParseOptionNoStreamCheck)
         return dictionary;
     const QByteArrayView bytes(*data);
-    const qsizetype keyword = QBPDFSkipWhitespace(bytes, start + qsizetype(dictionary->rawLength()));
-    if (QBPDFHasKeywordAt(bytes, keyword, "endobj") || !QBPDFHasKeywordAt(bytes, keyword, "stream"))
+    const qsizetype keyword = qbpdf::skipWhitespace(bytes, start + qsizetype(dictionary->rawLength()));
+    if (qbpdf::hasKeywordAt(bytes, keyword, "endobj") || !qbpdf::hasKeywordAt(bytes, keyword, "stream"))
         return dictionary;
     auto streamDictionary = QBPDFMakeDictionaryWithDocument(dictionary->dictionaryValue(), document);
     auto stream = QBPDFObjectStream::streamAtOffset(quint64(keyword), document, objectNumber, generation, data, streamDictionary);
@@ -64,17 +64,17 @@ bool isRealToken(QByteArrayView bytes, qsizetype start)
     }
     if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-'))
         ++i;
-    if (QBPDFHasKeywordAt(bytes, i, "inf"))
+    if (qbpdf::hasKeywordAt(bytes, i, "inf"))
         return true;
     if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-'))
         ++i;
-    if (QBPDFHasKeywordAt(bytes, i, "NaN"))
+    if (qbpdf::hasKeywordAt(bytes, i, "NaN"))
         return true;
     if (i < bytes.size() && (bytes[i] == 'e' || bytes[i] == 'E')) {
         ++i;
         if (i < bytes.size() && (bytes[i] == '+' || bytes[i] == '-'))
             ++i;
-        return i < bytes.size() && QBPDFIsDigit(bytes[i]);
+        return i < bytes.size() && qbpdf::isDigit(bytes[i]);
     }
     return false;
 }
@@ -97,10 +97,10 @@ bool isReferenceAhead(QByteArrayView bytes, qsizetype start)
     qsizetype i = start;
     while (i < bytes.size() && QBPDFIsNumChar(bytes[i]))
         ++i;
-    i = QBPDFSkipWhitespace(bytes, i);
+    i = qbpdf::skipWhitespace(bytes, i);
     while (i < bytes.size() && QBPDFIsNumChar(bytes[i]))
         ++i;
-    i = QBPDFSkipWhitespace(bytes, i);
+    i = qbpdf::skipWhitespace(bytes, i);
     return i < bytes.size() && bytes[i] == 'R';
 }
 
@@ -135,7 +135,7 @@ QBPDFObjectPtr QBPDFLexer::objectAtOffset(const std::shared_ptr<qbpdf::IndirectO
         return nullptr;
     const QByteArrayView bytes(*data);
     const bool isInline = options & QBPDFParseOptionInline;
-    const qsizetype start = QBPDFSkipWhitespaceAndComments(bytes, qsizetype(std::min<quint64>(offset, quint64(bytes.size()))));
+    const qsizetype start = qbpdf::skipWhitespaceAndComments(bytes, qsizetype(std::min<quint64>(offset, quint64(bytes.size()))));
     if (!isInline && start == 0)
         return loggedNull("Missing object (0 offset)");
     if (start >= bytes.size())
@@ -155,23 +155,23 @@ QBPDFObjectPtr QBPDFLexer::objectAtOffset(const std::shared_ptr<qbpdf::IndirectO
         return QBPDFObjectArray::arrayAtOffset(quint64(start), document, objectNumber, generation, data, options);
     }
     case 'N':
-        return QBPDFHasKeywordAt(bytes, start, "NaN") ? numberAtOffset(document, data, quint64(start), options) : nullptr;
+        return qbpdf::hasKeywordAt(bytes, start, "NaN") ? numberAtOffset(document, data, quint64(start), options) : nullptr;
     case 'i':
-        return QBPDFHasKeywordAt(bytes, start, "inf") ? numberAtOffset(document, data, quint64(start), options) : nullptr;
+        return qbpdf::hasKeywordAt(bytes, start, "inf") ? numberAtOffset(document, data, quint64(start), options) : nullptr;
     case 't':
-        return QBPDFHasKeywordAt(bytes, start, "true") ? QBPDFMakeBoolean(true) : nullptr;
+        return qbpdf::hasKeywordAt(bytes, start, "true") ? QBPDFMakeBoolean(true) : nullptr;
     case 'f':
-        return QBPDFHasKeywordAt(bytes, start, "false") ? QBPDFMakeBoolean(false) : nullptr;
+        return qbpdf::hasKeywordAt(bytes, start, "false") ? QBPDFMakeBoolean(false) : nullptr;
     case 'n':
-        return QBPDFHasKeywordAt(bytes, start, "null") ? QBPDFMakeNull() : nullptr;
+        return qbpdf::hasKeywordAt(bytes, start, "null") ? QBPDFMakeNull() : nullptr;
     default:
         break;
     }
     if (QBPDFIsNumChar(c))
         return numberAtOffset(document, data, quint64(start), options);
-    if (QBPDFHasKeywordAt(bytes, start, "endobj"))
+    if (qbpdf::hasKeywordAt(bytes, start, "endobj"))
         return loggedNull("Missing object (empty entry)");
     if (isInline)
         return nullptr;
-    throw FolvexParseFailure(QStringLiteral("Failed to parse an object"));
+    throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse an object"));
 }

@@ -35,13 +35,13 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
     const QBPDFSharedBytes source = objectData();
     qsizetype position = qsizetype(offset());
     if (position >= data.size() || data[position] != '[')
-        throw FolvexParseFailure(QStringLiteral("Array must start with '['."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Array must start with '['."));
     ++position;
     const std::shared_ptr<QBPDFObject> self = selfObject();
     QBPDFArrayList elements;
     bool indexed = false;
     for (;;) {
-        position = QBPDFSkipWhitespaceAndComments(data, position);
+        position = qbpdf::skipWhitespaceAndComments(data, position);
         if (position >= data.size())
             break; // no closing bracket: keep what was read
         if (data[position] == ']') {
@@ -66,9 +66,9 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
         if (elements.isEmpty() && element->objectType() == QBPDFObjectTypeName && element->stringValue() == u"Indexed")
             indexed = true;
         if (indexed)
-            element->setFlags(element->flags() | QBPDFObjectFlagIndexed);
+            element->setFlags(element->flags() | qbpdf::ObjectFlagIndexed);
         elements.append(element);
-        const qsizetype start = QBPDFSkipWhitespaceAndComments(data, position);
+        const qsizetype start = qbpdf::skipWhitespaceAndComments(data, position);
         position = start + qsizetype(std::max<quint64>(element->rawLength(), 1));
     }
     m_value = std::move(elements);

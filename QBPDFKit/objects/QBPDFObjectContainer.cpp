@@ -33,7 +33,7 @@ bool QBPDFObjectContainer::ensureParsed() const
     }
     try {
         parseValue(*data, holder());
-    } catch (const QBPDFNamedException &failure) {
+    } catch (const qbpdf::NamedException &failure) {
         QBPDFLog(QStringLiteral("Unable to parse %1 object: %2").arg(QLatin1StringView(objectTypeName()), failure.reason()));
     }
     return true;

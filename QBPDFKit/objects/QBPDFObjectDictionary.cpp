@@ -36,9 +36,9 @@ quint64 QBPDFObjectDictionary::measureRawLength(QByteArrayView data) const
     const qsizetype limit = scanLimit(data);
     qsizetype c = start + 1;
     for (; c < limit; ++c) {
-        if (data[c] == 'e' && QBPDFHasKeywordAt(data, c, "endobj"))
+        if (data[c] == 'e' && qbpdf::hasKeywordAt(data, c, "endobj"))
             break;
-        if (data[c] == 's' && QBPDFHasKeywordAt(data, c, "stream") && (data[c - 1] == '>' || QBPDFIsWhitespace(data[c - 1]))
+        if (data[c] == 's' && qbpdf::hasKeywordAt(data, c, "stream") && (data[c - 1] == '>' || QBPDFIsWhitespace(data[c - 1]))
             && c + 6 < data.size() && QBPDFIsWhitespace(data[c + 6]))
             break;
     }
@@ -50,32 +50,32 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
     const QBPDFSharedBytes source = objectData();
     qsizetype position = qsizetype(offset());
     if (position < data.size() && data[position] == '%')
-        position = QBPDFSkipWhitespaceAndComments(data, position);
-    if (!QBPDFHasKeywordAt(data, position, "<<"))
-        throw FolvexParseFailure(QStringLiteral("Dictionary must start with '<<'."));
+        position = qbpdf::skipWhitespaceAndComments(data, position);
+    if (!qbpdf::hasKeywordAt(data, position, "<<"))
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Dictionary must start with '<<'."));
     const qsizetype start = position;
     position += 2;
     const std::shared_ptr<QBPDFObject> self = selfObject();
     QBPDFDictionaryMap entries;
     bool closed = false;
     while (position < data.size()) {
-        if (QBPDFHasKeywordAt(data, position, "endobj"))
+        if (qbpdf::hasKeywordAt(data, position, "endobj"))
             break; // the closing ">>" is missing: keep the entries read so far
-        position = QBPDFSkipWhitespaceAndComments(data, position);
+        position = qbpdf::skipWhitespaceAndComments(data, position);
         if (position >= data.size())
             break;
         if (data[position] == '/') {
             const std::shared_ptr<QBPDFObjectName> key = QBPDFObjectName::nameAtOffset(data, position);
             if (!key)
-                throw FolvexParseFailure(QStringLiteral("Name must start with '/'."));
-            position = QBPDFSkipWhitespaceAndComments(data, position + qsizetype(key->rawLength()));
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Name must start with '/'."));
+            position = qbpdf::skipWhitespaceAndComments(data, position + qsizetype(key->rawLength()));
             const QBPDFParseOptions options = QBPDFParseOptionContainerElement | (isInline() ? QBPDFParseOptionInline : 0);
             QBPDFObjectPtr value = QBPDFLexer::objectAtOffset(document, source, quint64(position), options);
             if (!value) {
                 QBPDFLog(QStringLiteral("Unable to parse dictionary element at index: %1").arg(entries.size()));
                 continue;
             }
-            const qsizetype valueStart = QBPDFSkipWhitespaceAndComments(data, position);
+            const qsizetype valueStart = qbpdf::skipWhitespaceAndComments(data, position);
             const quint64 valueLength = std::max<quint64>(value->rawLength(), 1);
             const QString keyText = key->stringValue();
             if (keyText.startsWith(QStringLiteral("Length"))) {

@@ -52,7 +52,7 @@ std::shared_ptr<QBPDFObjectDirectInteger> QBPDFObjectDirectInteger::integerWithP
     if (text.size() >= 2 && text[0] == '-' && text[1] == '(')
         length = 2;
     else
-        value = QBPDFReadSignedDecimal(text, &length);
+        value = qbpdf::readSignedDecimal(text, &length);
     if (consumed)
         *consumed = length;
     const quint64 canonical = canonicalLength(value);
@@ -89,7 +89,7 @@ QString QBPDFObjectDirectInteger::description() const
 
 QByteArray QBPDFObjectDirectInteger::directObject() const
 {
-    return QBPDFIntegerBytes(m_value);
+    return qbpdf::integerBytes(m_value);
 }
 
 QByteArray QBPDFObjectDirectInteger::indirectObject() const

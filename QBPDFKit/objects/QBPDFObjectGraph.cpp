@@ -67,7 +67,7 @@ QBPDFArrayList duplicateAtDepth(const QBPDFObjectPtr &object, QBPDFObjectGraph::
     if (key) {
         const auto found = duplicates.find(*key);
         if (found != duplicates.end() && found->second.inProgress)
-            throw FolvexParseFailure(QStringLiteral("Circular reference to object %1 was detected").arg(object->description()));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Circular reference to object %1 was detected").arg(object->description()));
         if (found != duplicates.end())
             return result; // the caller takes the duplicate made before
         if (type != QBPDFObjectTypeReference)
@@ -105,7 +105,7 @@ QBPDFArrayList duplicateAtDepth(const QBPDFObjectPtr &object, QBPDFObjectGraph::
             } else if (const auto existing = existingDuplicate(element, duplicates)) {
                 elements.append(existing);
             } else if (!isInProgress(element, duplicates)) {
-                throw FolvexParseFailure(QStringLiteral("Array element %1 could not be duplicated").arg(element ? element->description() : QString()));
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Array element %1 could not be duplicated").arg(element ? element->description() : QString()));
             }
         }
         duplicate = QBPDFMakeArray(elements);
@@ -130,7 +130,7 @@ QBPDFArrayList QBPDFObjectGraph::duplicateSubtreeFor(const QBPDFObjectPtr &objec
     Duplicates duplicates;
     try {
         return duplicateSubtreeFor(object, duplicates);
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(QStringLiteral("Error encountered while attempting to duplicate subtree of object %1: %2")
                      .arg(object ? object->description() : QString(), exception.reason()));
     }
@@ -162,7 +162,7 @@ void QBPDFObjectGraph::markSubobjects(const QBPDFObjectPtr &start, QBPDFDocMarks
         case QBPDFObjectTypeStream: {
             const QBPDFDictionaryMap entries = object->dictionaryValue();
             for (auto it = entries.begin(); it != entries.end(); ++it)
-                if (it.value() && !(it.value()->flags() & QBPDFObjectFlagNoMark) && unmarked(it.value()))
+                if (it.value() && !(it.value()->flags() & qbpdf::ObjectFlagNoMark) && unmarked(it.value()))
                     pending.append(it.value());
             break;
         }

@@ -12,7 +12,7 @@ std::shared_ptr<QBPDFObjectInteger> QBPDFObjectInteger::integerWithPtr(QByteArra
                                                                        const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     qsizetype consumed = 0;
-    auto integer = std::make_shared<QBPDFObjectInteger>(QBPDFReadSignedDecimal(text, &consumed), document);
+    auto integer = std::make_shared<QBPDFObjectInteger>(qbpdf::readSignedDecimal(text, &consumed), document);
     integer->setRawLength(quint64(consumed));
     return integer;
 }
@@ -21,12 +21,12 @@ quint64 QBPDFObjectInteger::rawLength() const
 {
     if (const quint64 length = QBPDFObject::rawLength())
         return length;
-    return quint64(QBPDFIntegerBytes(m_value).size());
+    return quint64(qbpdf::integerBytes(m_value).size());
 }
 
 QByteArray QBPDFObjectInteger::directObject() const
 {
-    return QBPDFIntegerBytes(m_value);
+    return qbpdf::integerBytes(m_value);
 }
 
 QBPDFObjectPtr QBPDFObjectInteger::copy() const

@@ -161,7 +161,7 @@ QString QBPDFObjectName::decodedStringValue() const
     decoded.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '#' && i + 2 < bytes.size()) {
-            decoded.append(char(QBPDFHexDigitValue(bytes[i + 1]) * 16 + QBPDFHexDigitValue(bytes[i + 2])));
+            decoded.append(char(qbpdf::hexDigitValue(bytes[i + 1]) * 16 + qbpdf::hexDigitValue(bytes[i + 2])));
             i += 2;
         } else {
             decoded.append(bytes[i]);

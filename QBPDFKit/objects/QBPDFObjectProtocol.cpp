@@ -11,7 +11,7 @@
 
 QBPDFObjectProtocol::~QBPDFObjectProtocol() = default;
 
-const char *QBPDFNameOfObjectType(QBPDFObjectType type)
+const char *qbpdf::nameOfObjectType(QBPDFObjectType type)
 {
     static const char *const names[] = {"unknown", "array", "boolean", "dictionary", "integer", "name",
                                         "null",    "real",  "reference", "stream",   "string"};
@@ -25,43 +25,43 @@ QBPDFObjectPtr QBPDFObjectProtocol::self() const
 
 QBPDFArrayList QBPDFObjectProtocol::arrayValue() const
 {
-    logUnexpectedCall("arrayValue", QBPDFNameOfObjectType(objectType()));
+    logUnexpectedCall("arrayValue", qbpdf::nameOfObjectType(objectType()));
     return {};
 }
 
 bool QBPDFObjectProtocol::boolValue() const
 {
-    logUnexpectedCall("boolValue", QBPDFNameOfObjectType(objectType()));
+    logUnexpectedCall("boolValue", qbpdf::nameOfObjectType(objectType()));
     return false;
 }
 
 QDateTime QBPDFObjectProtocol::dateValue() const
 {
-    logUnexpectedCall("dateValue", QBPDFNameOfObjectType(objectType()));
+    logUnexpectedCall("dateValue", qbpdf::nameOfObjectType(objectType()));
     return {};
 }
 
 QBPDFDictionaryMap QBPDFObjectProtocol::dictionaryValue() const
 {
-    logUnexpectedCall("dictionaryValue", QBPDFNameOfObjectType(objectType()));
+    logUnexpectedCall("dictionaryValue", qbpdf::nameOfObjectType(objectType()));
     return {};
 }
 
 qint64 QBPDFObjectProtocol::longLongValue() const
 {
-    logUnexpectedCall("longLongValue", QBPDFNameOfObjectType(objectType()));
+    logUnexpectedCall("longLongValue", qbpdf::nameOfObjectType(objectType()));
     return 0;
 }
 
 double QBPDFObjectProtocol::realValue() const
 {
-    logUnexpectedCall("realValue", QBPDFNameOfObjectType(objectType()));
+    logUnexpectedCall("realValue", qbpdf::nameOfObjectType(objectType()));
     return 0.0;
 }
 
 QString QBPDFObjectProtocol::stringValue() const
 {
-    logUnexpectedCall("stringValue", QBPDFNameOfObjectType(objectType()));
+    logUnexpectedCall("stringValue", qbpdf::nameOfObjectType(objectType()));
     return {};
 }
 
@@ -71,7 +71,7 @@ std::shared_ptr<T> QBPDFObjectProtocol::resolvedOfType(QBPDFObjectType type, con
     const QBPDFObjectPtr resolved = resolvedObject();
     if (resolved && resolved->objectType() == type)
         return std::static_pointer_cast<T>(resolved);
-    logUnexpectedCall(method, QBPDFNameOfObjectType(resolved ? resolved->objectType() : objectType()));
+    logUnexpectedCall(method, qbpdf::nameOfObjectType(resolved ? resolved->objectType() : objectType()));
     return nullptr;
 }
 
@@ -90,7 +90,7 @@ std::shared_ptr<QBPDFObjectDate> QBPDFObjectProtocol::resolvedDate() const
     const QBPDFObjectPtr resolved = resolvedObject();
     if (auto date = std::dynamic_pointer_cast<QBPDFObjectDate>(resolved))
         return date;
-    logUnexpectedCall("resolvedDate", QBPDFNameOfObjectType(resolved ? resolved->objectType() : objectType()));
+    logUnexpectedCall("resolvedDate", qbpdf::nameOfObjectType(resolved ? resolved->objectType() : objectType()));
     return nullptr;
 }
 
@@ -103,7 +103,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFObjectProtocol::resolvedDictionary()
         return std::static_pointer_cast<QBPDFObjectStream>(resolved)->dictionary();
     if (resolved->objectType() == QBPDFObjectTypeDictionary)
         return std::static_pointer_cast<QBPDFObjectDictionary>(resolved);
-    logUnexpectedCall("resolvedDictionary", QBPDFNameOfObjectType(resolved->objectType()));
+    logUnexpectedCall("resolvedDictionary", qbpdf::nameOfObjectType(resolved->objectType()));
     return nullptr;
 }
 
@@ -112,7 +112,7 @@ QBPDFObjectPtr QBPDFObjectProtocol::resolvedInteger() const
     const QBPDFObjectPtr resolved = resolvedObject();
     if (resolved && resolved->objectType() == QBPDFObjectTypeInteger)
         return resolved;
-    logUnexpectedCall("resolvedInteger", QBPDFNameOfObjectType(resolved ? resolved->objectType() : objectType()));
+    logUnexpectedCall("resolvedInteger", qbpdf::nameOfObjectType(resolved ? resolved->objectType() : objectType()));
     return nullptr;
 }
 

@@ -65,7 +65,7 @@ std::shared_ptr<QBPDFObjectReal> QBPDFObjectReal::contentRealWithPtr(QByteArrayV
 {
     qsizetype end = 0;
     const double value = valueOfText(text, &end);
-    return QBPDFMakeShared<QBPDFObjectReal>(FromSource(), value, text.first(end), document);
+    return qbpdf::makeShared<QBPDFObjectReal>(FromSource(), value, text.first(end), document);
 }
 
 double QBPDFObjectReal::valueOfText(QByteArrayView text, qsizetype *end)
@@ -97,7 +97,7 @@ QByteArray QBPDFObjectReal::directObject() const
 {
     if (const QByteArrayView source = sourceBytes(); !source.isEmpty())
         return source.toByteArray();
-    return QBPDFTrimmedFloatConstrainedBytes(QBPDFObject::rawLength(), m_realValue);
+    return qbpdf::trimmedFloatConstrainedBytes(QBPDFObject::rawLength(), m_realValue);
 }
 
 QBPDFObjectPtr QBPDFObjectReal::copy() const

@@ -31,12 +31,12 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
                                                                              const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
     qsizetype consumed = 0;
-    const quint64 number = QBPDFReadUnsignedDecimal(text, &consumed);
-    qsizetype position = QBPDFSkipWhitespace(text, consumed);
-    const quint64 generation = QBPDFReadUnsignedDecimal(text.sliced(position), &consumed);
-    position = QBPDFSkipWhitespace(text, position + consumed);
+    const quint64 number = qbpdf::readUnsignedDecimal(text, &consumed);
+    qsizetype position = qbpdf::skipWhitespace(text, consumed);
+    const quint64 generation = qbpdf::readUnsignedDecimal(text.sliced(position), &consumed);
+    position = qbpdf::skipWhitespace(text, position + consumed);
     if (position >= text.size() || text[position] != 'R')
-        throw FolvexParseFailure(QStringLiteral("Object reference has incorrect format"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Object reference has incorrect format"));
     const quint64 length = quint64(position + 1);
     // Numbers beyond 32 bits name no object of the store; they stay unresolvable.
     const quint32 objectNumber = quint32(std::min<quint64>(number, 0xFFFFFFFFu));
@@ -85,7 +85,7 @@ void QBPDFObjectReference::forgetLocation() const
 
 QBPDFSharedBytes QBPDFObjectReference::objectDataLocked() const
 {
-    if (!(flags() & QBPDFObjectFlagFromObjectStream))
+    if (!(flags() & qbpdf::ObjectFlagFromObjectStream))
         if (const std::shared_ptr<qbpdf::IndirectObjectHolder> store = holder())
             if (QBPDFSharedBytes current = store->dataRepresentation();
                 current && current != m_objectData && !store->objectCipher().pastDecryption())
@@ -118,7 +118,7 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
     QBPDFObjectLocker locker(m_lock);
     // Resolving further up this thread, waiting would deadlock with another thread, or the
     // target failed to parse before: the reference answers itself.
-    if (!locker || (flags() & QBPDFObjectFlagResolving))
+    if (!locker || (flags() & qbpdf::ObjectFlagResolving))
         return self();
     QBPDFObjectPtr target = linkTargetLocked();
     const std::shared_ptr<qbpdf::IndirectObjectHolder> store = holder();
@@ -150,7 +150,7 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
         if (target)
             return target;
         if (!hasLocationLocked()) {
-            if (entry->flags() & QBPDFObjectFlagResolving)
+            if (entry->flags() & qbpdf::ObjectFlagResolving)
                 return nullptr; // its target failed to parse; never parsed twice
             if (isInsideOwnTarget(store)) {
                 forgetLocation();
@@ -171,27 +171,27 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
 
 QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const
 {
-    replaceFlags(flags() | QBPDFObjectFlagResolving);
+    replaceFlags(flags() | qbpdf::ObjectFlagResolving);
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
     // An object kept in an object stream has no offset in the file.
-    const bool inFile = !(flags() & QBPDFObjectFlagFromObjectStream);
+    const bool inFile = !(flags() & qbpdf::ObjectFlagFromObjectStream);
     const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr,
                                    {objectNumber(), inFile ? std::optional(m_offset) : std::nullopt});
     // An object stream's decoded bytes live only as long as its placeholders: containers read
     // from them parse at once instead of holding on to bytes that go away.
-    if (flags() & QBPDFObjectFlagFromObjectStream)
+    if (flags() & qbpdf::ObjectFlagFromObjectStream)
         options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement;
     if (parentContainer())
         options |= QBPDFParseOptionContainerElement;
     QBPDFObjectPtr parsed;
     try {
         parsed = QBPDFLexer::objectAtOffset(document, objectDataLocked(), m_offset, options, objectNumber(), generation());
-    } catch (const QBPDFNamedException &failure) {
+    } catch (const qbpdf::NamedException &failure) {
         QBPDFLog(QStringLiteral("Unable to resolve object %1 %2: %3").arg(objectNumber()).arg(generation()).arg(failure.reason()));
     }
     if (!parsed)
         return nullptr; // the resolving flag stays: the reference is marked as failed
-    const quint8 combined = quint8((flags() | parsed->flags()) & ~QBPDFObjectFlagResolving);
+    const quint8 combined = quint8((flags() | parsed->flags()) & ~qbpdf::ObjectFlagResolving);
     replaceFlags(combined);
     if (auto object = std::dynamic_pointer_cast<QBPDFObject>(parsed)) {
         object = object->identifiableInstance();
@@ -264,7 +264,7 @@ QByteArray QBPDFObjectReference::directObject() const
     }
     const quint32 number = target ? target->objectNumber() : objectNumber();
     const quint32 generationNumber = target ? target->generation() : generation();
-    return QBPDFIntegerBytes(number) + ' ' + QBPDFIntegerBytes(generationNumber) + " R";
+    return qbpdf::integerBytes(number) + ' ' + qbpdf::integerBytes(generationNumber) + " R";
 }
 
 bool QBPDFObjectReference::isEqual(const QBPDFObjectPtr &other) const

@@ -84,8 +84,8 @@ std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView 
 
 QByteArray QBPDFObjectStream::decodeFilters() const
 {
-    const QBPDFInflationLimit limit = isObjectStream(m_dictionary) ? QBPDFInflationLimit::ObjectStream
-                                                                   : QBPDFInflationLimit::Normal;
+    const qbpdf::InflationLimit limit = isObjectStream(m_dictionary) ? qbpdf::InflationLimit::ObjectStream
+                                                                   : qbpdf::InflationLimit::Normal;
     decryptIfNeeded();
     const QBPDFSharedBytes raw = m_rawData; // kept alive while the filters read it
     return QBPDFFilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
@@ -131,7 +131,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamByDeflatingData(cons
                                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                             quint32 objectNumber, quint32 generation)
 {
-    const QByteArray compressed = QBPDFDeflateData(plain);
+    const QByteArray compressed = qbpdf::deflateData(plain);
     auto dictionary = QBPDFMakeDictionaryWithDocument(
         {{QStringLiteral("Length"), QBPDFMakeInteger(compressed.size())}, {kFilter, QBPDFMakeName(QStringLiteral("FlateDecode"))}},
         document);

@@ -36,7 +36,7 @@ public:
     QByteArray read(qsizetype start, qsizetype *end)
     {
         if (start >= m_data.size() || m_data[start] != '(')
-            throw FolvexParseFailure(QStringLiteral("String literal must start with '('."));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("String literal must start with '('."));
         qsizetype i = start + 1;
         m_depth = 1;
         checkMarker(i);
@@ -113,7 +113,7 @@ private:
     qsizetype escape(qsizetype i)
     {
         // \( \) \\ and any other escaped byte stand for themselves.
-        if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(m_data, i))
+        if (const std::optional<quint8> byte = qbpdf::readLiteralEscape(m_data, i))
             m_out.append(char(*byte));
         return i;
     }
@@ -129,7 +129,7 @@ private:
 QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
 {
     if (start >= data.size() || data[start] != '<')
-        throw FolvexParseFailure(QStringLiteral("Hex string must start with '<'."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Hex string must start with '<'."));
     QByteArray bytes;
     int pending = -1;
     for (qsizetype i = start + 1; i < data.size(); ++i) {
@@ -143,13 +143,13 @@ QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
         if (QBPDFIsWhitespace(c))
             continue;
         if (pending < 0) {
-            pending = QBPDFHexDigitValue(c);
+            pending = qbpdf::hexDigitValue(c);
         } else {
-            bytes.append(char((pending << 4) | QBPDFHexDigitValue(c)));
+            bytes.append(char((pending << 4) | qbpdf::hexDigitValue(c)));
             pending = -1;
         }
     }
-    throw FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
+    throw qbpdf::FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
 }
 
 // The object whose key encrypts a string: the string itself when numbered, else its nearest
@@ -182,8 +182,8 @@ std::optional<KeyOwner> keyOwner(const QBPDFObjectString &string)
 bool readFromObjectStream(const QBPDFObjectString &string)
 {
     const auto outermost = string.container();
-    return (string.flags() & QBPDFObjectFlagFromObjectStream)
-        || (outermost && (outermost->flags() & QBPDFObjectFlagFromObjectStream));
+    return (string.flags() & qbpdf::ObjectFlagFromObjectStream)
+        || (outermost && (outermost->flags() & qbpdf::ObjectFlagFromObjectStream));
 }
 
 QString decodeUTF16(QByteArrayView bytes, bool bigEndian)
@@ -243,7 +243,7 @@ std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringAtOffset(quint64 off
 std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringWithText(const QString &text,
                                                                      const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
 {
-    if (std::optional<QByteArray> single = QBPDFEncodePDFDocEncoding(text))
+    if (std::optional<QByteArray> single = qbpdf::encodePDFDocEncoding(text))
         return std::make_shared<QBPDFObjectString>(*single, true, document);
     QByteArray bytes("\xFE\xFF", 2);
     bytes.reserve(2 + text.size() * 2);
@@ -289,12 +289,12 @@ void QBPDFObjectString::decryptWith(const qbpdf::ObjectCipher &cipher, quint32 o
     try {
         const std::optional<QByteArray> plain = cipher.decryptData(m_bytes, objectNumber, generation);
         if (!plain)
-            throw FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
+            throw qbpdf::FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
         m_bytes = *plain;
         m_encoding = Encoding::SingleByte;
         detectEncoding(m_literal ? 2 : 3);
         m_decrypted.store(true, std::memory_order_release);
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(exception.reason()));
     } catch (const std::exception &exception) {
         QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(QString::fromUtf8(exception.what())));
@@ -323,7 +323,7 @@ QString QBPDFObjectString::stringValue() const
     case Encoding::SingleByte:
         break;
     }
-    return QBPDFDecodePDFDocEncoding(m_bytes);
+    return qbpdf::decodePDFDocEncoding(m_bytes);
 }
 
 QByteArray QBPDFObjectString::directObject() const
@@ -372,8 +372,8 @@ void QBPDFObjectString::copyStringInto(QBPDFObjectString &copy) const
     // An undecrypted copy loses the container that says it came from an object stream.
     if (!m_decrypted)
         if (const std::shared_ptr<QBPDFObject> outermost = container();
-            outermost && (outermost->flags() & QBPDFObjectFlagFromObjectStream))
-            copy.setFlags(copy.flags() | QBPDFObjectFlagFromObjectStream);
+            outermost && (outermost->flags() & qbpdf::ObjectFlagFromObjectStream))
+            copy.setFlags(copy.flags() | qbpdf::ObjectFlagFromObjectStream);
 }
 
 QBPDFObjectPtr QBPDFObjectString::copy() const

@@ -38,7 +38,7 @@ const QHash<char16_t, char> &fromUnicode()
 
 }
 
-QString QBPDFDecodePDFDocEncoding(QByteArrayView bytes)
+QString qbpdf::decodePDFDocEncoding(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
@@ -47,7 +47,7 @@ QString QBPDFDecodePDFDocEncoding(QByteArrayView bytes)
     return text;
 }
 
-std::optional<QByteArray> QBPDFEncodePDFDocEncoding(const QString &text)
+std::optional<QByteArray> qbpdf::encodePDFDocEncoding(const QString &text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     const QHash<char16_t, char> &table = fromUnicode();

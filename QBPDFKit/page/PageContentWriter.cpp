@@ -76,7 +76,7 @@ bool PageContentWriter::changeStructure(int cachesToClear, bool updateDocument,
     return true;
 }
 
-void PageContentWriter::removeNodes(const QList<std::shared_ptr<Node>> &nodes, int cachesToClear, bool updateDocument,
+void PageContentWriter::removeNodes(const QList<std::shared_ptr<qbpdf::Node>> &nodes, int cachesToClear, bool updateDocument,
                                     std::function<void(QBPDFPage &)> redo)
 {
     asOneStep([&] {
@@ -170,7 +170,7 @@ void PageContentWriter::asOneStep(const std::function<void()> &registering)
     manager.endUndoGrouping();
 }
 
-QStringList PageContentWriter::formNamePath(const std::shared_ptr<Node> &node)
+QStringList PageContentWriter::formNamePath(const std::shared_ptr<qbpdf::Node> &node)
 {
     QStringList names;
     for (const auto &each : node->parentNodes()) {
@@ -183,8 +183,8 @@ QStringList PageContentWriter::formNamePath(const std::shared_ptr<Node> &node)
 
 void PageContentWriter::updateDoResources(QBPDFStreamStructure &structure)
 {
-    QList<std::shared_ptr<Node>> edited;
-    structure.forEachRecursiveNode([&edited](const std::shared_ptr<Node> &node) {
+    QList<std::shared_ptr<qbpdf::Node>> edited;
+    structure.forEachRecursiveNode([&edited](const std::shared_ptr<qbpdf::Node> &node) {
         const auto form = node->element().kind() == QBPDFStreamElement::Kind::doX ? node->element().childStructure() : nullptr;
         if (form && form->recursiveModified())
             edited.append(node);

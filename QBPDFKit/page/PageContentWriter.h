@@ -11,7 +11,9 @@
 #include <optional>
 
 class Interactable;
+namespace qbpdf {
 class Node;
+}
 class QBPDFObjectStream;
 class QBPDFPage;
 class QBPDFStreamStructure;
@@ -40,7 +42,7 @@ public:
                          const std::function<bool(QBPDFStreamStructure &)> &change);
     // Removes nodes of the page's tree with write-back; with a redo action the removal can be
     // undone, putting consecutive nodes back in their order.
-    void removeNodes(const QList<std::shared_ptr<Node>> &nodes, int cachesToClear, bool updateDocument,
+    void removeNodes(const QList<std::shared_ptr<qbpdf::Node>> &nodes, int cachesToClear, bool updateDocument,
                      std::function<void(QBPDFPage &)> redo);
 
     void remove(const std::shared_ptr<Interactable> &interactable);
@@ -62,7 +64,7 @@ public:
     // The resources reached by following the names as far as they lead to forms with resources.
     std::shared_ptr<QBPDFObjectDictionary> resourcesObjectForNames(const QStringList &names) const;
     // The names of the forms from the page down to a form invocation node, itself included.
-    static QStringList formNamePath(const std::shared_ptr<Node> &node);
+    static QStringList formNamePath(const std::shared_ptr<qbpdf::Node> &node);
 
 private:
     void registerUndoWithInvokeOf(const std::shared_ptr<Undoable> &undoable);

@@ -31,10 +31,10 @@ bool isUnset(const QRectF &box)
 // they do not meet.
 QRectF intersection(const QRectF &a, const QRectF &b)
 {
-    const double minX = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
-    const double maxX = std::min(CGRectGetMaxX(a), CGRectGetMaxX(b));
-    const double minY = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
-    const double maxY = std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
+    const double minX = std::max(qbpdf::minX(a), qbpdf::minX(b));
+    const double maxX = std::min(qbpdf::maxX(a), qbpdf::maxX(b));
+    const double minY = std::max(qbpdf::minY(a), qbpdf::minY(b));
+    const double maxY = std::min(qbpdf::maxY(a), qbpdf::maxY(b));
     if (maxX < minX || maxY < minY) {
         constexpr double infinity = std::numeric_limits<double>::infinity();
         return QRectF(infinity, infinity, 0, 0);
@@ -93,7 +93,7 @@ void PageGeometry::setCachedCropBox(const QRectF &box)
 QRectF PageGeometry::inheritedRect(const QString &key) const
 {
     const Dictionary dictionary = m_dictionary();
-    return dictionary ? CGRectFromPDFArray(dictionary->objectFromAncestorsForKey(key)) : QRectF();
+    return dictionary ? qbpdf::CGRectFromPDFArray(dictionary->objectFromAncestorsForKey(key)) : QRectF();
 }
 
 QRectF PageGeometry::mediaBox()

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 
+namespace qbpdf {
 class PlatformPDFPage;
+}
 class QBPDFDocument;
 class QBPDFFont;
 class QBPDFPage;
@@ -51,8 +53,8 @@ public:
 
     // Page `number` (from 1) of the rendering copy for drawing, or none; handed back with
     // finishedDrawingPage.
-    virtual std::shared_ptr<PlatformPDFPage> pageForDrawing(QBPDFDocument &document, quint32 number) = 0;
-    virtual void finishedDrawingPage(QBPDFDocument &document, std::shared_ptr<PlatformPDFPage> &page) = 0;
+    virtual std::shared_ptr<qbpdf::PlatformPDFPage> pageForDrawing(QBPDFDocument &document, quint32 number) = 0;
+    virtual void finishedDrawingPage(QBPDFDocument &document, std::shared_ptr<qbpdf::PlatformPDFPage> &page) = 0;
     // The document's current bytes; none when it has none.
     virtual QBPDFSharedBytes currentBytes(QBPDFDocument &document) = 0;
 };

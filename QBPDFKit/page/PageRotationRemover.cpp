@@ -31,15 +31,15 @@ qint64 normalisedAngle(qint64 angle)
 
 QRectF mappedRect(const QTransform &transform, const QRectF &rect)
 {
-    return CGRoundedRect(transform.mapRect(rect.normalized()));
+    return qbpdf::CGRoundedRect(transform.mapRect(rect.normalized()));
 }
 
 // The pairs of numbers of the array mapped by the transform and rounded, in their order.
 std::shared_ptr<QBPDFObjectArray> mappedPoints(const QTransform &transform, const QBPDFObjectPtr &array)
 {
     QBPDFArrayList numbers;
-    for (const QPointF point : NSArrayFromPDFArrayPoints(array)) {
-        const QPointF mapped = CGRoundedPoint(transform.map(point));
+    for (const QPointF point : qbpdf::NSArrayFromPDFArrayPoints(array)) {
+        const QPointF mapped = qbpdf::CGRoundedPoint(transform.map(point));
         numbers << QBPDFMakeReal(mapped.x()) << QBPDFMakeReal(mapped.y());
     }
     return QBPDFMakeArray(numbers);
@@ -144,7 +144,7 @@ void PageRotationRemover::transformBoxes(const QTransform &transform, const QRec
     const auto dictionary = m_page.pageDictionary();
     for (const QString &key : {u"ArtBox"_s, u"BleedBox"_s, u"TrimBox"_s}) {
         if (const QBPDFObjectPtr box = dictionary->object(key))
-            dictionary->setObject(key, QBPDFObjectArrayFromRect(mappedRect(transform, CGRectFromPDFArray(box))));
+            dictionary->setObject(key, QBPDFObjectArrayFromRect(mappedRect(transform, qbpdf::CGRectFromPDFArray(box))));
     }
 }
 
@@ -223,7 +223,7 @@ void PageRotationRemover::carryAnnotations(const std::shared_ptr<QBPDFDocument> 
                 entries.insert(key, mappedPoints(transform, points));
         }
         if (const QBPDFObjectPtr rect = annotation->object(u"Rect"_s))
-            entries.insert(u"Rect"_s, QBPDFObjectArrayFromRect(mappedRect(transform, CGRectFromPDFArray(rect))));
+            entries.insert(u"Rect"_s, QBPDFObjectArrayFromRect(mappedRect(transform, qbpdf::CGRectFromPDFArray(rect))));
         if (const QBPDFObjectPtr rotate = turnedAngle(annotation->object(u"Rotate"_s), angle))
             entries.insert(u"Rotate"_s, rotate);
         else
@@ -255,7 +255,7 @@ void PageRotationRemover::carryAppearances(const std::shared_ptr<QBPDFDocument> 
                 || !m_handledAppearances.insert(stream.get()).second)
                 continue;
             // Form space goes through the old matrix first, then into the upright page.
-            const QTransform matrix = CGAffineTransformFromQBPDFObjectArray(stream->object(u"Matrix"_s));
+            const QTransform matrix = qbpdf::CGAffineTransformFromQBPDFObjectArray(stream->object(u"Matrix"_s));
             stream->setObject(u"Matrix"_s, QBPDFObjectArrayFromTransform(matrix * transform));
         }
     }

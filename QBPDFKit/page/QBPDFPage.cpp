@@ -103,7 +103,7 @@ void QBPDFPage::setPageDocument(const std::shared_ptr<QBPDFDocument> &document)
     m_document = document;
     updatePageNumbersAndIndexes(document);
     // Posted on the calling thread; the page holds no lock here.
-    NotificationCenter::defaultCenter().post(u"document"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"document"_s, shared_from_this());
 }
 
 void QBPDFPage::updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument> &document)

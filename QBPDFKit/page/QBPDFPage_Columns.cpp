@@ -161,9 +161,9 @@ void QBPDFPage::processColumns(const QList<QRectF> &regions)
     guard.unlock();
     // Posted once the model is rebuilt and its lock released (unless a caller holds it): lines
     // first, then the page text, as they changed.
-    NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
-    NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
-    NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
 }
 
 QString QBPDFPage::fontDisplayNameFrom(const QString &fontName)

@@ -150,7 +150,7 @@ QByteArray QBPDFPage::modifyCTMOperationForTransform(const QTransform &transform
     QByteArray text;
     for (const double value : {transform.m11(), transform.m12(), transform.m21(), transform.m22(), transform.dx(),
                                transform.dy()}) {
-        text += QBPDFTrimmedFloatBytes(value);
+        text += qbpdf::trimmedFloatBytes(value);
         text += ' ';
     }
     return text + "cm";
@@ -278,7 +278,7 @@ void QBPDFPage::setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &bl
     m_content->setOcrPDFData({}); // drawn from the old blobs
     m_text->setBlobs(blobs);
     // Posted on the calling thread, after the locks are released.
-    NotificationCenter::defaultCenter().post(u"textBlobs"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"textBlobs"_s, shared_from_this());
 }
 
 void QBPDFPage::addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
@@ -330,7 +330,7 @@ void QBPDFPage::setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &ba
 {
     m_text->setBaselines(baselines);
     // Posted on the calling thread, after the locks are released.
-    NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
 }
 
 QByteArray QBPDFPage::ocrPDFData() const

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 QRectF QBPDFPage::installDefaultMediaBox()
 {
-    const QRectF box(QPointF(0, 0), QBPDFDefaultPaperSize());
+    const QRectF box(QPointF(0, 0), qbpdf::defaultPaperSize());
     auto entries = m_pageDictionary ? m_pageDictionary->dictionaryValue() : QBPDFDictionaryMap();
     entries.insert(u"MediaBox"_s, QBPDFObjectArrayFromRect(box));
     setPageDictionary(QBPDFMakeDictionaryWithDocument(entries, qbpdf::PageHost::installed().holder(pageDocument())));
@@ -137,8 +137,8 @@ QTransform QBPDFPage::pageTransformForRotation(qint64 angle, const QRectF &bound
     case 90:
         return QTransform::fromTranslate(0, -bounds.height()) * rotation;
     case 180: {
-        const double midX = CGRectGetMidX(croppedBounds);
-        const double midY = CGRectGetMidY(croppedBounds);
+        const double midX = qbpdf::midX(croppedBounds);
+        const double midY = qbpdf::midY(croppedBounds);
         return QTransform::fromTranslate(-midX, -midY) * rotation * QTransform::fromTranslate(midX, midY);
     }
     case 270:
@@ -152,8 +152,8 @@ QTransform QBPDFPage::pageTransformForSmallRotation(double angle, const QRectF &
 {
     if (angle == 0)
         return QTransform();
-    const double midX = CGRectGetMidX(croppedBounds);
-    const double midY = CGRectGetMidY(croppedBounds);
+    const double midX = qbpdf::midX(croppedBounds);
+    const double midY = qbpdf::midY(croppedBounds);
     return QTransform::fromTranslate(-midX, -midY) * QTransform().rotate(angle)
         * QTransform::fromTranslate(midX, midY);
 }

@@ -53,7 +53,7 @@ void QBPDFPage::prepareForSelection()
                 m_text->keepLinesWithin(pageBounds());
             if (!m_text->baselines().isEmpty() && prepareColumns())
                 setParagraphStyles();
-        } catch (const QBPDFNamedException &exception) {
+        } catch (const qbpdf::NamedException &exception) {
             logPreparationFailure(exception.reason(), description());
         } catch (const std::exception &exception) {
             logPreparationFailure(QString::fromUtf8(exception.what()), description());

@@ -58,8 +58,8 @@ void QBPDFPage::setPageAttributedString(const std::shared_ptr<QBPDFAttributedStr
 {
     m_text->setPageText(pageText);
     // Both posted on the calling thread, after the locks are released.
-    NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
-    NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
+    qbpdf::NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
 }
 
 std::shared_ptr<QBPDFBaseline> QBPDFPage::splitBaseline(const std::shared_ptr<QBPDFBaseline> &baseline,

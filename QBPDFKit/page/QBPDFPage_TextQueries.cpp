@@ -23,22 +23,22 @@ QRectF unite(const QRectF &united, const QRectF &rect)
         return united;
     if (!std::isfinite(united.x()))
         return QBPDFNormalizeRect(rect);
-    const double minX = std::min(CGRectGetMinX(united), CGRectGetMinX(rect));
-    const double minY = std::min(CGRectGetMinY(united), CGRectGetMinY(rect));
-    const double maxX = std::max(CGRectGetMaxX(united), CGRectGetMaxX(rect));
-    const double maxY = std::max(CGRectGetMaxY(united), CGRectGetMaxY(rect));
+    const double minX = std::min(qbpdf::minX(united), qbpdf::minX(rect));
+    const double minY = std::min(qbpdf::minY(united), qbpdf::minY(rect));
+    const double maxX = std::max(qbpdf::maxX(united), qbpdf::maxX(rect));
+    const double maxY = std::max(qbpdf::maxY(united), qbpdf::maxY(rect));
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
 // The common part; the null rectangle when they do not meet.
 QRectF intersection(const QRectF &a, const QRectF &b)
 {
-    if (!QBPDFRectsMeet(a, b))
+    if (!qbpdf::rectsMeet(a, b))
         return nullRect();
-    const double minX = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
-    const double minY = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
-    return {minX, minY, std::min(CGRectGetMaxX(a), CGRectGetMaxX(b)) - minX,
-            std::min(CGRectGetMaxY(a), CGRectGetMaxY(b)) - minY};
+    const double minX = std::max(qbpdf::minX(a), qbpdf::minX(b));
+    const double minY = std::max(qbpdf::minY(a), qbpdf::minY(b));
+    return {minX, minY, std::min(qbpdf::maxX(a), qbpdf::maxX(b)) - minX,
+            std::min(qbpdf::maxY(a), qbpdf::maxY(b)) - minY};
 }
 
 }

@@ -117,7 +117,7 @@ void QBPDFPreparePageColumnOperation::start()
 void QBPDFPreparePageColumnOperation::setExecuting(bool executing)
 {
     m_executing = executing;
-    NotificationCenter::defaultCenter().post(u"isExecuting"_s, weak_from_this().lock());
+    qbpdf::NotificationCenter::defaultCenter().post(u"isExecuting"_s, weak_from_this().lock());
 }
 
 void QBPDFPreparePageColumnOperation::setFinished()
@@ -125,7 +125,7 @@ void QBPDFPreparePageColumnOperation::setFinished()
     if (m_executing)
         setExecuting(false);
     m_finished = true;
-    NotificationCenter::defaultCenter().post(u"isFinished"_s, weak_from_this().lock());
+    qbpdf::NotificationCenter::defaultCenter().post(u"isFinished"_s, weak_from_this().lock());
 }
 
 void QBPDFPreparePageColumnOperation::createTextBlocksImageData()
@@ -163,12 +163,12 @@ void QBPDFPreparePageColumnOperation::drawPage(QBPDFPage &page, QPainter &painte
         return;
     qbpdf::PageHost &host = qbpdf::PageHost::installed();
     const quint32 number = page.pageIndex() + 1;
-    std::shared_ptr<PlatformPDFPage> rendered = host.pageForDrawing(*document, number);
+    std::shared_ptr<qbpdf::PlatformPDFPage> rendered = host.pageForDrawing(*document, number);
     const bool fromRenderingCopy = rendered != nullptr;
     if (!fromRenderingCopy) {
         // A document of the current bytes made for this drawing alone.
         if (const QBPDFSharedBytes bytes = host.currentBytes(*document)) {
-            if (const auto temporary = PlatformPDFDocument::fromData(*bytes))
+            if (const auto temporary = qbpdf::PlatformPDFDocument::fromData(*bytes))
                 rendered = temporary->page(int(std::min<quint32>(number, INT_MAX)));
         }
     }

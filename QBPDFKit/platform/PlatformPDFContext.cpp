@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace qbpdf {
+
 namespace {
 
 // A page needs a size; an empty or broken box gets US Letter, as renderers give such pages.
@@ -59,3 +61,5 @@ QByteArray PlatformPDFContext::close()
     m_buffer.close();
     return m_bytes;
 }
+
+} // namespace qbpdf

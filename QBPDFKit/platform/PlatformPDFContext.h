@@ -6,6 +6,8 @@
 #include <QPdfWriter>
 #include <QRectF>
 
+namespace qbpdf {
+
 // A PDF drawing context that collects pages into bytes: begin a page with its media box, draw
 // into the painter it hands out (one unit per point, origin at the page's top-left corner),
 // end the page; close() gives the PDF. One thread at a time.
@@ -34,3 +36,5 @@ private:
     int m_pageCount = 0;
     bool m_closed = false;
 };
+
+} // namespace qbpdf

@@ -3,6 +3,8 @@
 #include "platform/PlatformPDFPage.h"
 #include "platform/PlatformRenderer.h"
 
+namespace qbpdf {
+
 namespace {
 
 // The renderer takes passwords as bytes. Newer encryption uses UTF-8 passwords, older ones a
@@ -73,3 +75,5 @@ std::shared_ptr<PlatformPDFPage> PlatformPDFDocument::page(int number) const
         return nullptr;
     return std::make_shared<PlatformPDFPage>(PlatformPDFPage::Token{}, shared_from_this(), number, std::move(page));
 }
+
+} // namespace qbpdf

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qbpdf {
+
 class PlatformPDFPage;
 class PlatformRendererDocument;
 
@@ -51,3 +53,5 @@ private:
     bool m_locked;
     int m_pageCount;
 };
+
+} // namespace qbpdf

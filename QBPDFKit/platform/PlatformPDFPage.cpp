@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+namespace qbpdf {
+
 namespace {
 
 // The renderer aborts the process when it cannot allocate its bitmap, so images beyond this
@@ -43,3 +45,5 @@ QImage PlatformPDFPage::image(double dotsPerInch) const
     std::lock_guard lock(m_document->m_rendererMutex);
     return m_page->image(dotsPerInch);
 }
+
+} // namespace qbpdf

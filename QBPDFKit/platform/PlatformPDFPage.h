@@ -4,9 +4,12 @@
 #include <QRectF>
 #include <memory>
 
+class QPainter;
+
+namespace qbpdf {
+
 class PlatformPDFDocument;
 class PlatformRendererPage;
-class QPainter;
 
 // One page of a PlatformPDFDocument, for drawing. Holding the page holds its document: the page
 // stays drawable while another thread drops or replaces the document it came from. Drawing
@@ -47,3 +50,5 @@ private:
     std::unique_ptr<PlatformRendererPage> m_page;
     QRectF m_mediaBox;
 };
+
+} // namespace qbpdf

@@ -6,6 +6,8 @@
 #include <QLibrary>
 #include <dlfcn.h>
 
+namespace qbpdf {
+
 namespace {
 // The module's file beside the engine's own library, wherever that was loaded from. Never a bare
 // file name: that would let the library search path pick whatever module it finds first.
@@ -35,3 +37,5 @@ PlatformRendererOpen platformRendererOpen()
     }();
     return open;
 }
+
+} // namespace qbpdf

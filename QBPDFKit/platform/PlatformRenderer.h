@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace qbpdf {
+
 // The platform PDF renderer behind PlatformPDFDocument and PlatformPDFPage. It lives in a module
 // of its own (QBPDFKitRenderer), loaded when the first rendering copy is made: programs that
 // never draw a page do not load it, nor the many libraries it needs, when they start. Its
@@ -45,3 +47,5 @@ inline constexpr char kPlatformRendererOpenSymbol[] = "QBPDFKitRendererOpen";
 // The entry point of the renderer module, loaded once from beside the engine's library; nothing
 // (logged once) when the module cannot be loaded. Any thread.
 PlatformRendererOpen platformRendererOpen();
+
+} // namespace qbpdf

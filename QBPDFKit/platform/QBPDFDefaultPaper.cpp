@@ -35,7 +35,7 @@ QString firstWordOfPapersizeFile()
 
 } // namespace
 
-QSizeF QBPDFDefaultPaperSize()
+QSizeF qbpdf::defaultPaperSize()
 {
     if (const auto size = paperNamed(qEnvironmentVariable("PAPERSIZE")))
         return *size;

@@ -85,12 +85,12 @@ QByteArray QBPDFScaledAndRotatedImageData(const QByteArray &data)
     output.open(QIODevice::WriteOnly);
     // The writer stores no orientation, which reads as upright.
     QImageWriter writer(&output, format);
-    if (!writer.write(imageByScalingAndRotating(image, orientation)))
+    if (!writer.write(qbpdf::imageByScalingAndRotating(image, orientation)))
         return data;
     return encoded;
 }
 
-QImage imageByScalingAndRotating(const QImage &image, int orientation)
+QImage qbpdf::imageByScalingAndRotating(const QImage &image, int orientation)
 {
     if (image.isNull())
         return {};

@@ -14,6 +14,10 @@ bool QBPDFIsJPEG(const QString &path);
 // than upright; otherwise, or when it cannot be decoded or encoded again, the bytes as given.
 QByteArray QBPDFScaledAndRotatedImageData(const QByteArray &data);
 
+namespace qbpdf {
+
 // The image drawn upright for its EXIF orientation (1 to 8) and, when a side exceeds 1024
 // pixels, scaled so the longer side is 1024. Another orientation is logged and drawn as is.
 QImage imageByScalingAndRotating(const QImage &image, int orientation);
+
+} // namespace qbpdf

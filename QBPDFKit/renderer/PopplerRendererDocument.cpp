@@ -19,7 +19,7 @@ void silenceRendererDiagnostics()
 
 } // namespace
 
-PopplerRendererDocument::PopplerRendererDocument(std::unique_ptr<Poppler::Document> document)
+qbpdf::PopplerRendererDocument::PopplerRendererDocument(std::unique_ptr<Poppler::Document> document)
     : m_document(std::move(document))
 {
     // The application draws annotations itself; drawn here too they would show twice.
@@ -28,36 +28,36 @@ PopplerRendererDocument::PopplerRendererDocument(std::unique_ptr<Poppler::Docume
     m_document->setRenderHint(Poppler::Document::TextAntialiasing);
 }
 
-PopplerRendererDocument::~PopplerRendererDocument() = default;
+qbpdf::PopplerRendererDocument::~PopplerRendererDocument() = default;
 
-bool PopplerRendererDocument::isEncrypted() const
+bool qbpdf::PopplerRendererDocument::isEncrypted() const
 {
     return m_document->isEncrypted();
 }
 
-bool PopplerRendererDocument::isLocked() const
+bool qbpdf::PopplerRendererDocument::isLocked() const
 {
     return m_document->isLocked();
 }
 
-int PopplerRendererDocument::pageCount() const
+int qbpdf::PopplerRendererDocument::pageCount() const
 {
     return m_document->numPages();
 }
 
-std::unique_ptr<PlatformRendererPage> PopplerRendererDocument::page(int index)
+std::unique_ptr<qbpdf::PlatformRendererPage> qbpdf::PopplerRendererDocument::page(int index)
 {
     std::unique_ptr<Poppler::Page> page = m_document->page(index);
     if (!page)
         return nullptr;
-    return std::make_unique<PopplerRendererPage>(*m_document, std::move(page));
+    return std::make_unique<qbpdf::PopplerRendererPage>(*m_document, std::move(page));
 }
 
 // The module's entry point (see PlatformRendererOpen).
 extern "C" void QBPDFKitRendererOpen(const QByteArray &bytes, const QByteArray &password,
-                                     std::unique_ptr<PlatformRendererDocument> &document)
+                                     std::unique_ptr<qbpdf::PlatformRendererDocument> &document)
 {
     silenceRendererDiagnostics();
     std::unique_ptr<Poppler::Document> loaded = Poppler::Document::loadFromData(bytes, password, password);
-    document = loaded ? std::make_unique<PopplerRendererDocument>(std::move(loaded)) : nullptr;
+    document = loaded ? std::make_unique<qbpdf::PopplerRendererDocument>(std::move(loaded)) : nullptr;
 }

@@ -6,6 +6,8 @@ namespace Poppler {
 class Document;
 }
 
+namespace qbpdf {
+
 // A PDF file loaded by poppler, with annotation drawing off (the application draws its own).
 class PopplerRendererDocument : public PlatformRendererDocument
 {
@@ -21,3 +23,5 @@ public:
 private:
     std::unique_ptr<Poppler::Document> m_document;
 };
+
+} // namespace qbpdf

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <poppler-qt6.h>
 
+namespace qbpdf {
+
 PopplerRendererPage::PopplerRendererPage(Poppler::Document &document, std::unique_ptr<Poppler::Page> page)
     : m_document(document), m_page(std::move(page))
 {
@@ -26,3 +28,5 @@ QImage PopplerRendererPage::image(double dotsPerInch)
     m_document.setRenderBackend(Poppler::Document::SplashBackend);
     return m_page->renderToImage(dotsPerInch, dotsPerInch);
 }
+
+} // namespace qbpdf

@@ -7,6 +7,8 @@ class Document;
 class Page;
 }
 
+namespace qbpdf {
+
 // A page drawn by poppler. Drawing picks the document's render backend (vector drawing through
 // QPainter, images through Splash), so the document is used, not owned.
 class PopplerRendererPage : public PlatformRendererPage
@@ -23,3 +25,5 @@ private:
     Poppler::Document &m_document;
     std::unique_ptr<Poppler::Page> m_page;
 };
+
+} // namespace qbpdf

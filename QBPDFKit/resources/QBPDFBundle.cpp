@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-QString QBPDFResourcePath(const QString &name, const QString &extension)
+QString qbpdf::resourcePath(const QString &name, const QString &extension)
 {
     const QString fileName = extension.isEmpty() ? name : name + u'.' + extension;
     if (fileName.contains(QStringLiteral("..")))
@@ -14,7 +14,7 @@ QString QBPDFResourcePath(const QString &name, const QString &extension)
 
 QUrl QBPDFURLForBundleResource(const QString &name, const QString &extension)
 {
-    const QString path = QBPDFResourcePath(name, extension);
+    const QString path = qbpdf::resourcePath(name, extension);
     return path.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc") + path);
 }
 

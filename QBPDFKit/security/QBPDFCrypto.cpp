@@ -17,7 +17,7 @@ QByteArray digest(const EVP_MD *method, QByteArrayView data)
     QByteArray out(EVP_MD_get_size(method), Qt::Uninitialized);
     unsigned int length = 0;
     if (!EVP_Digest(data.data(), size_t(data.size()), reinterpret_cast<unsigned char *>(out.data()), &length, method, nullptr))
-        throw FolvexLogicError(QStringLiteral("Digest failed"));
+        throw qbpdf::FolvexLogicError(QStringLiteral("Digest failed"));
     return out;
 }
 
@@ -27,13 +27,13 @@ const EVP_CIPHER *aesCipher(QByteArrayView key)
         return EVP_aes_128_cbc();
     if (key.size() == 32)
         return EVP_aes_256_cbc();
-    throw FolvexLogicError(QStringLiteral("AES key of %1 bytes").arg(key.size()));
+    throw qbpdf::FolvexLogicError(QStringLiteral("AES key of %1 bytes").arg(key.size()));
 }
 
 QByteArray aesCBC(bool encrypt, QByteArrayView key, QByteArrayView vector, QByteArrayView data)
 {
     if (vector.size() != 16)
-        throw FolvexLogicError(QStringLiteral("AES vector of %1 bytes").arg(vector.size()));
+        throw qbpdf::FolvexLogicError(QStringLiteral("AES vector of %1 bytes").arg(vector.size()));
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     const qsizetype length = data.size() - data.size() % 16;
     QByteArray out(length, Qt::Uninitialized);
@@ -47,18 +47,18 @@ QByteArray aesCBC(bool encrypt, QByteArrayView key, QByteArrayView vector, QByte
             || EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char *>(out.data()), &written,
                                 reinterpret_cast<const unsigned char *>(data.data()), int(length)));
     if (!ok || written != length)
-        throw FolvexLogicError(QStringLiteral("AES failed"));
+        throw qbpdf::FolvexLogicError(QStringLiteral("AES failed"));
     return out;
 }
 
 } // namespace
 
-QByteArray QBPDFMD5(QByteArrayView data) { return digest(EVP_md5(), data); }
-QByteArray QBPDFSHA256(QByteArrayView data) { return digest(EVP_sha256(), data); }
-QByteArray QBPDFSHA384(QByteArrayView data) { return digest(EVP_sha384(), data); }
-QByteArray QBPDFSHA512(QByteArrayView data) { return digest(EVP_sha512(), data); }
+QByteArray qbpdf::md5(QByteArrayView data) { return digest(EVP_md5(), data); }
+QByteArray qbpdf::sha256(QByteArrayView data) { return digest(EVP_sha256(), data); }
+QByteArray qbpdf::sha384(QByteArrayView data) { return digest(EVP_sha384(), data); }
+QByteArray qbpdf::sha512(QByteArrayView data) { return digest(EVP_sha512(), data); }
 
-QByteArray QBPDFRC4(QByteArrayView key, QByteArrayView data)
+QByteArray qbpdf::rc4(QByteArrayView key, QByteArrayView data)
 {
     if (key.isEmpty())
         return data.toByteArray();
@@ -82,25 +82,25 @@ QByteArray QBPDFRC4(QByteArrayView key, QByteArrayView data)
     return out;
 }
 
-QByteArray QBPDFAESEncryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
+QByteArray qbpdf::aesEncryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
 {
     return aesCBC(true, key, initializationVector, data);
 }
 
-QByteArray QBPDFAESDecryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
+QByteArray qbpdf::aesDecryptCBC(QByteArrayView key, QByteArrayView initializationVector, QByteArrayView data)
 {
     return aesCBC(false, key, initializationVector, data);
 }
 
-QByteArray QBPDFRandomBytes(qsizetype count)
+QByteArray qbpdf::randomBytes(qsizetype count)
 {
     QByteArray out(count, Qt::Uninitialized);
     if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), int(count)) != 1)
-        throw FolvexLogicError(QStringLiteral("No random bytes available"));
+        throw qbpdf::FolvexLogicError(QStringLiteral("No random bytes available"));
     return out;
 }
 
 QByteArray QBPDFAESInitializationVector()
 {
-    return QBPDFRandomBytes(16);
+    return qbpdf::randomBytes(16);
 }

@@ -51,7 +51,7 @@ bool sameBytes(QByteArrayView a, QByteArrayView b, qsizetype length)
 
 QByteArray aes256DecryptValue(QByteArrayView key, QByteArrayView value)
 {
-    return QBPDFAESDecryptCBC(key, kZeroVector, value.first(kHashLength));
+    return qbpdf::aesDecryptCBC(key, kZeroVector, value.first(kHashLength));
 }
 
 bool isSupportedCryptFilterMethod(const QByteArray &method)
@@ -71,14 +71,14 @@ std::optional<QString> QBPDFStandardSecurityHandler::paddedPasswordText(QByteArr
     for (qsizetype split = 0; split < kPaddedLength; ++split) {
         const qsizetype tail = kPaddedLength - split;
         if (padded.sliced(split, tail) == QBPDFDocumentStandardEncryptPad.first(tail))
-            text = QBPDFDecodeWindows1252(padded.first(split));
+            text = qbpdf::decodeWindows1252(padded.first(split));
     }
     return text;
 }
 
 QByteArray QBPDFStandardSecurityHandler::fixPassword(const QString &password)
 {
-    const QByteArray encoded = QBPDFEncodeWindows1252(password).value_or(password.toUtf8());
+    const QByteArray encoded = qbpdf::encodeWindows1252(password).value_or(password.toUtf8());
     QByteArray padded = encoded.left(std::min<qsizetype>(password.size(), kPaddedLength));
     padded.append(QBPDFDocumentStandardEncryptPad.first(kPaddedLength - padded.size()));
     return padded;
@@ -92,19 +92,19 @@ QByteArray QBPDFStandardSecurityHandler::passwordDataPerAlgorithm3_2_a_Step1(con
 QByteArray QBPDFStandardSecurityHandler::computeAES256Rev6HashFromPassword(QByteArrayView password, QByteArrayView salt,
                                                                            QByteArrayView vector)
 {
-    QByteArray hash = QBPDFSHA256(joined({password, salt, vector}));
+    QByteArray hash = qbpdf::sha256(joined({password, salt, vector}));
     QByteArray encrypted;
     // At least 64 rounds, then until the last byte of the round's output is at most round - 32.
     for (int round = 0; round < 64 || quint8(encrypted.back()) > round - 32; ++round) {
         const QByteArray block = joined({password, hash, vector}).repeated(64);
-        encrypted = QBPDFAESEncryptCBC(QByteArrayView(hash).first(16), QByteArrayView(hash).sliced(16, 16), block);
+        encrypted = qbpdf::aesEncryptCBC(QByteArrayView(hash).first(16), QByteArrayView(hash).sliced(16, 16), block);
         int remainder = 0; // the first 16 bytes as a big-endian number, modulo 3
         for (int i = 0; i < 16; ++i)
             remainder += quint8(encrypted[i]);
         switch (remainder % 3) {
-        case 0: hash = QBPDFSHA256(encrypted); break;
-        case 1: hash = QBPDFSHA384(encrypted); break;
-        default: hash = QBPDFSHA512(encrypted); break;
+        case 0: hash = qbpdf::sha256(encrypted); break;
+        case 1: hash = qbpdf::sha384(encrypted); break;
+        default: hash = qbpdf::sha512(encrypted); break;
         }
     }
     return hash.first(kHashLength);
@@ -115,14 +115,14 @@ QByteArray QBPDFStandardSecurityHandler::revisionHash(qint64 revision, QByteArra
 {
     if (revision == 6)
         return computeAES256Rev6HashFromPassword(password, salt, vector);
-    return QBPDFSHA256(joined({password, salt, vector}));
+    return qbpdf::sha256(joined({password, salt, vector}));
 }
 
 QByteArray QBPDFStandardSecurityHandler::randomBytes(quint32 count)
 {
     if (count % 4 != 0)
-        throw FolvexLogicError(QStringLiteral("randomBytes: %1 is not a multiple of 4").arg(count));
-    return QBPDFRandomBytes(count);
+        throw qbpdf::FolvexLogicError(QStringLiteral("randomBytes: %1 is not a multiple of 4").arg(count));
+    return qbpdf::randomBytes(count);
 }
 
 // --- Key derivations of revisions 2 to 4 ---
@@ -183,10 +183,10 @@ QByteArray QBPDFStandardSecurityHandler::fileKey(QByteArrayView paddedPassword, 
     if (revision >= 4 && encryptMetadata == false)
         input += QByteArray(4, char(0xFF));
     const int length = keyLength(revision);
-    QByteArray hash = QBPDFMD5(input);
+    QByteArray hash = qbpdf::md5(input);
     if (revision >= 3) {
         for (int i = 0; i < 50; ++i)
-            hash = QBPDFMD5(QByteArrayView(hash).first(length));
+            hash = qbpdf::md5(QByteArrayView(hash).first(length));
     }
     return hash.first(length);
 }
@@ -212,11 +212,11 @@ QByteArray QBPDFStandardSecurityHandler::userValueFor(QByteArrayView paddedPassw
         return QByteArray(kPaddedLength, '\0');
     const QByteArray key = computeKeyForPassword(paddedPassword, revision, encryptMetadata);
     if (revision == 2)
-        return QBPDFRC4(key, QBPDFDocumentStandardEncryptPad);
-    QByteArray value = QBPDFRC4(key, QBPDFMD5(QBPDFDocumentStandardEncryptPad.toByteArray() + m_firstID));
+        return qbpdf::rc4(key, QBPDFDocumentStandardEncryptPad);
+    QByteArray value = qbpdf::rc4(key, qbpdf::md5(QBPDFDocumentStandardEncryptPad.toByteArray() + m_firstID));
     for (quint8 i = 1; i <= 19; ++i)
-        value = QBPDFRC4(keyXoredWith(key, i), value);
-    return value + QBPDFRandomBytes(16); // arbitrary padding to 32 bytes
+        value = qbpdf::rc4(keyXoredWith(key, i), value);
+    return value + qbpdf::randomBytes(16); // arbitrary padding to 32 bytes
 }
 
 QByteArray QBPDFStandardSecurityHandler::userValueFor(const QString &password, qint64 revision,
@@ -227,10 +227,10 @@ QByteArray QBPDFStandardSecurityHandler::userValueFor(const QString &password, q
 
 QBPDFCCEncryptKey QBPDFStandardSecurityHandler::ownerKeyFor(const QString &ownerPassword, qint64 revision) const
 {
-    QByteArray digest = QBPDFMD5(fixPassword(ownerPassword));
+    QByteArray digest = qbpdf::md5(fixPassword(ownerPassword));
     if (revision >= 3) {
         for (int i = 0; i < 50; ++i)
-            digest = QBPDFMD5(digest);
+            digest = qbpdf::md5(digest);
     }
     return QBPDFCCEncryptKey::fromBytes(QByteArrayView(digest).first(keyLength(revision)));
 }
@@ -244,9 +244,9 @@ QByteArray QBPDFStandardSecurityHandler::userPasswordCandidate(const QString &ow
     const QBPDFCCEncryptKey key = ownerKeyFor(ownerPassword, revision);
     QByteArray candidate = owner.first(kPaddedLength);
     if (revision == 2)
-        return QBPDFRC4(key.view(), candidate);
+        return qbpdf::rc4(key.view(), candidate);
     for (int i = 19; i >= 0; --i)
-        candidate = QBPDFRC4(keyXoredWith(key.view(), quint8(i)), candidate);
+        candidate = qbpdf::rc4(keyXoredWith(key.view(), quint8(i)), candidate);
     return candidate;
 }
 
@@ -447,7 +447,7 @@ std::optional<QByteArray> QBPDFStandardSecurityHandler::unlockRC4(const QString 
     if (userValueMatches(candidate, revision, 16)) {
         // The key always comes from the recovered padded password, which is right even when no
         // padding can be found in it (a user password of 32 characters).
-        const QString userPassword = paddedPasswordText(candidate).value_or(QBPDFDecodeWindows1252(candidate));
+        const QString userPassword = paddedPasswordText(candidate).value_or(qbpdf::decodeWindows1252(candidate));
         if ((!userValueMatches(given, revision, 16) || userPassword.isEmpty()) && !next.isOwner) {
             alreadyOpen = !next.encryptKey.isEmpty();
             next.hasOwner = true;
@@ -470,7 +470,7 @@ bool QBPDFStandardSecurityHandler::permsMatch(const State &state) const
     const QBPDFEncryptDictionaryValues &dictionary = *state.dictionary;
     if (dictionary.Perms.size() < kAESBlock || state.encryptKey.size() != kHashLength)
         return false;
-    const QByteArray perms = QBPDFAESDecryptCBC(state.encryptKey, kZeroVector, QByteArrayView(dictionary.Perms).first(kAESBlock));
+    const QByteArray perms = qbpdf::aesDecryptCBC(state.encryptKey, kZeroVector, QByteArrayView(dictionary.Perms).first(kAESBlock));
     if (perms.sliced(9, 3) != "adb")
         return false;
     if (dictionary.encryptMetadata && perms[8] != (*dictionary.encryptMetadata ? 'T' : 'F'))
@@ -483,7 +483,7 @@ bool QBPDFStandardSecurityHandler::permsMatch(const State &state) const
 QBPDFCCEncryptKey QBPDFStandardSecurityHandler::newRC4KeyForObjectNumber(quint32 objectNumber, quint32 generation) const
 {
     const QByteArray &key = m_state.encryptKey;
-    const QByteArray hash = QBPDFMD5(key + lowOrderFirst(objectNumber, 3) + lowOrderFirst(generation, 2));
+    const QByteArray hash = qbpdf::md5(key + lowOrderFirst(objectNumber, 3) + lowOrderFirst(generation, 2));
     return QBPDFCCEncryptKey::fromBytes(QByteArrayView(hash).first(std::min<qsizetype>(key.size() + 5, 16)));
 }
 
@@ -493,7 +493,7 @@ QBPDFCCEncryptKey QBPDFStandardSecurityHandler::newAESKeyForObjectNumber(quint32
     if (m_state.encryptionAlgorithm >= 5)
         return QBPDFCCEncryptKey::fromBytes(key);
     // AES-128 always takes the whole digest, whatever the file key's length.
-    return QBPDFCCEncryptKey::fromBytes(QBPDFMD5(key + lowOrderFirst(objectNumber, 3) + lowOrderFirst(generation, 2) + "sAlT"));
+    return QBPDFCCEncryptKey::fromBytes(qbpdf::md5(key + lowOrderFirst(objectNumber, 3) + lowOrderFirst(generation, 2) + "sAlT"));
 }
 
 std::optional<QByteArray> QBPDFStandardSecurityHandler::decryptData(QByteArrayView data, quint32 objectNumber,
@@ -502,12 +502,12 @@ std::optional<QByteArray> QBPDFStandardSecurityHandler::decryptData(QByteArrayVi
     if (m_state.encryptKey.isEmpty())
         return data.toByteArray();
     if (!m_state.aesEncryption)
-        return QBPDFRC4(newRC4KeyForObjectNumber(objectNumber, generation).view(), data);
+        return qbpdf::rc4(newRC4KeyForObjectNumber(objectNumber, generation).view(), data);
     if (data.isEmpty())
         return QByteArray();
     if (data.size() < kAESBlock)
         return std::nullopt;
-    QByteArray plain = QBPDFAESDecryptCBC(newAESKeyForObjectNumber(objectNumber, generation).view(), data.first(kAESBlock),
+    QByteArray plain = qbpdf::aesDecryptCBC(newAESKeyForObjectNumber(objectNumber, generation).view(), data.first(kAESBlock),
                                           data.sliced(kAESBlock));
     const quint8 padding = plain.isEmpty() ? 0 : quint8(plain.back());
     if (padding >= 1 && padding <= kAESBlock) {
@@ -526,10 +526,10 @@ QByteArray QBPDFStandardSecurityHandler::encryptData(QByteArrayView data, quint3
     if (m_state.encryptKey.isEmpty())
         return data.toByteArray();
     if (!m_state.aesEncryption)
-        return QBPDFRC4(newRC4KeyForObjectNumber(objectNumber, generation).view(), data);
+        return qbpdf::rc4(newRC4KeyForObjectNumber(objectNumber, generation).view(), data);
     const qsizetype padding = kAESBlock - data.size() % kAESBlock;
     const QByteArray vector = QBPDFAESInitializationVector();
-    return vector + QBPDFAESEncryptCBC(newAESKeyForObjectNumber(objectNumber, generation).view(), vector,
+    return vector + qbpdf::aesEncryptCBC(newAESKeyForObjectNumber(objectNumber, generation).view(), vector,
                                        data.toByteArray() + QByteArray(padding, char(padding)));
 }
 
@@ -541,10 +541,10 @@ QByteArray QBPDFStandardSecurityHandler::ownerValueFor(const QString &ownerPassw
     if (revision > 4)
         return {};
     const QBPDFCCEncryptKey key = ownerKeyFor(ownerPassword, revision);
-    QByteArray value = QBPDFRC4(key.view(), fixPassword(userPassword));
+    QByteArray value = qbpdf::rc4(key.view(), fixPassword(userPassword));
     if (revision >= 3) {
         for (quint8 i = 1; i <= 19; ++i)
-            value = QBPDFRC4(keyXoredWith(key.view(), i), value);
+            value = qbpdf::rc4(keyXoredWith(key.view(), i), value);
     }
     return value;
 }

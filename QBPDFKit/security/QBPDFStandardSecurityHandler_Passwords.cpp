@@ -70,7 +70,7 @@ QByteArray QBPDFStandardSecurityHandler::permsData(quint32 permissions, bool enc
     block += encryptMetadata ? 'T' : 'F';
     block += "adb";
     block += randomBytes(4);
-    return QBPDFAESEncryptCBC(m_state.encryptKey, kZeroVector, block);
+    return qbpdf::aesEncryptCBC(m_state.encryptKey, kZeroVector, block);
 }
 
 // --- New passwords ---
@@ -181,7 +181,7 @@ void QBPDFStandardSecurityHandler::buildAES256(const NewPasswords &passwords, qu
         const QByteArray salts = randomBytes(16);
         const QByteArray prepared = passwordDataPerAlgorithm3_2_a_Step1(*passwords.user);
         dictionary.U = revisionHash(revision, prepared, salts.first(kSaltLength), {}) + salts;
-        dictionary.UE = QBPDFAESEncryptCBC(revisionHash(revision, prepared, salts.sliced(kSaltLength), {}), kZeroVector,
+        dictionary.UE = qbpdf::aesEncryptCBC(revisionHash(revision, prepared, salts.sliced(kSaltLength), {}), kZeroVector,
                                            m_state.encryptKey);
     } else {
         m_state.encryptKey = passwords.keptKey;
@@ -193,7 +193,7 @@ void QBPDFStandardSecurityHandler::buildAES256(const NewPasswords &passwords, qu
         const QByteArray prepared = passwordDataPerAlgorithm3_2_a_Step1(*passwords.owner);
         const QByteArrayView user = QByteArrayView(dictionary.U).first(kAES256ValueLength);
         dictionary.O = revisionHash(revision, prepared, salts.first(kSaltLength), user) + salts;
-        dictionary.OE = QBPDFAESEncryptCBC(revisionHash(revision, prepared, salts.sliced(kSaltLength), user), kZeroVector,
+        dictionary.OE = qbpdf::aesEncryptCBC(revisionHash(revision, prepared, salts.sliced(kSaltLength), user), kZeroVector,
                                            m_state.encryptKey);
     } else {
         dictionary.O = passwords.keptO;

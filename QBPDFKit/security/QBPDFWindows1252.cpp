@@ -24,7 +24,7 @@ std::optional<char> byteOf(char16_t character)
 
 } // namespace
 
-std::optional<QByteArray> QBPDFEncodeWindows1252(const QString &text)
+std::optional<QByteArray> qbpdf::encodeWindows1252(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -37,7 +37,7 @@ std::optional<QByteArray> QBPDFEncodeWindows1252(const QString &text)
     return out;
 }
 
-QString QBPDFDecodeWindows1252(QByteArrayView bytes)
+QString qbpdf::decodeWindows1252(QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());

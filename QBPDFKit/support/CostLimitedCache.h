@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace qbpdf {
+
 // A thread-safe cache that keeps the total cost of its entries within a limit by evicting the
 // least recently used ones. Unlike QCache it shares its values instead of owning them and
 // tells an eviction callback about every entry it drops for cost.
@@ -176,3 +178,5 @@ private:
     quint64 m_totalCostLimit;
     EvictionCallback m_evictionCallback;
 };
+
+} // namespace qbpdf

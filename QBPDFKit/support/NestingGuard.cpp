@@ -11,7 +11,7 @@ thread_local int readerDepth = 0;
 void checkNestingDepth(int depth)
 {
     if (depth > kMaxNestingDepth)
-        throw FolvexParseFailure(QStringLiteral("Objects nested more than %1 levels deep").arg(kMaxNestingDepth));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Objects nested more than %1 levels deep").arg(kMaxNestingDepth));
 }
 
 NestingGuard::NestingGuard()

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <vector>
 
+namespace qbpdf {
+
 struct NotificationCenter::Observer
 {
     QString name;
@@ -72,3 +74,5 @@ void NotificationCenter::post(const QString &name, std::shared_ptr<void> sender,
 {
     post(Notification{name, std::move(sender), std::move(userInfo)});
 }
+
+} // namespace qbpdf

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qbpdf {
+
 bool isWhitespace(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char byte) {
@@ -21,3 +23,5 @@ QString stringWithHexBytes(QByteArrayView bytes)
     }
     return text;
 }
+
+} // namespace qbpdf

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+namespace qbpdf {
+
 // Operations on byte buffers shared by the engine and the application.
 
 // True when every byte is a tab, line feed, carriage return or space (form feed and NUL do
@@ -11,3 +13,5 @@ bool isWhitespace(QByteArrayView bytes);
 
 // Two upper-case hexadecimal digits per byte, without separators.
 QString stringWithHexBytes(QByteArrayView bytes);
+
+} // namespace qbpdf

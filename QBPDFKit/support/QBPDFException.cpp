@@ -1,6 +1,6 @@
 #include <QBPDFKit/support/QBPDFException.h>
 
-QBPDFNamedException::QBPDFNamedException(const char *name, const QString &reason)
+qbpdf::NamedException::NamedException(const char *name, const QString &reason)
     : std::runtime_error(QStringLiteral("%1: %2").arg(QLatin1String(name), reason).toStdString())
     , m_name(name)
     , m_reason(reason)

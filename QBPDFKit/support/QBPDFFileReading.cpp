@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #endif
 
+namespace qbpdf {
+
 namespace {
 // Below this a buffer spans too few huge pages to be worth asking for them.
 constexpr qsizetype kHugePageThreshold = 8 << 20;
@@ -32,7 +34,7 @@ void adviseLargeBuffer(char *buffer, qsizetype size)
 }
 }
 
-void QBPDFReserveBytes(QByteArray &bytes, qsizetype capacity)
+void reserveBytes(QByteArray &bytes, qsizetype capacity)
 {
     if (capacity <= bytes.capacity())
         return;
@@ -43,7 +45,7 @@ void QBPDFReserveBytes(QByteArray &bytes, qsizetype capacity)
         adviseLargeBuffer(bytes.data() + used, bytes.capacity() - used);
 }
 
-std::optional<QByteArray> QBPDFReadWholeFile(const QString &path, QString *error)
+std::optional<QByteArray> readWholeFile(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -56,7 +58,7 @@ std::optional<QByteArray> QBPDFReadWholeFile(const QString &path, QString *error
     if (size <= 0 || file.isSequential())
         return file.readAll();
     QByteArray bytes;
-    QBPDFReserveBytes(bytes, size);
+    reserveBytes(bytes, size);
     bytes.resize(size);
     qint64 filled = 0;
     while (filled < size) {
@@ -75,3 +77,5 @@ std::optional<QByteArray> QBPDFReadWholeFile(const QString &path, QString *error
     bytes += file.readAll();
     return bytes;
 }
+
+} // namespace qbpdf

@@ -6,12 +6,14 @@
 #include <functional>
 #include <type_traits>
 
+namespace qbpdf {
+
 // Operations on ordered sequences shared by the engine and the application. Each returns a new
 // list and leaves its argument alone.
 
 // The elements for which the predicate answers true, in order.
 template <typename T, typename Predicate>
-QList<T> qb_filter(const QList<T> &list, Predicate predicate)
+QList<T> filter(const QList<T> &list, Predicate predicate)
 {
     QList<T> kept;
     for (const T &element : list) {
@@ -23,7 +25,7 @@ QList<T> qb_filter(const QList<T> &list, Predicate predicate)
 
 // The function's result for each element, in order.
 template <typename T, typename Function>
-auto qb_map(const QList<T> &list, Function function)
+auto map(const QList<T> &list, Function function)
 {
     QList<std::decay_t<std::invoke_result_t<Function, const T &>>> mapped;
     mapped.reserve(list.size());
@@ -36,9 +38,11 @@ auto qb_map(const QList<T> &list, Function function)
 // Equality is the element type's own unless given (pass an equality of the pointed-to values
 // to compare shared objects by content rather than identity).
 template <typename T, typename Equal = std::equal_to<>>
-QList<T> qb_arrayByRemovingObject(const QList<T> &list, const T &object, Equal equal = {})
+QList<T> arrayByRemovingObject(const QList<T> &list, const T &object, Equal equal = {})
 {
-    if (QBPDFIsNothing(object))
+    if (isNothing(object))
         return list;
-    return qb_filter(list, [&](const T &element) { return !equal(element, object); });
+    return filter(list, [&](const T &element) { return !equal(element, object); });
 }
+
+} // namespace qbpdf

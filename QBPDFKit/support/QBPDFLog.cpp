@@ -2,11 +2,13 @@
 
 #include "support/LogScope.h"
 
-Q_LOGGING_CATEGORY(qbpdfkitLog, "qbpdfkit")
+namespace qbpdf {
+Q_LOGGING_CATEGORY(logCategory, "qbpdfkit")
+}
 
 void QBPDFLog(const QString &line)
 {
     // The document's sink sees the line first, so that it can hold back a line repeated too often.
     if (const std::optional<QString> written = qbpdf::LogScope::route(line))
-        qCInfo(qbpdfkitLog).noquote() << *written;
+        qCInfo(qbpdf::logCategory).noquote() << *written;
 }

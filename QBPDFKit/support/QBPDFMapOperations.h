@@ -2,6 +2,8 @@
 
 #include "support/QBPDFNothing.h"
 
+namespace qbpdf {
+
 // Operations on maps (QMap, QHash, QVariantMap) shared by the engine and the application. Each
 // returns a new map and leaves its argument alone.
 
@@ -10,7 +12,7 @@ template <typename Map>
 Map dictionaryByAddingObject(const Map &map, const typename Map::key_type &key, const typename Map::mapped_type &object)
 {
     Map changed = map;
-    if (QBPDFIsNothing(object))
+    if (isNothing(object))
         changed.remove(key);
     else
         changed.insert(key, object);
@@ -27,7 +29,7 @@ Map dictionaryByRemovingObjectForKey(const Map &map, const typename Map::key_typ
 
 // True when some value of the map equals `value`.
 template <typename Map>
-bool qb_containsValue(const Map &map, const typename Map::mapped_type &value)
+bool containsValue(const Map &map, const typename Map::mapped_type &value)
 {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (it.value() == value)
@@ -35,3 +37,5 @@ bool qb_containsValue(const Map &map, const typename Map::mapped_type &value)
     }
     return false;
 }
+
+} // namespace qbpdf

@@ -5,10 +5,12 @@
 #include <optional>
 #include <type_traits>
 
+namespace qbpdf {
+
 // Whether a value stands for "none": a null pointer, an empty optional or an invalid QVariant.
 // Plain values (numbers, strings) are never none.
 template <typename T>
-bool QBPDFIsNothing(const T &value)
+bool isNothing(const T &value)
 {
     if constexpr (std::is_same_v<T, QVariant>)
         return !value.isValid();
@@ -21,3 +23,5 @@ bool QBPDFIsNothing(const T &value)
     else
         return false;
 }
+
+} // namespace qbpdf

@@ -108,11 +108,15 @@ private:
     QBPDFParseArena *m_arena;
 };
 
+namespace qbpdf {
+
 // std::make_shared, in the current parse's arena when there is one.
 template<typename T, typename... Arguments>
-std::shared_ptr<T> QBPDFMakeShared(Arguments &&...arguments)
+std::shared_ptr<T> makeShared(Arguments &&...arguments)
 {
     if (QBPDFParseArena *arena = QBPDFParseArena::current())
         return std::allocate_shared<T>(QBPDFArenaAllocator<T>(arena), std::forward<Arguments>(arguments)...);
     return std::make_shared<T>(std::forward<Arguments>(arguments)...);
 }
+
+} // namespace qbpdf

@@ -2,6 +2,8 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
+namespace qbpdf {
+
 namespace {
 
 bool isDecimalDigit(QChar c)
@@ -88,7 +90,7 @@ QByteArray dataFromHexString(const QString &text)
     for (qsizetype i = 0; i < utf8.size(); i += 2) {
         int value = 0;
         for (qsizetype k = i; k < std::min(i + 2, utf8.size()); ++k) {
-            const int nibble = QBPDFHexDigitValueOrInvalid(utf8[k]);
+            const int nibble = hexDigitValueOrInvalid(utf8[k]);
             if (nibble < 0)
                 break;
             value = value * 16 + nibble;
@@ -102,3 +104,5 @@ QBPDFRange wholeRange(const QString &text)
 {
     return {0, text.size()};
 }
+
+} // namespace qbpdf

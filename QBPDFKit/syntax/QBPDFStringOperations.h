@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+namespace qbpdf {
+
 // Operations on text shared by the engine and the application. Positions count UTF-16 units.
 
 // Negative, zero or positive as `a` sorts before, with or after `b`, where runs of decimal
@@ -29,3 +31,5 @@ QByteArray dataFromHexString(const QString &text);
 
 // From 0 over the whole text.
 QBPDFRange wholeRange(const QString &text);
+
+} // namespace qbpdf

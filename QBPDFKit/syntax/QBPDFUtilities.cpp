@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &position)
+std::optional<quint8> qbpdf::readLiteralEscape(QByteArrayView data, qsizetype &position)
 {
     if (position >= data.size())
         return std::nullopt;
@@ -34,17 +34,17 @@ std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &pos
     return quint8(c);
 }
 
-qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position)
+qsizetype qbpdf::skipWhitespace(QByteArrayView data, qsizetype position)
 {
     while (position < data.size() && QBPDFIsWhitespace(data[position]))
         ++position;
     return position;
 }
 
-qsizetype QBPDFSkipWhitespaceAndComments(QByteArrayView data, qsizetype position)
+qsizetype qbpdf::skipWhitespaceAndComments(QByteArrayView data, qsizetype position)
 {
     for (;;) {
-        position = QBPDFSkipWhitespace(data, position);
+        position = qbpdf::skipWhitespace(data, position);
         if (position >= data.size() || data[position] != '%')
             return position;
         while (position < data.size() && data[position] != '\r' && data[position] != '\n')
@@ -52,17 +52,17 @@ qsizetype QBPDFSkipWhitespaceAndComments(QByteArrayView data, qsizetype position
     }
 }
 
-bool QBPDFHasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword)
+bool qbpdf::hasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword)
 {
     return position >= 0 && position <= data.size() - keyword.size() && data.sliced(position, keyword.size()) == keyword;
 }
 
-quint64 QBPDFReadUnsignedDecimal(QByteArrayView text, qsizetype *consumed)
+quint64 qbpdf::readUnsignedDecimal(QByteArrayView text, qsizetype *consumed)
 {
     constexpr quint64 max = std::numeric_limits<quint64>::max();
     quint64 value = 0;
     qsizetype i = 0;
-    for (; i < text.size() && QBPDFIsDigit(text[i]); ++i) {
+    for (; i < text.size() && qbpdf::isDigit(text[i]); ++i) {
         const quint64 digit = quint64(text[i] - '0');
         value = value > (max - digit) / 10 ? max : value * 10 + digit;
     }
@@ -71,14 +71,14 @@ quint64 QBPDFReadUnsignedDecimal(QByteArrayView text, qsizetype *consumed)
     return value;
 }
 
-qint64 QBPDFReadSignedDecimal(QByteArrayView text, qsizetype *consumed)
+qint64 qbpdf::readSignedDecimal(QByteArrayView text, qsizetype *consumed)
 {
     qsizetype sign = 0;
     const bool negative = !text.isEmpty() && text[0] == '-';
     if (!text.isEmpty() && (text[0] == '-' || text[0] == '+'))
         sign = 1;
     qsizetype digits = 0;
-    const quint64 magnitude = QBPDFReadUnsignedDecimal(text.sliced(sign), &digits);
+    const quint64 magnitude = qbpdf::readUnsignedDecimal(text.sliced(sign), &digits);
     if (consumed)
         *consumed = digits ? sign + digits : 0;
     if (negative)
@@ -130,12 +130,12 @@ double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end)
         return 0.0;
     }
     double value = 0.0;
-    for (; i < text.size() && QBPDFIsDigit(text[i]); ++i)
+    for (; i < text.size() && qbpdf::isDigit(text[i]); ++i)
         value = value * 10.0 + (text[i] - '0');
     if (i < text.size() && text[i] == '.') {
         ++i;
         double weight = double(0.1f);
-        for (; i < text.size() && QBPDFIsDigit(text[i]); ++i) {
+        for (; i < text.size() && qbpdf::isDigit(text[i]); ++i) {
             value += (text[i] - '0') * weight;
             weight *= 0.1;
         }
@@ -147,7 +147,7 @@ double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end)
     return factor * value;
 }
 
-QByteArray QBPDFFixedFloatBytes(double value)
+QByteArray qbpdf::fixedFloatBytes(double value)
 {
     // Finite doubles need at most 309 integer digits plus the sign, point and six decimals.
     char buffer[330];
@@ -155,11 +155,11 @@ QByteArray QBPDFFixedFloatBytes(double value)
     return QByteArray(buffer, ec == std::errc() ? ptr - buffer : 0);
 }
 
-QByteArray QBPDFTrimmedFloatBytes(double value)
+QByteArray qbpdf::trimmedFloatBytes(double value)
 {
     if (value > -0.000001 && value < 0.000001)
         value = 0.0;
-    QByteArray text = QBPDFFixedFloatBytes(value);
+    QByteArray text = qbpdf::fixedFloatBytes(value);
     if (!std::isfinite(value) || !text.contains('.'))
         return text;
     qsizetype length = text.size();
@@ -173,7 +173,7 @@ QByteArray QBPDFTrimmedFloatBytes(double value)
 
 QString QBPDFTrimmedFloat(double value)
 {
-    return QString::fromLatin1(QBPDFTrimmedFloatBytes(value));
+    return QString::fromLatin1(qbpdf::trimmedFloatBytes(value));
 }
 
 namespace {
@@ -210,9 +210,9 @@ QByteArray roundUp(QByteArray kept)
 
 }
 
-QByteArray QBPDFTrimmedFloatConstrainedBytes(quint64 maximumLength, double value)
+QByteArray qbpdf::trimmedFloatConstrainedBytes(quint64 maximumLength, double value)
 {
-    const QByteArray trimmed = QBPDFTrimmedFloatBytes(value);
+    const QByteArray trimmed = qbpdf::trimmedFloatBytes(value);
     if (maximumLength == 0)
         return trimmed;
     quint64 maximum = maximumLength;
@@ -233,10 +233,10 @@ QByteArray QBPDFTrimmedFloatConstrainedBytes(quint64 maximumLength, double value
 
 QString QBPDFTrimmedFloatConstrained(quint64 maximumLength, double value)
 {
-    return QString::fromLatin1(QBPDFTrimmedFloatConstrainedBytes(maximumLength, value));
+    return QString::fromLatin1(qbpdf::trimmedFloatConstrainedBytes(maximumLength, value));
 }
 
-void reverse(char *text)
+void qbpdf::reverse(char *text)
 {
     char *last = text;
     while (*last)
@@ -256,7 +256,7 @@ void QBPDFObjectUnsignedToStringInPlace(quint64 value, char *&cursor)
         value /= 10;
     } while (value);
     *cursor = '\0';
-    reverse(start);
+    qbpdf::reverse(start);
 }
 
 void QBPDFObjectSignedToStringInPlace(qint64 value, char *&cursor)
@@ -269,7 +269,7 @@ void QBPDFObjectSignedToStringInPlace(qint64 value, char *&cursor)
     }
 }
 
-QByteArray QBPDFIntegerBytes(qint64 value)
+QByteArray qbpdf::integerBytes(qint64 value)
 {
     char buffer[24];
     char *cursor = buffer;
@@ -277,7 +277,7 @@ QByteArray QBPDFIntegerBytes(qint64 value)
     return QByteArray(buffer, cursor - buffer);
 }
 
-qsizetype strstrtoend(QByteArrayView haystack, QByteArrayView needle)
+qsizetype qbpdf::strstrtoend(QByteArrayView haystack, QByteArrayView needle)
 {
     if (needle.isEmpty())
         return 0;

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using PageCache = CostLimitedCache<QString, std::shared_ptr<int>>;
+using PageCache = qbpdf::CostLimitedCache<QString, std::shared_ptr<int>>;
 
 struct Recorder
 {

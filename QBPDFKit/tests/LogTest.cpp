@@ -11,11 +11,11 @@ TEST(QBPDFLog, LinesReachTheMessageHandlerVerbatim)
     EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("Unable to parse array element at index: 3")});
 }
 
-TEST(QBPDFNamedException, CarriesNameAndReason)
+TEST(NamedException, CarriesNameAndReason)
 {
     try {
-        throw FolvexParseFailure(QStringLiteral("Array must start with '['."));
-    } catch (const QBPDFNamedException &e) {
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Array must start with '['."));
+    } catch (const qbpdf::NamedException &e) {
         EXPECT_STREQ(e.name(), "FolvexParseFailure");
         EXPECT_EQ(e.reason(), QStringLiteral("Array must start with '['."));
     }

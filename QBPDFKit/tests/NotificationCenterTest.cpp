@@ -11,12 +11,12 @@ using namespace Qt::StringLiterals;
 
 TEST(NotificationCenter, DeliversByNameAndSenderFilter)
 {
-    NotificationCenter center;
+    qbpdf::NotificationCenter center;
     auto page = std::make_shared<int>(1);
     auto otherPage = std::make_shared<int>(2);
     QStringList received;
     auto record = [&received](const QString &label) {
-        return [&received, label](const Notification &n) { received << label + u':' + n.name; };
+        return [&received, label](const qbpdf::Notification &n) { received << label + u':' + n.name; };
     };
     center.addObserver(u"imprints"_s, page.get(), record(u"page"_s));
     center.addObserver(u"imprints"_s, nullptr, record(u"anySender"_s));
@@ -32,10 +32,10 @@ TEST(NotificationCenter, DeliversByNameAndSenderFilter)
 
 TEST(NotificationCenter, CarriesSenderAndUserInfo)
 {
-    NotificationCenter center;
+    qbpdf::NotificationCenter center;
     auto document = std::make_shared<QString>(u"doc"_s);
-    Notification seen;
-    center.addObserver(u"document"_s, nullptr, [&seen](const Notification &n) { seen = n; });
+    qbpdf::Notification seen;
+    center.addObserver(u"document"_s, nullptr, [&seen](const qbpdf::Notification &n) { seen = n; });
     center.post(u"document"_s, document, {{u"old"_s, 1}, {u"new"_s, 2}});
 
     EXPECT_EQ(seen.sender, document);
@@ -44,9 +44,9 @@ TEST(NotificationCenter, CarriesSenderAndUserInfo)
 
 TEST(NotificationCenter, RemovedTokenStopsDeliveryAndUnknownTokensAreIgnored)
 {
-    NotificationCenter center;
+    qbpdf::NotificationCenter center;
     int calls = 0;
-    auto token = center.addObserver(u"children"_s, nullptr, [&calls](const Notification &) { ++calls; });
+    auto token = center.addObserver(u"children"_s, nullptr, [&calls](const qbpdf::Notification &) { ++calls; });
     center.post(u"children"_s);
     center.removeObserver(token);
     center.removeObserver(token);
@@ -57,18 +57,18 @@ TEST(NotificationCenter, RemovedTokenStopsDeliveryAndUnknownTokensAreIgnored)
 
 TEST(NotificationCenter, ObserversMayRemoveThemselvesAndOthersDuringDispatch)
 {
-    NotificationCenter center;
+    qbpdf::NotificationCenter center;
     std::vector<int> calls;
-    NotificationCenter::Token first = 0, second = 0, third = 0;
-    first = center.addObserver(u"pageString"_s, nullptr, [&](const Notification &) {
+    qbpdf::NotificationCenter::Token first = 0, second = 0, third = 0;
+    first = center.addObserver(u"pageString"_s, nullptr, [&](const qbpdf::Notification &) {
         calls.push_back(1);
         center.removeObserver(first);  // itself, while its handler runs
         center.removeObserver(second); // a later observer of the same dispatch
     });
-    second = center.addObserver(u"pageString"_s, nullptr, [&](const Notification &) { calls.push_back(2); });
-    third = center.addObserver(u"pageString"_s, nullptr, [&](const Notification &) {
+    second = center.addObserver(u"pageString"_s, nullptr, [&](const qbpdf::Notification &) { calls.push_back(2); });
+    third = center.addObserver(u"pageString"_s, nullptr, [&](const qbpdf::Notification &) {
         calls.push_back(3);
-        center.addObserver(u"pageString"_s, nullptr, [&](const Notification &) { calls.push_back(4); });
+        center.addObserver(u"pageString"_s, nullptr, [&](const qbpdf::Notification &) { calls.push_back(4); });
     });
 
     center.post(u"pageString"_s);
@@ -81,13 +81,13 @@ TEST(NotificationCenter, ObserversMayRemoveThemselvesAndOthersDuringDispatch)
 
 TEST(NotificationCenter, ConcurrentPostAndRemoveAreSafe)
 {
-    NotificationCenter center;
+    qbpdf::NotificationCenter center;
     std::atomic<int> calls = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&center, &calls] {
             for (int i = 0; i < 200; ++i) {
-                auto token = center.addObserver(u"outlineRoot"_s, nullptr, [&calls](const Notification &) { ++calls; });
+                auto token = center.addObserver(u"outlineRoot"_s, nullptr, [&calls](const qbpdf::Notification &) { ++calls; });
                 center.post(u"outlineRoot"_s);
                 center.removeObserver(token);
             }

@@ -96,7 +96,7 @@ TEST(PageContentEditingTest, HitTestFindsTheSmallestGroupUnderThePoint)
                           Case{{90, 90}, {}}}) {
         const auto hit = opened.page->interactable(c.point);
         QList<Kind> kinds;
-        for (const auto &node : hit ? hit->nodes() : QList<std::shared_ptr<Node>>())
+        for (const auto &node : hit ? hit->nodes() : QList<std::shared_ptr<qbpdf::Node>>())
             kinds.append(node->element().kind());
         EXPECT_EQ(kinds, c.kinds) << c.point.x() << "," << c.point.y();
     }
@@ -190,7 +190,7 @@ TEST(PageContentEditingTest, EditsWithEmptyOrNonFiniteGeometryAreRefused)
     EXPECT_FALSE(opened.page->apply(QTransform(nan, 0, 0, 1, 0, 0), hit));
     EXPECT_FALSE(opened.page->apply(QTransform::fromScale(0, 1), hit));
     // A block that draws nothing has no bounds to fit.
-    const auto empty = std::make_shared<Interactable>(QList<std::shared_ptr<Node>>{
+    const auto empty = std::make_shared<Interactable>(QList<std::shared_ptr<qbpdf::Node>>{
         opened.page->streamStructure()->elements()->tail()->previous()});
     EXPECT_FALSE(opened.page->position(empty, QRectF(0, 0, 10, 10)));
     EXPECT_EQ(opened.page->pageDictionary()->object(u"Contents"_s), contents);
@@ -201,10 +201,10 @@ TEST(PageContentEditingTest, UndoingANodeRemovalPutsConsecutiveNodesBackInOrder)
     const auto opened = open(editingFixture());
     const auto structure = opened.page->streamStructure();
     const QByteArray before = structure->streamData();
-    QList<std::shared_ptr<Node>> nodes;
+    QList<std::shared_ptr<qbpdf::Node>> nodes;
     for (const auto &node : structure->elements()->nodes())
         nodes.append(node);
-    const QList<std::shared_ptr<Node>> removed = nodes.mid(1, 3);
+    const QList<std::shared_ptr<qbpdf::Node>> removed = nodes.mid(1, 3);
     opened.page->remove(std::make_shared<Interactable>(removed));
     ASSERT_NE(structure->streamData(), before);
     opened.page->undoManager().undo();
@@ -228,8 +228,8 @@ TEST(PageContentEditingTest, StructureQueriesFollowTheMatricesAndLevels)
 {
     const auto opened = open(editingFixture("q 2 0 0 2 0 0 cm 1 0 0 1 5 0 cm 40 0 0 40 10 10 cm /Im1 Do Q"));
     const auto structure = opened.page->streamStructure();
-    std::shared_ptr<Node> image;
-    structure->forEachRecursiveNode([&image](const std::shared_ptr<Node> &node) {
+    std::shared_ptr<qbpdf::Node> image;
+    structure->forEachRecursiveNode([&image](const std::shared_ptr<qbpdf::Node> &node) {
         if (node->element().kind() == Kind::image)
             image = node;
         return !image;
@@ -241,8 +241,8 @@ TEST(PageContentEditingTest, StructureQueriesFollowTheMatricesAndLevels)
     // The page holds nothing but the block, so the image's group is the page's own level.
     EXPECT_TRUE(image->expandedNodesForInteractable().isEmpty());
     const auto list = image->list();
-    EXPECT_THROW(QBPDFStreamStructure::remove(QList<std::shared_ptr<Node>>{
-                     image, std::make_shared<Node>(QBPDFStreamElement::noop(), std::weak_ptr<QBPDFStreamList>())}),
+    EXPECT_THROW(QBPDFStreamStructure::remove(QList<std::shared_ptr<qbpdf::Node>>{
+                     image, std::make_shared<qbpdf::Node>(QBPDFStreamElement::noop(), std::weak_ptr<QBPDFStreamList>())}),
                  QBPDFStreamStructureError);
     EXPECT_FALSE(image->next());
 }

@@ -48,7 +48,7 @@ std::shared_ptr<QBPDFDocument> opened(const QByteArray &bytes)
 
 QRectF boxOf(const std::shared_ptr<QBPDFPage> &page, const QString &key)
 {
-    return CGRectFromPDFArray(page->pageDictionary()->object(key));
+    return qbpdf::CGRectFromPDFArray(page->pageDictionary()->object(key));
 }
 
 // The page's content streams' decoded bytes, joined as a reader joins them.
@@ -152,8 +152,8 @@ TEST(PageRotationRemoval, AnnotationsTurnWithThePage)
     ASSERT_TRUE(page->removePageRotation());
     const auto annotation = page->pageDictionary()->object(u"Annots"_s)->asArray()->object(0)->asDictionary();
     // (x, y) goes to (y, 612 - x).
-    EXPECT_EQ(CGRectFromPDFArray(annotation->object(u"Rect"_s)), QRectF(20, 502, 20, 100));
+    EXPECT_EQ(qbpdf::CGRectFromPDFArray(annotation->object(u"Rect"_s)), QRectF(20, 502, 20, 100));
     EXPECT_FALSE(annotation->object(u"MK"_s)->asDictionary()->object(u"R"_s)) << "270 + 90 is a full turn";
     EXPECT_EQ(annotation->object(u"Rotate"_s)->asInteger(), 90);
-    EXPECT_EQ(NSArrayFromPDFArrayPoints(annotation->object(u"QuadPoints"_s)).first(), QPointF(40, 602));
+    EXPECT_EQ(qbpdf::NSArrayFromPDFArrayPoints(annotation->object(u"QuadPoints"_s)).first(), QPointF(40, 602));
 }

@@ -9,9 +9,9 @@
 // pages, their sizes and their content.
 TEST(PlatformPDFContext, RedrawnPagesRoundTripThroughTheRenderer)
 {
-    auto source = PlatformPDFDocument::fromData(PdfBuilder::withPages({{612, 792}, {792, 612}, {300, 400}}).build());
+    auto source = qbpdf::PlatformPDFDocument::fromData(PdfBuilder::withPages({{612, 792}, {792, 612}, {300, 400}}).build());
     ASSERT_TRUE(source);
-    PlatformPDFContext context;
+    qbpdf::PlatformPDFContext context;
     for (int number = 1; number <= source->pageCount(); ++number) {
         auto page = source->page(number);
         EXPECT_TRUE(page->draw(context.beginPage(page->mediaBox())));
@@ -21,7 +21,7 @@ TEST(PlatformPDFContext, RedrawnPagesRoundTripThroughTheRenderer)
     const QByteArray bytes = context.close();
     ASSERT_TRUE(bytes.startsWith("%PDF-"));
 
-    auto redrawn = PlatformPDFDocument::fromData(bytes);
+    auto redrawn = qbpdf::PlatformPDFDocument::fromData(bytes);
     ASSERT_TRUE(redrawn);
     ASSERT_EQ(redrawn->pageCount(), 3);
     for (int number = 1; number <= 3; ++number) {
@@ -37,29 +37,29 @@ TEST(PlatformPDFContext, RedrawnPagesRoundTripThroughTheRenderer)
 
 TEST(PlatformPDFContext, ClosingWithoutPagesGivesNoBytes)
 {
-    PlatformPDFContext context;
+    qbpdf::PlatformPDFContext context;
     EXPECT_EQ(context.close(), QByteArray());
 }
 
 // Qt's PDF writer stores page sizes in whole points.
 TEST(PlatformPDFContext, PageSizesAreRoundedToWholePoints)
 {
-    PlatformPDFContext context;
+    qbpdf::PlatformPDFContext context;
     context.beginPage(QRectF(0, 0, 595.3, 841.9)).fillRect(QRectF(0, 0, 10, 10), Qt::black);
     context.endPage();
-    auto document = PlatformPDFDocument::fromData(context.close());
+    auto document = qbpdf::PlatformPDFDocument::fromData(context.close());
     ASSERT_TRUE(document);
     EXPECT_EQ(document->page(1)->mediaBox(), QRectF(0, 0, 595, 842));
 }
 
 TEST(PlatformPDFContext, BrokenMediaBoxesGetLetterPages)
 {
-    PlatformPDFContext context;
+    qbpdf::PlatformPDFContext context;
     for (const QRectF &box : {QRectF(), QRectF(0, 0, 300, 400), QRectF(0, 0, -5, 100), QRectF(0, 0, qInf(), 100)}) {
         context.beginPage(box);
         context.endPage();
     }
-    auto document = PlatformPDFDocument::fromData(context.close());
+    auto document = qbpdf::PlatformPDFDocument::fromData(context.close());
     ASSERT_TRUE(document);
     ASSERT_EQ(document->pageCount(), 4);
     const QRectF letter(0, 0, 612, 792);

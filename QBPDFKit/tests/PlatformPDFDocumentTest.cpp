@@ -35,7 +35,7 @@ bool hasDarkPixel(const QImage &image, const QRect &area)
     return false;
 }
 
-QImage drawnThroughPainter(const PlatformPDFPage &page)
+QImage drawnThroughPainter(const qbpdf::PlatformPDFPage &page)
 {
     QImage image(page.mediaBox().size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -63,7 +63,7 @@ TEST(PlatformPDFDocument, PageCountAndMediaBoxes)
 {
     PdfBuilder pdf = PdfBuilder::withPages({{612, 792}, {792, 612}, {200, 300}});
     pdf.set(8, "<< /Type /Page /Parent 2 0 R /MediaBox [10 20 210 320] /Rotate 90 >>");
-    auto document = PlatformPDFDocument::fromData(pdf.build());
+    auto document = qbpdf::PlatformPDFDocument::fromData(pdf.build());
     ASSERT_TRUE(document);
     EXPECT_FALSE(document->isEncrypted());
     EXPECT_FALSE(document->isLocked());
@@ -80,13 +80,13 @@ TEST(PlatformPDFDocument, RejectsBytesThatAreNotPDFWithoutLogging)
 {
     LogCapture log;
     for (const QByteArray &bytes : {QByteArray(), QByteArray("hello, world"), QByteArray("%PDF-1.7\n")})
-        EXPECT_FALSE(PlatformPDFDocument::fromData(bytes)) << bytes.constData();
+        EXPECT_FALSE(qbpdf::PlatformPDFDocument::fromData(bytes)) << bytes.constData();
     EXPECT_EQ(log.lines(), QStringList());
 }
 
 TEST(PlatformPDFDocument, ImageAndPainterDrawingShowTheContent)
 {
-    auto page = PlatformPDFDocument::fromData(PdfBuilder::withPages(1).build())->page(1);
+    auto page = qbpdf::PlatformPDFDocument::fromData(PdfBuilder::withPages(1).build())->page(1);
     ASSERT_TRUE(page);
     for (const QImage &image : {page->image(72), drawnThroughPainter(*page)}) {
         ASSERT_EQ(image.size(), QSize(612, 792));
@@ -99,7 +99,7 @@ TEST(PlatformPDFDocument, ImageAndPainterDrawingShowTheContent)
 
 TEST(PlatformPDFDocument, OversizedOrInvalidImagesAreRefused)
 {
-    auto page = PlatformPDFDocument::fromData(PdfBuilder::withPages({{14400, 14400}}).build())->page(1);
+    auto page = qbpdf::PlatformPDFDocument::fromData(PdfBuilder::withPages({{14400, 14400}}).build())->page(1);
     ASSERT_TRUE(page);
     for (double dotsPerInch : {1000.0, 0.0, -72.0, qQNaN()})
         EXPECT_TRUE(page->image(dotsPerInch).isNull()) << dotsPerInch;
@@ -114,7 +114,7 @@ TEST(PlatformPDFDocument, AnnotationsAreNotDrawn)
                "/Contents 5 0 R /Annots [6 0 R] >>");
     pdf.set(6, "<< /Type /Annot /Subtype /Square /Rect [400 442 500 542] /C [0 0 0] /AP << /N 7 0 R >> >>");
     pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f");
-    auto page = PlatformPDFDocument::fromData(pdf.build())->page(1);
+    auto page = qbpdf::PlatformPDFDocument::fromData(pdf.build())->page(1);
     ASSERT_TRUE(page);
     for (const QImage &image : {page->image(72), drawnThroughPainter(*page)}) {
         EXPECT_TRUE(isWhite(image, blankPaper));
@@ -136,16 +136,16 @@ TEST(PlatformPDFDocument, EncryptedDocumentsOpenOnlyWithTheirPassword)
         if (!bytes)
             GTEST_SKIP() << "qpdf is not installed";
 
-        auto locked = PlatformPDFDocument::fromData(*bytes);
+        auto locked = qbpdf::PlatformPDFDocument::fromData(*bytes);
         ASSERT_TRUE(locked);
         EXPECT_TRUE(locked->isEncrypted());
         EXPECT_TRUE(locked->isLocked());
         EXPECT_EQ(locked->pageCount(), 0);
         EXPECT_FALSE(locked->page(1));
         EXPECT_FALSE(locked->unlocked(QStringLiteral("wrong")));
-        EXPECT_TRUE(PlatformPDFDocument::fromData(*bytes, QStringLiteral("wrong"))->isLocked());
+        EXPECT_TRUE(qbpdf::PlatformPDFDocument::fromData(*bytes, QStringLiteral("wrong"))->isLocked());
 
-        for (const auto &document : {locked->unlocked(password), PlatformPDFDocument::fromData(*bytes, password),
+        for (const auto &document : {locked->unlocked(password), qbpdf::PlatformPDFDocument::fromData(*bytes, password),
                                      locked->unlocked(QStringLiteral("owner"))}) {
             ASSERT_TRUE(document);
             EXPECT_TRUE(document->isEncrypted());
@@ -158,11 +158,11 @@ TEST(PlatformPDFDocument, EncryptedDocumentsOpenOnlyWithTheirPassword)
 
 TEST(PlatformPDFDocument, HeldPageOutlivesItsDocumentDroppedOnAnotherThread)
 {
-    auto document = PlatformPDFDocument::fromData(PdfBuilder::withPages(2).build());
+    auto document = qbpdf::PlatformPDFDocument::fromData(PdfBuilder::withPages(2).build());
     auto page = document->page(2);
     ASSERT_TRUE(page);
     std::thread rebuild([replaced = std::move(document)]() mutable {
-        replaced = PlatformPDFDocument::fromData(PdfBuilder::withPages(1).build());
+        replaced = qbpdf::PlatformPDFDocument::fromData(PdfBuilder::withPages(1).build());
     });
     rebuild.join();
     EXPECT_FALSE(document);
@@ -171,7 +171,7 @@ TEST(PlatformPDFDocument, HeldPageOutlivesItsDocumentDroppedOnAnotherThread)
 
 TEST(PlatformPDFDocument, OneDocumentDrawsFromSeveralThreads)
 {
-    auto document = PlatformPDFDocument::fromData(PdfBuilder::withPages(3).build());
+    auto document = qbpdf::PlatformPDFDocument::fromData(PdfBuilder::withPages(3).build());
     std::vector<std::thread> threads;
     std::atomic<int> drawn = 0;
     for (int t = 0; t < 4; ++t) {

@@ -20,7 +20,7 @@ namespace {
 
 std::shared_ptr<QBPDFDocument> drawing(const QSizeF &size, const std::function<void(QPainter &)> &paint)
 {
-    PlatformPDFContext context;
+    qbpdf::PlatformPDFContext context;
     paint(context.beginPage(QRectF(QPointF(0, 0), size)));
     context.endPage();
     return QBPDFDocument::initWithData(context.close());

@@ -28,7 +28,7 @@ QString failureReason(const char *text)
 {
     try {
         mapOf(text);
-    } catch (const FolvexParseFailure &failure) {
+    } catch (const qbpdf::FolvexParseFailure &failure) {
         return failure.reason();
     }
     return {};
@@ -184,7 +184,7 @@ TEST(QBPDFCMap, EveryTruncationParsesOrFailsCleanly)
             try {
                 const auto map = QBPDFCMap::cmapWithData(variant);
                 map->stringDataForGlyph(0x31);
-            } catch (const FolvexParseFailure &) {
+            } catch (const qbpdf::FolvexParseFailure &) {
             }
         }
     }

@@ -63,7 +63,7 @@ TEST(QBPDFDocumentRenderingCopy, HeldPageStaysDrawableAcrossARebuildOnAnotherThr
     ASSERT_TRUE(document);
     auto page = document->CGPDFPageNumberForDrawing(1);
     ASSERT_TRUE(page);
-    const std::weak_ptr<const PlatformPDFDocument> oldCopy = page->document();
+    const std::weak_ptr<const qbpdf::PlatformPDFDocument> oldCopy = page->document();
 
     std::thread rebuilder([&] {
         for (int i = 0; i < 5; ++i)

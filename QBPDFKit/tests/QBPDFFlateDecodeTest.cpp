@@ -8,49 +8,49 @@ namespace {
 const QStringList kBail250{"Bailing on inflation at 250 times compressed length", "FlateDecode: decoding error."};
 }
 
-TEST(QBPDFFlateDecode, InflatesWholeAndTruncatedStreams)
+TEST(flateDecode, InflatesWholeAndTruncatedStreams)
 {
     QByteArray plain;
     for (int i = 0; i < 100000; ++i)
         plain.append(char(i % 251 ^ i / 13));
-    const QByteArray compressed = QBPDFDeflateData(plain);
+    const QByteArray compressed = qbpdf::deflateData(plain);
     LogCapture capture;
-    EXPECT_EQ(QBPDFFlateDecode(compressed, QBPDFInflationLimit::Normal), plain);
-    EXPECT_EQ(QBPDFFlateDecode(compressed + "trailing junk", QBPDFInflationLimit::Normal), plain);
-    const auto truncated = QBPDFFlateDecode(compressed.first(compressed.size() / 2), QBPDFInflationLimit::Normal);
+    EXPECT_EQ(qbpdf::flateDecode(compressed, qbpdf::InflationLimit::Normal), plain);
+    EXPECT_EQ(qbpdf::flateDecode(compressed + "trailing junk", qbpdf::InflationLimit::Normal), plain);
+    const auto truncated = qbpdf::flateDecode(compressed.first(compressed.size() / 2), qbpdf::InflationLimit::Normal);
     ASSERT_TRUE(truncated);
     EXPECT_TRUE(plain.startsWith(*truncated));
     EXPECT_GT(truncated->size(), plain.size() / 4);
-    EXPECT_EQ(QBPDFFlateDecode("", QBPDFInflationLimit::Normal), QByteArray());
+    EXPECT_EQ(qbpdf::flateDecode("", qbpdf::InflationLimit::Normal), QByteArray());
     EXPECT_TRUE(capture.lines().isEmpty());
 }
 
-TEST(QBPDFFlateDecode, BombStopsAtTheCapAndObjectStreamsGetMore)
+TEST(flateDecode, BombStopsAtTheCapAndObjectStreamsGetMore)
 {
     // About 1000 times its compressed size: over the normal cap, under the object-stream one.
-    const QByteArray compressed = QBPDFDeflateData(QByteArray(1 << 20, 'x'));
+    const QByteArray compressed = qbpdf::deflateData(QByteArray(1 << 20, 'x'));
     ASSERT_GT(1 << 20, 250 * compressed.size());
     ASSERT_LT(1 << 20, 1100 * compressed.size());
     LogCapture capture;
-    EXPECT_EQ(QBPDFFlateDecode(compressed, QBPDFInflationLimit::Normal), std::nullopt);
+    EXPECT_EQ(qbpdf::flateDecode(compressed, qbpdf::InflationLimit::Normal), std::nullopt);
     EXPECT_EQ(capture.lines(), kBail250);
 
     QByteArray plain(500 * 1024, 'x');
     for (int i = 0; i < 500; ++i)
         plain.append(char((i * i * 31 + i / 7) % 251));
-    const QByteArray objectStream = QBPDFDeflateData(plain);
+    const QByteArray objectStream = qbpdf::deflateData(plain);
     ASSERT_GT(plain.size(), 250 * objectStream.size());
     ASSERT_LT(plain.size(), 750 * objectStream.size());
     capture.clear();
-    EXPECT_EQ(QBPDFFlateDecode(objectStream, QBPDFInflationLimit::ObjectStream), plain);
+    EXPECT_EQ(qbpdf::flateDecode(objectStream, qbpdf::InflationLimit::ObjectStream), plain);
     EXPECT_TRUE(capture.lines().isEmpty());
-    EXPECT_EQ(QBPDFFlateDecode(objectStream, QBPDFInflationLimit::Normal), std::nullopt);
+    EXPECT_EQ(qbpdf::flateDecode(objectStream, qbpdf::InflationLimit::Normal), std::nullopt);
     EXPECT_EQ(capture.lines(), kBail250);
 }
 
-TEST(QBPDFFlateDecode, DamagedDataLogsAndGivesNothing)
+TEST(flateDecode, DamagedDataLogsAndGivesNothing)
 {
     LogCapture capture;
-    EXPECT_EQ(QBPDFFlateDecode("no zlib header", QBPDFInflationLimit::Normal), std::nullopt);
+    EXPECT_EQ(qbpdf::flateDecode("no zlib header", qbpdf::InflationLimit::Normal), std::nullopt);
     EXPECT_EQ(capture.lines(), QStringList{"FlateDecode: decoding error."});
 }

@@ -41,7 +41,7 @@ QString failureReason(const char *text, const QByteArray &toUnicode = {})
 {
     try {
         font(text, toUnicode);
-    } catch (const FolvexParseFailure &failure) {
+    } catch (const qbpdf::FolvexParseFailure &failure) {
         return failure.reason();
     }
     return {};

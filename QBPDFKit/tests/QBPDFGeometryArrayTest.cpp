@@ -56,7 +56,7 @@ TEST(QBPDFGeometryArrays, RectFromArray)
         {"no array", nullptr, QRectF()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CGRectFromPDFArray(c.array), c.rect) << c.what;
+        EXPECT_EQ(qbpdf::CGRectFromPDFArray(c.array), c.rect) << c.what;
 }
 
 TEST(QBPDFGeometryArrays, NonNumbersCountAsZeroAndOtherKindsAsEmpty)
@@ -64,8 +64,8 @@ TEST(QBPDFGeometryArrays, NonNumbersCountAsZeroAndOtherKindsAsEmpty)
     LogCapture capture;
     const QBPDFObjectPtr withName = QBPDFMakeArray({QBPDFMakeInteger(4), QBPDFMakeName(u"Fit"_s), QBPDFMakeInteger(10),
                                                     QBPDFMakeInteger(10)});
-    EXPECT_EQ(CGRectFromPDFArray(withName), QRectF(4, 0, 6, 10));
-    EXPECT_EQ(CGRectFromPDFArray(QBPDFMakeDictionary({})), QRectF());
+    EXPECT_EQ(qbpdf::CGRectFromPDFArray(withName), QRectF(4, 0, 6, 10));
+    EXPECT_EQ(qbpdf::CGRectFromPDFArray(QBPDFMakeDictionary({})), QRectF());
     EXPECT_EQ(capture.lines().size(), 2); // each wrong kind is reported by its accessor
 }
 
@@ -74,7 +74,7 @@ TEST(QBPDFGeometryArrays, IndirectNumbersAreFollowed)
     const auto width = QBPDFMakeInteger(612);
     const QBPDFObjectPtr box = QBPDFMakeArray({QBPDFMakeInteger(0), QBPDFMakeInteger(0), QBPDFMakeReference(width),
                                                QBPDFMakeInteger(792)});
-    EXPECT_EQ(CGRectFromPDFArray(box), QRectF(0, 0, 612, 792));
+    EXPECT_EQ(qbpdf::CGRectFromPDFArray(box), QRectF(0, 0, 612, 792));
 }
 
 TEST(QBPDFGeometryArrays, ArraysFromGeometry)
@@ -90,18 +90,18 @@ TEST(QBPDFGeometryArrays, ArraysFromGeometry)
 
 TEST(QBPDFGeometryArrays, TransformFromArrayNeedsSixNumbers)
 {
-    EXPECT_EQ(CGAffineTransformFromQBPDFObjectArray(numbers({2, 0, 0, 2, 10, 20})), QTransform(2, 0, 0, 2, 10, 20));
-    EXPECT_EQ(CGAffineTransformFromQBPDFObjectArray(numbers({2, 0, 0, 2, 10})), QTransform());
-    EXPECT_EQ(CGAffineTransformFromQBPDFObjectArray(numbers({2, 0, 0, 2, 10, 20, 30})), QTransform());
-    EXPECT_EQ(CGAffineTransformFromQBPDFObjectArray(nullptr), QTransform());
+    EXPECT_EQ(qbpdf::CGAffineTransformFromQBPDFObjectArray(numbers({2, 0, 0, 2, 10, 20})), QTransform(2, 0, 0, 2, 10, 20));
+    EXPECT_EQ(qbpdf::CGAffineTransformFromQBPDFObjectArray(numbers({2, 0, 0, 2, 10})), QTransform());
+    EXPECT_EQ(qbpdf::CGAffineTransformFromQBPDFObjectArray(numbers({2, 0, 0, 2, 10, 20, 30})), QTransform());
+    EXPECT_EQ(qbpdf::CGAffineTransformFromQBPDFObjectArray(nullptr), QTransform());
     const QTransform turned(0, 1, -1, 0, 612, 0);
-    EXPECT_EQ(CGAffineTransformFromQBPDFObjectArray(QBPDFObjectArrayFromTransform(turned)), turned);
+    EXPECT_EQ(qbpdf::CGAffineTransformFromQBPDFObjectArray(QBPDFObjectArrayFromTransform(turned)), turned);
 }
 
 TEST(QBPDFGeometryArrays, PointsAndInsetsFromArrays)
 {
-    EXPECT_EQ(NSArrayFromPDFArrayPoints(numbers({1, 2, 3, 4, 5})), (QList<QPointF>{{1, 2}, {3, 4}}));
-    EXPECT_TRUE(NSArrayFromPDFArrayPoints(numbers({1})).isEmpty());
+    EXPECT_EQ(qbpdf::NSArrayFromPDFArrayPoints(numbers({1, 2, 3, 4, 5})), (QList<QPointF>{{1, 2}, {3, 4}}));
+    EXPECT_TRUE(qbpdf::NSArrayFromPDFArrayPoints(numbers({1})).isEmpty());
 
     const QBPDFEdgeInsets insets = QBPDFEdgeInsetsFromPDFArray(numbers({1, 2, 3, 4}));
     EXPECT_EQ(insets, (QBPDFEdgeInsets{.left = 1, .right = 3, .top = 4, .bottom = 2}));

@@ -33,12 +33,12 @@ TEST(QBPDFGeometry, Validity)
 TEST(QBPDFGeometry, EdgesAreThoseOfTheNormalisedRect)
 {
     const QRectF flipped(5, 8, -5, 12); // x runs from 5 back to 0
-    EXPECT_EQ(CGRectGetMinX(flipped), 0);
-    EXPECT_EQ(CGRectGetMaxX(flipped), 5);
-    EXPECT_EQ(CGRectGetMidX(flipped), 2.5);
-    EXPECT_EQ(CGRectGetMinY(flipped), 8);
-    EXPECT_EQ(CGRectGetMaxY(flipped), 20);
-    EXPECT_EQ(CGRectGetMidY(flipped), 14);
+    EXPECT_EQ(qbpdf::minX(flipped), 0);
+    EXPECT_EQ(qbpdf::maxX(flipped), 5);
+    EXPECT_EQ(qbpdf::midX(flipped), 2.5);
+    EXPECT_EQ(qbpdf::minY(flipped), 8);
+    EXPECT_EQ(qbpdf::maxY(flipped), 20);
+    EXPECT_EQ(qbpdf::midY(flipped), 14);
     EXPECT_EQ(QBPDFNormalizeRect(flipped), QRectF(0, 8, 5, 12));
     EXPECT_EQ(QBPDFNormalizeRect(QRectF(10, 10, -4, -6)), QRectF(6, 4, 4, 6));
 }
@@ -60,8 +60,8 @@ TEST(QBPDFGeometry, RectsMeetWhenTheyOverlapOrTouch)
         {QRectF(0, -6, 10, 5), false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(QBPDFRectsMeet(unit, c.other), c.meets) << c.other.x() << "," << c.other.y();
-        EXPECT_EQ(QBPDFRectsMeet(c.other, unit), c.meets);
+        EXPECT_EQ(qbpdf::rectsMeet(unit, c.other), c.meets) << c.other.x() << "," << c.other.y();
+        EXPECT_EQ(qbpdf::rectsMeet(c.other, unit), c.meets);
     }
 }
 
@@ -75,22 +75,22 @@ TEST(QBPDFGeometry, RoundingAsWritten)
         {-0.000001, -0.000001}, {2.5, 2.5}, {-7.0000006, -7.000001}, {1e20, 1e20},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CGRoundedPoint(QPointF(c.value, c.value)), QPointF(c.rounded, c.rounded)) << c.value;
-    EXPECT_EQ(CGRoundedRect(QRectF(0.0000004, 1.23456789, 10.1234564, -3)), QRectF(0, 1.234568, 10.123456, -3));
-    EXPECT_TRUE(std::isnan(CGRoundedPoint(QPointF(notANumber, 0)).x()));
-    EXPECT_EQ(CGPointTranslatedBy(QPointF(1, 2), 3, -4), QPointF(4, -2));
+        EXPECT_EQ(qbpdf::CGRoundedPoint(QPointF(c.value, c.value)), QPointF(c.rounded, c.rounded)) << c.value;
+    EXPECT_EQ(qbpdf::CGRoundedRect(QRectF(0.0000004, 1.23456789, 10.1234564, -3)), QRectF(0, 1.234568, 10.123456, -3));
+    EXPECT_TRUE(std::isnan(qbpdf::CGRoundedPoint(QPointF(notANumber, 0)).x()));
+    EXPECT_EQ(qbpdf::CGPointTranslatedBy(QPointF(1, 2), 3, -4), QPointF(4, -2));
 }
 
 TEST(QBPDFGeometry, QuadrilateralsToBoundingRects)
 {
     const QList<QPointF> quad{{10, 20}, {30, 22}, {9, 5}, {31, 4}};
-    EXPECT_EQ(CGRectFromNSPointArray(quad), QRectF(9, 4, 22, 18));
-    EXPECT_EQ(CGRectFromNSPointArray(quad.first(3)), QRectF());
-    EXPECT_EQ(CGRectFromNSPointArray(quad + quad), QRectF());
+    EXPECT_EQ(qbpdf::CGRectFromNSPointArray(quad), QRectF(9, 4, 22, 18));
+    EXPECT_EQ(qbpdf::CGRectFromNSPointArray(quad.first(3)), QRectF());
+    EXPECT_EQ(qbpdf::CGRectFromNSPointArray(quad + quad), QRectF());
 
-    EXPECT_EQ(CGRectArrayFromNSPointArray(quad + quad), (QList<QRectF>{QRectF(9, 4, 22, 18), QRectF(9, 4, 22, 18)}));
-    EXPECT_TRUE(CGRectArrayFromNSPointArray(quad + quad.first(2)).isEmpty());
-    EXPECT_TRUE(CGRectArrayFromNSPointArray({}).isEmpty());
+    EXPECT_EQ(qbpdf::CGRectArrayFromNSPointArray(quad + quad), (QList<QRectF>{QRectF(9, 4, 22, 18), QRectF(9, 4, 22, 18)}));
+    EXPECT_TRUE(qbpdf::CGRectArrayFromNSPointArray(quad + quad.first(2)).isEmpty());
+    EXPECT_TRUE(qbpdf::CGRectArrayFromNSPointArray({}).isEmpty());
 }
 
 TEST(QBPDFGeometry, AdjustOrientationOfSize)
@@ -106,7 +106,7 @@ TEST(QBPDFGeometry, AdjustOrientationOfSize)
         {{100, 0}, {612, 792}, {0, 100}},     // degenerate sizes do not fail
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AdjustOrientationOfSizeBasedOnSize(c.size, c.reference), c.adjusted) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(qbpdf::AdjustOrientationOfSizeBasedOnSize(c.size, c.reference), c.adjusted) << c.size.width() << "x" << c.size.height();
 }
 
 TEST(QBPDFGeometry, EdgeInsets)
@@ -124,8 +124,8 @@ TEST(QBPDFGeometry, EdgeInsets)
 TEST(QBPDFGeometry, TransformText)
 {
     const QTransform transform = affine(2, 0.5, -1, 1.25, 612, -0.0000001);
-    EXPECT_EQ(NSStringFromCGAffineTransform(transform), u"2.000000 0.500000 -1.000000 1.250000 612.000000 -0.000000"_s);
-    EXPECT_EQ(CGAffineTransformFromNSString(NSStringFromCGAffineTransform(transform)), affine(2, 0.5, -1, 1.25, 612, 0));
+    EXPECT_EQ(qbpdf::NSStringFromCGAffineTransform(transform), u"2.000000 0.500000 -1.000000 1.250000 612.000000 -0.000000"_s);
+    EXPECT_EQ(qbpdf::CGAffineTransformFromNSString(qbpdf::NSStringFromCGAffineTransform(transform)), affine(2, 0.5, -1, 1.25, 612, 0));
 
     const struct
     {
@@ -140,12 +140,12 @@ TEST(QBPDFGeometry, TransformText)
         {QString(), QTransform()},
     };
     for (const auto &r : readings)
-        EXPECT_EQ(CGAffineTransformFromNSString(r.text), r.transform) << r.text.toStdString();
+        EXPECT_EQ(qbpdf::CGAffineTransformFromNSString(r.text), r.transform) << r.text.toStdString();
 }
 
 TEST(QBPDFGeometry, RectText)
 {
-    EXPECT_EQ(NSStringFromRect(QRectF(0, -12.5, 612, 792)), u"{{0, -12.5}, {612, 792}}"_s);
+    EXPECT_EQ(qbpdf::stringFromRect(QRectF(0, -12.5, 612, 792)), u"{{0, -12.5}, {612, 792}}"_s);
     const struct
     {
         QString text;
@@ -158,25 +158,25 @@ TEST(QBPDFGeometry, RectText)
         {u"no numbers"_s, QRectF()},
     };
     for (const auto &r : readings)
-        EXPECT_EQ(NSRectFromString(r.text), r.rect) << r.text.toStdString();
+        EXPECT_EQ(qbpdf::NSRectFromString(r.text), r.rect) << r.text.toStdString();
 }
 
 TEST(QBPDFVariantOperations, BoxesAnswerOnlyForTheirOwnKind)
 {
-    const QVariant point = valueWithCGPoint(QPointF(1, 2));
-    const QVariant size = valueWithCGSize(QSizeF(3, 4));
-    const QVariant rect = valueWithCGRect(QRectF(1, 2, 3, 4));
-    const QVariant transform = valueWithCGAffineTransform(affine(1, 2, 3, 4, 5, 6));
+    const QVariant point = QVariant::fromValue(QPointF(1, 2));
+    const QVariant size = QVariant::fromValue(QSizeF(3, 4));
+    const QVariant rect = QVariant::fromValue(QRectF(1, 2, 3, 4));
+    const QVariant transform = QVariant::fromValue(affine(1, 2, 3, 4, 5, 6));
 
-    EXPECT_EQ(CGPointValue(point), QPointF(1, 2));
-    EXPECT_EQ(CGSizeValue(size), QSizeF(3, 4));
-    EXPECT_EQ(CGRectValue(rect), QRectF(1, 2, 3, 4));
-    EXPECT_EQ(CGAffineTransformValue(transform), affine(1, 2, 3, 4, 5, 6));
+    EXPECT_EQ(qbpdf::CGPointValue(point), QPointF(1, 2));
+    EXPECT_EQ(qbpdf::CGSizeValue(size), QSizeF(3, 4));
+    EXPECT_EQ(qbpdf::CGRectValue(rect), QRectF(1, 2, 3, 4));
+    EXPECT_EQ(qbpdf::CGAffineTransformValue(transform), affine(1, 2, 3, 4, 5, 6));
 
-    EXPECT_EQ(CGPointValue(rect), QPointF(0, 0));
-    EXPECT_EQ(CGSizeValue(point), QSizeF(0, 0));
-    EXPECT_EQ(CGRectValue(size), QRectF(0, 0, 0, 0));
-    EXPECT_EQ(CGAffineTransformValue(rect), QTransform());
-    EXPECT_EQ(CGPointValue(QVariant(QPoint(1, 2))), QPointF(0, 0)); // no conversion between kinds
-    EXPECT_EQ(CGRectValue(QVariant()), QRectF());
+    EXPECT_EQ(qbpdf::CGPointValue(rect), QPointF(0, 0));
+    EXPECT_EQ(qbpdf::CGSizeValue(point), QSizeF(0, 0));
+    EXPECT_EQ(qbpdf::CGRectValue(size), QRectF(0, 0, 0, 0));
+    EXPECT_EQ(qbpdf::CGAffineTransformValue(rect), QTransform());
+    EXPECT_EQ(qbpdf::CGPointValue(QVariant(QPoint(1, 2))), QPointF(0, 0)); // no conversion between kinds
+    EXPECT_EQ(qbpdf::CGRectValue(QVariant()), QRectF());
 }

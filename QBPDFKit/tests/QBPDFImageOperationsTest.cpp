@@ -66,7 +66,7 @@ TEST(QBPDFImageOperations, DrawsEveryOrientationUpright)
     };
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
-        const QImage upright = imageByScalingAndRotating(stored, orientation).convertToFormat(QImage::Format_RGB32);
+        const QImage upright = qbpdf::imageByScalingAndRotating(stored, orientation).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(upright, expected[orientation - 1].convertToFormat(QImage::Format_RGB32));
     }
 }
@@ -89,7 +89,7 @@ TEST(QBPDFImageOperations, CapsTheLongerSideAt1024)
     for (const auto &c : cases) {
         QImage image(c.size, QImage::Format_RGB32);
         image.fill(Qt::gray);
-        EXPECT_EQ(imageByScalingAndRotating(image, c.orientation).size(), c.upright) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(qbpdf::imageByScalingAndRotating(image, c.orientation).size(), c.upright) << c.size.width() << "x" << c.size.height();
     }
 }
 
@@ -97,9 +97,9 @@ TEST(QBPDFImageOperations, InvalidOrientationIsLoggedAndDrawnAsIs)
 {
     LogCapture capture;
     const QImage stored = distinctPixels(3, 2);
-    EXPECT_EQ(imageByScalingAndRotating(stored, 9), stored);
+    EXPECT_EQ(qbpdf::imageByScalingAndRotating(stored, 9), stored);
     EXPECT_EQ(capture.lines(), QStringList{u"Invalid image orientation"_s});
-    EXPECT_TRUE(imageByScalingAndRotating(QImage(), 6).isNull());
+    EXPECT_TRUE(qbpdf::imageByScalingAndRotating(QImage(), 6).isNull());
 }
 
 TEST(QBPDFImageOperations, CameraDataIsReencodedUprightOnlyWhenTurned)

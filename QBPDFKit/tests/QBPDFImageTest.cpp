@@ -277,10 +277,10 @@ TEST(QBPDFImage, JpegFilterDescription)
 
 TEST(QBPDFColorOperations, StrokeThenFill)
 {
-    EXPECT_EQ(NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, QColor::fromRgbF(0, 0, 1)),
+    EXPECT_EQ(qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, QColor::fromRgbF(0, 0, 1)),
               u" 0.000000 0.000000 1.000000 rg"_s);
-    EXPECT_EQ(NSStringFromStrokeAndNonStrokeCIColors(QColor::fromRgbF(1, 0, 0), QColor::fromCmykF(0, 0, 0, 1)),
+    EXPECT_EQ(qbpdf::NSStringFromStrokeAndNonStrokeCIColors(QColor::fromRgbF(1, 0, 0), QColor::fromCmykF(0, 0, 0, 1)),
               u"1.000000 0.000000 0.000000 RG 0.000000 0.000000 0.000000 1.000000 k"_s);
-    EXPECT_EQ(NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, std::nullopt), QString());
-    EXPECT_EQ(NSStringFromStrokeAndNonStrokeCIColors(QColor(), QColor::fromRgbF(0, 0, 1)), QString());
+    EXPECT_EQ(qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, std::nullopt), QString());
+    EXPECT_EQ(qbpdf::NSStringFromStrokeAndNonStrokeCIColors(QColor(), QColor::fromRgbF(0, 0, 1)), QString());
 }

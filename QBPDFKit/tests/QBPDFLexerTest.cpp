@@ -92,7 +92,7 @@ TEST(Lexer, UnknownByteFailsWithoutInlineOption)
     try {
         parseText(sharedBytes(" x"), QBPDFParseOptionNone);
         FAIL() << "no exception";
-    } catch (const FolvexParseFailure &failure) {
+    } catch (const qbpdf::FolvexParseFailure &failure) {
         EXPECT_EQ(failure.reason(), QStringLiteral("Failed to parse an object"));
     }
 }
@@ -161,7 +161,7 @@ TEST(Lexer, ContainersNestedPastTheLimitAreAParseFailure)
             try {
                 parseText(sharedBytes(' ' + text), options);
                 ADD_FAILURE() << "no exception at " << text.size() << " bytes";
-            } catch (const FolvexParseFailure &failure) {
+            } catch (const qbpdf::FolvexParseFailure &failure) {
                 EXPECT_EQ(failure.reason(), reason);
             }
         }

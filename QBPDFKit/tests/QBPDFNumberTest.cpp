@@ -90,7 +90,7 @@ TEST(QBPDFIntegerText, WritesInPlaceWithoutFormatting)
     cursor = buffer;
     QBPDFObjectUnsignedToStringInPlace(0, cursor);
     EXPECT_STREQ(buffer, "0");
-    EXPECT_EQ(QBPDFIntegerBytes(-305), QByteArray("-305"));
+    EXPECT_EQ(qbpdf::integerBytes(-305), QByteArray("-305"));
 }
 
 TEST(QBPDFCharacterClasses, TableMatchesPdfSyntax)
@@ -107,11 +107,11 @@ TEST(QBPDFCharacterClasses, TableMatchesPdfSyntax)
 
 TEST(strstrtoend, FirstByteExactRestCaseInsensitive)
 {
-    EXPECT_EQ(strstrtoend("xxendSTREAM", "endstream"), 2);
-    EXPECT_EQ(strstrtoend("xxEndstream", "endstream"), -1);
-    EXPECT_EQ(strstrtoend(QByteArrayView("ab\0endstream", 12), "endstream"), -1); // stops at NUL
-    EXPECT_EQ(strstrtoend("endstrea", "endstream"), -1);
-    EXPECT_EQ(strstrtoend("abc", ""), 0);
+    EXPECT_EQ(qbpdf::strstrtoend("xxendSTREAM", "endstream"), 2);
+    EXPECT_EQ(qbpdf::strstrtoend("xxEndstream", "endstream"), -1);
+    EXPECT_EQ(qbpdf::strstrtoend(QByteArrayView("ab\0endstream", 12), "endstream"), -1); // stops at NUL
+    EXPECT_EQ(qbpdf::strstrtoend("endstrea", "endstream"), -1);
+    EXPECT_EQ(qbpdf::strstrtoend("abc", ""), 0);
 }
 
 TEST(QBPDFUUIDString, StandardTextForm)

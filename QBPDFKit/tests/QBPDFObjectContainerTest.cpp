@@ -24,14 +24,14 @@ TEST(QBPDFObjectArray, IndexedColourSpaceMarksItsElements)
     const QBPDFArrayList elements = parseText(data, QBPDFParseOptionContainerElement)->arrayValue();
     ASSERT_EQ(elements.size(), 4);
     const auto lookup = std::static_pointer_cast<QBPDFObjectString>(elements[3]);
-    EXPECT_TRUE(lookup->flags() & QBPDFObjectFlagIndexed);
+    EXPECT_TRUE(lookup->flags() & qbpdf::ObjectFlagIndexed);
     EXPECT_TRUE(lookup->isIndexed());
     EXPECT_EQ(lookup->stringData().size(), 6); // bytes, never UTF-16 text
     // Shared objects (names, direct integers) carry no flag of a caller.
     EXPECT_EQ(elements[0]->flags(), 0);
 
     const QBPDFArrayList second = parseText(sharedBytes(" [/DeviceRGB /Indexed (ab)]"), QBPDFParseOptionContainerElement)->arrayValue();
-    EXPECT_FALSE(second[2]->flags() & QBPDFObjectFlagIndexed);
+    EXPECT_FALSE(second[2]->flags() & qbpdf::ObjectFlagIndexed);
 }
 
 TEST(QBPDFObjectArray, UnreadableElementIsLoggedAndSkipped)
@@ -143,7 +143,7 @@ TEST(QBPDFObjectDictionary, MalformedDictionaries)
     LogCapture log;
     try {
         parseText(sharedBytes("<< /A 1 / >>"), QBPDFParseOptionInline);
-    } catch (const FolvexParseFailure &) {
+    } catch (const qbpdf::FolvexParseFailure &) {
         ADD_FAILURE() << "an empty name is a name";
     }
     const auto unclosed = dictionaryOf(parseText(sharedBytes(" << /A 1 /B (x) endobj"), QBPDFParseOptionContainerElement));

@@ -81,7 +81,7 @@ TEST(QBPDFObjectGraph, MarkingFollowsReferencesOnceAndSkipsNoMarkValues)
     ASSERT_TRUE(document);
     const auto start = document->objectWithNumber(10, 0, true);
     const auto skipped = start->resolvedDictionary()->dictionaryValue().value(u"Skip"_qs);
-    skipped->setFlags(skipped->flags() | QBPDFObjectFlagNoMark);
+    skipped->setFlags(skipped->flags() | qbpdf::ObjectFlagNoMark);
     QBPDFDocMarks marks(4);
     QBPDFObjectGraph::markSubobjects(QBPDFMakeReference(start), marks);
     for (quint32 number : {10u, 11u, 12u})

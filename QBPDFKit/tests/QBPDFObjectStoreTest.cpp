@@ -165,7 +165,7 @@ TEST(QBPDFObjectReference, MalformedReferenceText)
     try {
         QBPDFObjectReference::referenceWithPtr("12 0 X", nullptr);
         FAIL() << "no exception";
-    } catch (const FolvexParseFailure &failure) {
+    } catch (const qbpdf::FolvexParseFailure &failure) {
         EXPECT_EQ(failure.reason(), QStringLiteral("Object reference has incorrect format"));
     }
 }

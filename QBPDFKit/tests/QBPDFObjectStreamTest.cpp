@@ -31,7 +31,7 @@ TEST(QBPDFObjectStream, ObjectStreamsGetTheLargerInflationCap)
     QByteArray plain(500 * 1024, 'x');
     for (int i = 0; i < 500; ++i)
         plain.append(char((i * i * 31 + i / 7) % 251));
-    const QByteArray compressed = QBPDFDeflateData(plain);
+    const QByteArray compressed = qbpdf::deflateData(plain);
     LogCapture capture;
     const auto objectStream = streamOf(compressed, {{"Type", name("ObjStm")}, {"Filter", name("FlateDecode")}});
     EXPECT_EQ(objectStream->decodedData()->data(), plain);
@@ -44,7 +44,7 @@ TEST(QBPDFObjectStream, ObjectStreamsGetTheLargerInflationCap)
 TEST(QBPDFObjectStream, FilterChainsWithTheirParameters)
 {
     const QByteArray rows = QByteArray::fromHex("00010203" "02010101");
-    const auto perFilter = streamOf(encode85(QBPDFDeflateData(rows)),
+    const auto perFilter = streamOf(encode85(qbpdf::deflateData(rows)),
                                     {{"Filter", QBPDFMakeArray({name("ASCII85Decode"), name("FlateDecode")})},
                                      {"DecodeParms", QBPDFMakeArray({QBPDFMakeNull(), QBPDFMakeDictionary({{"Predictor", QBPDFMakeInteger(12)},
                                                                                                            {"Columns", QBPDFMakeInteger(3)}})})}});
@@ -70,7 +70,7 @@ TEST(QBPDFObjectStream, DeflatedStreamsKeepTheirPlainBytes)
     EXPECT_TRUE(written.contains("stream\r\n" + stream->storedBytes() + "\nendstream"));
 
     // New bytes discard the decoded data; the written Length follows the bytes held.
-    stream->updateRawData(QBPDFDeflateData("BT ET"));
+    stream->updateRawData(qbpdf::deflateData("BT ET"));
     EXPECT_EQ(stream->decodedData()->data(), "BT ET");
     EXPECT_TRUE(stream->directObject().contains("/Length " + QByteArray::number(stream->storedBytes().size())));
 }

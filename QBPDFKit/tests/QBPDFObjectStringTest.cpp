@@ -46,7 +46,7 @@ TEST(QBPDFObjectString, MalformedStartAndEnd)
     const auto reason = [](auto read) {
         try {
             read();
-        } catch (const FolvexParseFailure &failure) {
+        } catch (const qbpdf::FolvexParseFailure &failure) {
             return failure.reason();
         }
         return QString();

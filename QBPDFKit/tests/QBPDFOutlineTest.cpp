@@ -143,11 +143,11 @@ TEST(QBPDFOutline, WalksEndOnLoops)
 TEST(QBPDFOutline, TitleChangePostsOneNotification)
 {
     const auto outline = item(u"Old"_s);
-    QList<Notification> seen;
-    const auto token = NotificationCenter::defaultCenter().addObserver(
-        QBPDFOutlineTitleDidChangeNotification, outline.get(), [&](const Notification &n) { seen.append(n); });
+    QList<qbpdf::Notification> seen;
+    const auto token = qbpdf::NotificationCenter::defaultCenter().addObserver(
+        QBPDFOutlineTitleDidChangeNotification, outline.get(), [&](const qbpdf::Notification &n) { seen.append(n); });
     outline->setTitle(u"New"_s);
-    NotificationCenter::defaultCenter().removeObserver(token);
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.first().userInfo.value(QBPDFOutlineOldTitleKey).toString(), u"Old"_s);
     EXPECT_EQ(seen.first().userInfo.value(QBPDFOutlineTitleKeyPathKey).toString(), u"title"_s);

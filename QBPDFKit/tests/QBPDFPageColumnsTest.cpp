@@ -116,11 +116,11 @@ TEST(QBPDFPageColumnsTest, ACancelledAnalysisKeepsTheLinesAndText)
     const QString text = page->pageString();
 
     // Cancelled once it runs, as the time limit would cancel it.
-    const auto token = NotificationCenter::defaultCenter().addObserver(u"isExecuting"_s, nullptr, [](const Notification &notification) {
+    const auto token = qbpdf::NotificationCenter::defaultCenter().addObserver(u"isExecuting"_s, nullptr, [](const qbpdf::Notification &notification) {
         std::static_pointer_cast<QBPDFPreparePageColumnOperation>(notification.sender)->cancel();
     });
     const bool finished = page->prepareColumns();
-    NotificationCenter::defaultCenter().removeObserver(token);
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
 
     EXPECT_TRUE(finished);
     EXPECT_EQ(page->pageBaselines(), baselines);
@@ -217,13 +217,13 @@ TEST(QBPDFPageColumnsTest, ACancelledOperationFinishesWithoutRegions)
     // Cancelled once it runs, as the time limit would: it stops before drawing the first line.
     const auto running = QBPDFPreparePageColumnOperation::initWithPage(page);
     QStringList changes;
-    const auto token = NotificationCenter::defaultCenter().addObserver({}, running.get(), [&](const Notification &notification) {
+    const auto token = qbpdf::NotificationCenter::defaultCenter().addObserver({}, running.get(), [&](const qbpdf::Notification &notification) {
         changes.append(notification.name);
         if (notification.name == u"isExecuting"_s && running->isExecuting())
             running->cancel();
     });
     running->runWithTimeLimit(std::chrono::milliseconds(500));
-    NotificationCenter::defaultCenter().removeObserver(token);
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(changes, (QStringList{u"isExecuting"_s, u"isExecuting"_s, u"isFinished"_s}));
     EXPECT_TRUE(running->isFinished());
     EXPECT_TRUE(running->scaledSubdivisions().isEmpty());
@@ -240,7 +240,7 @@ TEST(QBPDFPageColumnsTest, ACancelledOperationFinishesWithoutRegions)
 
 TEST(QBPDFPageColumnsTest, PageMarksAreDrawnWhereThePageShowsThem)
 {
-    if (!platformRendererOpen())
+    if (!qbpdf::platformRendererOpen())
         GTEST_SKIP() << "no platform renderer";
     // A black rectangle from (100, 500) to (300, 600) in user space. Upright it fills columns
     // 50 to 150 and rows 96 to 146 of the half-size image (rows go down); turned a quarter

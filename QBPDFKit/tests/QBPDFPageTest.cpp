@@ -116,7 +116,7 @@ TEST(QBPDFPage, SettingBoxesWritesThePageDictionary)
     EXPECT_EQ(entryText(*page, u"CropBox"_s), u"[ 10 20 110 220 ]"_s);
     EXPECT_EQ(page->mediaBox(), QRectF(0, 0, 300, 400));
     EXPECT_EQ(page->cropBox(), QRectF(10, 20, 100, 200));
-    EXPECT_EQ(CGRectFromPDFArray(parent->object(u"MediaBox"_s)), QRectF(0, 0, 595, 842));
+    EXPECT_EQ(qbpdf::CGRectFromPDFArray(parent->object(u"MediaBox"_s)), QRectF(0, 0, 595, 842));
 }
 
 TEST(QBPDFPage, RotationIsNormalised)
@@ -316,12 +316,12 @@ TEST(QBPDFPage, MovingToADocumentIsReported)
     page->setPageIndex(7);
 
     int reports = 0;
-    const auto token = NotificationCenter::defaultCenter().addObserver(u"document"_s, page.get(), [&](const Notification &) {
+    const auto token = qbpdf::NotificationCenter::defaultCenter().addObserver(u"document"_s, page.get(), [&](const qbpdf::Notification &) {
         ++reports;
         EXPECT_EQ(page->document(), document) << "reported after the change";
     });
     page->setPageDocument(document);
-    NotificationCenter::defaultCenter().removeObserver(token);
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(page->pageNumber(), 1u);
     EXPECT_EQ(page->pageIndex(), 1u);

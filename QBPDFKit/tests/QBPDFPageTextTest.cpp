@@ -185,9 +185,9 @@ TEST(QBPDFPageTextTest, ResetAndReplacedProductsAreReported)
     EXPECT_EQ(page->pageString(), u"Hello\n"_s);
 
     QStringList heard;
-    auto &center = NotificationCenter::defaultCenter();
-    const auto textBlobsToken = center.addObserver(u"textBlobs"_s, page.get(), [&](const Notification &n) { heard.append(n.name); });
-    const auto baselinesToken = center.addObserver(u"baselines"_s, page.get(), [&](const Notification &n) { heard.append(n.name); });
+    auto &center = qbpdf::NotificationCenter::defaultCenter();
+    const auto textBlobsToken = center.addObserver(u"textBlobs"_s, page.get(), [&](const qbpdf::Notification &n) { heard.append(n.name); });
+    const auto baselinesToken = center.addObserver(u"baselines"_s, page.get(), [&](const qbpdf::Notification &n) { heard.append(n.name); });
     page->setOcrPDFData("%PDF-cached");
     page->setPageTextBlobs(page->textBlobs());
     page->setPageBaselines(page->baselines());

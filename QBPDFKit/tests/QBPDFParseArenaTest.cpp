@@ -24,7 +24,7 @@ TEST(QBPDFParseArenaTest, ObjectsOutliveTheirScopeAndNestedScopesShareTheArena)
         // Enough objects to need several chunks, the large ones mapped.
         std::vector<std::shared_ptr<QString>> many;
         for (int i = 0; i < 100000; ++i)
-            many.push_back(QBPDFMakeShared<QString>(QString::number(i)));
+            many.push_back(qbpdf::makeShared<QString>(QString::number(i)));
         EXPECT_GT(arena->reservedBytes(), std::size_t(2 * 1024 * 1024));
         survivor = many[77777];
         for (const auto &object : many)
@@ -37,7 +37,7 @@ TEST(QBPDFParseArenaTest, ObjectsOutliveTheirScopeAndNestedScopesShareTheArena)
     survivor.reset();
     EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
     // Outside a parse objects come from the heap as usual.
-    EXPECT_EQ(*QBPDFMakeShared<QString>(QStringLiteral("plain")), u"plain");
+    EXPECT_EQ(*qbpdf::makeShared<QString>(QStringLiteral("plain")), u"plain");
 }
 
 TEST(QBPDFParseArenaTest, RecordedPathsGiveTheGeometryOfAPainterPathBuiltDirectly)

@@ -27,14 +27,14 @@ TEST(QBPDFByteArrayOperations, IsWhitespace)
         {QByteArray(1, '\0'), false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(isWhitespace(c.bytes), c.whitespace) << c.bytes.toHex().constData();
+        EXPECT_EQ(qbpdf::isWhitespace(c.bytes), c.whitespace) << c.bytes.toHex().constData();
 }
 
 TEST(QBPDFByteArrayOperations, HexTextRoundTrip)
 {
-    EXPECT_EQ(stringWithHexBytes(QByteArray("\x0A\xFF", 2)), u"0AFF"_s);
-    EXPECT_EQ(dataFromHexString(u"0AFF"_s), QByteArray("\x0A\xFF", 2));
-    EXPECT_EQ(stringWithHexBytes({}), QString());
+    EXPECT_EQ(qbpdf::stringWithHexBytes(QByteArray("\x0A\xFF", 2)), u"0AFF"_s);
+    EXPECT_EQ(qbpdf::dataFromHexString(u"0AFF"_s), QByteArray("\x0A\xFF", 2));
+    EXPECT_EQ(qbpdf::stringWithHexBytes({}), QString());
 
     const struct
     {
@@ -48,7 +48,7 @@ TEST(QBPDFByteArrayOperations, HexTextRoundTrip)
         {QString(), QByteArray()},
     };
     for (const auto &r : readings)
-        EXPECT_EQ(dataFromHexString(r.text), r.bytes) << r.text.toStdString();
+        EXPECT_EQ(qbpdf::dataFromHexString(r.text), r.bytes) << r.text.toStdString();
 }
 
 TEST(QBPDFStringOperations, CompareNumeric)
@@ -68,7 +68,7 @@ TEST(QBPDFStringOperations, CompareNumeric)
         {u""_s, u""_s, 0},
     };
     for (const auto &c : cases) {
-        const int order = compareNumeric(c.a, c.b);
+        const int order = qbpdf::compareNumeric(c.a, c.b);
         EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a.toStdString() << " vs " << c.b.toStdString();
     }
 }
@@ -76,49 +76,49 @@ TEST(QBPDFStringOperations, CompareNumeric)
 TEST(QBPDFStringOperations, TrimmingAndCombining)
 {
     auto isDot = [](QChar c) { return c == u'.'; };
-    EXPECT_EQ(stringByTrimmingTrailingCharactersInSet(u"a.b..."_s, isDot), u"a.b"_s);
-    EXPECT_EQ(stringByTrimmingTrailingCharactersInSet(u"...."_s, isDot), QString());
-    EXPECT_EQ(stringByTrimmingTrailingWhitespaceAndNewlineCharacters(u" text \t\r\n\u2028\u00A0"_s), u" text"_s);
-    EXPECT_EQ(stringByCombiningWhitespace(u"a\n  b"_s), u"a b"_s);
-    EXPECT_EQ(stringByCombiningWhitespace(u"\t lead and trail \u2003"_s), u" lead and trail "_s);
-    EXPECT_EQ(wholeRange(u"abc"_s), (QBPDFRange{0, 3}));
+    EXPECT_EQ(qbpdf::stringByTrimmingTrailingCharactersInSet(u"a.b..."_s, isDot), u"a.b"_s);
+    EXPECT_EQ(qbpdf::stringByTrimmingTrailingCharactersInSet(u"...."_s, isDot), QString());
+    EXPECT_EQ(qbpdf::stringByTrimmingTrailingWhitespaceAndNewlineCharacters(u" text \t\r\n\u2028\u00A0"_s), u" text"_s);
+    EXPECT_EQ(qbpdf::stringByCombiningWhitespace(u"a\n  b"_s), u"a b"_s);
+    EXPECT_EQ(qbpdf::stringByCombiningWhitespace(u"\t lead and trail \u2003"_s), u" lead and trail "_s);
+    EXPECT_EQ(qbpdf::wholeRange(u"abc"_s), (QBPDFRange{0, 3}));
 }
 
 TEST(QBPDFIndexPathOperations, RemovingFirstIndex)
 {
-    EXPECT_EQ(indexPathByRemovingFirstIndex({3, 1, 4}), (QBPDFIndexPath{1, 4}));
-    EXPECT_TRUE(indexPathByRemovingFirstIndex({3}).isEmpty());
-    EXPECT_TRUE(indexPathByRemovingFirstIndex({}).isEmpty());
+    EXPECT_EQ(qbpdf::indexPathByRemovingFirstIndex({3, 1, 4}), (qbpdf::IndexPath{1, 4}));
+    EXPECT_TRUE(qbpdf::indexPathByRemovingFirstIndex({3}).isEmpty());
+    EXPECT_TRUE(qbpdf::indexPathByRemovingFirstIndex({}).isEmpty());
 }
 
 TEST(QBPDFListOperations, FilterMapAndRemove)
 {
     const QList<int> numbers{1, 2, 3, 4, 2};
-    EXPECT_EQ(qb_filter(numbers, [](int n) { return n % 2 == 0; }), (QList<int>{2, 4, 2}));
-    EXPECT_EQ(qb_map(numbers, [](int n) { return QString::number(n); }), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"2"_s}));
-    EXPECT_EQ(qb_arrayByRemovingObject(numbers, 2), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(qbpdf::filter(numbers, [](int n) { return n % 2 == 0; }), (QList<int>{2, 4, 2}));
+    EXPECT_EQ(qbpdf::map(numbers, [](int n) { return QString::number(n); }), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"2"_s}));
+    EXPECT_EQ(qbpdf::arrayByRemovingObject(numbers, 2), (QList<int>{1, 3, 4}));
 
     auto a = std::make_shared<QString>(u"a"_s);
     auto sameText = std::make_shared<QString>(u"a"_s);
     const QList<std::shared_ptr<QString>> shared{a, sameText};
-    EXPECT_EQ(qb_arrayByRemovingObject(shared, a), (QList<std::shared_ptr<QString>>{sameText}));
-    EXPECT_TRUE(qb_arrayByRemovingObject(shared, a, [](const auto &x, const auto &y) { return *x == *y; }).isEmpty());
-    EXPECT_EQ(qb_arrayByRemovingObject(shared, std::shared_ptr<QString>()), shared);
+    EXPECT_EQ(qbpdf::arrayByRemovingObject(shared, a), (QList<std::shared_ptr<QString>>{sameText}));
+    EXPECT_TRUE(qbpdf::arrayByRemovingObject(shared, a, [](const auto &x, const auto &y) { return *x == *y; }).isEmpty());
+    EXPECT_EQ(qbpdf::arrayByRemovingObject(shared, std::shared_ptr<QString>()), shared);
 }
 
 TEST(QBPDFMapOperations, CopyAndModify)
 {
     const QVariantMap info{{u"Title"_s, u"Report"_s}, {u"Author"_s, u"Ann"_s}};
-    const QVariantMap added = dictionaryByAddingObject(info, u"Subject"_s, QVariant(u"Sales"_s));
+    const QVariantMap added = qbpdf::dictionaryByAddingObject(info, u"Subject"_s, QVariant(u"Sales"_s));
     EXPECT_EQ(added.size(), 3);
     EXPECT_EQ(info.size(), 2); // the argument is left alone
-    EXPECT_EQ(dictionaryByAddingObject(info, u"Title"_s, QVariant()), (QVariantMap{{u"Author"_s, u"Ann"_s}}));
-    EXPECT_EQ(dictionaryByRemovingObjectForKey(info, u"Author"_s), (QVariantMap{{u"Title"_s, u"Report"_s}}));
-    EXPECT_TRUE(qb_containsValue(info, QVariant(u"Ann"_s)));
-    EXPECT_FALSE(qb_containsValue(info, QVariant(u"Author"_s)));
+    EXPECT_EQ(qbpdf::dictionaryByAddingObject(info, u"Title"_s, QVariant()), (QVariantMap{{u"Author"_s, u"Ann"_s}}));
+    EXPECT_EQ(qbpdf::dictionaryByRemovingObjectForKey(info, u"Author"_s), (QVariantMap{{u"Title"_s, u"Report"_s}}));
+    EXPECT_TRUE(qbpdf::containsValue(info, QVariant(u"Ann"_s)));
+    EXPECT_FALSE(qbpdf::containsValue(info, QVariant(u"Author"_s)));
 
     const QHash<QString, std::shared_ptr<int>> pages{{u"p"_s, std::make_shared<int>(1)}};
-    EXPECT_TRUE(dictionaryByAddingObject(pages, u"p"_s, std::shared_ptr<int>()).isEmpty());
+    EXPECT_TRUE(qbpdf::dictionaryByAddingObject(pages, u"p"_s, std::shared_ptr<int>()).isEmpty());
     const QMap<int, int> zeros{{1, 0}};
-    EXPECT_EQ(dictionaryByAddingObject(zeros, 2, 0).size(), 2); // a zero number is a value, not none
+    EXPECT_EQ(qbpdf::dictionaryByAddingObject(zeros, 2, 0).size(), 2); // a zero number is a value, not none
 }

@@ -262,7 +262,7 @@ TEST(QBPDFStandardSecurityHandler, AESDataEdges)
     // A last byte that announces padding the block does not have: kept, and logged.
     const QByteArray vector(16, 'v');
     const QByteArray block = QByteArray(15, 'a') + char(3);
-    const QByteArray badPadding = vector + QBPDFAESEncryptCBC(handler.newAESKeyForObjectNumber(1, 0).view(), vector, block);
+    const QByteArray badPadding = vector + qbpdf::aesEncryptCBC(handler.newAESKeyForObjectNumber(1, 0).view(), vector, block);
     LogCapture capture;
     EXPECT_EQ(handler.decryptData(badPadding, 1, 0), block);
     EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("Invalid AES padding.")});
@@ -296,20 +296,20 @@ TEST(QBPDFWindows1252, EveryByteSurvivesARoundTrip)
     QByteArray all;
     for (int byte = 0; byte < 256; ++byte)
         all.append(char(byte));
-    const QString text = QBPDFDecodeWindows1252(all);
+    const QString text = qbpdf::decodeWindows1252(all);
     EXPECT_EQ(text[0x80], QChar(0x20AC));
     EXPECT_EQ(text[0x81], QChar(0x81));
-    EXPECT_EQ(QBPDFEncodeWindows1252(text), all);
-    EXPECT_EQ(QBPDFEncodeWindows1252(QStringLiteral("\u0436")), std::nullopt);
+    EXPECT_EQ(qbpdf::encodeWindows1252(text), all);
+    EXPECT_EQ(qbpdf::encodeWindows1252(QStringLiteral("\u0436")), std::nullopt);
 }
 
 TEST(QBPDFCrypto, RC4AndRandomBytes)
 {
-    EXPECT_EQ(QBPDFRC4("Key", "Plaintext").toHex(), "bbf316e8d940af0ad3");
-    EXPECT_EQ(QBPDFRC4("Wiki", "pedia").toHex(), "1021bf0420");
+    EXPECT_EQ(qbpdf::rc4("Key", "Plaintext").toHex(), "bbf316e8d940af0ad3");
+    EXPECT_EQ(qbpdf::rc4("Wiki", "pedia").toHex(), "1021bf0420");
     EXPECT_EQ(QBPDFStandardSecurityHandler::randomBytes(16).size(), 16);
     EXPECT_NE(QBPDFStandardSecurityHandler::randomBytes(16), QBPDFStandardSecurityHandler::randomBytes(16));
-    EXPECT_THROW(QBPDFStandardSecurityHandler::randomBytes(6), FolvexLogicError);
+    EXPECT_THROW(QBPDFStandardSecurityHandler::randomBytes(6), qbpdf::FolvexLogicError);
 }
 
 TEST(QBPDFStandardSecurityHandler, PermissionQueries)

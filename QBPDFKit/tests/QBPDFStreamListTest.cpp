@@ -12,7 +12,7 @@ namespace {
 QList<Kind> walk(const std::shared_ptr<QBPDFStreamList> &list)
 {
     QList<Kind> kinds;
-    std::shared_ptr<Node> previous;
+    std::shared_ptr<qbpdf::Node> previous;
     for (const auto &node : list->nodes()) {
         EXPECT_EQ(node->previous(), previous);
         kinds.append(node->element().kind());
@@ -83,11 +83,11 @@ TEST(QBPDFStreamListTest, PrecedingClimbsOutOfNestedStructures)
     EXPECT_FALSE(push->preceding());
     EXPECT_EQ(inner->preceding(), push);
     EXPECT_EQ(formNode->preceding(), push);
-    EXPECT_EQ(formNode->parentNodes(), (QList<std::shared_ptr<Node>>{formNode, inner, holder}));
+    EXPECT_EQ(formNode->parentNodes(), (QList<std::shared_ptr<qbpdf::Node>>{formNode, inner, holder}));
 
-    QList<std::shared_ptr<Node>> order;
-    holder->forEachSubtreeNode([&](const std::shared_ptr<Node> &node) { order.append(node); });
-    EXPECT_EQ(order, (QList<std::shared_ptr<Node>>{formNode, inner, holder}));
+    QList<std::shared_ptr<qbpdf::Node>> order;
+    holder->forEachSubtreeNode([&](const std::shared_ptr<qbpdf::Node> &node) { order.append(node); });
+    EXPECT_EQ(order, (QList<std::shared_ptr<qbpdf::Node>>{formNode, inner, holder}));
 }
 
 TEST(QBPDFStreamListTest, LongListsAreFreedWithoutRecursion)

@@ -251,7 +251,7 @@ TEST(QBPDFStreamStructureTest, DeepNestingIsBuiltWrittenAndFreedWithoutRecursion
     EXPECT_EQ(written.count('Q'), depth);
     EXPECT_FALSE(structure->recursiveModified());
     int visited = 0;
-    structure->elements()->head()->next()->forEachSubtreeNode([&](const std::shared_ptr<Node> &) { ++visited; });
+    structure->elements()->head()->next()->forEachSubtreeNode([&](const std::shared_ptr<qbpdf::Node> &) { ++visited; });
     EXPECT_EQ(visited, 3 * depth - 2);
     structure.reset();
 }

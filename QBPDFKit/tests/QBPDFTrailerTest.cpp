@@ -51,7 +51,7 @@ struct FileWriter
             body += text + '\n';
         }
         stream(number, "/Type /ObjStm /Filter /FlateDecode /N " + QByteArray::number(objects.size()) + " /First " + QByteArray::number(header.size()),
-               QBPDFDeflateData(header + body));
+               qbpdf::deflateData(header + body));
     }
 
     // A classic table of the in-file `numbers` (one subsection each) and its trailer.
@@ -90,7 +90,7 @@ struct FileWriter
         }
         const QByteArray filter = predicted ? "/Filter /FlateDecode /DecodeParms << /Columns 7 /Predictor 12 >> " : "";
         const qsizetype xref = bytes.size();
-        stream(number, "/Type /XRef /W [1 4 2] /Index [" + index + "] " + filter + entries, predicted ? QBPDFDeflateData(data) : data);
+        stream(number, "/Type /XRef /W [1 4 2] /Index [" + index + "] " + filter + entries, predicted ? qbpdf::deflateData(data) : data);
         return xref;
     }
 
@@ -278,7 +278,7 @@ TEST(QBPDFTrailer, MissingCrossReferenceDataRaises)
         try {
             document->workTrailer();
             ADD_FAILURE() << c.bytes.constData();
-        } catch (const FolvexParseFailure &failure) {
+        } catch (const qbpdf::FolvexParseFailure &failure) {
             EXPECT_EQ(failure.reason(), c.reason);
         }
     }

@@ -65,7 +65,7 @@ TEST(QBPDFBundle, ResourcesAreCompiledIn)
 {
     const QUrl url = QBPDFURLForBundleResource(QStringLiteral("glyphlist"), QStringLiteral("txt"));
     EXPECT_EQ(url.scheme(), QStringLiteral("qrc"));
-    EXPECT_TRUE(QFile::exists(QBPDFResourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt"))));
+    EXPECT_TRUE(QFile::exists(qbpdf::resourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt"))));
     EXPECT_FALSE(QBPDFURLForBundleResource(QStringLiteral("missing"), QStringLiteral("pdf")).isValid());
     EXPECT_EQ(QBPDFLocalizedString(QStringLiteral("Untitled")), QStringLiteral("Untitled"));
 }

@@ -72,7 +72,7 @@ TEST(QBPDFXrefScanner, ClassicTableSubsections)
     EXPECT_EQ(QBPDFXrefScanner::readClassicEntry(table, read.subsections[1].entryOffset).offset, 99u);
     EXPECT_EQ(read.trailerOffset, table.indexOf("trailer"));
 
-    EXPECT_THROW(QBPDFXrefScanner::readClassicTable("xref\n0 900\n0000000000 65535 f \n", 0), FolvexParseFailure);
+    EXPECT_THROW(QBPDFXrefScanner::readClassicTable("xref\n0 900\n0000000000 65535 f \n", 0), qbpdf::FolvexParseFailure);
 }
 
 TEST(QBPDFXrefScanner, BigEndianFieldsAndBodies)
@@ -97,7 +97,7 @@ TEST(QBPDFXrefScanner, WalkFindsHeadersAndSkipsLookalikes)
     QList<std::pair<quint32, quint32>> found;
     QBPDFXrefScanner::walkObjects(file, [&](const QBPDFXrefScanner::ObjectHeader &header, qsizetype body) {
         found.append({header.number, header.generation});
-        EXPECT_EQ(QBPDFSkipWhitespace(file, body), body);
+        EXPECT_EQ(qbpdf::skipWhitespace(file, body), body);
     });
     const QList<std::pair<quint32, quint32>> expected{{1, 0}, {2, 0}, {10, 5}};
     EXPECT_EQ(found, expected);

@@ -16,7 +16,7 @@ QByteArray sample()
 TEST(QBPDFZlib, DeflatedDataInflatesBack)
 {
     const QByteArray plain = sample();
-    const QByteArray compressed = QBPDFDeflateData(plain);
+    const QByteArray compressed = qbpdf::deflateData(plain);
     ASSERT_FALSE(compressed.isEmpty());
     QByteArray output(plain.size(), '\0');
     qsizetype length = -1;
@@ -27,7 +27,7 @@ TEST(QBPDFZlib, DeflatedDataInflatesBack)
 TEST(QBPDFZlib, TruncatedStreamGivesTheBytesDecodedSoFar)
 {
     const QByteArray plain = sample();
-    const QByteArray compressed = QBPDFDeflateData(plain);
+    const QByteArray compressed = qbpdf::deflateData(plain);
     QByteArray output(plain.size() * 2, '\0');
     qsizetype length = -1;
     ASSERT_EQ(QBPDFInflate(std::span<char>(output.data(), output.size()), length, compressed.first(compressed.size() / 2)), 0);
@@ -38,7 +38,7 @@ TEST(QBPDFZlib, TruncatedStreamGivesTheBytesDecodedSoFar)
 
 TEST(QBPDFZlib, TooSmallDestinationOrBadDataLeavesTheLengthAlone)
 {
-    const QByteArray compressed = QBPDFDeflateData(sample());
+    const QByteArray compressed = qbpdf::deflateData(sample());
     QByteArray output(100, '\0');
     qsizetype length = -1;
     EXPECT_EQ(QBPDFInflate(std::span<char>(output.data(), output.size()), length, compressed), Z_BUF_ERROR);

@@ -29,19 +29,19 @@ qsizetype lastPosition(const QBPDFBaseline &baseline)
 // box), plus, outside the box's height, the distance to its middle along y.
 double distanceToBounds(QPointF point, const QRectF &bounds)
 {
-    const double minX = CGRectGetMinX(bounds);
-    const double maxX = CGRectGetMaxX(bounds);
+    const double minX = qbpdf::minX(bounds);
+    const double maxX = qbpdf::maxX(bounds);
     const double dx = point.x() >= minX && point.x() <= maxX
         ? 0
         : std::min(std::abs(point.x() - minX), std::abs(point.x() - maxX));
-    if (point.y() >= CGRectGetMinY(bounds) && point.y() <= CGRectGetMaxY(bounds))
+    if (point.y() >= qbpdf::minY(bounds) && point.y() <= qbpdf::maxY(bounds))
         return dx;
-    return dx + std::abs(point.y() - CGRectGetMidY(bounds));
+    return dx + std::abs(point.y() - qbpdf::midY(bounds));
 }
 
 double distanceToMiddle(QPointF point, const QRectF &bounds)
 {
-    return std::abs(point.y() - CGRectGetMidY(bounds));
+    return std::abs(point.y() - qbpdf::midY(bounds));
 }
 
 bool hangsBelowBaseline(const QBPDFBaseline &line)
@@ -227,7 +227,7 @@ qsizetype PageTextModel::closestCharPositionForPoint(QPointF point) const
     // Below the top of the last line and not left of it: the end of the text.
     const auto &last = m_baselines.last();
     const QRectF lastBounds = last->bounds();
-    if (point.y() < CGRectGetMaxY(lastBounds) && point.x() >= CGRectGetMinX(lastBounds) && lastPosition(*last) != 0)
+    if (point.y() < qbpdf::maxY(lastBounds) && point.x() >= qbpdf::minX(lastBounds) && lastPosition(*last) != 0)
         return lastPosition(*last);
 
     std::shared_ptr<QBPDFBaseline> best;
@@ -248,12 +248,12 @@ qsizetype PageTextModel::closestCharPositionForPoint(QPointF point) const
     if (!best)
         return 0;
     const QRectF bounds = best->bounds();
-    if (CGRectGetMinX(bounds) >= point.x())
+    if (qbpdf::minX(bounds) >= point.x())
         return best->rangeInPageString().location;
-    if (point.x() >= CGRectGetMaxX(bounds))
+    if (point.x() >= qbpdf::maxX(bounds))
         return lastPosition(*best);
-    if (CGRectGetMinY(bounds) <= point.y())
-        return best->charPositionForPoint({point.x(), CGRectGetMaxY(bounds)});
+    if (qbpdf::minY(bounds) <= point.y())
+        return best->charPositionForPoint({point.x(), qbpdf::maxY(bounds)});
     return lastPosition(*best);
 }
 
@@ -264,7 +264,7 @@ QList<std::shared_ptr<QBPDFBaseline>> PageTextModel::baselinesWithinRects(const 
     QSet<const QBPDFBaseline *> taken;
     for (const QRectF &rect : rects) {
         for (const auto &line : m_baselines) {
-            if (!taken.contains(line.get()) && QBPDFRectsMeet(line->bounds(), rect)) {
+            if (!taken.contains(line.get()) && qbpdf::rectsMeet(line->bounds(), rect)) {
                 taken.insert(line.get());
                 found.append(line);
             }

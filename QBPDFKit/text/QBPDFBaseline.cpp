@@ -44,8 +44,8 @@ QRectF blobRect(const QBPDFTextBlob &blob)
 // Half-open on the maximum edges, as a point belongs to one of two neighbouring rectangles.
 bool rectContains(const QRectF &rect, QPointF point)
 {
-    return point.x() >= CGRectGetMinX(rect) && point.x() < CGRectGetMaxX(rect) && point.y() >= CGRectGetMinY(rect)
-        && point.y() < CGRectGetMaxY(rect);
+    return point.x() >= qbpdf::minX(rect) && point.x() < qbpdf::maxX(rect) && point.y() >= qbpdf::minY(rect)
+        && point.y() < qbpdf::maxY(rect);
 }
 
 // Union that skips null rectangles.
@@ -78,7 +78,7 @@ QByteArray textMoveOperation(double adjustment)
 {
     if (!std::isfinite(adjustment))
         adjustment = 0;
-    return "[" + QBPDFTrimmedFloatBytes(adjustment) + "]TJ";
+    return "[" + qbpdf::trimmedFloatBytes(adjustment) + "]TJ";
 }
 
 void lengthenRange(QBPDFTextBlob &blob, qsizetype by)
@@ -119,12 +119,12 @@ QRectF QBPDFBaseline::bounds()
 
 double QBPDFBaseline::minX()
 {
-    return CGRectGetMinX(bounds());
+    return qbpdf::minX(bounds());
 }
 
 double QBPDFBaseline::maxX()
 {
-    return CGRectGetMaxX(bounds());
+    return qbpdf::maxX(bounds());
 }
 
 void QBPDFBaseline::layOutBlobsEndToEnd()
@@ -193,7 +193,7 @@ QBPDFBaseline::Blobs QBPDFBaseline::blobsWithinRects(const QList<QRectF> &rects)
     Blobs found;
     for (const QRectF &rect : rects) {
         for (const auto &blob : m_blobs) {
-            if (QBPDFRectsMeet(blobRect(*blob), rect))
+            if (qbpdf::rectsMeet(blobRect(*blob), rect))
                 found.append(blob);
         }
     }
@@ -269,8 +269,8 @@ qsizetype QBPDFBaseline::charPositionRightOfX(double x) const
 
 QBPDFRange QBPDFBaseline::charRangeWithinRect(const QRectF &rect) const
 {
-    const qsizetype right = charPositionLeftOfX(CGRectGetMaxX(rect));
-    const qsizetype left = charPositionRightOfX(CGRectGetMinX(rect));
+    const qsizetype right = charPositionLeftOfX(qbpdf::maxX(rect));
+    const qsizetype left = charPositionRightOfX(qbpdf::minX(rect));
     if (right == notFound || left == notFound || right < left)
         return {notFound, 0};
     return {left, right - left + 1};

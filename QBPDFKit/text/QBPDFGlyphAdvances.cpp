@@ -67,7 +67,7 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
     // One trailing blank is kept in the display width: it is usually a word space before the
     // next blob, not the end of a line.
     const qsizetype length = m_string.size();
-    m_displayLength = stringByTrimmingTrailingWhitespaceAndNewlineCharacters(m_string).size();
+    m_displayLength = qbpdf::stringByTrimmingTrailingWhitespaceAndNewlineCharacters(m_string).size();
     if (length - m_displayLength == 1)
         m_displayLength = length;
     m_widths = QByteArray(length * qsizetype(sizeof(double)), '\0');
@@ -124,7 +124,7 @@ qsizetype QBPDFGlyphAdvances::measureOneByteLiteral(QByteArrayView data, qsizety
         const quint8 c = data[position++];
         switch (c) {
         case '\\':
-            if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(data, position))
+            if (const std::optional<quint8> byte = qbpdf::readLiteralEscape(data, position))
                 addGlyph(*byte, CodeSource::Literal, CodeLength::OneByte);
             break;
         case '(':
@@ -165,7 +165,7 @@ qsizetype QBPDFGlyphAdvances::measureTwoByteLiteral(QByteArrayView data, qsizety
         const bool zeroFollows = position < data.size() && data[position] == 0;
         switch (c) {
         case '\\':
-            if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(data, position))
+            if (const std::optional<quint8> byte = qbpdf::readLiteralEscape(data, position))
                 addCodeByte(*byte);
             break;
         case '(':
@@ -199,8 +199,8 @@ qsizetype QBPDFGlyphAdvances::measureHexString(QByteArrayView data, qsizetype po
         quint32 code = 0;
         int digits = 0;
         while (digits < digitsPerCode) {
-            position = QBPDFSkipWhitespace(data, position);
-            const int value = position < data.size() ? QBPDFHexDigitValueOrInvalid(data[position]) : -1;
+            position = qbpdf::skipWhitespace(data, position);
+            const int value = position < data.size() ? qbpdf::hexDigitValueOrInvalid(data[position]) : -1;
             if (value < 0)
                 break;
             code = code << 4 | quint32(value);

@@ -51,7 +51,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, doubl
                                                          std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
                                                          QString string, QByteArrayView content)
 {
-    return QBPDFMakeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, std::move(string),
+    return qbpdf::makeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, std::move(string),
                                           content);
 }
 
@@ -109,13 +109,13 @@ double QBPDFTextBlob::alongText(double x) const
     return m_runsLeftward ? 2 * m_location.x() + m_width - x : x;
 }
 
-std::shared_ptr<NodeRef> QBPDFTextBlob::nodeRef() const
+std::shared_ptr<qbpdf::NodeRef> QBPDFTextBlob::nodeRef() const
 {
     std::lock_guard guard(m_nodeRefMutex);
     return m_nodeRef;
 }
 
-void QBPDFTextBlob::setNodeRef(const std::shared_ptr<NodeRef> &nodeRef)
+void QBPDFTextBlob::setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef)
 {
     std::lock_guard guard(m_nodeRefMutex);
     m_nodeRef = nodeRef;
@@ -198,11 +198,11 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
     double offset = 0;
     QStringList pieces;
     for (const QRectF &rect : rects) {
-        if (!(bottom <= CGRectGetMinY(rect) + rectTolerance && CGRectGetMaxY(rect) - rectTolerance <= top))
+        if (!(bottom <= qbpdf::minY(rect) + rectTolerance && qbpdf::maxY(rect) - rectTolerance <= top))
             continue;
         // Leftward text is read from its right end: the rectangle's right edge comes first.
-        const double minX = std::min(alongText(CGRectGetMinX(rect)), alongText(CGRectGetMaxX(rect)));
-        const double maxX = std::max(alongText(CGRectGetMinX(rect)), alongText(CGRectGetMaxX(rect)));
+        const double minX = std::min(alongText(qbpdf::minX(rect)), alongText(qbpdf::maxX(rect)));
+        const double maxX = std::max(alongText(qbpdf::minX(rect)), alongText(qbpdf::maxX(rect)));
         if (minX > x0) {
             while (start < count && x0 + offset + widths[start] <= minX)
                 offset += widths[start++];

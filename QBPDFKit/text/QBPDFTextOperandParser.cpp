@@ -42,7 +42,7 @@ qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype en
             break;
         const char c = operand[position++];
         if (c == '\\') {
-            if (const std::optional<quint8> byte = QBPDFReadLiteralEscape(operand.first(end), position))
+            if (const std::optional<quint8> byte = qbpdf::readLiteralEscape(operand.first(end), position))
                 codes.append(char(*byte));
         } else if (c == '\r') {
             // A carriage return, alone or before a line feed, is one line feed.
@@ -72,7 +72,7 @@ qsizetype decodeHex(QByteArrayView operand, qsizetype position, qsizetype end, Q
             continue;
         if (c == '>')
             break;
-        const int value = QBPDFHexDigitValueOrInvalid(c);
+        const int value = qbpdf::hexDigitValueOrInvalid(c);
         if (value < 0) {
             QBPDFLog(u"illegal character `%1' encountered in hex string, attempting to parse as string literal instead."_s.arg(
                 QChar::fromLatin1(c)));

@@ -118,7 +118,7 @@ QByteArray QBPDFDocumentHelper::trailerText(quint32 highestNumber, qint64 startx
     const qint64 previous = qint64(document->startxref());
     entries.insert(QStringLiteral("Prev"), QBPDFMakeDirectInteger(previous));
     const QBPDFSharedBytes bytes = document->dataRepresentation();
-    if (bytes && QBPDFXrefScanner::objectHeaderAt(*bytes, QBPDFSkipWhitespace(*bytes, previous)))
+    if (bytes && QBPDFXrefScanner::objectHeaderAt(*bytes, qbpdf::skipWhitespace(*bytes, previous)))
         entries.insert(QStringLiteral("XRefStm"), QBPDFMakeDirectInteger(previous));
     entries.remove(QStringLiteral("Encrypt"));
     if (document->encryptDictionary() && !document->pastDecryption())

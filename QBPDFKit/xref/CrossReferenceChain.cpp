@@ -21,11 +21,11 @@ quint64 CrossReferenceChain::newestSectionOffset(QByteArrayView bytes) const
 {
     const qsizetype keyword = QBPDFXrefScanner::findStartxref(bytes);
     if (keyword <= 0)
-        throw FolvexParseFailure(QStringLiteral("Document does not contain any cross reference table."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Document does not contain any cross reference table."));
     const auto offset = QBPDFXrefScanner::startxrefValue(bytes, keyword);
     if (!offset || *offset >= quint64(bytes.size()))
-        throw FolvexParseFailure(QStringLiteral("Document has invalid cross reference table offset."));
-    const qsizetype position = QBPDFSkipWhitespace(bytes, qsizetype(*offset));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Document has invalid cross reference table offset."));
+    const qsizetype position = qbpdf::skipWhitespace(bytes, qsizetype(*offset));
     if (QBPDFXrefScanner::objectHeaderAt(bytes, position) || QBPDFXrefScanner::xrefKeywordAt(bytes, position))
         return *offset;
     // A startxref a few bytes off: the nearest table before it, else after it.
@@ -33,7 +33,7 @@ quint64 CrossReferenceChain::newestSectionOffset(QByteArrayView bytes) const
     if (found < 0)
         found = QBPDFXrefScanner::findXrefForward(bytes, qsizetype(*offset));
     if (found < 0)
-        throw FolvexParseFailure(QStringLiteral("Document does not contain a valid cross reference table."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Document does not contain a valid cross reference table."));
     return quint64(found);
 }
 
@@ -91,7 +91,7 @@ void CrossReferenceChain::readObjectStream(IndirectObjectHolder &holder, quint32
     const auto stream = object ? std::dynamic_pointer_cast<QBPDFObjectStream>(object) : nullptr;
     try {
         QBPDFTrailer::handleObjectStream(stream, streamNumber, view());
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(exception.reason());
     }
 }

@@ -56,7 +56,7 @@ void requireHeaderAt(QByteArrayView data, quint32 number, quint32 generation, qu
         return;
     const auto header = QBPDFXrefScanner::objectHeaderAt(data, qsizetype(offset));
     if (!header || header->number != number || header->generation != generation)
-        throw FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
 }
 
 bool fitsObjectNumber(qint64 value)
@@ -95,7 +95,7 @@ std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, co
         auto older = std::make_shared<QBPDFTrailer>(document, section, *prev, section->m_hasXref);
         try {
             older->read();
-        } catch (const QBPDFNamedException &) {
+        } catch (const qbpdf::NamedException &) {
             QBPDFLog(kWalkingFallback);
             section->m_hasXref = false;
             break;
@@ -141,12 +141,12 @@ void QBPDFTrailer::read()
     const QByteArrayView data(*m_data);
     qsizetype position = qsizetype(std::min<quint64>(m_xrefOffset, quint64(data.size())));
     try {
-        position = QBPDFSkipWhitespace(data, position);
+        position = qbpdf::skipWhitespace(data, position);
         if (position >= data.size())
-            throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
         if (const auto header = QBPDFXrefScanner::objectHeaderAt(data, position)) {
             if (offsetUsedByNewerSection(m_xrefOffset))
-                throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
             m_readable = readCrossReferenceStream(position, *header);
             return;
         }
@@ -162,8 +162,8 @@ void QBPDFTrailer::read()
         }
         m_xrefOffset = quint64(position);
         if (offsetUsedByNewerSection(m_xrefOffset))
-            throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
-    } catch (const QBPDFNamedException &) {
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
+    } catch (const qbpdf::NamedException &) {
         fallBackToWalking(data, position);
         return;
     }
@@ -186,7 +186,7 @@ void QBPDFTrailer::fallBackToWalking(QByteArrayView data, qsizetype failedAt)
     QBPDFLog(kWalkingFallback);
     m_hasXref = false;
     if (data.size() < 8)
-        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- file is too small"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- file is too small"));
     const qsizetype trailer = QBPDFXrefScanner::findLastTrailer(data);
     readTrailerDictionary(trailer >= 0 ? trailer : failedAt);
 }
@@ -195,11 +195,11 @@ void QBPDFTrailer::readTrailerDictionary(qsizetype keywordOffset)
 {
     const auto document = m_document.lock();
     const QByteArrayView data(*m_data);
-    const qsizetype start = QBPDFSkipWhitespace(data, std::min(keywordOffset + kTrailer.size(), data.size()));
+    const qsizetype start = qbpdf::skipWhitespace(data, std::min(keywordOffset + kTrailer.size(), data.size()));
     auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, 0, 0, m_data,
                                                                 QBPDFParseOptionContainerElement);
     if (!dictionary)
-        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer dictionary"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer dictionary"));
     dictionary->dictionaryValue(); // parse now, inside the reader's guards
     m_trailerDictionary = dictionary;
 }
@@ -219,7 +219,7 @@ void QBPDFTrailer::readHybridStream()
     try {
         if (stream->readCrossReferenceStream(header->offset, *header))
             m_hybridEntries = stream->m_streamEntries;
-    } catch (const QBPDFNamedException &) {
+    } catch (const qbpdf::NamedException &) {
         QBPDFLog(QStringLiteral("Expected stream of type XRef"));
     }
 }
@@ -230,7 +230,7 @@ bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefS
     const QByteArrayView data(*m_data);
     const qsizetype open = data.indexOf('<', header.keywordOffset);
     if (open < 0)
-        throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
     m_xrefOffset = quint64(position);
     const QBPDFObjectPtr object =
         QBPDFLexer::objectAtOffset(document, m_data, quint64(open), QBPDFParseOptionNone, header.number, header.generation);
@@ -421,7 +421,7 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
         return;
     const auto decoded = std::make_shared<const QByteArray>(stream->decodedData()->data());
     if (decoded->isEmpty())
-        throw FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
     const qint64 count = stream->integerFor(QStringLiteral("N")).value_or(0);
     const qint64 first = stream->integerFor(QStringLiteral("First")).value_or(0);
     if (first < 0)
@@ -435,7 +435,7 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
         if (!placedHere || document->referenceWithNumber(objectNumber, 0))
             continue;
         auto placeholder = QBPDFObjectReference::referenceAtOffset(quint64(first) + offset, document, objectNumber, 0, decoded);
-        placeholder->setFlags(placeholder->flags() | QBPDFObjectFlagFromObjectStream);
+        placeholder->setFlags(placeholder->flags() | qbpdf::ObjectFlagFromObjectStream);
         document->setObject(placeholder, objectNumber, 0);
     }
 }
@@ -450,7 +450,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const
             if (section->m_previous.get() == section.get())
                 break;
         }
-    } catch (const QBPDFNamedException &exception) {
+    } catch (const qbpdf::NamedException &exception) {
         QBPDFLog(QStringLiteral("Encountered exception when attempting to retrieve this document's info properties: %1")
                      .arg(exception.reason()));
     }

@@ -25,14 +25,14 @@ bool endsToken(QByteArrayView data, qsizetype position)
 
 [[noreturn]] void walkedOffEnd()
 {
-    throw FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
+    throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
 }
 
 // Reads digits backwards from `end` (exclusive): the start of the run, or -1 without digits.
 qsizetype digitsBefore(QByteArrayView data, qsizetype end)
 {
     qsizetype start = end;
-    while (start > 0 && QBPDFIsDigit(data[start - 1]))
+    while (start > 0 && qbpdf::isDigit(data[start - 1]))
         --start;
     return start == end ? -1 : start;
 }
@@ -43,7 +43,7 @@ std::optional<quint64> QBPDFXrefScanner::readDecimal(QByteArrayView data, qsizet
     if (position < 0 || position >= data.size())
         return std::nullopt;
     qsizetype consumed = 0;
-    const quint64 value = QBPDFReadUnsignedDecimal(data.sliced(position), &consumed);
+    const quint64 value = qbpdf::readUnsignedDecimal(data.sliced(position), &consumed);
     if (consumed == 0)
         return std::nullopt;
     position += consumed;
@@ -62,29 +62,29 @@ qsizetype QBPDFXrefScanner::findStartxref(QByteArrayView data)
 
 std::optional<quint64> QBPDFXrefScanner::startxrefValue(QByteArrayView data, qsizetype keywordOffset)
 {
-    qsizetype position = QBPDFSkipWhitespace(data, keywordOffset + 9);
+    qsizetype position = qbpdf::skipWhitespace(data, keywordOffset + 9);
     return readDecimal(data, position);
 }
 
 std::optional<QBPDFXrefScanner::ObjectHeader> QBPDFXrefScanner::objectHeaderAt(QByteArrayView data, qsizetype position)
 {
-    position = QBPDFSkipWhitespace(data, position);
+    position = qbpdf::skipWhitespace(data, position);
     const qsizetype start = position;
     const auto number = readDecimal(data, position);
     const qsizetype afterNumber = position;
-    position = QBPDFSkipWhitespace(data, position);
+    position = qbpdf::skipWhitespace(data, position);
     if (!number || *number == 0 || *number > std::numeric_limits<quint32>::max() || position == afterNumber)
         return std::nullopt;
     const auto generation = readDecimal(data, position);
-    position = QBPDFSkipWhitespace(data, position);
-    if (!generation || *generation >= 65536 || !QBPDFHasKeywordAt(data, position, kObj))
+    position = qbpdf::skipWhitespace(data, position);
+    if (!generation || *generation >= 65536 || !qbpdf::hasKeywordAt(data, position, kObj))
         return std::nullopt;
     return ObjectHeader{quint32(*number), quint32(*generation), start, position};
 }
 
 bool QBPDFXrefScanner::xrefKeywordAt(QByteArrayView data, qsizetype position)
 {
-    return QBPDFHasKeywordAt(data, position, kXref)
+    return qbpdf::hasKeywordAt(data, position, kXref)
            && !(position >= kStart.size() && data.sliced(position - kStart.size(), kStart.size()) == kStart);
 }
 
@@ -123,9 +123,9 @@ QBPDFXrefScanner::ClassicEntry QBPDFXrefScanner::readClassicEntry(QByteArrayView
     } else {
         result.offset = readDecimal(entry, cursor).value_or(0);
     }
-    cursor = QBPDFSkipWhitespace(entry, cursor);
+    cursor = qbpdf::skipWhitespace(entry, cursor);
     result.generation = quint32(std::min<quint64>(readDecimal(entry, cursor).value_or(0), std::numeric_limits<quint32>::max()));
-    cursor = QBPDFSkipWhitespace(entry, cursor);
+    cursor = qbpdf::skipWhitespace(entry, cursor);
     if (cursor < entry.size())
         result.flag = entry[cursor];
     result.length = entry.size();
@@ -141,12 +141,12 @@ QBPDFXrefScanner::ClassicEntry QBPDFXrefScanner::readClassicEntry(QByteArrayView
 QBPDFXrefScanner::ClassicTable QBPDFXrefScanner::readClassicTable(QByteArrayView data, qsizetype xrefOffset)
 {
     ClassicTable table;
-    qsizetype position = QBPDFSkipWhitespace(data, xrefOffset + kXref.size());
-    while (!QBPDFHasKeywordAt(data, position, "trailer")) {
+    qsizetype position = qbpdf::skipWhitespace(data, xrefOffset + kXref.size());
+    while (!qbpdf::hasKeywordAt(data, position, "trailer")) {
         const auto first = readDecimal(data, position);
-        position = QBPDFSkipWhitespace(data, position);
+        position = qbpdf::skipWhitespace(data, position);
         const auto count = readDecimal(data, position);
-        position = QBPDFSkipWhitespace(data, position);
+        position = qbpdf::skipWhitespace(data, position);
         if (!first || !count || position >= data.size() || !QBPDFIsNumChar(data[position]))
             break;
         Subsection subsection{quint32(std::min<quint64>(*first, std::numeric_limits<quint32>::max())),
@@ -161,7 +161,7 @@ QBPDFXrefScanner::ClassicTable QBPDFXrefScanner::readClassicTable(QByteArrayView
             if (position >= data.size())
                 walkedOffEnd();
         }
-        position = QBPDFSkipWhitespace(data, position);
+        position = qbpdf::skipWhitespace(data, position);
     }
     table.trailerOffset = position;
     return table;
@@ -183,13 +183,13 @@ std::optional<qsizetype> QBPDFXrefScanner::bodyOffset(QByteArrayView data, qsize
     const qsizetype o = data.first(end).indexOf('o', offset);
     if (o < 0)
         return std::nullopt;
-    return QBPDFSkipWhitespace(data, std::min(o + kObj.size(), data.size()));
+    return qbpdf::skipWhitespace(data, std::min(o + kObj.size(), data.size()));
 }
 
 void QBPDFXrefScanner::walkObjects(QByteArrayView data, const std::function<void(const ObjectHeader &, qsizetype)> &found)
 {
     for (qsizetype keyword = data.indexOf(kObj); keyword >= 0; keyword = data.indexOf(kObj, keyword + kObj.size())) {
-        if (QBPDFHasKeywordAt(data, keyword - kEnd.size(), kEnd) || !endsToken(data, keyword + kObj.size()))
+        if (qbpdf::hasKeywordAt(data, keyword - kEnd.size(), kEnd) || !endsToken(data, keyword + kObj.size()))
             continue;
         qsizetype cursor = keyword;
         while (cursor > 0 && QBPDFIsWhitespace(data[cursor - 1]))
@@ -206,7 +206,7 @@ void QBPDFXrefScanner::walkObjects(QByteArrayView data, const std::function<void
         const auto header = objectHeaderAt(data, numberStart);
         if (!header || header->keywordOffset != keyword)
             continue;
-        found(*header, QBPDFSkipWhitespace(data, keyword + kObj.size()));
+        found(*header, qbpdf::skipWhitespace(data, keyword + kObj.size()));
     }
 }
 
@@ -215,9 +215,9 @@ QList<QBPDFXrefScanner::StreamMember> QBPDFXrefScanner::objectStreamMembers(QByt
     QList<StreamMember> members;
     qsizetype position = 0;
     for (qint64 i = 0; i < count; ++i) {
-        position = QBPDFSkipWhitespace(decoded, position);
+        position = qbpdf::skipWhitespace(decoded, position);
         const auto number = readDecimal(decoded, position);
-        position = QBPDFSkipWhitespace(decoded, position);
+        position = qbpdf::skipWhitespace(decoded, position);
         const auto offset = readDecimal(decoded, position);
         if (!number || !offset)
             break;

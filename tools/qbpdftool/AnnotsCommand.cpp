@@ -16,7 +16,7 @@ QByteArray annotationLine(int pageNumber, int index, QBPDFAnnotation &annotation
     QByteArray line = QByteArray::number(pageNumber) + ' ' + QByteArray::number(index) + ' '
                       + (subtype.isEmpty() ? QByteArray("-") : subtype.toUtf8());
     for (const double value : {box.x(), box.y(), box.x() + box.width(), box.y() + box.height()})
-        line += ' ' + QBPDFTrimmedFloatBytes(value);
+        line += ' ' + qbpdf::trimmedFloatBytes(value);
     return line + ' ' + QByteArray::number(annotation.annotDict()->integerFor(QStringLiteral("F")).value_or(0)) + '\n';
 }
 

@@ -11,8 +11,8 @@ namespace {
 QByteArray corners(const QRectF &box)
 {
     QByteArray text;
-    for (const double value : {CGRectGetMinX(box), CGRectGetMinY(box), CGRectGetMaxX(box), CGRectGetMaxY(box)})
-        text += ' ' + QBPDFTrimmedFloatBytes(value);
+    for (const double value : {qbpdf::minX(box), qbpdf::minY(box), qbpdf::maxX(box), qbpdf::maxY(box)})
+        text += ' ' + qbpdf::trimmedFloatBytes(value);
     return text;
 }
 

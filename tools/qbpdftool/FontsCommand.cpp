@@ -49,7 +49,7 @@ QString baseFontOf(const QString &resourceName, const std::shared_ptr<QBPDFObjec
 {
     try {
         return QBPDFFont::fontWithFontDictionary(font)->fontName();
-    } catch (const QBPDFNamedException &failure) {
+    } catch (const qbpdf::NamedException &failure) {
         QBPDFLog(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(resourceName, failure.reason()));
         return nameOf(font->object(u"BaseFont"_s));
     }

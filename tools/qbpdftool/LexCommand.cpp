@@ -15,7 +15,7 @@ int runLex(const QStringList &arguments)
     QBPDFObjectPtr object;
     try {
         object = document->objectAtOffset(0, data, QBPDFParseOptionInline, 0, 0);
-    } catch (const QBPDFNamedException &failure) {
+    } catch (const qbpdf::NamedException &failure) {
         throw ToolFailure{failure.reason()};
     }
     if (!object)

@@ -30,7 +30,7 @@ int runObj(const QStringList &given)
     QBPDFObjectPtr object;
     try {
         object = document->objectWithNumber(number, generation, true);
-    } catch (const QBPDFNamedException &failure) {
+    } catch (const qbpdf::NamedException &failure) {
         throw ToolFailure{failure.reason()};
     }
     if (!object || object->objectType() == QBPDFObjectTypeReference)

@@ -45,7 +45,7 @@ int runObjects(const QStringList &given)
     const auto structure = page->streamStructure();
     if (!structure || structure->isUnusable())
         throw ToolFailure{u"the content of page %1 could not be read"_s.arg(pageNumber)};
-    structure->forEachRecursiveNode([&page](const std::shared_ptr<Node> &node) {
+    structure->forEachRecursiveNode([&page](const std::shared_ptr<qbpdf::Node> &node) {
         const QString kind = kindName(node->element().kind());
         if (kind.isEmpty())
             return true;

@@ -108,7 +108,7 @@ QByteArray nodeLine(const QBPDFStreamElement &element)
 QByteArray treeText(const std::shared_ptr<QBPDFStreamStructure> &structure)
 {
     QByteArray text;
-    std::vector<std::pair<std::shared_ptr<Node>, int>> pending;
+    std::vector<std::pair<std::shared_ptr<qbpdf::Node>, int>> pending;
     pending.emplace_back(structure->elements()->head(), 0);
     while (!pending.empty()) {
         auto [node, depth] = pending.back();

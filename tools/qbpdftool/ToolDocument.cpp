@@ -43,7 +43,7 @@ void setToolPassword(const std::optional<QString> &password)
 std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
 {
     QString error;
-    std::optional<QByteArray> bytes = QBPDFReadWholeFile(path, &error);
+    std::optional<QByteArray> bytes = qbpdf::readWholeFile(path, &error);
     if (!bytes)
         throw ToolFailure{QStringLiteral("cannot read %1: %2").arg(path, error)};
     const auto document = QBPDFDocument::create();
@@ -52,7 +52,7 @@ std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
         if (!document->workTrailer())
             throw ToolFailure{QStringLiteral("unreadable cross-reference stream")};
         document->evaluateEncryption();
-    } catch (const QBPDFNamedException &failure) {
+    } catch (const qbpdf::NamedException &failure) {
         throw ToolFailure{failure.reason()};
     }
     unlockForTool(*document);

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+namespace qbpdf {
 class Node;
+}
 class QBPDFStreamStructure;
 
 // One piece of page content that the user picks, moves, resizes, places or deletes: a few nodes
@@ -25,12 +27,12 @@ class QBPDFKIT_EXPORT Interactable final : public Undoable
 {
 public:
     // The nodes given, in order.
-    explicit Interactable(QList<std::shared_ptr<Node>> nodes);
+    explicit Interactable(QList<std::shared_ptr<qbpdf::Node>> nodes);
     // The group that a hit on `node` grows into.
-    static std::shared_ptr<Interactable> including(const std::shared_ptr<Node> &node);
+    static std::shared_ptr<Interactable> including(const std::shared_ptr<qbpdf::Node> &node);
 
     UndoManager &undoManager() override { return m_undoManager; }
-    const QList<std::shared_ptr<Node>> &nodes() const { return m_nodes; }
+    const QList<std::shared_ptr<qbpdf::Node>> &nodes() const { return m_nodes; }
     bool isMoveable() const { return m_isMoveable; }
     bool isResizable() const { return m_isResizable; }
     bool isRemoveable() const { return m_isRemoveable; }
@@ -45,9 +47,9 @@ public:
     QRectF bounds() const;
     double area() const;
     // The node with the smallest box (the earlier on equal areas), or none.
-    std::shared_ptr<Node> smallestNode() const;
+    std::shared_ptr<qbpdf::Node> smallestNode() const;
     std::optional<QRectF> smallestNodeBounds() const;
-    void add(const std::shared_ptr<Node> &node);
+    void add(const std::shared_ptr<qbpdf::Node> &node);
 
     // Moves, scales or turns everything the interactable draws by the page-space transform, by
     // rewriting one carrier matrix ("cm", or the "Tm"s of a text object) and the stored geometry.
@@ -77,10 +79,10 @@ private:
     std::shared_ptr<QBPDFStreamStructure> carriedStructure() const;
     // Wraps the nodes in a new "q" block where they stand, so a new "cm" stays confined to them.
     bool wrapInGraphicsState();
-    std::shared_ptr<Node> carrierIn(QBPDFStreamStructure &structure, bool text) const;
-    void restore(const std::shared_ptr<Node> &node);
+    std::shared_ptr<qbpdf::Node> carrierIn(QBPDFStreamStructure &structure, bool text) const;
+    void restore(const std::shared_ptr<qbpdf::Node> &node);
 
-    QList<std::shared_ptr<Node>> m_nodes;
+    QList<std::shared_ptr<qbpdf::Node>> m_nodes;
     UndoManager m_undoManager;
     QTransform m_contentToPage;
     bool m_isMoveable = true;

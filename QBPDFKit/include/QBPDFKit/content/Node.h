@@ -10,6 +10,8 @@
 
 class QBPDFStreamList;
 
+namespace qbpdf {
+
 // One cell of a content list, carrying one element. The next node is owned; the previous
 // node and the list are weak, so a tree is owned from the top down. Main thread.
 class QBPDFKIT_EXPORT Node : public std::enable_shared_from_this<Node>
@@ -51,10 +53,12 @@ public:
     QList<std::shared_ptr<Node>> expandedNodesForInteractable() const;
 
 private:
-    friend class QBPDFStreamList;
+    friend class ::QBPDFStreamList;
 
     QBPDFStreamElement m_element;
     std::shared_ptr<Node> m_next;
     std::weak_ptr<Node> m_previous;
     std::weak_ptr<QBPDFStreamList> m_list;
 };
+
+} // namespace qbpdf

@@ -13,7 +13,9 @@
 #include <optional>
 #include <variant>
 
+namespace qbpdf {
 class Node;
+}
 class QBPDFContentPath;
 class QBPDFImage;
 class QBPDFObjectArray;
@@ -167,7 +169,7 @@ public:
 
     // Records the node in the payload object that needs to know where it stands. Called by the
     // list whenever it creates a node for the element.
-    void associate(const std::shared_ptr<Node> &node) const;
+    void associate(const std::shared_ptr<qbpdf::Node> &node) const;
     // Whether this is an "Artifact" marked sequence whose properties have this Subtype.
     bool isArtifact(const QString &subtype) const;
 

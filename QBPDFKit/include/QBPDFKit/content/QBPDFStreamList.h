@@ -13,12 +13,12 @@ class QBPDFKIT_EXPORT QBPDFStreamNodeIterator
 {
 public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = std::shared_ptr<Node>;
+    using value_type = std::shared_ptr<qbpdf::Node>;
     using difference_type = std::ptrdiff_t;
     using pointer = const value_type *;
     using reference = const value_type &;
 
-    explicit QBPDFStreamNodeIterator(std::shared_ptr<Node> node = nullptr) : m_currentNode(std::move(node)) {}
+    explicit QBPDFStreamNodeIterator(std::shared_ptr<qbpdf::Node> node = nullptr) : m_currentNode(std::move(node)) {}
     reference operator*() const { return m_currentNode; }
     QBPDFStreamNodeIterator &operator++()
     {
@@ -34,19 +34,19 @@ public:
     friend bool operator==(const QBPDFStreamNodeIterator &, const QBPDFStreamNodeIterator &) = default;
 
 private:
-    std::shared_ptr<Node> m_currentNode;
+    std::shared_ptr<qbpdf::Node> m_currentNode;
 };
 
 // The nodes of a list, from the head; each iteration starts afresh at the head.
 class QBPDFKIT_EXPORT QBPDFStreamNodeSequence
 {
 public:
-    explicit QBPDFStreamNodeSequence(std::shared_ptr<Node> head) : m_head(std::move(head)) {}
+    explicit QBPDFStreamNodeSequence(std::shared_ptr<qbpdf::Node> head) : m_head(std::move(head)) {}
     QBPDFStreamNodeIterator begin() const { return QBPDFStreamNodeIterator(m_head); }
     QBPDFStreamNodeIterator end() const { return QBPDFStreamNodeIterator(); }
 
 private:
-    std::shared_ptr<Node> m_head;
+    std::shared_ptr<qbpdf::Node> m_head;
 };
 
 // The doubly linked list of nodes under a structure. Insertion and removal are constant-time
@@ -61,31 +61,31 @@ public:
     QBPDFStreamList &operator=(const QBPDFStreamList &) = delete;
 
     std::shared_ptr<QBPDFStreamStructure> streamStructure() const { return m_streamStructure.lock(); }
-    std::shared_ptr<Node> head() const { return m_head; }
-    std::shared_ptr<Node> tail() const { return m_tail; }
+    std::shared_ptr<qbpdf::Node> head() const { return m_head; }
+    std::shared_ptr<qbpdf::Node> tail() const { return m_tail; }
     bool isEmpty() const { return !m_head; }
 
     // A new node at the end.
-    std::shared_ptr<Node> append(QBPDFStreamElement &&element);
+    std::shared_ptr<qbpdf::Node> append(QBPDFStreamElement &&element);
     // A new node at the end whose leaf payload (path, text, image) is shared with another tree
     // and keeps pointing at its node there; a child structure still learns of its new node.
-    std::shared_ptr<Node> appendSharing(QBPDFStreamElement &&element);
+    std::shared_ptr<qbpdf::Node> appendSharing(QBPDFStreamElement &&element);
     // A new node after `anchor` (a node of this list), or at the front without one.
-    std::shared_ptr<Node> insert(QBPDFStreamElement &&element, const std::shared_ptr<Node> &anchor);
+    std::shared_ptr<qbpdf::Node> insert(QBPDFStreamElement &&element, const std::shared_ptr<qbpdf::Node> &anchor);
     // Unlinks a node of this list; it keeps its previous node and list for insertBack.
-    QBPDFStreamElement remove(const std::shared_ptr<Node> &node);
+    QBPDFStreamElement remove(const std::shared_ptr<qbpdf::Node> &node);
     // Puts a removed node back after its former predecessor (at the front when that is gone).
-    void insertBack(const std::shared_ptr<Node> &node);
+    void insertBack(const std::shared_ptr<qbpdf::Node> &node);
 
     QBPDFStreamNodeSequence nodes() const { return QBPDFStreamNodeSequence(m_head); }
 
 private:
-    std::shared_ptr<Node> makeNode(QBPDFStreamElement &&element, bool sharing = false);
-    void linkAtEnd(const std::shared_ptr<Node> &node);
-    void linkAfter(const std::shared_ptr<Node> &node, const std::shared_ptr<Node> &anchor);
-    void linkAtFront(const std::shared_ptr<Node> &node);
+    std::shared_ptr<qbpdf::Node> makeNode(QBPDFStreamElement &&element, bool sharing = false);
+    void linkAtEnd(const std::shared_ptr<qbpdf::Node> &node);
+    void linkAfter(const std::shared_ptr<qbpdf::Node> &node, const std::shared_ptr<qbpdf::Node> &anchor);
+    void linkAtFront(const std::shared_ptr<qbpdf::Node> &node);
 
-    std::shared_ptr<Node> m_head;
-    std::shared_ptr<Node> m_tail;
+    std::shared_ptr<qbpdf::Node> m_head;
+    std::shared_ptr<qbpdf::Node> m_tail;
     std::weak_ptr<QBPDFStreamStructure> m_streamStructure;
 };

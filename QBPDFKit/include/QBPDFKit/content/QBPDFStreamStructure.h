@@ -58,8 +58,8 @@ public:
     // The structure's own list, made empty on first use.
     std::shared_ptr<QBPDFStreamList> elements();
     // The node of the parent's list whose element holds this structure (weak).
-    std::shared_ptr<Node> node() const { return m_node.lock(); }
-    void setNode(const std::shared_ptr<Node> &node) { m_node = node; }
+    std::shared_ptr<qbpdf::Node> node() const { return m_node.lock(); }
+    void setNode(const std::shared_ptr<qbpdf::Node> &node) { m_node = node; }
 
     // Building: the content buffer, the data run and the nested levels.
     void setContentDataForParsingWithData(const QByteArray &data);
@@ -81,58 +81,58 @@ public:
     void finishedParsing();
 
     // One add per element kind, appended to the innermost open level.
-    std::shared_ptr<Node> addWithStreamable(std::shared_ptr<QBPDFStreamable> object);
-    std::shared_ptr<Node> addWithData(const QByteArray &bytes);
-    std::shared_ptr<Node> addWithPath(std::shared_ptr<QBPDFContentPath> path);
-    std::shared_ptr<Node> addWithClipPath(std::shared_ptr<QBPDFContentPath> path);
-    std::shared_ptr<Node> addWithTextOperation(QBPDFStreamTextOperation operation, std::shared_ptr<QBPDFTextBlob> blob);
-    std::shared_ptr<Node> addWithDoX(const QString &name, std::shared_ptr<QBPDFStreamStructure> streamStructure);
-    std::shared_ptr<Node> addWithTransform(const QTransform &transform);
-    std::shared_ptr<Node> addWithImage(std::shared_ptr<QBPDFImage> image);
-    std::shared_ptr<Node> addWithCharSpacing(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithWordSpacing(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithHScale(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithLeading(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithFont(std::shared_ptr<QBPDFObjectName> name, std::shared_ptr<QBPDFObjectReal> size);
-    std::shared_ptr<Node> addWithTextRenderMode(QBPDFTextRenderingMode mode);
-    std::shared_ptr<Node> addWithTextRise(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithTextMatrix(const QTransform &transform);
-    std::shared_ptr<Node> addWithTd(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y);
-    std::shared_ptr<Node> addWithTD(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y);
-    std::shared_ptr<Node> addTStar();
-    std::shared_ptr<Node> addNoop();
-    std::shared_ptr<Node> addWithLineWidth(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithLineCap(qint64 value);
-    std::shared_ptr<Node> addWithLineJoin(qint64 value);
-    std::shared_ptr<Node> addWithMiterLimit(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithDashPattern(std::shared_ptr<QBPDFObjectArray> array, std::shared_ptr<QBPDFObjectReal> phase);
-    std::shared_ptr<Node> addWithRenderIntent(std::shared_ptr<QBPDFObjectName> name);
-    std::shared_ptr<Node> addWithFlatness(std::shared_ptr<QBPDFObjectReal> value);
-    std::shared_ptr<Node> addWithGs(std::shared_ptr<QBPDFObjectName> name);
-    std::shared_ptr<Node> addWithColorSpace(std::shared_ptr<QBPDFObjectName> name, bool stroking);
-    std::shared_ptr<Node> addWithSc(std::shared_ptr<QBPDFObjectArray> operands, bool stroking);
-    std::shared_ptr<Node> addWithScn(std::shared_ptr<QBPDFObjectArray> operands, bool stroking);
-    std::shared_ptr<Node> addWithShade(std::shared_ptr<QBPDFObjectName> name);
-    std::shared_ptr<Node> addWithColorSpace(QBPDFColorSpace colorSpace, const QList<std::shared_ptr<QBPDFObjectReal>> &components,
+    std::shared_ptr<qbpdf::Node> addWithStreamable(std::shared_ptr<QBPDFStreamable> object);
+    std::shared_ptr<qbpdf::Node> addWithData(const QByteArray &bytes);
+    std::shared_ptr<qbpdf::Node> addWithPath(std::shared_ptr<QBPDFContentPath> path);
+    std::shared_ptr<qbpdf::Node> addWithClipPath(std::shared_ptr<QBPDFContentPath> path);
+    std::shared_ptr<qbpdf::Node> addWithTextOperation(QBPDFStreamTextOperation operation, std::shared_ptr<QBPDFTextBlob> blob);
+    std::shared_ptr<qbpdf::Node> addWithDoX(const QString &name, std::shared_ptr<QBPDFStreamStructure> streamStructure);
+    std::shared_ptr<qbpdf::Node> addWithTransform(const QTransform &transform);
+    std::shared_ptr<qbpdf::Node> addWithImage(std::shared_ptr<QBPDFImage> image);
+    std::shared_ptr<qbpdf::Node> addWithCharSpacing(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithWordSpacing(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithHScale(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithLeading(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithFont(std::shared_ptr<QBPDFObjectName> name, std::shared_ptr<QBPDFObjectReal> size);
+    std::shared_ptr<qbpdf::Node> addWithTextRenderMode(QBPDFTextRenderingMode mode);
+    std::shared_ptr<qbpdf::Node> addWithTextRise(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithTextMatrix(const QTransform &transform);
+    std::shared_ptr<qbpdf::Node> addWithTd(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y);
+    std::shared_ptr<qbpdf::Node> addWithTD(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y);
+    std::shared_ptr<qbpdf::Node> addTStar();
+    std::shared_ptr<qbpdf::Node> addNoop();
+    std::shared_ptr<qbpdf::Node> addWithLineWidth(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithLineCap(qint64 value);
+    std::shared_ptr<qbpdf::Node> addWithLineJoin(qint64 value);
+    std::shared_ptr<qbpdf::Node> addWithMiterLimit(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithDashPattern(std::shared_ptr<QBPDFObjectArray> array, std::shared_ptr<QBPDFObjectReal> phase);
+    std::shared_ptr<qbpdf::Node> addWithRenderIntent(std::shared_ptr<QBPDFObjectName> name);
+    std::shared_ptr<qbpdf::Node> addWithFlatness(std::shared_ptr<QBPDFObjectReal> value);
+    std::shared_ptr<qbpdf::Node> addWithGs(std::shared_ptr<QBPDFObjectName> name);
+    std::shared_ptr<qbpdf::Node> addWithColorSpace(std::shared_ptr<QBPDFObjectName> name, bool stroking);
+    std::shared_ptr<qbpdf::Node> addWithSc(std::shared_ptr<QBPDFObjectArray> operands, bool stroking);
+    std::shared_ptr<qbpdf::Node> addWithScn(std::shared_ptr<QBPDFObjectArray> operands, bool stroking);
+    std::shared_ptr<qbpdf::Node> addWithShade(std::shared_ptr<QBPDFObjectName> name);
+    std::shared_ptr<qbpdf::Node> addWithColorSpace(QBPDFColorSpace colorSpace, const QList<std::shared_ptr<QBPDFObjectReal>> &components,
                                             bool stroking);
-    std::shared_ptr<Node> addWithMarkedPointName(std::shared_ptr<QBPDFObjectName> tag,
+    std::shared_ptr<qbpdf::Node> addWithMarkedPointName(std::shared_ptr<QBPDFObjectName> tag,
                                                  std::shared_ptr<QBPDFObjectDictionary> properties,
                                                  std::shared_ptr<QBPDFObjectName> propertiesName);
-    std::shared_ptr<Node> addWithMarkedSequenceName(std::shared_ptr<QBPDFObjectName> tag,
+    std::shared_ptr<qbpdf::Node> addWithMarkedSequenceName(std::shared_ptr<QBPDFObjectName> tag,
                                                     std::shared_ptr<QBPDFObjectDictionary> properties,
                                                     std::shared_ptr<QBPDFObjectName> propertiesName,
                                                     std::shared_ptr<QBPDFStreamStructure> structure);
-    std::shared_ptr<Node> addBX();
-    std::shared_ptr<Node> addEX();
+    std::shared_ptr<qbpdf::Node> addBX();
+    std::shared_ptr<qbpdf::Node> addEX();
 
     // Editing. Each refuses (null or empty, logged) on an unusable structure.
     // Appends to the innermost open level.
-    std::shared_ptr<Node> append(QBPDFStreamElement element);
+    std::shared_ptr<qbpdf::Node> append(QBPDFStreamElement element);
     // Puts the elements, in order, at the front of the own list; the nodes come back last first.
-    QList<std::shared_ptr<Node>> prepend(const QList<QBPDFStreamElement> &elements);
+    QList<std::shared_ptr<qbpdf::Node>> prepend(const QList<QBPDFStreamElement> &elements);
     // Puts the elements, in order, after `node` in `list` (at its front without a node); the
     // nodes come back last first. The change step runs on this structure.
-    QList<std::shared_ptr<Node>> insert(const QList<QBPDFStreamElement> &elements, const std::shared_ptr<Node> &node,
+    QList<std::shared_ptr<qbpdf::Node>> insert(const QList<QBPDFStreamElement> &elements, const std::shared_ptr<qbpdf::Node> &node,
                                         const std::shared_ptr<QBPDFStreamList> &list);
 
     // Change bookkeeping.
@@ -161,7 +161,7 @@ public:
     bool isEmpty();
     // Every node at every depth, a container's content before the container; stops when
     // `visit` answers false, and answers whether it ran to the end. Iterative.
-    bool forEachRecursiveNode(const std::function<bool(const std::shared_ptr<Node> &)> &visit);
+    bool forEachRecursiveNode(const std::function<bool(const std::shared_ptr<qbpdf::Node> &)> &visit);
     // The same bytes as a new Flate-compressed stream object (no document, number 0).
     std::shared_ptr<QBPDFObjectStream> stream();
     // The union of what the structure draws, in page space, cached; the null rectangle (origin
@@ -170,24 +170,24 @@ public:
     // The painted paths at this level and in its "q" blocks (not in marked sequences or forms), cached.
     QList<std::shared_ptr<QBPDFContentPath>> contentPaths();
     // The box of the node, then those of its enclosing levels outward; equal neighbours once.
-    static QList<QRectF> allBounds(const std::shared_ptr<Node> &node);
+    static QList<QRectF> allBounds(const std::shared_ptr<qbpdf::Node> &node);
     // The product of the "cm" matrices before the node (for shown text also "Tm"), nearest first.
-    static QTransform combinedCTM(const std::shared_ptr<Node> &node);
+    static QTransform combinedCTM(const std::shared_ptr<qbpdf::Node> &node);
     // The nearest of those nodes, or none.
-    static std::shared_ptr<Node> nearestCTMNode(const std::shared_ptr<Node> &node);
+    static std::shared_ptr<qbpdf::Node> nearestCTMNode(const std::shared_ptr<qbpdf::Node> &node);
     // The largest enclosing level that holds nothing drawn besides this structure.
     std::shared_ptr<QBPDFStreamStructure> recursivelyExpand();
     // The node that holds this structure, with the opening and closing nodes of a block.
-    QList<std::shared_ptr<Node>> nodesForInteractable();
+    QList<std::shared_ptr<qbpdf::Node>> nodesForInteractable();
     // A deep copy: new containers all the way down, leaf payloads shared (and still pointing at
     // their nodes in this tree). The copy and every non-empty nested copy are modified.
     std::shared_ptr<QBPDFStreamStructure> copy();
     // Unlinks each node from its list, in order, with the change step on its structure. Throws
     // QBPDFStreamStructureError(noListForNode) at a node without a list; the earlier ones stay removed.
-    static void remove(const QList<std::shared_ptr<Node>> &nodes);
-    static void remove(const std::shared_ptr<Node> &node);
+    static void remove(const QList<std::shared_ptr<qbpdf::Node>> &nodes);
+    static void remove(const std::shared_ptr<qbpdf::Node> &node);
     // The form invocations inside each node (nested ones first), the node itself included.
-    static QList<std::shared_ptr<Node>> doNodes(const QList<std::shared_ptr<Node>> &nodes);
+    static QList<std::shared_ptr<qbpdf::Node>> doNodes(const QList<std::shared_ptr<qbpdf::Node>> &nodes);
 
 private:
     // What opened a level, so that a level left open at the end is closed by its own operator.
@@ -225,7 +225,7 @@ private:
 
     std::unique_ptr<Parsing> m_parsing;
     std::shared_ptr<QBPDFStreamList> m_elements;
-    std::weak_ptr<Node> m_node;
+    std::weak_ptr<qbpdf::Node> m_node;
     std::optional<QList<std::shared_ptr<QBPDFContentPath>>> m_contentPathsCache;
     std::optional<QRectF> m_cachedBounds;
     bool m_modified = false;

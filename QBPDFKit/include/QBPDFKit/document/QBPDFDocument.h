@@ -21,13 +21,11 @@ class QPainter;
 class QBPDFFile;
 class QBPDFFont;
 class QBPDFPage;
-class PlatformPDFDocument;
-class PlatformPDFPage;
 class QBPDFStandardSecurityHandler;
-template<typename Key, typename Value>
-class CostLimitedCache;
 
 namespace qbpdf {
+template<typename Key, typename Value>
+class CostLimitedCache;
 class CrossReferenceChain;
 class DocumentDiagnostics;
 class DocumentNames;
@@ -35,6 +33,8 @@ class DocumentSecurity;
 class FontRegistry;
 class ObjectStore;
 class PageList;
+class PlatformPDFDocument;
+class PlatformPDFPage;
 class PreparedPageCache;
 class RenderingCopy;
 }
@@ -46,7 +46,7 @@ inline const QString QBPDFDocumentOptionNoRemoveImprintsKey = QStringLiteral("QB
 inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QBPDFDocumentOptionNoRemoveRotationKey");
 
 // Pages whose text is prepared for selection, by page uuid.
-using QBPDFPreparedPageCache = CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
+using QBPDFPreparedPageCache = qbpdf::CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
 
 // A PDF document: a façade over the components that own its state, each under a lock of its
 // own: the object store, the cross-reference chain, the security state, the rendering copy, the
@@ -414,17 +414,17 @@ public:
     // asked for), so opening a large file does not wait for it; its failures are logged then.
     void updateCGDocument(const std::optional<QString> &password);
     // Page `number` of the copy, without counting it.
-    std::shared_ptr<PlatformPDFPage> CGPDFPageNumber(quint32 number);
+    std::shared_ptr<qbpdf::PlatformPDFPage> CGPDFPageNumber(quint32 number);
     // Page `number` for drawing; the copy is rebuilt first when more than 100 other pages were
     // drawn since it was built. Hand it back with finishedDrawingPage.
-    std::shared_ptr<PlatformPDFPage> CGPDFPageNumberForDrawing(quint32 number);
-    void finishedDrawingPage(std::shared_ptr<PlatformPDFPage> &page);
+    std::shared_ptr<qbpdf::PlatformPDFPage> CGPDFPageNumberForDrawing(quint32 number);
+    void finishedDrawingPage(std::shared_ptr<qbpdf::PlatformPDFPage> &page);
     // Draws page `number` into the painter (one unit per point); false when nothing was drawn.
     bool CGPDFDrawPageNumber(quint32 number, QPainter &painter);
     bool hasCGPDFDocument() const;
     int CGPDFNumberOfPages() const;
     // The rendering copy itself (a snapshot: stays valid while held).
-    std::shared_ptr<PlatformPDFDocument> renderingCopy() const;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> renderingCopy() const;
     // The page numbers handed out for drawing since the copy was built.
     std::set<quint32> requestedCGPageIndexes() const;
 

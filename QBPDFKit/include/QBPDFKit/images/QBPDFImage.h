@@ -9,7 +9,9 @@
 #include <QVariantMap>
 #include <memory>
 
+namespace qbpdf {
 class NodeRef;
+}
 class QBPDFGraphicsState;
 class QBPDFObjectStream;
 class QBPDFObjectString;
@@ -52,8 +54,8 @@ public:
     std::shared_ptr<QBPDFGraphicsState> gstate() const { return m_gstate; }
     void setGstate(const std::shared_ptr<QBPDFGraphicsState> &gstate);
     // The handle to the image's node in the page's content structure.
-    std::shared_ptr<NodeRef> node() const { return m_node; }
-    void setNode(const std::shared_ptr<NodeRef> &node) { m_node = node; }
+    std::shared_ptr<qbpdf::NodeRef> node() const { return m_node; }
+    void setNode(const std::shared_ptr<qbpdf::NodeRef> &node) { m_node = node; }
 
     std::shared_ptr<QBPDFObjectString> urlString() const { return m_urlString; }
     bool isGrayScale() const { return m_isGrayScale; }
@@ -107,5 +109,5 @@ private:
     std::shared_ptr<QBPDFObjectStream> m_xObject;
     quint64 m_bitsPerComponent = 0;
     quint64 m_length = 0;
-    std::shared_ptr<NodeRef> m_node;
+    std::shared_ptr<qbpdf::NodeRef> m_node;
 };

@@ -13,7 +13,9 @@
 class QBPDFDestination;
 class QBPDFDocument;
 class QBPDFPage;
+namespace qbpdf {
 struct Notification;
+}
 
 // Posted (default NotificationCenter, the item as sender) after an outline item's title changed.
 inline const QString QBPDFOutlineTitleDidChangeNotification = QStringLiteral("QBPDFOutlineTitleDidChange");
@@ -27,7 +29,7 @@ class QBPDFKIT_EXPORT QBPDFOutlineDelegate
 {
 public:
     virtual ~QBPDFOutlineDelegate();
-    virtual void outlineTitleDidChange(const Notification &notification) = 0;
+    virtual void outlineTitleDidChange(const qbpdf::Notification &notification) = 0;
 };
 
 // One item of a document's outline: title, style flags, colour, destination and ordered

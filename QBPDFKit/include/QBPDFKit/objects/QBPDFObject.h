@@ -33,7 +33,7 @@ public:
     void setFlags(quint8 flags) override;
     bool isDirect() const override { return m_bits.load(std::memory_order_relaxed) & kDirectBit; }
     QBPDFObjectType objectType() const override { return QBPDFObjectType(m_bits.load(std::memory_order_relaxed) & 0xF); }
-    const char *objectTypeName() const { return QBPDFNameOfObjectType(objectType()); }
+    const char *objectTypeName() const { return qbpdf::nameOfObjectType(objectType()); }
     quint64 rawLength() const override { return m_rawLength.load(std::memory_order_relaxed); }
     void setRawLength(quint64 rawLength) const { m_rawLength.store(rawLength, std::memory_order_relaxed); }
 

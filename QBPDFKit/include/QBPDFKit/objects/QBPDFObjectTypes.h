@@ -55,13 +55,14 @@ inline constexpr QBPDFObjectType QBPDFObjectTypeString = 10;
 namespace qbpdf {
 // Object numbers above this are damage, not objects: a table reaching them would be huge.
 inline constexpr quint32 kMaxObjectNumber = 8388607;
-}
 
 // Object flags (high nibble of the type byte), values 0 to 15.
-inline constexpr quint8 QBPDFObjectFlagNoMark = 1;
-inline constexpr quint8 QBPDFObjectFlagFromObjectStream = 2;
-inline constexpr quint8 QBPDFObjectFlagIndexed = 4;
-inline constexpr quint8 QBPDFObjectFlagResolving = 8;
+inline constexpr quint8 ObjectFlagNoMark = 1;
+inline constexpr quint8 ObjectFlagFromObjectStream = 2;
+inline constexpr quint8 ObjectFlagIndexed = 4;
+inline constexpr quint8 ObjectFlagResolving = 8;
+
+} // namespace qbpdf
 
 // Parse options passed to the lexer and the object readers.
 using QBPDFParseOptions = quint8;
@@ -72,5 +73,9 @@ inline constexpr QBPDFParseOptions QBPDFParseOptionIndexed = 4;
 inline constexpr QBPDFParseOptions QBPDFParseOptionNoStreamCheck = 8;
 inline constexpr QBPDFParseOptions QBPDFParseOptionIndirect = 16;
 
+namespace qbpdf {
+
 // The name objectTypeName answers for a type code.
-QBPDFKIT_EXPORT const char *QBPDFNameOfObjectType(QBPDFObjectType type);
+QBPDFKIT_EXPORT const char *nameOfObjectType(QBPDFObjectType type);
+
+} // namespace qbpdf

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+namespace qbpdf {
+
 // One posted notification. The sender is shared for the length of the dispatch only;
 // a notification without sender carries nullptr.
 struct QBPDFKIT_EXPORT Notification
@@ -54,3 +56,5 @@ private:
     std::map<Token, std::shared_ptr<Observer>> m_observers; // in registration order
     Token m_lastToken = 0;
 };
+
+} // namespace qbpdf

@@ -5,13 +5,15 @@
 #include <QString>
 #include <stdexcept>
 
+namespace qbpdf {
+
 // The engine's named exceptions. Each is thrown only where the design names it and caught
 // where the design catches it (the open path catches them all to repair); nothing else
 // throws across the engine's interface.
-class QBPDFKIT_EXPORT QBPDFNamedException : public std::runtime_error
+class QBPDFKIT_EXPORT NamedException : public std::runtime_error
 {
 public:
-    QBPDFNamedException(const char *name, const QString &reason);
+    NamedException(const char *name, const QString &reason);
 
     const char *name() const noexcept { return m_name; }
     const QString &reason() const noexcept { return m_reason; }
@@ -22,29 +24,31 @@ private:
 };
 
 // Malformed PDF met by the lexer, the object readers, the cross-reference reader, fonts or character maps.
-class QBPDFKIT_EXPORT FolvexParseFailure : public QBPDFNamedException
+class QBPDFKIT_EXPORT FolvexParseFailure : public NamedException
 {
 public:
-    explicit FolvexParseFailure(const QString &reason) : QBPDFNamedException("FolvexParseFailure", reason) {}
+    explicit FolvexParseFailure(const QString &reason) : NamedException("FolvexParseFailure", reason) {}
 };
 
 // An abstract operation of the object model called on the base class.
-class QBPDFKIT_EXPORT FolvexLogicFailure : public QBPDFNamedException
+class QBPDFKIT_EXPORT FolvexLogicFailure : public NamedException
 {
 public:
-    explicit FolvexLogicFailure(const QString &reason) : QBPDFNamedException("FolvexLogicFailure", reason) {}
+    explicit FolvexLogicFailure(const QString &reason) : NamedException("FolvexLogicFailure", reason) {}
 };
 
 // An internal inconsistency, such as image data of an unexpected shape.
-class QBPDFKIT_EXPORT FolvexLogicError : public QBPDFNamedException
+class QBPDFKIT_EXPORT FolvexLogicError : public NamedException
 {
 public:
-    explicit FolvexLogicError(const QString &reason) : QBPDFNamedException("FolvexLogicError", reason) {}
+    explicit FolvexLogicError(const QString &reason) : NamedException("FolvexLogicError", reason) {}
 };
 
+} // namespace qbpdf
+
 // A resource of the engine could not be loaded.
-class QBPDFKIT_EXPORT QBPDFKitException : public QBPDFNamedException
+class QBPDFKIT_EXPORT QBPDFKitException : public qbpdf::NamedException
 {
 public:
-    explicit QBPDFKitException(const QString &reason) : QBPDFNamedException("QBPDFKitException", reason) {}
+    explicit QBPDFKitException(const QString &reason) : qbpdf::NamedException("QBPDFKitException", reason) {}
 };

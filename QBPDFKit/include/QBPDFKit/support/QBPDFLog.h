@@ -5,7 +5,9 @@
 #include <QLoggingCategory>
 #include <QString>
 
-Q_DECLARE_LOGGING_CATEGORY(qbpdfkitLog)
+namespace qbpdf {
+Q_DECLARE_LOGGING_CATEGORY(logCategory)
+}
 
 // Writes one diagnostic line of the engine through Qt's message handler (category
 // "qbpdfkit"), so that hosts and tests can route or capture it. Inside a qbpdf::LogScope the

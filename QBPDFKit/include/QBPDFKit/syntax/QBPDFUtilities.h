@@ -12,7 +12,7 @@
 class QBPDFObjectProtocol;
 
 // Byte classes of PDF syntax: one table lookup per byte.
-namespace QBPDFCharacterClass {
+namespace qbpdf::CharacterClass {
 inline constexpr quint8 Whitespace = 1;
 inline constexpr quint8 Delimiter = 2;
 inline constexpr quint8 Number = 4;   // + - . 0-9
@@ -55,26 +55,28 @@ inline constexpr std::array<quint8, 256> digitTable = makeDigitTable();
 }
 
 // The class tests use only the low 8 bits of their argument; non-zero means yes.
-constexpr quint8 QBPDFIsWhitespace(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Whitespace; }
-constexpr quint8 QBPDFIsDelimiter(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Delimiter; }
-constexpr quint8 QBPDFIsNumChar(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Number; }
-constexpr quint8 QBPDFIsRegular(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::Regular; }
-constexpr quint8 QBPDFIsHexChar(int c) { return QBPDFCharacterClass::table[quint8(c)] & QBPDFCharacterClass::HexDigit; }
+constexpr quint8 QBPDFIsWhitespace(int c) { return qbpdf::CharacterClass::table[quint8(c)] & qbpdf::CharacterClass::Whitespace; }
+constexpr quint8 QBPDFIsDelimiter(int c) { return qbpdf::CharacterClass::table[quint8(c)] & qbpdf::CharacterClass::Delimiter; }
+constexpr quint8 QBPDFIsNumChar(int c) { return qbpdf::CharacterClass::table[quint8(c)] & qbpdf::CharacterClass::Number; }
+constexpr quint8 QBPDFIsRegular(int c) { return qbpdf::CharacterClass::table[quint8(c)] & qbpdf::CharacterClass::Regular; }
+constexpr quint8 QBPDFIsHexChar(int c) { return qbpdf::CharacterClass::table[quint8(c)] & qbpdf::CharacterClass::HexDigit; }
 constexpr quint8 QBPDFIsRegularOrNum(int c)
 {
-    return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Regular | QBPDFCharacterClass::Number);
+    return qbpdf::CharacterClass::table[quint8(c)] & (qbpdf::CharacterClass::Regular | qbpdf::CharacterClass::Number);
 }
 constexpr quint8 QBPDFIsWhitespaceOrDelimiter(int c)
 {
-    return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Whitespace | QBPDFCharacterClass::Delimiter);
+    return qbpdf::CharacterClass::table[quint8(c)] & (qbpdf::CharacterClass::Whitespace | qbpdf::CharacterClass::Delimiter);
 }
 constexpr quint8 QBPDFIsWhitespaceOrOpenDelimiter(int c)
 {
-    return QBPDFCharacterClass::table[quint8(c)] & (QBPDFCharacterClass::Whitespace | QBPDFCharacterClass::OpenDelimiter);
+    return qbpdf::CharacterClass::table[quint8(c)] & (qbpdf::CharacterClass::Whitespace | qbpdf::CharacterClass::OpenDelimiter);
 }
-constexpr bool QBPDFIsDigit(int c) { return QBPDFCharacterClass::digitTable[quint8(c)]; }
+namespace qbpdf {
+
+constexpr bool isDigit(int c) { return CharacterClass::digitTable[quint8(c)]; }
 // Value of a hexadecimal digit; -1 for any other byte, for readers that must reject it.
-constexpr int QBPDFHexDigitValueOrInvalid(char c)
+constexpr int hexDigitValueOrInvalid(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -85,28 +87,30 @@ constexpr int QBPDFHexDigitValueOrInvalid(char c)
     return -1;
 }
 // Value of a hexadecimal digit; 0 for any other byte (PDF readers take such bytes as 0).
-constexpr int QBPDFHexDigitValue(char c)
+constexpr int hexDigitValue(char c)
 {
-    const int value = QBPDFHexDigitValueOrInvalid(c);
+    const int value = hexDigitValueOrInvalid(c);
     return value < 0 ? 0 : value;
 }
 
 // Position of the first byte at or after `position` that is no whitespace (bounded by the data).
-QBPDFKIT_EXPORT qsizetype QBPDFSkipWhitespace(QByteArrayView data, qsizetype position);
+QBPDFKIT_EXPORT qsizetype skipWhitespace(QByteArrayView data, qsizetype position);
 // The same, also skipping comments (from % to the next CR or LF).
-QBPDFKIT_EXPORT qsizetype QBPDFSkipWhitespaceAndComments(QByteArrayView data, qsizetype position);
+QBPDFKIT_EXPORT qsizetype skipWhitespaceAndComments(QByteArrayView data, qsizetype position);
 // The byte of a literal string's escape sequence whose backslash was just read, moving
 // `position` past the sequence: \n \r \t \b \f, one to three octal digits (low 8 bits), any
 // other byte for itself; none for an escaped line end (a line continuation) or the end of data.
-QBPDFKIT_EXPORT std::optional<quint8> QBPDFReadLiteralEscape(QByteArrayView data, qsizetype &position);
+QBPDFKIT_EXPORT std::optional<quint8> readLiteralEscape(QByteArrayView data, qsizetype &position);
 // Whether `keyword` stands at `position` (case-sensitive, bounded).
-QBPDFKIT_EXPORT bool QBPDFHasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword);
+QBPDFKIT_EXPORT bool hasKeywordAt(QByteArrayView data, qsizetype position, QByteArrayView keyword);
 
 // A signed decimal integer as the C library reads it (optional sign, digits; saturated on
 // overflow). `consumed` receives the bytes used, 0 when no digit follows the sign.
-QBPDFKIT_EXPORT qint64 QBPDFReadSignedDecimal(QByteArrayView text, qsizetype *consumed);
+QBPDFKIT_EXPORT qint64 readSignedDecimal(QByteArrayView text, qsizetype *consumed);
 // An unsigned decimal integer (digits only), saturated on overflow.
-QBPDFKIT_EXPORT quint64 QBPDFReadUnsignedDecimal(QByteArrayView text, qsizetype *consumed);
+QBPDFKIT_EXPORT quint64 readUnsignedDecimal(QByteArrayView text, qsizetype *consumed);
+
+} // namespace qbpdf
 
 // Reads a PDF number as a double. Plain decimals are converted here (the first fraction
 // digit weighs the single-precision 0.1); exponents, inf and NaN go through std::from_chars.
@@ -115,26 +119,44 @@ QBPDFKIT_EXPORT double QBPDFObjectStrToFloat(QByteArrayView text, qsizetype *end
 
 // Six decimals with trailing zeros (and a trailing point) removed; |value| < 0.000001 is 0.
 QBPDFKIT_EXPORT QString QBPDFTrimmedFloat(double value);
-QBPDFKIT_EXPORT QByteArray QBPDFTrimmedFloatBytes(double value);
+
+namespace qbpdf {
+
+// QBPDFTrimmedFloat as bytes.
+QBPDFKIT_EXPORT QByteArray trimmedFloatBytes(double value);
 // The "%f" form: always six decimals, a point whatever the locale.
-QBPDFKIT_EXPORT QByteArray QBPDFFixedFloatBytes(double value);
+QBPDFKIT_EXPORT QByteArray fixedFloatBytes(double value);
+
+} // namespace qbpdf
+
 // QBPDFTrimmedFloat cut and rounded to fit `maximumLength` characters (0: no limit); digits
 // before the point are never cut.
 QBPDFKIT_EXPORT QString QBPDFTrimmedFloatConstrained(quint64 maximumLength, double value);
-QBPDFKIT_EXPORT QByteArray QBPDFTrimmedFloatConstrainedBytes(quint64 maximumLength, double value);
+
+namespace qbpdf {
+
+// QBPDFTrimmedFloatConstrained as bytes.
+QBPDFKIT_EXPORT QByteArray trimmedFloatConstrainedBytes(quint64 maximumLength, double value);
+
+} // namespace qbpdf
 
 // Write the decimal form at `cursor`, end it with a NUL byte and leave `cursor` on that NUL.
 // The buffer must hold 21 bytes. No allocation, no locale.
 QBPDFKIT_EXPORT void QBPDFObjectSignedToStringInPlace(qint64 value, char *&cursor);
 QBPDFKIT_EXPORT void QBPDFObjectUnsignedToStringInPlace(quint64 value, char *&cursor);
+
+namespace qbpdf {
+
 // Reverses a NUL-terminated text in place.
 QBPDFKIT_EXPORT void reverse(char *text);
 // Decimal text of an integer as bytes (built with the functions above).
-QBPDFKIT_EXPORT QByteArray QBPDFIntegerBytes(qint64 value);
+QBPDFKIT_EXPORT QByteArray integerBytes(qint64 value);
 
 // Index of the first occurrence of `needle` in `haystack` at or after 0: the first byte must
 // match exactly, the others case-insensitively; stops at a NUL in the haystack; -1 when absent.
 QBPDFKIT_EXPORT qsizetype strstrtoend(QByteArrayView haystack, QByteArrayView needle);
+
+} // namespace qbpdf
 
 // A new UUID in its 36-character text form.
 QBPDFKIT_EXPORT QString QBPDFUUIDString();

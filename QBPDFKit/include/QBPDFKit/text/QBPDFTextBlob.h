@@ -15,7 +15,9 @@
 #include <QString>
 #include <optional>
 
+namespace qbpdf {
 class NodeRef;
+}
 class QBPDFObjectStream;
 
 // One run of text shown by a single text-showing operator ("Tj", "TJ", "'" or the double
@@ -60,8 +62,8 @@ public:
     qsizetype nWidths() const { return m_widthsData.size() / qsizetype(sizeof(double)); }
     // The operand bytes of the text-showing operator.
     QByteArrayView blobStream() const { return m_blobStream.view(); }
-    std::shared_ptr<NodeRef> nodeRef() const;
-    void setNodeRef(const std::shared_ptr<NodeRef> &nodeRef);
+    std::shared_ptr<qbpdf::NodeRef> nodeRef() const;
+    void setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef);
     QBPDFRange dataRange() const { return m_dataRange; }
     QPointF location() const { return m_location; }
     void setLocation(QPointF location) { m_location = location; }
@@ -133,7 +135,7 @@ private:
     QByteArray m_widthsData;
     QBPDFArenaBytes m_blobStream; // the operand bytes
     mutable QMutex m_nodeRefMutex;
-    std::shared_ptr<NodeRef> m_nodeRef;
+    std::shared_ptr<qbpdf::NodeRef> m_nodeRef;
     QBPDFRange m_dataRange;
     QPointF m_location;
     QBPDFRange m_rangeInPageString;
