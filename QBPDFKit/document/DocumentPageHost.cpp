@@ -46,6 +46,7 @@ public:
         return found == pages.cend() ? std::nullopt : std::optional(quint32(found - pages.cbegin()));
     }
     LogSink *diagnosticsSink(QBPDFDocument &document) override { return document.diagnosticsSink(); }
+    QList<std::shared_ptr<QBPDFPage>> pagesOf(QBPDFDocument &document) override { return document.pages(); }
 
     std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) override
     {
