@@ -1,4 +1,4 @@
-#include "content/QBPDFArtifactType.h"
+#include <QBPDFKit/content/QBPDFArtifactType.h>
 
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 

@@ -54,6 +54,7 @@ public:
         const auto info = trailer ? trailer->info() : nullptr;
         return info ? QBPDFStringValueOf(info->object(QStringLiteral("Producer"))) : QString();
     }
+    QList<std::shared_ptr<QBPDFPage>> pagesOf(QBPDFDocument &document) override { return document.pages(); }
 
     std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) override
     {

@@ -15,6 +15,7 @@
 #include "platform/PlatformPDFPage.h"
 #include "graphics/QBPDFColorOperations.h"
 #include "images/DocumentStoreHost.h"
+#include "images/SubtreeCopy.h"
 
 #include <new>
 
@@ -27,54 +28,6 @@ qbpdf::DocumentStoreHost &store()
 
 const QString kSMask = QStringLiteral("SMask");
 const QString kColorSpace = QStringLiteral("ColorSpace");
-
-void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document);
-
-// A copy of a detached object registered in the document under its next number, after the
-// objects it refers to (a copy shares its values, so their references already lead there).
-QBPDFObjectPtr registerCopy(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
-{
-    registerTargetsBelow(object, document);
-    const QBPDFObjectPtr copy = object->copyWithDocument(store().holder(document), store().objectCount(*document), 0);
-    store().setObject(*document, copy);
-    return copy;
-}
-
-// Gives every unnumbered object that a reference below `object` leads to a number of the
-// document. Duplicates made by QBPDFObjectGraph hold no cycles, so this ends.
-void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
-{
-    switch (object->objectType()) {
-    case QBPDFObjectTypeReference: {
-        const QBPDFObjectPtr target = object->resolvedObject();
-        if (target && target->objectNumber() == 0)
-            std::static_pointer_cast<QBPDFObjectReference>(object)->setTarget(registerCopy(target, document));
-        break;
-    }
-    case QBPDFObjectTypeDictionary:
-    case QBPDFObjectTypeStream:
-        for (const QBPDFObjectPtr &value : object->dictionaryValue())
-            registerTargetsBelow(value, document);
-        break;
-    case QBPDFObjectTypeArray:
-        for (const QBPDFObjectPtr &element : object->arrayValue())
-            registerTargetsBelow(element, document);
-        break;
-    default:
-        break;
-    }
-}
-
-// A copy of the object and of everything below it, stored in the document as an indirect
-// object; nothing when it cannot be duplicated.
-std::shared_ptr<QBPDFObjectReference> copyIntoDocument(const QBPDFObjectPtr &object,
-                                                       const std::shared_ptr<QBPDFDocument> &document)
-{
-    const QBPDFArrayList duplicates = QBPDFObjectGraph::duplicateSubtreeFor(object);
-    if (duplicates.isEmpty())
-        return nullptr;
-    return QBPDFMakeReference(registerCopy(duplicates.first(), document));
-}
 
 // The colour space entry of the other image's dictionary as this document can hold it: an
 // array is copied in with what it refers to; a name, or an ICC array without a profile stream,
@@ -90,7 +43,7 @@ QBPDFObjectPtr colorSpaceForDocument(const QBPDFObjectPtr &colorSpace, const std
         if (!profile || !profile->asStream())
             return colorSpace;
     }
-    const auto copy = copyIntoDocument(array, document);
+    const auto copy = qbpdf::SubtreeCopy::intoDocument(array, document);
     return copy ? copy : colorSpace;
 }
 
@@ -129,7 +82,7 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
     pageEntries.insert(QStringLiteral("MediaBox"), QBPDFObjectArrayFromRect(matrix.mapRect(QRectF(0, 0, 1, 1))));
 
     if (m_xObject) {
-        if (const auto image = copyIntoDocument(m_xObject, document)) {
+        if (const auto image = qbpdf::SubtreeCopy::intoDocument(m_xObject, document)) {
             const auto resources = QBPDFMakeDictionaryWithID(
                 {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}},
                 store().holder(document), store().objectCount(*document), 0);
@@ -164,6 +117,8 @@ QImage QBPDFImage::debugQuickLookObject() const
 
 void QBPDFImage::replaceWithImage(const std::shared_ptr<QBPDFImage> &other, bool stripSMask)
 {
+    if (other)
+        other->compressStream();
     const auto document = m_xObject ? m_xObject->document() : nullptr;
     const auto incoming = other ? other->xObject() : nullptr;
     if (!document || !incoming)
@@ -174,7 +129,7 @@ void QBPDFImage::replaceWithImage(const std::shared_ptr<QBPDFImage> &other, bool
     if (!stripSMask && ownMask) {
         entries.insert(kSMask, ownMask);
     } else if (const auto mask = incoming->streamFor(kSMask)) {
-        if (const auto copy = copyIntoDocument(mask, document))
+        if (const auto copy = qbpdf::SubtreeCopy::intoDocument(mask, document))
             entries.insert(kSMask, copy);
     }
     if (entries.contains(kColorSpace))

@@ -36,6 +36,8 @@ public:
     virtual std::shared_ptr<QBPDFDocument> emptyDocument() = 0;
     // The page's position in the document's page list; none when it is not among them.
     virtual std::optional<quint32> positionOfPage(QBPDFDocument &document, const QBPDFPage &page) = 0;
+    // The document's pages in order.
+    virtual QList<std::shared_ptr<QBPDFPage>> pagesOf(QBPDFDocument &document) = 0;
     // The document's diagnostics sink, or none.
     virtual LogSink *diagnosticsSink(QBPDFDocument &document) = 0;
     // The Producer of the document's information dictionary; empty when it has none.

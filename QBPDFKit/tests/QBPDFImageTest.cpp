@@ -1,3 +1,4 @@
+#include <QBPDFKit/codecs/CCITT.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -246,7 +247,8 @@ TEST(QBPDFImage, ReplacingOneBitImagesKeepsDecodeAndImageMask)
     const auto stream = document->objectWithNumber(6, 0, true);
     EXPECT_EQ(entryText(stream, u"ImageMask"_s), u"true"_s);
     EXPECT_EQ(entryText(stream, u"Decode"_s), u"[ 1 0 ]"_s);
-    EXPECT_EQ(stream->resolvedStream()->decodedData()->data(), "\x0F");
+    // The incoming one-bit image arrives Group 4 encoded.
+    EXPECT_EQ(stream->resolvedStream()->storedBytes(), ccitt("\x0F", 8, 1, 1, 1, true));
 }
 
 TEST(QBPDFImage, ReplaceWithoutDocumentChangesNothing)
@@ -283,4 +285,70 @@ TEST(QBPDFColorOperations, StrokeThenFill)
               u"1.000000 0.000000 0.000000 RG 0.000000 0.000000 0.000000 1.000000 k"_s);
     EXPECT_EQ(qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, std::nullopt), QString());
     EXPECT_EQ(qbpdf::NSStringFromStrokeAndNonStrokeCIColors(QColor(), QColor::fromRgbF(0, 0, 1)), QString());
+}
+
+TEST(QBPDFImage, CompressionTypeFollowsTheFilterChain)
+{
+    using Type = QBPDFImage::CompressionType;
+    const std::pair<const char *, Type> cases[] = {
+        {"<< /Subtype /Image >>", Type::unknown},
+        {"<< /Filter [] >>", Type::unknown},
+        {"<< /Filter [/FlateDecode 3] >>", Type::unknown},
+        {"<< /Filter (FlateDecode) >>", Type::unknown},
+        {"<< /Filter /Fl >>", Type::other},
+        {"<< /Filter [/ASCII85Decode] >>", Type::other},
+        {"<< /Filter [/ASCII85Decode /FlateDecode] >>", Type::flate},
+        {"<< /Filter [/ASCII85Decode /DCTDecode] >>", Type::jpeg},
+        {"<< /Filter [/FlateDecode /DCTDecode] >>", Type::flate},
+        {"<< /Filter [/ASCII85Decode /RunLengthDecode] >>", Type::rle},
+        {"<< /Filter [/CCITTFaxDecode] >>", Type::ccitt},
+    };
+    for (const auto &[dictionary, type] : cases)
+        EXPECT_EQ(QBPDFImage::imageWithXObject(imageStream(dictionary))->compressionType(), type) << dictionary;
+    EXPECT_EQ(QBPDFImage::keepType(Type::jbig2), Type::ccitt);
+    EXPECT_EQ(QBPDFImage::keepType(Type::lzw), Type::flate);
+    EXPECT_EQ(QBPDFImage::keepType(Type::jpeg2000), Type::jpeg);
+    EXPECT_EQ(QBPDFImage::keepType(Type::unknown), Type::flate);
+}
+
+TEST(QBPDFImage, ColorType)
+{
+    using Color = QBPDFImage::ColorType;
+    const auto colorType = [](const char *dictionary) { return QBPDFImage::imageWithXObject(imageStream(dictionary))->colorType(); };
+    EXPECT_EQ(colorType("<< /ColorSpace /DeviceGray /BitsPerComponent 8 >>"), Color::grayscale);
+    EXPECT_EQ(colorType("<< /ColorSpace /DeviceGray /BitsPerComponent 1 >>"), Color::monochrome);
+    EXPECT_EQ(colorType("<< /ImageMask true /BitsPerComponent 1 >>"), Color::color);
+    EXPECT_EQ(colorType("<< /ColorSpace /DeviceRGB /BitsPerComponent 8 >>"), Color::color);
+}
+
+TEST(QBPDFImage, CompressStreamEncodesDecodableOneBitImages)
+{
+    const char *refused[] = {
+        "<< /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+        "<< /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode >>",
+        "<< /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /JBIG2Decode >>",
+        "<< /Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray >>",
+        "<< /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1.0 /ColorSpace /DeviceGray >>",
+        // Three components of one bit: rows are not one bit per pixel.
+        "<< /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceRGB >>",
+        // Truncated: 8 bytes cannot hold 16 rows.
+        "<< /Subtype /Image /Width 8 /Height 16 /BitsPerComponent 1 /ColorSpace /DeviceGray >>",
+    };
+    for (const char *dictionary : refused) {
+        const auto stream = imageStream(dictionary);
+        const auto image = QBPDFImage::imageWithXObject(stream);
+        EXPECT_FALSE(image->compressStream()) << dictionary;
+        EXPECT_EQ(image->xObject(), stream) << dictionary;
+    }
+
+    // An inverting Decode and the colour space stay, so the picture does not turn negative.
+    const auto image = QBPDFImage::imageWithXObject(
+        imageStream("<< /Subtype /Image /Width 10 /Height 4 /BitsPerComponent 1 /ColorSpace [/Indexed /DeviceRGB 1 <ff000000ff00>] "
+                    "/Decode [1 0] >>"));
+    ASSERT_TRUE(image->compressStream());
+    EXPECT_EQ(image->compressionType(), QBPDFImage::CompressionType::ccitt);
+    EXPECT_EQ(image->xObject()->storedBytes(), ccitt(QByteArray(8, '\0'), 10, 4, 1, 2, true));
+    EXPECT_EQ(entryText(image->xObject(), u"Decode"_s), u"[ 1 0 ]"_s);
+    EXPECT_TRUE(image->xObject()->dictionary()->arrayFor(u"ColorSpace"_s));
+    EXPECT_FALSE(image->compressStream());
 }

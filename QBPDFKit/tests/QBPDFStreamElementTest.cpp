@@ -1,4 +1,4 @@
-#include "content/QBPDFArtifactType.h"
+#include <QBPDFKit/content/QBPDFArtifactType.h>
 #include "graphics/NodeRef.h"
 #include "content/QBPDFContentPath.h"
 #include <QBPDFKit/content/QBPDFStreamList.h>

@@ -22,6 +22,10 @@ class QBPDFObjectString;
 class QBPDFKIT_EXPORT QBPDFImage : public QBPDFTransformable
 {
 public:
+    // The compression of an image stream, from its Filter.
+    enum class CompressionType : quint8 { flate, jpeg, jpeg2000, ccitt, lzw, jbig2, rle, other, unknown };
+    enum class ColorType : quint8 { color, grayscale, monochrome };
+
     // A new image over the stream, not yet placed (its size is the pixel size); reads the
     // stream dictionary once.
     static std::shared_ptr<QBPDFImage> imageWithXObject(const std::shared_ptr<QBPDFObjectStream> &xObject);
@@ -92,6 +96,21 @@ public:
     static QVariantMap jpegQuartzFilterWithQuality(int quality);
 
     QString description() const;
+
+    // --- Compression (QBPDFImage_Compression.cpp) ---
+    // From the Filter of the current stream: in a chain, the first filter that decides an
+    // image's compression, else the last; unknown for a missing or malformed Filter.
+    CompressionType compressionType() const;
+    // Gray images of one bit are monochrome; an image whose colour space is not gray is colour.
+    ColorType colorType() const;
+    // Replaces the image's stream (not the document's object) by a new Group 4 stream when the
+    // stream is a decodable one-bit image not yet in CCITT form; false, untouched, otherwise.
+    bool compressStream();
+    // Whether a filter of this kind in a chain decides the image's compression.
+    static bool isEnoughForImage(CompressionType type);
+    // The compression to use when the image is re-encoded in the same kind.
+    static CompressionType keepType(CompressionType type);
+    static CompressionType compressionTypeForFilterName(const QString &name);
 
 private:
     double m_pixelHeight = 0;

@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
+#include <QBPDFKit/content/QBPDFArtifactType.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/platform/QBPDFPlatformFont.h>
 #include <QBPDFKit/support/QBPDFRange.h>
@@ -20,6 +21,7 @@
 #include <optional>
 
 class QBPDFAnnotation;
+class QBPDFImprint;
 class Interactable;
 class QBPDFBaseline;
 class UndoManager;
@@ -246,6 +248,19 @@ public:
     // rewritten (content the engine cannot decode). Shared content streams and page-tree nodes
     // are left as they are.
     bool removePageRotation();
+
+    // --- Artifacts (QBPDFPage_Artifacts.cpp); main thread ---
+    // Stamps the imprint's page into the content as a Form XObject inside "q" … "Q" (typed:
+    // inside an "Artifact" marked sequence): at the start, after any drawing that covers most
+    // of the page, or at the end; translucent with 0 < opacity < 1; registered under a unique
+    // name from `baseName`. Undoable. False, the content untouched, when the imprint has no page.
+    bool embed(const QBPDFImprint &imprint, bool startOfStream, std::optional<QBPDFArtifactType> artifactType,
+               double opacity, const QString &baseName, std::optional<QTransform> transform, bool updateDocument);
+    // Whether the content holds an artifact of the subtype ("Watermark", "Header", "Footer").
+    bool hasArtifacts(const QString &subtype);
+    bool hasArtifactsWithSubtype(const QString &subtype) { return hasArtifacts(subtype); }
+    // Removes every artifact of the subtype, with undo; false when there is none.
+    bool removeArtifacts(const QString &subtype, bool updateDocument);
 
     // --- Text model (QBPDFPage_Text.cpp) ---
     // Parses the page and builds its text model: blobs in reading order, the page text and its

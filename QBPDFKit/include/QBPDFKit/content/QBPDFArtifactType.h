@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 // The kinds of artifact that marked content can carry; pagination artifacts (headers, footers,
 // watermarks) have a subtype.
-class QBPDFArtifactType
+class QBPDFKIT_EXPORT QBPDFArtifactType
 {
 public:
     enum class Kind : quint8 { pagination, unknown, layout, page, background };
