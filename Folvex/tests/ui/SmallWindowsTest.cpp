@@ -1,5 +1,5 @@
+#include "FakeColorControl.h"
 #include "platform/Progress.h"
-#include "ui/controls/RZColorInspector.h"
 #include "ui/controls/RZColorPicker.h"
 #include "ui/controls/RZOpacityPickerViewController.h"
 #include "ui/dialogs/QBProblemReportViewController.h"
@@ -139,24 +139,6 @@ TEST(RZProgressWindowControllerTest, CancelCancelsACancellableProgress)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_TRUE(progress.isCancelled());
 }
-
-class FakeColorControl : public RZColorInspector
-{
-public:
-    std::optional<QColor> fill, stroke, background, text;
-    int completions = 0;
-
-    std::optional<QColor> fillColor() const override { return fill; }
-    std::optional<QColor> strokeColor() const override { return stroke; }
-    std::optional<QColor> backgroundColor() const override { return background; }
-    std::optional<QColor> textColor() const override { return text; }
-    bool isTextColorHidden() const override { return false; }
-    bool isTextColorBordered() const override { return false; }
-    std::function<void(QWidget *)> completionBlock() const override
-    {
-        return [this](QWidget *) { ++const_cast<FakeColorControl *>(this)->completions; };
-    }
-};
 
 QImage swatchOf(const QToolButton *button)
 {

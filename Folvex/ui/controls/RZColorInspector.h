@@ -16,7 +16,10 @@ public:
     virtual std::optional<QColor> strokeColor() const = 0;
     virtual std::optional<QColor> backgroundColor() const = 0;
     virtual std::optional<QColor> textColor() const = 0;
-    virtual bool isTextColorHidden() const = 0;
+    virtual bool isStrokeColorHidden() const = 0;
+    virtual bool isFillColorHidden() const = 0;
     virtual bool isTextColorBordered() const = 0;
+    virtual bool isTextColorHidden() const = 0;
+    virtual bool isOpacityHidden() const = 0;
     virtual std::function<void(QWidget *picker)> completionBlock() const = 0;
 };
