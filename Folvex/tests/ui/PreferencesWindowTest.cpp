@@ -6,6 +6,8 @@
 #include "ui/preferences/QBPreferencesTabViewController.h"
 #include "ui/preferences/QBPreferencesUpdateViewController.h"
 
+#include <QBPDFKit/support/NotificationCenter.h>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,7 +26,7 @@ protected:
     {
         window.insertTabViewItem(general = new QBPreferencesGeneralViewController(preferences), 0);
         window.insertTabViewItem(editing = new QBPreferencesEditingViewController(preferences), 1);
-        window.insertTabViewItem(updates = new QBPreferencesUpdateViewController(updateController, defaults), 2);
+        window.insertTabViewItem(updates = new QBPreferencesUpdateViewController(defaults), 2);
         window.setChangeNotifier(&preferences.changeNotifier());
     }
 
@@ -100,6 +102,25 @@ TEST_F(PreferencesWindowTest, UpdatesPaneShowsTheLastCheck)
         EXPECT_EQ(updates->lastCheckTime(), u""_s);
     }
     updates->updateStatusResult(5, QDateTime(QDate(2030, 1, 2), QTime(3, 4)));
+    EXPECT_FALSE(updates->lastCheckTime().isEmpty());
+}
+
+TEST_F(PreferencesWindowTest, UpdatesPaneTalksToTheControllerThroughTheNotificationCentre)
+{
+    qbpdf::NotificationCenter &center = qbpdf::NotificationCenter::defaultCenter();
+    QList<QVariantMap> answers;
+    const auto token = center.addObserver(QBUpdateControllerPrefsNotification, nullptr,
+                                          [&](const qbpdf::Notification &note) { answers.append(note.userInfo); });
+    updates->updatePreferences();
+    center.removeObserver(token);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0].keys(), (QStringList{u"checkInterval"_s, u"checkUpdates"_s, u"sendProfile"_s}));
+    EXPECT_FALSE(answers[0].value(u"checkUpdates"_s).toBool());
+
+    center.post(QBUpdateControllerUpdateStatusNotification, {},
+                {{u"result"_s, 0}, {u"time"_s, QDateTime(QDate(2030, 1, 2), QTime(3, 4))}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updates->lastCheckStatus(), u"Last check: Using latest version"_s);
     EXPECT_FALSE(updates->lastCheckTime().isEmpty());
 }
 

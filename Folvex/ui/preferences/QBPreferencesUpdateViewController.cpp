@@ -3,12 +3,13 @@
 #include "platform/UserDefaults.h"
 #include "services/updates/QBUpdateController.h"
 
+#include <QBPDFKit/support/NotificationCenter.h>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
 
-QBPreferencesUpdateViewController::QBPreferencesUpdateViewController(QBUpdateController &updateController, UserDefaults &defaults, QWidget *parent)
-    : QBPreferencesViewController(tr("Updates"), parent), m_updateController(updateController), m_defaults(defaults)
+QBPreferencesUpdateViewController::QBPreferencesUpdateViewController(UserDefaults &defaults, QWidget *parent)
+    : QBPreferencesViewController(tr("Updates"), parent), m_defaults(defaults)
 {
     auto *layout = new QVBoxLayout(this);
     auto *note = new QLabel(tr("Folvex is installed and updated by your system's packages: "
@@ -18,7 +19,19 @@ QBPreferencesUpdateViewController::QBPreferencesUpdateViewController(QBUpdateCon
     layout->addWidget(m_status = new QLabel(this));
     layout->addWidget(m_time = new QLabel(this));
     layout->addStretch();
+    // A check may be reported from any thread: the labels change on this one.
+    m_updateStatusObservation = qbpdf::NotificationCenter::defaultCenter().addObserver(
+        QBUpdateControllerUpdateStatusNotification, nullptr, [this](const qbpdf::Notification &note) {
+            const QVariant result = note.userInfo.value(u"result"_s);
+            const QDateTime time = note.userInfo.value(u"time"_s).toDateTime();
+            QMetaObject::invokeMethod(this, [this, result, time] { updateStatusResult(result, time); });
+        });
     updatePreferences();
+}
+
+QBPreferencesUpdateViewController::~QBPreferencesUpdateViewController()
+{
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(m_updateStatusObservation);
 }
 
 QString QBPreferencesUpdateViewController::lastCheckStatus() const { return m_status->text(); }
@@ -26,7 +39,7 @@ QString QBPreferencesUpdateViewController::lastCheckTime() const { return m_time
 
 void QBPreferencesUpdateViewController::updatePreferences()
 {
-    m_updateController.getPrefs();
+    qbpdf::NotificationCenter::defaultCenter().post(QBUpdateControllerGetPrefsNotification);
     const QVariant result = m_defaults.objectForKey(QBUpdateControllerLastStatusPreference);
     updateStatusResult(result, m_defaults.dateForKey(QBUpdateControllerLastUpdatePreference));
 }
