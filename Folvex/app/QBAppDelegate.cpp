@@ -233,6 +233,18 @@ void QBAppDelegate::doLicenseAgreement()
         QDesktopServices::openUrl(QUrl::fromLocalFile(license));
 }
 
+QUrl QBAppDelegate::readMeUrl() const
+{
+    QUrl url = QUrl::fromLocalFile(m_dataPath + u"/ReadMe.html"_s);
+    url.setFragment(u"README"_s);
+    return url;
+}
+
+void QBAppDelegate::doReadMe()
+{
+    QDesktopServices::openUrl(readMeUrl());
+}
+
 void QBAppDelegate::doReportProblem()
 {
     auto *sheet = new QBProblemReportViewController(m_preferences.problemReportAddress(), m_problemReport, m_welcomeWindow);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 class QBPreferencesManager;
 class UserDefaults;
@@ -43,6 +44,9 @@ public:
     void doVideoTutorials();
     void doOnlineHelp();
     void doLicenseAgreement();
+    // Opens the bundled read-me at its "README" anchor in the desktop's browser.
+    void doReadMe();
+    QUrl readMeUrl() const;
     void doReportProblem();
     void openDocument();
     void openFiles(const QStringList &paths);

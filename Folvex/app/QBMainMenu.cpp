@@ -31,6 +31,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     for (auto [title, command] : {std::pair{QObject::tr("Video Tutorials"), &QBAppDelegate::doVideoTutorials},
                                   std::pair{QObject::tr("Online Help"), &QBAppDelegate::doOnlineHelp}})
         help->addAction(title, d, command)->setEnabled(delegate.hasMakerServer());
+    help->addAction(QObject::tr("Folvex Read Me"), d, &QBAppDelegate::doReadMe);
     help->addAction(QObject::tr("Report a Problem…"), d, &QBAppDelegate::doReportProblem);
     help->addAction(QObject::tr("License Agreement"), d, &QBAppDelegate::doLicenseAgreement);
     help->addSeparator();

@@ -107,6 +107,16 @@ TEST_F(ApplicationStartTest, AMissingBundledFileIsReportedBeforeAnyWindowAndStar
     EXPECT_FALSE(delegate->fullyLaunched());
 }
 
+TEST_F(ApplicationStartTest, TheReadMeCommandOpensTheBundledReadMeAtItsAnchor)
+{
+    const QBAppDelegate delegate(preferences, QStringLiteral(FOLVEX_DATA_DIR));
+    const QUrl readMe = delegate.readMeUrl();
+    EXPECT_EQ(readMe.fragment(), u"README"_s);
+    QFile file(readMe.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(readMe.toLocalFile());
+    EXPECT_TRUE(file.readAll().contains(R"(id="README")"));
+}
+
 TEST(FolvexProgramTest, AnswersHelpAndVersion)
 {
     for (const QString &option : {u"--help"_s, u"--version"_s}) {

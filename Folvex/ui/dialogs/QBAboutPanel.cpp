@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 QBAboutPanel::QBAboutPanel(const QString &dataPath, QWidget *parent)
@@ -30,6 +33,7 @@ QBAboutPanel::QBAboutPanel(const QString &dataPath, QWidget *parent)
     QFile credits(dataPath + u"/Credits.html"_s);
     if (credits.open(QIODevice::ReadOnly)) {
         m_credits->setHtml(QString::fromUtf8(credits.readAll()));
+        adjustCreditsMargins();
     } else {
         QMessageBox::warning(parent, tr("Credits Not Found"),
                              ApplicationInfo::perhapsProString(tr("The credits of Folvex could not be read. Reinstalling the Folvex package restores them.")));
@@ -39,6 +43,22 @@ QBAboutPanel::QBAboutPanel(const QString &dataPath, QWidget *parent)
 void QBAboutPanel::clickVersion()
 {
     m_version->setText(u"%1 (%2)"_s.arg(ApplicationInfo::appVersion(), ApplicationInfo::buildVersion()));
+}
+
+void QBAboutPanel::adjustCreditsMargins()
+{
+    QTextDocument *text = m_credits->document();
+    const QTextBlockFormat first = text->begin().blockFormat();
+    if (text->isEmpty() || first.properties().isEmpty())
+        return;
+    QTextBlockFormat margins;
+    margins.setLeftMargin(first.leftMargin());
+    margins.setRightMargin(first.leftMargin());
+    QTextCursor cursor(text);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(margins);
+    cursor.endEditBlock();
 }
 
 bool QBAboutPanel::eventFilter(QObject *watched, QEvent *event)

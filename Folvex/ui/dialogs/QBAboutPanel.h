@@ -17,6 +17,10 @@ public:
     QTextBrowser *credits() const { return m_credits; }
     // Shows the short version followed by the build version in parentheses.
     void clickVersion();
+    // Gives every paragraph of the credits the first paragraph's left margin on both sides.
+    // Text without a paragraph format at its start is left as it is.
+    // Qt measures the right margin from the right edge, so it holds at any panel width.
+    void adjustCreditsMargins();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
