@@ -68,13 +68,13 @@ TEST_F(ColorPickerTabViewControllerTest, ReopensTheStoredTabAndStoresEachSelecti
     defaults.setObject(ColorPickerTabs::selectedTabViewItemIndexKey, 3);
     {
         RZColorPickerTabViewController threeTabs(control, defaults, fixedColorTab);
-        QTest::qWait(0);
+        QTest::qWait(20);
         EXPECT_EQ(threeTabs.selectedTabViewItemIndex(), 0) << "index 3 is past three tabs";
         threeTabs.setSelectedTabViewItemIndex(2);
         EXPECT_EQ(defaults.integerForKey(ColorPickerTabs::selectedTabViewItemIndexKey), 2);
     }
     RZColorPickerTabViewController reopened(control, defaults, fixedColorTab);
-    QTest::qWait(0);
+    QTest::qWait(20);
     EXPECT_EQ(reopened.selectedTabViewItemIndex(), 2);
     EXPECT_EQ(reopened.tabViewItemView(2)->objectName(), u"opacity"_s);
     EXPECT_TRUE(reopened.tabViewItemView(2)->isVisibleTo(&reopened));
@@ -87,17 +87,18 @@ TEST_F(ColorPickerTabViewControllerTest, TheWindowTakesEachTabsHeightKeepingItsT
     picker.move(100, 100);
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-    QTest::qWait(2 * RZColorPickerTabViewController::resizeDuration);
+    const auto tabHeight = [&](int index) { return picker.tabViewItems().tabs()[index].frameSize.height(); };
+    const auto shownHeight = [&](int index) { return picker.tabViewItemView(index)->height(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownHeight(0) == tabHeight(0); }, 5000)) << "the first tab opens at its height";
     for (int index : {1, 2, 0}) {
         const QRect before = picker.geometry();
-        const int tabViewHeight = picker.tabViewItemView(picker.selectedTabViewItemIndex())->height();
+        const int change = tabHeight(index) - shownHeight(picker.selectedTabViewItemIndex());
         QTest::mouseClick(picker.tabBar(), Qt::LeftButton, {}, picker.tabBar()->tabRect(index).center());
         ASSERT_EQ(picker.selectedTabViewItemIndex(), index);
-        QTest::qWait(2 * RZColorPickerTabViewController::resizeDuration);
-        const int expectedChange = picker.tabViewItems().tabs()[index].frameSize.height() - tabViewHeight;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker.geometry().height() == before.height() + change; }, 5000))
+            << "tab " << index << " is " << picker.geometry().height() << " high";
         EXPECT_EQ(picker.geometry().top(), before.top());
-        EXPECT_EQ(picker.geometry().height(), before.height() + expectedChange) << "tab " << index;
-        EXPECT_EQ(picker.tabViewItemView(index)->height(), picker.tabViewItems().tabs()[index].frameSize.height());
+        EXPECT_EQ(shownHeight(index), tabHeight(index));
     }
 }
 
