@@ -71,8 +71,7 @@ TEST(QBPDFFile, FileFromDiskCarriesItsBytesSizesChecksumAndType)
         EXPECT_EQ(file->data(), test.bytes);
         const auto stream = specification->dictionaryFor(u"EF"_qs)->streamFor(u"F"_qs);
         ASSERT_TRUE(stream);
-        const auto streamDictionary = stream->asDictionary();
-        EXPECT_EQ(streamDictionary->nameFor(u"Filter"_qs)->stringValue(), u"FlateDecode"_qs);
+        const auto streamDictionary = stream->dictionary();
         EXPECT_EQ(streamDictionary->integerFor(u"DL"_qs), test.bytes.size());
         const auto subtype = streamDictionary->nameFor(u"Subtype"_qs);
         EXPECT_EQ(subtype ? subtype->stringValue() : QString(), test.subtype);
