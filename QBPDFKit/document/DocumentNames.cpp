@@ -106,6 +106,18 @@ void DocumentNames::setEmbeddedFiles(const std::optional<Files> &files)
     m_embeddedFiles = files;
 }
 
+std::shared_ptr<QBPDFCollection> DocumentNames::collection() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_collection;
+}
+
+void DocumentNames::setCollection(const std::shared_ptr<QBPDFCollection> &collection)
+{
+    std::lock_guard guard(m_mutex);
+    m_collection = collection;
+}
+
 void DocumentNames::readScripts(const std::shared_ptr<QBPDFObjectDictionary> &catalog)
 {
     const QBPDFObjectPtr root = nameTreeRoot(catalog, QStringLiteral("JavaScript"));

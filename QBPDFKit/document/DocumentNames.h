@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+class QBPDFCollection;
 class QBPDFFile;
 
 namespace qbpdf {
@@ -33,6 +34,10 @@ public:
     std::optional<Files> embeddedFiles() const;
     void setEmbeddedFiles(const std::optional<Files> &files);
 
+    // The portfolio model; none when the document is no portfolio or has no embedded files.
+    std::shared_ptr<QBPDFCollection> collection() const;
+    void setCollection(const std::shared_ptr<QBPDFCollection> &collection);
+
     // The /Names /JavaScript scripts joined in tree order, each followed by a line feed, so that
     // scripts that define functions for later ones run in the order the file gives; kept as
     // they were when the catalog has no such tree.
@@ -46,6 +51,7 @@ private:
     mutable std::mutex m_mutex;
     Destinations m_destinations;
     std::optional<Files> m_embeddedFiles;
+    std::shared_ptr<QBPDFCollection> m_collection;
     std::optional<QString> m_embeddedJavaScriptCode;
 };
 

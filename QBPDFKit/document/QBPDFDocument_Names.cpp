@@ -1,6 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include "document/DocumentNames.h"
+#include "files/NewObjectStorage.h"
 #include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -72,12 +73,16 @@ std::shared_ptr<QBPDFObjectArray> QBPDFDocument::embeddedFilesNamesArray()
 
 void QBPDFDocument::addFileToEmbeddedFiles(const std::shared_ptr<QBPDFFile> &file)
 {
-    const auto names = file ? embeddedFilesNamesArray() : nullptr;
+    const auto names = file && file->nodeDict() ? embeddedFilesNamesArray() : nullptr;
     if (!names)
         return;
     QBPDFArrayList items = names->arrayValue();
     items.append(QBPDFMakeString(file->fileSpec()));
-    items.append(QBPDFMakeReference(file->nodeDict()));
+    // New specifications and streams become indirect objects here: the writer numbers nothing.
+    const auto holder = shared_from_this();
+    qbpdf::NewObjectStorage::storeDirectStreams(holder, file->nodeDict()->dictionaryFor(QStringLiteral("EF")));
+    qbpdf::NewObjectStorage::storeDirectStreams(holder, file->nodeDict());
+    items.append(QBPDFMakeReference(qbpdf::NewObjectStorage::stored(holder, file->nodeDict())));
     names->setArrayValue(items);
     processEmbeddedFiles();
 }

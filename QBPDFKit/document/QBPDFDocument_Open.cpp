@@ -275,7 +275,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Empty pages dictionary"));
     setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
     processDests();
-    processEmbeddedFiles();
+    processCollection();
     prepPages();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
     if (m_pages.isEmpty() && !isPortfolio())

@@ -18,7 +18,9 @@ class QThreadPool;
 class QBPDFTrailer;
 class QBPDFXrefView;
 class QPainter;
+class QBPDFCollection;
 class QBPDFFile;
+class QBPDFFolder;
 class QBPDFFont;
 class QBPDFPage;
 class QBPDFStandardSecurityHandler;
@@ -128,7 +130,7 @@ public:
     void raiseObjectCount(quint32 count);
     // A new object number for an object about to be registered: the count, taken and raised
     // by one in a single step under the store's lock, so two threads never get the same.
-    quint32 reserveObjectNumber();
+    quint32 reserveObjectNumber() override;
     // The store's entry, first registering the objects of its object stream when the
     // cross-reference data places it in one not read yet (parses; never under the lock).
     std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation) override;
@@ -371,7 +373,8 @@ public:
     QList<std::shared_ptr<QBPDFFile>> onlyAttachedFiles() const;
     // The /Names array of the /EmbeddedFiles tree's root, made (direct) where missing.
     std::shared_ptr<QBPDFObjectArray> embeddedFilesNamesArray();
-    // Appends the file under its key to the root's /Names array and reads the files again.
+    // Appends the file under its key to the root's /Names array and reads the files again. A
+    // new (direct) specification and its embedded streams are stored under new numbers first.
     void addFileToEmbeddedFiles(const std::shared_ptr<QBPDFFile> &file);
     // Removes the file's key and value from the root's /Names array (only the root's is
     // searched); false, logged, when it is not there. The files are read again either way.
@@ -384,6 +387,20 @@ public:
     int pageMode() const;
     // A portfolio: the catalog has /Collection (it may have no page tree).
     bool isPortfolio() const;
+
+    // --- Portfolio (QBPDFDocument_Collection.cpp) ---
+    // Reads the embedded files, then makes the portfolio model when the catalog has
+    // /Collection and there are embedded files.
+    void processCollection();
+    std::shared_ptr<QBPDFCollection> collection() const;
+    // The portfolio folder with that ID at or below `start` (the root when none); none.
+    std::shared_ptr<QBPDFFolder> folderWithId(quint64 folderId, const std::shared_ptr<QBPDFFolder> &start = nullptr) const;
+    // Adds the file to the portfolio folder its key names and to the name tree; false, logged,
+    // when there is no such folder or a child there has the file's name.
+    bool addFile(const std::shared_ptr<QBPDFFile> &file);
+    // Removes the file from its portfolio folder and from the name tree; false, logged, when
+    // the folder is missing or the file is not in the tree's root /Names array.
+    bool removeFile(const std::shared_ptr<QBPDFFile> &file);
 
     // --- Document identifiers (QBPDFDocument_Identifiers.cpp) ---
     // Makes an ID of two equal fresh strings when the document has none; false when it has one.

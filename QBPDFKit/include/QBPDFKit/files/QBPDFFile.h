@@ -1,50 +1,78 @@
 #pragma once
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
+#include <QBPDFKit/files/QBPDFFSNode.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // One embedded file of a document: its file specification dictionary and the key it has in
 // the document's /EmbeddedFiles name tree. A key "<ID>name" places the file in the portfolio
 // folder with that ID. Reading the file decodes its stream on the calling thread.
-class QBPDFKIT_EXPORT QBPDFFile
+class QBPDFKIT_EXPORT QBPDFFile : public QBPDFFSNode
 {
 public:
+    ~QBPDFFile() override;
+    QBPDFFile(const QBPDFFile &) = delete;
+    QBPDFFile &operator=(const QBPDFFile &) = delete;
+
     // The file of specification `dictionary`, listed under `name` in the name tree.
     static std::shared_ptr<QBPDFFile> fileWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
                                                          const QString &name, const std::shared_ptr<QBPDFDocument> &document);
+    // The MIME type ("Subtype", #xx escapes decoded) of the embedded stream; empty without.
+    QString type() const;
+    // The 16 bytes of the stream's "Params" "CheckSum"; empty without.
+    QByteArray checkSum() const;
+    // The stream's "Length" when it is a number in the dictionary (0 when given by reference).
+    quint64 compressedSize() const;
+    // The file specification's "Thumb" stream, if any.
+    std::shared_ptr<QBPDFObjectStream> thumbnailImage() const;
 
-    // The name without a folder prefix.
-    QString name() const { return m_name; }
-    // The portfolio folder that holds the file, when its key names one.
-    std::optional<quint64> parentFolderId() const { return m_parentFolderId; }
+    // A new file specification (all direct, no document) embedding the file at `url`,
+    // Flate-compressed, with its sizes, dates, MD5 checksum and MIME type; keyed by the file's
+    // name, under "<ID>name" when a portfolio folder is given. None, logged, when the file's
+    // attributes or bytes cannot be read.
+    static std::shared_ptr<QBPDFFile> fileWithURL(const QUrl &url, const std::shared_ptr<QBPDFFolder> &folder = nullptr);
+    // The MIME type of a file name extension; none when it has none.
+    static std::optional<QString> mimeTypeForExtension(const QString &extension);
+
     // The name-tree key: "<ID>name" in a folder, the bare name otherwise.
     QString fileSpec() const;
     bool matchesFileSpec(const QString &key) const;
-    std::shared_ptr<QBPDFObjectDictionary> nodeDict() const { return m_dictionary; }
     std::shared_ptr<QBPDFDocument> document() const { return m_document.lock(); }
 
     // The file's own name as its specification gives it (UF, else F, else the key's name).
     // It comes from the file and may be any text, separators and ".." included.
     QString fileName() const;
+    // The name to offer when the file is saved elsewhere: one path component, never "." or
+    // "..", without control characters, at most 255 bytes; empty when the name leaves none.
+    QString suggestedExportName() const;
     // The decoded bytes of the embedded stream (EF's UF, else F); none when nothing is embedded.
     std::optional<QByteArray> data() const;
 
-    // Writes the data into `folder` under the last path component of fileName(), never
-    // anywhere else; the path written, or none with `error` set (nothing embedded, a name with
-    // no usable last component, or a write failure).
+    // Writes the data into `folder` under suggestedExportName(), never anywhere else: the file
+    // is created there and must not exist yet (no link is followed). The path written, or none
+    // with `error` set (nothing embedded, no usable name, the name taken, or a write failure).
     std::optional<QString> writeIntoFolder(const QString &folder, QString *error = nullptr) const;
+    // Writes the data to the file the user chose at `url`, replacing it atomically. There is
+    // no per-file hidden extension here, so `hideExtension` changes nothing. False with `error`
+    // set on failure.
+    bool writeEmbeddedFileToURL(const QUrl &url, bool hideExtension, QString *error = nullptr) const;
+    // A copy of the file for previewing, in a private temporary folder (mode 0700) made for
+    // this file object alone and removed with it; written again when it has gone. An empty URL,
+    // logged, when nothing can be written. Any thread.
+    QUrl previewItemURL();
 
 private:
     QBPDFFile() = default;
     std::shared_ptr<QBPDFObjectStream> embeddedStream() const;
 
-    std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     std::weak_ptr<QBPDFDocument> m_document;
-    QString m_name;
-    std::optional<quint64> m_parentFolderId;
+    std::mutex m_previewMutex;
+    QString m_previewFolder;
 };

@@ -26,6 +26,8 @@ public:
     virtual QByteArray EOL() const = 0;
     // Registers `object` in the store under the number and generation. Locks inside.
     virtual void setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation) = 0;
+    // A new object number for an object about to be registered, never handed out twice.
+    virtual quint32 reserveObjectNumber() = 0;
     // The store's entry (resolved NO) or its target (resolved YES, parsed outside every lock).
     virtual QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved) = 0;
     // The store's entry as registered; never parses.
