@@ -156,9 +156,13 @@ QStringList QBPDFAnnotationWidget::valueTexts() const
     const QBPDFArrayList values = m_value && m_value->objectType() == QBPDFObjectTypeArray ? m_value->arrayValue()
                                                                                          : QBPDFArrayList{m_value};
     QStringList texts;
-    for (const QBPDFObjectPtr &element : values)
-        if (const QString text = qbpdf::fieldText(element); !text.isNull())
+    for (const QBPDFObjectPtr &element : values) {
+        // Names are shown with their #xx escapes decoded.
+        if (const auto name = std::dynamic_pointer_cast<QBPDFObjectName>(element))
+            texts.append(name->decodedStringValue());
+        else if (const QString text = qbpdf::fieldText(element); !text.isNull())
             texts.append(text);
+    }
     return texts;
 }
 
@@ -195,16 +199,25 @@ void QBPDFAnnotationWidget::storeField()
     if (!field || !document)
         return;
     qbpdf::ObjectRegistrar registrar(document);
+    // A numbered object stays a reference to it; new objects get numbers.
+    const auto storable = [&registrar](const QBPDFObjectPtr &value) {
+        const bool numbered = value && value->objectNumber() != 0 && value->objectType() != QBPDFObjectTypeReference;
+        return numbered ? registrar.referenceTo(value, 0) : registrar.registered(value);
+    };
     for (const auto &[key, value] : makeField().asKeyValueRange()) {
-        // An inherited type stays where it is; a field under a named parent keeps its own "T".
+        // An inherited type stays where it is.
         if (key == "FT"_L1 && !field->object(key))
             continue;
-        field->setObject(key, registrar.registered(value));
+        if (key == "T"_L1 && m_fieldName.isEmpty())
+            continue;
+        field->setObject(key, storable(value));
     }
     const auto widget = annotDict();
-    for (const QString &key : {u"AP"_s, u"MK"_s})
-        if (const QBPDFObjectPtr value = widget->object(key))
-            widget->setObject(key, registrar.registered(value));
+    for (const QString &key : {u"AP"_s, u"MK"_s}) {
+        const QBPDFObjectPtr value = widget->dictionaryValue().value(key);
+        if (const QBPDFObjectPtr replacement = storable(value); replacement != value)
+            widget->setObject(key, replacement);
+    }
 }
 
 void QBPDFAnnotationWidget::copyFieldInto(QBPDFAnnotationWidget &copy) const

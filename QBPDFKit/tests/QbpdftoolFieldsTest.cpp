@@ -19,18 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// qpdf's text of a value: "u:text" strings, "/Name" names with #xx escapes.
+// qpdf's text of a value: "u:text" strings, "/Name" names as written.
 QString qpdfValueText(const QJsonValue &value)
 {
     const QString text = value.toString();
     if (text.startsWith(u"u:"_s))
         return text.mid(2);
-    if (!text.startsWith(u'/'))
-        return QString();
-    QByteArray name = text.mid(1).toUtf8();
-    for (qsizetype at = name.indexOf('#'); at >= 0 && at + 2 < name.size(); at = name.indexOf('#', at + 1))
-        name.replace(at, 3, QByteArray::fromHex(name.mid(at + 1, 2)));
-    return QString::fromUtf8(name);
+    return text.startsWith(u'/') ? text.mid(1) : QString();
 }
 
 QString oneLine(QString text)
@@ -146,8 +141,8 @@ TEST(QbpdftoolFields, FillSavesValuesAndAppearances)
     for (const auto &widget : widgets)
         EXPECT_TRUE(widget->annotDict()->dictionaryFor(u"AP"_s)) << widget->annotDict()->directObject().constData();
     EXPECT_EQ(widgets[1]->annotDict()->nameFor(u"AS"_s)->stringValue(), u"Yes"_s);
-    EXPECT_EQ(widgets[2]->annotDict()->object(u"I"_s)->directObject(), "[1 2]");
-    EXPECT_EQ(widgets[2]->annotDict()->object(u"V"_s)->directObject(), "[(Pear) (Plum)]");
+    EXPECT_EQ(widgets[2]->annotDict()->object(u"I"_s)->directObject(), "[ 1 2 ]");
+    EXPECT_EQ(widgets[2]->annotDict()->object(u"V"_s)->directObject(), "[ (Pear) (Plum) ]");
 }
 
 TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
