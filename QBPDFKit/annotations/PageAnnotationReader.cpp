@@ -7,6 +7,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -52,6 +53,9 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
         polygon->setClosePath(subtype == "Polygon"_L1);
         return polygon;
     }
+    if (subtype == "Widget"_L1)
+        if (auto widget = QBPDFAnnotationWidget::annotationWithDictionary(dictionary, page))
+            return widget;
     return QBPDFAnnotation::annotationWithDictionary(dictionary, page);
 }
 

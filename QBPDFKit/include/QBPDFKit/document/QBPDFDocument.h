@@ -18,6 +18,7 @@ class QThreadPool;
 class QBPDFTrailer;
 class QBPDFXrefView;
 class QPainter;
+class QBPDFAnnotation;
 class QBPDFCollection;
 class QBPDFFile;
 class QBPDFFolder;
@@ -30,6 +31,7 @@ template<typename Key, typename Value>
 class CostLimitedCache;
 class CrossReferenceChain;
 class DocumentDiagnostics;
+class DocumentForms;
 class DocumentNames;
 class DocumentSecurity;
 class FontRegistry;
@@ -312,6 +314,20 @@ public:
     // as the document.
     qbpdf::LogSink *diagnosticsSink() const override;
 
+    // --- Interactive form (QBPDFDocument_Forms.cpp) ---
+    // Reads /AcroForm /Fields (none when it is no array); the accessors read it on first use.
+    void checkForFormFields();
+    std::shared_ptr<QBPDFObjectArray> acroFormFields();
+    void setAcroFormFields(const std::shared_ptr<QBPDFObjectArray> &fields);
+    // Fields listed, or else widgets on any page.
+    bool hasFields();
+    // The widget annotations of all pages, page by page.
+    QList<std::shared_ptr<QBPDFAnnotation>> allWidgets();
+    // The widgets of the fields of /AcroForm /CO in that order; computed once, then kept.
+    QList<std::shared_ptr<QBPDFAnnotation>> acroFormCalculationOrder();
+    // None makes the next request compute the order again.
+    void setAcroFormCalculationOrder(const std::optional<QList<std::shared_ptr<QBPDFAnnotation>>> &order);
+
     // --- Page tree (QBPDFDocument_Pages.cpp) ---
     std::shared_ptr<QBPDFObjectDictionary> pagesObject() const { return m_pagesObject; }
     void setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject);
@@ -477,6 +493,7 @@ private:
     std::unique_ptr<qbpdf::RenderingCopy> m_renderingCopy;
     std::unique_ptr<qbpdf::PageList> m_pageList;
     std::unique_ptr<qbpdf::DocumentNames> m_names;
+    std::shared_ptr<qbpdf::DocumentForms> m_forms;
     std::mutex m_operationQueuesMutex;
     std::map<QString, std::shared_ptr<QThreadPool>> m_operationQueues;
 

@@ -1,0 +1,37 @@
+#include "annotations/FieldChain.h"
+
+#include "support/NestingGuard.h"
+
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+QList<std::shared_ptr<QBPDFObjectDictionary>> fieldChain(const std::shared_ptr<QBPDFObjectDictionary> &start)
+{
+    QList<std::shared_ptr<QBPDFObjectDictionary>> chain;
+    QSet<const void *> seen;
+    auto current = start;
+    while (current && chain.size() <= detail::kMaxNestingDepth) {
+        const auto resolved = std::dynamic_pointer_cast<QBPDFObjectDictionary>(current->resolvedObject());
+        if (!resolved || seen.contains(resolved.get()))
+            break;
+        seen.insert(resolved.get());
+        chain.append(resolved);
+        current = resolved->dictionaryFor(u"Parent"_s);
+    }
+    return chain;
+}
+
+QString fieldText(const QBPDFObjectPtr &object)
+{
+    const QBPDFObjectPtr resolved = object ? object->resolvedObject() : nullptr;
+    if (!resolved || (resolved->objectType() != QBPDFObjectTypeString && resolved->objectType() != QBPDFObjectTypeName))
+        return QString();
+    return resolved->stringValue();
+}
+
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <QList>
+
+namespace qbpdf {
+
+// The /Parent chain of a field or widget dictionary, starting with the dictionary itself. The
+// walk stops at a dictionary met before (a loop) and after kMaxNestingDepth steps, so damaged
+// trees always end.
+QList<std::shared_ptr<QBPDFObjectDictionary>> fieldChain(const std::shared_ptr<QBPDFObjectDictionary> &start);
+
+// The text of `object` when it is a string or a name (a reference is resolved); null otherwise.
+QString fieldText(const QBPDFObjectPtr &object);
+
+}

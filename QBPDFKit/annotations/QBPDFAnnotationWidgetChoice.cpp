@@ -1,0 +1,184 @@
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+
+#include "annotations/DrawingLift.h"
+#include "annotations/FieldChain.h"
+
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/support/QBPDFLog.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QBPDFAnnotationWidgetChoice::Option> optionOf(const QBPDFObjectPtr &entry)
+{
+    const QBPDFObjectPtr resolved = entry ? entry->resolvedObject() : nullptr;
+    if (resolved && resolved->objectType() == QBPDFObjectTypeArray) {
+        const QBPDFArrayList pair = resolved->arrayValue();
+        return QBPDFAnnotationWidgetChoice::Option{qbpdf::fieldText(pair.value(1)), qbpdf::fieldText(pair.value(0))};
+    }
+    if (resolved && resolved->objectType() == QBPDFObjectTypeString)
+        return QBPDFAnnotationWidgetChoice::Option{resolved->stringValue(), QString()};
+    return std::nullopt;
+}
+
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetChoice> QBPDFAnnotationWidgetChoice::annotationWithDictionary(
+    const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page)
+{
+    return make<QBPDFAnnotationWidgetChoice>(dictionary, page);
+}
+
+std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetChoice::newInstance() const
+{
+    return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationWidgetChoice);
+}
+
+// The field entries stay in the widget dictionary (see the button's reading).
+void QBPDFAnnotationWidgetChoice::setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    QBPDFAnnotationWidget::setAnnotDict(dictionary);
+    m_options.clear();
+    m_selection.reset();
+    if (!annotDict())
+        return;
+    const QBPDFObjectPtr options = entryFromAncestors(u"Opt"_s);
+    for (const QBPDFObjectPtr &entry : options ? options->arrayValue() : QBPDFArrayList()) {
+        if (const auto option = optionOf(entry))
+            m_options.append(*option);
+        else
+            QBPDFLog(u"Unexpected option type for choice widget"_s);
+    }
+    if (const QBPDFObjectPtr top = entryFromAncestors(u"TI"_s)) {
+        const qint64 index = top->longLongValue();
+        m_topIndex = quint64(index < m_options.size() ? index : m_options.size() - 1);
+    }
+    if (const QBPDFObjectPtr indexes = entryFromAncestors(u"I"_s)) {
+        QList<qsizetype> selected;
+        for (const QBPDFObjectPtr &index : indexes->arrayValue())
+            if (index && index->resolvedObject()->objectType() == QBPDFObjectTypeInteger)
+                selected.append(qsizetype(index->resolvedObject()->longLongValue()));
+        setSelection(selected);
+    }
+}
+
+void QBPDFAnnotationWidgetChoice::setSelection(const QList<qsizetype> &indexes)
+{
+    QList<qsizetype> sorted = indexes;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    m_selection = sorted;
+}
+
+void QBPDFAnnotationWidgetChoice::setMultiSelect(bool on)
+{
+    if (multiSelect() && !on && m_selection && m_selection->size() > 1)
+        m_selection = QList<qsizetype>{m_selection->first()};
+    setFieldFlag(kMultiSelect, on);
+}
+
+QString QBPDFAnnotationWidgetChoice::valueForItemAtIndex(qsizetype index) const
+{
+    return index >= 0 && index < m_options.size() ? m_options.at(index).name : QString();
+}
+
+QString QBPDFAnnotationWidgetChoice::exportValueForTitle(const QString &title) const
+{
+    for (const Option &option : m_options)
+        if (option.name == title)
+            return exportValueOf(option);
+    return QString();
+}
+
+QString QBPDFAnnotationWidgetChoice::exportValueForIndex(qsizetype index) const
+{
+    return index >= 0 && index < m_options.size() ? exportValueOf(m_options.at(index)) : QString();
+}
+
+qsizetype QBPDFAnnotationWidgetChoice::exportIndexForValue(const QString &value) const
+{
+    for (qsizetype index = m_options.size() - 1; index >= 0; --index) {
+        const Option &option = m_options.at(index);
+        if (option.value == value || (option.value.isEmpty() && option.name == value))
+            return index;
+    }
+    return -1;
+}
+
+QList<qsizetype> QBPDFAnnotationWidgetChoice::indexSetForCurrentSelection() const
+{
+    const QBPDFObjectPtr current = value();
+    const QBPDFArrayList values = current && current->objectType() == QBPDFObjectTypeArray ? current->arrayValue()
+                                                                                           : QBPDFArrayList{current};
+    QList<qsizetype> indexes;
+    for (const QBPDFObjectPtr &element : values)
+        if (const qsizetype index = exportIndexForValue(qbpdf::fieldText(element)); index >= 0)
+            indexes.append(index);
+    return indexes;
+}
+
+QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
+{
+    QBPDFDictionaryMap field = QBPDFAnnotationWidget::makeField();
+    const auto document = annotDict() ? annotDict()->holder() : nullptr;
+    QBPDFArrayList entries;
+    for (const Option &option : m_options) {
+        const auto name = QBPDFMakeStringWithDocument(option.name, document);
+        entries.append(option.value.isEmpty()
+                           ? QBPDFObjectPtr(name)
+                           : QBPDFMakeArray({QBPDFMakeStringWithDocument(option.value, document), name}));
+    }
+    field.insert(u"Opt"_s, QBPDFMakeReference(QBPDFMakeArray(entries)));
+    if (m_topIndex != 0)
+        field.insert(u"TI"_s, QBPDFMakeInteger(qint64(m_topIndex)));
+    field.insert(u"FT"_s, QBPDFMakeName(u"Ch"_s));
+    if (combo()) {
+        if (value())
+            field.insert(u"V"_s, value());
+        return field;
+    }
+    QBPDFArrayList indexes, chosen;
+    for (const qsizetype index : m_selection.value_or(QList<qsizetype>())) {
+        indexes.append(QBPDFMakeInteger(index));
+        chosen.append(QBPDFMakeStringWithDocument(exportValueForIndex(index), document));
+    }
+    if (m_selection)
+        field.insert(u"I"_s, QBPDFMakeArray(indexes));
+    if (chosen.size() == 1)
+        field.insert(u"V"_s, chosen.first());
+    else
+        field.insert(u"V"_s, chosen.isEmpty() ? QBPDFObjectPtr(QBPDFMakeStringWithDocument(QString(), document))
+                                              : QBPDFObjectPtr(QBPDFMakeArray(chosen)));
+    return field;
+}
+
+bool QBPDFAnnotationWidgetChoice::update()
+{
+    const QRectF box = rect();
+    const auto lift = qbpdf::DrawingLift::liftFirstPage(document(), box.topLeft());
+    if (!lift)
+        return false;
+    QBPDFDictionaryMap resources = lift->resources;
+    resources.insert(u"ProcSet"_s, QBPDFMakeArray({QBPDFMakeName(u"PDF"_s), QBPDFMakeName(u"Text"_s)}));
+    installNormalAppearance(qbpdf::makeFormXObject(lift->content, box, QTransform::fromTranslate(-box.x(), -box.y()),
+                                                   resources));
+    return true;
+}
+
+std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetChoice::copy() const
+{
+    auto copied = std::static_pointer_cast<QBPDFAnnotationWidgetChoice>(QBPDFAnnotationWidget::copy());
+    copied->m_options = m_options;
+    copied->m_topIndex = m_topIndex;
+    copied->m_selection = m_selection;
+    return copied;
+}

@@ -1,0 +1,108 @@
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+
+#include "annotations/DrawingLift.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QBPDFDictionaryMap formResources(const QBPDFDictionaryMap &xobjects)
+{
+    QBPDFDictionaryMap resources{{u"ProcSet"_s, QBPDFMakeArray({QBPDFMakeName(u"PDF"_s)})}};
+    if (!xobjects.isEmpty())
+        resources.insert(u"XObject"_s, QBPDFMakeDictionary(xobjects));
+    return resources;
+}
+
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::annotationWithDictionary(
+    const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page)
+{
+    return make<QBPDFAnnotationWidgetSignature>(dictionary, page);
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::initWithRect(
+    const QRectF &rect, const std::shared_ptr<QBPDFPage> &page)
+{
+    static std::atomic<int> counter = 0;
+    const auto document = page ? page->document() : nullptr;
+    const auto dictionary = QBPDFMakeDictionaryWithDocument(
+        {{u"Type"_s, QBPDFMakeName(u"Annot"_s)}, {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
+         {u"F"_s, QBPDFMakeInteger(4)}, {u"MK"_s, QBPDFMakeDictionary({})}},
+        document);
+    auto widget = make<QBPDFAnnotationWidgetSignature>(dictionary, page);
+    widget->setLocation(rect.topLeft());
+    widget->setSize(rect.size());
+    widget->setFieldName(u"Signature%1"_s.arg(++counter));
+    if (page)
+        widget->setPage(page);
+    return widget;
+}
+
+std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetSignature::newInstance() const
+{
+    return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationWidgetSignature);
+}
+
+QBPDFDictionaryMap QBPDFAnnotationWidgetSignature::makeField() const
+{
+    QBPDFDictionaryMap field = QBPDFAnnotationWidget::makeField();
+    field.insert(u"FT"_s, QBPDFMakeName(u"Sig"_s));
+    return field;
+}
+
+void QBPDFAnnotationWidgetSignature::update()
+{
+    m_subs.clear();
+    const auto lift = qbpdf::DrawingLift::liftFirstPage(document(), location());
+    if (!lift || lift->content.isEmpty()) {
+        updateAppearance(std::nullopt, {});
+        return;
+    }
+    const QBPDFObjectPtr xobjects = lift->resources.value(u"XObject"_s);
+    updateAppearance(lift->content, xobjects ? xobjects->dictionaryValue() : QBPDFDictionaryMap());
+    for (const QBPDFObjectPtr &copy : lift->copies)
+        if (copy && copy->objectType() == QBPDFObjectTypeReference)
+            m_subs.append(copy);
+}
+
+void QBPDFAnnotationWidgetSignature::updateAppearance(const std::optional<QByteArray> &content,
+                                                      const QBPDFDictionaryMap &xobjects)
+{
+    if (!content) {
+        annotDict()->setObject(u"AP"_s, nullptr);
+        setAppearance(nullptr);
+        dropCachedAppearancePDF();
+        return;
+    }
+    const QRectF box = rect();
+    const QRectF unitBox(QPointF(0, 0), box.size());
+    const QBPDFDictionaryMap resources = formResources(xobjects);
+    // The lifted content is already placed at the location.
+    const auto n2 = qbpdf::makeFormXObject(QBPDFAnnotationWidgetText::reducedColorOperators(*content), box,
+                                           QTransform::fromTranslate(-box.x(), -box.y()), resources);
+    const auto n0 = qbpdf::makeFormXObject("% DSBlank", QRectF(0, 0, 100, 100), QTransform(), resources);
+    const auto n2Reference = QBPDFMakeReference(n2);
+    const auto frame = qbpdf::makeFormXObject(
+        "q 1 0 0 1 0 0 cm /n0 Do Q\n q 1 0 0 1 0 0 cm /n2 Do Q", unitBox, QTransform(),
+        formResources({{u"n0"_s, QBPDFMakeReference(n0)}, {u"n2"_s, n2Reference}}));
+    m_subs.append(n2Reference);
+    const auto frameReference = QBPDFMakeReference(frame);
+    const auto top = qbpdf::makeFormXObject("q 1 0 0 1 0 0 cm /FRM Do Q", unitBox, QTransform(),
+                                            formResources({{u"FRM"_s, frameReference}}));
+    m_subs.append(frameReference);
+    installNormalAppearance(top);
+}

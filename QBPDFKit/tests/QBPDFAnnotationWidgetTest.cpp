@@ -1,0 +1,274 @@
+#include "support/AnnotatedPdf.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<QBPDFAnnotationWidget> firstWidget(const std::shared_ptr<QBPDFDocument> &document)
+{
+    const auto annotations = document->pages().first()->annotationImprints();
+    return annotations.isEmpty() ? nullptr : std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotations.first());
+}
+
+std::shared_ptr<QBPDFAnnotationWidget> widgetOf(const QByteArray &widget, const std::map<quint32, QByteArray> &objects = {})
+{
+    std::map<quint32, QByteArray> all = objects;
+    all[20] = widget;
+    return firstWidget(annotatedDocument("[20 0 R]", all));
+}
+
+QByteArray streamData(const QBPDFObjectPtr &stream)
+{
+    const auto resolved = stream ? stream->resolvedObject() : nullptr;
+    return resolved && resolved->asStream() ? resolved->asStream()->decodedData()->data() : QByteArray();
+}
+
+QByteArray writtenEntry(const QBPDFDictionaryMap &map, const QString &key)
+{
+    const QBPDFObjectPtr value = map.value(key);
+    return value ? value->directObject() : QByteArray("(none)");
+}
+
+int countTokens(const QByteArray &content, const QByteArray &token)
+{
+    int count = 0;
+    for (const QByteArray &part : content.split(' '))
+        count += part == token;
+    return count;
+}
+
+} // namespace
+
+TEST(QBPDFAnnotationWidget, ClassFollowsTheFieldTypeInheritedThroughTheWholeParentChain)
+{
+    const struct {
+        QByteArray type;
+        QBPDFWidgetType expected;
+    } cases[] = {{"/Tx", QBPDFWidgetTypeText}, {"/Btn", QBPDFWidgetTypeButton}, {"/Ch", QBPDFWidgetTypeChoice},
+                 {"/Sig", QBPDFWidgetTypeSignature}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.type.constData());
+        const auto widget = widgetOf("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent 21 0 R >>",
+                                     {{21, "<< /T (b) /Parent 22 0 R /Kids [20 0 R] >>"},
+                                      {22, "<< /FT " + entry.type + " /T (a) /Kids [21 0 R] >>"}});
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->widgetType(), entry.expected);
+        EXPECT_EQ(widget->fieldName(), u"a.b"_s);
+    }
+    EXPECT_FALSE(widgetOf("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Xy >>"));
+}
+
+TEST(QBPDFAnnotationWidget, NameComesFromTheTChainAndTMStaysTM)
+{
+    const auto widget = widgetOf("<< /Subtype /Widget /FT /Tx /T (c) /TM (export) /Parent 21 0 R >>",
+                                 {{21, "<< /Parent 22 0 R >>"}, {22, "<< /T (form) >>"}});
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->fieldName(), u"form.c"_s);
+    widget->storeField();
+    EXPECT_EQ(written(widget->annotDict()->object(u"TM"_s)), u"(export)"_s);
+    EXPECT_EQ(written(widget->annotDict()->object(u"T"_s)), u"(c)"_s);
+}
+
+TEST(QBPDFAnnotationWidget, ParentLoopsEnd)
+{
+    const auto widget = widgetOf("<< /Subtype /Widget /Parent 21 0 R >>",
+                                 {{21, "<< /T (x) /Parent 22 0 R >>"}, {22, "<< /T (y) /FT /Tx /Parent 21 0 R >>"}});
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->fieldName(), u"y.x"_s);
+}
+
+TEST(QBPDFAnnotationWidget, ValueFlagsAndMakeField)
+{
+    const auto widget = widgetOf("<< /Subtype /Widget /FT /Btn /T (box) /Ff 49154 /TU (Tip) >>");
+    ASSERT_TRUE(widget);
+    EXPECT_TRUE(widget->required());
+    EXPECT_TRUE(widget->radioButton());
+    widget->setRadioButton(true);
+    EXPECT_EQ(widget->fieldFlags(), 49154u);
+    widget->setRequired(false);
+    EXPECT_EQ(widget->fieldFlags(), 49152u);
+    const QBPDFDictionaryMap field = widget->makeField();
+    EXPECT_EQ(writtenEntry(field, u"V"_s), "/Off");
+    EXPECT_EQ(writtenEntry(field, u"FT"_s), "/Btn");
+    EXPECT_EQ(writtenEntry(field, u"TU"_s), "(Tip)");
+    const auto text = widgetOf("<< /Subtype /Widget /FT /Tx /T (t) /MaxLen 5 >>");
+    EXPECT_EQ(writtenEntry(text->makeField(), u"V"_s), "(none)");
+    EXPECT_EQ(writtenEntry(text->makeField(), u"MaxLen"_s), "5");
+}
+
+TEST(QBPDFAnnotationWidgetButtonSubmit, ChosenByActionAndFlagsSetTwiceStayTheSame)
+{
+    const QByteArray submit = "<< /S /SubmitForm /F << /FS /URL /F (https://example.org/) >> /Flags 8 >>";
+    for (const QByteArray trigger : {"U", "D"}) {
+        const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(
+            widgetOf("<< /Subtype /Widget /FT /Btn /T (s) /Ff 65536 /AA << /" + trigger + " " + submit + " >> >>"));
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->submitOnMouseDown(), trigger == "D");
+        EXPECT_EQ(widget->submitURLString(), u"https://example.org/"_s);
+        EXPECT_EQ(widget->flags(), 8);
+        widget->setSubmitURLString(u"https://example.org/a"_s, 3);
+        EXPECT_EQ(widget->flags(), 40);
+        widget->setSubmitURLString(u"https://example.org/a"_s, 3);
+        EXPECT_EQ(widget->flags(), 40);
+        EXPECT_EQ(widget->FolvexFlags(), 3u);
+        EXPECT_EQ(widget->annotDict()->integerFor(u"FolvexFlags"_s), 3);
+    }
+    const auto plain = widgetOf("<< /Subtype /Widget /FT /Btn /T (p) /A << /S /Named /N /NextPage >> >>");
+    EXPECT_FALSE(std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(plain));
+}
+
+TEST(QBPDFAnnotationWidgetButton, CheckGlyphClosesEveryStateItSaves)
+{
+    for (quint8 style = 0; style <= QBPDFAnnotationWidgetButton::Star; ++style) {
+        const QByteArray on = QBPDFAnnotationWidgetButton::checkboxAppearanceData(QSizeF(20, 10), true, std::nullopt,
+                                                                                   std::nullopt, std::nullopt, style, true);
+        EXPECT_EQ(countTokens(on, "q"), countTokens(on, "Q")) << on.constData();
+    }
+}
+
+TEST(QBPDFAnnotationWidgetButton, CheckboxStreamLayout)
+{
+    const QByteArray on = QBPDFAnnotationWidgetButton::checkboxAppearanceData(
+        QSizeF(20, 10), true, QBPDFColor::blackColor(), QBPDFColor::colorWithRed(1, 1, 1), QBPDFColor::blackColor(), 0,
+        true);
+    EXPECT_TRUE(on.startsWith("10.00 0 0 10.00 5.00 0.00 cm 1.00 1.00 1.00 rg 0.064 0.064 0.872 0.872 re f 0.00 0.00 "
+                              "0.00 rg 0.00 0.00 0.00 RG " + QBPDFAnnotationWidgetButtonCheckboxCheck))
+        << on.constData();
+    EXPECT_TRUE(on.endsWith("0.00 0.00 0.00 rg " + QBPDFAnnotationWidgetButtonSquareBox));
+}
+
+TEST(QBPDFAnnotationWidgetButton, EachStyleShowsItsGlyphOnlyWhenOn)
+{
+    const auto document = annotatedDocument({});
+    const auto page = document->pages().first();
+    const QByteArray glyphs[] = {QBPDFAnnotationWidgetButtonCheckboxCheck, QBPDFAnnotationWidgetButtonCheckboxCircle,
+                                 QBPDFAnnotationWidgetButtonCheckboxCross, QBPDFAnnotationWidgetButtonCheckboxDiamond,
+                                 QBPDFAnnotationWidgetButtonCheckboxSquare, QBPDFAnnotationWidgetButtonCheckboxStar};
+    for (const bool radio : {false, true}) {
+        for (quint8 style = 0; style <= QBPDFAnnotationWidgetButton::Star; ++style) {
+            SCOPED_TRACE(u"radio %1 style %2"_s.arg(radio).arg(style).toStdString());
+            const QRectF frame(10, 10, 20, 20);
+            const auto button = radio ? QBPDFAnnotationWidgetButton::initRadio(u"r"_s, frame, u"Yes"_s, page, style)
+                                      : QBPDFAnnotationWidgetButton::initCheckbox(u"c"_s, frame, u"Yes"_s, page, true, style);
+            const auto states = button->annotDict()->dictionaryFor(u"AP"_s)->dictionaryFor(u"N"_s);
+            ASSERT_TRUE(states);
+            EXPECT_EQ(states->dictionaryValue().keys(), (QStringList{u"Off"_s, u"Yes"_s}));
+            const QByteArray glyph = radio && style == 1 ? QBPDFAnnotationWidgetButtonRadioCheck : glyphs[style];
+            EXPECT_TRUE(streamData(states->object(u"Yes"_s)).contains(glyph));
+            EXPECT_FALSE(streamData(states->object(u"Off"_s)).contains(glyph));
+            EXPECT_EQ(written(button->annotDict()->object(u"AS"_s)), u"/Off"_s);
+            button->selectState(u"Yes"_s);
+            EXPECT_EQ(written(button->annotDict()->object(u"AS"_s)), u"/Yes"_s);
+            EXPECT_EQ(written(button->value()), u"/Yes"_s);
+        }
+    }
+}
+
+TEST(QBPDFAnnotationWidgetButton, ReadsTheExportValueAndToggles)
+{
+    const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(
+        widgetOf("<< /Subtype /Widget /FT /Btn /T (b) /AS /Off /AP << /N << /Off 21 0 R /Yes 21 0 R >> >> >>",
+                 {{21, "<< /Length 0 >>\nstream\n\nendstream"}}));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->exportValue(), u"Yes"_s);
+    EXPECT_EQ(button->buttonType(), QBPDFButtonTypeCheckbox);
+    EXPECT_TRUE(button->toggleState());
+    EXPECT_EQ(written(button->annotDict()->object(u"AS"_s)), u"/Yes"_s);
+    EXPECT_TRUE(button->toggleState());
+    EXPECT_EQ(written(button->annotDict()->object(u"AS"_s)), u"/Off"_s);
+}
+
+TEST(QBPDFAnnotationWidgetChoice, OptionsSelectionAndWrittenValue)
+{
+    const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(
+        widgetOf("<< /Subtype /Widget /Parent 21 0 R >>",
+                 {{21, "<< /FT /Ch /T (l) /Ff 2097152 /Opt [[(a) (Apple)] (Pear) [(a) (Avocado)]] /TI 7 /I [0] >>"}}));
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->numberOfItems(), 3);
+    EXPECT_EQ(choice->exportValueForIndex(1), u"Pear"_s);
+    EXPECT_EQ(choice->exportIndexForValue(u"a"_s), 2);
+    EXPECT_EQ(choice->exportIndexForValue(u"Pear"_s), 1);
+    EXPECT_EQ(choice->topIndex(), 2u);
+    EXPECT_EQ(choice->selection(), (QList<qsizetype>{0}));
+    choice->setSelection({2, 1});
+    QBPDFDictionaryMap field = choice->makeField();
+    EXPECT_EQ(writtenEntry(field, u"I"_s), "[ 1 2 ]");
+    EXPECT_EQ(writtenEntry(field, u"V"_s), "[ (Pear) (a) ]");
+    choice->setSelection({1});
+    EXPECT_EQ(writtenEntry(choice->makeField(), u"V"_s), "(Pear)");
+    choice->setSelection({});
+    field = choice->makeField();
+    EXPECT_EQ(writtenEntry(field, u"V"_s), "()");
+    EXPECT_EQ(writtenEntry(field, u"I"_s), "[ ]");
+    choice->setSelection({0, 1, 2});
+    choice->setMultiSelect(false);
+    EXPECT_EQ(choice->selection(), (QList<qsizetype>{0}));
+}
+
+TEST(QBPDFAnnotationWidgetText, ColourSpaceOperatorsBecomeDeviceColours)
+{
+    EXPECT_EQ(QBPDFAnnotationWidgetText::reducedColorOperators("/Cs1 cs 0 0 0 sc BT (a/Cs2 cs) Tj ET"),
+              " 0 0 0 rg BT (a/Cs2 cs) Tj ET");
+    EXPECT_EQ(QBPDFAnnotationWidgetText::reducedColorOperators("/Cs1 CS 1 0 0 SC 0 0 m"), " 1 0 0 RG 0 0 m");
+}
+
+TEST(QBPDFAnnotationWidgetSignature, LayeredAppearanceBoxesAndMatrices)
+{
+    const auto document = annotatedDocument({});
+    const auto widget = QBPDFAnnotationWidgetSignature::initWithRect(QRectF(100, 200, 150, 40), document->pages().first());
+    EXPECT_TRUE(widget->fieldName().startsWith(u"Signature"_s));
+    widget->updateAppearance(QByteArray("0 0 m 10 10 l S"), {});
+    const auto top = widget->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(streamData(top), "q 1 0 0 1 0 0 cm /FRM Do Q");
+    EXPECT_EQ(written(top->object(u"BBox"_s)), u"[ 0 0 150 40 ]"_s);
+    const auto frame = top->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s)->streamFor(u"FRM"_s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(written(frame->object(u"BBox"_s)), u"[ 0 0 150 40 ]"_s);
+    const auto layers = frame->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s);
+    const auto n0 = layers->streamFor(u"n0"_s), n2 = layers->streamFor(u"n2"_s);
+    ASSERT_TRUE(n0 && n2);
+    EXPECT_EQ(streamData(n0), "% DSBlank");
+    EXPECT_EQ(written(n0->object(u"BBox"_s)), u"[ 0 0 100 100 ]"_s);
+    EXPECT_EQ(written(n2->object(u"BBox"_s)), u"[ 100 200 250 240 ]"_s);
+    EXPECT_EQ(written(n2->object(u"Matrix"_s)), u"[ 1 0 0 1 -100 -200 ]"_s);
+    EXPECT_EQ(widget->subobjects().size(), 2);
+    EXPECT_EQ(written(widget->makeField().value(u"FT"_s)), u"/Sig"_s);
+    widget->updateAppearance(std::nullopt, {});
+    EXPECT_FALSE(widget->annotDict()->object(u"AP"_s));
+}
+
+TEST(QBPDFDocumentForms, CalculationOrderAndHasFields)
+{
+    const auto document = annotatedDocument(
+        "[20 0 R 21 0 R 22 0 R]",
+        {{20, "<< /Subtype /Widget /FT /Tx /T (A) >>"},
+         {21, "<< /Subtype /Widget /Parent 23 0 R >>"},
+         {22, "<< /Subtype /Widget /Parent 23 0 R >>"},
+         {23, "<< /FT /Tx /T (B) /Kids [21 0 R 22 0 R] >>"},
+         {24, "<< /FT /Tx /T (C) >>"}},
+        1, "/AcroForm << /Fields [] /CO [23 0 R 20 0 R 24 0 R] >>");
+    const auto widgets = document->allWidgets();
+    ASSERT_EQ(widgets.size(), 3);
+    const auto order = document->acroFormCalculationOrder();
+    ASSERT_EQ(order.size(), 3);
+    EXPECT_EQ(order[0], widgets[1]);
+    EXPECT_EQ(order[1], widgets[2]);
+    EXPECT_EQ(order[2], widgets[0]);
+    EXPECT_TRUE(document->hasFields());
+    EXPECT_FALSE(annotatedDocument({})->hasFields());
+    EXPECT_TRUE(annotatedDocument({})->acroFormCalculationOrder().isEmpty());
+}

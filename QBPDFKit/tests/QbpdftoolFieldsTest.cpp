@@ -1,0 +1,155 @@
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// qpdf's text of a value: "u:text" strings, "/Name" names as written.
+QString qpdfValueText(const QJsonValue &value)
+{
+    const QString text = value.toString();
+    if (text.startsWith(u"u:"_s))
+        return text.mid(2);
+    return text.startsWith(u'/') ? text.mid(1) : QString();
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(u'\\', u"\\\\"_s).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s);
+}
+
+std::optional<QJsonArray> qpdfFields(const QByteArray &pdf)
+{
+    const auto run = runTool(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, u"{in}"_s}, pdf);
+    if (!run)
+        return std::nullopt;
+    const QByteArray json = run->output.mid(run->output.indexOf('{'));
+    return QJsonDocument::fromJson(json).object().value(u"acroform"_s).toObject().value(u"fields"_s).toArray();
+}
+
+// The lines qbpdftool fields should print, sorted.
+QStringList expectedLines(const QJsonArray &fields)
+{
+    QStringList lines;
+    for (const QJsonValue &entry : fields) {
+        const QJsonObject field = entry.toObject();
+        QStringList values;
+        const QJsonValue value = field.value(u"value"_s);
+        for (const QJsonValue &element : value.isArray() ? value.toArray() : QJsonArray{value})
+            if (const QString text = qpdfValueText(element); !text.isNull())
+                values.append(text);
+        const QString line = u"%1 %2 = %3"_s.arg(field.value(u"fieldtype"_s).toString().mid(1),
+                                                 field.value(u"fullname"_s).toString(),
+                                                 values.isEmpty() ? u"-"_s : oneLine(values.join(u',')));
+        if (!lines.contains(line))
+            lines.append(line);
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList fieldLines(const QByteArray &pdf)
+{
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fields"_s, u"{in}"_s}, pdf);
+    if (!run || run->exitCode != 0)
+        return {u"failed: "_s + QString::fromUtf8(run ? run->output : QByteArray())};
+    QStringList lines = QString::fromUtf8(run->output).split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &line) { return !line.contains(u" = "_s); });
+    lines.sort();
+    return lines;
+}
+
+// A form of a text field, a check box and a multiple-choice list box.
+QByteArray formPdf()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R 22 0 R] "
+               "/DA (/Helv 0 Tf 0 g) >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [20 0 R 21 0 R 22 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [50 700 250 720] /P 4 0 R /F 4 >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /V /Off /AS /Off /Rect [50 650 70 670] /P 4 0 R "
+                "/F 4 /AP << /N << /Yes 23 0 R /Off 24 0 R >> >> >>");
+    pdf.set(22, "<< /Type /Annot /Subtype /Widget /FT /Ch /T (fruit) /Ff 2097152 /Rect [50 550 250 630] /P 4 0 R "
+                "/F 4 /Opt [[(a) (Apple)] (Pear) (Plum)] >>");
+    pdf.set(23, "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 21 >>\nstream\n0 0 20 20 re f 0 g\nendstream");
+    pdf.set(24, "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 0 >>\nstream\n\nendstream");
+    return pdf.build();
+}
+
+} // namespace
+
+TEST(QbpdftoolFields, AgreesWithQpdfOnRealForms)
+{
+    const QStringList files = {
+        u"pdfcpu__pkg_samples_form_demo_czech.pdf"_s,
+        u"pdfcpu__pkg_samples_form_multifill_csv_person_04.pdf"_s,
+        u"pdfcpu__pkg_samples_form_reset_chineseSimple-reset.pdf"_s,
+        u"pdfcpu__pkg_samples_signatures_adbe.x509.rsa_sha1_sample01.pdf"_s,
+    };
+    int compared = 0;
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(QDir(QStringLiteral(FOLVEX_CORPUS_DIR)).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray pdf = file.readAll();
+        const auto fields = qpdfFields(pdf);
+        if (!fields)
+            GTEST_SKIP() << "qpdf is not installed";
+        EXPECT_EQ(fieldLines(pdf), expectedLines(*fields));
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+TEST(QbpdftoolFields, FillSavesValuesAndAppearances)
+{
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
+                             {u"fill"_s, u"{in}"_s, u"{out}"_s, u"name=Hello"_s, u"box=Yes"_s, u"fruit=Pear"_s,
+                              u"fruit=Plum"_s},
+                             formPdf());
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    const auto fields = qpdfFields(run->outputFile);
+    if (!fields)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(fields->size(), 3);
+    EXPECT_EQ(expectedLines(*fields), (QStringList{u"Btn box = Yes"_s, u"Ch fruit = Pear,Plum"_s, u"Tx name = Hello"_s}));
+    const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+
+    const auto document = QBPDFDocument::initWithData(run->outputFile);
+    ASSERT_TRUE(document);
+    const auto widgets = document->allWidgets();
+    ASSERT_EQ(widgets.size(), 3);
+    for (const auto &widget : widgets)
+        EXPECT_TRUE(widget->annotDict()->dictionaryFor(u"AP"_s)) << widget->annotDict()->directObject().constData();
+    EXPECT_EQ(widgets[1]->annotDict()->nameFor(u"AS"_s)->stringValue(), u"Yes"_s);
+    EXPECT_EQ(widgets[2]->annotDict()->object(u"I"_s)->directObject(), "[ 1 2 ]");
+    EXPECT_EQ(widgets[2]->annotDict()->object(u"V"_s)->directObject(), "[ (Pear) (Plum) ]");
+}
+
+TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
+{
+    for (const QString &assignment : {u"nothing=1"_s, u"box=Maybe"_s, u"fruit=Fig"_s}) {
+        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, assignment}, formPdf());
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->exitCode, 1) << assignment.toStdString();
+    }
+}

@@ -1,0 +1,127 @@
+#include "FieldDrawing.h"
+#include "ToolCommand.h"
+#include "ToolDocument.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Widgets = QList<std::shared_ptr<QBPDFAnnotationWidget>>;
+
+Widgets widgetsNamed(const std::shared_ptr<QBPDFDocument> &document, const QString &name)
+{
+    Widgets widgets;
+    for (const auto &annotation : document->allWidgets())
+        if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
+            widget && widget->fieldName() == name)
+            widgets.append(widget);
+    if (widgets.isEmpty())
+        throw ToolFailure{u"no field named "_s + name};
+    return widgets;
+}
+
+std::shared_ptr<QBPDFDocument> drawing(const QBPDFAnnotationWidget &widget, const QStringList &lines)
+{
+    const auto drawn = QBPDFDocument::initWithData(drawFieldText(widget.size(), lines));
+    if (!drawn)
+        throw ToolFailure{u"the drawing of "_s + widget.fieldName() + u" could not be read"_s};
+    return drawn;
+}
+
+void fillText(QBPDFAnnotationWidgetText &text, const QString &value)
+{
+    text.setDocument(drawing(text, {value}));
+    text.updateWithString(value);
+}
+
+void fillChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
+{
+    if (values.size() > 1 && !choice.multiSelect())
+        throw ToolFailure{choice.fieldName() + u" takes one value"_s};
+    QList<qsizetype> indexes;
+    QStringList names;
+    QBPDFArrayList exports;
+    for (const QString &value : values) {
+        qsizetype index = choice.exportIndexForValue(value);
+        if (index < 0 && !choice.exportValueForTitle(value).isNull())
+            index = choice.exportIndexForValue(choice.exportValueForTitle(value));
+        if (index < 0 && !choice.combo())
+            throw ToolFailure{value + u" is no option of "_s + choice.fieldName()};
+        if (index >= 0)
+            indexes.append(index);
+        names.append(index >= 0 ? choice.valueForItemAtIndex(index) : value);
+        exports.append(QBPDFMakeString(index >= 0 ? choice.exportValueForIndex(index) : value));
+    }
+    choice.setSelection(indexes);
+    choice.setValue(exports.size() == 1 ? exports.first() : QBPDFObjectPtr(QBPDFMakeArray(exports)));
+    choice.setDocument(drawing(choice, names));
+    choice.update();
+}
+
+// A button takes "Off" or the on-state name of one of its widgets.
+void checkButtonValue(const Widgets &widgets, const QString &value)
+{
+    if (value == "Off"_L1)
+        return;
+    for (const auto &widget : widgets)
+        if (const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(widget);
+            button && button->stateNames().contains(value))
+            return;
+    throw ToolFailure{value + u" is no state of "_s + widgets.first()->fieldName()};
+}
+
+void fillField(const Widgets &widgets, const QStringList &values)
+{
+    if (widgets.first()->widgetType() == QBPDFWidgetTypeButton)
+        checkButtonValue(widgets, values.last());
+    for (const auto &widget : widgets) {
+        if (const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(widget))
+            fillText(*text, values.last());
+        else if (const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(widget))
+            button->selectState(values.last());
+        else if (const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(widget))
+            fillChoice(*choice, values);
+        else
+            throw ToolFailure{widget->fieldName() + u" cannot be filled"_s};
+    }
+    for (const auto &widget : widgets)
+        widget->storeField();
+}
+
+
+// Sets field values (NAME=VALUE; a list box takes its NAME once per chosen item), makes their
+// appearances and saves. The full save is not there yet: the document's updated bytes are written.
+int runFill(const QStringList &arguments)
+{
+    if (arguments.size() < 3)
+        throw ToolUsageError{u"fill needs IN OUT NAME=VALUE..."_s};
+    QList<std::pair<QString, QStringList>> assignments;
+    for (const QString &assignment : arguments.mid(2)) {
+        const qsizetype equals = assignment.indexOf(u'=');
+        if (equals <= 0)
+            throw ToolUsageError{u"not NAME=VALUE: "_s + assignment};
+        const QString name = assignment.left(equals);
+        auto found = std::find_if(assignments.begin(), assignments.end(), [&](const auto &a) { return a.first == name; });
+        if (found == assignments.end())
+            assignments.append({name, {assignment.mid(equals + 1)}});
+        else
+            found->second.append(assignment.mid(equals + 1));
+    }
+    const auto document = openedDocument(arguments.at(0));
+    for (const auto &[name, values] : assignments)
+        fillField(widgetsNamed(document, name), values);
+    writeToolFile(arguments.at(1), document->dataRepresentationForUpdatedDocument());
+    return 0;
+}
+
+const ToolCommand fillCommand("fill", "fill IN OUT NAME=VALUE...", runFill);
+
+}
