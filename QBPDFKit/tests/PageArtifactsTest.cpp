@@ -217,23 +217,23 @@ TEST(PageArtifacts, UndoingAnEmbeddingTakesItOutAndRedoPutsItBackUnderItsName)
     EXPECT_EQ(xObjectNames(page), u"Header Im1"_qs);
 }
 
-TEST(PageArtifacts, RemovingFromSharedResourcesKeepsTheNameForTheOtherPages)
+TEST(PageArtifacts, RemovingFromResourcesAnotherPageInheritsKeepsTheName)
 {
+    // Both pages draw the same watermark form by one name: the first page names the resources
+    // itself, the second inherits them.
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 >>");
-    pdf.set(3, "<< /Font << >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 /Resources 3 0 R >>");
+    pdf.set(3, "<< /XObject << /Fm0 8 0 R >> >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources 3 0 R /Contents 5 0 R >>");
-    pdf.setStream(5, "", "0 0 1 rg 10 10 20 20 re f");
-    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources 3 0 R /Contents 7 0 R >>");
-    pdf.setStream(7, "", "1 0 0 rg 10 10 20 20 re f");
+    pdf.setStream(5, "", "/Artifact << /Type /Pagination /Subtype /Watermark >> BDC /Fm0 Do EMC");
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 7 0 R >>");
+    pdf.setStream(7, "", "/Artifact << /Type /Pagination /Subtype /Watermark >> BDC /Fm0 Do EMC");
+    pdf.setStream(8, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 1 rg 0 0 10 10 re f");
     const auto document = open(pdf.build());
     const auto first = document->pages().at(0);
-    const auto second = document->pages().at(1);
-    ASSERT_TRUE(embedWatermark(first));
-    ASSERT_TRUE(embedWatermark(second));
-    EXPECT_EQ(xObjectNames(second), u"Watermark Watermark1"_qs);
-    EXPECT_TRUE(first->removeArtifacts(u"Watermark"_qs, true));
-    EXPECT_EQ(xObjectNames(second), u"Watermark Watermark1"_qs);
-    EXPECT_TRUE(second->hasArtifacts(u"Watermark"_qs));
+    ASSERT_TRUE(first->removeArtifacts(u"Watermark"_qs, true));
+    EXPECT_FALSE(first->hasArtifacts(u"Watermark"_qs));
+    EXPECT_EQ(xObjectNames(first), u"Fm0"_qs);
+    EXPECT_TRUE(document->pages().at(1)->hasArtifacts(u"Watermark"_qs));
 }

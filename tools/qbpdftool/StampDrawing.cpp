@@ -5,33 +5,17 @@
 #include <QFont>
 #include <QPainter>
 
-#include <cmath>
-#include <numbers>
-
 namespace {
 
 constexpr double kBandFontSize = 10;
 constexpr double kWatermarkFontSize = 48;
 
-// The watermark's text centred and turned along the page's rising diagonal.
-void paintWatermark(QPainter &painter, const QString &text, QSizeF size)
+void paintCentred(QPainter &painter, const QString &text, QSizeF size, double fontSize, const QColor &color)
 {
     QFont font = painter.font();
-    font.setPointSizeF(kWatermarkFontSize);
+    font.setPointSizeF(fontSize);
     painter.setFont(font);
-    painter.setPen(QColor(160, 160, 160));
-    painter.translate(size.width() / 2, size.height() / 2);
-    painter.rotate(-std::atan2(size.height(), size.width()) * 180 / std::numbers::pi);
-    const QRectF line(-size.width(), -kWatermarkFontSize, 2 * size.width(), 2 * kWatermarkFontSize);
-    painter.drawText(line, Qt::AlignCenter, text);
-}
-
-void paintBand(QPainter &painter, const QString &text, QSizeF size)
-{
-    QFont font = painter.font();
-    font.setPointSizeF(kBandFontSize);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(color);
     painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, text);
 }
 
@@ -40,9 +24,11 @@ void paintBand(QPainter &painter, const QString &text, QSizeF size)
 QByteArray StampDrawing::draw() const
 {
     return drawnPdf(size, [this](QPainter &painter) {
+        // A watermark is large and light across the middle of the page; level, so that text
+        // extraction reads it as one word.
         if (kind == Kind::watermark)
-            paintWatermark(painter, text, size);
+            paintCentred(painter, text, size, kWatermarkFontSize, QColor(160, 160, 160));
         else
-            paintBand(painter, text, size);
+            paintCentred(painter, text, size, kBandFontSize, Qt::black);
     });
 }
