@@ -20,6 +20,9 @@ namespace qbpdf {
 
 namespace {
 
+// Far deeper than forms nest in real files.
+constexpr qsizetype kDeepestNesting = 256;
+
 // A stream's dictionary, or the dictionary itself; none for anything else.
 std::shared_ptr<QBPDFObjectDictionary> dictionaryOf(const QBPDFObjectPtr &value)
 {
@@ -48,6 +51,29 @@ bool allReferences(const QList<QBPDFObjectPtr> &values)
 
 } // namespace
 
+bool PageResources::Path::enter(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    // A direct dictionary read again is a new object; the depth bound ends such a cycle too.
+    const quint32 number = dictionary->objectNumber();
+    if (number != 0 ? numbers.contains(number) : direct.contains(dictionary.get()))
+        return false;
+    if (numbers.size() + direct.size() >= kDeepestNesting)
+        return false;
+    if (number != 0)
+        numbers.insert(number);
+    else
+        direct.insert(dictionary.get());
+    return true;
+}
+
+void PageResources::Path::leave(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    if (const quint32 number = dictionary->objectNumber())
+        numbers.remove(number);
+    else
+        direct.remove(dictionary.get());
+}
+
 std::shared_ptr<QBPDFObjectDictionary> PageResources::pageResources() const
 {
     return m_page.pageDictionary() ? PageContentWriter(m_page).pageResources() : nullptr;
@@ -68,13 +94,12 @@ PageResources::Dictionaries PageResources::xObjectResources(const std::shared_pt
 
 void PageResources::walk(const std::shared_ptr<QBPDFObjectDictionary> &resources, const Block &block, Path &path) const
 {
-    if (!resources || path.contains(resources.get()))
+    if (!resources || !path.enter(resources))
         return;
     block(resources);
-    path.insert(resources.get());
     for (const auto &inner : xObjectResources(resources))
         walk(inner, block, path);
-    path.remove(resources.get());
+    path.leave(resources);
 }
 
 void PageResources::performForResource(const std::shared_ptr<QBPDFObjectDictionary> &resources, const Block &block) const
@@ -113,17 +138,16 @@ void PageResources::performForAllResource(const Block &block) const
 
 void PageResources::collect(const std::shared_ptr<QBPDFObjectDictionary> &resources, Dictionaries &list, Path &path) const
 {
-    if (!resources || path.contains(resources.get()))
+    if (!resources || !path.enter(resources))
         return;
     list.append(resources);
     if (DictionaryLookup::name(resources, u"Type"_s) == u"XObject"_s && DictionaryLookup::name(resources, u"Subtype"_s) == u"Image"_s) {
         if (const QBPDFObjectPtr colorSpace = resources->object(u"ColorSpace"_s))
             list.append(QBPDFMakeDictionary({{u"ColorSpace"_s, colorSpace->resolvedObject()}}));
     }
-    path.insert(resources.get());
     for (const auto &inner : xObjectResources(resources))
         collect(inner, list, path);
-    path.remove(resources.get());
+    path.leave(resources);
 }
 
 PageResources::Dictionaries PageResources::allResource(const std::shared_ptr<QBPDFObjectDictionary> &resources) const

@@ -32,7 +32,15 @@ public:
 
 private:
     // The dictionaries on the path from the walk's start: one met again is a cycle, not entered.
-    using Path = QSet<const QBPDFObjectDictionary *>;
+    // A stored dictionary is known by its number, since reading it again may give another copy.
+    struct Path
+    {
+        QSet<quint32> numbers;
+        QSet<const QBPDFObjectDictionary *> direct;
+
+        bool enter(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+        void leave(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+    };
 
     void walk(const std::shared_ptr<QBPDFObjectDictionary> &resources, const Block &block, Path &path) const;
     void collect(const std::shared_ptr<QBPDFObjectDictionary> &resources, Dictionaries &list, Path &path) const;

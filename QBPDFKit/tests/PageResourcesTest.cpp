@@ -137,7 +137,9 @@ TEST(PageResources, OneBitImagesAreGroup4EncodedInPlaceKeepingWhatTheirSamplesMe
     EXPECT_TRUE(bilevel->object(u"Decode"_s));
     EXPECT_EQ(bilevel->object(u"ColorSpace"_s)->stringValue(), u"DeviceGray"_s);
     EXPECT_EQ(images.at(0)->storedBytes(), ccitt(rows, 9, 2, 1, 2, true));
-    EXPECT_EQ(page->imageXObjects().first(), images.at(0)) << "the same object keeps its number";
+    // The image keeps its number: the document's object under it is the encoded one.
+    EXPECT_EQ(images.at(0)->objectNumber(), 6u);
+    EXPECT_EQ(page->imageXObjects().first()->storedBytes(), images.at(0)->storedBytes());
     for (qsizetype index = 1; index < images.size(); ++index)
         EXPECT_EQ(images.at(index)->storedBytes(), before.at(index)) << streamDictionaryText(images.at(index)).constData();
 
