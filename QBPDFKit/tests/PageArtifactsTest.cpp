@@ -9,6 +9,8 @@
 
 #include "support/PdfBuilder.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,7 +157,7 @@ TEST(PageArtifacts, AFooterAfterAScalingInForceIsDrawnUnscaled)
                             QBPDFArtifactType::pagination(Subtype::footer), 1, u"Footer"_qs, std::nullopt, true));
     const QByteArray content = pageContent(page);
     EXPECT_TRUE(content.contains("0.5 0 0 0.5 0 0 cm")) << content.constData();
-    EXPECT_TRUE(content.contains("/Subtype /Footer")) << content.constData();
+    EXPECT_TRUE(QString::fromLatin1(content).contains(QRegularExpression(u"/Subtype\\s*/Footer"_qs))) << content.constData();
     EXPECT_FALSE(content.contains(" gs")) << content.constData();
     const auto form = xObject(page, u"Footer"_qs);
     ASSERT_TRUE(form);
