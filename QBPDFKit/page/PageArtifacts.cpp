@@ -213,7 +213,15 @@ std::shared_ptr<QBPDFObjectDictionary> PageArtifacts::targetResources(const std:
                 return dictionary;
         }
     }
-    return writer.pageResources();
+    if (const auto resources = writer.pageResources())
+        return resources;
+    // A page that draws without resources gets its own dictionary for the stamp's names.
+    const auto pageDictionary = m_page.pageDictionary();
+    if (!pageDictionary)
+        return nullptr;
+    const auto made = makeAndTrackDictionary({});
+    pageDictionary->setObject(u"Resources"_s, QBPDFMakeReference(made));
+    return made;
 }
 
 std::shared_ptr<QBPDFObjectStream> PageArtifacts::streamForXObject(const std::shared_ptr<QBPDFPage> &imprintPage,
