@@ -239,3 +239,16 @@ TEST(PageArtifacts, RemovingFromResourcesAnotherPageInheritsKeepsTheName)
     EXPECT_EQ(xObjectNames(first), u"Fm0"_qs);
     EXPECT_TRUE(document->pages().at(1)->hasArtifacts(u"Watermark"_qs));
 }
+
+TEST(PageArtifacts, APageWithoutResourcesGetsItsOwnForTheStamp)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 0 1 rg 10 10 20 20 re f");
+    const auto document = open(pdf.build());
+    const auto page = document->pages().first();
+    ASSERT_TRUE(embedWatermark(page, 1));
+    EXPECT_EQ(xObjectNames(page), u"Watermark"_qs);
+}
