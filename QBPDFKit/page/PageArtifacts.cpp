@@ -213,7 +213,15 @@ std::shared_ptr<QBPDFObjectDictionary> PageArtifacts::targetResources(const std:
                 return dictionary;
         }
     }
-    return writer.pageResources();
+    if (const auto resources = writer.pageResources())
+        return resources;
+    // A page that draws without resources gets its own dictionary for the stamp's names.
+    const auto pageDictionary = m_page.pageDictionary();
+    if (!pageDictionary)
+        return nullptr;
+    const auto made = makeAndTrackDictionary({});
+    pageDictionary->setObject(u"Resources"_s, QBPDFMakeReference(made));
+    return made;
 }
 
 std::shared_ptr<QBPDFObjectStream> PageArtifacts::streamForXObject(const std::shared_ptr<QBPDFPage> &imprintPage,
@@ -367,18 +375,15 @@ void PageArtifacts::removeXObjectsReferenced(const QList<std::shared_ptr<qbpdf::
 
 bool PageArtifacts::pageOwnsResources(const std::shared_ptr<QBPDFObjectDictionary> &resources)
 {
-    const auto dictionary = m_page.pageDictionary();
-    const QBPDFObjectPtr own = dictionary ? dictionary->object(u"Resources"_s) : nullptr;
     const auto document = m_page.pageDocument();
-    if (!own || own->asDictionary() != resources || !document)
+    if (!resources || !document)
         return false;
-    if (own->objectType() != QBPDFObjectTypeReference)
-        return true;
-    const quint32 number = own->objectNumber();
+    // Another page draws with these resources when its own or inherited ones are the same
+    // dictionary: the same object, or the same stored number read again.
+    const quint32 number = resources->objectNumber();
     for (const auto &other : PageHost::installed().pagesOf(*document)) {
-        const auto otherDictionary = other->pageDictionary();
-        const QBPDFObjectPtr theirs = otherDictionary && otherDictionary != dictionary ? otherDictionary->object(u"Resources"_s) : nullptr;
-        if (theirs && theirs->objectType() == QBPDFObjectTypeReference && theirs->objectNumber() == number)
+        const auto theirs = other.get() == &m_page ? nullptr : PageContentWriter(*other).pageResources();
+        if (theirs && (theirs == resources || (number != 0 && theirs->objectNumber() == number)))
             return false;
     }
     return true;

@@ -59,7 +59,8 @@ private:
     // Takes the XObject names that the form invocations inside the nodes use out of their
     // resources, where nothing else can use them; with `registerUndo` they come back on undo.
     void removeXObjectsReferenced(const QList<std::shared_ptr<qbpdf::Node>> &nodes, bool registerUndo);
-    // Whether the resources belong to this page alone (its own, and no other page names them).
+    // Whether the resources belong to this page alone: no other page has them, as its own or
+    // inherited along the page tree.
     bool pageOwnsResources(const std::shared_ptr<QBPDFObjectDictionary> &resources);
     // Whether a form invocation outside the nodes uses the name path.
     bool pathUsedOutside(const QStringList &path, const QList<std::shared_ptr<qbpdf::Node>> &nodes);

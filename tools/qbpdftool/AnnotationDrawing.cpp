@@ -1,11 +1,9 @@
 #include "AnnotationDrawing.h"
 
-#include <QBuffer>
-#include <QPageLayout>
-#include <QPageSize>
+#include "PdfDrawing.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 
 namespace {
 
@@ -73,15 +71,5 @@ private:
 
 QByteArray AnnotationDrawing::draw() const
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    const QPageSize size(rect.size(), QPageSize::Point, QString(), QPageSize::ExactMatch);
-    writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    QPainter painter(&writer);
-    Drawer(*this).paint(painter);
-    painter.end();
-    return bytes;
+    return drawnPdf(rect.size(), [this](QPainter &painter) { Drawer(*this).paint(painter); });
 }

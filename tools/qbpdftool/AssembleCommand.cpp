@@ -1,3 +1,4 @@
+#include "PageRange.h"
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
@@ -22,34 +23,6 @@ PageSpec parseSpec(const QString &text)
     static const QRegularExpression range(QStringLiteral("^(.*):([0-9z]+(-[0-9z]+)?(,[0-9z]+(-[0-9z]+)?)*)$"));
     const QRegularExpressionMatch match = range.match(text);
     return match.hasMatch() ? PageSpec{match.captured(1), match.captured(2)} : PageSpec{text, QString()};
-}
-
-quint64 pageNumber(const QString &text, quint64 pageCount)
-{
-    bool ok = false;
-    const quint64 number = text == u"z" ? pageCount : text.toULongLong(&ok);
-    if ((text != u"z" && !ok) || number < 1 || number > pageCount)
-        throw ToolUsageError{QStringLiteral("page %1 is not in a document of %2 pages").arg(text).arg(pageCount)};
-    return number;
-}
-
-// The page numbers (from 1) of RANGE, in order; all pages for an empty range.
-QList<quint64> pageNumbers(const QString &range, quint64 pageCount)
-{
-    QList<quint64> numbers;
-    if (range.isEmpty()) {
-        for (quint64 number = 1; number <= pageCount; ++number)
-            numbers.append(number);
-        return numbers;
-    }
-    for (const QString &part : range.split(u',')) {
-        const QStringList ends = part.split(u'-');
-        const quint64 first = pageNumber(ends.first(), pageCount);
-        const quint64 last = pageNumber(ends.last(), pageCount);
-        for (quint64 number = first; first <= last ? number <= last : number >= last; first <= last ? ++number : --number)
-            numbers.append(number);
-    }
-    return numbers;
 }
 
 // Open documents per file; a page taken again comes from another opening of its file, since
@@ -88,7 +61,7 @@ int runAssemble(const QStringList &arguments)
     QList<std::shared_ptr<QBPDFPage>> pages;
     for (const QString &text : arguments.mid(1)) {
         const PageSpec spec = parseSpec(text);
-        for (const quint64 number : pageNumbers(spec.range, sources.pageCount(spec.path)))
+        for (const quint64 number : ToolArgs::pageNumbers(spec.range, sources.pageCount(spec.path)))
             pages.append(sources.take(spec.path, number));
     }
     const auto assembled = QBPDFDocument::blankDocument();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTransform>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -261,6 +262,26 @@ public:
     bool hasArtifactsWithSubtype(const QString &subtype) { return hasArtifacts(subtype); }
     // Removes every artifact of the subtype, with undo; false when there is none.
     bool removeArtifacts(const QString &subtype, bool updateDocument);
+
+    // --- Resources and image recompression (QBPDFPage_Resources.cpp) ---
+    // Depth first from `resources` through the resources of the Form XObjects it names; a
+    // dictionary already on the current path is not entered again, so self-using forms end.
+    void performForResource(const std::shared_ptr<QBPDFObjectDictionary> &resources,
+                            const std::function<void(const std::shared_ptr<QBPDFObjectDictionary> &)> &block);
+    // The page's resources walked, then those of its annotations' appearance streams.
+    void performForAllResource(const std::function<void(const std::shared_ptr<QBPDFObjectDictionary> &)> &block);
+    QList<std::shared_ptr<QBPDFObjectDictionary>> allResources();
+    QList<std::shared_ptr<QBPDFObjectDictionary>> allResource(const std::shared_ptr<QBPDFObjectDictionary> &resources);
+    // The image XObjects of the page's own XObject resources that state Width and Height.
+    QList<std::shared_ptr<QBPDFObjectStream>> imageXObjects();
+    // Re-encodes a one-bit, one-component image stream in place with CCITT Group 4, keeping
+    // its object number and what its samples mean; anything else is left alone.
+    void compressImageXObject(const std::shared_ptr<QBPDFObjectStream> &stream);
+    void compressImageXObjects();
+    // "ABCDEF+TimesNewRoman-Bold" reads "Times New Roman"; a name without a subset tag stays.
+    static QString fontDisplayName(const QString &name);
+    // The bounds of the blob's content and what follows it; empty when its node is gone.
+    QList<QRectF> allBounds(const std::shared_ptr<QBPDFTextBlob> &blob);
 
     // --- Text model (QBPDFPage_Text.cpp) ---
     // Parses the page and builds its text model: blobs in reading order, the page text and its

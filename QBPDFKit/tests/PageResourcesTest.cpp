@@ -1,0 +1,166 @@
+#include <QBPDFKit/codecs/CCITT.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include "support/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<QBPDFDocument> open(const QByteArray &bytes)
+{
+    QString error;
+    auto document = QBPDFDocument::initWithData(bytes, {}, &error);
+    EXPECT_TRUE(document) << error.toStdString();
+    return document;
+}
+
+QString idOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    const QBPDFObjectPtr id = dictionary->object(u"Id"_s);
+    return id ? id->stringValue() : u"?"_s;
+}
+
+// Zlib data as a FlateDecode stream holds it.
+QByteArray deflated(const QByteArray &plain)
+{
+    return qCompress(plain).mid(4);
+}
+
+QByteArray streamDictionaryText(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    QStringList keys = stream->dictionary()->dictionaryValue().keys();
+    return keys.join(u' ').toUtf8();
+}
+
+} // namespace
+
+TEST(PageResources, WalksGoThroughFormsAndAppearancesAndStopAtCycles)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    // The page inherits its resources from the page-tree node.
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /Resources 10 0 R >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [20 0 R] >>");
+    pdf.setStream(5, "", "/Fa Do /Fb Do");
+    pdf.set(10, "<< /Id /page /XObject << /Fa 11 0 R /Fb 12 0 R /Im 18 0 R >> >>");
+    // Two forms share one resources dictionary, which names a form that draws itself.
+    pdf.setStream(11, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources 13 0 R", "/Fc Do");
+    pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources 13 0 R", "/Fc Do");
+    pdf.set(13, "<< /Id /shared /XObject << /Fc 14 0 R >> >>");
+    pdf.setStream(14, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources 15 0 R", "/Self Do");
+    pdf.set(15, "<< /Id /inner /XObject << /Self 14 0 R >> >>");
+    pdf.setStream(18, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  "\x80");
+    pdf.set(20, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AP << /N 21 0 R >> >>");
+    pdf.setStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Id /appearance >>", "");
+    const auto document = open(pdf.build());
+    const auto page = document->pages().first();
+
+    QStringList walked;
+    for (const auto &resources : page->allResources())
+        walked.append(idOf(resources));
+    EXPECT_EQ(walked.join(u' '), u"page shared inner shared inner appearance"_s);
+
+    QStringList listed;
+    for (const auto &resources : page->allResource(page->allResources().first()))
+        listed.append(idOf(resources));
+    EXPECT_EQ(listed.join(u' '), u"page shared inner shared inner"_s);
+}
+
+TEST(PageResources, AnnotationsGivenDirectlyAreNotWalked)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Id /page >> /Contents 5 0 R "
+               "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AP << /N 6 0 R >> >>] >>");
+    pdf.setStream(5, "", "");
+    pdf.setStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Id /appearance >>", "");
+    const auto document = open(pdf.build());
+    const auto resources = document->pages().first()->allResources();
+    ASSERT_EQ(resources.size(), 1);
+    EXPECT_EQ(idOf(resources.first()), u"page"_s);
+}
+
+TEST(PageResources, OneBitImagesAreGroup4EncodedInPlaceKeepingWhatTheirSamplesMean)
+{
+    // Nine pixels wide: two bytes a row. Rows for the PNG predictor start with their filter byte.
+    const QByteArray rows("\xA5\x80\x5A\x00", 4);
+    const QByteArray predicted = QByteArray("\0", 1) + rows.left(2) + QByteArray("\0", 1) + rows.mid(2);
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /XObject << "
+               "/Im1 6 0 R /Im2 7 0 R /Im3 8 0 R /Im4 9 0 R /Im5 10 0 R /Im6 11 0 R /Fm 12 0 R >> >> >>");
+    pdf.setStream(5, "", "");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 9 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                     "/Decode [1 0] /Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns 9 /BitsPerComponent 1 >>",
+                  deflated(predicted));
+    pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  "\x10\x20");
+    pdf.setStream(8, "/Type /XObject /Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                     "/Filter /JBIG2Decode", "junk");
+    pdf.setStream(9, "/Type /XObject /Subtype /Image /Width 8 /ColorSpace /DeviceGray /BitsPerComponent 1", "\xFF");
+    // Truncated: four rows announced, one given.
+    pdf.setStream(10, "/Type /XObject /Subtype /Image /Width 16 /Height 4 /ImageMask true /BitsPerComponent 1",
+                  "\xF0\x0F");
+    // Three components of one bit each are not a bi-level picture.
+    pdf.setStream(11, "/Type /XObject /Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 1",
+                  "\x12\x34\x56");
+    pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "");
+    const auto document = open(pdf.build());
+    const auto page = document->pages().first();
+
+    const auto images = page->imageXObjects();
+    QList<quint32> numbers;
+    for (const auto &image : images)
+        numbers.append(image->objectNumber());
+    EXPECT_EQ(numbers, (QList<quint32>{6, 7, 8, 10, 11}));
+    QList<QByteArray> before;
+    for (const auto &image : images)
+        before.append(image->storedBytes());
+
+    page->compressImageXObjects();
+    const auto bilevel = images.at(0)->dictionary();
+    EXPECT_EQ(bilevel->object(u"Filter"_s)->stringValue(), u"CCITTFaxDecode"_s);
+    const auto parameters = bilevel->dictionaryFor(u"DecodeParms"_s);
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ(parameters->dictionaryValue().keys(), (QStringList{u"Columns"_s, u"K"_s}));
+    EXPECT_EQ(parameters->object(u"Columns"_s)->longLongValue(), 9);
+    EXPECT_EQ(parameters->object(u"K"_s)->longLongValue(), -1);
+    EXPECT_TRUE(bilevel->object(u"Decode"_s));
+    EXPECT_EQ(bilevel->object(u"ColorSpace"_s)->stringValue(), u"DeviceGray"_s);
+    EXPECT_EQ(images.at(0)->storedBytes(), ccitt(rows, 9, 2, 1, 2, true));
+    // The image keeps its number: the document's object under it is the encoded one.
+    EXPECT_EQ(images.at(0)->objectNumber(), 6u);
+    EXPECT_EQ(page->imageXObjects().first()->storedBytes(), images.at(0)->storedBytes());
+    for (qsizetype index = 1; index < images.size(); ++index)
+        EXPECT_EQ(images.at(index)->storedBytes(), before.at(index)) << streamDictionaryText(images.at(index)).constData();
+
+    const QByteArray encoded = images.at(0)->storedBytes();
+    page->compressImageXObjects();
+    EXPECT_EQ(images.at(0)->storedBytes(), encoded);
+}
+
+TEST(PageResources, FontDisplayNamesDropTheSubsetTagAndStyle)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"ABCDEF+TimesNewRoman-Bold"_s, u"Times New Roman"_s},
+        {u"ABCDEF+Arial,Bold"_s, u"Arial, Bold"_s},
+        {u"XYZABC+ArialMT"_s, u"Arial M T"_s},
+        {u"Helvetica-Bold"_s, u"Helvetica-Bold"_s},
+        {u"+Arial"_s, u"+Arial"_s},
+        {u"ABCDEF+Times-Roman"_s, u"Times"_s},
+        {u"ABCDEF+-"_s, u"-"_s},
+        {u"AB+CD+EF"_s, u"C D"_s},
+        {QString(), QString()},
+    };
+    for (const auto &[name, display] : cases)
+        EXPECT_EQ(QBPDFPage::fontDisplayName(name), display) << name.toStdString();
+}
