@@ -1,11 +1,14 @@
 #include "page/PageAnnotations.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -43,6 +46,12 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
         return QBPDFAnnotationMarkup::annotationWithDictionary(dictionary, subtype, page);
     if (subtype == "Square"_L1 || subtype == "Circle"_L1)
         return QBPDFAnnotationShape::annotationWithDictionary(dictionary, subtype, page);
+    if (subtype == "Stamp"_L1)
+        return QBPDFAnnotationStamp::annotationWithDictionary(dictionary, page);
+    if (subtype == "Text"_L1)
+        return QBPDFAnnotationText::annotationWithDictionary(dictionary, page);
+    if (subtype == "Caret"_L1)
+        return QBPDFAnnotationCaret::annotationWithDictionary(dictionary, page);
     if (subtype == "Ink"_L1)
         return QBPDFAnnotationInk::annotationWithDictionary(dictionary, page);
     if (subtype == "Line"_L1)
