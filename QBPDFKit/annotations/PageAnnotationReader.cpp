@@ -1,6 +1,7 @@
 #include "page/PageAnnotations.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
@@ -50,6 +51,8 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
         return QBPDFAnnotationStamp::annotationWithDictionary(dictionary, page);
     if (subtype == "Text"_L1)
         return QBPDFAnnotationText::annotationWithDictionary(dictionary, page);
+    if (subtype == "FileAttachment"_L1)
+        return QBPDFAnnotationFileAttachment::annotationWithDictionary(dictionary, page);
     if (subtype == "Caret"_L1)
         return QBPDFAnnotationCaret::annotationWithDictionary(dictionary, page);
     if (subtype == "Ink"_L1)

@@ -2,6 +2,9 @@
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
@@ -48,6 +51,22 @@ std::shared_ptr<QBPDFFile> QBPDFFile::fileWithDictionary(const std::shared_ptr<Q
         file->m_name = name;
     }
     return file;
+}
+
+std::shared_ptr<QBPDFFile> QBPDFFile::fileWithData(const QByteArray &data, const QString &name,
+                                                   const std::shared_ptr<QBPDFDocument> &document)
+{
+    const auto stream = QBPDFMakeStreamByDeflating(data);
+    stream->setObject(QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("EmbeddedFile")));
+    stream->setObject(QStringLiteral("Params"),
+                      QBPDFMakeDictionary({{QStringLiteral("Size"), QBPDFMakeInteger(data.size())}}));
+    const QBPDFDictionaryMap entries{
+        {QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("Filespec"))},
+        {QStringLiteral("F"), QBPDFMakeString(name)},
+        {QStringLiteral("UF"), QBPDFMakeString(name)},
+        {QStringLiteral("EF"), QBPDFMakeDictionary({{QStringLiteral("F"), QBPDFMakeReference(stream)}})},
+    };
+    return fileWithDictionary(QBPDFMakeDictionary(entries), name, document);
 }
 
 QString QBPDFFile::fileSpec() const

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QBPDFAnnotation;
+
 // One embedded file of a document: its file specification dictionary and the key it has in
 // the document's /EmbeddedFiles name tree. A key "<ID>name" places the file in the portfolio
 // folder with that ID. Reading the file decodes its stream on the calling thread.
@@ -17,6 +19,15 @@ public:
     // The file of specification `dictionary`, listed under `name` in the name tree.
     static std::shared_ptr<QBPDFFile> fileWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
                                                          const QString &name, const std::shared_ptr<QBPDFDocument> &document);
+
+    // A new file specification embedding `data` under the file name `name` (direct objects,
+    // numbered when the annotation or tree holding them is stored).
+    static std::shared_ptr<QBPDFFile> fileWithData(const QByteArray &data, const QString &name,
+                                                   const std::shared_ptr<QBPDFDocument> &document);
+
+    // The file-attachment annotation carrying the file, when it is one's ("FS").
+    std::shared_ptr<QBPDFAnnotation> annotation() const { return m_annotation.lock(); }
+    void setAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation) { m_annotation = annotation; }
 
     // The name without a folder prefix.
     QString name() const { return m_name; }
@@ -45,6 +56,7 @@ private:
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     std::weak_ptr<QBPDFDocument> m_document;
+    std::weak_ptr<QBPDFAnnotation> m_annotation;
     QString m_name;
     std::optional<quint64> m_parentFolderId;
 };
