@@ -8,6 +8,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationSound.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
@@ -53,6 +54,8 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
         return QBPDFAnnotationText::annotationWithDictionary(dictionary, page);
     if (subtype == "FileAttachment"_L1)
         return QBPDFAnnotationFileAttachment::annotationWithDictionary(dictionary, page);
+    if (subtype == "Sound"_L1)
+        return QBPDFAnnotationSound::annotationWithDictionary(dictionary, page);
     if (subtype == "Caret"_L1)
         return QBPDFAnnotationCaret::annotationWithDictionary(dictionary, page);
     if (subtype == "Ink"_L1)

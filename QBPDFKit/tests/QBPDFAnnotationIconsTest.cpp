@@ -1,6 +1,8 @@
 #include <QBPDFKit/annotations/AnnotationPlacement.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationSound.h>
+#include <QBPDFKit/annotations/QBPDFSound.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -105,4 +107,28 @@ TEST(QBPDFAnnotationText, ANoteReadWithoutAppearanceHoldsOneInItsColour)
     EXPECT_TRUE(decoded(note->appearance()->streamFor(u"N"_s)).contains("0.000000 1.000000 0.000000 rg"));
     note->setFillColor(QBPDFColor::redColor());
     EXPECT_EQ(written(note->annotDict()->object(u"C"_s)), u"[ 1 0 0 ]"_s);
+}
+
+TEST(QBPDFAnnotationSound, IconsFollowTheNameAndRecolourInPlace)
+{
+    const auto document = annotatedDocument("[20 0 R 22 0 R 23 0 R]",
+                                            {{20, "<< /Type /Annot /Subtype /Sound /Rect [0 0 30 30] /Sound 21 0 R >>"},
+                                             {21, "<< /Type /Sound /R 8000 /B 16 /E /Signed /Length 0 >>\nstream\n\nendstream"},
+                                             {22, "<< /Type /Annot /Subtype /Sound /Rect [0 0 24 24] /Name /Ear /C [1 0 0] >>"},
+                                             {23, "<< /Type /Annot /Subtype /Sound /Rect [0 0 24 24] /Name /Mic /C [1 0 0] >>"}});
+    const auto annotations = document->pages().first()->annotationImprints();
+    ASSERT_EQ(annotations.size(), 3);
+    const auto speaker = std::dynamic_pointer_cast<QBPDFAnnotationSound>(annotations[0]);
+    ASSERT_TRUE(speaker);
+    EXPECT_EQ(written(speaker->annotDict()->object(u"Name"_s)), u"/Speaker"_s);
+    EXPECT_EQ(speaker->size(), QSizeF(24, 24));
+    EXPECT_TRUE(decoded(speaker->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s)).contains("q 1 0 0 1 12.5 15 cm"));
+    ASSERT_TRUE(speaker->sound());
+    EXPECT_EQ(speaker->sound()->bitsPerSample(), 16);
+    EXPECT_TRUE(decoded(annotations[1]->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s)).contains("q 1 0 0 1 16.8721 9.3652 cm"));
+    EXPECT_TRUE(decoded(annotations[2]->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s)).contains("q 1 0 0 1 18 12 cm"));
+    const auto icon = speaker->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);
+    speaker->setColor(QBPDFColor::redColor());
+    EXPECT_EQ(speaker->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s), icon);
+    EXPECT_TRUE(decoded(icon).startsWith("1.000000 1.000000 1.000000 RG 1.000000 0.000000 0.000000 rg"));
 }
