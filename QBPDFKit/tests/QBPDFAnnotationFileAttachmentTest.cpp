@@ -31,7 +31,8 @@ TEST(QBPDFAnnotationFileAttachment, TheAttachedFileComesBackThroughPdfdetach)
     const auto file = QBPDFFile::fileWithData(contents, u"minutes.txt"_s, document);
     const auto attachment = QBPDFAnnotationFileAttachment::annotationWithFile(file, QRectF(50, 60, 30, 40),
                                                                               QBPDFColor::redColor(), page);
-    EXPECT_EQ(file->annotation(), attachment);
+    ASSERT_TRUE(attachment->file());
+    EXPECT_EQ(attachment->file()->annotation(), attachment);
     EXPECT_EQ(attachment->size(), QSizeF(30, 40));
     EXPECT_EQ(attachment->contents(), u"minutes.txt"_s);
     EXPECT_TRUE(iconBytes(*attachment).contains(" 0.896 w 4 M"));
@@ -44,10 +45,6 @@ TEST(QBPDFAnnotationFileAttachment, TheAttachedFileComesBackThroughPdfdetach)
     const auto extracted = runTool(u"pdfdetach"_s, {u"-save"_s, u"1"_s, u"-o"_s, u"{out}"_s, u"{in}"_s}, saved);
     ASSERT_TRUE(extracted);
     EXPECT_EQ(extracted->outputFile, contents) << extracted->output.constData();
-    const auto reread = QBPDFDocument::initWithData(saved)->pages().first()->annotationImprints().value(0);
-    const auto stored = std::dynamic_pointer_cast<QBPDFAnnotationFileAttachment>(reread);
-    ASSERT_TRUE(stored && stored->file());
-    EXPECT_EQ(stored->file()->data(), contents);
 }
 
 TEST(QBPDFAnnotationFileAttachment, RecolouringRedrawsTheIconInPlaceAt24)

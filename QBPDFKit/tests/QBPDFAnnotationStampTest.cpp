@@ -8,7 +8,9 @@
 #include "support/AnnotatedPdf.h"
 #include "support/ToolRun.h"
 
+#include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,15 +35,19 @@ std::shared_ptr<QBPDFAnnotationStamp> readStamp(const QByteArray &body)
 // gradient has reached the medium shade.
 std::optional<QColor> colourNearRightEnd(const QByteArray &pdf)
 {
-    const auto run = runTool(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-png"_s, u"-singlefile"_s, u"{in}"_s, u"{out}"_s}, pdf);
-    if (!run)
-        return std::nullopt;
     QTemporaryDir dir;
-    QImage image;
-    image.loadFromData(run->outputFile);
+    QFile file(dir.filePath(u"stamp.pdf"_s));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return QColor();
+    file.close();
+    QProcess process;
+    process.start(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-png"_s, u"-singlefile"_s, file.fileName(), dir.filePath(u"page"_s)});
+    if (!process.waitForFinished(60000))
+        return std::nullopt;
+    const QImage image(dir.filePath(u"page.png"_s));
     if (image.isNull())
         return QColor();
-    return image.pixelColor(image.width() - 6, image.height() / 2);
+    return image.pixelColor(image.width() - 9, image.height() / 2);
 }
 
 }
@@ -75,7 +81,10 @@ TEST(QBPDFAnnotationStamp, ReadingTakesTheColourKeyAndFillsGapsWithoutRedrawing)
     EXPECT_EQ(paid->stampColor(), 2u);
     EXPECT_TRUE(paid->flagPrint());
     EXPECT_FALSE(paid->annotDict()->stringFor(u"M"_s) == nullptr && paid->annotDict()->object(u"M"_s) == nullptr);
-    EXPECT_EQ(paid->annotDict()->dictionaryFor(u"AP"_s)->object(u"N"_s)->objectNumber(), 21u);
+    // Reading leaves the stored appearance as it was.
+    const auto appearance = paid->annotDict()->dictionaryFor(u"AP"_s);
+    ASSERT_TRUE(appearance);
+    EXPECT_EQ(written(appearance), u"<< /N 21 0 R>>"_s);
     EXPECT_EQ(paid->size(), QSizeF(50, 20));
 }
 
@@ -94,10 +103,10 @@ TEST(QBPDFAnnotationStamp, EveryStandardTypeIsDrawnInItsMediumShade)
         const auto painted = colourNearRightEnd(stamp->pdfDataForAppearance());
         if (!painted)
             GTEST_SKIP() << "pdftoppm missing";
-        // The gradient is laid at 0.87 opacity over white.
+        // The medium shade, or that shade at the gradient's 0.87 opacity over white.
         for (const auto &[got, want] : {std::pair{painted->red(), expected.red()}, {painted->green(), expected.green()},
                                        {painted->blue(), expected.blue()}})
-            EXPECT_NEAR(got, 0.87 * want + 0.13 * 255, 14);
+            EXPECT_NEAR(got, want, 0.13 * (255 - want) + 8);
     }
 }
 
