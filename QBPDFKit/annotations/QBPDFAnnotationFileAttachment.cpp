@@ -92,8 +92,9 @@ void QBPDFAnnotationFileAttachment::setAnnotDict(const std::shared_ptr<QBPDFObje
     m_file = specification ? QBPDFFile::fileWithDictionary(specification, contents(), pdfDocument()) : nullptr;
     if (m_file)
         m_file->setAnnotation(shared_from_this());
+    // Reading writes the missing colour only: the file's rectangle and icon stay as they are.
     if (!QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s)))
-        setColor(defaultColor());
+        QBPDFAnnotation::setColor(defaultColor());
     qbpdf::fillMissingTexts(*this);
     if (!own->object(u"Name"_s))
         own->setObject(u"Name"_s, QBPDFMakeName(u"PushPin"_s));

@@ -80,8 +80,9 @@ void QBPDFAnnotationSound::setAnnotDict(const std::shared_ptr<QBPDFObjectDiction
     QBPDFAnnotation::setAnnotDict(dictionary);
     const auto own = annotDict();
     QBPDFAnnotation::setContents(contents());
+    // Reading writes the missing colour only: the file's rectangle and icon stay as they are.
     if (!QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s)))
-        setColor(defaultColor());
+        QBPDFAnnotation::setColor(defaultColor());
     qbpdf::fillMissingTexts(*this);
     if (!own->object(u"Name"_s))
         own->setObject(u"Name"_s, QBPDFMakeName(u"Speaker"_s));

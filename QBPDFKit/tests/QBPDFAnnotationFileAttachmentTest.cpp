@@ -53,14 +53,15 @@ TEST(QBPDFAnnotationFileAttachment, RecolouringRedrawsTheIconInPlaceAt24)
     const auto attachment = std::dynamic_pointer_cast<QBPDFAnnotationFileAttachment>(
         document->pages().first()->annotationImprints().value(0));
     ASSERT_TRUE(attachment);
-    // No "C": blue is written, and the icon is 24 × 24.
+    // No "C": blue is written, the rectangle stays.
     EXPECT_EQ(written(attachment->annotDict()->object(u"C"_s)), u"[ 0 0 1 ]"_s);
-    EXPECT_EQ(attachment->size(), QSizeF(24, 24));
+    EXPECT_EQ(attachment->size(), QSizeF(30, 40));
     EXPECT_TRUE(iconBytes(*attachment).contains(" 3 w q 1 0 0 1 9 16.5 cm"));
     const auto icon = attachment->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);
     attachment->setColor(QBPDFColor::greenColor());
     EXPECT_EQ(attachment->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s), icon);
     EXPECT_TRUE(iconBytes(*attachment).startsWith("1.000000 1.000000 1.000000 RG 0.000000 1.000000 0.000000 rg"));
+    EXPECT_EQ(attachment->size(), QSizeF(24, 24));
     const auto pushPin = annotatedDocument("[20 0 R]", {{20, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 9 9] /C [1 0 0] >>"}});
     const auto pin = pushPin->pages().first()->annotationImprints().value(0);
     EXPECT_EQ(written(pin->annotDict()->object(u"Name"_s)), u"/PushPin"_s);

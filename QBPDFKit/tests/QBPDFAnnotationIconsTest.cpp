@@ -121,7 +121,7 @@ TEST(QBPDFAnnotationSound, IconsFollowTheNameAndRecolourInPlace)
     const auto speaker = std::dynamic_pointer_cast<QBPDFAnnotationSound>(annotations[0]);
     ASSERT_TRUE(speaker);
     EXPECT_EQ(written(speaker->annotDict()->object(u"Name"_s)), u"/Speaker"_s);
-    EXPECT_EQ(speaker->size(), QSizeF(24, 24));
+    EXPECT_EQ(speaker->size(), QSizeF(30, 30));
     EXPECT_TRUE(decoded(speaker->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s)).contains("q 1 0 0 1 12.5 15 cm"));
     ASSERT_TRUE(speaker->sound());
     EXPECT_EQ(speaker->sound()->bitsPerSample(), 16);
@@ -131,4 +131,5 @@ TEST(QBPDFAnnotationSound, IconsFollowTheNameAndRecolourInPlace)
     speaker->setColor(QBPDFColor::redColor());
     EXPECT_EQ(speaker->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s), icon);
     EXPECT_TRUE(decoded(icon).startsWith("1.000000 1.000000 1.000000 RG 1.000000 0.000000 0.000000 rg"));
+    EXPECT_EQ(speaker->size(), QSizeF(24, 24));
 }
