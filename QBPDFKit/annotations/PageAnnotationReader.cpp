@@ -1,11 +1,16 @@
 #include "page/PageAnnotations.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationSound.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -44,6 +49,16 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
         return QBPDFAnnotationMarkup::annotationWithDictionary(dictionary, subtype, page);
     if (subtype == "Square"_L1 || subtype == "Circle"_L1)
         return QBPDFAnnotationShape::annotationWithDictionary(dictionary, subtype, page);
+    if (subtype == "Stamp"_L1)
+        return QBPDFAnnotationStamp::annotationWithDictionary(dictionary, page);
+    if (subtype == "Text"_L1)
+        return QBPDFAnnotationText::annotationWithDictionary(dictionary, page);
+    if (subtype == "FileAttachment"_L1)
+        return QBPDFAnnotationFileAttachment::annotationWithDictionary(dictionary, page);
+    if (subtype == "Sound"_L1)
+        return QBPDFAnnotationSound::annotationWithDictionary(dictionary, page);
+    if (subtype == "Caret"_L1)
+        return QBPDFAnnotationCaret::annotationWithDictionary(dictionary, page);
     if (subtype == "Ink"_L1)
         return QBPDFAnnotationInk::annotationWithDictionary(dictionary, page);
     if (subtype == "Line"_L1)

@@ -168,6 +168,22 @@ std::optional<QString> QBPDFFile::mimeTypeForExtension(const QString &extension)
     return std::nullopt;
 }
 
+std::shared_ptr<QBPDFFile> QBPDFFile::fileWithData(const QByteArray &data, const QString &name,
+                                                   const std::shared_ptr<QBPDFDocument> &document)
+{
+    const auto stream = QBPDFMakeStreamByDeflating(data);
+    stream->setObject(QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("EmbeddedFile")));
+    stream->setObject(QStringLiteral("Params"),
+                      QBPDFMakeDictionary({{QStringLiteral("Size"), QBPDFMakeInteger(data.size())}}));
+    const QBPDFDictionaryMap entries{
+        {QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("Filespec"))},
+        {QStringLiteral("F"), QBPDFMakeString(name)},
+        {QStringLiteral("UF"), QBPDFMakeString(name)},
+        {QStringLiteral("EF"), QBPDFMakeDictionary({{QStringLiteral("F"), QBPDFMakeReference(stream)}})},
+    };
+    return fileWithDictionary(QBPDFMakeDictionary(entries), name, document);
+}
+
 QString QBPDFFile::fileSpec() const
 {
     return m_parentFolderId ? QStringLiteral("<%1>%2").arg(*m_parentFolderId).arg(m_name) : m_name;

@@ -154,3 +154,50 @@ TEST(QbpdftoolAnnotate, AHighlightMultipliesSoTheTextStaysDark)
     EXPECT_EQ(darkAfter, glyphs);
     EXPECT_GT(yellowAfter, 1000);
 }
+
+TEST(QbpdftoolAnnotate, StampNoteAndCaretAreDrawnInTheAskedColourAtTheirRectangle)
+{
+    const QString input = corpusFile(u"pdfjs__test_pdfs_annotation-square-circle.pdf"_s);
+    if (!QFile::exists(input) || !run(u"qpdf"_s, {u"--version"_s}) || !run(u"pdftoppm"_s, {u"-v"_s}))
+        GTEST_SKIP() << "corpus file, qpdf or pdftoppm missing";
+    QTemporaryDir dir;
+    const QImage before = rendered(input, dir.filePath(u"before"_s));
+    ASSERT_FALSE(before.isNull());
+    const double pageHeight = 841.92;
+    // The stamp takes its drawn size from its rectangle's corner; dark blue is a stamp ink.
+    const struct {
+        QString kind, subtype, color;
+        QRectF area;
+    } cases[] = {{u"caret"_s, u"Caret"_s, u"0,0,1"_s, QRectF(300, 300, 100, 50)},
+                 {u"note"_s, u"Text"_s, u"0,0,1"_s, QRectF(300, 330, 20, 20)},
+                 {u"stamp"_s, u"Stamp"_s, u"0.141,0.169,0.376"_s, QRectF(300, 300, 250, 80)}};
+    for (const auto &example : cases) {
+        SCOPED_TRACE(example.kind.toStdString());
+        const QString output = dir.filePath(example.kind + u".pdf"_s);
+        const auto annotate = run(QStringLiteral(QBPDFTOOL_PATH),
+                                  {u"annotate"_s, input, output, u"--page"_s, u"1"_s, u"--kind"_s, example.kind, u"--rect"_s,
+                                   u"300"_s, u"300"_s, u"400"_s, u"350"_s, u"--color"_s, example.color, u"--text"_s, u"Seen"_s});
+        ASSERT_TRUE(annotate);
+        ASSERT_EQ(annotate->first, 0) << annotate->second.constData();
+        const auto check = run(u"qpdf"_s, {u"--check"_s, output});
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->first, 0) << check->second.constData();
+        EXPECT_FALSE(check->second.contains("WARNING")) << check->second.constData();
+        const auto annots = run(QStringLiteral(QBPDFTOOL_PATH), {u"annots"_s, output});
+        ASSERT_TRUE(annots);
+        EXPECT_TRUE(annots->second.contains(u"1 5 %1 "_s.arg(example.subtype).toUtf8())) << annots->second.constData();
+        EXPECT_TRUE(lastAnnotationHasAppearanceStream(output));
+        const QImage after = rendered(output, dir.filePath(example.kind));
+        ASSERT_FALSE(after.isNull());
+        const Difference difference = compare(before, after, example.area, pageHeight);
+        EXPECT_GT(difference.inside, 20);
+        EXPECT_EQ(difference.outside, 0);
+        int bluish = 0;
+        const QRect area(int(example.area.x()), int(pageHeight - example.area.bottom()), int(example.area.width()),
+                         int(example.area.height()));
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                bluish += qBlue(after.pixel(x, y)) - std::max(qRed(after.pixel(x, y)), qGreen(after.pixel(x, y))) > 40;
+        EXPECT_GT(bluish, 20);
+    }
+}

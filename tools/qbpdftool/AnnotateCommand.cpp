@@ -1,4 +1,5 @@
 #include "AnnotationDrawing.h"
+#include "IconAnnotations.h"
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
@@ -89,6 +90,8 @@ std::shared_ptr<QBPDFAnnotation> makeAnnotation(const AnnotationDrawing &drawing
     const QBPDFColor color = QBPDFColor::fromQColor(drawing.color);
     const QString &kind = drawing.kind;
     std::shared_ptr<QBPDFAnnotation> annotation;
+    if (auto icon = makeIconAnnotation(drawing, page))
+        return icon;
     if (kMarkupSubtypes.contains(kind)) {
         auto markup = QBPDFAnnotationMarkup::annotationWithContents(drawing.text, drawing.rect, kMarkupSubtypes[kind], kTitle,
                                                                     page, color);

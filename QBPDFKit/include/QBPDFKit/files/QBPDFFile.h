@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+class QBPDFAnnotation;
+
 // One embedded file of a document: its file specification dictionary and the key it has in
 // the document's /EmbeddedFiles name tree. A key "<ID>name" places the file in the portfolio
 // folder with that ID. Reading the file decodes its stream on the calling thread.
@@ -40,6 +42,15 @@ public:
     static std::shared_ptr<QBPDFFile> fileWithURL(const QUrl &url, const std::shared_ptr<QBPDFFolder> &folder = nullptr);
     // The MIME type of a file name extension; none when it has none.
     static std::optional<QString> mimeTypeForExtension(const QString &extension);
+
+    // A new file specification embedding `data` under the file name `name` (direct objects,
+    // numbered when the annotation or tree holding them is stored).
+    static std::shared_ptr<QBPDFFile> fileWithData(const QByteArray &data, const QString &name,
+                                                   const std::shared_ptr<QBPDFDocument> &document);
+
+    // The file-attachment annotation carrying the file, when it is one's ("FS").
+    std::shared_ptr<QBPDFAnnotation> annotation() const { return m_annotation.lock(); }
+    void setAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation) { m_annotation = annotation; }
 
     // The name-tree key: "<ID>name" in a folder, the bare name otherwise.
     QString fileSpec() const;
@@ -75,4 +86,5 @@ private:
     std::weak_ptr<QBPDFDocument> m_document;
     std::mutex m_previewMutex;
     QString m_previewFolder;
+    std::weak_ptr<QBPDFAnnotation> m_annotation;
 };

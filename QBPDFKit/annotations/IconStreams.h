@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <QByteArray>
+#include <QRectF>
+#include <QString>
+
+namespace qbpdf {
+
+// The icon template with each "%@" replaced in turn by one of `parts`, as bytes (UTF-8).
+QByteArray filledIconTemplate(const QString &templateText, const QStringList &parts);
+// A new direct, uncompressed form XObject of `content`: "BBox" (the box), "Length",
+// "Subtype" /Form, "Type" /XObject.
+std::shared_ptr<QBPDFObjectStream> iconFormStream(const QByteArray &content, const QRectF &box);
+// Gives the existing form `stream` the bytes and entries of a new icon, keeping the object
+// (and so its number): a recoloured icon replaces its bytes in place. Nothing for no stream.
+void replaceIconStream(const QBPDFObjectPtr &stream, const QByteArray &content, const QRectF &box);
+
+}

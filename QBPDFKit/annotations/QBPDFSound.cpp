@@ -1,0 +1,205 @@
+#include <QBPDFKit/annotations/QBPDFSound.h>
+
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/support/QBPDFLog.h>
+
+#include <QFile>
+#include <sndfile.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Larger audio files are refused rather than read into memory whole.
+constexpr sf_count_t kMaxSamples = sf_count_t(1) << 28;
+
+const char *encodingName(QBPDFSoundEncoding encoding)
+{
+    switch (encoding) {
+    case QBPDFSoundEncoding::Signed:
+        return "Signed";
+    case QBPDFSoundEncoding::MuLaw:
+        return "muLaw";
+    case QBPDFSoundEncoding::ALaw:
+        return "ALaw";
+    case QBPDFSoundEncoding::Raw:
+        break;
+    }
+    return "Raw";
+}
+
+// G.711 expansions to 16-bit linear samples.
+qint16 linearFromMuLaw(quint8 byte)
+{
+    const int u = ~byte & 0xFF;
+    const int magnitude = ((((u & 0x0F) << 3) + 0x84) << ((u & 0x70) >> 4)) - 0x84;
+    return qint16((u & 0x80) ? -magnitude : magnitude);
+}
+
+qint16 linearFromALaw(quint8 byte)
+{
+    const int a = byte ^ 0x55;
+    const int segment = (a & 0x70) >> 4;
+    int magnitude = (a & 0x0F) << 4;
+    if (segment == 0)
+        magnitude += 8;
+    else
+        magnitude = (magnitude + 0x108) << (segment - 1);
+    return qint16((a & 0x80) ? magnitude : -magnitude);
+}
+
+struct SoundFile
+{
+    SNDFILE *handle = nullptr;
+    ~SoundFile()
+    {
+        if (handle)
+            sf_close(handle);
+    }
+};
+
+int majorFormatFor(const QString &path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(u".au"_s))
+        return SF_FORMAT_AU;
+    if (lower.endsWith(u".aif"_s) || lower.endsWith(u".aiff"_s))
+        return SF_FORMAT_AIFF;
+    return SF_FORMAT_WAV;
+}
+
+}
+
+QBPDFSoundEncoding QBPDFSoundEncodingFormatFromName(const QBPDFObjectPtr &name)
+{
+    const QBPDFObjectPtr resolved = name ? name->resolvedObject() : nullptr;
+    if (!resolved || resolved->objectType() != QBPDFObjectTypeName)
+        return QBPDFSoundEncoding::Raw;
+    const QString text = resolved->stringValue();
+    for (const auto encoding : {QBPDFSoundEncoding::Raw, QBPDFSoundEncoding::Signed, QBPDFSoundEncoding::MuLaw,
+                                QBPDFSoundEncoding::ALaw})
+        if (text == QLatin1StringView(encodingName(encoding)))
+            return encoding;
+    QBPDFLog(u"WARNING: Unrecognzied Sound encoding format name: %1"_s.arg(text));
+    return QBPDFSoundEncoding::Raw;
+}
+
+std::shared_ptr<QBPDFSound> QBPDFSound::soundWithXObject(const QBPDFObjectPtr &stream)
+{
+    const auto resolved = stream ? stream->asStream() : nullptr;
+    // A real rate is as good as an integer one: files in the wild write "8000.0".
+    const auto rate = resolved ? resolved->numberFor(u"R"_s) : std::nullopt;
+    if (!rate || *rate <= 0) {
+        QBPDFLog(u"ERROR: Sound object must include sample rate parameter (R)"_s);
+        return nullptr;
+    }
+    std::shared_ptr<QBPDFSound> sound(new QBPDFSound);
+    sound->m_xObject = resolved;
+    sound->m_sampleRate = qint64(*rate);
+    const qint64 bits = resolved->integerFor(u"B"_s).value_or(8);
+    const qint64 channels = resolved->integerFor(u"C"_s).value_or(1);
+    sound->m_bitsPerSample = bits > 0 && bits <= 32 ? bits : 8;
+    sound->m_numberOfChannels = channels > 0 ? channels : 1;
+    sound->m_encoding = QBPDFSoundEncodingFormatFromName(resolved->object(u"E"_s));
+    return sound;
+}
+
+std::shared_ptr<QBPDFSound> QBPDFSound::soundWithData(const QByteArray &samples, qint64 sampleRate, qint64 channels,
+                                                      qint64 bitsPerSample, QBPDFSoundEncoding encoding)
+{
+    const auto stream = QBPDFMakeStreamByDeflating(samples);
+    stream->setObject(u"Type"_s, QBPDFMakeName(u"Sound"_s));
+    stream->setObject(u"B"_s, QBPDFMakeInteger(bitsPerSample));
+    stream->setObject(u"C"_s, QBPDFMakeInteger(channels));
+    stream->setObject(u"R"_s, QBPDFMakeInteger(sampleRate));
+    stream->setObject(u"E"_s, QBPDFMakeName(QString::fromLatin1(encodingName(encoding))));
+    return soundWithXObject(stream);
+}
+
+std::shared_ptr<QBPDFSound> QBPDFSound::soundFromFile(const QString &path)
+{
+    SF_INFO info{};
+    SoundFile file{sf_open(QFile::encodeName(path).constData(), SFM_READ, &info)};
+    const sf_count_t count = info.frames * info.channels;
+    if (!file.handle || info.channels <= 0 || info.samplerate <= 0 || count <= 0 || count > kMaxSamples) {
+        QBPDFLog(u"Couldn't open audio file from %1"_s.arg(path));
+        return nullptr;
+    }
+    std::vector<short> samples(static_cast<size_t>(count));
+    const sf_count_t frames = sf_readf_short(file.handle, samples.data(), info.frames);
+    samples.resize(size_t(frames * info.channels));
+    const int subformat = info.format & SF_FORMAT_SUBMASK;
+    QByteArray bytes;
+    if (subformat == SF_FORMAT_PCM_U8 || subformat == SF_FORMAT_PCM_S8) {
+        // Eight-bit audio keeps its samples; "Raw" is PDF's unsigned form.
+        const bool isUnsigned = subformat == SF_FORMAT_PCM_U8;
+        for (const short sample : samples)
+            bytes.append(char((sample >> 8) + (isUnsigned ? 128 : 0)));
+        return soundWithData(bytes, info.samplerate, info.channels, 8,
+                             isUnsigned ? QBPDFSoundEncoding::Raw : QBPDFSoundEncoding::Signed);
+    }
+    // Everything else, μ-law and A-law decoded, becomes big-endian 16-bit samples.
+    bytes.reserve(qsizetype(samples.size() * 2));
+    for (const short sample : samples) {
+        bytes.append(char((sample >> 8) & 0xFF));
+        bytes.append(char(sample & 0xFF));
+    }
+    return soundWithData(bytes, info.samplerate, info.channels, 16, QBPDFSoundEncoding::Signed);
+}
+
+QByteArray QBPDFSound::audioData() const
+{
+    return m_xObject ? m_xObject->decodedData()->data() : QByteArray();
+}
+
+QList<qint16> QBPDFSound::linearSamples() const
+{
+    const QByteArray data = audioData();
+    const auto bytes = reinterpret_cast<const quint8 *>(data.constData());
+    QList<qint16> samples;
+    if (m_encoding == QBPDFSoundEncoding::MuLaw || m_encoding == QBPDFSoundEncoding::ALaw) {
+        for (qsizetype i = 0; i < data.size(); ++i)
+            samples.append(m_encoding == QBPDFSoundEncoding::MuLaw ? linearFromMuLaw(bytes[i]) : linearFromALaw(bytes[i]));
+        return samples;
+    }
+    const bool isUnsigned = m_encoding == QBPDFSoundEncoding::Raw;
+    if (m_bitsPerSample <= 8) {
+        for (qsizetype i = 0; i < data.size(); ++i)
+            samples.append(qint16(((isUnsigned ? int(bytes[i]) - 128 : int(qint8(bytes[i]))) * 256)));
+        return samples;
+    }
+    const qsizetype width = (m_bitsPerSample + 7) / 8;
+    for (qsizetype i = 0; i + width <= data.size(); i += width) {
+        const int top = (bytes[i] << 8) | bytes[i + 1];
+        samples.append(qint16(isUnsigned ? top - 32768 : qint16(quint16(top))));
+    }
+    return samples;
+}
+
+bool QBPDFSound::writeAudioFile(const QString &path) const
+{
+    const int major = majorFormatFor(path);
+    const bool eightBit = m_bitsPerSample == 8 && m_encoding != QBPDFSoundEncoding::MuLaw
+                          && m_encoding != QBPDFSoundEncoding::ALaw;
+    // WAV's 8-bit samples are unsigned, the other kinds' signed.
+    const int subformat = !eightBit ? SF_FORMAT_PCM_16 : major == SF_FORMAT_WAV ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
+    SF_INFO info{};
+    info.samplerate = int(m_sampleRate);
+    info.channels = int(m_numberOfChannels);
+    info.format = major | subformat;
+    const QList<qint16> samples = linearSamples();
+    bool written = sf_format_check(&info);
+    if (written) {
+        SoundFile file{sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info)};
+        const sf_count_t frames = samples.size() / m_numberOfChannels;
+        written = file.handle && sf_writef_short(file.handle, samples.constData(), frames) == frames;
+    }
+    if (!written)
+        QBPDFLog(u"Couldn't write audio file to %1"_s.arg(path));
+    return written;
+}
