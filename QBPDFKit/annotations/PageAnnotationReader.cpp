@@ -1,5 +1,6 @@
 #include "page/PageAnnotations.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationCallout.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
@@ -9,6 +10,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QHash>
@@ -43,6 +45,12 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
         return QBPDFAnnotationMarkup::annotationWithDictionary(dictionary, subtype, page);
     if (subtype == "Square"_L1 || subtype == "Circle"_L1)
         return QBPDFAnnotationShape::annotationWithDictionary(dictionary, subtype, page);
+    if (subtype == "FreeText"_L1) {
+        const auto intent = dictionary->nameFor(u"IT"_s);
+        if (intent && intent->stringValue() == "FreeTextCallout"_L1)
+            return QBPDFAnnotationCallout::annotationWithDictionary(dictionary, page);
+        return QBPDFAnnotationFreeText::annotationWithDictionary(dictionary, page);
+    }
     if (subtype == "Ink"_L1)
         return QBPDFAnnotationInk::annotationWithDictionary(dictionary, page);
     if (subtype == "Line"_L1)
