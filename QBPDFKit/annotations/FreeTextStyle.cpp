@@ -3,7 +3,6 @@
 #include "content/QBPDFContentTokenizer.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
-#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QList>
@@ -100,8 +99,9 @@ FreeTextStyle FreeTextStyle::fromDefaultAppearance(const QString &text)
                                    [](QByteArrayView operand) { return operand.startsWith('/'); });
     if (name == font->operands.crend())
         return style;
-    const QByteArray nameBytes = name->toByteArray();
-    style.fontName = QBPDFFont::regularName(QBPDFObjectName::stringForNameAtOffset(nameBytes, 0));
+    // Names escape their special bytes as #XX.
+    const QByteArray nameBytes = QByteArray::fromPercentEncoding(name->sliced(1).toByteArray(), '#');
+    style.fontName = QBPDFFont::regularName(QString::fromUtf8(nameBytes));
     if (name != font->operands.crbegin())
         style.fontSize = numberOf(*std::prev(name));
     return style;

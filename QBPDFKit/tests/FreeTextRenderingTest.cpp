@@ -18,15 +18,16 @@ namespace {
 constexpr int kWidth = 200;
 constexpr int kHeight = 60;
 
-// The PDF's page 1 at one pixel per point, cut to the rectangle (pixels from the top left).
+// The PDF's page 1 at one pixel per point, cut to the rectangle (pixels from the top left);
+// pdftoppm writes the PNG to standard output.
 QImage rendered(const QByteArray &pdf, const QRect &area)
 {
     const auto run = runTool(u"pdftoppm"_s,
                              {u"-r"_s, u"72"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-x"_s, QString::number(area.x()), u"-y"_s,
                               QString::number(area.y()), u"-W"_s, QString::number(area.width()), u"-H"_s,
-                              QString::number(area.height()), u"-png"_s, u"-singlefile"_s, u"{in}"_s, u"{out}"_s},
+                              QString::number(area.height()), u"-png"_s, u"-singlefile"_s, u"{in}"_s},
                              pdf);
-    return run && run->exitCode == 0 ? QImage::fromData(run->outputFile).convertToFormat(QImage::Format_RGB32) : QImage();
+    return run && run->exitCode == 0 ? QImage::fromData(run->output).convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 int differingPixels(const QImage &a, const QImage &b)

@@ -101,8 +101,8 @@ TEST(QBPDFAnnotationFreeText, ReadingDropsBlackFillAndOrphanedRichText)
     EXPECT_FALSE(box->fillColor());
     EXPECT_EQ(entry(box, u"C"_s), u"(none)"_s);
     EXPECT_EQ(entry(box, u"RC"_s), u"(none)"_s);
-    // The rich text's colour was read before it went.
-    EXPECT_TRUE(sameColor(box->textColor(), 0, 1, 0));
+    // The rich text went before its colour could be read.
+    EXPECT_EQ(box->textColor(), QBPDFColor::blackColor());
     EXPECT_TRUE(sameColor(box->borderColor(), 1, 0, 0));
     EXPECT_EQ(box->fontName(), u"Helvetica"_s);
     EXPECT_EQ(box->fontSize(), 0);
