@@ -71,6 +71,25 @@ void writeBorderStyle(QBPDFAnnotation &annotation, const BorderStyle &stroke)
     });
 }
 
+BorderStyle borderStyleOf(const QBPDFAnnotation &annotation)
+{
+    return QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(annotation.annotDict()->object(u"BS"_s));
+}
+
+void writeBorderWidth(QBPDFAnnotation &annotation, double width)
+{
+    BorderStyle changed = borderStyleOf(annotation);
+    changed.width = width;
+    writeBorderStyle(annotation, changed);
+}
+
+void writeBorderDash(QBPDFAnnotation &annotation, const QList<double> &numbers)
+{
+    BorderStyle changed = borderStyleOf(annotation);
+    changed.dash = BorderStyle::dashFromNumbers(numbers, BorderStyle::kMaxDashCount);
+    writeBorderStyle(annotation, changed);
+}
+
 void copyTexts(const QBPDFAnnotation &source, QBPDFAnnotation &copy)
 {
     copy.setContents(source.contents());

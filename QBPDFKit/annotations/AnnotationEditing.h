@@ -27,6 +27,12 @@ void giveCopyItsOwnAppearance(QBPDFAnnotation &copy, bool sourceCanRedraw);
 // "BS" := the border-style dictionary of the stroke's width and dash (styled by the dash), and
 // the appearance reset as the annotation's kind resets it.
 void writeBorderStyle(QBPDFAnnotation &annotation, const BorderStyle &stroke);
+// The stroke of the annotation's "BS" as read by the border-style reader.
+BorderStyle borderStyleOf(const QBPDFAnnotation &annotation);
+// "BS" rewritten with another width, or with the numbers as its dash (the first 64 kept),
+// the rest of the stroke kept; the appearance reset as by writeBorderStyle.
+void writeBorderWidth(QBPDFAnnotation &annotation, double width);
+void writeBorderDash(QBPDFAnnotation &annotation, const QList<double> &numbers);
 // The contents, date and, when there are any, the name and title of `source` set on `copy`.
 void copyTexts(const QBPDFAnnotation &source, QBPDFAnnotation &copy);
 

@@ -23,10 +23,7 @@ std::shared_ptr<QBPDFObjectDictionary> appearanceFromDrawing(const QBPDFAnnotati
     const auto lift = DrawingLift::liftFirstPage(drawing, box.topLeft());
     if (!lift)
         return nullptr;
-    QBPDFDictionaryMap resources = lift->resources;
-    resources.insert(u"ProcSet"_s, QBPDFMakeArray({QBPDFMakeName(u"PDF"_s), QBPDFMakeName(u"Text"_s)}));
-    const auto form = makeFormXObject(lift->content, box, QTransform::fromTranslate(-box.x(), -box.y()), resources);
-    return QBPDFMakeDictionary({{u"N"_s, QBPDFMakeReference(form)}});
+    return QBPDFMakeDictionary({{u"N"_s, QBPDFMakeReference(makePlacedFormXObject(*lift, box))}});
 }
 
 void addAnnotationToPage(const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<QBPDFPage> &page)

@@ -162,6 +162,13 @@ std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, co
     return form;
 }
 
+std::shared_ptr<QBPDFObjectStream> makePlacedFormXObject(const DrawingLift &lift, const QRectF &box)
+{
+    QBPDFDictionaryMap resources = lift.resources;
+    resources.insert(u"ProcSet"_s, QBPDFMakeArray({QBPDFMakeName(u"PDF"_s), QBPDFMakeName(u"Text"_s)}));
+    return makeFormXObject(lift.content, box, QTransform::fromTranslate(-box.x(), -box.y()), resources);
+}
+
 QByteArray DrawingLift::firstFontName(const std::shared_ptr<QBPDFDocument> &drawing)
 {
     const auto page = firstPageDictionary(drawing);

@@ -37,5 +37,8 @@ struct DrawingLift
 std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, const QRectF &box, const QTransform &matrix,
                                                    const QBPDFDictionaryMap &resources,
                                                    const QBPDFDictionaryMap &entries = {});
+// The form XObject of a lift placed at `box` (its "Matrix" takes the box back to the origin),
+// with the lifted resources and the procedure sets of drawn text.
+std::shared_ptr<QBPDFObjectStream> makePlacedFormXObject(const DrawingLift &lift, const QRectF &box);
 
 }

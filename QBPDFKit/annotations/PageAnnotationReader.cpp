@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationCallout.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
@@ -15,6 +16,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QHash>
@@ -59,6 +61,12 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
         return QBPDFAnnotationSound::annotationWithDictionary(dictionary, page);
     if (subtype == "Caret"_L1)
         return QBPDFAnnotationCaret::annotationWithDictionary(dictionary, page);
+    if (subtype == "FreeText"_L1) {
+        const auto intent = dictionary->nameFor(u"IT"_s);
+        if (intent && intent->stringValue() == "FreeTextCallout"_L1)
+            return QBPDFAnnotationCallout::annotationWithDictionary(dictionary, page);
+        return QBPDFAnnotationFreeText::annotationWithDictionary(dictionary, page);
+    }
     if (subtype == "Ink"_L1)
         return QBPDFAnnotationInk::annotationWithDictionary(dictionary, page);
     if (subtype == "Line"_L1)

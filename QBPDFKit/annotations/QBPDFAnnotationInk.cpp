@@ -3,7 +3,6 @@
 #include "annotations/AnnotationEditing.h"
 #include "annotations/PointArrays.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -68,33 +67,24 @@ void QBPDFAnnotationInk::setFillColor(const QBPDFColor &color)
     annotDict()->setObject(u"IC"_s, QBPDFObjectArrayFromColor(color));
 }
 
-qbpdf::BorderStyle QBPDFAnnotationInk::stroke() const
-{
-    return QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(annotDict()->object(u"BS"_s));
-}
-
 double QBPDFAnnotationInk::strokeWidth() const
 {
-    return stroke().width;
+    return qbpdf::borderStyleOf(*this).width;
 }
 
 QList<double> QBPDFAnnotationInk::strokePattern() const
 {
-    return stroke().dash;
+    return qbpdf::borderStyleOf(*this).dash;
 }
 
 void QBPDFAnnotationInk::setStrokeWidth(double width)
 {
-    qbpdf::BorderStyle changed = stroke();
-    changed.width = width;
-    qbpdf::writeBorderStyle(*this, changed);
+    qbpdf::writeBorderWidth(*this, width);
 }
 
 void QBPDFAnnotationInk::setStrokePattern(const QList<double> &numbers)
 {
-    qbpdf::BorderStyle changed = stroke();
-    changed.dash = qbpdf::BorderStyle::dashFromNumbers(numbers, qbpdf::BorderStyle::kMaxDashCount);
-    qbpdf::writeBorderStyle(*this, changed);
+    qbpdf::writeBorderDash(*this, numbers);
 }
 
 QList<QBPDFAnnotationInk::Stroke> QBPDFAnnotationInk::inkList()

@@ -94,9 +94,11 @@ TEST(QbpdftoolAnnotate, EveryKindIsDrawnInItsRectangleAndNowhereElse)
     const QRectF rect(300, 300, 100, 50);
     const double pageHeight = 841.92;
     const QStringList kinds = {u"highlight"_s, u"underline"_s, u"strikeout"_s, u"squiggly"_s, u"square"_s,
-                               u"circle"_s,    u"line"_s,      u"ink"_s,       u"polygon"_s,  u"polyline"_s};
+                               u"circle"_s,    u"line"_s,      u"ink"_s,       u"polygon"_s,  u"polyline"_s,
+                               u"freetext"_s,  u"callout"_s};
     const QStringList subtypes = {u"Highlight"_s, u"Underline"_s, u"StrikeOut"_s, u"Squiggly"_s, u"Square"_s,
-                                  u"Circle"_s,    u"Line"_s,      u"Ink"_s,       u"Polygon"_s,  u"PolyLine"_s};
+                                  u"Circle"_s,    u"Line"_s,      u"Ink"_s,       u"Polygon"_s,  u"PolyLine"_s,
+                                  u"FreeText"_s,  u"FreeText"_s};
     for (qsizetype i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE(kinds[i].toStdString());
         const QString output = dir.filePath(kinds[i] + u".pdf"_s);

@@ -4,6 +4,7 @@
 #include "ToolDocument.h"
 
 #include <QBPDFKit/annotations/AnnotationPlacement.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationCallout.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
@@ -79,9 +80,27 @@ QList<QPointF> takePoints(QStringList &arguments, const QString &kind, const QRe
     const QPointF highLeft(inner.x(), inner.y() + inner.height()), highRight(lowRight.x(), highLeft.y());
     if (kind == u"line")
         return {lowLeft, highRight};
+    if (kind == u"callout")
+        return {lowLeft, QPointF(inner.x() + inner.width() / 5, inner.center().y())};
     if (kind == u"ink")
         return {lowLeft, QPointF(inner.center().x(), highLeft.y()), lowRight};
     return {lowLeft, lowRight, highRight, highLeft};
+}
+
+// A callout's text box fills the upper right of its rectangle; its leader line runs from the
+// given start and knee to the point where it meets the box.
+QRectF calloutTextRect(const QRectF &rect)
+{
+    return QRectF(rect.x() + rect.width() * 0.4, rect.y() + rect.height() * 0.3, rect.width() * 0.6, rect.height() * 0.7);
+}
+
+std::shared_ptr<QBPDFAnnotationFreeText> makeTextBox(const AnnotationDrawing &drawing, const std::shared_ptr<QBPDFPage> &page)
+{
+    if (drawing.kind == u"freetext")
+        return QBPDFAnnotationFreeText::annotationWithContents(drawing.text, drawing.rect, kTitle, page, std::nullopt);
+    auto callout = QBPDFAnnotationCallout::annotationWithContents(drawing.text, drawing.rect, kTitle, page, std::nullopt);
+    callout->setBounds(drawing.rect, drawing.textRect, drawing.points.value(1), drawing.points.value(0));
+    return callout;
 }
 
 std::shared_ptr<QBPDFAnnotation> makeAnnotation(const AnnotationDrawing &drawing, const std::shared_ptr<QBPDFPage> &page,
@@ -98,6 +117,14 @@ std::shared_ptr<QBPDFAnnotation> makeAnnotation(const AnnotationDrawing &drawing
         markup->setDocument(drawn);
         markup->update();
         return markup;
+    }
+    if (kind == u"freetext" || kind == u"callout") {
+        auto box = makeTextBox(drawing, page);
+        box->setBorderColor(color);
+        box->setTextColor(color);
+        box->setDocument(drawn);
+        box->updateText(drawing.text, AnnotationDrawing::kFontName, AnnotationDrawing::kFontSize);
+        return box;
     }
     if (kind == u"square" || kind == u"circle") {
         annotation = QBPDFAnnotationShape::annotationWithContents(drawing.text, drawing.rect, kTitle, page, color,
@@ -136,6 +163,11 @@ int runAnnotate(const QStringList &given)
     drawing.color = takeColor(arguments);
     drawing.text = ToolArgs::takeOption(arguments, u"--text"_s);
     drawing.points = takePoints(arguments, drawing.kind, drawing.rect);
+    drawing.textRect = drawing.kind == u"callout" ? calloutTextRect(drawing.rect) : drawing.rect;
+    if (drawing.kind == u"callout") {
+        const QPointF knee = drawing.points.value(1, drawing.points.value(0));
+        drawing.points = {drawing.points.value(0), knee, QBPDFAnnotationCallout::endPointFromTextRect(drawing.textRect, knee)};
+    }
     ToolArgs::expectPositional(arguments, 2);
     if (drawing.rect.width() < 1 || drawing.rect.height() < 1)
         throw ToolUsageError{u"--rect must be at least 1 point wide and high"_s};

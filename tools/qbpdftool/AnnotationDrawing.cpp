@@ -2,6 +2,10 @@
 
 #include "PdfDrawing.h"
 
+#include <QBuffer>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,9 +56,24 @@ public:
             painter.drawPolyline(localPolygon());
         else if (kind == u"polygon")
             painter.drawPolygon(localPolygon());
+        else if (kind == u"freetext" || kind == u"callout")
+            paintTextBox(painter);
     }
 
 private:
+    void paintTextBox(QPainter &painter) const
+    {
+        const QRectF &box = m_drawing.textRect;
+        const QRectF area(local(QPointF(box.x(), box.y() + box.height())), box.size());
+        painter.drawRect(area.adjusted(kPenWidth / 2, kPenWidth / 2, -kPenWidth / 2, -kPenWidth / 2));
+        if (m_drawing.kind == u"callout")
+            painter.drawPolyline(localPolygon());
+        QFont font(AnnotationDrawing::kFontName);
+        font.setPixelSize(int(AnnotationDrawing::kFontSize));
+        painter.setFont(font);
+        painter.drawText(area.adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_drawing.text);
+    }
+
     static QPolygonF squiggle(const QRectF &area)
     {
         QPolygonF wave;

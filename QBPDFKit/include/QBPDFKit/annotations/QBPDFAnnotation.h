@@ -116,7 +116,7 @@ public:
     QString title() const;
     void setTitle(const QString &title);
     virtual QString contents() const;
-    void setContents(const QString &contents);
+    virtual void setContents(const QString &contents);
 
     // Colours. color: "C" at the opacity "CA" (black when "C" is unreadable); defaultColor
     // without support. setColor writes "C" and, for an alpha strictly between 0 and 1, "CA";

@@ -56,7 +56,5 @@ protected:
     std::shared_ptr<QBPDFAnnotation> newInstance() const override;
 
 private:
-    qbpdf::BorderStyle stroke() const;
-
     std::optional<QList<Stroke>> m_inkList;
 };
