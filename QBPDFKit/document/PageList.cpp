@@ -1,5 +1,7 @@
 #include "document/PageList.h"
 
+#include <QSet>
+
 #include <QBPDFKit/page/QBPDFPage.h>
 
 namespace qbpdf {
@@ -11,6 +13,20 @@ std::optional<qsizetype> PageList::indexOf(const Pages &pages, const QBPDFPage &
             return index;
     }
     return std::nullopt;
+}
+
+PageList::Pages PageList::pagesNotIn(const Pages &pages, const Pages &other)
+{
+    // The same page object is the common case; equal dictionaries are searched for the rest.
+    QSet<const QBPDFPage *> same;
+    for (const auto &page : other)
+        same.insert(page.get());
+    Pages missing;
+    for (const auto &page : pages) {
+        if (page && !same.contains(page.get()) && !indexOf(other, *page))
+            missing.append(page);
+    }
+    return missing;
 }
 
 std::optional<PageList::Pages> PageList::withInsertedPage(const Pages &pages, const std::shared_ptr<QBPDFPage> &page, quint64 index)

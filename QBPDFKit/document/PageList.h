@@ -24,6 +24,8 @@ public:
 
     // The index of the first page equal to `page` (equal page dictionaries); none when absent.
     static std::optional<qsizetype> indexOf(const Pages &pages, const QBPDFPage &page);
+    // The pages of `pages` that `other` does not hold (page equality), in order.
+    static Pages pagesNotIn(const Pages &pages, const Pages &other);
     // The list with `page` inserted at `index` (the count appends); none when the index is past
     // the count or the very page already sits there.
     static std::optional<Pages> withInsertedPage(const Pages &pages, const std::shared_ptr<QBPDFPage> &page, quint64 index);

@@ -1,5 +1,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include "document/DocumentOutline.h"
 #include "document/PageList.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -33,7 +34,13 @@ bool QBPDFDocument::removePageAtIndex(quint64 index)
 void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &pages)
 {
     const QList<std::shared_ptr<QBPDFPage>> previous = m_pages;
+    const auto added = qbpdf::PageList::pagesNotIn(pages, previous);
+    const auto removed = qbpdf::PageList::pagesNotIn(previous, pages);
     setPages(pages);
+    const auto root = outlineRoot();
+    qbpdf::reconnectSavedOutlineItems(root, added);
+    removeTOCEntriesForPages(removed, root);
+    addTOCEntriesForPages(added);
     // Undoing replaces the list again, which registers the redo in turn.
     m_pageList->registerUndo([document = weak_from_this(), previous] {
         if (const auto strong = document.lock())

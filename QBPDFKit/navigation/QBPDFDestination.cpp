@@ -1,6 +1,5 @@
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 
-#include "navigation/NamedDestinationLookup.h"
 #include "navigation/PageLookup.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -124,12 +123,9 @@ QBPDFObjectPtr QBPDFDestination::explicitDestination(const QBPDFObjectPtr &value
     QBPDFObjectPtr destination = value ? value->resolvedObject() : nullptr;
     if (destination && (destination->objectType() == QBPDFObjectTypeString
                         || destination->objectType() == QBPDFObjectTypeName)) {
+        // The document's table: its name tree wins over the catalog's "Dests".
         const auto doc = document();
-        const QString name = destination->objectType() == QBPDFObjectTypeName
-                                 ? std::static_pointer_cast<QBPDFObjectName>(destination)->decodedStringValue()
-                                 : destination->stringValue();
-        destination = doc ? qbpdf::namedDestination(*doc, name) : nullptr;
-        destination = destination ? destination->resolvedObject() : nullptr;
+        return doc ? doc->resolveDestination(destination) : nullptr;
     }
     if (const auto dictionary = destination ? destination->asDictionary() : nullptr)
         destination = dictionary->object(u"D"_s);

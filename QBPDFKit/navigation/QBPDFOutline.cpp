@@ -2,6 +2,7 @@
 
 #include "support/NestingGuard.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/NotificationCenter.h>
@@ -261,6 +262,18 @@ bool QBPDFOutline::canDemote(const std::shared_ptr<QBPDFOutline> &root) const
     if (!parent || index <= 0)
         return false;
     return parent != root || !parent->children()[index - 1]->isBookmark();
+}
+
+bool QBPDFOutline::canPromote() const
+{
+    const auto doc = document();
+    return doc && canPromote(doc->outlineRoot());
+}
+
+bool QBPDFOutline::canDemote() const
+{
+    const auto doc = document();
+    return doc && canDemote(doc->outlineRoot());
 }
 
 bool QBPDFOutline::promote(const std::shared_ptr<QBPDFOutline> &root)

@@ -23,6 +23,7 @@ class QBPDFCollection;
 class QBPDFFile;
 class QBPDFFolder;
 class QBPDFFont;
+class QBPDFOutline;
 class QBPDFPage;
 class QBPDFStandardSecurityHandler;
 
@@ -357,7 +358,8 @@ public:
     bool insertPage(const std::shared_ptr<QBPDFPage> &page, quint64 index);
     // False (nothing changes) for an index at or past the end.
     bool removePageAtIndex(quint64 index);
-    // Replaces the whole list (reordering, deleting several pages, pasting, undoing).
+    // Replaces the whole list (reordering, deleting several pages, pasting, undoing). Outline
+    // items that lead to pages leaving the list are parked on those pages and come back with them.
     void setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &pages);
     // The first page of the list that `reference` points to, or none.
     std::shared_ptr<QBPDFPage> pageForReference(const QBPDFObjectPtr &reference) const;
@@ -470,6 +472,29 @@ public:
     void updateDocDataWithResetPageContent(bool resetPageContent);
     // Rebuilds the bytes without encryption unless that was done already.
     void decryptDocDataIfNeeded();
+    // --- Outline and user bookmarks (QBPDFDocument_Outline.cpp) ---
+    // Read on open, after the pages, and again on unlocking. Main thread.
+    // Replaces the outline root by one read from the catalog's /Outlines (empty without it);
+    // the bookmarks item ("My Bookmarks") is put first, its bookmarks sorted by location.
+    void processOutline();
+    // Adds the items from `first` along /Next to `parent`; a second "My Bookmarks" at the top
+    // level adds its children to the first. Stops on loops and at an unreasonable depth.
+    void processOutlineLevel(const QBPDFObjectPtr &first, const std::shared_ptr<QBPDFOutline> &parent,
+                             bool isBookmark, qint64 level);
+    // The invisible root whose children are the top-level items; never none.
+    std::shared_ptr<QBPDFOutline> outlineRoot() const;
+    void setOutlineRoot(const std::shared_ptr<QBPDFOutline> &root) { m_outlineRoot = root; }
+    std::shared_ptr<QBPDFOutline> bookmarksOutlineRoot() const { return m_bookmarksOutlineRoot; }
+    void setBookmarksOutlineRoot(const std::shared_ptr<QBPDFOutline> &item) { m_bookmarksOutlineRoot = item; }
+    // The children of the bookmarks item; none without one.
+    std::optional<QList<std::shared_ptr<QBPDFOutline>>> bookmarks() const;
+    // A new bookmarks item, first among the top-level items and the bookmarks item from now on.
+    std::shared_ptr<QBPDFOutline> createBookmarksTopLevel();
+    // Puts the outline items parked on `pages` back (see setPagesFromArray).
+    void addTOCEntriesForPages(const QList<std::shared_ptr<QBPDFPage>> &pages);
+    // Takes the items below `startingAt` that lead to one of `pages` out and parks them there.
+    void removeTOCEntriesForPages(const QList<std::shared_ptr<QBPDFPage>> &pages, const std::shared_ptr<QBPDFOutline> &startingAt);
+
     // Rewrites the root Pages node from the page list (Count and Kids).
     void updatePagesObject();
     bool skipRefreshingDocData() const { return m_skipRefreshingDocData; }
@@ -537,6 +562,10 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;
+
+    // Outline.
+    mutable std::shared_ptr<QBPDFOutline> m_outlineRoot;
+    std::shared_ptr<QBPDFOutline> m_bookmarksOutlineRoot;
 
     // Saving.
     bool m_skipRefreshingDocData = false;

@@ -113,6 +113,9 @@ public:
     // Editing rules of the bookmarks pane, against the document's outline root (`root`).
     bool canPromote(const std::shared_ptr<QBPDFOutline> &root) const;
     bool canDemote(const std::shared_ptr<QBPDFOutline> &root) const;
+    // The same rules against the outline root of the item's document; false without one.
+    bool canPromote() const;
+    bool canDemote() const;
     bool canAddChild() const { return !m_isBookmark; }
     bool canAddAuntEntry() const { return !m_isBookmark; }
     // Moves the item up one level, behind its parent; false when it cannot be promoted.

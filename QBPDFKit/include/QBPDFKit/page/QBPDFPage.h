@@ -9,6 +9,7 @@
 #include <QBPDFKit/text/QBPDFDetectedLink.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -22,6 +23,8 @@
 #include <optional>
 
 class QBPDFAnnotation;
+class QBPDFDocument;
+class QBPDFOutline;
 class QBPDFImprint;
 class Interactable;
 class QBPDFBaseline;
@@ -317,6 +320,34 @@ public:
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
 
+    // --- Outline items of the page (QBPDFPage_Outlines.cpp) ---
+    // Items that pointed to the page when it left the list, to point at it again later.
+    QList<std::shared_ptr<QBPDFOutline>> savedPointingOutlines() const { return m_savedPointingOutlines; }
+    // Copies of the items below `outline` that point to this page.
+    void saveOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline);
+    // Those items themselves.
+    void collectOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline);
+    // Points every saved item (and every item below it) at this page, of `document`.
+    void reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document);
+    void clearSavedPointingOutlines() { m_savedPointingOutlines.clear(); }
+    // Outline items taken out of the outline while the page is out of the document.
+    QList<std::shared_ptr<QBPDFOutline>> deletedTOCEntries() const { return m_pageDeletedTOCEntries; }
+    void addDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.append(entry); }
+    void removeDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.removeAll(entry); }
+
+    // --- OCR text and images (QBPDFPage_OCRText.cpp) ---
+    // Whether the text has a run drawn with fill alpha 0, or a non-empty run drawn invisibly
+    // (render mode 3), as recognised text is; prepares the text for search first.
+    bool containsOCRText();
+    // The page's images, collected by preparing the text for search.
+    QList<std::shared_ptr<QBPDFImage>> images();
+    // Five characters: a capital letter, then capitals or digits. Not checked against the
+    // page's resources.
+    static QString randomFontName();
+    // A bitmap over the decoded samples of an image XObject (8 bits per component; gray or
+    // RGB), its ICC profile attached; none for empty data.
+    static std::optional<QImage> bitmapFromImage(const std::shared_ptr<QBPDFObjectStream> &image);
+
     // Progress flags set by the annotation, content and text stages.
     bool processedAnnotations() const { return m_processedAnnotations; }
     void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
@@ -445,6 +476,8 @@ private:
     mutable std::mutex m_imprintsLock;
     bool m_processedAnnotations = false;
     QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
+    QList<std::shared_ptr<QBPDFOutline>> m_savedPointingOutlines;
+    QList<std::shared_ptr<QBPDFOutline>> m_pageDeletedTOCEntries;
     bool m_jsOpenPageActionWasPerformed = false;
     std::shared_ptr<UndoManager> m_undoManager;
 };

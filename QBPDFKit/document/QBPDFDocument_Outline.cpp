@@ -1,0 +1,44 @@
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include "document/DocumentOutline.h"
+
+void QBPDFDocument::processOutline()
+{
+    qbpdf::readDocumentOutline(shared_from_this());
+}
+
+void QBPDFDocument::processOutlineLevel(const QBPDFObjectPtr &first, const std::shared_ptr<QBPDFOutline> &parent,
+                                        bool isBookmark, qint64 level)
+{
+    qbpdf::readOutlineLevel(shared_from_this(), first, parent, isBookmark, level);
+}
+
+std::shared_ptr<QBPDFOutline> QBPDFDocument::outlineRoot() const
+{
+    // A document that was never read (or made empty) still shows an empty outline.
+    if (!m_outlineRoot)
+        m_outlineRoot = qbpdf::makeOutlineRoot();
+    return m_outlineRoot;
+}
+
+std::optional<QList<std::shared_ptr<QBPDFOutline>>> QBPDFDocument::bookmarks() const
+{
+    return qbpdf::bookmarksUnder(m_bookmarksOutlineRoot);
+}
+
+std::shared_ptr<QBPDFOutline> QBPDFDocument::createBookmarksTopLevel()
+{
+    m_bookmarksOutlineRoot = qbpdf::addBookmarksItem(outlineRoot());
+    return m_bookmarksOutlineRoot;
+}
+
+void QBPDFDocument::addTOCEntriesForPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    qbpdf::restoreOutlineEntriesOfPages(shared_from_this(), pages);
+}
+
+void QBPDFDocument::removeTOCEntriesForPages(const QList<std::shared_ptr<QBPDFPage>> &pages,
+                                             const std::shared_ptr<QBPDFOutline> &startingAt)
+{
+    qbpdf::parkOutlineEntriesOfPages(pages, startingAt);
+}

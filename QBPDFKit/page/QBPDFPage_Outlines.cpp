@@ -1,0 +1,18 @@
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include "page/PageOutlines.h"
+
+void QBPDFPage::saveOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
+{
+    m_savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), true);
+}
+
+void QBPDFPage::collectOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
+{
+    m_savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), false);
+}
+
+void QBPDFPage::reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document)
+{
+    qbpdf::pointOutlineItemsAtPage(m_savedPointingOutlines, shared_from_this(), document);
+}
