@@ -1,0 +1,278 @@
+#include "page/ReplacementText.h"
+
+#include "images/SubtreeCopy.h"
+#include "page/PageContentWriter.h"
+#include "page/PageHost.h"
+#include "platform/PlatformPDFContext.h"
+
+#include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/content/QBPDFStreamList.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "graphics/NodeRef.h"
+
+#include <QSet>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+using Blobs = QList<std::shared_ptr<QBPDFTextBlob>>;
+
+QRectF unionOfRects(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, QBPDFRange range)
+{
+    QRectF area;
+    for (const auto &baseline : baselines)
+        area = area.united(baseline->rectForRangeInPageString(range));
+    return area;
+}
+
+QBPDFPlatformFont platformFontFor(const QBPDFPage &page, const QBPDFGraphicsState &state, double size)
+{
+    const auto font = page.fontWithName(state.Tfont());
+    const auto matched = font ? font->CTFont() : std::nullopt;
+    return (matched ? *matched : QBPDFDefaultFont()).fontWithSize(size);
+}
+
+// The matrix as six numbers followed by the operator; none when a number is not finite.
+std::optional<QByteArray> matrixOperation(const QTransform &matrix, QByteArrayView op)
+{
+    const double values[] = {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()};
+    QByteArray bytes;
+    for (const double value : values) {
+        if (!std::isfinite(value))
+            return std::nullopt;
+        bytes += trimmedFloatBytes(value) + ' ';
+    }
+    return bytes + op.toByteArray();
+}
+
+std::shared_ptr<QBPDFObjectDictionary> dictionaryEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                       const QString &key)
+{
+    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
+    return value ? value->asDictionary() : nullptr;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> pageFontResources(const QBPDFPage &page)
+{
+    const auto dictionary = page.pageDictionary();
+    const QBPDFObjectPtr resources = dictionary ? dictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
+    return dictionaryEntry(resources ? resources->asDictionary() : nullptr, u"Font"_s);
+}
+
+// A font resource name that is neither among `taken` nor used before; it joins `taken`.
+QString freshFontName(QSet<QString> &taken)
+{
+    QString name;
+    for (qint64 suffix = 1; name.isEmpty() || taken.contains(name); ++suffix)
+        name = u"FvR"_s + QString::number(suffix);
+    taken.insert(name);
+    return name;
+}
+
+// The drawing of the string in the font, its baseline `descent` above the bottom of a page
+// the size of the area; kerned closer when its natural width is more than the area's.
+QByteArray drawnString(const QString &string, const QBPDFPlatformFont &font, const QRectF &area, double *baselineY)
+{
+    QFont drawingFont = font.font();
+    const double width = font.advance(string);
+    if (width > area.width() && !string.isEmpty())
+        drawingFont.setLetterSpacing(QFont::AbsoluteSpacing, (area.width() - width) / double(string.size()));
+    PlatformPDFContext context;
+    QPainter &painter = context.beginPage(QRectF(QPointF(), area.size()));
+    *baselineY = std::ceil(area.height()) - font.descent();
+    painter.setFont(drawingFont);
+    painter.drawText(QPointF(0, *baselineY), string);
+    context.endPage();
+    return context.close();
+}
+
+// The blobs of the line that show any of the range, in line order.
+Blobs blobsShowing(const QBPDFBaseline &baseline, QBPDFRange range)
+{
+    Blobs showing;
+    for (const auto &blob : baseline.blobs()) {
+        const QBPDFRange own{blob->rangeInPageString().location, blob->string().size()};
+        if (own.location < range.end() && range.location < own.end())
+            showing.append(blob);
+    }
+    return showing;
+}
+
+// The nodes that show the blobs, when every blob has one and all lie in one list.
+std::optional<QList<std::shared_ptr<Node>>> nodesOf(const Blobs &blobs)
+{
+    QList<std::shared_ptr<Node>> nodes;
+    for (const auto &blob : blobs) {
+        const auto ref = blob->nodeRef();
+        const auto node = ref ? ref->node() : nullptr;
+        if (!node || !node->list() || (!nodes.isEmpty() && node->list() != nodes.first()->list()))
+            return std::nullopt;
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> fontCategory(const std::shared_ptr<QBPDFObjectDictionary> &resources)
+{
+    if (const auto fonts = dictionaryEntry(resources, u"Font"_s))
+        return fonts;
+    const auto fonts = QBPDFMakeDictionary({});
+    resources->setObject(u"Font"_s, fonts);
+    return fonts;
+}
+
+} // namespace
+
+std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QString &string, QBPDFRange range,
+                                                                     QMap<QString, QBPDFObjectPtr> *fonts)
+{
+    const auto baselines = m_page.baselinesFromCharPosition(range.location, range.end());
+    const auto startBlobs = baselines && !baselines->isEmpty()
+        ? baselines->first()->blobsFromCharPosition(range.location, range.location)
+        : std::nullopt;
+    if (!startBlobs || startBlobs->isEmpty())
+        return std::nullopt;
+    const QRectF area = unionOfRects(*baselines, range);
+    const QBPDFGraphicsState &source = startBlobs->first()->gstate();
+    const double size = QBPDFPage::fontSizeFromGraphicsState(&source);
+    if (area.isEmpty() || size <= 0)
+        return std::nullopt;
+    const QBPDFPlatformFont font = platformFontFor(m_page, source, size);
+
+    double baselineY = 0;
+    const QByteArray drawing = drawnString(string, font, area, &baselineY);
+    const auto opened = drawing.isEmpty() ? std::nullopt : PageHost::installed().openFirstPage(drawing);
+    const auto document = m_page.pageDocument();
+    if (!opened || !document)
+        return std::nullopt;
+    QBPDFPage &drawn = *opened->page;
+    drawn.prepareForSearch();
+
+    // The drawing's display space (y up from its page's bottom) goes onto the area, then into
+    // the user space in force where the fragment is inserted.
+    const double drawnBaseline = drawn.mediaBox().height() - baselineY;
+    bool invertible = false;
+    const QTransform toContent = QTransform::fromTranslate(area.x(), area.y() + font.descent() - drawnBaseline)
+                                 * source.CTM().inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+
+    const auto drawnFonts = pageFontResources(drawn);
+    const auto ownFonts = pageFontResources(m_page);
+    QSet<QString> taken;
+    if (ownFonts)
+        for (const QString &name : ownFonts->dictionaryValue().keys())
+            taken.insert(name);
+    QMap<QString, QString> renamed; // drawing's font name → this page's
+    QMap<QString, QBPDFObjectPtr> copied;
+
+    const QColor fill = source.nonstrokeColor();
+    QByteArray fragment = "ET q " + trimmedFloatBytes(fill.redF()) + ' ' + trimmedFloatBytes(fill.greenF()) + ' '
+                          + trimmedFloatBytes(fill.blueF()) + " rg 0 Tc 0 Tw 100 Tz 0 Ts\n";
+    for (const auto &blob : drawn.pageTextBlobs()) {
+        const QBPDFGraphicsState &state = blob->gstate();
+        const QString drawnName = state.Tfont();
+        if (!renamed.contains(drawnName)) {
+            const QBPDFObjectPtr fontObject = drawnFonts ? drawnFonts->object(drawnName) : nullptr;
+            const auto copy = fontObject ? SubtreeCopy::intoDocument(fontObject, document) : nullptr;
+            if (!copy)
+                return std::nullopt;
+            const QString name = freshFontName(taken);
+            renamed.insert(drawnName, name);
+            copied.insert(name, copy);
+        }
+        const auto matrix = matrixOperation(state.textMatrix() * state.CTM() * toContent, "Tm");
+        const QByteArrayView operand = blob->blobStream();
+        if (!matrix || operand.isEmpty())
+            return std::nullopt;
+        fragment += "BT /" + renamed.value(drawnName).toLatin1() + ' ' + trimmedFloatBytes(state.TfontSize()) + " Tf "
+                    + *matrix + ' ' + operand.toByteArray() + (operand.front() == '[' ? " TJ" : " Tj") + " ET\n";
+    }
+    if (fonts)
+        *fonts = copied;
+    return fragment + "Q BT";
+}
+
+bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
+{
+    m_page.prepareForSelection();
+    const auto baselines = range.length > 0 ? m_page.baselinesFromCharPosition(range.location, range.end() - 1)
+                                            : std::nullopt;
+    if (!baselines || baselines->size() != 1)
+        return false;
+    const Blobs blobs = blobsShowing(*baselines->first(), range);
+    const auto nodes = nodesOf(blobs);
+    if (blobs.isEmpty() || !nodes)
+        return false;
+    const qsizetype start = blobs.first()->rangeInPageString().location;
+    QString text;
+    for (const auto &blob : blobs)
+        text += blob->string();
+    const qsizetype offset = range.location - start;
+    if (offset < 0 || offset + range.length > text.size())
+        return false;
+    const QBPDFRange covering{start, text.size()};
+    text.replace(offset, range.length, string);
+
+    QMap<QString, QBPDFObjectPtr> fonts;
+    const auto fragment = contentDataForReplacement(text, covering, &fonts);
+    const QBPDFGraphicsState &first = blobs.first()->gstate();
+    const auto restart = matrixOperation(first.textLineMatrix(), "Tm");
+    PageContentWriter writer(m_page);
+    const auto resources = writer.resourcesObjectForNames(PageContentWriter::formNamePath(nodes->first()));
+    if (!fragment || !restart || !resources)
+        return false;
+
+    const auto pageDictionary = m_page.pageDictionary();
+    const QBPDFObjectPtr oldContents = pageDictionary->dictionaryValue().value(u"Contents"_s);
+    const auto fontDictionary = fontCategory(resources);
+    UndoManager &manager = m_page.undoManager();
+    manager.beginUndoGrouping();
+    for (auto font = fonts.cbegin(); font != fonts.cend(); ++font)
+        fontDictionary->setObject(font.key(), font.value());
+    const bool replaced = writer.changeStructure(QBPDFStreamStructure::CacheSet::paths, true, [&](QBPDFStreamStructure &) {
+        const auto list = nodes->first()->list();
+        list->insert(QBPDFStreamElement::data(*fragment + ' ' + *restart), nodes->first());
+        for (const auto &node : *nodes)
+            list->remove(node);
+        return true;
+    });
+    if (replaced && !m_page.skipPageStructureUndo()) {
+        const std::weak_ptr<QBPDFPage> weakPage = m_page.weak_from_this();
+        const QStringList names = fonts.keys();
+        manager.registerUndo([weakPage, pageDictionary, oldContents, fontDictionary, names, range, string] {
+            const auto page = weakPage.lock();
+            if (!page)
+                return;
+            fontDictionary->addEntriesFromDictionary({}, names);
+            pageDictionary->setObject(u"Contents"_s, oldContents);
+            page->resetContent();
+            if (const auto document = page->pageDocument())
+                PageHost::installed().updateDocData(*document, false);
+            page->undoManager().registerUndo([weakPage, range, string] {
+                if (const auto again = weakPage.lock())
+                    ReplacementText(*again).replaceText(range, string);
+            });
+        });
+    }
+    manager.endUndoGrouping();
+    // The text model is read again from the new content.
+    m_page.resetContent();
+    return replaced;
+}
+
+} // namespace qbpdf
