@@ -9,6 +9,7 @@
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/fonts/QBPDFFontTables.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -20,6 +21,9 @@
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "graphics/NodeRef.h"
 
+#include <QHash>
+#include <QLineF>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -135,6 +139,84 @@ std::shared_ptr<QBPDFObjectDictionary> fontCategory(const std::shared_ptr<QBPDFO
     return fonts;
 }
 
+// The one-byte codes that show the string in a simple font whose glyphs are all at hand (not
+// embedded, or embedded whole); none when a character has no code or the font may be a subset.
+std::optional<QByteArray> codesInFont(const QBPDFFont &font, const QString &string)
+{
+    static const QRegularExpression subsetTag(u"^[A-Z]{6}\\+"_s);
+    const auto descriptor = dictionaryEntry(font.fontDictionary(), u"FontDescriptor"_s);
+    const bool embedded = descriptor
+        && (descriptor->object(u"FontFile"_s) || descriptor->object(u"FontFile2"_s) || descriptor->object(u"FontFile3"_s));
+    if (font.isTwoByte() || font.fontType() == QBPDFFontTypeType3 || font.fontType() == QBPDFFontTypeType0
+        || (embedded && subsetTag.match(font.fontName()).hasMatch()))
+        return std::nullopt;
+    QHash<QChar, char> codes;
+    for (int code = 255; code > 0; --code) {
+        const char byte = char(code);
+        const QString shown = font.stringForData(QByteArrayView(&byte, 1));
+        if (shown.size() == 1)
+            codes.insert(shown.front(), byte);
+    }
+    QByteArray bytes;
+    for (const QChar character : string) {
+        const auto code = codes.constFind(character);
+        if (code == codes.cend())
+            return std::nullopt;
+        bytes += *code;
+    }
+    return bytes;
+}
+
+QByteArray literalString(const QByteArray &bytes)
+{
+    QByteArray literal = "(";
+    for (const char byte : bytes) {
+        const auto value = quint8(byte);
+        if (byte == '(' || byte == ')' || byte == '\\')
+            literal += '\\';
+        if (value < 32 || value > 126)
+            literal += '\\' + QByteArray::number(value, 8).rightJustified(3, '0');
+        else
+            literal += byte;
+    }
+    return literal + ')';
+}
+
+// The string shown in the source's own font and text state from where the range starts, spaced
+// closer when it would be wider than the area; none when that font cannot show it.
+std::optional<QByteArray> inPageFont(const QBPDFPage &page, const QBPDFGraphicsState &source, const QString &string,
+                                     const QRectF &area)
+{
+    const auto ownFonts = pageFontResources(page);
+    const auto font = page.fontWithName(source.Tfont());
+    const auto codes = font && ownFonts && ownFonts->object(source.Tfont()) ? codesInFont(*font, string) : std::nullopt;
+    if (!codes || codes->isEmpty())
+        return std::nullopt;
+    const double scaling = source.ThorizontalScaling() / 100.0;
+    double width = 0;
+    for (const char code : *codes)
+        width += (font->widthForGlyph(quint8(code)) * source.TfontSize() + source.TcharSpacing()
+                  + (code == ' ' ? source.TwordSpacing() : 0.0))
+                 * scaling;
+    const QTransform toDisplay = source.textMatrix() * source.CTM();
+    const QLineF unit = toDisplay.map(QLineF(0, 0, 1, 0));
+    double spacing = source.TcharSpacing();
+    if (unit.length() > 0 && scaling != 0 && width * unit.length() > area.width())
+        spacing += (area.width() / unit.length() - width) / (double(codes->size()) * scaling);
+    const auto matrix = matrixOperation(source.textMatrix(), "Tm");
+    if (!matrix || !std::isfinite(spacing))
+        return std::nullopt;
+    return "BT /" + source.Tfont().toLatin1() + ' ' + trimmedFloatBytes(source.TfontSize()) + " Tf "
+           + trimmedFloatBytes(spacing) + " Tc " + *matrix + ' ' + literalString(*codes) + " Tj ET\n";
+}
+
+QByteArray fillColour(const QBPDFGraphicsState &source)
+{
+    const QColor fill = source.nonstrokeColor();
+    return trimmedFloatBytes(fill.redF()) + ' ' + trimmedFloatBytes(fill.greenF()) + ' '
+           + trimmedFloatBytes(fill.blueF()) + " rg ";
+}
+
 } // namespace
 
 std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QString &string, QBPDFRange range,
@@ -151,6 +233,12 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
     const double size = QBPDFPage::fontSizeFromGraphicsState(&source);
     if (area.isEmpty() || size <= 0)
         return std::nullopt;
+    // The page's own font serves when it has every character.
+    if (const auto reused = inPageFont(m_page, source, string, area)) {
+        if (fonts)
+            fonts->clear();
+        return "ET q " + fillColour(source) + '\n' + *reused + "Q BT";
+    }
     const QBPDFPlatformFont font = platformFontFor(m_page, source, size);
 
     double baselineY = 0;
@@ -180,9 +268,7 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
     QMap<QString, QString> renamed; // drawing's font name → this page's
     QMap<QString, QBPDFObjectPtr> copied;
 
-    const QColor fill = source.nonstrokeColor();
-    QByteArray fragment = "ET q " + trimmedFloatBytes(fill.redF()) + ' ' + trimmedFloatBytes(fill.greenF()) + ' '
-                          + trimmedFloatBytes(fill.blueF()) + " rg 0 Tc 0 Tw 100 Tz 0 Ts\n";
+    QByteArray fragment = "ET q " + fillColour(source) + "0 Tc 0 Tw 100 Tz 0 Ts\n";
     for (const auto &blob : drawn.pageTextBlobs()) {
         const QBPDFGraphicsState &state = blob->gstate();
         const QString drawnName = state.Tfont();

@@ -55,8 +55,9 @@ TEST(ReplacementText, FragmentEndsAndBeginsTextObjectsAndNamesFontsApart)
     const qsizetype at = text.indexOf(u"world"_s);
     ASSERT_GE(at, 0) << qPrintable(text);
 
+    // Greek letters are not in the page font's encoding: the drawing's font comes along.
     QMap<QString, QBPDFObjectPtr> fonts;
-    const auto fragment = page->contentDataForReplacement(u"there"_s, QBPDFRange{at, 5}, &fonts);
+    const auto fragment = page->contentDataForReplacement(u"\u03B8\u03AD\u03C1\u03B5"_s, QBPDFRange{at, 5}, &fonts);
     ASSERT_TRUE(fragment);
     EXPECT_TRUE(fragment->startsWith("ET ")) << fragment->constData();
     EXPECT_TRUE(fragment->endsWith(" BT")) << fragment->constData();
@@ -70,11 +71,40 @@ TEST(ReplacementText, FragmentEndsAndBeginsTextObjectsAndNamesFontsApart)
         EXPECT_GT(font.value()->resolvedObject()->objectNumber(), 5u);
     }
 
+    // The page font has every letter of a Latin word: it is used, and nothing is copied.
+    const auto inPageFont = page->contentDataForReplacement(u"there"_s, QBPDFRange{at, 5}, &fonts);
+    ASSERT_TRUE(inPageFont);
+    EXPECT_TRUE(fonts.isEmpty());
+    EXPECT_TRUE(inPageFont->contains("/F1 8 Tf")) << inPageFont->constData();
+    EXPECT_TRUE(inPageFont->contains("(there) Tj")) << inPageFont->constData();
+
     EXPECT_FALSE(page->contentDataForReplacement(u"x"_s, QBPDFRange{text.size() + 10, 2}, nullptr));
 }
 
-TEST(ReplacementText, ReplacedWordReadsInPlaceAndUndoRestoresThePage)
+TEST(ReplacementText, AWiderStringIsSpacedCloserToFitTheArea)
 {
+    const auto document = QBPDFDocument::initWithData(textFixture());
+    const auto page = firstPage(document);
+    const QString text = preparedText(page);
+    const qsizetype at = text.indexOf(u"world"_s);
+    const auto narrow = page->contentDataForReplacement(u"word"_s, QBPDFRange{at, 5}, nullptr);
+    const auto wide = page->contentDataForReplacement(u"wonderful worlds"_s, QBPDFRange{at, 5}, nullptr);
+    ASSERT_TRUE(narrow && wide);
+    EXPECT_TRUE(narrow->contains(" 0 Tc ")) << narrow->constData();
+    EXPECT_TRUE(wide->contains(" -")) << wide->constData();
+    EXPECT_FALSE(wide->contains(" 0 Tc ")) << wide->constData();
+}
+
+class ReplacedWord : public testing::TestWithParam<const char16_t *>
+{
+};
+
+// In the page's own font, and in the drawing's font for letters the page font lacks.
+INSTANTIATE_TEST_SUITE_P(Fonts, ReplacedWord, testing::Values(u"there", u"\u03B8\u03AD\u03C1\u03B5"));
+
+TEST_P(ReplacedWord, ReadsInPlaceAndUndoRestoresThePage)
+{
+    const QString word = QString::fromUtf16(GetParam());
     const auto document = QBPDFDocument::initWithData(textFixture());
     const auto page = firstPage(document);
     ASSERT_TRUE(page);
@@ -83,15 +113,15 @@ TEST(ReplacementText, ReplacedWordReadsInPlaceAndUndoRestoresThePage)
     const qsizetype at = before.indexOf(u"world"_s);
     ASSERT_GE(at, 0);
 
-    ASSERT_TRUE(page->replaceText(QBPDFRange{at, 5}, u"there"_s));
+    ASSERT_TRUE(page->replaceText(QBPDFRange{at, 5}, word));
     const QString after = preparedText(page);
-    EXPECT_TRUE(after.contains(u"there"_s)) << qPrintable(after);
+    EXPECT_TRUE(after.contains(word)) << qPrintable(after);
     EXPECT_FALSE(after.contains(u"world"_s)) << qPrintable(after);
     EXPECT_TRUE(after.contains(u"Second line"_s)) << qPrintable(after);
     // "Hello" comes before the new word on the same line, the second line after it.
-    EXPECT_LT(after.indexOf(u"Hello"_s), after.indexOf(u"there"_s));
-    EXPECT_LT(after.indexOf(u"there"_s), after.indexOf(u"Second"_s));
-    EXPECT_TRUE(reopenedText(document).contains(u"there"_s));
+    EXPECT_LT(after.indexOf(u"Hello"_s), after.indexOf(word));
+    EXPECT_LT(after.indexOf(word), after.indexOf(u"Second"_s));
+    EXPECT_TRUE(reopenedText(document).contains(word));
 
     if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, document->changedDocData())) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
@@ -102,7 +132,7 @@ TEST(ReplacementText, ReplacedWordReadsInPlaceAndUndoRestoresThePage)
     EXPECT_EQ(page->pageDictionary()->dictionaryValue().value(u"Contents"_s)->description().toLatin1(), contentsBefore);
     EXPECT_EQ(reopenedText(document), before);
     page->undoManager().redo();
-    EXPECT_TRUE(preparedText(page).contains(u"there"_s));
+    EXPECT_TRUE(preparedText(page).contains(word));
 }
 
 TEST(ReplacementText, RangesThatCannotBeReplacedChangeNothing)
