@@ -217,6 +217,23 @@ QByteArray fillColour(const QBPDFGraphicsState &source)
            + trimmedFloatBytes(fill.blueF()) + " rg ";
 }
 
+// What keeps the text position where the blob's operation left it, once the operation is gone:
+// an advance as wide as the blob (from its line's start when `fromLineStart`, the text matrix
+// being set to the line matrix then), so that operators after it still show their text in place.
+QByteArray textMove(const QBPDFTextBlob &blob, bool fromLineStart)
+{
+    const QBPDFGraphicsState &state = blob.gstate();
+    const double unit = (state.textMatrix() * state.CTM()).map(QLineF(0, 0, 1, 0)).length();
+    bool invertible = false;
+    const QTransform lineMatrix = state.textLineMatrix().inverted(&invertible);
+    const double lead = fromLineStart && invertible ? (state.textMatrix() * lineMatrix).dx() : 0.0;
+    const double scale = state.TfontSize() * state.ThorizontalScaling() / 100.0;
+    const double advance = -(lead + blob.width() / unit) * 1000.0 / scale;
+    if (unit <= 0 || scale == 0 || !std::isfinite(advance))
+        return {};
+    return " [" + trimmedFloatBytes(advance) + "] TJ";
+}
+
 } // namespace
 
 std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QString &string, QBPDFRange range,
@@ -332,9 +349,11 @@ bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
         fontDictionary->setObject(font.key(), font.value());
     const bool replaced = writer.changeStructure(QBPDFStreamStructure::CacheSet::paths, true, [&](QBPDFStreamStructure &) {
         const auto list = nodes->first()->list();
-        list->insert(QBPDFStreamElement::data(*fragment + ' ' + *restart), nodes->first());
-        for (const auto &node : *nodes)
-            list->remove(node);
+        for (qsizetype index = 0; index < nodes->size(); ++index) {
+            const QByteArray move = textMove(*blobs.at(index), index == 0);
+            list->insert(QBPDFStreamElement::data(index == 0 ? *fragment + ' ' + *restart + move : move), nodes->at(index));
+            list->remove(nodes->at(index));
+        }
         return true;
     });
     if (replaced && !m_page.skipPageStructureUndo()) {
