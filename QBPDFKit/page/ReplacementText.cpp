@@ -234,6 +234,20 @@ QByteArray textMove(const QBPDFTextBlob &blob, bool fromLineStart)
     return " [" + trimmedFloatBytes(advance) + "] TJ";
 }
 
+// Ligature characters (as "fi" reads from many fonts) spelt out, so that the new text reads as
+// its letters whatever the drawing's font makes of them.
+QString withoutLigatures(const QString &text)
+{
+    QString spelt;
+    for (const QChar character : text) {
+        if (character.unicode() >= 0xFB00 && character.unicode() <= 0xFB06)
+            spelt += QString(character).normalized(QString::NormalizationForm_KC);
+        else
+            spelt += character;
+    }
+    return spelt;
+}
+
 } // namespace
 
 std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QString &string, QBPDFRange range,
@@ -266,12 +280,17 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
         return std::nullopt;
     QBPDFPage &drawn = *opened->page;
     drawn.prepareForSearch();
+    // Text the writer could not set as text (drawn as outlines) would not read as text.
+    if (drawn.pageTextBlobs().isEmpty() && !string.trimmed().isEmpty())
+        return std::nullopt;
 
-    // The drawing's display space (y up from its page's bottom) goes onto the area, then into
-    // the user space in force where the fragment is inserted.
+    // The drawing's display space (y up from its page's bottom) goes onto the area, its baseline
+    // onto the replaced text's own (the area's bottom holds the page font's descent, which the
+    // platform font's need not match), then into the user space in force where it is inserted.
     const double drawnBaseline = drawn.mediaBox().height() - baselineY;
+    const double baseline = startBlobs->first()->location().y();
     bool invertible = false;
-    const QTransform toContent = QTransform::fromTranslate(area.x(), area.y() + font.descent() - drawnBaseline)
+    const QTransform toContent = QTransform::fromTranslate(area.x(), baseline - drawnBaseline)
                                  * source.CTM().inverted(&invertible);
     if (!invertible)
         return std::nullopt;
@@ -330,6 +349,7 @@ bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
         return false;
     const QBPDFRange covering{start, text.size()};
     text.replace(offset, range.length, string);
+    text = withoutLigatures(text);
 
     QMap<QString, QBPDFObjectPtr> fonts;
     const auto fragment = contentDataForReplacement(text, covering, &fonts);
@@ -343,6 +363,11 @@ bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
     const auto pageDictionary = m_page.pageDictionary();
     const QBPDFObjectPtr oldContents = pageDictionary->dictionaryValue().value(u"Contents"_s);
     const auto fontDictionary = fontCategory(resources);
+    // Text inside a form takes the new fonts into the form's resources, whose names may differ.
+    for (auto font = fonts.cbegin(); font != fonts.cend(); ++font) {
+        if (fontDictionary->object(font.key()))
+            return false;
+    }
     UndoManager &manager = m_page.undoManager();
     manager.beginUndoGrouping();
     for (auto font = fonts.cbegin(); font != fonts.cend(); ++font)
