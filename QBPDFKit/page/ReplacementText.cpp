@@ -77,6 +77,15 @@ std::shared_ptr<QBPDFObjectDictionary> pageFontResources(const QBPDFPage &page)
     return dictionaryEntry(resources ? resources->asDictionary() : nullptr, u"Font"_s);
 }
 
+// The /Font resources of the content that shows the blob: the page's, or a form's.
+std::shared_ptr<QBPDFObjectDictionary> fontsWhereShown(QBPDFPage &page, const QBPDFTextBlob &blob)
+{
+    const auto ref = blob.nodeRef();
+    const auto node = ref ? ref->node() : nullptr;
+    const QStringList forms = node ? PageContentWriter::formNamePath(node) : QStringList();
+    return dictionaryEntry(PageContentWriter(page).resourcesObjectForNames(forms), u"Font"_s);
+}
+
 // A font resource name that is neither among `taken` nor used before; it joins `taken`.
 QString freshFontName(QSet<QString> &taken)
 {
@@ -167,6 +176,28 @@ std::optional<QByteArray> codesInFont(const QBPDFFont &font, const QString &stri
     return bytes;
 }
 
+// The blob's text matrix moved to where its text starts (the parser keeps the matrix of the
+// last positioning operator, not the advance of earlier text on the line); none when the
+// transformation in force cannot be inverted.
+std::optional<QTransform> startMatrix(const QBPDFTextBlob &blob)
+{
+    const QBPDFGraphicsState &state = blob.gstate();
+    bool invertible = false;
+    const QPointF start = state.CTM().inverted(&invertible).map(blob.textOrigin());
+    const QTransform &matrix = state.textMatrix();
+    if (!invertible)
+        return std::nullopt;
+    return QTransform(matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), start.x(), start.y());
+}
+
+// A code's width for a font size of 1: the font's own, else as the matching platform font sets
+// the character (standard fonts come without widths).
+double glyphWidth(const QBPDFFont &font, const QBPDFPlatformFont &measuring, char code)
+{
+    const double own = font.widthForGlyph(quint8(code));
+    return own > 0 ? own : measuring.advance(font.stringForData(QByteArrayView(&code, 1)));
+}
+
 QByteArray literalString(const QByteArray &bytes)
 {
     QByteArray literal = "(";
@@ -184,18 +215,20 @@ QByteArray literalString(const QByteArray &bytes)
 
 // The string shown in the source's own font and text state from where the range starts, spaced
 // closer when it would be wider than the area; none when that font cannot show it.
-std::optional<QByteArray> inPageFont(const QBPDFPage &page, const QBPDFGraphicsState &source, const QString &string,
+std::optional<QByteArray> inPageFont(QBPDFPage &page, const QBPDFTextBlob &blob, const QString &string,
                                      const QRectF &area)
 {
-    const auto ownFonts = pageFontResources(page);
+    const QBPDFGraphicsState &source = blob.gstate();
+    const auto ownFonts = fontsWhereShown(page, blob);
     const auto font = page.fontWithName(source.Tfont());
     const auto codes = font && ownFonts && ownFonts->object(source.Tfont()) ? codesInFont(*font, string) : std::nullopt;
     if (!codes || codes->isEmpty())
         return std::nullopt;
-    const double scaling = source.ThorizontalScaling() / 100.0;
+    const double scaling = source.ThorizontalScaling();
     double width = 0;
+    const QBPDFPlatformFont measuring = platformFontFor(page, source, 1.0);
     for (const char code : *codes)
-        width += (font->widthForGlyph(quint8(code)) * source.TfontSize() + source.TcharSpacing()
+        width += (glyphWidth(*font, measuring, code) * source.TfontSize() + source.TcharSpacing()
                   + (code == ' ' ? source.TwordSpacing() : 0.0))
                  * scaling;
     const QTransform toDisplay = source.textMatrix() * source.CTM();
@@ -203,7 +236,8 @@ std::optional<QByteArray> inPageFont(const QBPDFPage &page, const QBPDFGraphicsS
     double spacing = source.TcharSpacing();
     if (unit.length() > 0 && scaling != 0 && width * unit.length() > area.width())
         spacing += (area.width() / unit.length() - width) / (double(codes->size()) * scaling);
-    const auto matrix = matrixOperation(source.textMatrix(), "Tm");
+    const auto start = startMatrix(blob);
+    const auto matrix = start ? matrixOperation(*start, "Tm") : std::nullopt;
     if (!matrix || !std::isfinite(spacing))
         return std::nullopt;
     return "BT /" + source.Tfont().toLatin1() + ' ' + trimmedFloatBytes(source.TfontSize()) + " Tf "
@@ -225,9 +259,9 @@ QByteArray textMove(const QBPDFTextBlob &blob, bool fromLineStart)
     const QBPDFGraphicsState &state = blob.gstate();
     const double unit = (state.textMatrix() * state.CTM()).map(QLineF(0, 0, 1, 0)).length();
     bool invertible = false;
-    const QTransform lineMatrix = state.textLineMatrix().inverted(&invertible);
-    const double lead = fromLineStart && invertible ? (state.textMatrix() * lineMatrix).dx() : 0.0;
-    const double scale = state.TfontSize() * state.ThorizontalScaling() / 100.0;
+    const QTransform fromDisplay = (state.textLineMatrix() * state.CTM()).inverted(&invertible);
+    const double lead = fromLineStart && invertible ? fromDisplay.map(blob.textOrigin()).x() : 0.0;
+    const double scale = state.TfontSize() * state.ThorizontalScaling();
     const double advance = -(lead + blob.width() / unit) * 1000.0 / scale;
     if (unit <= 0 || scale == 0 || !std::isfinite(advance))
         return {};
@@ -265,7 +299,7 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
     if (area.isEmpty() || size <= 0)
         return std::nullopt;
     // The page's own font serves when it has every character.
-    if (const auto reused = inPageFont(m_page, source, string, area)) {
+    if (const auto reused = inPageFont(m_page, *startBlobs->first(), string, area)) {
         if (fonts)
             fonts->clear();
         return "ET q " + fillColour(source) + '\n' + *reused + "Q BT";
@@ -296,7 +330,7 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
         return std::nullopt;
 
     const auto drawnFonts = pageFontResources(drawn);
-    const auto ownFonts = pageFontResources(m_page);
+    const auto ownFonts = fontsWhereShown(m_page, *startBlobs->first());
     QSet<QString> taken;
     if (ownFonts)
         for (const QString &name : ownFonts->dictionaryValue().keys())
@@ -317,7 +351,8 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
             renamed.insert(drawnName, name);
             copied.insert(name, copy);
         }
-        const auto matrix = matrixOperation(state.textMatrix() * state.CTM() * toContent, "Tm");
+        const auto start = startMatrix(*blob);
+        const auto matrix = start ? matrixOperation(*start * state.CTM() * toContent, "Tm") : std::nullopt;
         const QByteArrayView operand = blob->blobStream();
         if (!matrix || operand.isEmpty())
             return std::nullopt;
@@ -379,6 +414,9 @@ bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
             list->insert(QBPDFStreamElement::data(index == 0 ? *fragment + ' ' + *restart + move : move), nodes->at(index));
             list->remove(nodes->at(index));
         }
+        // A form's own structure must know it changed for its stream to be rewritten.
+        if (const auto edited = list->streamStructure())
+            edited->markChanged();
         return true;
     });
     if (replaced && !m_page.skipPageStructureUndo()) {

@@ -109,7 +109,7 @@ TEST_P(ReplacedWord, ReadsInPlaceAndUndoRestoresThePage)
     const auto page = firstPage(document);
     ASSERT_TRUE(page);
     const QString before = preparedText(page);
-    const QByteArray contentsBefore = page->pageDictionary()->dictionaryValue().value(u"Contents"_s)->description().toLatin1();
+    const quint32 contentsBefore = page->pageDictionary()->object(u"Contents"_s)->objectNumber();
     const qsizetype at = before.indexOf(u"world"_s);
     ASSERT_GE(at, 0);
 
@@ -129,7 +129,7 @@ TEST_P(ReplacedWord, ReadsInPlaceAndUndoRestoresThePage)
 
     page->undoManager().undo();
     EXPECT_EQ(preparedText(page), before);
-    EXPECT_EQ(page->pageDictionary()->dictionaryValue().value(u"Contents"_s)->description().toLatin1(), contentsBefore);
+    EXPECT_EQ(page->pageDictionary()->object(u"Contents"_s)->objectNumber(), contentsBefore);
     EXPECT_EQ(reopenedText(document), before);
     page->undoManager().redo();
     EXPECT_TRUE(preparedText(page).contains(word));
