@@ -293,7 +293,8 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
         : std::nullopt;
     if (!startBlobs || startBlobs->isEmpty())
         return std::nullopt;
-    const QRectF area = unionOfRects(*baselines, range);
+    // A range's rectangle ends where the character after it starts.
+    const QRectF area = unionOfRects(*baselines, QBPDFRange{range.location, range.length + 1});
     const QBPDFGraphicsState &source = startBlobs->first()->gstate();
     const double size = QBPDFPage::fontSizeFromGraphicsState(&source);
     if (area.isEmpty() || size <= 0)
