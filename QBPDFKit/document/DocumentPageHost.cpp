@@ -40,6 +40,14 @@ public:
     QByteArray changedDocData(QBPDFDocument &document) override { return document.changedDocData(); }
 
     std::shared_ptr<QBPDFDocument> emptyDocument() override { return QBPDFDocument::create(); }
+    std::optional<OpenedPage> openFirstPage(const QByteArray &bytes) override
+    {
+        const auto document = QBPDFDocument::initWithData(bytes);
+        const auto &pages = document ? document->pages() : QList<std::shared_ptr<QBPDFPage>>();
+        if (pages.isEmpty())
+            return std::nullopt;
+        return OpenedPage{document, pages.first()};
+    }
     std::optional<quint32> positionOfPage(QBPDFDocument &document, const QBPDFPage &page) override
     {
         const auto &pages = document.pages();

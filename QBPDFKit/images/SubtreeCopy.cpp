@@ -21,7 +21,7 @@ void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QB
 QBPDFObjectPtr registerCopy(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
 {
     registerTargetsBelow(object, document);
-    const QBPDFObjectPtr copy = object->copyWithDocument(store().holder(document), store().objectCount(*document), 0);
+    const QBPDFObjectPtr copy = object->copyWithDocument(store().holder(document), store().reserveObjectNumber(*document), 0);
     store().setObject(*document, copy);
     return copy;
 }

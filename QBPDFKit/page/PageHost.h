@@ -2,6 +2,7 @@
 
 #include "images/DocumentStoreHost.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -34,6 +35,14 @@ public:
 
     // A new empty document, for reading the content of a page that has none.
     virtual std::shared_ptr<QBPDFDocument> emptyDocument() = 0;
+    // A document opened from bytes together with its first page, which holds it only weakly;
+    // none when the bytes open no document with a page.
+    struct OpenedPage
+    {
+        std::shared_ptr<QBPDFDocument> document;
+        std::shared_ptr<QBPDFPage> page;
+    };
+    virtual std::optional<OpenedPage> openFirstPage(const QByteArray &bytes) = 0;
     // The page's position in the document's page list; none when it is not among them.
     virtual std::optional<quint32> positionOfPage(QBPDFDocument &document, const QBPDFPage &page) = 0;
     // The document's pages in order.

@@ -252,6 +252,16 @@ public:
     // rewritten (content the engine cannot decode). Shared content streams and page-tree nodes
     // are left as they are.
     bool removePageRotation();
+    // Content that shows `string` over the area of `range` of the page text in the page's font
+    // and size, to be spliced into the text object it replaces (it ends and begins a text
+    // object around its own); `fonts`, when given, receives the fonts it needs by new resource
+    // name, copied into this page's document. None when the range is on no line of the page.
+    std::optional<QByteArray> contentDataForReplacement(const QString &string, QBPDFRange range,
+                                                        QMap<QString, QBPDFObjectPtr> *fonts);
+    // Replaces the text operations showing any of `range` (on one line) by content showing their
+    // text with the range replaced by `string`, writes the page back and registers the undo;
+    // the text model is read again on next use. False, nothing changed, when it cannot.
+    bool replaceText(QBPDFRange range, const QString &string);
 
     // --- Artifacts (QBPDFPage_Artifacts.cpp); main thread ---
     // Stamps the imprint's page into the content as a Form XObject inside "q" … "Q" (typed:
