@@ -243,10 +243,10 @@ qint64 QBPDFAnnotationFreeText::cloud() const
 {
     const auto effect = annotDict()->dictionaryFor(u"BE"_s);
     const auto style = effect ? effect->nameFor(u"S"_s) : nullptr;
-    const auto intensity = effect ? effect->numberFor(u"I"_s) : std::nullopt;
-    if (!style || style->stringValue() != "C"_L1 || !intensity || !std::isfinite(*intensity))
+    const double intensity = effect ? effect->numberFor(u"I"_s).value_or(qQNaN()) : qQNaN();
+    if (!style || style->stringValue() != "C"_L1 || !std::isfinite(intensity))
         return 0;
-    return qint64(std::clamp(*intensity, -9.0e18, 9.0e18));
+    return qint64(std::clamp(intensity, -9.0e18, 9.0e18));
 }
 
 void QBPDFAnnotationFreeText::setCloud(qint64 intensity)
