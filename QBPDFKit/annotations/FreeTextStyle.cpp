@@ -85,10 +85,11 @@ FreeTextStyle FreeTextStyle::fromDefaultAppearance(const QString &text)
     const QList<Operation> operations = operationsOf(bytes);
     FreeTextStyle style;
     const std::pair<QByteArrayView, qsizetype> colorOperators[] = {{"g", 1}, {"rg", 3}, {"k", 4}};
-    for (const auto &[name, count] : colorOperators) {
-        const auto found = std::find_if(operations.cbegin(), operations.cend(), [&](const Operation &op) { return op.name == name; });
+    for (const auto &colorOperator : colorOperators) {
+        const QByteArrayView name = colorOperator.first;
+        const auto found = std::find_if(operations.cbegin(), operations.cend(), [name](const Operation &op) { return op.name == name; });
         if (found != operations.cend()) {
-            style.color = deviceColor(found->operands, count);
+            style.color = deviceColor(found->operands, colorOperator.second);
             break;
         }
     }
