@@ -58,4 +58,21 @@ void replaceIconStream(const QBPDFObjectPtr &stream, const QByteArray &content, 
     form->updateRawData(content);
 }
 
+QRectF smallIconBox()
+{
+    return QRectF(0, 0, 24, 24);
+}
+
+QString iconName(const QBPDFObjectDictionary &annotation, const QString &fallback)
+{
+    const auto name = annotation.nameFor(u"Name"_s);
+    return name ? name->stringValue() : fallback;
+}
+
+void redrawNormalIcon(const QBPDFObjectDictionary &annotation, const QByteArray &content, const QRectF &box)
+{
+    if (const auto appearance = annotation.dictionaryFor(u"AP"_s))
+        replaceIconStream(appearance->object(u"N"_s), content, box);
+}
+
 }

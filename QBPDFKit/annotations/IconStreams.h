@@ -18,4 +18,11 @@ std::shared_ptr<QBPDFObjectStream> iconFormStream(const QByteArray &content, con
 // (and so its number): a recoloured icon replaces its bytes in place. Nothing for no stream.
 void replaceIconStream(const QBPDFObjectPtr &stream, const QByteArray &content, const QRectF &box);
 
+// The 24 × 24 box the sound and file attachment icons are drawn in.
+QRectF smallIconBox();
+// The icon "Name" of an annotation dictionary, or `fallback` when it names none.
+QString iconName(const QBPDFObjectDictionary &annotation, const QString &fallback);
+// Redraws the annotation's normal appearance ("AP" "N") in place with `content` in `box`.
+void redrawNormalIcon(const QBPDFObjectDictionary &annotation, const QByteArray &content, const QRectF &box);
+
 }

@@ -20,14 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kIconSize = 24;
-
 const QString kDisc = u"%@ q 1 0 0 1 24 12 cm 1 0 0 -1 0 0 cm 0 0 m 0 -6.627 -5.372 -12 -12 -12 c -18.628 -12 -24 -6.627 -24 0 c -24 6.627 -18.628 12 -12 12 c -5.372 12 0 6.627 0 0 c f Q"_s;
-
-QRectF iconBox()
-{
-    return QRectF(0, 0, kIconSize, kIconSize);
-}
 
 }
 
@@ -99,7 +92,7 @@ void QBPDFAnnotationFileAttachment::setAnnotDict(const std::shared_ptr<QBPDFObje
     if (!own->object(u"Name"_s))
         own->setObject(u"Name"_s, QBPDFMakeName(u"PushPin"_s));
     if (!own->object(u"AP"_s)) {
-        const auto appearance = makeAPDictWithColor(color(), iconBox(), iconName());
+        const auto appearance = makeAPDictWithColor(color(), qbpdf::smallIconBox(), iconName());
         setAppearance(appearance);
         own->setObject(u"AP"_s, appearance);
     }
@@ -117,18 +110,15 @@ void QBPDFAnnotationFileAttachment::setFile(const std::shared_ptr<QBPDFFile> &fi
 void QBPDFAnnotationFileAttachment::setColor(const QBPDFColor &color)
 {
     QBPDFAnnotation::setColor(color);
-    setSize(iconBox().size());
-    const auto appearance = annotDict()->dictionaryFor(u"AP"_s);
-    if (appearance)
-        qbpdf::replaceIconStream(appearance->object(u"N"_s),
-                                 iconStream(color, iconBox(), iconName())->storedBytes(), iconBox());
+    const QRectF box = qbpdf::smallIconBox();
+    setSize(box.size());
+    qbpdf::redrawNormalIcon(*annotDict(), iconStream(color, box, iconName())->storedBytes(), box);
     dropCachedAppearancePDF();
 }
 
 QString QBPDFAnnotationFileAttachment::iconName() const
 {
-    const auto name = annotDict()->nameFor(u"Name"_s);
-    return name ? name->stringValue() : u"PushPin"_s;
+    return qbpdf::iconName(*annotDict(), u"PushPin"_s);
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationFileAttachment::newInstance() const

@@ -18,17 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr double kIconSize = 24;
-
-QRectF iconBox()
-{
-    return QRectF(0, 0, kIconSize, kIconSize);
-}
-
-}
-
 const QString QBPDFAnnotationSoundAppearanceSpkr = uR"(%@ q 1 0 0 1 12.5 15 cm 0 0 m -6.5 0 l -6.5 -6 l 0 -6 l 0.133 -6 0.26 -6.053 0.354 -6.146 c 5.5 -11.293 l 5.5 5.293 l 0.354 0.146 l 0.26 0.053 0.133 0 0 0 c f Q q 1 0 0 1 19 2.5 cm 0 0 m 0 -0.202 -0.122 -0.385 -0.309 -0.462 c -0.37 -0.487 -0.436 -0.5 -0.5 -0.5 c -0.63 -0.5 -0.758 -0.449 -0.854 -0.354 c -6.707 5.5 l -13.5 5.5 l -13.776 5.5 -14 5.724 -14 6 c -14 13 l -14 13.276 -13.776 13.5 -13.5 13.5 c -6.707 13.5 l -0.854 19.354 l -0.71 19.497 -0.494 19.539 -0.309 19.462 c -0.122 19.385 0 19.202 0 19 c h 2 21.5 m -16 21.5 l -17.657 21.5 -19 20.157 -19 18.5 c -19 0.5 l -19 -1.157 -17.657 -2.5 -16 -2.5 c 2 -2.5 l 3.657 -2.5 5 -1.157 5 0.5 c 5 18.5 l 5 20.157 3.657 21.5 2 21.5 c f Q )"_s;
 // The microphone is the caret's icon.
 const QString &QBPDFAnnotationSoundAppearanceMic = QBPDFAnnotationCaretAppearance;
@@ -87,7 +76,7 @@ void QBPDFAnnotationSound::setAnnotDict(const std::shared_ptr<QBPDFObjectDiction
     if (!own->object(u"Name"_s))
         own->setObject(u"Name"_s, QBPDFMakeName(u"Speaker"_s));
     if (!own->object(u"AP"_s)) {
-        const auto appearance = makeAPDictWithColor(color(), iconBox(), iconName());
+        const auto appearance = makeAPDictWithColor(color(), qbpdf::smallIconBox(), iconName());
         setAppearance(appearance);
         own->setObject(u"AP"_s, appearance);
     }
@@ -106,18 +95,15 @@ void QBPDFAnnotationSound::setSound(const std::shared_ptr<QBPDFSound> &sound)
 void QBPDFAnnotationSound::setColor(const QBPDFColor &color)
 {
     QBPDFAnnotation::setColor(color);
-    setSize(iconBox().size());
-    const auto appearance = annotDict()->dictionaryFor(u"AP"_s);
-    if (appearance)
-        qbpdf::replaceIconStream(appearance->object(u"N"_s),
-                                 iconStream(color, iconBox(), iconName())->storedBytes(), iconBox());
+    const QRectF box = qbpdf::smallIconBox();
+    setSize(box.size());
+    qbpdf::redrawNormalIcon(*annotDict(), iconStream(color, box, iconName())->storedBytes(), box);
     dropCachedAppearancePDF();
 }
 
 QString QBPDFAnnotationSound::iconName() const
 {
-    const auto name = annotDict()->nameFor(u"Name"_s);
-    return name ? name->stringValue() : u"Speaker"_s;
+    return qbpdf::iconName(*annotDict(), u"Speaker"_s);
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationSound::newInstance() const
