@@ -3,6 +3,7 @@
 #include "document/DocumentDiagnostics.h"
 #include "document/DocumentNames.h"
 #include "document/PageList.h"
+#include "document/PageReferenceIndex.h"
 #include "document/FontRegistry.h"
 #include "document/PreparedPageCache.h"
 #include "document/RenderingCopy.h"
@@ -29,6 +30,7 @@ QBPDFDocument::QBPDFDocument()
       m_fonts(std::make_unique<qbpdf::FontRegistry>()),
       m_renderingCopy(std::make_unique<qbpdf::RenderingCopy>()),
       m_pageList(std::make_unique<qbpdf::PageList>()),
+      m_pageReferences(std::make_unique<qbpdf::PageReferenceIndex>()),
       m_names(std::make_unique<qbpdf::DocumentNames>()),
       m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>()),
       m_preparedPages(std::make_unique<qbpdf::PreparedPageCache>())

@@ -2,6 +2,7 @@
 
 #include "document/DocumentOutline.h"
 #include "document/PageList.h"
+#include "document/PageReferenceIndex.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 
 std::shared_ptr<QBPDFPage> QBPDFDocument::pageAtIndex(quint64 index) const
@@ -50,11 +51,7 @@ void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &p
 
 std::shared_ptr<QBPDFPage> QBPDFDocument::pageForReference(const QBPDFObjectPtr &reference) const
 {
-    for (const auto &page : m_pages) {
-        if (page->matchesPageReference(reference))
-            return page;
-    }
-    return nullptr;
+    return m_pageReferences->find(m_pages, reference);
 }
 
 void QBPDFDocument::setPageListUndoRegistrar(std::function<void(std::function<void()> undo)> registrar)

@@ -7,11 +7,7 @@ namespace qbpdf {
 
 std::shared_ptr<QBPDFPage> pageForReference(const QBPDFDocument &document, const QBPDFObjectPtr &reference)
 {
-    for (const auto &page : document.pages()) {
-        if (page->matchesPageReference(reference))
-            return page;
-    }
-    return nullptr;
+    return document.pageForReference(reference);
 }
 
 std::shared_ptr<QBPDFPage> pageAtIndex(const QBPDFDocument &document, qint64 index)

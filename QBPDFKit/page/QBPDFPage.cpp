@@ -12,6 +12,8 @@
 #include "text/PageTextModel.h"
 #include "text/QBPDFAttributedString.h"
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -114,8 +116,29 @@ void QBPDFPage::updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument>
         m_pageNumber = m_pageIndex = *position;
 }
 
+namespace {
+std::atomic<quint64> pageDictionaryChanges{0};
+} // namespace
+
+quint64 QBPDFPage::dictionaryChangeCount()
+{
+    return pageDictionaryChanges.load(std::memory_order_acquire);
+}
+
+QList<quint32> QBPDFPage::referenceObjectNumbers() const
+{
+    QList<quint32> numbers;
+    numbers.reserve(m_previousPageReferences.size() + 1);
+    if (objectNumber() != 0)
+        numbers.append(objectNumber());
+    for (const PageReference &reference : m_previousPageReferences)
+        numbers.append(reference.objectNumber);
+    return numbers;
+}
+
 void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
+    pageDictionaryChanges.fetch_add(1, std::memory_order_acq_rel);
     if (m_pageDictionary && m_pageDictionary->document() && m_pageDictionary->objectNumber() != 0)
         m_previousPageReferences.append(
             {m_pageDictionary->document(), m_pageDictionary->objectNumber(), m_pageDictionary->generation()});

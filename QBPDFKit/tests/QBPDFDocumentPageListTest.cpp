@@ -76,6 +76,24 @@ TEST(QBPDFDocumentPageList, InsertRemoveAndFind)
     EXPECT_EQ(document->pageForReference(QBPDFMakeReference(original.at(0)->pageDictionary())), nullptr);
 }
 
+TEST(QBPDFDocumentPageList, FindsAReboundPageByItsNewAndItsOldReference)
+{
+    const auto document = threePages();
+    const auto page = document->pageAtIndex(1);
+    const auto oldReference = QBPDFMakeReference(page->pageDictionary());
+    ASSERT_EQ(document->pageForReference(oldReference), page); // builds the lookup before the change
+
+    const quint32 number = document->reserveObjectNumber();
+    const auto rebound = std::static_pointer_cast<QBPDFObjectDictionary>(page->pageDictionary()->copyWithDocument(document, number, 0));
+    document->setObject(rebound, number, 0);
+    page->setPageDictionary(rebound);
+
+    EXPECT_EQ(document->pageForReference(QBPDFMakeReference(rebound)), page);
+    EXPECT_EQ(document->pageForReference(oldReference), page);
+    EXPECT_EQ(document->pageForReference(QBPDFMakeReference(document->pageAtIndex(2)->pageDictionary())),
+              document->pageAtIndex(2));
+}
+
 TEST(QBPDFDocumentPageList, EveryChangeRegistersItsInverseAndUndoRegistersTheRedo)
 {
     const auto document = threePages();

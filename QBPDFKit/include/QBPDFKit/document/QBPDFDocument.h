@@ -38,6 +38,7 @@ class DocumentSecurity;
 class FontRegistry;
 class ObjectStore;
 class PageList;
+class PageReferenceIndex;
 class PlatformPDFDocument;
 class PlatformPDFPage;
 class PreparedPageCache;
@@ -517,6 +518,7 @@ private:
     std::unique_ptr<qbpdf::FontRegistry> m_fonts;
     std::unique_ptr<qbpdf::RenderingCopy> m_renderingCopy;
     std::unique_ptr<qbpdf::PageList> m_pageList;
+    std::unique_ptr<qbpdf::PageReferenceIndex> m_pageReferences;
     std::unique_ptr<qbpdf::DocumentNames> m_names;
     std::shared_ptr<qbpdf::DocumentForms> m_forms;
     std::mutex m_operationQueuesMutex;

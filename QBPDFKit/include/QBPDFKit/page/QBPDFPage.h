@@ -92,6 +92,11 @@ public:
     quint32 objectNumber() const;
     // Whether `object` is a reference to this page's dictionary, or to one it had before.
     bool matchesPageReference(const QBPDFObjectPtr &object) const;
+    // The object numbers matchesPageReference can accept: the dictionary's and earlier ones.
+    QList<quint32> referenceObjectNumbers() const;
+    // Counts every rebinding of any page's dictionary, so that indexes over page numbers
+    // know when they are out of date.
+    static quint64 dictionaryChangeCount();
 
     quint32 pageNumber() const { return m_pageNumber; }
     void setPageNumber(quint32 pageNumber) { m_pageNumber = pageNumber; }
