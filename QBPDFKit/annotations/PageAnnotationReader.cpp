@@ -14,12 +14,16 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/annotations/QBPDFMeasurements.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QHash>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -107,15 +111,37 @@ public:
         const auto annots = m_page->pageDictionary() ? m_page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
         if (!annots)
             return {};
-        for (const QBPDFObjectPtr &entry : annots->arrayValue()) {
-            if (const auto dictionary = entry ? entry->asDictionary() : nullptr)
-                readEntry(dictionary);
-        }
+        for (const auto &dictionary : withFieldsOfThisPage(annots->arrayValue()))
+            readEntry(dictionary);
         linkPopups();
         return m_annotations;
     }
 
 private:
+    // The dictionaries of `entries`, then those of the form's fields whose "P" is this page but
+    // which the page does not list, in the order of the form's field array.
+    QList<std::shared_ptr<QBPDFObjectDictionary>> withFieldsOfThisPage(const QBPDFArrayList &entries) const
+    {
+        QList<std::shared_ptr<QBPDFObjectDictionary>> dictionaries;
+        for (const QBPDFObjectPtr &entry : entries)
+            if (const auto dictionary = entry ? entry->asDictionary() : nullptr)
+                dictionaries.append(dictionary);
+        const auto document = m_page->document();
+        const auto fields = document ? document->acroFormFields() : nullptr;
+        const auto pageDictionary = m_page->pageDictionary();
+        const auto listed = [&dictionaries](const std::shared_ptr<QBPDFObjectDictionary> &field) {
+            return std::any_of(dictionaries.cbegin(), dictionaries.cend(),
+                               [&field](const auto &dictionary) { return dictionary->isEqual(field); });
+        };
+        for (const QBPDFObjectPtr &entry : fields ? fields->arrayValue() : QBPDFArrayList()) {
+            const auto field = entry ? entry->asDictionary() : nullptr;
+            const QBPDFObjectPtr page = field ? field->object(u"P"_s) : nullptr;
+            if (page && pageDictionary && pageDictionary->isEqual(page->resolvedObject()) && !listed(field))
+                dictionaries.append(field);
+        }
+        return dictionaries;
+    }
+
     void readEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     {
         const QString subtype = nameText(dictionary->object(u"Subtype"_s));
@@ -177,6 +203,11 @@ private:
 QList<std::shared_ptr<QBPDFAnnotation>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page)
 {
     return page ? PageAnnotationReader(page).read() : QList<std::shared_ptr<QBPDFAnnotation>>();
+}
+
+std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &viewports)
+{
+    return QBPDFMeasurements::measurementsWithViewports(viewports);
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
