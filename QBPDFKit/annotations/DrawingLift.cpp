@@ -169,12 +169,15 @@ std::shared_ptr<QBPDFObjectStream> makePlacedFormXObject(const DrawingLift &lift
     return makeFormXObject(lift.content, box, QTransform::fromTranslate(-box.x(), -box.y()), resources);
 }
 
-QByteArray DrawingLift::firstFontName(const std::shared_ptr<QBPDFDocument> &drawing)
+QByteArray DrawingLift::firstPageContent(const std::shared_ptr<QBPDFDocument> &drawing)
 {
     const auto page = firstPageDictionary(drawing);
-    if (!page)
-        return {};
-    const QByteArray content = pageContent(page);
+    return page ? pageContent(page) : QByteArray();
+}
+
+QByteArray DrawingLift::firstFontName(const std::shared_ptr<QBPDFDocument> &drawing)
+{
+    const QByteArray content = firstPageContent(drawing);
     QBPDFContentTokenizer tokenizer(content);
     QByteArrayView lastName;
     while (const auto token = tokenizer.next()) {

@@ -49,15 +49,7 @@ qint64 QBPDFAnnotationWidgetButtonSubmit::flags() const
 
 QString QBPDFAnnotationWidgetButtonSubmit::submitURLString() const
 {
-    const auto action = actionDictionary();
-    const auto file = action ? action->dictionaryFor(u"F"_s) : nullptr;
-    if (!file)
-        return QString();
-    if (qbpdf::fieldText(file->object(u"FS"_s)) != "URL"_L1) {
-        QBPDFLog(u"SubmitForm does not have FS URL entry"_s);
-        return QString();
-    }
-    return qbpdf::fieldText(file->object(u"F"_s));
+    return submitURLOf(actionDictionary());
 }
 
 void QBPDFAnnotationWidgetButtonSubmit::setSubmitURLString(const QString &url, quint64 folvexFlags)

@@ -6,12 +6,10 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/AnnotatedPdf.h"
+#include "support/RenderedPage.h"
 #include "support/ToolRun.h"
 
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,19 +33,10 @@ std::shared_ptr<QBPDFAnnotationStamp> readStamp(const QByteArray &body)
 // gradient has reached the medium shade.
 std::optional<QColor> colourNearRightEnd(const QByteArray &pdf)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath(u"stamp.pdf"_s));
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        return QColor();
-    file.close();
-    QProcess process;
-    process.start(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-png"_s, u"-singlefile"_s, file.fileName(), dir.filePath(u"page"_s)});
-    if (!process.waitForFinished(60000))
-        return std::nullopt;
-    const QImage image(dir.filePath(u"page.png"_s));
-    if (image.isNull())
-        return QColor();
-    return image.pixelColor(image.width() - 9, image.height() / 2);
+    const auto image = renderedFirstPage(pdf);
+    if (!image || image->isNull())
+        return image ? std::optional<QColor>(QColor()) : std::nullopt;
+    return image->pixelColor(image->width() - 9, image->height() / 2);
 }
 
 }
