@@ -8,12 +8,25 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include "resources/QBPDFBundle.h"
+
 using namespace Qt::StringLiterals;
 
 std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> QBPDFAnnotationWidgetButtonSubmit::annotationWithDictionary(
     const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page)
 {
     return make<QBPDFAnnotationWidgetButtonSubmit>(dictionary, page);
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> QBPDFAnnotationWidgetButtonSubmit::initSubmit(
+    const QString &name, const QString &exportValue, const std::shared_ptr<QBPDFPage> &page)
+{
+    auto submit = make<QBPDFAnnotationWidgetButtonSubmit>(newWidgetDictionary(page), page);
+    submit->setFieldFlags(kPushButton);
+    submit->setFieldName(name);
+    submit->setTitle(QBPDFLocalizedString(u"Submit"_s));
+    submit->setExportValue(exportValue);
+    return submit;
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetButtonSubmit::newInstance() const

@@ -38,6 +38,17 @@ std::shared_ptr<QBPDFAnnotationWidgetChoice> QBPDFAnnotationWidgetChoice::annota
     return make<QBPDFAnnotationWidgetChoice>(dictionary, page);
 }
 
+std::shared_ptr<QBPDFAnnotationWidgetChoice> QBPDFAnnotationWidgetChoice::initChoice(const QString &name, bool isCombo,
+                                                                                   const std::shared_ptr<QBPDFPage> &page)
+{
+    auto choice = make<QBPDFAnnotationWidgetChoice>(newWidgetDictionary(page), page);
+    if (isCombo)
+        choice->setFieldFlags(kCombo);
+    choice->setFieldName(name);
+    choice->setValue(QBPDFMakeName(u"Off"_s));
+    return choice;
+}
+
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetChoice::newInstance() const
 {
     return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationWidgetChoice);

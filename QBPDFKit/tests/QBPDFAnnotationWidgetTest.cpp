@@ -486,3 +486,29 @@ TEST(QBPDFAnnotationWidgetChoice, ControllerEditsOptionsAndFillsPopUps)
     EXPECT_NE(copy->optionsController(), controller);
     EXPECT_EQ(copy->options(), choice->options());
 }
+
+TEST(QBPDFAnnotationWidget, NewChoiceSubmitAndTextWidgets)
+{
+    const auto document = annotatedDocument({});
+    const auto page = document->pages().first();
+    const auto combo = QBPDFAnnotationWidgetChoice::initChoice(u"pick"_s, true, page);
+    EXPECT_TRUE(combo->combo());
+    EXPECT_EQ(written(combo->value()), u"/Off"_s);
+    EXPECT_EQ(written(combo->annotDict()->object(u"MK"_s)), u"<< >>"_s);
+    EXPECT_FALSE(QBPDFAnnotationWidgetChoice::initChoice(u"list"_s, false, page)->combo());
+
+    const auto submit = QBPDFAnnotationWidgetButtonSubmit::initSubmit(u"send"_s, u"Send"_s, page);
+    EXPECT_EQ(submit->buttonType(), QBPDFButtonTypePush);
+    EXPECT_EQ(submit->title(), u"Submit"_s);
+    EXPECT_FALSE(submit->annotDict()->object(u"AP"_s));
+    submit->setSize(QSizeF(80, 24));
+    const auto states = submit->annotDict()->dictionaryFor(u"AP"_s)->dictionaryFor(u"N"_s);
+    ASSERT_TRUE(states);
+    EXPECT_TRUE(states->object(u"Send"_s));
+    // A submit button's caption is not written as "CA".
+    EXPECT_FALSE(submit->annotDict()->dictionaryFor(u"MK"_s)->object(u"CA"_s));
+
+    const auto text = QBPDFAnnotationWidgetText::init();
+    EXPECT_EQ(text->widgetType(), QBPDFWidgetTypeText);
+    EXPECT_EQ(written(text->annotDict()->object(u"FT"_s)), u"/Tx"_s);
+}

@@ -117,6 +117,9 @@ protected:
     friend class QBPDFAnnotation;
     QBPDFAnnotationWidget() = default;
     std::shared_ptr<QBPDFAnnotation> newInstance() const override;
+    // A new widget dictionary << /Type /Annot /Subtype /Widget /F 4 /MK << >> >> bound to the
+    // page's document.
+    static std::shared_ptr<QBPDFObjectDictionary> newWidgetDictionary(const std::shared_ptr<QBPDFPage> &page);
     void setFieldFlag(quint64 mask, bool on) { m_fieldFlags = on ? m_fieldFlags | mask : m_fieldFlags & ~mask; }
     // The value of `key` in the field dictionary, else in its ancestors.
     QBPDFObjectPtr inheritedFieldEntry(const QString &key) const;

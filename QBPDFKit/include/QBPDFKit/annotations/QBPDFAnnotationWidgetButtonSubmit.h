@@ -16,6 +16,11 @@ public:
     static std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> annotationWithDictionary(
         const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page);
 
+    // A new submit push button named `name` with its caption "Submit" (as localized); its
+    // appearance is drawn once it has a size.
+    static std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> initSubmit(const QString &name, const QString &exportValue,
+                                                                         const std::shared_ptr<QBPDFPage> &page);
+
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
     // Also writes "FolvexFlags" into the widget dictionary.
     QBPDFDictionaryMap makeField() const override;

@@ -21,6 +21,10 @@ public:
     static std::shared_ptr<QBPDFAnnotationWidgetChoice> annotationWithDictionary(
         const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page);
 
+    // A new list box (or combo box) named `name` with the value /Off and no options.
+    static std::shared_ptr<QBPDFAnnotationWidgetChoice> initChoice(const QString &name, bool isCombo,
+                                                                   const std::shared_ptr<QBPDFPage> &page);
+
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
     QBPDFWidgetType widgetType() const override { return QBPDFWidgetTypeChoice; }
     QBPDFDictionaryMap makeField() const override;

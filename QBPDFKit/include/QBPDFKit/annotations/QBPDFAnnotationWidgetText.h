@@ -15,6 +15,9 @@ public:
     static std::shared_ptr<QBPDFAnnotationWidgetText> annotationWithDictionary(
         const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page);
 
+    // A new text widget << /Type /Annot /Subtype /Widget /FT /Tx /MK << >> >> on no page.
+    static std::shared_ptr<QBPDFAnnotationWidgetText> init();
+
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
     QBPDFWidgetType widgetType() const override { return QBPDFWidgetTypeText; }
     // Adds "FT" /Tx, "MaxLen" when set, "Q" always, and "DR" with the first font of the appearance.
