@@ -1,14 +1,13 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
 
 #include "annotations/FieldChain.h"
+#include "resources/QBPDFBundle.h"
 
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/QBPDFLog.h>
-
-#include "resources/QBPDFBundle.h"
 
 using namespace Qt::StringLiterals;
 
