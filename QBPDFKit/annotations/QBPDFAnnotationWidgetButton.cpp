@@ -357,8 +357,11 @@ void QBPDFAnnotationWidgetButton::setupWithStreams(const std::shared_ptr<QBPDFOb
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetButton::copy() const
 {
     auto copied = std::static_pointer_cast<QBPDFAnnotationWidgetButton>(QBPDFAnnotationWidget::copy());
-    copied->m_hasBorder = m_hasBorder;
     copied->m_appearanceStyle = m_appearanceStyle;
+    // Through the setters, so that the copy draws appearances of its own in the copied style.
     copied->setExportValue(m_exportValue);
+    copied->setWidgetFillColor(widgetFillColor());
+    copied->setBorderColor(borderColor());
+    copied->setHasBorder(m_hasBorder);
     return copied;
 }

@@ -512,3 +512,20 @@ TEST(QBPDFAnnotationWidget, NewChoiceSubmitAndTextWidgets)
     EXPECT_EQ(text->widgetType(), QBPDFWidgetTypeText);
     EXPECT_EQ(written(text->annotDict()->object(u"FT"_s)), u"/Tx"_s);
 }
+
+TEST(QBPDFAnnotationWidgetButton, ACopyDrawsItsOwnAppearanceAndWithoutABorderLosesItsColour)
+{
+    const auto box = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(
+        widgetOf("<< /Subtype /Widget /FT /Btn /T (b) /Rect [0 0 20 20] /MK << /BC [1 0 0] /CA (u) >> /AS /Off "
+                 "/AP << /N << /Off 21 0 R /Yes 21 0 R >> >> >>",
+                 {{21, "<< /Length 0 >>\nstream\n\nendstream"}}));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->hasBorder());
+    EXPECT_EQ(box->appearanceStyle(), QBPDFAnnotationWidgetButton::Diamond);
+    const auto copied = std::static_pointer_cast<QBPDFAnnotationWidgetButton>(box->copy());
+    const auto states = copied->annotDict()->dictionaryFor(u"AP"_s)->dictionaryFor(u"N"_s);
+    ASSERT_TRUE(states);
+    EXPECT_TRUE(streamData(states->object(u"Yes"_s)).contains(QBPDFAnnotationWidgetButtonCheckboxDiamond));
+    EXPECT_FALSE(copied->borderColor());
+    EXPECT_EQ(box->borderColor()->components(), (QList<double>{1, 0, 0}));
+}
