@@ -22,8 +22,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QHash>
-
-#include <algorithm>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -123,21 +122,30 @@ private:
     QList<std::shared_ptr<QBPDFObjectDictionary>> withFieldsOfThisPage(const QBPDFArrayList &entries) const
     {
         QList<std::shared_ptr<QBPDFObjectDictionary>> dictionaries;
+        QSet<std::pair<quint32, quint32>> listedNumbers;
+        QSet<const void *> listedDirect;
+        const auto list = [&](const std::shared_ptr<QBPDFObjectDictionary> &dictionary) {
+            dictionaries.append(dictionary);
+            if (dictionary->objectNumber() != 0)
+                listedNumbers.insert({dictionary->objectNumber(), dictionary->generation()});
+            else
+                listedDirect.insert(dictionary.get());
+        };
+        const auto listed = [&](const std::shared_ptr<QBPDFObjectDictionary> &dictionary) {
+            return dictionary->objectNumber() != 0 ? listedNumbers.contains({dictionary->objectNumber(), dictionary->generation()})
+                                                   : listedDirect.contains(dictionary.get());
+        };
         for (const QBPDFObjectPtr &entry : entries)
             if (const auto dictionary = entry ? entry->asDictionary() : nullptr)
-                dictionaries.append(dictionary);
+                list(dictionary);
         const auto document = m_page->document();
         const auto fields = document ? document->acroFormFields() : nullptr;
         const auto pageDictionary = m_page->pageDictionary();
-        const auto listed = [&dictionaries](const std::shared_ptr<QBPDFObjectDictionary> &field) {
-            return std::any_of(dictionaries.cbegin(), dictionaries.cend(),
-                               [&field](const auto &dictionary) { return dictionary->isEqual(field); });
-        };
         for (const QBPDFObjectPtr &entry : fields ? fields->arrayValue() : QBPDFArrayList()) {
             const auto field = entry ? entry->asDictionary() : nullptr;
             const QBPDFObjectPtr page = field ? field->object(u"P"_s) : nullptr;
-            if (page && pageDictionary && pageDictionary->isEqual(page->resolvedObject()) && !listed(field))
-                dictionaries.append(field);
+            if (page && pageDictionary->isEqual(page->resolvedObject()) && !listed(field))
+                list(field);
         }
         return dictionaries;
     }
