@@ -99,11 +99,7 @@ QByteArray QBPDFAnnotationWidgetButton::pdfDataForState(bool pressed) const
 // resource the drawing uses is copied with it.
 bool QBPDFAnnotationWidgetButton::update(const std::shared_ptr<QBPDFDocument> &drawing)
 {
-    const QByteArray font = qbpdf::DrawingLift::firstFontName(drawing);
-    QHash<QByteArray, QByteArray> renames;
-    if (!font.isEmpty())
-        renames.insert(font, kButtonFontName);
-    const auto lift = qbpdf::DrawingLift::liftFirstPage(drawing, QPointF(0, 0), renames);
+    const auto lift = qbpdf::DrawingLift::liftFirstPageWithFontNamed(drawing, QPointF(0, 0), kButtonFontName);
     if (!lift)
         return false;
     QBPDFDictionaryMap resources = lift->resources;

@@ -203,10 +203,7 @@ bool QBPDFAnnotationWidgetChoice::update()
     resources.insert(u"ProcSet"_s, QBPDFMakeArray({QBPDFMakeName(u"PDF"_s), QBPDFMakeName(u"Text"_s)}));
     installNormalAppearance(qbpdf::makeFormXObject(lift->content, box, QTransform::fromTranslate(-box.x(), -box.y()),
                                                    resources));
-    m_subs.clear();
-    for (const QBPDFObjectPtr &copy : lift->copies)
-        if (copy && copy->objectType() == QBPDFObjectTypeReference)
-            m_subs.append(copy);
+    m_subs = lift->referenceCopies();
     return true;
 }
 

@@ -69,9 +69,7 @@ void QBPDFAnnotationWidgetSignature::update()
     }
     const QBPDFObjectPtr xobjects = lift->resources.value(u"XObject"_s);
     updateAppearance(lift->content, xobjects ? xobjects->dictionaryValue() : QBPDFDictionaryMap());
-    for (const QBPDFObjectPtr &copy : lift->copies)
-        if (copy && copy->objectType() == QBPDFObjectTypeReference)
-            m_subs.append(copy);
+    m_subs += lift->referenceCopies();
 }
 
 void QBPDFAnnotationWidgetSignature::updateAppearance(const std::optional<QByteArray> &content,

@@ -136,9 +136,7 @@ bool QBPDFAnnotationWidgetText::updateWithString(const QString &text)
         return false;
     m_subs.clear();
     updateAppearance(lift->content, lift->resources);
-    for (const QBPDFObjectPtr &copy : lift->copies)
-        if (copy && copy->objectType() == QBPDFObjectTypeReference)
-            m_subs.append(copy);
+    m_subs += lift->referenceCopies();
     return true;
 }
 
