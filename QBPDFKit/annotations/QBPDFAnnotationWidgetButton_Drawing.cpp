@@ -14,6 +14,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -89,6 +90,11 @@ void QBPDFAnnotationWidgetButton::draw(QPainter &painter, bool pressed) const
 
 QByteArray QBPDFAnnotationWidgetButton::pdfDataForState(bool pressed) const
 {
+    // Qt draws text only with the fonts of a GUI application; a core application would crash.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QBPDFLog(u"Skipping the push button drawing: drawing needs a GUI application"_s);
+        return QByteArray();
+    }
     qbpdf::PlatformPDFContext context;
     draw(context.beginPage(QRectF(QPointF(0, 0), size())), pressed);
     context.endPage();

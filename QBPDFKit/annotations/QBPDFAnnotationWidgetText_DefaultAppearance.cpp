@@ -60,6 +60,13 @@ qbpdf::DefaultAppearance QBPDFAnnotationWidgetText::getFontNameAndSizeAndColor()
     return parseDAGetFontSizeColor(text);
 }
 
+void QBPDFAnnotationWidgetText::setDefaultValue(const QBPDFObjectPtr &value)
+{
+    // Strings read from the file keep their bytes; only new, unbound ones are bound.
+    const bool text = value && value->objectType() == QBPDFObjectTypeString && !value->holder() && annotDict();
+    QBPDFAnnotationWidget::setDefaultValue(text ? QBPDFMakeStringWithDocument(value->stringValue(), annotDict()->holder()) : value);
+}
+
 void QBPDFAnnotationWidgetText::setFieldName(const QString &name)
 {
     QBPDFAnnotationWidget::setFieldName(name);

@@ -402,6 +402,8 @@ TEST(QBPDFAnnotationWidgetText, StrokeWidthAndDashSetters)
     EXPECT_FALSE(text->annotDict()->object(u"BS"_s));
     EXPECT_FALSE(text->annotDict()->dictionaryFor(u"MK"_s)->object(u"BC"_s));
     EXPECT_EQ(text->borderColor(), QBPDFColor::blackColor());
+    text->setDefaultValue(QBPDFMakeString(u"default"_s));
+    EXPECT_EQ(text->defaultValue()->holder(), text->annotDict()->holder());
 }
 
 TEST(QBPDFAnnotationWidgetButton, PushButtonDrawsItsCaptionIntoEveryState)

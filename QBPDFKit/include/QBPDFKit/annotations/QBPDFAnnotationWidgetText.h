@@ -53,6 +53,8 @@ public:
     qbpdf::DefaultAppearance::Range daColorRange() const { return m_colorRange; }
     qbpdf::DefaultAppearance::Range daFontRange() const { return m_fontRange; }
 
+    // A new string is bound to the widget's document first.
+    void setDefaultValue(const QBPDFObjectPtr &value) override;
     // Also writes "T" when the widget is its own field (a widget under a field keeps the
     // field's name there, so that it stays that field's widget).
     void setFieldName(const QString &name) override;
