@@ -309,6 +309,8 @@ TEST(QBPDFAnnotationWidgetText, DefaultAppearanceOperatorsAndTheirRanges)
         {u"0 0 0 1 k /Helv 9 Tf"_s, {0, 10}, {10, 10}, u"Helvetica"_s, 9, false},
         {u"/MyFont 8 Tf"_s, {0, 0}, {0, 12}, u"MyFont"_s, 8, false},
         {u" 12 Tf"_s, {0, 1}, {0, 1}, QString(), -1, false},
+        // Too few operands read as 0; an empty font name is kept empty.
+        {u"1 rg / 5 Tf"_s, {0, 5}, {5, 6}, QString(), 5, false},
         {QString(), {0, 0}, {0, 0}, QString(), -1, false},
     };
     for (const auto &entry : cases) {
