@@ -33,7 +33,6 @@ public:
     // Selected rows, ascending and without repeats.
     const std::optional<QList<qsizetype>> &selectionIndexes() const { return m_selection; }
     void setSelectionIndexes(const QList<qsizetype> &indexes);
-    void clearSelection() { m_selection.reset(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
