@@ -146,6 +146,24 @@ std::optional<DrawingLift> DrawingLift::liftFirstPage(const std::shared_ptr<QBPD
     return lift;
 }
 
+std::optional<DrawingLift> DrawingLift::liftFirstPageWithFontNamed(const std::shared_ptr<QBPDFDocument> &drawing,
+                                                                   QPointF location, const QByteArray &fontName)
+{
+    QHash<QByteArray, QByteArray> renames;
+    if (const QByteArray font = firstFontName(drawing); !font.isEmpty())
+        renames.insert(font, fontName);
+    return liftFirstPage(drawing, location, renames);
+}
+
+QBPDFArrayList DrawingLift::referenceCopies() const
+{
+    QBPDFArrayList references;
+    for (const QBPDFObjectPtr &copy : copies)
+        if (copy && copy->objectType() == QBPDFObjectTypeReference)
+            references.append(copy);
+    return references;
+}
+
 std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, const QRectF &box, const QTransform &matrix,
                                                    const QBPDFDictionaryMap &resources, const QBPDFDictionaryMap &entries)
 {
@@ -169,12 +187,15 @@ std::shared_ptr<QBPDFObjectStream> makePlacedFormXObject(const DrawingLift &lift
     return makeFormXObject(lift.content, box, QTransform::fromTranslate(-box.x(), -box.y()), resources);
 }
 
-QByteArray DrawingLift::firstFontName(const std::shared_ptr<QBPDFDocument> &drawing)
+QByteArray DrawingLift::firstPageContent(const std::shared_ptr<QBPDFDocument> &drawing)
 {
     const auto page = firstPageDictionary(drawing);
-    if (!page)
-        return {};
-    const QByteArray content = pageContent(page);
+    return page ? pageContent(page) : QByteArray();
+}
+
+QByteArray DrawingLift::firstFontName(const std::shared_ptr<QBPDFDocument> &drawing)
+{
+    const QByteArray content = firstPageContent(drawing);
     QBPDFContentTokenizer tokenizer(content);
     QByteArrayView lastName;
     while (const auto token = tokenizer.next()) {

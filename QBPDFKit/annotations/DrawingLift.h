@@ -28,6 +28,14 @@ struct DrawingLift
     // None when the drawing has no page. `renames` maps resource names to new ones.
     static std::optional<DrawingLift> liftFirstPage(const std::shared_ptr<QBPDFDocument> &drawing, QPointF location,
                                                     const QHash<QByteArray, QByteArray> &renames = {});
+    // The same with the font of the drawing's first "Tf" renamed to `fontName`.
+    static std::optional<DrawingLift> liftFirstPageWithFontNamed(const std::shared_ptr<QBPDFDocument> &drawing,
+                                                                 QPointF location, const QByteArray &fontName);
+    // The copies of indirect objects (references to them): what the writer stores with the
+    // annotation.
+    QBPDFArrayList referenceCopies() const;
+    // The decoded content of the drawing's first page (its streams joined); empty without.
+    static QByteArray firstPageContent(const std::shared_ptr<QBPDFDocument> &drawing);
     // The name of the font of the drawing's first "Tf" (without "/"); empty when none.
     static QByteArray firstFontName(const std::shared_ptr<QBPDFDocument> &drawing);
 };

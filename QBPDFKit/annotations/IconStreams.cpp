@@ -1,5 +1,7 @@
 #include "annotations/IconStreams.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+
 #include "annotations/PointArrays.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -67,6 +69,13 @@ QString iconName(const QBPDFObjectDictionary &annotation, const QString &fallbac
 {
     const auto name = annotation.nameFor(u"Name"_s);
     return name ? name->stringValue() : fallback;
+}
+
+void installSmallIcon(QBPDFAnnotation &annotation, const std::shared_ptr<QBPDFObjectDictionary> &appearance)
+{
+    annotation.setSize(smallIconBox().size());
+    annotation.setAppearance(appearance);
+    annotation.annotDict()->setObject(u"AP"_s, appearance);
 }
 
 void redrawNormalIcon(const QBPDFObjectDictionary &annotation, const QByteArray &content, const QRectF &box)

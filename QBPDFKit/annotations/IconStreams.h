@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+class QBPDFAnnotation;
+
 namespace qbpdf {
 
 // The icon template with each "%@" replaced in turn by one of `parts`, as bytes (UTF-8).
@@ -22,6 +24,9 @@ void replaceIconStream(const QBPDFObjectPtr &stream, const QByteArray &content, 
 QRectF smallIconBox();
 // The icon "Name" of an annotation dictionary, or `fallback` when it names none.
 QString iconName(const QBPDFObjectDictionary &annotation, const QString &fallback);
+// Sizes `annotation` to the small icon box and gives it `appearance`, held and as "AP" (a
+// copy's own icon, so that recolouring it leaves the original's alone).
+void installSmallIcon(QBPDFAnnotation &annotation, const std::shared_ptr<QBPDFObjectDictionary> &appearance);
 // Redraws the annotation's normal appearance ("AP" "N") in place with `content` in `box`.
 void redrawNormalIcon(const QBPDFObjectDictionary &annotation, const QByteArray &content, const QRectF &box);
 

@@ -14,12 +14,15 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/annotations/QBPDFMeasurements.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -107,15 +110,46 @@ public:
         const auto annots = m_page->pageDictionary() ? m_page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
         if (!annots)
             return {};
-        for (const QBPDFObjectPtr &entry : annots->arrayValue()) {
-            if (const auto dictionary = entry ? entry->asDictionary() : nullptr)
-                readEntry(dictionary);
-        }
+        for (const auto &dictionary : withFieldsOfThisPage(annots->arrayValue()))
+            readEntry(dictionary);
         linkPopups();
         return m_annotations;
     }
 
 private:
+    // The dictionaries of `entries`, then those of the form's fields whose "P" is this page but
+    // which the page does not list, in the order of the form's field array.
+    QList<std::shared_ptr<QBPDFObjectDictionary>> withFieldsOfThisPage(const QBPDFArrayList &entries) const
+    {
+        QList<std::shared_ptr<QBPDFObjectDictionary>> dictionaries;
+        QSet<std::pair<quint32, quint32>> listedNumbers;
+        QSet<const void *> listedDirect;
+        const auto list = [&](const std::shared_ptr<QBPDFObjectDictionary> &dictionary) {
+            dictionaries.append(dictionary);
+            if (dictionary->objectNumber() != 0)
+                listedNumbers.insert({dictionary->objectNumber(), dictionary->generation()});
+            else
+                listedDirect.insert(dictionary.get());
+        };
+        const auto listed = [&](const std::shared_ptr<QBPDFObjectDictionary> &dictionary) {
+            return dictionary->objectNumber() != 0 ? listedNumbers.contains({dictionary->objectNumber(), dictionary->generation()})
+                                                   : listedDirect.contains(dictionary.get());
+        };
+        for (const QBPDFObjectPtr &entry : entries)
+            if (const auto dictionary = entry ? entry->asDictionary() : nullptr)
+                list(dictionary);
+        const auto document = m_page->document();
+        const auto fields = document ? document->acroFormFields() : nullptr;
+        const auto pageDictionary = m_page->pageDictionary();
+        for (const QBPDFObjectPtr &entry : fields ? fields->arrayValue() : QBPDFArrayList()) {
+            const auto field = entry ? entry->asDictionary() : nullptr;
+            const QBPDFObjectPtr page = field ? field->object(u"P"_s) : nullptr;
+            if (page && pageDictionary->isEqual(page->resolvedObject()) && !listed(field))
+                list(field);
+        }
+        return dictionaries;
+    }
+
     void readEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     {
         const QString subtype = nameText(dictionary->object(u"Subtype"_s));
@@ -177,6 +211,11 @@ private:
 QList<std::shared_ptr<QBPDFAnnotation>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page)
 {
     return page ? PageAnnotationReader(page).read() : QList<std::shared_ptr<QBPDFAnnotation>>();
+}
+
+std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &viewports)
+{
+    return QBPDFMeasurements::measurementsWithViewports(viewports);
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,

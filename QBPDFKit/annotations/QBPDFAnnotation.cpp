@@ -408,13 +408,12 @@ QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
         QBPDFLog(u"appearance %1 returned as other than stream; should be stream; will fail gracefully"_s.arg(state));
         return QByteArray();
     }
-    m_appearancePDFData = buildAppearancePDF(stream);
+    m_appearancePDFData = onePagePDFOfAppearance(stream, qbpdf::CGRectFromPDFArray(stream->object(u"BBox"_s)));
     return m_appearancePDFData;
 }
 
-QByteArray QBPDFAnnotation::buildAppearancePDF(const std::shared_ptr<QBPDFObjectStream> &stream) const
+QByteArray QBPDFAnnotation::onePagePDFOfAppearance(const std::shared_ptr<QBPDFObjectStream> &stream, const QRectF &box)
 {
-    const QRectF box = qbpdf::CGRectFromPDFArray(stream->object(u"BBox"_s));
     if (box.width() == 0 && box.height() == 0)
         return QByteArray();
     const QByteArray content = stream->decodedData()->data();

@@ -121,6 +121,19 @@ QString QBPDFAnnotationFileAttachment::iconName() const
     return qbpdf::iconName(*annotDict(), u"PushPin"_s);
 }
 
+std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationFileAttachment::copy() const
+{
+    auto copied = std::static_pointer_cast<QBPDFAnnotationFileAttachment>(QBPDFAnnotation::copy());
+    if (m_file) {
+        QSet<quint32> copiedNumbers;
+        const QBPDFObjectPtr specification = copyResourcesFor(m_file->nodeDict(), page(), copiedNumbers);
+        const auto dictionary = specification ? specification->asDictionary() : nullptr;
+        copied->setFile(dictionary ? QBPDFFile::fileWithDictionary(dictionary, m_file->fileSpec(), m_file->document()) : nullptr);
+    }
+    qbpdf::installSmallIcon(*copied, makeAPDictWithColor(color(), qbpdf::smallIconBox(), iconName()));
+    return copied;
+}
+
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationFileAttachment::newInstance() const
 {
     return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationFileAttachment);

@@ -270,22 +270,15 @@ bool QBPDFAnnotationFreeText::updateText(const QString &text, const QString &fon
         updateDA(fontName, pointSize, m_borderColor);
         updateDS(fontName, pointSize, m_textColor);
     }
-    QHash<QByteArray, QByteArray> renames;
-    if (const QByteArray font = qbpdf::DrawingLift::firstFontName(document()); !font.isEmpty())
-        renames.insert(font, kFontResourceName.toLatin1());
-    const auto lift = qbpdf::DrawingLift::liftFirstPage(document(), location(), renames);
+    const auto lift = qbpdf::DrawingLift::liftFirstPageWithFontNamed(document(), location(), kFontResourceName.toLatin1());
     if (!lift)
         return false;
-    m_subs.clear();
+    m_subs = lift->referenceCopies();
     const auto form = qbpdf::makePlacedFormXObject(*lift, rect());
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
         entries.insert(u"AP"_s, QBPDFMakeDictionary({{u"N"_s, QBPDFMakeReference(form)}}));
     });
     dropCachedAppearancePDF();
-    for (const QBPDFObjectPtr &copy : lift->copies) {
-        if (copy && copy->objectType() == QBPDFObjectTypeReference)
-            m_subs.append(copy);
-    }
     return true;
 }
 

@@ -106,6 +106,14 @@ QString QBPDFAnnotationSound::iconName() const
     return qbpdf::iconName(*annotDict(), u"Speaker"_s);
 }
 
+std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationSound::copy() const
+{
+    auto copied = std::static_pointer_cast<QBPDFAnnotationSound>(QBPDFAnnotation::copy());
+    copied->m_sound = m_sound;
+    qbpdf::installSmallIcon(*copied, makeAPDictWithColor(color(), qbpdf::smallIconBox(), iconName()));
+    return copied;
+}
+
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationSound::newInstance() const
 {
     return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationSound);

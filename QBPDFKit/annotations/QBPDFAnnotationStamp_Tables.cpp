@@ -1,5 +1,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
 
+#include "resources/QBPDFBundle.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QMap>
@@ -65,6 +67,13 @@ QString spacedWords(const QString &text)
     return QString(text).replace(boundary, u" "_s);
 }
 
+// The engine's translation of a table name; without one, the name's own English wording.
+QString localizedOr(const QString &name, const QString &english)
+{
+    const QString translated = QBPDFLocalizedString(name);
+    return translated != name ? translated : english;
+}
+
 QMap<QBPDFStampFamily, QStringList> buildFamilyLists()
 {
     QCollator collator;
@@ -104,14 +113,15 @@ QBPDFStampType QBPDFAnnotationStamp::stampTypeForName(const QString &name)
     return codes.value(name, 0);
 }
 
-// The display name: the type's name without its family prefix, in words.
+// The display name: the translation keyed by the type's name, else the name without its
+// family prefix, in words.
 QString QBPDFAnnotationStamp::localizedNameForStampType(QBPDFStampType type)
 {
-    QString name = nameForStampType(type);
+    const QString name = nameForStampType(type);
     for (const QString &prefix : {u"#23D"_s, u"SH"_s, u"SB"_s})
         if (name.startsWith(prefix) && name.size() > prefix.size() && name[prefix.size()].isUpper())
-            return spacedWords(name.mid(prefix.size()));
-    return spacedWords(name);
+            return localizedOr(name, spacedWords(name.mid(prefix.size())));
+    return localizedOr(name, spacedWords(name));
 }
 
 QString QBPDFAnnotationStamp::nameForStampColor(QBPDFStampColor color)
@@ -127,7 +137,7 @@ QBPDFStampColor QBPDFAnnotationStamp::stampColorForName(const QString &name)
 
 QString QBPDFAnnotationStamp::localizedNameForStampColor(QBPDFStampColor color)
 {
-    return nameForStampColor(color);
+    return localizedOr(nameForStampColor(color), nameForStampColor(color));
 }
 
 QBPDFStampColor QBPDFAnnotationStamp::stampColorForType(QBPDFStampType type)
@@ -150,7 +160,7 @@ QBPDFStampFamily QBPDFAnnotationStamp::stampFamilyForName(const QString &name)
 
 QString QBPDFAnnotationStamp::localizedNameForStampFamily(QBPDFStampFamily family)
 {
-    return spacedWords(nameForStampFamily(family));
+    return localizedOr(nameForStampFamily(family), spacedWords(nameForStampFamily(family)));
 }
 
 QBPDFStampFamily QBPDFAnnotationStamp::stampFamilyForType(QBPDFStampType type)

@@ -2,6 +2,7 @@
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/IconStreams.h"
+#include "resources/QBPDFBundle.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/graphics/QBPDFColorConversions.h>
@@ -57,7 +58,7 @@ std::shared_ptr<QBPDFAnnotationText> QBPDFAnnotationText::annotationWithContents
         {u"AP"_s, appearance},
         {u"C"_s, QBPDFObjectArrayFromColor(color)},
         {u"Contents"_s, QBPDFMakeString(contents)},
-        {u"Subj"_s, QBPDFMakeString(u"Note"_s)},
+        {u"Subj"_s, QBPDFMakeString(QBPDFLocalizedString(u"Note"_s))},
         {u"Subtype"_s, QBPDFMakeName(u"Text"_s)},
         {u"T"_s, QBPDFMakeString(title)},
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
@@ -68,6 +69,17 @@ std::shared_ptr<QBPDFAnnotationText> QBPDFAnnotationText::annotationWithContents
     note->setSize(iconRect.size());
     note->createDefaultPopupWithRect(rect);
     return note;
+}
+
+std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationText::copy() const
+{
+    auto copied = std::static_pointer_cast<QBPDFAnnotationText>(QBPDFAnnotation::copy());
+    const auto appearance = makeAPDictWithColor(copied->fillColor(), copied->iconBox());
+    copied->setAppearance(appearance);
+    copied->annotDict()->setObject(u"AP"_s, appearance);
+    if (popup())
+        std::static_pointer_cast<QBPDFAnnotationPopup>(popup()->copy())->setParent(copied);
+    return copied;
 }
 
 std::shared_ptr<QBPDFObjectStream> QBPDFAnnotationText::openButtonStream(const QBPDFColor &color, const QRectF &box)

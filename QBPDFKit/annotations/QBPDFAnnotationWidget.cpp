@@ -17,6 +17,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,15 @@ QString QBPDFAnnotationWidget::fieldTypeOf(const std::shared_ptr<QBPDFObjectDict
             return qbpdf::fieldText(type);
     }
     return QString();
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFAnnotationWidget::newWidgetDictionary(const std::shared_ptr<QBPDFPage> &page)
+{
+    return QBPDFMakeDictionaryWithDocument({{u"Type"_s, QBPDFMakeName(u"Annot"_s)},
+                                            {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
+                                            {u"F"_s, QBPDFMakeInteger(4)},
+                                            {u"MK"_s, QBPDFMakeDictionary({})}},
+                                           page ? page->document() : nullptr);
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidget::newInstance() const

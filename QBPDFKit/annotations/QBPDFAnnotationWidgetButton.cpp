@@ -3,6 +3,7 @@
 #include "annotations/DrawingLift.h"
 #include "annotations/FieldChain.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -185,24 +186,52 @@ void QBPDFAnnotationWidgetButton::setSize(QSizeF size)
     regenerate();
 }
 
-std::optional<QBPDFColor> QBPDFAnnotationWidgetButton::borderColor() const
-{
-    const auto characteristics = annotDict() ? annotDict()->dictionaryFor(u"MK"_s) : nullptr;
-    return characteristics ? QBPDFColorFromQBPDFObjectArray(characteristics->object(u"BC"_s)) : std::nullopt;
-}
-
+// "MK" is made when missing, so the colour reaches the regenerated appearance.
 void QBPDFAnnotationWidgetButton::setBorderColor(const std::optional<QBPDFColor> &color)
 {
     clearAppearance();
-    if (const auto characteristics = annotDict()->dictionaryFor(u"MK"_s))
-        characteristics->setObject(u"BC"_s, color ? QBPDFObjectArrayFromColor(*color) : nullptr);
+    setCharacteristicColor(u"BC"_s, color);
     regenerate();
 }
 
-double QBPDFAnnotationWidgetButton::strokeWidth() const
+void QBPDFAnnotationWidgetButton::setWidgetFillColor(const std::optional<QBPDFColor> &color)
 {
-    const auto style = annotDict() ? annotDict()->dictionaryFor(u"BS"_s) : nullptr;
-    return style ? style->numberFor(u"W"_s).value_or(1) : 0;
+    clearAppearance();
+    setCharacteristicColor(u"BG"_s, color);
+    regenerate();
+}
+
+void QBPDFAnnotationWidgetButton::setHasBorder(bool hasBorder)
+{
+    m_hasBorder = hasBorder;
+    clearAppearance();
+    setStrokeWidth(hasBorder ? 1.0 : 0.0);
+    regenerate();
+}
+
+void QBPDFAnnotationWidgetButton::setStrokeWidth(double width)
+{
+    writeBorderStyle(width > 0 ? QBPDFAnnotationShape::makeBorderStyleDict(u"S"_s, width, {}) : nullptr);
+}
+
+QString QBPDFAnnotationWidgetButton::title() const
+{
+    const auto characteristics = annotDict() ? annotDict()->dictionaryFor(u"MK"_s) : nullptr;
+    const QString caption = characteristics ? qbpdf::fieldText(characteristics->object(u"CA"_s)) : QString();
+    return caption.isEmpty() ? m_storedTitle : caption;
+}
+
+void QBPDFAnnotationWidgetButton::setTitle(const QString &title)
+{
+    const auto old = annotDict()->dictionaryFor(u"MK"_s);
+    QBPDFDictionaryMap characteristics = old ? old->dictionaryValue() : QBPDFDictionaryMap();
+    if (isSubmitButton())
+        characteristics.remove(u"CA"_s);
+    else
+        characteristics.insert(u"CA"_s, QBPDFMakeStringWithDocument(title, annotDict()->holder()));
+    m_storedTitle = title;
+    annotDict()->setObject(u"MK"_s, QBPDFMakeDictionaryWithDocument(characteristics, annotDict()->holder()));
+    regenerate();
 }
 
 QStringList QBPDFAnnotationWidgetButton::stateNames() const
@@ -223,7 +252,7 @@ bool QBPDFAnnotationWidgetButton::toggleState()
     const QString next = names.indexOf(current) == 0 ? names.at(1) : names.at(0);
     setValue(QBPDFMakeName(next));
     annotDict()->setObject(u"AS"_s, QBPDFMakeName(next));
-    dropCachedAppearancePDF();
+    dropButtonPDF();
     return true;
 }
 
@@ -238,7 +267,7 @@ void QBPDFAnnotationWidgetButton::selectState(const QString &state)
     setValue(QBPDFMakeName(state));
     const bool known = state != kOff && stateNames().contains(state);
     annotDict()->setObject(u"AS"_s, QBPDFMakeName(known ? state : kOff));
-    dropCachedAppearancePDF();
+    dropButtonPDF();
 }
 
 QByteArray QBPDFAnnotationWidgetButton::checkboxAppearanceData(QSizeF size, bool checked,
@@ -274,9 +303,13 @@ void QBPDFAnnotationWidgetButton::regenerate()
     const QSizeF frame = size();
     if (m_exportValue.isEmpty() || frame.width() == 0 || frame.height() == 0 || !annotDict())
         return;
-    dropCachedAppearancePDF();
-    // Push buttons are drawn by the application; a kept appearance stays until restyling.
-    if (appearance() || buttonType() == QBPDFButtonTypePush)
+    dropButtonPDF();
+    if (buttonType() == QBPDFButtonTypePush) {
+        regeneratePushButton();
+        return;
+    }
+    // A kept appearance stays until restyling.
+    if (appearance())
         return;
     const auto border = borderColor(), fill = widgetFillColor();
     const auto text = border.value_or(QBPDFColor::blackColor());
@@ -289,8 +322,15 @@ void QBPDFAnnotationWidgetButton::regenerate()
 void QBPDFAnnotationWidgetButton::setupWithData(const QByteArray &offData, const QByteArray &onData)
 {
     const QRectF box(QPointF(0, 0), size());
-    const auto onStream = qbpdf::makeFormXObject(onData, box, QTransform(), {});
-    const auto offStream = qbpdf::makeFormXObject(offData, box, QTransform(), {});
+    setupWithStreams(qbpdf::makeFormXObject(offData, box, QTransform(), {}),
+                     qbpdf::makeFormXObject(onData, box, QTransform(), {}));
+}
+
+void QBPDFAnnotationWidgetButton::setupWithStreams(const std::shared_ptr<QBPDFObjectStream> &offStream,
+                                                   const std::shared_ptr<QBPDFObjectStream> &onStream)
+{
+    m_onStream = onStream;
+    m_offStream = offStream;
     const auto states = QBPDFMakeDictionary({{m_exportValue, QBPDFMakeReference(onStream)},
                                              {kOff, QBPDFMakeReference(offStream)}});
     const auto widget = annotDict();
@@ -300,8 +340,10 @@ void QBPDFAnnotationWidgetButton::setupWithData(const QByteArray &offData, const
         characteristics.insert(u"BC"_s, QBPDFObjectArrayFromColor(*border));
     if (const auto fill = widgetFillColor())
         characteristics.insert(u"BG"_s, QBPDFObjectArrayFromColor(*fill));
-    if (!isSubmitButton())
-        characteristics.insert(u"CA"_s, QBPDFMakeString(titleOfStyle()));
+    // A push button's caption is its title, not a glyph character.
+    const QString caption = buttonType() == QBPDFButtonTypePush ? title() : titleOfStyle();
+    if (!isSubmitButton() && !caption.isEmpty())
+        characteristics.insert(u"CA"_s, QBPDFMakeString(caption));
     const QString current = value() ? qbpdf::fieldText(value()) : QString();
     widget->setObject(u"AS"_s, QBPDFMakeName(!current.isEmpty() && current == m_exportValue ? current : kOff));
     widget->setObject(u"F"_s, QBPDFMakeInteger(4));
@@ -315,8 +357,11 @@ void QBPDFAnnotationWidgetButton::setupWithData(const QByteArray &offData, const
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetButton::copy() const
 {
     auto copied = std::static_pointer_cast<QBPDFAnnotationWidgetButton>(QBPDFAnnotationWidget::copy());
-    copied->m_hasBorder = m_hasBorder;
     copied->m_appearanceStyle = m_appearanceStyle;
+    // Through the setters, so that the copy draws appearances of its own in the copied style.
     copied->setExportValue(m_exportValue);
+    copied->setWidgetFillColor(widgetFillColor());
+    copied->setBorderColor(borderColor());
+    copied->setHasBorder(m_hasBorder);
     return copied;
 }

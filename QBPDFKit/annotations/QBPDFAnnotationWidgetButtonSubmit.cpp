@@ -1,6 +1,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
 
 #include "annotations/FieldChain.h"
+#include "resources/QBPDFBundle.h"
 
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
@@ -14,6 +15,17 @@ std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> QBPDFAnnotationWidgetButtonSu
     const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page)
 {
     return make<QBPDFAnnotationWidgetButtonSubmit>(dictionary, page);
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> QBPDFAnnotationWidgetButtonSubmit::initSubmit(
+    const QString &name, const QString &exportValue, const std::shared_ptr<QBPDFPage> &page)
+{
+    auto submit = make<QBPDFAnnotationWidgetButtonSubmit>(newWidgetDictionary(page), page);
+    submit->setFieldFlags(kPushButton);
+    submit->setFieldName(name);
+    submit->setTitle(QBPDFLocalizedString(u"Submit"_s));
+    submit->setExportValue(exportValue);
+    return submit;
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetButtonSubmit::newInstance() const
@@ -49,15 +61,7 @@ qint64 QBPDFAnnotationWidgetButtonSubmit::flags() const
 
 QString QBPDFAnnotationWidgetButtonSubmit::submitURLString() const
 {
-    const auto action = actionDictionary();
-    const auto file = action ? action->dictionaryFor(u"F"_s) : nullptr;
-    if (!file)
-        return QString();
-    if (qbpdf::fieldText(file->object(u"FS"_s)) != "URL"_L1) {
-        QBPDFLog(u"SubmitForm does not have FS URL entry"_s);
-        return QString();
-    }
-    return qbpdf::fieldText(file->object(u"F"_s));
+    return submitURLOf(actionDictionary());
 }
 
 void QBPDFAnnotationWidgetButtonSubmit::setSubmitURLString(const QString &url, quint64 folvexFlags)

@@ -12,7 +12,7 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
-#include <algorithm>
+#include <QAbstractItemModel>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +38,17 @@ std::shared_ptr<QBPDFAnnotationWidgetChoice> QBPDFAnnotationWidgetChoice::annota
     return make<QBPDFAnnotationWidgetChoice>(dictionary, page);
 }
 
+std::shared_ptr<QBPDFAnnotationWidgetChoice> QBPDFAnnotationWidgetChoice::initChoice(const QString &name, bool isCombo,
+                                                                                   const std::shared_ptr<QBPDFPage> &page)
+{
+    auto choice = make<QBPDFAnnotationWidgetChoice>(newWidgetDictionary(page), page);
+    if (isCombo)
+        choice->setFieldFlags(kCombo);
+    choice->setFieldName(name);
+    choice->setValue(QBPDFMakeName(u"Off"_s));
+    return choice;
+}
+
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetChoice::newInstance() const
 {
     return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationWidgetChoice);
@@ -47,20 +58,21 @@ std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetChoice::newInstance() cons
 void QBPDFAnnotationWidgetChoice::setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
     QBPDFAnnotationWidget::setAnnotDict(dictionary);
-    m_options.clear();
-    m_selection.reset();
+    m_controller = std::make_shared<qbpdf::ChoiceOptionsController>();
     if (!annotDict())
         return;
-    const QBPDFObjectPtr options = entryFromAncestors(u"Opt"_s);
-    for (const QBPDFObjectPtr &entry : options ? options->arrayValue() : QBPDFArrayList()) {
+    const QBPDFObjectPtr entries = entryFromAncestors(u"Opt"_s);
+    QList<Option> options;
+    for (const QBPDFObjectPtr &entry : entries ? entries->arrayValue() : QBPDFArrayList()) {
         if (const auto option = optionOf(entry))
-            m_options.append(*option);
+            options.append(*option);
         else
             QBPDFLog(u"Unexpected option type for choice widget"_s);
     }
+    m_controller->setOptions(options);
     if (const QBPDFObjectPtr top = entryFromAncestors(u"TI"_s)) {
         const qint64 index = top->longLongValue();
-        m_topIndex = quint64(index < m_options.size() ? index : m_options.size() - 1);
+        m_topIndex = quint64(index < options.size() ? index : options.size() - 1);
     }
     if (const QBPDFObjectPtr indexes = entryFromAncestors(u"I"_s)) {
         QList<qsizetype> selected;
@@ -73,27 +85,46 @@ void QBPDFAnnotationWidgetChoice::setAnnotDict(const std::shared_ptr<QBPDFObject
 
 void QBPDFAnnotationWidgetChoice::setSelection(const QList<qsizetype> &indexes)
 {
-    QList<qsizetype> sorted = indexes;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    m_selection = sorted;
+    m_controller->setSelectionIndexes(indexes);
+}
+
+void QBPDFAnnotationWidgetChoice::setOptionsController(const std::shared_ptr<qbpdf::ChoiceOptionsController> &controller)
+{
+    if (controller)
+        m_controller = controller;
 }
 
 void QBPDFAnnotationWidgetChoice::setMultiSelect(bool on)
 {
-    if (multiSelect() && !on && m_selection && m_selection->size() > 1)
-        m_selection = QList<qsizetype>{m_selection->first()};
+    const auto selected = selection();
+    if (multiSelect() && !on && selected && selected->size() > 1)
+        setSelection({selected->first()});
     setFieldFlag(kMultiSelect, on);
 }
 
 QString QBPDFAnnotationWidgetChoice::valueForItemAtIndex(qsizetype index) const
 {
-    return index >= 0 && index < m_options.size() ? m_options.at(index).name : QString();
+    return index >= 0 && index < numberOfItems() ? options().at(index).name : QString();
+}
+
+void QBPDFAnnotationWidgetChoice::populatePopUp(QAbstractItemModel &popUp) const
+{
+    popUp.removeRows(0, popUp.rowCount());
+    popUp.insertRows(0, int(numberOfItems()));
+    for (qsizetype row = 0; row < numberOfItems(); ++row)
+        popUp.setData(popUp.index(int(row), 0), options().at(row).name);
+}
+
+void QBPDFAnnotationWidgetChoice::setExportValue(const QString &value)
+{
+    setValue(QBPDFMakeStringWithDocument(value, annotDict() ? annotDict()->holder() : nullptr));
+    setAppearance(nullptr);
+    setResources(nullptr);
 }
 
 QString QBPDFAnnotationWidgetChoice::exportValueForTitle(const QString &title) const
 {
-    for (const Option &option : m_options)
+    for (const Option &option : options())
         if (option.name == title)
             return exportValueOf(option);
     return QString();
@@ -101,13 +132,13 @@ QString QBPDFAnnotationWidgetChoice::exportValueForTitle(const QString &title) c
 
 QString QBPDFAnnotationWidgetChoice::exportValueForIndex(qsizetype index) const
 {
-    return index >= 0 && index < m_options.size() ? exportValueOf(m_options.at(index)) : QString();
+    return index >= 0 && index < numberOfItems() ? exportValueOf(options().at(index)) : QString();
 }
 
 qsizetype QBPDFAnnotationWidgetChoice::exportIndexForValue(const QString &value) const
 {
-    for (qsizetype index = m_options.size() - 1; index >= 0; --index) {
-        const Option &option = m_options.at(index);
+    for (qsizetype index = numberOfItems() - 1; index >= 0; --index) {
+        const Option &option = options().at(index);
         if (option.value == value || (option.value.isEmpty() && option.name == value))
             return index;
     }
@@ -131,7 +162,7 @@ QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
     QBPDFDictionaryMap field = QBPDFAnnotationWidget::makeField();
     const auto document = annotDict() ? annotDict()->holder() : nullptr;
     QBPDFArrayList entries;
-    for (const Option &option : m_options) {
+    for (const Option &option : options()) {
         const auto name = QBPDFMakeStringWithDocument(option.name, document);
         entries.append(option.value.isEmpty()
                            ? QBPDFObjectPtr(name)
@@ -147,11 +178,12 @@ QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
         return field;
     }
     QBPDFArrayList indexes, chosen;
-    for (const qsizetype index : m_selection.value_or(QList<qsizetype>())) {
+    const auto selected = selection();
+    for (const qsizetype index : selected.value_or(QList<qsizetype>())) {
         indexes.append(QBPDFMakeInteger(index));
         chosen.append(QBPDFMakeStringWithDocument(exportValueForIndex(index), document));
     }
-    if (m_selection)
+    if (selected)
         field.insert(u"I"_s, QBPDFMakeArray(indexes));
     if (chosen.size() == 1)
         field.insert(u"V"_s, chosen.first());
@@ -171,14 +203,16 @@ bool QBPDFAnnotationWidgetChoice::update()
     resources.insert(u"ProcSet"_s, QBPDFMakeArray({QBPDFMakeName(u"PDF"_s), QBPDFMakeName(u"Text"_s)}));
     installNormalAppearance(qbpdf::makeFormXObject(lift->content, box, QTransform::fromTranslate(-box.x(), -box.y()),
                                                    resources));
+    m_subs = lift->referenceCopies();
     return true;
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetChoice::copy() const
 {
     auto copied = std::static_pointer_cast<QBPDFAnnotationWidgetChoice>(QBPDFAnnotationWidget::copy());
-    copied->m_options = m_options;
+    copied->m_controller = std::make_shared<qbpdf::ChoiceOptionsController>(options());
+    if (const auto selected = selection())
+        copied->setSelection(*selected);
     copied->m_topIndex = m_topIndex;
-    copied->m_selection = m_selection;
     return copied;
 }

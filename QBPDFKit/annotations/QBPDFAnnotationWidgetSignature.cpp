@@ -38,12 +38,7 @@ std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::
     const QRectF &rect, const std::shared_ptr<QBPDFPage> &page)
 {
     static std::atomic<int> counter = 0;
-    const auto document = page ? page->document() : nullptr;
-    const auto dictionary = QBPDFMakeDictionaryWithDocument(
-        {{u"Type"_s, QBPDFMakeName(u"Annot"_s)}, {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
-         {u"F"_s, QBPDFMakeInteger(4)}, {u"MK"_s, QBPDFMakeDictionary({})}},
-        document);
-    auto widget = make<QBPDFAnnotationWidgetSignature>(dictionary, page);
+    auto widget = make<QBPDFAnnotationWidgetSignature>(newWidgetDictionary(page), page);
     widget->setLocation(rect.topLeft());
     widget->setSize(rect.size());
     widget->setFieldName(u"Signature%1"_s.arg(++counter));
@@ -74,9 +69,7 @@ void QBPDFAnnotationWidgetSignature::update()
     }
     const QBPDFObjectPtr xobjects = lift->resources.value(u"XObject"_s);
     updateAppearance(lift->content, xobjects ? xobjects->dictionaryValue() : QBPDFDictionaryMap());
-    for (const QBPDFObjectPtr &copy : lift->copies)
-        if (copy && copy->objectType() == QBPDFObjectTypeReference)
-            m_subs.append(copy);
+    m_subs += lift->referenceCopies();
 }
 
 void QBPDFAnnotationWidgetSignature::updateAppearance(const std::optional<QByteArray> &content,

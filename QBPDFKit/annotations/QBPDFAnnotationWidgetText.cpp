@@ -53,6 +53,15 @@ std::shared_ptr<QBPDFAnnotationWidgetText> QBPDFAnnotationWidgetText::annotation
     return make<QBPDFAnnotationWidgetText>(dictionary, page);
 }
 
+std::shared_ptr<QBPDFAnnotationWidgetText> QBPDFAnnotationWidgetText::init()
+{
+    return make<QBPDFAnnotationWidgetText>(QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Annot"_s)},
+                                                                {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
+                                                                {u"FT"_s, QBPDFMakeName(u"Tx"_s)},
+                                                                {u"MK"_s, QBPDFMakeDictionary({})}}),
+                                           nullptr);
+}
+
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetText::newInstance() const
 {
     return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationWidgetText);
@@ -127,9 +136,7 @@ bool QBPDFAnnotationWidgetText::updateWithString(const QString &text)
         return false;
     m_subs.clear();
     updateAppearance(lift->content, lift->resources);
-    for (const QBPDFObjectPtr &copy : lift->copies)
-        if (copy && copy->objectType() == QBPDFObjectTypeReference)
-            m_subs.append(copy);
+    m_subs += lift->referenceCopies();
     return true;
 }
 

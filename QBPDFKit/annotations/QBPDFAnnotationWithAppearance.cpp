@@ -33,10 +33,7 @@ bool QBPDFAnnotationWithAppearance::update()
         return false;
     m_subs.clear();
     updateAppearance(lift->content, lift->resources);
-    for (const QBPDFObjectPtr &copy : lift->copies) {
-        if (copy && copy->objectType() == QBPDFObjectTypeReference)
-            m_subs.append(copy);
-    }
+    m_subs += lift->referenceCopies();
     return true;
 }
 

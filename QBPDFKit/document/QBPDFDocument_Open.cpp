@@ -268,6 +268,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     if (!m_rootObject)
         throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no catalog."));
     adoptCatalogVersion();
+    checkForFormFields();
     processEmbeddedJavaScript();
     const auto pages = m_rootObject->object(QStringLiteral("Pages"));
     // A portfolio may have no page tree: its files are its content.
@@ -306,6 +307,7 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
     const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
     m_rootObject = root ? root->resolvedDictionary() : nullptr;
+    checkForFormFields();
     const auto pagesEntry = m_rootObject ? m_rootObject->object(QStringLiteral("Pages")) : nullptr;
     m_pagesObject = pagesEntry ? pagesEntry->resolvedDictionary() : nullptr;
     if (!m_pagesObject)

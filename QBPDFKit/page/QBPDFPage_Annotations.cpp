@@ -2,6 +2,8 @@
 
 #include "page/PageAnnotations.h"
 
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
 // Annotations are read on first request, once per page.
 
 void QBPDFPage::processAnnotations()
@@ -25,4 +27,20 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()
     // Link annotations are type 2.
     constexpr quint8 kLinkType = 2;
     return qbpdf::annotationsOfType(annotationImprints(), kLinkType);
+}
+
+std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
+{
+    std::lock_guard guard(m_imprintsLock);
+    if (!m_measurements) {
+        const QBPDFObjectPtr viewports = m_pageDictionary ? m_pageDictionary->object(QStringLiteral("VP")) : nullptr;
+        m_measurements = viewports ? qbpdf::readPageMeasurements(viewports) : nullptr;
+    }
+    return *m_measurements;
+}
+
+void QBPDFPage::setMeasurements(const std::shared_ptr<QBPDFMeasurements> &measurements)
+{
+    std::lock_guard guard(m_imprintsLock);
+    m_measurements = measurements;
 }

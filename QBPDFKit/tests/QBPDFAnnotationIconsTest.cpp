@@ -1,11 +1,13 @@
 #include <QBPDFKit/annotations/AnnotationPlacement.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationSound.h>
 #include <QBPDFKit/annotations/QBPDFSound.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/graphics/QBPDFColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -132,4 +134,43 @@ TEST(QBPDFAnnotationSound, IconsFollowTheNameAndRecolourInPlace)
     EXPECT_EQ(speaker->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s), icon);
     EXPECT_TRUE(decoded(icon).startsWith("1.000000 1.000000 1.000000 RG 1.000000 0.000000 0.000000 rg"));
     EXPECT_EQ(speaker->size(), QSizeF(24, 24));
+}
+
+TEST(QBPDFAnnotationCopies, CopiesOwnTheirIconsFilesAndPopups)
+{
+    const auto document = annotatedDocument({});
+    const auto page = document->pages().first();
+    const auto note = QBPDFAnnotationText::annotationWithContents(u"hello"_s, QRectF(200, 200, 100, 80), u"T"_s, page,
+                                                                  QRectF(10, 10, 30, 30), QBPDFColor::redColor());
+    const auto noteCopy = std::static_pointer_cast<QBPDFAnnotationText>(note->copy());
+    const auto noteIcon = note->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);
+    ASSERT_TRUE(noteCopy->popup());
+    EXPECT_NE(noteCopy->popup(), note->popup());
+    EXPECT_EQ(noteCopy->popup()->parent(), noteCopy);
+    EXPECT_EQ(note->popup()->parent(), note);
+    noteCopy->setFillColor(QBPDFColor::blueColor());
+    EXPECT_NE(noteCopy->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s), noteIcon);
+    EXPECT_TRUE(decoded(noteIcon).contains("1.000000 0.000000 0.000000 rg"));
+
+    const auto sound = QBPDFAnnotationSound::annotationWithRect(QRectF(50, 50, 40, 40), QBPDFColor::redColor(), page);
+    const auto soundCopy = std::static_pointer_cast<QBPDFAnnotationSound>(sound->copy());
+    const auto soundIcon = sound->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);
+    EXPECT_EQ(soundCopy->size(), QSizeF(24, 24));
+    soundCopy->setColor(QBPDFColor::greenColor());
+    EXPECT_NE(soundCopy->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s), soundIcon);
+    EXPECT_EQ(decoded(soundIcon), decoded(QBPDFAnnotationSound::iconStream(QBPDFColor::redColor(), QRectF(0, 0, 24, 24),
+                                                                           u"Speaker"_s)));
+
+    const auto file = QBPDFFile::fileWithData("attached bytes", u"notes.txt"_s, document);
+    const auto attachment = QBPDFAnnotationFileAttachment::annotationWithFile(file, QRectF(80, 80, 24, 24),
+                                                                              QBPDFColor::blueColor(), page);
+    const auto before = file->annotation();
+    const auto attachmentCopy = std::static_pointer_cast<QBPDFAnnotationFileAttachment>(attachment->copy());
+    ASSERT_TRUE(attachmentCopy->file());
+    EXPECT_NE(attachmentCopy->file(), file);
+    EXPECT_EQ(attachmentCopy->file()->annotation(), attachmentCopy);
+    EXPECT_EQ(file->annotation(), before);
+    EXPECT_NE(attachmentCopy->file()->nodeDict(), file->nodeDict());
+    EXPECT_NE(attachmentCopy->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s),
+              attachment->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s));
 }

@@ -1,17 +1,19 @@
 #include <QBPDFKit/annotations/AnnotationPlacement.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/AnnotatedPdf.h"
+#include "support/RenderedPage.h"
 #include "support/ToolRun.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -35,19 +37,10 @@ std::shared_ptr<QBPDFAnnotationStamp> readStamp(const QByteArray &body)
 // gradient has reached the medium shade.
 std::optional<QColor> colourNearRightEnd(const QByteArray &pdf)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath(u"stamp.pdf"_s));
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        return QColor();
-    file.close();
-    QProcess process;
-    process.start(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-png"_s, u"-singlefile"_s, file.fileName(), dir.filePath(u"page"_s)});
-    if (!process.waitForFinished(60000))
-        return std::nullopt;
-    const QImage image(dir.filePath(u"page.png"_s));
-    if (image.isNull())
-        return QColor();
-    return image.pixelColor(image.width() - 9, image.height() / 2);
+    const auto image = renderedFirstPage(pdf);
+    if (!image || image->isNull())
+        return image ? std::optional<QColor>(QColor()) : std::nullopt;
+    return image->pixelColor(image->width() - 9, image->height() / 2);
 }
 
 }
@@ -162,4 +155,38 @@ TEST(QBPDFAnnotationStamp, AnAddedStampIsStoredWithItsAppearance)
         GTEST_SKIP() << "qpdf missing";
     EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     EXPECT_FALSE(check->output.contains("WARNING")) << check->output.constData();
+}
+
+namespace {
+
+// A loaded translation of the engine's texts.
+class GermanTexts : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        static const QHash<QString, QString> texts = {{u"SBApproved"_s, u"Genehmigt"_s}, {u"Red"_s, u"Rot"_s},
+                                                      {u"Note"_s, u"Notiz"_s}};
+        return QLatin1StringView(context) == "QBPDFKit"_L1 ? texts.value(QString::fromUtf8(source)) : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+}
+
+TEST(QBPDFAnnotationStamp, DisplayNamesComeFromTheLoadedTranslationElseFromTheTableNames)
+{
+    const QBPDFStampType approved = QBPDFAnnotationStamp::stampTypeForName(u"SBApproved"_s);
+    const QBPDFStampColor red = QBPDFAnnotationStamp::stampColorForName(u"Red"_s);
+    EXPECT_EQ(QBPDFAnnotationStamp::localizedNameForStampType(approved), u"Approved"_s);
+    GermanTexts german;
+    QCoreApplication::installTranslator(&german);
+    EXPECT_EQ(QBPDFAnnotationStamp::localizedNameForStampType(approved), u"Genehmigt"_s);
+    EXPECT_EQ(QBPDFAnnotationStamp::localizedNameForStampColor(red), u"Rot"_s);
+    const auto note = QBPDFAnnotationText::annotationWithContents(u"c"_s, QRectF(0, 0, 50, 50), u"T"_s,
+                                                                  annotatedDocument({})->pages().first(),
+                                                                  QRectF(0, 0, 20, 20), std::nullopt);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(note->subject(), u"Notiz"_s);
+    EXPECT_EQ(QBPDFAnnotationStamp::localizedNameForStampType(approved), u"Approved"_s);
 }

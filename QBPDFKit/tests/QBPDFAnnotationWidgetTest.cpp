@@ -1,4 +1,5 @@
 #include "support/AnnotatedPdf.h"
+#include "support/RenderedPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
@@ -10,6 +11,8 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +274,262 @@ TEST(QBPDFDocumentForms, CalculationOrderAndHasFields)
     EXPECT_TRUE(document->hasFields());
     EXPECT_FALSE(annotatedDocument({})->hasFields());
     EXPECT_TRUE(annotatedDocument({})->acroFormCalculationOrder().isEmpty());
+}
+
+TEST(QBPDFDocumentForms, FieldsNamingThePageJoinItsAnnotationsOnce)
+{
+    const std::map<quint32, QByteArray> fields = {{20, "<< /Subtype /Widget /FT /Tx /T (listed) /P 4 0 R >>"},
+                                                  {21, "<< /Subtype /Widget /FT /Tx /T (unlisted) /P 4 0 R >>"},
+                                                  {22, "<< /Subtype /Widget /FT /Tx /T (elsewhere) >>"}};
+    const QByteArray form = "/AcroForm << /Fields [21 0 R 20 0 R 22 0 R] >>";
+    const auto document = annotatedDocument("[20 0 R]", fields, 1, form);
+    ASSERT_TRUE(document->acroFormFields());
+    const auto widgets = document->allWidgets();
+    ASSERT_EQ(widgets.size(), 2);
+    EXPECT_EQ(std::static_pointer_cast<QBPDFAnnotationWidget>(widgets[0])->fieldName(), u"listed"_s);
+    EXPECT_EQ(std::static_pointer_cast<QBPDFAnnotationWidget>(widgets[1])->fieldName(), u"unlisted"_s);
+    // A page without "Annots" gets no annotations, not even from fields that name it.
+    EXPECT_TRUE(annotatedDocument({}, fields, 1, form)->allWidgets().isEmpty());
+}
+
+TEST(QBPDFAnnotationWidgetText, DefaultAppearanceOperatorsAndTheirRanges)
+{
+    using Range = qbpdf::DefaultAppearance::Range;
+    const struct {
+        QString text;
+        Range color;
+        Range font;
+        QString fontName;
+        double size;
+        bool autoSize;
+    } cases[] = {
+        {u"0 g /Helv 12 Tf"_s, {0, 4}, {4, 11}, u"Helvetica"_s, 12, false},
+        {u"/Helv 0 Tf 0 g"_s, {11, 3}, {0, 11}, u"Helvetica"_s, 0, true},
+        {u"1 0 0 rg /Cour 10 Tf"_s, {0, 9}, {9, 11}, u"Courier"_s, 10, false},
+        {u"0 0 0 1 k /Helv 9 Tf"_s, {0, 10}, {10, 10}, u"Helvetica"_s, 9, false},
+        {u"/MyFont 8 Tf"_s, {0, 0}, {0, 12}, u"MyFont"_s, 8, false},
+        {u" 12 Tf"_s, {0, 1}, {0, 1}, QString(), -1, false},
+        // Too few operands read as 0; an empty font name is kept empty.
+        {u"1 rg / 5 Tf"_s, {0, 5}, {5, 6}, QString(), 5, false},
+        {QString(), {0, 0}, {0, 0}, QString(), -1, false},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.text.toStdString());
+        const auto parsed = QBPDFAnnotationWidgetText::parseDA(entry.text);
+        EXPECT_EQ(parsed.colorRange, entry.color);
+        EXPECT_EQ(parsed.fontRange, entry.font);
+        EXPECT_EQ(parsed.fontName.value_or(QString()), entry.fontName);
+        EXPECT_EQ(parsed.fontSize.value_or(-1), entry.size);
+        EXPECT_EQ(parsed.autoSize(), entry.autoSize);
+    }
+    const auto red = QBPDFAnnotationWidgetText::parseDA(u"1 0 0 rg /Cour 10 Tf"_s).color;
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->components(), (QList<double>{1, 0, 0}));
+    EXPECT_EQ(QBPDFAnnotationWidgetText::parseDA(u"0 0 0 1 k /Helv 9 Tf"_s).color->components().size(), 4);
+}
+
+TEST(QBPDFAnnotationWidgetText, RecolouringRewritesOnlyTheColourOperator)
+{
+    for (const QByteArray da : {"1 0 0 rg /Cour 10 Tf", "0 0 0 1 k /Cour 10 Tf"}) {
+        const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(
+            widgetOf("<< /Subtype /Widget /FT /Tx /T (t) /Rect [0 0 100 20] /DA (" + da + ") >>"));
+        ASSERT_TRUE(text);
+        const auto parsed = text->getFontNameAndSizeAndColor();
+        EXPECT_EQ(text->fontName(), u"Courier"_s);
+        EXPECT_EQ(text->fontSize(), 10);
+        EXPECT_FALSE(text->updateTextColor(QBPDFColor::blueColor(), QString(), 10, u"typed"_s));
+        EXPECT_EQ(written(text->annotDict()->object(u"DA"_s)), u"(0.000000 0.000000 1.000000 rg /Cour 10 Tf)"_s);
+        EXPECT_EQ(text->valueTexts(), QStringList{u"typed"_s});
+    }
+}
+
+TEST(QBPDFAnnotationWidgetText, SizeZeroSwitchesAutoSizeOnlyBeforeTheFirstAppearance)
+{
+    const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(widgetOf(
+        "<< /Subtype /Widget /FT /Tx /T (t) /Rect [0 0 100 20] >>"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->parseDAGetFontSizeColor(u"/Helv 0 Tf 0 g"_s).autoSize());
+    EXPECT_TRUE(text->sizeToFit());
+    // Auto size writes size 0 whatever size is asked.
+    text->updateTextColor(std::nullopt, u"Helvetica"_s, 14, u"x"_s);
+    EXPECT_TRUE(written(text->annotDict()->object(u"DA"_s)).contains(u" 0 Tf"_s));
+}
+
+TEST(QBPDFAnnotationWidgetText, DrawingBecomesTheAppearanceWithItsFontAndTheNewDefaultAppearance)
+{
+    const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(
+        widgetOf("<< /Subtype /Widget /FT /Tx /T (t) /Rect [10 10 110 30] /DA (0 g /Helv 12 Tf) >>"));
+    ASSERT_TRUE(text);
+    PdfBuilder drawing = PdfBuilder::withPages({{100, 20, "BT /F1 12 Tf 2 5 Td (Hello) Tj ET\n"}});
+    text->setDocument(QBPDFDocument::initWithData(drawing.build()));
+    text->getFontNameAndSizeAndColor();
+    EXPECT_TRUE(text->updateTextColor(QBPDFColor::redColor(), QString(), 12, u"Hello"_s));
+    EXPECT_TRUE(text->updatedOnce());
+    const auto normal = text->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);
+    ASSERT_TRUE(normal);
+    EXPECT_TRUE(streamData(normal).startsWith("/Tx BMC q 0 g "));
+    EXPECT_TRUE(normal->dictionaryFor(u"Resources"_s)->dictionaryFor(u"Font"_s));
+    EXPECT_TRUE(written(text->annotDict()->object(u"DA"_s)).startsWith(u"(1.000000 0.000000 0.000000 rg /Helv 12 Tf"_s));
+
+    // A font change wraps the drawing as it is into the held appearance and keeps one font operator.
+    const QString before = written(text->annotDict()->object(u"AP"_s));
+    text->setFontName(QString(), 9, u"Hello"_s);
+    EXPECT_EQ(written(text->annotDict()->object(u"AP"_s)), before);
+    const auto held = text->appearance()->streamFor(u"N"_s);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(streamData(held).startsWith("/Tx BMC"));
+    EXPECT_TRUE(streamData(held).endsWith("EMC\n"));
+    const QString da = written(text->annotDict()->object(u"DA"_s));
+    EXPECT_EQ(da.count(u" Tf"_s), 1) << da.toStdString();
+    EXPECT_TRUE(da.contains(u" 9 Tf"_s)) << da.toStdString();
+}
+
+TEST(QBPDFAnnotationWidgetText, StrokeWidthAndDashSetters)
+{
+    const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(widgetOf(
+        "<< /Subtype /Widget /FT /Tx /T (t) /Rect [0 0 100 20] /MK << /BC [1 0 0] >> /AP << /N 21 0 R >> >>",
+        {{21, "<< /Length 0 >>\nstream\n\nendstream"}}));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->borderColor()->components(), (QList<double>{1, 0, 0}));
+    text->setStrokePattern(QList<double>(70, 3));
+    EXPECT_EQ(text->strokePattern().size(), 64);
+    EXPECT_EQ(written(text->annotDict()->dictionaryFor(u"BS"_s)->object(u"S"_s)), u"/D"_s);
+    EXPECT_FALSE(text->annotDict()->object(u"AP"_s));
+    text->setStrokeWidth(2);
+    EXPECT_EQ(text->strokeWidth(), 2);
+    EXPECT_EQ(text->strokePattern().size(), 64);
+    text->setStrokePattern({});
+    EXPECT_EQ(written(text->annotDict()->dictionaryFor(u"BS"_s)->object(u"S"_s)), u"/S"_s);
+    text->setStrokeWidth(0);
+    EXPECT_FALSE(text->annotDict()->object(u"BS"_s));
+    EXPECT_FALSE(text->annotDict()->dictionaryFor(u"MK"_s)->object(u"BC"_s));
+    EXPECT_EQ(text->borderColor(), QBPDFColor::blackColor());
+    text->setDefaultValue(QBPDFMakeString(u"default"_s));
+    EXPECT_EQ(text->defaultValue()->holder(), text->annotDict()->holder());
+}
+
+TEST(QBPDFAnnotationWidgetButton, PushButtonDrawsItsCaptionIntoEveryState)
+{
+    const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(
+        widgetOf("<< /Subtype /Widget /FT /Btn /T (go) /Ff 65536 /Rect [10 10 110 40] /MK << /CA (Go) /BC [0 0 1] >> >>"));
+    ASSERT_TRUE(button);
+    ASSERT_EQ(button->buttonType(), QBPDFButtonTypePush);
+    button->setExportValue(u"Go"_s);
+    const auto held = button->appearance() ? button->appearance()->streamFor(u"N"_s) : nullptr;
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->dictionaryFor(u"Resources"_s)->dictionaryFor(u"Font"_s)->object(u"FVFont"_s));
+    const auto states = button->annotDict()->dictionaryFor(u"AP"_s)->dictionaryFor(u"N"_s);
+    ASSERT_TRUE(states);
+    EXPECT_EQ(states->dictionaryValue().keys(), (QStringList{u"Go"_s, u"Off"_s}));
+    EXPECT_EQ(button->title(), u"Go"_s);
+    const QByteArray pdf = button->pdfDataForButton();
+    ASSERT_FALSE(pdf.isEmpty());
+    const auto image = renderedFirstPage(pdf);
+    if (!image)
+        GTEST_SKIP() << "pdftoppm missing";
+    ASSERT_FALSE(image->isNull());
+    EXPECT_EQ(image->size(), QSize(100, 30));
+    // The blue frame at the left edge, the caption (in the border colour) in the middle.
+    const QColor edge = image->pixelColor(1, image->height() / 2);
+    EXPECT_TRUE(edge.blue() > 150 && edge.red() < 150) << edge.name().toStdString();
+    int caption = 0;
+    for (int x = 30; x < 70; ++x)
+        for (int y = 5; y < 25; ++y)
+            caption += image->pixelColor(x, y).lightness() < 200;
+    EXPECT_GT(caption, 10);
+    button->setTitle(u"Stop"_s);
+    EXPECT_EQ(written(button->annotDict()->dictionaryFor(u"MK"_s)->object(u"CA"_s)), u"(Stop)"_s);
+    EXPECT_NE(button->appearance()->streamFor(u"N"_s), held);
+}
+
+TEST(QBPDFAnnotationWidgetButton, IconDataAndRestyling)
+{
+    EXPECT_TRUE(QBPDFAnnotationWidgetButton::PDFDataOfAppearanceForIconOfSize(QSizeF(16, 16), QBPDFButtonTypePush).isEmpty());
+    for (const QBPDFButtonType type : {QBPDFButtonTypeCheckbox, QBPDFButtonTypeRadio}) {
+        const QByteArray icon = QBPDFAnnotationWidgetButton::PDFDataOfAppearanceForIconOfSize(QSizeF(16, 16), type);
+        const auto image = renderedFirstPage(icon);
+        if (!image)
+            GTEST_SKIP() << "pdftoppm missing";
+        ASSERT_EQ(image->size(), QSize(16, 16));
+        EXPECT_LT(image->pixelColor(8, 8).lightness(), 100) << int(type);
+    }
+    const auto document = annotatedDocument({});
+    const auto box = QBPDFAnnotationWidgetButton::initCheckbox(u"c"_s, QRectF(0, 0, 20, 20), u"Yes"_s,
+                                                              document->pages().first(), true);
+    box->setWidgetFillColor(QBPDFColor::yellowColor());
+    EXPECT_EQ(box->widgetFillColor(), QBPDFColor::yellowColor());
+    EXPECT_TRUE(streamData(box->onStream()).startsWith(QByteArray("20.00 0 0 20.00 0.00 0.00 cm 1.00 1.00 0.00 rg")));
+    box->setHasBorder(false);
+    EXPECT_FALSE(box->annotDict()->object(u"BS"_s));
+    EXPECT_TRUE(box->annotDict()->dictionaryFor(u"AP"_s));
+}
+
+TEST(QBPDFAnnotationWidgetChoice, ControllerEditsOptionsAndFillsPopUps)
+{
+    const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(widgetOf(
+        "<< /Subtype /Widget /FT /Ch /T (c) /Opt [[(a) (Apple)] (Pear)] /I [1] /DA (0 0 1 rg /Helv 9 Tf) >>"));
+    ASSERT_TRUE(choice);
+    const auto controller = choice->optionsController();
+    EXPECT_EQ(controller->headerData(0, Qt::Horizontal).toString(), u"name"_s);
+    EXPECT_EQ(controller->data(controller->index(0, 1)).toString(), u"a"_s);
+    ASSERT_TRUE(controller->insertRows(0, 1));
+    controller->setData(controller->index(0, 0), u"Fig"_s);
+    EXPECT_EQ(choice->valueForItemAtIndex(0), u"Fig"_s);
+    EXPECT_EQ(choice->selection(), (QList<qsizetype>{2}));
+    controller->removeRows(2, 1);
+    EXPECT_EQ(choice->selection(), (QList<qsizetype>{}));
+    QStandardItemModel popUp;
+    popUp.appendRow(new QStandardItem(u"stale"_s));
+    choice->populatePopUp(popUp);
+    ASSERT_EQ(popUp.rowCount(), 2);
+    EXPECT_EQ(popUp.item(1)->text(), u"Apple"_s);
+    EXPECT_EQ(choice->fontName(), u"Helvetica"_s);
+    EXPECT_EQ(choice->fontSize(), 9);
+    EXPECT_EQ(choice->textColor(), QBPDFColor::blueColor());
+    const auto copy = std::static_pointer_cast<QBPDFAnnotationWidgetChoice>(choice->copy());
+    EXPECT_NE(copy->optionsController(), controller);
+    EXPECT_EQ(copy->options(), choice->options());
+}
+
+TEST(QBPDFAnnotationWidget, NewChoiceSubmitAndTextWidgets)
+{
+    const auto document = annotatedDocument({});
+    const auto page = document->pages().first();
+    const auto combo = QBPDFAnnotationWidgetChoice::initChoice(u"pick"_s, true, page);
+    EXPECT_TRUE(combo->combo());
+    EXPECT_EQ(written(combo->value()), u"/Off"_s);
+    EXPECT_EQ(written(combo->annotDict()->object(u"MK"_s)), u"<< >>"_s);
+    EXPECT_FALSE(QBPDFAnnotationWidgetChoice::initChoice(u"list"_s, false, page)->combo());
+
+    const auto submit = QBPDFAnnotationWidgetButtonSubmit::initSubmit(u"send"_s, u"Send"_s, page);
+    EXPECT_EQ(submit->buttonType(), QBPDFButtonTypePush);
+    EXPECT_EQ(submit->title(), u"Submit"_s);
+    EXPECT_FALSE(submit->annotDict()->object(u"AP"_s));
+    submit->setSize(QSizeF(80, 24));
+    const auto states = submit->annotDict()->dictionaryFor(u"AP"_s)->dictionaryFor(u"N"_s);
+    ASSERT_TRUE(states);
+    EXPECT_TRUE(states->object(u"Send"_s));
+    // A submit button's caption is not written as "CA".
+    EXPECT_FALSE(submit->annotDict()->dictionaryFor(u"MK"_s)->object(u"CA"_s));
+
+    const auto text = QBPDFAnnotationWidgetText::init();
+    EXPECT_EQ(text->widgetType(), QBPDFWidgetTypeText);
+    EXPECT_EQ(written(text->annotDict()->object(u"FT"_s)), u"/Tx"_s);
+}
+
+TEST(QBPDFAnnotationWidgetButton, ACopyDrawsItsOwnAppearanceAndWithoutABorderLosesItsColour)
+{
+    const auto box = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(
+        widgetOf("<< /Subtype /Widget /FT /Btn /T (b) /Rect [0 0 20 20] /MK << /BC [1 0 0] /CA (u) >> /AS /Off "
+                 "/AP << /N << /Off 21 0 R /Yes 21 0 R >> >> >>",
+                 {{21, "<< /Length 0 >>\nstream\n\nendstream"}}));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->hasBorder());
+    EXPECT_EQ(box->appearanceStyle(), QBPDFAnnotationWidgetButton::Diamond);
+    const auto copied = std::static_pointer_cast<QBPDFAnnotationWidgetButton>(box->copy());
+    const auto states = copied->annotDict()->dictionaryFor(u"AP"_s)->dictionaryFor(u"N"_s);
+    ASSERT_TRUE(states);
+    EXPECT_TRUE(streamData(states->object(u"Yes"_s)).contains(QBPDFAnnotationWidgetButtonCheckboxDiamond));
+    EXPECT_FALSE(copied->borderColor());
+    EXPECT_EQ(box->borderColor()->components(), (QList<double>{1, 0, 0}));
 }

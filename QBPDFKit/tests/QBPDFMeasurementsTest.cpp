@@ -1,5 +1,9 @@
 #include <QBPDFKit/annotations/QBPDFMeasurements.h>
 #include "support/ParseSupport.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +58,20 @@ TEST(QBPDFMeasurements, TheLastViewportHoldingTheStartPointWins)
     EXPECT_EQ(found->distanceStringFrom(QPointF(60, 60), QPointF(0, 0)), u"B"_s);
     EXPECT_EQ(found->distanceStringFrom(QPointF(10, 10), QPointF(0, 0)), u"A"_s);
     EXPECT_TRUE(found->distanceStringFrom(QPointF(200, 200), QPointF(0, 0)).isNull());
+}
+
+TEST(QBPDFMeasurements, APageReadsItsViewportsOnFirstRequest)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /VP " + kFeetAndInches + " >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    const auto page = document->pages().first();
+    const auto first = page->measurements();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, page->measurements());
+    EXPECT_EQ(first->distanceStringFrom(QPointF(0, 0), QPointF(999, 0)), u"13 ft 10 1/2 in "_s);
+    EXPECT_FALSE(document->pages().at(1)->measurements());
+    // A replaced page dictionary is read again.
+    page->setPageDictionary(page->pageDictionary());
+    EXPECT_NE(page->measurements(), first);
 }

@@ -65,14 +65,15 @@ Difference compare(const QImage &before, const QImage &after, const QRectF &rect
 }
 
 // Whether the last annotation of page 1 has a normal appearance stream.
-bool lastAnnotationHasAppearanceStream(const QString &path)
+// The annotation the tool added to the sample page, after its four own ones.
+bool addedAnnotationHasAppearanceStream(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const auto document = QBPDFDocument::initWithData(file.readAll());
     const auto annotations = document ? document->pages().first()->annotationImprints() : QList<std::shared_ptr<QBPDFAnnotation>>();
-    const auto appearance = annotations.isEmpty() ? nullptr : annotations.last()->annotDict()->dictionaryFor(u"AP"_s);
+    const auto appearance = annotations.size() < 5 ? nullptr : annotations.at(4)->annotDict()->dictionaryFor(u"AP"_s);
     return appearance && appearance->streamFor(u"N"_s);
 }
 
@@ -114,7 +115,7 @@ TEST(QbpdftoolAnnotate, EveryKindIsDrawnInItsRectangleAndNowhereElse)
         const auto annots = run(QStringLiteral(QBPDFTOOL_PATH), {u"annots"_s, output});
         ASSERT_TRUE(annots);
         EXPECT_TRUE(annots->second.contains(u"1 5 %1 300 300 400 350 "_s.arg(subtypes[i]).toUtf8())) << annots->second.constData();
-        EXPECT_TRUE(lastAnnotationHasAppearanceStream(output));
+        EXPECT_TRUE(addedAnnotationHasAppearanceStream(output));
         const QImage after = rendered(output, dir.filePath(kinds[i]));
         ASSERT_FALSE(after.isNull());
         const Difference difference = compare(before, after, rect, pageHeight);
@@ -188,7 +189,9 @@ TEST(QbpdftoolAnnotate, StampNoteAndCaretAreDrawnInTheAskedColourAtTheirRectangl
         const auto annots = run(QStringLiteral(QBPDFTOOL_PATH), {u"annots"_s, output});
         ASSERT_TRUE(annots);
         EXPECT_TRUE(annots->second.contains(u"1 5 %1 "_s.arg(example.subtype).toUtf8())) << annots->second.constData();
-        EXPECT_TRUE(lastAnnotationHasAppearanceStream(output));
+        // Only the note brings a pop-up, listed after it.
+        EXPECT_EQ(annots->second.contains("1 6 Popup "), example.kind == u"note") << annots->second.constData();
+        EXPECT_TRUE(addedAnnotationHasAppearanceStream(output));
         const QImage after = rendered(output, dir.filePath(example.kind));
         ASSERT_FALSE(after.isNull());
         const Difference difference = compare(before, after, example.area, pageHeight);

@@ -9,6 +9,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -178,7 +179,11 @@ int runAnnotate(const QStringList &given)
     const auto drawn = QBPDFDocument::initWithData(drawing.draw());
     if (!drawn)
         throw ToolFailure{u"the drawing could not be read"_s};
-    qbpdf::addAnnotationToPage(makeAnnotation(drawing, page, drawn), page);
+    const auto annotation = makeAnnotation(drawing, page, drawn);
+    qbpdf::addAnnotationToPage(annotation, page);
+    // A note's pop-up is an annotation of the page as well.
+    if (const auto popup = annotation->popup())
+        qbpdf::addAnnotationToPage(popup, page);
     writeToolFile(arguments.at(1), document->dataRepresentationForUpdatedDocument());
     return 0;
 }

@@ -164,6 +164,9 @@ public:
 
 protected:
     QBPDFAnnotation();
+    // A one-page PDF of `mediaBox` whose page draws the stream's content with a copy of its
+    // resources; empty when the box is empty, the stream draws nothing or the PDF cannot be made.
+    static QByteArray onePagePDFOfAppearance(const std::shared_ptr<QBPDFObjectStream> &stream, const QRectF &mediaBox);
     // Creation in two steps, so that the subclass's setAnnotDict runs.
     template<typename T>
     static std::shared_ptr<T> make(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
@@ -190,7 +193,6 @@ private:
     // The stream of the normal appearance ("N", or its state named by "AS").
     std::shared_ptr<QBPDFObjectStream> normalAppearanceStream() const;
     std::shared_ptr<QBPDFObjectDictionary> appearanceDictionary() const;
-    QByteArray buildAppearancePDF(const std::shared_ptr<QBPDFObjectStream> &stream) const;
 
     std::weak_ptr<QBPDFPage> m_page;
     std::shared_ptr<QBPDFObjectDictionary> m_annotDict;

@@ -45,6 +45,8 @@ public:
     bool supportsTitle() const override { return true; }
     bool supportsSubject() const override { return true; }
     bool supportsColor() const override { return true; }
+    // A copy with its own icon, 24 × 24, in the same colour and a copy of the file.
+    std::shared_ptr<QBPDFAnnotation> copy() const override;
 
 protected:
     friend class QBPDFAnnotation;

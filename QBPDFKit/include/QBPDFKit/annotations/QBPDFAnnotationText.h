@@ -45,6 +45,8 @@ public:
     bool supportsName() const override { return true; }
     bool supportsSubject() const override { return true; }
     bool supportsTitle() const override { return true; }
+    // A copy with its own icons in its colour and its own pop-up.
+    std::shared_ptr<QBPDFAnnotation> copy() const override;
 
 protected:
     friend class QBPDFAnnotation;

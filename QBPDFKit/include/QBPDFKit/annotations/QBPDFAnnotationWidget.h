@@ -63,7 +63,7 @@ public:
 
     QString fieldName() const { return m_fieldName; }
     // Also forgets the kept pre-edit dictionary.
-    void setFieldName(const QString &name);
+    virtual void setFieldName(const QString &name);
     QBPDFObjectPtr value() const { return m_value; }
     virtual void setValue(const QBPDFObjectPtr &value) { m_value = value; }
     // The texts of the value: one for a string or name, one per such element of an array,
@@ -89,6 +89,22 @@ public:
 
     // "BG" of "MK", none without.
     std::optional<QBPDFColor> widgetFillColor() const;
+    // Sets "BG" of "MK"; the generic widget keeps no background.
+    virtual void setWidgetFillColor(const std::optional<QBPDFColor> &) {}
+    // "BC" of "MK", none without.
+    virtual std::optional<QBPDFColor> borderColor() const;
+    // "W" of "BS" (1 without "W"), 0 without "BS".
+    double strokeWidth() const;
+    // The dash entries of "BS".
+    QList<double> strokePattern() const;
+    // Above 0: "BS" of the width, dashed when a dash pattern is kept; else no "BS" and no "BC"
+    // in "MK". "AP" is removed either way.
+    virtual void setStrokeWidth(double width);
+    // "BS" rebuilt with the first 64 entries (solid for none) at the current width; "AP" removed.
+    void setStrokePattern(const QList<double> &numbers);
+    // The default appearance text: "DA" of the widget, else of its parent, else of the form;
+    // a null string without.
+    QString inheritedDefaultAppearance() const;
 
     // Writes the field entries of makeField into the field dictionary (the widget's own when it
     // has no field parent) and numbers the new objects of the field and the widget in the
@@ -101,6 +117,9 @@ protected:
     friend class QBPDFAnnotation;
     QBPDFAnnotationWidget() = default;
     std::shared_ptr<QBPDFAnnotation> newInstance() const override;
+    // A new widget dictionary << /Type /Annot /Subtype /Widget /F 4 /MK << >> >> bound to the
+    // page's document.
+    static std::shared_ptr<QBPDFObjectDictionary> newWidgetDictionary(const std::shared_ptr<QBPDFPage> &page);
     void setFieldFlag(quint64 mask, bool on) { m_fieldFlags = on ? m_fieldFlags | mask : m_fieldFlags & ~mask; }
     // The value of `key` in the field dictionary, else in its ancestors.
     QBPDFObjectPtr inheritedFieldEntry(const QString &key) const;
@@ -108,6 +127,10 @@ protected:
     QBPDFObjectPtr entryFromAncestors(const QString &key) const;
     // Makes `form` the normal appearance ("AP" of the dictionary and the held appearance).
     void installNormalAppearance(const std::shared_ptr<QBPDFObjectStream> &form);
+    // Writes `color` as `key` of "MK" (made when missing); none removes the key.
+    void setCharacteristicColor(const QString &key, const std::optional<QBPDFColor> &color);
+    // Writes "BS" of `style` (none removes it), drops "AP" and, without a border, "BC".
+    void writeBorderStyle(const std::shared_ptr<QBPDFObjectDictionary> &style);
     // Copies the field properties into `copy`.
     void copyFieldInto(QBPDFAnnotationWidget &copy) const;
 

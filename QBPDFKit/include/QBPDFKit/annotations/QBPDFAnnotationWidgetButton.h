@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class QPainter;
+
 // Glyphs of check boxes and radio buttons, content drawing in the unit square.
 inline const QByteArray QBPDFAnnotationWidgetButtonSquareBox = "0 0 1 1 re 0 1 m 0.064 0.936 0.872 -0.872 re f";
 inline const QByteArray QBPDFAnnotationWidgetButtonSquareBoxFill = "0.064 0.064 0.872 0.872 re f";
@@ -72,10 +74,52 @@ public:
     QString exportValue() const { return m_exportValue; }
     void setExportValue(const QString &exportValue);
     void setSize(QSizeF size) override;
-    std::optional<QBPDFColor> borderColor() const;
     void setBorderColor(const std::optional<QBPDFColor> &color);
-    // "W" of "BS" (1 without "W"), 0 without "BS".
-    double strokeWidth() const;
+    // Restyles with "BG" of "MK" (none removes it).
+    void setWidgetFillColor(const std::optional<QBPDFColor> &color) override;
+    // The border colour, else black.
+    QBPDFColor textColor() const { return borderColor().value_or(QBPDFColor::blackColor()); }
+    void setHasBorder(bool hasBorder);
+    // Above 0: a solid "BS" of the width; else no "BS" and no "BC". "AP" is removed.
+    void setStrokeWidth(double width) override;
+    // The caption: "CA" of "MK" when not empty, else the stored title. Setting it writes "CA"
+    // (not for a submit button) and redraws a push button.
+    QString title() const;
+    void setTitle(const QString &title);
+
+    // The appearance streams made last for the on and off states.
+    std::shared_ptr<QBPDFObjectStream> onStream() const { return m_onStream; }
+    std::shared_ptr<QBPDFObjectStream> offStream() const { return m_offStream; }
+    void setOnStream(const std::shared_ptr<QBPDFObjectStream> &stream) { m_onStream = stream; }
+    void setOffStream(const std::shared_ptr<QBPDFObjectStream> &stream) { m_offStream = stream; }
+
+    // One-page PDF data of the current state's normal appearance at the widget's size, kept
+    // until the state or appearance changes; empty without one.
+    QByteArray pdfDataForButton();
+    // One-page PDF data of `stream` on a page of `mediaBox`'s size.
+    static QByteArray pdfDataForAppearanceStream(const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                 const QRectF &mediaBox);
+    // A checked check box or radio button icon of `size`, black with a frame; empty for a
+    // push button.
+    static QByteArray PDFDataOfAppearanceForIconOfSize(QSizeF size, QBPDFButtonType buttonType);
+
+    // Push buttons. draw paints the rounded button with its caption ("Submit" without one)
+    // into `painter` at the widget's size (y down); pdfDataForState is that drawing as a
+    // one-page PDF; update makes the normal appearance from page 1 of such a drawing;
+    // submitAppearanceData draws the released button, installs it and answers its content.
+    void draw(QPainter &painter, bool pressed) const;
+    QByteArray pdfDataForState(bool pressed) const;
+    bool update(const std::shared_ptr<QBPDFDocument> &drawing);
+    QByteArray submitAppearanceData();
+
+    // The button's action: "A", else "D" of "AA".
+    std::shared_ptr<QBPDFObjectDictionary> actionDict() const;
+    // "Flags" of the action, 0 without one.
+    virtual qint64 flags() const;
+    // The URL of a SubmitForm action's URL file specification; a null string otherwise (a
+    // specification of another file system is logged).
+    virtual QString submitURLString() const;
+    virtual bool isSubmitButton() const { return !submitURLString().isNull(); }
 
     // The state names of the normal appearance ("D" when "N" names only one).
     QStringList stateNames() const;
@@ -104,7 +148,8 @@ protected:
     friend class QBPDFAnnotation;
     QBPDFAnnotationWidgetButton() = default;
     std::shared_ptr<QBPDFAnnotation> newInstance() const override;
-    virtual bool isSubmitButton() const { return false; }
+    // The URL of `action`'s "F" when it is a URL file specification (logged otherwise).
+    static QString submitURLOf(const std::shared_ptr<QBPDFObjectDictionary> &action);
 
 private:
     static std::shared_ptr<QBPDFAnnotationWidgetButton> newButton(const QString &name, const QRectF &frame,
@@ -112,8 +157,17 @@ private:
                                                                  const std::shared_ptr<QBPDFPage> &page, quint64 flags,
                                                                  bool hasBorder, quint8 style);
     void setupWithData(const QByteArray &offData, const QByteArray &onData);
+    void setupWithStreams(const std::shared_ptr<QBPDFObjectStream> &offStream,
+                          const std::shared_ptr<QBPDFObjectStream> &onStream);
+    // A push button's released drawing as its on and off appearance.
+    void regeneratePushButton();
     void clearAppearance();
+    void dropButtonPDF();
 
+    std::shared_ptr<QBPDFObjectStream> m_onStream;
+    std::shared_ptr<QBPDFObjectStream> m_offStream;
+    QByteArray m_lastPDFData;
+    QString m_storedTitle;
     QString m_exportValue;
     bool m_hasBorder = false;
     quint8 m_appearanceStyle = Check;

@@ -16,6 +16,11 @@ public:
     static std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> annotationWithDictionary(
         const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page);
 
+    // A new submit push button named `name` with its caption "Submit" (as localized); its
+    // appearance is drawn once it has a size.
+    static std::shared_ptr<QBPDFAnnotationWidgetButtonSubmit> initSubmit(const QString &name, const QString &exportValue,
+                                                                         const std::shared_ptr<QBPDFPage> &page);
+
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
     // Also writes "FolvexFlags" into the widget dictionary.
     QBPDFDictionaryMap makeField() const override;
@@ -23,9 +28,9 @@ public:
     // "A", else "D" or "U" of "AA" by submitOnMouseDown.
     std::shared_ptr<QBPDFObjectDictionary> actionDictionary() const;
     // "Flags" of the action, 0 without one.
-    qint64 flags() const;
+    qint64 flags() const override;
     // The "F" of a URL file specification of the action; a null string otherwise (logged).
-    QString submitURLString() const;
+    QString submitURLString() const override;
     // Replaces "A" with a SubmitForm action to `url` whose "Flags" are the current ones with
     // the XFDF bit set, stores `folvexFlags`, and reads the widget again.
     void setSubmitURLString(const QString &url, quint64 folvexFlags);
@@ -33,6 +38,7 @@ public:
     void setFolvexFlags(quint64 flags) { m_folvexFlags = flags; }
     bool submitOnMouseDown() const { return m_submitOnMouseDown; }
     void setSubmitOnMouseDown(bool onMouseDown) { m_submitOnMouseDown = onMouseDown; }
+    bool isSubmitButton() const override { return true; }
     // Flips currentState between 0 and 1; the dictionary is not touched.
     bool toggleState();
     quint8 currentState() const { return m_currentState; }
@@ -41,7 +47,6 @@ protected:
     friend class QBPDFAnnotation;
     QBPDFAnnotationWidgetButtonSubmit() = default;
     std::shared_ptr<QBPDFAnnotation> newInstance() const override;
-    bool isSubmitButton() const override { return true; }
 
 private:
     bool m_submitOnMouseDown = false;

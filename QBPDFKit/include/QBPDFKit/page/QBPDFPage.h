@@ -24,6 +24,7 @@
 
 class QBPDFAnnotation;
 class QBPDFDocument;
+class QBPDFMeasurements;
 class QBPDFOutline;
 class QBPDFImprint;
 class Interactable;
@@ -364,6 +365,10 @@ public:
     static std::optional<QImage> bitmapFromImage(const std::shared_ptr<QBPDFObjectStream> &image);
 
     // Progress flags set by the annotation, content and text stages.
+    // The measurement viewports of "VP", read on first request and kept until the page
+    // dictionary is replaced; none without "VP".
+    std::shared_ptr<QBPDFMeasurements> measurements();
+    void setMeasurements(const std::shared_ptr<QBPDFMeasurements> &measurements);
     bool processedAnnotations() const { return m_processedAnnotations; }
     void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
     bool preparedForSelection() const;
@@ -491,6 +496,7 @@ private:
     mutable std::mutex m_imprintsLock;
     bool m_processedAnnotations = false;
     QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
+    std::optional<std::shared_ptr<QBPDFMeasurements>> m_measurements;
     QList<std::shared_ptr<QBPDFOutline>> m_savedPointingOutlines;
     QList<std::shared_ptr<QBPDFOutline>> m_pageDeletedTOCEntries;
     bool m_jsOpenPageActionWasPerformed = false;
