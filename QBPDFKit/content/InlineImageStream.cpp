@@ -3,6 +3,7 @@
 #include "objects/QBPDFLexer.h"
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/support/QBPDFException.h>
 
 #include <QHash>
 
@@ -29,17 +30,23 @@ std::shared_ptr<QBPDFObjectStream> inlineImageStream(const std::shared_ptr<Indir
                                                      const QBPDFSharedBytes &content,
                                                      const QBPDFContentTokenizer::InlineImage &image)
 {
-    const QByteArrayView bytes = QByteArrayView(*content).first(image.dictionaryEnd);
-    QBPDFContentTokenizer tokenizer(bytes);
-    tokenizer.setPosition(image.dictionaryStart);
+    // The entries are read from a copy of their own bytes, so that no value reads past "ID".
+    const auto entryBytes = std::make_shared<const QByteArray>(
+        content->sliced(image.dictionaryStart, image.dictionaryEnd - image.dictionaryStart));
+    QBPDFContentTokenizer tokenizer(*entryBytes);
     QBPDFDictionaryMap entries{{u"Type"_s, QBPDFMakeName(u"XObject"_s)}, {u"Subtype"_s, QBPDFMakeName(u"Image"_s)}};
     while (const auto key = tokenizer.next()) {
-        const auto name = bytes[key->start] == '/' ? QBPDFObjectName::nameAtOffset(bytes, key->start) : nullptr;
+        const auto name = entryBytes->at(key->start) == '/' ? QBPDFObjectName::nameAtOffset(*entryBytes, key->start) : nullptr;
         const auto value = tokenizer.next();
         if (!name || !value)
             continue;
-        if (QBPDFObjectPtr object = QBPDFLexer::objectAtOffset(document, content, quint64(value->start), QBPDFParseOptionInline))
-            entries.insert(spelledOutKey(name->stringValue()), object);
+        try {
+            if (QBPDFObjectPtr object = QBPDFLexer::objectAtOffset(document, entryBytes, quint64(value->start), QBPDFParseOptionInline))
+                entries.insert(spelledOutKey(name->stringValue()), object);
+        } catch (const FolvexParseFailure &) {
+            // A value that cannot be read leaves its entry out: the image is still written back
+            // as it stood.
+        }
     }
     const QByteArray data = content->sliced(image.dataStart, image.dataEnd - image.dataStart);
     return QBPDFMakeStream(entries, data, {0, quint64(data.size())});

@@ -407,3 +407,14 @@ TEST(QBPDFContentParserTest, PagesPrepareOnAnyThreadOnce)
     EXPECT_EQ(page->pageTextBlobs().size(), 2);
     EXPECT_TRUE(page->fontWithName(u"F1"_s));
 }
+
+TEST(QBPDFContentParserTest, AnInlineImageWithAnUnreadableEntryIsStillAnImageWrittenAsItStood)
+{
+    // The Decode array nests deeper than objects may: the entry is left out of the description.
+    const QByteArray inlineImage = "BI /W 1 /H 1 /BPC 8 /D " + QByteArray(300, '[') + QByteArray(300, ']') + " ID \x01 EI";
+    ParsedPage fixture(inlineImage + " q Q");
+    fixture.parse();
+    ASSERT_TRUE(fixture.structure);
+    EXPECT_FALSE(fixture.structure->isUnusable());
+    EXPECT_EQ(describe(fixture.structure), u"inline["_s + QString::fromLatin1(inlineImage) + u"] | q | {} | Q"_s);
+}
