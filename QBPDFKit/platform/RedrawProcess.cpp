@@ -28,9 +28,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Runs in the child between fork and exec, so only async-signal-safe calls. A sanitizer's shadow
-// memory needs far more address space than any limit would allow: sanitized builds keep only
-// the time limit.
+// Runs in the child between fork and exec, so only async-signal-safe calls. The memory limit
+// counts the memory the helper writes to (its data), not the address space that libraries and
+// per-thread heap reservations take. A sanitizer's shadow memory is data far beyond any such
+// limit: sanitized builds keep only the time limit.
 void limitChild(const RedrawLimits &limits)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -39,7 +40,7 @@ void limitChild(const RedrawLimits &limits)
     ::setrlimit(RLIMIT_CPU, &cpu);
     if (!kSanitized) {
         const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
-        ::setrlimit(RLIMIT_AS, &memory);
+        ::setrlimit(RLIMIT_DATA, &memory);
     }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
