@@ -15,10 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A line of Helvetica text drawn under a scaling "cm" and after a later line, so that the
-// replacement must be placed back through the matrix in force; the page already has a font
-// under the name the new fonts would take first.
-QByteArray textFixture()
+// A page showing `content` in Helvetica (F1); the page already has a font under the name the
+// new fonts would take first. By default a line drawn under a scaling "cm" and followed by
+// another line, so that the replacement must be placed back through the matrix in force.
+QByteArray textFixture(const QByteArray &content =
+                           "q 2 0 0 2 0 0 cm BT /F1 8 Tf 10 60 Td (Hello world) Tj 0 -20 Td (Second line) Tj ET Q")
 {
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -26,7 +27,7 @@ QByteArray textFixture()
     pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R /FvR1 3 0 R >> >> "
                "/Contents 5 0 R >>");
-    pdf.setStream(5, "", "q 2 0 0 2 0 0 cm BT /F1 8 Tf 10 60 Td (Hello world) Tj 0 -20 Td (Second line) Tj ET Q");
+    pdf.setStream(5, "", content);
     return pdf.build();
 }
 
@@ -169,14 +170,8 @@ TEST(ReplacementText, ASecondReplacementOnAChangedLineLandsWhereItsWordWas)
 {
     // The line is shown by two operators; the first replacement leaves a move of the replaced
     // text's width before the second, which the second replacement must read as that wide.
-    PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 3 0 R >> >> "
-               "/Contents 5 0 R >>");
-    pdf.setStream(5, "", "BT /F1 12 Tf 72 100 Td (Hello world) Tj ( again and more) Tj ET");
-    const auto document = QBPDFDocument::initWithData(pdf.build());
+    const auto document =
+        QBPDFDocument::initWithData(textFixture("BT /F1 12 Tf 72 100 Td (Hello world) Tj ( again and more) Tj ET"));
     const auto page = firstPage(document);
     const QMap<QString, double> before = wordLeftEdges(document->changedDocData());
     if (before.isEmpty())
