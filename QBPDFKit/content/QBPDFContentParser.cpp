@@ -1,6 +1,7 @@
 #include "content/QBPDFContentParser.h"
 
 #include "content/ContentSink.h"
+#include "content/InlineImageStream.h"
 #include "content/QBPDFContentPath.h"
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
@@ -184,7 +185,8 @@ void QBPDFContentParser::run()
             continue;
         }
         if (first == 'B' && token->length == 2 && m_bytes[token->start + 1] == 'I') {
-            tokenizer.skipInlineImage(int(m_retryCount));
+            if (const auto image = tokenizer.skipInlineImage(int(m_retryCount)))
+                handleInlineImage(token->start, *image);
             m_operandCount = 0;
             continue;
         }
@@ -822,18 +824,34 @@ bool QBPDFContentParser::handleForm(const QString &name, const std::shared_ptr<Q
     return true;
 }
 
-bool QBPDFContentParser::handleImage(const QString &name, const std::shared_ptr<QBPDFObjectStream> &xObject,
-                                     const Token &token)
+// An inline image is placed like an image XObject (the unit square under the CTM) and becomes
+// an image element that writes its bytes back as they stood. It is not one of the page's image
+// XObjects, so the sink is not told of it.
+void QBPDFContentParser::handleInlineImage(qsizetype start, const QBPDFContentTokenizer::InlineImage &inlineImage)
+{
+    const auto image = QBPDFImage::imageWithXObject(qbpdf::inlineImageStream(m_document, m_content, inlineImage));
+    place(*image);
+    image->setInlineData(m_bytes.sliced(start, inlineImage.end - start).toByteArray());
+    addElement(start, inlineImage.end, [&] { m_structure->addWithImage(image); });
+}
+
+void QBPDFContentParser::place(QBPDFImage &image) const
 {
     const QBPDFGraphicsState &gstate = m_sink.graphicsState();
     const QRectF place = gstate.CTM().mapRect(QRectF(0, 0, 1, 1));
+    image.setX(place.x());
+    image.setY(place.y());
+    image.setWidth(place.width());
+    image.setHeight(place.height());
+    image.setGstate(std::make_shared<QBPDFGraphicsState>(gstate));
+}
+
+bool QBPDFContentParser::handleImage(const QString &name, const std::shared_ptr<QBPDFObjectStream> &xObject,
+                                     const Token &token)
+{
     const auto image = QBPDFImage::imageWithXObject(xObject);
-    image->setX(place.x());
-    image->setY(place.y());
-    image->setWidth(place.width());
-    image->setHeight(place.height());
+    place(*image);
     image->setName(name);
-    image->setGstate(std::make_shared<QBPDFGraphicsState>(gstate));
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithImage(image); });
     m_sink.imageDrawn(image);
     return true;

@@ -13,6 +13,7 @@
 #include <set>
 
 class QBPDFContentPath;
+class QBPDFImage;
 class QBPDFObjectName;
 class QBPDFObjectReal;
 class QBPDFObjectStream;
@@ -129,6 +130,9 @@ private:
                     const QBPDFContentTokenizer::Token &token);
     bool handleImage(const QString &name, const std::shared_ptr<QBPDFObjectStream> &image,
                      const QBPDFContentTokenizer::Token &token);
+    void handleInlineImage(qsizetype start, const QBPDFContentTokenizer::InlineImage &inlineImage);
+    // Places the image on the unit square under the CTM, with a copy of the graphics state.
+    void place(QBPDFImage &image) const;
     bool handleColorSpace(bool stroking, const QBPDFContentTokenizer::Token &token);
     bool handleExtGState(const QBPDFContentTokenizer::Token &token);
     // An ExtGState's /Font [font size] sets the text font and size as Tf does.

@@ -180,8 +180,9 @@ bool QBPDFContentTokenizer::isWhitespaceAt(qsizetype position) const
     return position >= m_content.size() || QBPDFIsWhitespace(m_content[position]);
 }
 
-void QBPDFContentTokenizer::skipInlineImage(int retryCount)
+std::optional<QBPDFContentTokenizer::InlineImage> QBPDFContentTokenizer::skipInlineImage(int retryCount)
 {
+    InlineImage image{m_position, m_position, 0, 0, 0};
     InlineImageShape shape;
     std::optional<Token> token;
     while ((token = next())) {
@@ -192,7 +193,7 @@ void QBPDFContentTokenizer::skipInlineImage(int retryCount)
             continue;
         const auto value = next();
         if (!value)
-            return;
+            return std::nullopt;
         const QByteArrayView valueText = m_content.sliced(value->start, value->length);
         qsizetype consumed = 0;
         const qint64 number = qbpdf::readSignedDecimal(valueText, &consumed);
@@ -210,35 +211,37 @@ void QBPDFContentTokenizer::skipInlineImage(int retryCount)
             shape.bitsPerComponent = 1;
     }
     if (!token)
-        return;
+        return std::nullopt;
+    image.dictionaryEnd = token->start;
     // One white-space byte separates "ID" from the data.
-    const qsizetype dataStart = std::min(token->end() + 1, m_content.size());
+    image.dataStart = std::min(token->end() + 1, m_content.size());
     const auto endsImage = [this](qsizetype at) {
         return at + 2 <= m_content.size() && m_content[at] == 'E' && m_content[at + 1] == 'I' && isWhitespaceAt(at + 2);
     };
+    const auto endAt = [&](qsizetype dataEnd, qsizetype at) {
+        image.dataEnd = dataEnd;
+        image.end = at + 2;
+        setPosition(image.end);
+        return image;
+    };
     // Data of the stated size followed by "EI" is taken as it is.
-    if (const auto length = shape.dataLength(); length && dataStart + *length <= m_content.size()) {
-        const qsizetype after = qbpdf::skipWhitespace(m_content, dataStart + *length);
-        if (endsImage(after)) {
-            setPosition(after + 2);
-            return;
-        }
+    if (const auto length = shape.dataLength(); length && image.dataStart + *length <= m_content.size()) {
+        const qsizetype after = qbpdf::skipWhitespace(m_content, image.dataStart + *length);
+        if (endsImage(after))
+            return endAt(image.dataStart + *length, after);
     }
     if (retryCount == 0) {
-        for (qsizetype at = dataStart; at + 2 <= m_content.size(); ++at) {
-            if (QBPDFIsWhitespace(m_content[at - 1]) && endsImage(at)) {
-                setPosition(at + 2);
-                return;
-            }
+        for (qsizetype at = image.dataStart; at + 2 <= m_content.size(); ++at) {
+            if (QBPDFIsWhitespace(m_content[at - 1]) && endsImage(at))
+                return endAt(std::max(image.dataStart, at - 1), at);
         }
     } else {
-        for (qsizetype at = m_content.size() - 2; at >= dataStart; --at) {
-            if (QBPDFIsWhitespace(m_content[at - 1]) && endsImage(at)) {
-                setPosition(at + 2);
-                return;
-            }
+        for (qsizetype at = m_content.size() - 2; at >= image.dataStart; --at) {
+            if (QBPDFIsWhitespace(m_content[at - 1]) && endsImage(at))
+                return endAt(std::max(image.dataStart, at - 1), at);
         }
     }
-    // No end found: the rest of the content stays in the image's raw data.
+    // No end found: the rest of the content stays in the raw data.
     setPosition(m_content.size());
+    return std::nullopt;
 }

@@ -32,12 +32,24 @@ public:
     // Whether a closing ")" or ">" stood where a token began (the parser logs this once).
     bool metStrayClosingDelimiter() const { return m_metStrayClosingDelimiter; }
 
+    // Where an inline image's parts lie: its dictionary entries between "BI" and "ID", its data
+    // from after the one white-space byte that follows "ID" up to the white space before "EI",
+    // and the end of "EI".
+    struct InlineImage
+    {
+        qsizetype dictionaryStart = 0;
+        qsizetype dictionaryEnd = 0;
+        qsizetype dataStart = 0;
+        qsizetype dataEnd = 0;
+        qsizetype end = 0;
+    };
+
     // From the position just after "BI", moves past the inline image's "EI". Unfiltered data of
     // the size that W, H, BPC and the colour space give is taken when "EI" follows it; otherwise
     // retry count 0 takes the first "EI" after the data start and retry count 1 the last one of
-    // the content (data holding " EI " itself). Whatever is skipped stays in the raw data, so
-    // a wrong guess never changes what is written back.
-    void skipInlineImage(int retryCount);
+    // the content (data holding " EI " itself). None, with the position at the end of the
+    // content, when "ID" or "EI" is missing.
+    std::optional<InlineImage> skipInlineImage(int retryCount);
 
 private:
     qsizetype skipWhitespaceAndComments(qsizetype position);

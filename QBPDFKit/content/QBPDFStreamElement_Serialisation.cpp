@@ -157,6 +157,10 @@ void appendMarkedPoint(QByteArray &out, const Element::Marking &marking)
 
 void appendImage(QByteArray &out, const QBPDFImage *image)
 {
+    if (image && image->isInline()) {
+        out += image->inlineData();
+        return;
+    }
     Q_ASSERT_X(image && !image->name().isEmpty(), "QBPDFStreamElement", "Image for Do doesn't have name");
     if (!image || image->name().isEmpty())
         return;

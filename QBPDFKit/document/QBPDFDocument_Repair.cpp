@@ -8,16 +8,13 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "objects/QBPDFLexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include "platform/PlatformPDFContext.h"
-#include "platform/PlatformPDFDocument.h"
-#include "platform/PlatformPDFPage.h"
+#include "platform/RedrawProcess.h"
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFXrefScanner.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <charconv>
@@ -314,24 +311,8 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
 
 QByteArray QBPDFDocument::printPDFWithData(const QByteArray &data)
 {
-    // Qt draws text only with the fonts of a GUI application; a core application would crash.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QBPDFLog(QStringLiteral("Skipping the redraw of the document: drawing needs a GUI application"));
-        return {};
-    }
-    const auto document = qbpdf::PlatformPDFDocument::fromData(data);
-    if (!document || document->pageCount() == 0)
-        return {};
-    qbpdf::PlatformPDFContext context;
-    for (int i = 1; i <= document->pageCount(); ++i) {
-        const auto page = document->page(i);
-        if (!page)
-            continue;
-        QPainter &painter = context.beginPage(page->mediaBox());
-        page->draw(painter);
-        context.endPage();
-    }
-    return context.close();
+    // The renderer reads the damaged bytes: it runs in a bounded process of its own.
+    return qbpdf::redrawInHelperProcess(data);
 }
 
 std::optional<QBPDFArrayList> QBPDFDocument::tryRepairingPages()

@@ -185,6 +185,7 @@ void QBPDFGraphicsState::setTextAndLineMatrix(const QTransform &matrix)
 {
     setMatrix(m_textMatrix, matrix);
     m_textLineMatrix = m_textMatrix;
+    m_textPositioned = true;
 }
 
 void QBPDFGraphicsState::moveToNextLine(double tx, double ty)

@@ -8,23 +8,19 @@
 
 namespace qbpdf {
 
-namespace {
-// The module's file beside the engine's own library, wherever that was loaded from. Never a bare
-// file name: that would let the library search path pick whatever module it finds first.
-QString rendererPath()
+QString besideEngine(const QString &fileName)
 {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void *>(&platformRendererOpen), &info) == 0 || !info.dli_fname)
         return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + u'/' + QStringLiteral(QBPDFKIT_RENDERER_FILE);
-}
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + u'/' + fileName;
 }
 
 PlatformRendererOpen platformRendererOpen()
 {
     static const PlatformRendererOpen open = [] {
         // The module stays loaded for the life of the process.
-        const QString path = rendererPath();
+        const QString path = besideEngine(QStringLiteral(QBPDFKIT_RENDERER_FILE));
         if (path.isEmpty()) {
             QBPDFLog(QStringLiteral("The PDF renderer cannot be loaded: the engine's own location is unknown"));
             return PlatformRendererOpen{};

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSizeF>
+#include <QString>
 #include <memory>
 
 class QPainter;
@@ -43,6 +44,11 @@ public:
 using PlatformRendererOpen = void (*)(const QByteArray &bytes, const QByteArray &password,
                                       std::unique_ptr<PlatformRendererDocument> &document);
 inline constexpr char kPlatformRendererOpenSymbol[] = "QBPDFKitRendererOpen";
+
+// The path of `fileName` in the folder the engine's own code was loaded from, wherever that is;
+// empty when that is unknown. Never a bare file name: a search path would pick whatever it
+// finds first.
+QString besideEngine(const QString &fileName);
 
 // The entry point of the renderer module, loaded once from beside the engine's library; nothing
 // (logged once) when the module cannot be loaded. Any thread.

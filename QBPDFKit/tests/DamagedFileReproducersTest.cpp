@@ -129,3 +129,27 @@ TEST(DamagedFileReproducers, RefusedFilesEndWithAnErrorNeverASignal)
         EXPECT_TRUE(run.exitCode == 0 || run.output.contains("error: ")) << run.output.constData();
     }
 }
+
+TEST(DamagedFileReproducers, RendererCrashesAndLoopsEndOnlyTheRedraw)
+{
+    // Fuzzing inputs that reach the last open attempt: poppler crashes on them while drawing text
+    // or loops while rebuilding their cross-reference table. The redraw runs in a helper process
+    // that is stopped after ten seconds, so each ends with a redrawn document or an error.
+    const QDir seeds(QStringLiteral(FOLVEX_FUZZ_DIR "/seeds-document"));
+    const QStringList names = seeds.entryList({u"poppler-painter-*.pdf"_qs, u"open-*-timeout.pdf"_qs});
+    ASSERT_EQ(names.size(), 5);
+    for (const QString &name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QElapsedTimer timer;
+        timer.start();
+        const ToolRun run = qbpdftool({u"info"_qs, u"{in}"_qs}, file.readAll());
+        EXPECT_FALSE(run.crashed);
+        EXPECT_TRUE((run.exitCode == 0 && run.output.contains("repaired: 3"))
+                    || (run.exitCode == 1 && run.output.contains("error: ")))
+            << run.output.constData();
+        // The helper's limit, not the renderer, decides how long this takes; not a timing test.
+        EXPECT_LT(timer.elapsed(), 20000);
+    }
+}

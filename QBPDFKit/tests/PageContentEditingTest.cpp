@@ -3,6 +3,7 @@
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
@@ -245,4 +246,45 @@ TEST(PageContentEditingTest, StructureQueriesFollowTheMatricesAndLevels)
                      image, std::make_shared<qbpdf::Node>(QBPDFStreamElement::noop(), std::weak_ptr<QBPDFStreamList>())}),
                  QBPDFStreamStructureError);
     EXPECT_FALSE(image->next());
+}
+
+TEST(PageContentEditingTest, AnInlineImageIsAnImageThatMovesGoesAndComesBackByteForByte)
+{
+    // A red 2 x 2 inline image whose data holds " EI ", so only its stated size ends it.
+    const QByteArray inlineImage = QByteArray("BI /W 2 /H 2 /CS /RGB /BPC 8 ID ")
+                                   + QByteArray("\xff\0\0 EI \0\0\xff\0\0", 12) + " EI";
+    const QByteArray content = "q 40 0 0 40 100 100 cm " + inlineImage + " Q q 0 0 1 rg 10 150 30 30 re f Q";
+    const auto opened = open(editingFixture(content));
+    ASSERT_TRUE(opened.page);
+    const QByteArray before = opened.page->streamStructure()->streamData();
+    EXPECT_TRUE(before.contains(inlineImage));
+
+    std::shared_ptr<QBPDFImage> found;
+    opened.page->streamStructure()->forEachRecursiveNode([&](const std::shared_ptr<qbpdf::Node> &node) {
+        if (node->element().kind() == Kind::image)
+            found = *node->element().payloadIf<std::shared_ptr<QBPDFImage>>();
+        return true;
+    });
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->isInline());
+    EXPECT_EQ(QRectF(found->x(), found->y(), found->width(), found->height()), QRectF(100, 100, 40, 40));
+    EXPECT_EQ(found->pixelWidth(), 2);
+    EXPECT_EQ(found->bitspercomponent(), 8u);
+
+    const QImage start = rendered(opened.document);
+    const auto hit = opened.page->interactable({120, 120});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->bounds(), QRectF(100, 100, 40, 40));
+    ASSERT_TRUE(opened.page->apply(QTransform::fromTranslate(-30, 0), hit));
+    EXPECT_EQ(rendered(opened.document).pixelColor(75, 65), QColor(Qt::red)); // its first pixel, top left
+    EXPECT_TRUE(pageContent(opened.page).contains(inlineImage));
+    ASSERT_TRUE(opened.page->apply(QTransform::fromTranslate(30, 0), hit));
+    EXPECT_EQ(rendered(opened.document), start);
+
+    opened.page->remove(hit);
+    EXPECT_FALSE(pageContent(opened.page).contains("BI "));
+    EXPECT_NE(rendered(opened.document), start);
+    opened.page->undoManager().undo();
+    EXPECT_EQ(pageContent(opened.page), before);
+    EXPECT_EQ(rendered(opened.document), start);
 }

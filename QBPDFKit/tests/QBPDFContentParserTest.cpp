@@ -78,7 +78,8 @@ QString describe(const QBPDFStreamElement &element)
     case Kind::clipPath:
         return u"clip["_s + text() + u"]"_s;
     case Kind::image:
-        return u"image"_s;
+        return (*element.payloadIf<std::shared_ptr<QBPDFImage>>())->isInline() ? u"inline["_s + text() + u"]"_s
+                                                                                : u"image"_s;
     case Kind::showText:
         return u"text["_s + text() + u"]"_s;
     default:
@@ -130,8 +131,11 @@ TEST(QBPDFContentParserTest, ElementsOfContent)
         {"/P0 scn(x)Tj", "data[/P0 scn] | text[(x) Tj]"},
         // A comment holding "(" ends at the line end.
         {"% a comment (\n(Hi) Tj", "data[% a comment (] | text[(Hi) Tj]"},
-        // Inline image data holding " EI " stays in the data.
-        {"BI /W 4 /H 1 /BPC 8 /CS /G ID \x01 EI EI q Q", "data[BI /W 4 /H 1 /BPC 8 /CS /G ID \x01 EI EI] | q | {} | Q"},
+        // An inline image is an element written back as it stood, its data holding " EI " taken
+        // by its stated size; filtered data ends at the first "EI"; without "EI" it stays data.
+        {"BI /W 4 /H 1 /BPC 8 /CS /G ID \x01 EI EI q Q", "inline[BI /W 4 /H 1 /BPC 8 /CS /G ID \x01 EI EI] | q | {} | Q"},
+        {"q BI /W 1 /H 1 /F /AHx ID 00> EI Q", "q | {inline[BI /W 1 /H 1 /F /AHx ID 00> EI]} | Q"},
+        {"BI /W 1 /H 1 ID x", "data[BI /W 1 /H 1 ID x]"},
         // An operator short of operands does nothing, and later operators read only their own.
         {"1 0 0 cm 5 w", "data[1 0 0 cm] | 5 w"},
         {"RG 1 0 0 rg", "data[RG] | 1 0 0 rg"},
@@ -402,4 +406,15 @@ TEST(QBPDFContentParserTest, PagesPrepareOnAnyThreadOnce)
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(page->pageTextBlobs().size(), 2);
     EXPECT_TRUE(page->fontWithName(u"F1"_s));
+}
+
+TEST(QBPDFContentParserTest, AnInlineImageWithAnUnreadableEntryIsStillAnImageWrittenAsItStood)
+{
+    // The Decode array nests deeper than objects may: the entry is left out of the description.
+    const QByteArray inlineImage = "BI /W 1 /H 1 /BPC 8 /D " + QByteArray(300, '[') + QByteArray(300, ']') + " ID \x01 EI";
+    ParsedPage fixture(inlineImage + " q Q");
+    fixture.parse();
+    ASSERT_TRUE(fixture.structure);
+    EXPECT_FALSE(fixture.structure->isUnusable());
+    EXPECT_EQ(describe(fixture.structure), u"inline["_s + QString::fromLatin1(inlineImage) + u"] | q | {} | Q"_s);
 }

@@ -113,9 +113,10 @@ TEST(QBPDFTextOperandParserTest, BlobsOfTextShowingOperators)
     EXPECT_EQ(blobs[1]->location(), QPointF(20, 50));
     EXPECT_EQ(blobs[1]->string(), u"Hi"_s);
     EXPECT_NEAR(blobs[2]->location().y(), 50.09, 1e-9);
-    // Adjustments alone make a blob without text, as wide as they move.
+    // Adjustments alone make a blob without text, as wide as they move: a quarter of the 10-point
+    // font size, doubled by the text matrix.
     EXPECT_EQ(blobs[3]->string(), QString());
-    EXPECT_DOUBLE_EQ(blobs[3]->width(), 0.5);
+    EXPECT_DOUBLE_EQ(blobs[3]->width(), 5);
 }
 
 TEST(QBPDFTextOperandParserTest, WideMovesBecomeWordSpacesUnlessTheTextHasItsOwn)

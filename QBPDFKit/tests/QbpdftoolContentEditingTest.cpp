@@ -55,6 +55,29 @@ TEST(QbpdftoolContentEditing, ObjectsListsWhatThePageDrawsAndRemoveAtTakesExactl
     EXPECT_EQ(missed->exitCode, 1);
 }
 
+TEST(QbpdftoolContentEditing, ObjectsListsInlineImagesAndImagesOfAnyFilterWhoseLengthIsIndirect)
+{
+    // The lengths of the content and of the JPEG 2000 image are objects of their own, read only
+    // while the page is parsed: the document must still be there.
+    const QByteArray content = "q 40 0 0 40 100 100 cm /Im1 Do Q q 10 0 0 5 20 150 cm BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI Q";
+    PdfBuilder pdf;
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    pdf.setCompressed(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.setCompressed(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.setCompressed(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources 9 0 R /Contents 5 0 R >>");
+    pdf.setCompressed(9, "<< /XObject << /Im1 6 0 R >> >>");
+    pdf.set(5, "<< /Length 8 0 R >>\nstream\n" + content + "\nendstream");
+    pdf.set(8, QByteArray::number(content.size()));
+    pdf.set(6, "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+               "/Filter /JPXDecode /Length 7 0 R >>\nstream\n0123\nendstream");
+    pdf.set(7, "4");
+    const auto listed = qbpdftool({u"objects"_s, u"{in}"_s, u"--page"_s, u"1"_s}, pdf.build());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->exitCode, 0);
+    EXPECT_TRUE(listed->output.contains("image 100.00 100.00 140.00 140.00\ninline-image 20.00 150.00 30.00 155.00\n"))
+        << listed->output.constData();
+}
+
 TEST(QbpdftoolContentEditing, UnrotateTurnsEveryPageUprightAndDrawsItTheSame)
 {
     PdfBuilder pdf;

@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A line of Helvetica text drawn under a scaling "cm" and after a later line, so that the
-// replacement must be placed back through the matrix in force; the page already has a font
-// under the name the new fonts would take first.
-QByteArray textFixture()
+// A page showing `content` in Helvetica (F1); the page already has a font under the name the
+// new fonts would take first. By default a line drawn under a scaling "cm" and followed by
+// another line, so that the replacement must be placed back through the matrix in force.
+QByteArray textFixture(const QByteArray &content =
+                           "q 2 0 0 2 0 0 cm BT /F1 8 Tf 10 60 Td (Hello world) Tj 0 -20 Td (Second line) Tj ET Q")
 {
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -24,7 +27,7 @@ QByteArray textFixture()
     pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R /FvR1 3 0 R >> >> "
                "/Contents 5 0 R >>");
-    pdf.setStream(5, "", "q 2 0 0 2 0 0 cm BT /F1 8 Tf 10 60 Td (Hello world) Tj 0 -20 Td (Second line) Tj ET Q");
+    pdf.setStream(5, "", content);
     return pdf.build();
 }
 
@@ -144,4 +147,40 @@ TEST(ReplacementText, RangesThatCannotBeReplacedChangeNothing)
     EXPECT_FALSE(page->replaceText(QBPDFRange{text.indexOf(u"world"_s), 10}, u"x"_s));
     EXPECT_FALSE(page->replaceText(QBPDFRange{0, 0}, u"x"_s));
     EXPECT_EQ(preparedText(page), text);
+}
+
+namespace {
+
+// Where pdftotext sets each word of the first page: its left edge by word; empty without it.
+QMap<QString, double> wordLeftEdges(const QByteArray &pdf)
+{
+    QMap<QString, double> edges;
+    const auto boxes = runTool(u"pdftotext"_s, {u"-bbox"_s, u"{in}"_s, u"-"_s}, pdf);
+    static const QRegularExpression word(u"<word xMin=\"([0-9.]+)\"[^>]*>([^<]+)</word>"_s);
+    for (auto it = word.globalMatch(QString::fromUtf8(boxes ? boxes->output : QByteArray())); it.hasNext();) {
+        const auto match = it.next();
+        edges.insert(match.captured(2), match.captured(1).toDouble());
+    }
+    return edges;
+}
+
+} // namespace
+
+TEST(ReplacementText, ASecondReplacementOnAChangedLineLandsWhereItsWordWas)
+{
+    // The line is shown by two operators; the first replacement leaves a move of the replaced
+    // text's width before the second, which the second replacement must read as that wide.
+    const auto document =
+        QBPDFDocument::initWithData(textFixture("BT /F1 12 Tf 72 100 Td (Hello world) Tj ( again and more) Tj ET"));
+    const auto page = firstPage(document);
+    const QMap<QString, double> before = wordLeftEdges(document->changedDocData());
+    if (before.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+
+    for (const auto &[from, to] : {std::pair(u"world"_s, u"there"_s), std::pair(u"again"_s, u"later"_s)}) {
+        const QString text = preparedText(page);
+        ASSERT_TRUE(page->replaceText(QBPDFRange{text.indexOf(from), from.size()}, to)) << qPrintable(from);
+        EXPECT_NEAR(wordLeftEdges(document->changedDocData()).value(to), before.value(from), 0.01) << qPrintable(to);
+    }
+    EXPECT_EQ(preparedText(page).trimmed(), u"Hello there later and more"_s);
 }

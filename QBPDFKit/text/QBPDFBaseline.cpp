@@ -135,7 +135,9 @@ void QBPDFBaseline::layOutBlobsEndToEnd()
     double previousWidth = anchor->width();
     for (qsizetype i = 1; i < m_blobs.size(); ++i) {
         QBPDFTextBlob &blob = *m_blobs[i];
-        if (blob.location().x() != anchor->location().x())
+        // Text shown without a move follows the text before it; the parser keeps the matrix of the
+        // last positioning operator, so a blob whose own operator set the position starts there.
+        if (blob.location().x() != anchor->location().x() || blob.gstate().textPositioned())
             anchor = &blob;
         else
             blob.setLocation({previousX + previousWidth, blob.location().y()});

@@ -7,6 +7,8 @@
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
+#include <QLineF>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -166,6 +168,14 @@ void decodeOperandInto(QByteArrayView operand, double threshold, QBPDFTextOperan
     }
 }
 
+// How far a TJ adjustment alone moves the text, in display space: thousandths of the font
+// size, horizontally scaled, through the text matrix and the CTM.
+double adjustmentAdvance(const QBPDFGraphicsState &gstate, double adjustment)
+{
+    const double unit = (gstate.textMatrix() * gstate.CTM()).map(QLineF(0, 0, 1, 0)).length();
+    return -adjustment / 1000.0 * gstate.TfontSize() * gstate.ThorizontalScaling() * unit;
+}
+
 } // namespace
 
 QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
@@ -279,7 +289,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::textBlob(ShownText &&show
     blob->setRunsLeftward(shown.runsLeftward);
     blob->setHangsBelow(shown.hangsBelow);
     if (adjustmentsOnly)
-        blob->setWidth(gstate.textMatrix().m11() * (shown.decoded.adjustments.first() / -1000));
+        blob->setWidth(adjustmentAdvance(gstate, shown.decoded.adjustments.first()));
     if (continuesLast)
         blob->setContinues(lastBlob);
     return blob;

@@ -3,6 +3,7 @@
 
 #include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 using namespace Qt::StringLiterals;
@@ -11,13 +12,13 @@ namespace {
 
 using Kind = QBPDFStreamElement::Kind;
 
-QString kindName(Kind kind)
+QString kindName(const QBPDFStreamElement &element)
 {
-    switch (kind) {
+    switch (element.kind()) {
     case Kind::showText:
         return u"text"_s;
     case Kind::image:
-        return u"image"_s;
+        return (*element.payloadIf<std::shared_ptr<QBPDFImage>>())->isInline() ? u"inline-image"_s : u"image"_s;
     case Kind::path:
         return u"path"_s;
     case Kind::doX:
@@ -41,12 +42,14 @@ int runObjects(const QStringList &given)
     QStringList arguments = given;
     const qsizetype pageNumber = ToolArgs::takePageNumber(arguments);
     ToolArgs::expectPositional(arguments, 1);
-    const auto page = documentPage(openedDocument(arguments.first()), pageNumber);
+    // The page holds its document weakly: the document is kept for as long as the page is read.
+    const auto document = openedDocument(arguments.first());
+    const auto page = documentPage(document, pageNumber);
     const auto structure = page->streamStructure();
     if (!structure || structure->isUnusable())
         throw ToolFailure{u"the content of page %1 could not be read"_s.arg(pageNumber)};
     structure->forEachRecursiveNode([&page](const std::shared_ptr<qbpdf::Node> &node) {
-        const QString kind = kindName(node->element().kind());
+        const QString kind = kindName(node->element());
         if (kind.isEmpty())
             return true;
         const QRectF box = (node->element().kind() == Kind::shade ? std::optional(page->bounds()) : node->bounds())

@@ -22,9 +22,8 @@ class ToolCommand
 {
 public:
     using Runner = std::function<int(const QStringList &arguments)>;
-    // Font lookups, text measuring and opening a document (whose last attempt redraws it
-    // through the renderer) need a GUI application; commands that open no document start
-    // faster without one.
+    // Font lookups and text measuring, which reading a document's pages may reach, need a GUI
+    // application; commands that open no document start faster without one.
     enum class Needs { Fonts, PdfOnly };
 
     ToolCommand(const char *name, const char *usage, Runner runner, Needs needs = Needs::Fonts);

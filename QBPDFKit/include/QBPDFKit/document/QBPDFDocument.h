@@ -300,9 +300,9 @@ public:
     // cross-reference stream the trailer names by XRefStm); the later definition of a number
     // wins. Never throws; a failure part-way sets repairTry.
     QByteArray repairPDFWithData(const QByteArray &data);
-    // A new PDF of the bytes' pages as the platform renderer draws them (empty when it cannot
-    // open them). Drawing text needs a GUI application: without one the redraw is skipped with
-    // a log line and the result is empty. Any thread.
+    // A new PDF of the bytes' pages as the platform renderer draws them, in a helper process
+    // under a time and memory limit; empty, with a log line, when the renderer cannot open
+    // them, fails or is stopped. No GUI application needed. Any thread.
     static QByteArray printPDFWithData(const QByteArray &data);
     // The Kids of an orphan Pages node that can replace a root Pages node that lost its Kids.
     std::optional<QBPDFArrayList> tryRepairingPages();

@@ -70,6 +70,10 @@ public:
     // Td and its relatives: both text matrices to the start of the next line, (tx, ty) from the
     // start of the current one.
     void moveToNextLine(double tx, double ty);
+    // Whether the text position was set (BT, Tm, Td and their relatives) since text was last
+    // shown: text shown then starts at the text matrix, not after the text before it.
+    bool textPositioned() const { return m_textPositioned; }
+    void setTextPositioned(bool positioned) { m_textPositioned = positioned; }
     // Colour-space codes as the content parser assigns them; 0 by default.
     quint8 strokeColorSpace() const;
     void setStrokeColorSpace(quint8 code);
@@ -101,6 +105,7 @@ private:
     quint8 m_mode = 0;
     quint8 m_strokeColorSpace = 0;
     quint8 m_nonstrokeColorSpace = 0;
+    bool m_textPositioned = false;
     QString m_font;
     QTransform m_textMatrix;
     QTransform m_textLineMatrix;

@@ -52,6 +52,11 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
     std::shared_ptr<QBPDFObjectStream> xObject() const { return m_xObject; }
+    // An inline image's operators from "BI" to "EI", written back as they stood; its xObject is
+    // a direct stream describing it. Empty for an image XObject drawn by "Do".
+    const QByteArray &inlineData() const { return m_inlineData; }
+    void setInlineData(const QByteArray &data) { m_inlineData = data; }
+    bool isInline() const { return !m_inlineData.isEmpty(); }
     // Replaces only the stream this image holds; the document is not touched.
     void setXObject(const std::shared_ptr<QBPDFObjectStream> &xObject) { m_xObject = xObject; }
     // The graphics state at the "Do"; the image keeps its own copy.
@@ -126,6 +131,7 @@ private:
     std::shared_ptr<QBPDFGraphicsState> m_gstate;
     QString m_name;
     std::shared_ptr<QBPDFObjectStream> m_xObject;
+    QByteArray m_inlineData;
     quint64 m_bitsPerComponent = 0;
     quint64 m_length = 0;
     std::shared_ptr<qbpdf::NodeRef> m_node;
