@@ -28,7 +28,7 @@ QByteArray SigningFixture::sign(const QByteArray &pdf, const QStringList &extra,
     return run && run->exitCode == 0 ? run->outputFile : QByteArray();
 }
 
-QStringList SigningFixture::verify(const QByteArray &pdf, const QStringList &extra) const
+QStringList SigningFixture::verify(const QByteArray &pdf, const QStringList &extra)
 {
     const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), QStringList{QStringLiteral("verify"), QStringLiteral("{in}")} + extra, pdf);
     return run ? QString::fromUtf8(run->output).split(u'\n', Qt::SkipEmptyParts) : QStringList();

@@ -21,7 +21,7 @@ public:
     // qbpdftool sign with this identity (and `extra` arguments); the signed bytes, or empty.
     QByteArray sign(const QByteArray &pdf, const QStringList &extra = {}, QByteArray *output = nullptr) const;
     // qbpdftool verify's lines for the file, standard output and error together.
-    QStringList verify(const QByteArray &pdf, const QStringList &extra = {}) const;
+    static QStringList verify(const QByteArray &pdf, const QStringList &extra = {});
     // The head line of each signature: "FIELD VERDICT COVERAGE".
     static QStringList verdicts(const QStringList &verifyLines);
 

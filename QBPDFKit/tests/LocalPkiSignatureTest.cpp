@@ -1,0 +1,155 @@
+#include "signatures/OpenSSLHandles.h"
+#include "support/LocalPki.h"
+#include "support/PdfBuilder.h"
+#include "support/SigningFixture.h"
+#include "support/ToolRun.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocalPkiSignature : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { pki = new LocalPki; }
+    static void TearDownTestSuite()
+    {
+        delete pki;
+        pki = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!pki->ready())
+            GTEST_SKIP() << "the local authority could not be made (openssl missing or no free port)";
+    }
+
+    static QByteArray signedBy(const QString &leaf)
+    {
+        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
+                                 {u"sign"_qs, u"{in}"_qs, u"{out}"_qs, u"--identity"_qs, pki->path(leaf + u".p12"_qs),
+                                  u"--identity-password"_qs, u"pw"_qs},
+                                 PdfBuilder::withPages(1).build());
+        EXPECT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "");
+        return run ? run->outputFile : QByteArray();
+    }
+    static QString report(const QByteArray &pdf, bool online = true)
+    {
+        QStringList extra{u"--anchor"_qs, pki->path(u"ca.pem"_qs)};
+        if (online)
+            extra.append(u"--online"_qs);
+        return SigningFixture::verify(pdf, extra).join(u'\n');
+    }
+
+    // The file with a time-stamp token added to its signature (an unsigned attribute, so the
+    // signature itself still holds): made by `stamper` over the signature value, or over
+    // other bytes.
+    static QByteArray withTimeStamp(const QByteArray &pdf, const QString &stamper, bool overOtherBytes);
+
+    static LocalPki *pki;
+};
+
+LocalPki *LocalPkiSignature::pki = nullptr;
+
+QByteArray LocalPkiSignature::withTimeStamp(const QByteArray &pdf, const QString &stamper, bool overOtherBytes)
+{
+    const auto parts = SigningFixture::newestSignature(pdf);
+    if (!parts)
+        return {};
+    const qbpdf::BioPtr input = qbpdf::memoryReader(parts->signature);
+    const qbpdf::CmsPtr cms(d2i_CMS_bio(input.get(), nullptr));
+    CMS_SignerInfo *signer = cms ? sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0) : nullptr;
+    if (!signer)
+        return {};
+    const ASN1_OCTET_STRING *value = CMS_SignerInfo_get0_signature(signer);
+    const QByteArray stamped = overOtherBytes ? QByteArray("other bytes")
+                                              : QByteArray(reinterpret_cast<const char *>(ASN1_STRING_get0_data(value)),
+                                                           ASN1_STRING_length(value));
+    QFile data(pki->path(u"stamped.bin"_qs));
+    if (!data.open(QIODevice::WriteOnly) || data.write(stamped) != stamped.size())
+        return {};
+    data.close();
+    bool queried = false;
+    bool replied = false;
+    pki->openssl({u"ts"_qs, u"-query"_qs, u"-data"_qs, u"stamped.bin"_qs, u"-sha256"_qs, u"-cert"_qs, u"-out"_qs, u"request.tsq"_qs},
+                 &queried);
+    pki->openssl({u"ts"_qs, u"-reply"_qs, u"-config"_qs, u"ca.cnf"_qs, u"-queryfile"_qs, u"request.tsq"_qs, u"-inkey"_qs,
+                  stamper + u".key"_qs, u"-signer"_qs, stamper + u".pem"_qs, u"-token_out"_qs, u"-out"_qs, u"token.der"_qs},
+                 &replied);
+    QFile tokenFile(pki->path(u"token.der"_qs));
+    if (!queried || !replied || !tokenFile.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray token = tokenFile.readAll();
+    if (CMS_unsigned_add1_attr_by_NID(signer, NID_id_smime_aa_timeStampToken, V_ASN1_SEQUENCE, token.constData(),
+                                      int(token.size()))
+        != 1)
+        return {};
+    unsigned char *der = nullptr;
+    const int length = i2d_CMS_ContentInfo(cms.get(), &der);
+    QByteArray hex = QByteArray(reinterpret_cast<const char *>(der), length).toHex().toUpper();
+    OPENSSL_free(der);
+    const qsizetype gap = pdf.lastIndexOf("/Contents <") + 11;
+    const qsizetype digits = pdf.indexOf('>', gap) - gap;
+    if (hex.size() > digits)
+        return {};
+    hex.append(QByteArray(digits - hex.size(), '0'));
+    QByteArray result = pdf;
+    result.replace(gap, digits, hex);
+    return result;
+}
+
+}
+
+TEST_F(LocalPkiSignature, GoodChainIsTrustedOnceItsLeafIsCheckedOnline)
+{
+    const QByteArray pdf = signedBy(u"good"_qs);
+    const QString online = report(pdf);
+    EXPECT_TRUE(online.contains(u" valid whole")) << online.toStdString();
+    EXPECT_TRUE(online.contains(u"Signer's identity is trusted")) << online.toStdString();
+    // Offline the leaf's revocation state stays unknown.
+    EXPECT_TRUE(report(pdf, false).contains(u"Signer's identity is not trusted!"));
+}
+
+TEST_F(LocalPkiSignature, RevokedLeafIsNotTrusted)
+{
+    const QString text = report(signedBy(u"revoked"_qs));
+    EXPECT_TRUE(text.contains(u"Signer's identity is not trusted!")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"revoked")) << text.toStdString();
+}
+
+TEST_F(LocalPkiSignature, OcspAnswerSignedByAnImpostorIsRejected)
+{
+    const QString text = report(signedBy(u"forged"_qs));
+    EXPECT_TRUE(text.contains(u"Signer's identity is not trusted!")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"The OCSP response could not be verified")) << text.toStdString();
+}
+
+TEST_F(LocalPkiSignature, UnreachableRevocationAddressesStillFinishInTime)
+{
+    const QByteArray pdf = signedBy(u"dead"_qs);
+    QElapsedTimer clock;
+    clock.start();
+    const QString text = report(pdf);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(text.contains(u" valid whole")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Signer's identity is not trusted!")) << text.toStdString();
+}
+
+TEST_F(LocalPkiSignature, OnlyATimeStampOfATrustedAuthorityOverThisSignatureGivesTheTime)
+{
+    const QByteArray pdf = signedBy(u"good"_qs);
+    const QByteArray stamped = withTimeStamp(pdf, u"stamper"_qs, false);
+    ASSERT_FALSE(stamped.isEmpty());
+    const QString verified = report(stamped, false);
+    EXPECT_TRUE(verified.contains(u" valid whole")) << verified.toStdString();
+    EXPECT_TRUE(verified.contains(u"Includes an embedded time stamp")) << verified.toStdString();
+
+    const QString impostor = report(withTimeStamp(pdf, u"impostor"_qs, false), false);
+    EXPECT_TRUE(impostor.contains(u"Signing time is from a local computer")) << impostor.toStdString();
+    EXPECT_TRUE(impostor.contains(u"The time stamp's authority is not trusted")) << impostor.toStdString();
+
+    const QString elsewhere = report(withTimeStamp(pdf, u"stamper"_qs, true), false);
+    EXPECT_TRUE(elsewhere.contains(u"Signing time is from a local computer")) << elsewhere.toStdString();
+    EXPECT_TRUE(elsewhere.contains(u"does not stamp this signature")) << elsewhere.toStdString();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// A small certificate authority made with the openssl command in a temporary folder: a root,
+// leaves issued by it (as PKCS#12 files with password "pw"), an OCSP responder certificate, a
+// time-stamping certificate, and a self-signed impostor. Its OCSP responders run on 127.0.0.1
+// for the fixture's lifetime.
+class LocalPki
+{
+public:
+    // The leaves: "good", "revoked" (revoked), "forged" (its OCSP address is answered by the
+    // impostor) and "dead" (its OCSP and revocation list addresses never answer).
+    LocalPki();
+    ~LocalPki();
+
+    bool ready() const { return m_ready; }
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+    // Runs openssl in the folder; standard output, or empty with `ok` false.
+    QByteArray openssl(const QStringList &arguments, bool *ok = nullptr) const;
+
+private:
+    bool make();
+    bool issue(const QString &name, const QString &extensions);
+    bool startResponder(quint16 port, const QString &signer);
+
+    QTemporaryDir m_folder;
+    quint16 m_port = 0;
+    std::vector<std::unique_ptr<QProcess>> m_responders;
+    bool m_ready = false;
+};
