@@ -280,7 +280,9 @@ bool SignatureValidator::buildChain()
     X509_STORE_CTX_set_purpose(context.get(), s.m_isOnlyTimeStamp ? X509_PURPOSE_TIMESTAMP_SIGN : X509_PURPOSE_ANY);
     X509_STORE_CTX_set_time(context.get(), 0, time_t(s.m_signingTime.toSecsSinceEpoch()));
     m_chainTrusted = X509_verify_cert(context.get()) == 1;
-    if (!m_chainTrusted)
+    // The user's own identity, matched by its whole certificate, needs no anchor.
+    const bool ownIdentity = m_settings.identityCertificates.contains(certificateDER(m_signer));
+    if (!m_chainTrusted && !ownIdentity)
         addError(QStringLiteral("The signer's certificate does not chain to a trusted anchor: %1")
                      .arg(QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())))));
     m_chain.reset(X509_STORE_CTX_get1_chain(context.get()));
@@ -295,8 +297,7 @@ bool SignatureValidator::buildChain()
     s.m_chainVerificationStatus = QList<quint32>(s.m_chain.size(), QBPDFCertificateStatusUnknown);
     if (m_chainTrusted)
         s.m_chainVerificationStatus.last() = QBPDFCertificateStatusTrusted;
-    // The user's own identity, matched by its whole certificate.
-    if (m_settings.identityCertificates.contains(s.m_chain.first()))
+    if (ownIdentity)
         std::fill(s.m_chainVerificationStatus.begin(), s.m_chainVerificationStatus.end(), QBPDFCertificateStatusTrusted);
     return true;
 }
