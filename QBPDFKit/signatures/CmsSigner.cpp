@@ -32,6 +32,29 @@ void writeRightAligned(QByteArray &data, qsizetype offset, qsizetype value)
     std::copy(digits, result.ptr, field + SignaturePlaceholder::kNumberWidth - length);
 }
 
+// The issuers of the certificate among `candidates`, nearest first, each one that issued the
+// one below it and whose key verifies its signature, up to a self-signed one or the first gap.
+CertificateStackPtr issuerChain(X509 *certificate, STACK_OF(X509) *candidates)
+{
+    CertificateStackPtr chain(sk_X509_new_null());
+    X509 *current = certificate;
+    for (int depth = 0; depth < sk_X509_num(candidates) && X509_check_issued(current, current) != X509_V_OK; ++depth) {
+        X509 *issuer = nullptr;
+        for (int index = 0; index < sk_X509_num(candidates) && !issuer; ++index) {
+            X509 *candidate = sk_X509_value(candidates, index);
+            if (X509_check_issued(candidate, current) == X509_V_OK && X509_verify(current, X509_get0_pubkey(candidate)) == 1)
+                issuer = candidate;
+        }
+        if (!issuer)
+            break;
+        X509_up_ref(issuer);
+        sk_X509_push(chain.get(), issuer);
+        current = issuer;
+    }
+    ERR_clear_error();
+    return chain;
+}
+
 }
 
 QByteArray CmsSigner::signatureForData(const QByteArray &data, const QBPDFSigningIdentity &identity, QString *error)
@@ -43,7 +66,8 @@ QByteArray CmsSigner::signatureForData(const QByteArray &data, const QBPDFSignin
         return {};
     }
     constexpr unsigned kFlags = CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP | CMS_PARTIAL;
-    const CmsPtr cms(CMS_sign(nullptr, nullptr, keys.issuers.get(), nullptr, kFlags));
+    const CertificateStackPtr issuers = issuerChain(keys.certificate.get(), keys.issuers.get());
+    const CmsPtr cms(CMS_sign(nullptr, nullptr, issuers.get(), nullptr, kFlags));
     const BioPtr content = memoryReader(data);
     if (!cms || !CMS_add1_signer(cms.get(), keys.certificate.get(), keys.privateKey.get(), EVP_sha256(), kFlags & ~CMS_PARTIAL)
         || CMS_final(cms.get(), content.get(), nullptr, kFlags & ~CMS_PARTIAL) != 1) {

@@ -153,3 +153,32 @@ TEST_F(LocalPkiSignature, OnlyATimeStampOfATrustedAuthorityOverThisSignatureGive
     EXPECT_TRUE(elsewhere.contains(u"Signing time is from a local computer")) << elsewhere.toStdString();
     EXPECT_TRUE(elsewhere.contains(u"does not stamp this signature")) << elsewhere.toStdString();
 }
+
+TEST_F(LocalPkiSignature, SignatureCarriesTheIssuersThatReallyIssuedAndNoStrangers)
+{
+    QFile extra(pki->path(u"extra.pem"_qs));
+    QFile root(pki->path(u"ca.pem"_qs));
+    QFile impostor(pki->path(u"impostor.pem"_qs));
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly) && root.open(QIODevice::ReadOnly) && impostor.open(QIODevice::ReadOnly));
+    extra.write(impostor.readAll() + root.readAll());
+    extra.close();
+    bool exported = false;
+    pki->openssl({u"pkcs12"_qs, u"-export"_qs, u"-inkey"_qs, u"good.key"_qs, u"-in"_qs, u"good.pem"_qs, u"-certfile"_qs,
+                  u"extra.pem"_qs, u"-out"_qs, u"mixed.p12"_qs, u"-passout"_qs, u"pass:pw"_qs},
+                 &exported);
+    ASSERT_TRUE(exported);
+    const auto parts = SigningFixture::newestSignature(signedBy(u"mixed"_qs));
+    ASSERT_TRUE(parts);
+    const qbpdf::BioPtr input = qbpdf::memoryReader(parts->signature);
+    const qbpdf::CmsPtr cms(d2i_CMS_bio(input.get(), nullptr));
+    ASSERT_TRUE(cms);
+    const qbpdf::CertificateStackPtr carried(CMS_get1_certs(cms.get()));
+    QStringList names;
+    for (int index = 0; index < sk_X509_num(carried.get()); ++index) {
+        char name[256] = {};
+        X509_NAME_get_text_by_NID(X509_get_subject_name(sk_X509_value(carried.get(), index)), NID_commonName, name, sizeof name);
+        names.append(QString::fromUtf8(name));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Test Root"_qs, u"good"_qs}));
+}
