@@ -182,3 +182,12 @@ TEST_F(LocalPkiSignature, SignatureCarriesTheIssuersThatReallyIssuedAndNoStrange
     names.sort();
     EXPECT_EQ(names, (QStringList{u"Test Root"_qs, u"good"_qs}));
 }
+
+TEST_F(LocalPkiSignature, RevocationListFetchedOverHttpDecidesTrust)
+{
+    const QString listed = report(signedBy(u"listed"_qs));
+    EXPECT_TRUE(listed.contains(u"Signer's identity is trusted")) << listed.toStdString();
+    const QString struck = report(signedBy(u"struck"_qs));
+    EXPECT_TRUE(struck.contains(u"Signer's identity is not trusted!")) << struck.toStdString();
+    EXPECT_TRUE(struck.contains(u"revoked")) << struck.toStdString();
+}

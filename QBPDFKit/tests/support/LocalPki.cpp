@@ -11,6 +11,7 @@ QByteArray configuration(quint16 port)
 {
     const QByteArray good = QByteArray::number(port);
     const QByteArray impostor = QByteArray::number(port + 1);
+    const QByteArray lists = QByteArray::number(port + 2);
     return "[ ca ]\ndefault_ca = authority\n"
            "[ authority ]\ndir = .\ndatabase = index.txt\nnew_certs_dir = .\ncertificate = ca.pem\nprivate_key = ca.key\n"
            "serial = serial\ndefault_md = sha256\ndefault_days = 30\ndefault_crl_days = 30\npolicy = any\nunique_subject = no\n"
@@ -21,6 +22,8 @@ QByteArray configuration(quint16 port)
            "authorityInfoAccess = OCSP;URI:http://127.0.0.1:" + impostor + "/\n"
            "[ dead ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature, nonRepudiation\n"
            "authorityInfoAccess = OCSP;URI:http://10.255.255.1/\ncrlDistributionPoints = URI:http://10.255.255.1/ca.crl\n"
+           "[ listed ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature, nonRepudiation\n"
+           "crlDistributionPoints = URI:http://127.0.0.1:" + lists + "/ca.crl\n"
            "[ responder ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature\nextendedKeyUsage = critical, OCSPSigning\n"
            "[ stamper ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature, nonRepudiation\n"
            "extendedKeyUsage = critical, timeStamping\n"
@@ -90,14 +93,47 @@ bool LocalPki::startResponder(quint16 port, const QString &signer)
                       QString::number(port), QStringLiteral("-rsigner"), signer + QStringLiteral(".pem"), QStringLiteral("-rkey"),
                       signer + QStringLiteral(".key"), QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-ignore_err")});
     m_responders.push_back(std::move(responder));
-    // Ready once it answers a query.
+    // Ready once it answers a query with an answer of ours (not another run's on the same port).
     for (int attempt = 0; attempt < 20; ++attempt) {
         bool answered = false;
         openssl({QStringLiteral("ocsp"), QStringLiteral("-issuer"), QStringLiteral("ca.pem"), QStringLiteral("-cert"),
                  QStringLiteral("good.pem"), QStringLiteral("-url"), QStringLiteral("http://127.0.0.1:%1/").arg(port),
-                 QStringLiteral("-noverify"), QStringLiteral("-timeout"), QStringLiteral("1")},
+                 QStringLiteral("-CAfile"), QStringLiteral("ca.pem"), QStringLiteral("-VAfile"), signer + QStringLiteral(".pem"),
+                 QStringLiteral("-timeout"), QStringLiteral("1")},
                 &answered);
         if (answered)
+            return true;
+        QThread::msleep(250);
+    }
+    return false;
+}
+
+bool LocalPki::publishRevocationList(quint16 port)
+{
+    bool generated = false;
+    bool converted = false;
+    openssl({QStringLiteral("ca"), QStringLiteral("-config"), QStringLiteral("ca.cnf"), QStringLiteral("-gencrl"),
+             QStringLiteral("-out"), QStringLiteral("ca.crl.pem")},
+            &generated);
+    openssl({QStringLiteral("crl"), QStringLiteral("-in"), QStringLiteral("ca.crl.pem"), QStringLiteral("-outform"),
+             QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("ca.crl")},
+            &converted);
+    if (!generated || !converted || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        return false;
+    auto server = std::make_unique<QProcess>();
+    server->start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                                              QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--directory"), m_folder.path()});
+    m_responders.push_back(std::move(server));
+    // Ready once it serves this list (not another run's on the same port).
+    const QString probe = QStringLiteral("import sys, urllib.request; "
+                                         "sys.exit(urllib.request.urlopen('http://127.0.0.1:%1/ca.crl', timeout=1).read() "
+                                         "!= open(sys.argv[1], 'rb').read())")
+                              .arg(port);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QProcess client;
+        client.start(QStringLiteral("python3"), {QStringLiteral("-c"), probe, path(QStringLiteral("ca.crl"))});
+        if (client.waitForFinished(5000) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0)
             return true;
         QThread::msleep(250);
     }
@@ -126,15 +162,19 @@ bool LocalPki::make()
             &impostor);
     if (!root || !impostor)
         return false;
-    const std::pair<const char *, const char *> leaves[] = {{"good", "good"},           {"revoked", "good"},
-                                                            {"forged", "forged"},       {"dead", "dead"},
-                                                            {"responder", "responder"}, {"stamper", "stamper"}};
+    const std::pair<const char *, const char *> leaves[] = {
+        {"good", "good"}, {"revoked", "good"},       {"forged", "forged"},   {"dead", "dead"},
+        {"listed", "listed"}, {"struck", "listed"}, {"responder", "responder"}, {"stamper", "stamper"}};
     for (const auto &[name, extensions] : leaves)
         if (!issue(QString::fromLatin1(name), QString::fromLatin1(extensions)))
             return false;
-    openssl({QStringLiteral("ca"), QStringLiteral("-config"), QStringLiteral("ca.cnf"), QStringLiteral("-revoke"),
-             QStringLiteral("revoked.pem")},
-            &revoked);
-    return revoked && startResponder(m_port, QStringLiteral("responder"))
+    for (const char *name : {"revoked", "struck"}) {
+        openssl({QStringLiteral("ca"), QStringLiteral("-config"), QStringLiteral("ca.cnf"), QStringLiteral("-revoke"),
+                 QString::fromLatin1(name) + QStringLiteral(".pem")},
+                &revoked);
+        if (!revoked)
+            return false;
+    }
+    return publishRevocationList(m_port + 2) && startResponder(m_port, QStringLiteral("responder"))
         && startResponder(m_port + 1, QStringLiteral("impostor"));
 }

@@ -11,13 +11,14 @@
 
 // A small certificate authority made with the openssl command in a temporary folder: a root,
 // leaves issued by it (as PKCS#12 files with password "pw"), an OCSP responder certificate, a
-// time-stamping certificate, and a self-signed impostor. Its OCSP responders run on 127.0.0.1
+// time-stamping certificate, and a self-signed impostor. Its OCSP responders and list server run on 127.0.0.1
 // for the fixture's lifetime.
 class LocalPki
 {
 public:
     // The leaves: "good", "revoked" (revoked), "forged" (its OCSP address is answered by the
-    // impostor) and "dead" (its OCSP and revocation list addresses never answer).
+    // impostor), "dead" (its OCSP and revocation list addresses never answer), and "listed"
+    // and "struck" (revoked), which name only a revocation list, served over http.
     LocalPki();
     ~LocalPki();
 
@@ -30,6 +31,8 @@ private:
     bool make();
     bool issue(const QString &name, const QString &extensions);
     bool startResponder(quint16 port, const QString &signer);
+    // The authority's revocation list, served over http on 127.0.0.1.
+    bool publishRevocationList(quint16 port);
 
     QTemporaryDir m_folder;
     quint16 m_port = 0;
