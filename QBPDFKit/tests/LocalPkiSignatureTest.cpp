@@ -5,6 +5,7 @@
 #include "support/ToolRun.h"
 
 #include <QElapsedTimer>
+#include <openssl/pem.h>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -47,10 +48,81 @@ protected:
     // other bytes.
     static QByteArray withTimeStamp(const QByteArray &pdf, const QString &stamper, bool overOtherBytes);
 
+    // The file signed again by "good" over the same bytes, with an OCSP answer about its
+    // certificate embedded as signed revocation information (from the impostor when asked).
+    static QByteArray withEmbeddedOcsp(const QByteArray &pdf, bool impostor);
+
     static LocalPki *pki;
 };
 
 LocalPki *LocalPkiSignature::pki = nullptr;
+
+// DER tag, length and content.
+QByteArray der(char tag, const QByteArray &content)
+{
+    QByteArray length;
+    for (qsizetype size = content.size(); size > 0; size >>= 8)
+        length.prepend(char(size & 0xFF));
+    if (content.size() < 0x80)
+        length = QByteArray(1, char(content.size()));
+    else
+        length.prepend(char(0x80 | length.size()));
+    return tag + length + content;
+}
+
+template<typename T>
+T *readPem(const QString &path, T *(*reader)(BIO *, T **, pem_password_cb *, void *))
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const qbpdf::BioPtr input = qbpdf::memoryReader(bytes);
+    return reader(input.get(), nullptr, nullptr, nullptr);
+}
+
+// `pdf` with its Contents replaced by the signature (padded with zeros).
+QByteArray withContents(const QByteArray &pdf, CMS_ContentInfo *cms)
+{
+    unsigned char *bytes = nullptr;
+    const int length = i2d_CMS_ContentInfo(cms, &bytes);
+    QByteArray hex = QByteArray(reinterpret_cast<const char *>(bytes), length).toHex().toUpper();
+    OPENSSL_free(bytes);
+    const qsizetype gap = pdf.lastIndexOf("/Contents <") + 11;
+    const qsizetype digits = pdf.indexOf('>', gap) - gap;
+    if (hex.size() > digits)
+        return {};
+    hex.append(QByteArray(digits - hex.size(), '0'));
+    QByteArray result = pdf;
+    result.replace(gap, digits, hex);
+    return result;
+}
+
+QByteArray LocalPkiSignature::withEmbeddedOcsp(const QByteArray &pdf, bool impostor)
+{
+    const auto parts = SigningFixture::newestSignature(pdf);
+    bool answered = false;
+    pki->openssl({u"ocsp"_qs, u"-issuer"_qs, u"ca.pem"_qs, u"-cert"_qs, u"good.pem"_qs, u"-url"_qs, pki->ocspUrl(impostor),
+                  u"-noverify"_qs, u"-respout"_qs, u"answer.der"_qs},
+                 &answered);
+    QFile answer(pki->path(u"answer.der"_qs));
+    if (!parts || !answered || !answer.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray revocation = der(0x30, der(char(0xA1), der(0x30, answer.readAll())));
+
+    const qbpdf::X509Ptr certificate(readPem<X509>(pki->path(u"good.pem"_qs), PEM_read_bio_X509));
+    const qbpdf::X509Ptr root(readPem<X509>(pki->path(u"ca.pem"_qs), PEM_read_bio_X509));
+    const qbpdf::KeyPtr key(readPem<EVP_PKEY>(pki->path(u"good.key"_qs), PEM_read_bio_PrivateKey));
+    constexpr unsigned kFlags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL;
+    const qbpdf::CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, kFlags));
+    CMS_SignerInfo *signer = cms ? CMS_add1_signer(cms.get(), certificate.get(), key.get(), EVP_sha256(), kFlags) : nullptr;
+    ASN1_OBJECT *oid = OBJ_txt2obj("1.2.840.113583.1.1.8", 1);
+    const bool built = signer && CMS_add1_cert(cms.get(), root.get()) == 1
+        && CMS_signed_add1_attr_by_OBJ(signer, oid, V_ASN1_SEQUENCE, revocation.constData(), int(revocation.size())) == 1;
+    ASN1_OBJECT_free(oid);
+    const qbpdf::BioPtr content = qbpdf::memoryReader(parts->signedBytes);
+    if (!built || CMS_final(cms.get(), content.get(), nullptr, kFlags & ~CMS_PARTIAL) != 1)
+        return {};
+    return withContents(pdf, cms.get());
+}
 
 QByteArray LocalPkiSignature::withTimeStamp(const QByteArray &pdf, const QString &stamper, bool overOtherBytes)
 {
@@ -85,18 +157,7 @@ QByteArray LocalPkiSignature::withTimeStamp(const QByteArray &pdf, const QString
                                       int(token.size()))
         != 1)
         return {};
-    unsigned char *der = nullptr;
-    const int length = i2d_CMS_ContentInfo(cms.get(), &der);
-    QByteArray hex = QByteArray(reinterpret_cast<const char *>(der), length).toHex().toUpper();
-    OPENSSL_free(der);
-    const qsizetype gap = pdf.lastIndexOf("/Contents <") + 11;
-    const qsizetype digits = pdf.indexOf('>', gap) - gap;
-    if (hex.size() > digits)
-        return {};
-    hex.append(QByteArray(digits - hex.size(), '0'));
-    QByteArray result = pdf;
-    result.replace(gap, digits, hex);
-    return result;
+    return withContents(pdf, cms.get());
 }
 
 }
@@ -190,4 +251,20 @@ TEST_F(LocalPkiSignature, RevocationListFetchedOverHttpDecidesTrust)
     const QString struck = report(signedBy(u"struck"_qs));
     EXPECT_TRUE(struck.contains(u"Signer's identity is not trusted!")) << struck.toStdString();
     EXPECT_TRUE(struck.contains(u"revoked")) << struck.toStdString();
+}
+
+TEST_F(LocalPkiSignature, EmbeddedOcspAnswerMakesTheSignatureLongTermValidOffline)
+{
+    const QByteArray pdf = signedBy(u"good"_qs);
+    const QByteArray embedded = withEmbeddedOcsp(pdf, false);
+    ASSERT_FALSE(embedded.isEmpty());
+    const QString text = report(embedded, false);
+    EXPECT_TRUE(text.contains(u" valid whole")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Signature is LTV enabled")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Signer's identity is trusted")) << text.toStdString();
+
+    const QString forged = report(withEmbeddedOcsp(pdf, true), false);
+    EXPECT_FALSE(forged.contains(u"Signature is LTV enabled")) << forged.toStdString();
+    EXPECT_TRUE(forged.contains(u"The OCSP response could not be verified")) << forged.toStdString();
+    EXPECT_TRUE(forged.contains(u"Signer's identity is not trusted!")) << forged.toStdString();
 }

@@ -24,6 +24,8 @@ public:
 
     bool ready() const { return m_ready; }
     QString path(const QString &name) const { return m_folder.filePath(name); }
+    // The genuine OCSP responder's address, or the impostor's.
+    QString ocspUrl(bool impostor) const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port + (impostor ? 1 : 0)); }
     // Runs openssl in the folder; standard output, or empty with `ok` false.
     QByteArray openssl(const QStringList &arguments, bool *ok = nullptr) const;
 
