@@ -4,6 +4,7 @@
 #include "support/SigningFixture.h"
 #include "support/ToolRun.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <openssl/pem.h>
 #include <QFile>
@@ -267,4 +268,22 @@ TEST_F(LocalPkiSignature, EmbeddedOcspAnswerMakesTheSignatureLongTermValidOfflin
     EXPECT_FALSE(forged.contains(u"Signature is LTV enabled")) << forged.toStdString();
     EXPECT_TRUE(forged.contains(u"The OCSP response could not be verified")) << forged.toStdString();
     EXPECT_TRUE(forged.contains(u"Signer's identity is not trusted!")) << forged.toStdString();
+}
+
+// The older form: the signature embeds the SHA-1 digest of the signed bytes as its content.
+TEST_F(LocalPkiSignature, EmbeddedDigestFormIsCheckedAgainstTheSignedBytes)
+{
+    const QByteArray pdf = signedBy(u"good"_qs);
+    const auto parts = SigningFixture::newestSignature(pdf);
+    ASSERT_TRUE(parts);
+    const qbpdf::X509Ptr certificate(readPem<X509>(pki->path(u"good.pem"_qs), PEM_read_bio_X509));
+    const qbpdf::KeyPtr key(readPem<EVP_PKEY>(pki->path(u"good.key"_qs), PEM_read_bio_PrivateKey));
+    const auto embedding = [&](const QByteArray &bytes) {
+        const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+        const qbpdf::BioPtr content = qbpdf::memoryReader(digest);
+        const qbpdf::CmsPtr cms(CMS_sign(certificate.get(), key.get(), nullptr, content.get(), CMS_BINARY));
+        return withContents(pdf, cms.get());
+    };
+    EXPECT_TRUE(report(embedding(parts->signedBytes), false).contains(u" valid whole"));
+    EXPECT_TRUE(report(embedding(parts->signedBytes + "x"), false).contains(u" modified whole"));
 }

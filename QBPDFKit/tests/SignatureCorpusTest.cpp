@@ -26,6 +26,19 @@ QList<std::optional<bool>> pdfsigVerdicts(const QByteArray &report)
     return verdicts;
 }
 
+// verify's lines cut into one list per signature, its head line first.
+QList<QStringList> blocks(const QStringList &lines)
+{
+    QList<QStringList> signatures;
+    for (const QString &line : lines) {
+        if (!SigningFixture::verdicts({line}).isEmpty())
+            signatures.append({line});
+        else if (!signatures.isEmpty() && line.startsWith(u' '))
+            signatures.last().append(line);
+    }
+    return signatures;
+}
+
 }
 
 // Real signed files: where pdfsig judges a signature, verify's valid/not-valid agrees. A byte
@@ -34,7 +47,6 @@ QList<std::optional<bool>> pdfsigVerdicts(const QByteArray &report)
 TEST(SignatureCorpus, VerdictsAgreeWithPdfsig)
 {
     const QDir corpus(QStringLiteral(FOLVEX_CORPUS_DIR));
-    const SigningFixture fixture;
     int compared = 0;
     for (const QString &name : corpus.entryList({u"*.pdf"_qs}, QDir::Files)) {
         QFile file(corpus.filePath(name));
@@ -47,17 +59,17 @@ TEST(SignatureCorpus, VerdictsAgreeWithPdfsig)
         if (!report)
             GTEST_SKIP() << "pdfsig is not installed";
         const QList<std::optional<bool>> expected = pdfsigVerdicts(report->output);
-        const QStringList lines = fixture.verify(pdf);
-        const QStringList verdicts = SigningFixture::verdicts(lines);
-        if (verdicts.size() != expected.size())
+        const QList<QStringList> signatures = blocks(SigningFixture::verify(pdf));
+        if (signatures.size() != expected.size())
             continue; // unsigned fields, which pdfsig lists without a verdict
-        for (qsizetype index = 0; index < verdicts.size(); ++index) {
+        for (qsizetype index = 0; index < signatures.size(); ++index) {
             if (!expected[index])
                 continue;
-            const bool anomaly = lines.join(u'\n').contains(u"does not leave out exactly the signature");
-            const bool valid = verdicts[index].contains(u" valid ");
+            const QString head = signatures[index].first();
+            const bool valid = head.contains(u" valid ");
+            const bool anomaly = signatures[index].contains(u"  The byte range does not leave out exactly the signature"_qs);
             if (!(anomaly && !valid))
-                EXPECT_EQ(valid, *expected[index]) << name.toStdString() << ": " << verdicts[index].toStdString();
+                EXPECT_EQ(valid, *expected[index]) << name.toStdString() << ": " << head.toStdString();
             ++compared;
         }
     }
