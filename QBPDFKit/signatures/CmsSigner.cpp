@@ -16,7 +16,7 @@ bool placeholderFits(const QByteArray &data, const SignaturePlaceholder &placeho
 {
     const qsizetype rangeEnd = placeholder.byteRangeOffset + SignaturePlaceholder::kByteRangeTemplate.size();
     return placeholder.byteRangeOffset >= 0 && rangeEnd <= placeholder.contentsOffset
-        && placeholder.contentLength > 0 && placeholder.contentsEnd() <= data.size() && data.size() <= kLargestFile
+        && placeholder.contentLength > 0 && placeholder.contentsEnd() <= data.size()
         && QByteArrayView(data).sliced(placeholder.byteRangeOffset, SignaturePlaceholder::kByteRangeTemplate.size())
                == SignaturePlaceholder::kByteRangeTemplate
         && data.at(placeholder.contentsOffset) == '<' && data.at(placeholder.contentsEnd() - 1) == '>';
@@ -88,6 +88,10 @@ QByteArray CmsSigner::signatureForData(const QByteArray &data, const QBPDFSignin
 bool CmsSigner::signData(QByteArray &data, const SignaturePlaceholder &placeholder, const QBPDFSigningIdentity &identity,
                          QString *error, qsizetype *neededLength)
 {
+    if (data.size() > kLargestFile) {
+        *error = QStringLiteral("the file is too large for a signature's byte range");
+        return false;
+    }
     if (!placeholderFits(data, placeholder)) {
         *error = QStringLiteral("the signature placeholder is not where the writer recorded it");
         return false;

@@ -148,3 +148,27 @@ TEST(QbpdftoolSign, WrongIdentityPasswordWritesNothing)
     EXPECT_TRUE(run->outputFile.isEmpty());
     EXPECT_TRUE(run->output.contains("error: ")) << run->output.constData();
 }
+
+TEST(QbpdftoolSign, EveryCrossReferenceFormAndLineEndTakesTheUpdate)
+{
+    const SigningFixture fixture;
+    const struct {
+        const char *name;
+        PdfBuilder::XrefForm form;
+        QByteArray eol;
+    } cases[] = {{"table, CRLF", PdfBuilder::XrefForm::Table, "\r\n"},
+                 {"table, CR", PdfBuilder::XrefForm::Table, "\r"},
+                 {"stream", PdfBuilder::XrefForm::Stream, "\n"},
+                 {"hybrid", PdfBuilder::XrefForm::Hybrid, "\n"}};
+    for (const auto &[name, form, eol] : cases) {
+        PdfBuilder pdf = PdfBuilder::withPages({PdfBuilder::Page{}}, std::nullopt, eol);
+        pdf.setXrefForm(form);
+        const QByteArray signedPdf = fixture.sign(pdf.build());
+        ASSERT_FALSE(signedPdf.isEmpty()) << name;
+        const QByteArray report = pdfsigReport(signedPdf);
+        EXPECT_TRUE(report.contains("Signature is Valid.") && report.contains("Total document signed")) << name << report.constData();
+        EXPECT_EQ(SigningFixture::verdicts(fixture.verify(signedPdf)), QStringList{u"Signature1 valid whole"_qs}) << name;
+        if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, signedPdf))
+            EXPECT_EQ(check->exitCode, 0) << name << check->output.constData();
+    }
+}
