@@ -102,3 +102,32 @@ TEST(QBPDFDigitalSignature, GapThatIsNotTheContentsStringIsInvalid)
     EXPECT_FALSE(signature->coversWholeDocument());
     EXPECT_TRUE(signature->errorStrings().contains(u"The byte range does not leave out exactly the signature"_qs));
 }
+
+// Damaged or hostile signature dictionaries end in a clear verdict, never a crash or a hang.
+TEST(QBPDFDigitalSignature, DamagedSignatureDictionariesAreInvalid)
+{
+    const QByteArray cases[] = {
+        "/ByteRange [0 10 99999999999 10] /Contents <3003020100>",
+        "/ByteRange [0 -5 20 10] /Contents <3003020100>",
+        "/ByteRange [5 10 20 10] /Contents <3003020100>",
+        "/ByteRange [0 100 50 10] /Contents <3003020100>",
+        "/ByteRange [0 9223372036854775807 9223372036854775807 9223372036854775807] /Contents <30>",
+        "/ByteRange [0 1 2] /Contents <3003020100>",
+        "/ByteRange [(a) /b [] <<>>] /Contents <3003020100>",
+        "/ByteRange [0 10 20 10] /Contents (not hex at all)",
+        "/ByteRange [0 10 20 10] /Contents <FFFFFFFFFFFFFFFF>",
+        "/ByteRange [0 10 20 10] /Contents 42",
+    };
+    for (const QByteArray &entries : cases) {
+        PdfBuilder pdf = PdfBuilder::withPages(1);
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R] >> >>");
+        pdf.set(20, "<< /FT /Sig /T (Broken) /V 21 0 R >>");
+        pdf.set(21, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " + entries + " >>");
+        std::shared_ptr<QBPDFDocument> document;
+        const auto signature = onlySignatureOf(pdf.build(), document);
+        ASSERT_TRUE(signature) << entries.constData();
+        signature->validateWithCallback(nullptr);
+        EXPECT_FALSE(signature->validated() && signature->byteRangeSound() && signature->signatureValid()) << entries.constData();
+        EXPECT_FALSE(signature->trusted()) << entries.constData();
+    }
+}
