@@ -67,7 +67,8 @@ public:
         std::shared_ptr<QBPDFObjectDictionary> field;
         if (existing != fields.end()) {
             if (existing->signature || existing->field->objectNumber() == 0) {
-                *error = QStringLiteral("the field %1 is signed already").arg(fieldName);
+                *error = existing->signature ? QStringLiteral("the field %1 is signed already").arg(fieldName)
+                                             : QStringLiteral("the field %1 is no object of its own").arg(fieldName);
                 return false;
             }
             field = existing->field;
