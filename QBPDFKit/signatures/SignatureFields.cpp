@@ -1,6 +1,7 @@
 #include <QBPDFKit/signatures/SignatureFields.h>
 
 #include "signatures/DocumentCatalog.h"
+#include "signatures/FormFieldNames.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -22,6 +23,7 @@ struct FieldWalk
     std::shared_ptr<QBPDFDocument> document;
     std::set<const void *> visited;
     QList<SignatureField> found;
+    QStringList names;
 
     void walk(const std::shared_ptr<QBPDFObjectArray> &kids, const QString &prefix, const QString &inheritedType, int depth)
     {
@@ -36,9 +38,12 @@ struct FieldWalk
             const auto type = field->object(QStringLiteral("FT")) ? field->object(QStringLiteral("FT"))->asName() : nullptr;
             const QString fieldType = type ? type->stringValue() : inheritedType;
             const auto children = field->object(QStringLiteral("Kids")) ? field->object(QStringLiteral("Kids"))->asArray() : nullptr;
-            if (children && hasFieldKids(*children))
+            if (children && hasFieldKids(*children)) {
                 walk(children, name, fieldType, depth + 1);
-            else if (fieldType == u"Sig")
+                continue;
+            }
+            names.append(name);
+            if (fieldType == u"Sig")
                 found.append(signatureField(name, field));
         }
     }
@@ -60,17 +65,27 @@ struct FieldWalk
     }
 };
 
-}
-
-QList<SignatureField> signatureFields(const std::shared_ptr<QBPDFDocument> &document)
+FieldWalk walkedFields(const std::shared_ptr<QBPDFDocument> &document)
 {
     const auto root = document ? DocumentCatalog::catalog(*document) : nullptr;
     const QBPDFObjectPtr form = root ? root->object(QStringLiteral("AcroForm")) : nullptr;
     const auto acroForm = form ? form->asDictionary() : nullptr;
     const QBPDFObjectPtr fields = acroForm ? acroForm->object(QStringLiteral("Fields")) : nullptr;
-    FieldWalk walk{document, {}, {}};
+    FieldWalk walk{document, {}, {}, {}};
     walk.walk(fields ? fields->asArray() : nullptr, QString(), QString(), 0);
-    return walk.found;
+    return walk;
+}
+
+}
+
+QList<SignatureField> signatureFields(const std::shared_ptr<QBPDFDocument> &document)
+{
+    return walkedFields(document).found;
+}
+
+QStringList formFieldNames(const std::shared_ptr<QBPDFDocument> &document)
+{
+    return walkedFields(document).names;
 }
 
 }

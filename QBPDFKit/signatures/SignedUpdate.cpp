@@ -3,6 +3,7 @@
 #include "signatures/AppendedUpdateWriter.h"
 #include "signatures/CmsSigner.h"
 #include "signatures/DocumentCatalog.h"
+#include "signatures/FormFieldNames.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -74,21 +75,22 @@ public:
             field = existing->field;
             field->setObject(QStringLiteral("V"), reference);
             m_writer.addObject(field);
+        } else if (!fieldName.isEmpty() && formFieldNames(m_document).contains(fieldName)) {
+            *error = QStringLiteral("the field %1 is no signature field").arg(fieldName);
+            return false;
         } else {
-            field = newWidget(fieldName.isEmpty() ? freeName(fields) : fieldName, reference);
+            field = newWidget(fieldName.isEmpty() ? freeName(formFieldNames(m_document)) : fieldName, reference);
         }
         markForm(field, existing == fields.end());
         return true;
     }
 
 private:
-    static QString freeName(const QList<SignatureField> &fields)
+    static QString freeName(const QStringList &taken)
     {
-        for (int number = 1;; ++number) {
-            const QString name = QStringLiteral("Signature%1").arg(number);
-            if (std::none_of(fields.begin(), fields.end(), [&](const SignatureField &f) { return f.name == name; }))
+        for (int number = 1;; ++number)
+            if (const QString name = QStringLiteral("Signature%1").arg(number); !taken.contains(name))
                 return name;
-        }
     }
 
     std::shared_ptr<QBPDFObjectDictionary> newWidget(const QString &name, const QBPDFObjectPtr &reference)

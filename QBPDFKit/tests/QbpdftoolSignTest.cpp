@@ -117,9 +117,13 @@ TEST(QbpdftoolSign, NamedFieldIsSignedOnceAndSecondSignatureKeepsTheFirstValid)
 {
     const SigningFixture fixture;
     PdfBuilder pdf = PdfBuilder::withPages(1);
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R] >> >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [20 0 R] >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [20 0 R 21 0 R] >>");
     pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] /P 4 0 R >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Signature1) /Rect [10 70 110 90] /P 4 0 R >>");
+    QByteArray notSignature;
+    EXPECT_TRUE(fixture.sign(pdf.build(), {u"--field"_qs, u"Signature1"_qs}, &notSignature).isEmpty());
+    EXPECT_TRUE(notSignature.contains("no signature field")) << notSignature.constData();
     const QByteArray once = fixture.sign(pdf.build(), {u"--field"_qs, u"Approval"_qs});
     ASSERT_FALSE(once.isEmpty());
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(once)), QStringList{u"Approval valid whole"_qs});
@@ -130,8 +134,9 @@ TEST(QbpdftoolSign, NamedFieldIsSignedOnceAndSecondSignatureKeepsTheFirstValid)
 
     const QByteArray twice = fixture.sign(once);
     ASSERT_FALSE(twice.isEmpty());
+    // A new field takes the first free name: "Signature1" is the text field's.
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(twice)),
-              (QStringList{u"Approval valid partial"_qs, u"Signature1 valid whole"_qs}));
+              (QStringList{u"Approval valid partial"_qs, u"Signature2 valid whole"_qs}));
     const QByteArray report = pdfsigReport(twice);
     EXPECT_EQ(report.count("Signature is Valid."), 2) << report.constData();
 }
