@@ -3,6 +3,7 @@
 #include "signatures/RevocationFetcher.h"
 
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+#include <QBPDFKit/support/QBPDFLog.h>
 
 namespace qbpdf {
 
@@ -89,7 +90,7 @@ void RevocationChecker::applyOcsp(OCSP_RESPONSE *response, const QDateTime &time
 {
     const int responseStatus = OCSP_response_status(response);
     if (responseStatus != OCSP_RESPONSE_STATUS_SUCCESSFUL) {
-        m_errors.append(QStringLiteral("Bad OCSP response status: %1").arg(responseStatus));
+        QBPDFLog(QStringLiteral("Bad OCSP response status: %1").arg(responseStatus));
         return;
     }
     const OcspBasicPtr basic(OCSP_response_get1_basic(response));
@@ -131,7 +132,7 @@ void RevocationChecker::applyCrls(STACK_OF(X509_CRL) *crls, const QDateTime &tim
         for (int upper = index + 1; upper < sk_X509_num(m_chain); ++upper)
             sk_X509_push(above.get(), sk_X509_value(m_chain, upper));
         if (!context || X509_STORE_CTX_init(context.get(), m_store, sk_X509_value(m_chain, index), above.get()) != 1) {
-            m_errors.append(QStringLiteral("Couldn't create X509_STORE_CTX"));
+            QBPDFLog(QStringLiteral("Couldn't create X509_STORE_CTX"));
             return;
         }
         X509_STORE_CTX_set0_crls(context.get(), crls);
@@ -207,7 +208,8 @@ void RevocationChecker::fetchCrls(int index, const RevocationFetcher &fetcher, S
             if (X509_CRL *crl = bytes ? d2i_X509_CRL(nullptr, &bytes, long(answer->size())) : nullptr)
                 sk_X509_CRL_push(crls, crl);
             else
-                m_errors.append(QStringLiteral("Error retrieving CRL from %1: %2").arg(url, error));
+                m_errors.append(QStringLiteral("Error retrieving CRL from %1: %2. HTTP Response: %3")
+                                    .arg(url, error, answer ? QStringLiteral("not a revocation list") : QStringLiteral("none")));
         }
     }
     sk_DIST_POINT_pop_free(points, DIST_POINT_free);

@@ -17,6 +17,9 @@ namespace qbpdf {
 
 namespace {
 
+// Anchor files larger than this hold no single certificate.
+constexpr qint64 kLargestAnchor = 1024 * 1024;
+
 X509Ptr certificateFromFile(const QByteArray &bytes)
 {
     if (X509Ptr der = certificateFromDER(bytes))
@@ -252,19 +255,23 @@ void SignatureValidator::processSigningTime()
 StorePtr SignatureValidator::anchorStore() const
 {
     StorePtr store(X509_STORE_new());
-    QList<QByteArray> anchors = m_settings.anchorCertificates;
+    QList<std::pair<QString, QByteArray>> anchors;
+    for (qsizetype index = 0; index < m_settings.anchorCertificates.size(); ++index)
+        anchors.append({QStringLiteral("#%1").arg(index + 1), m_settings.anchorCertificates[index]});
     if (!m_settings.anchorFolder.isEmpty()) {
         const QDir folder(m_settings.anchorFolder);
         for (const QString &name : folder.entryList({QStringLiteral("*.cer"), QStringLiteral("*.pem")}, QDir::Files)) {
             QFile file(folder.filePath(name));
             if (file.open(QIODevice::ReadOnly))
-                anchors.append(file.read(1024 * 1024));
+                anchors.append({folder.filePath(name), file.read(kLargestAnchor)});
         }
     }
-    for (const QByteArray &bytes : anchors) {
+    for (const auto &[name, bytes] : anchors) {
         const X509Ptr anchor = certificateFromFile(bytes);
-        if (!anchor || X509_STORE_add_cert(store.get(), anchor.get()) != 1)
-            QBPDFLog(QStringLiteral("Couldn't add anchor certificate"));
+        if (!anchor)
+            QBPDFLog(QStringLiteral("Error loading anchor certificate from %1: %2").arg(name, openSSLErrorText()));
+        else if (X509_STORE_add_cert(store.get(), anchor.get()) != 1)
+            QBPDFLog(QStringLiteral("Couldn't add achor certificate %1").arg(name));
     }
     ERR_clear_error();
     return store;

@@ -10,6 +10,8 @@
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,35 @@ TEST(QBPDFDigitalSignature, OwnIdentityIsTrustedByItsWholeCertificateAndOthersAr
     EXPECT_FALSE(signature->trusted());
     EXPECT_EQ(signature->chainVerificationStatus(), QList<quint32>{QBPDFCertificateStatusUnknown});
     EXPECT_TRUE(signature->description().contains(u"Signing time is from a local computer"_qs));
+}
+
+TEST(QBPDFDigitalSignature, AnchorFolderCertificateMakesTheChainTrusted)
+{
+    auto original = QBPDFDocument::initWithData(PdfBuilder::withPages(1).build());
+    QString error;
+    const QByteArray signedPdf = qbpdf::SignedUpdate::signDocument(original, *identity(), {}, &error);
+    std::shared_ptr<QBPDFDocument> document;
+    const auto signature = onlySignatureOf(signedPdf, document);
+    ASSERT_TRUE(signature);
+
+    QTemporaryDir folder;
+    QFile anchor(folder.filePath(u"signer.cer"_qs));
+    ASSERT_TRUE(anchor.open(QIODevice::WriteOnly));
+    anchor.write(identity()->certificateData());
+    anchor.close();
+    QFile junk(folder.filePath(u"junk.cer"_qs));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a certificate");
+    junk.close();
+    qbpdf::SignatureValidationSettings settings;
+    settings.anchorFolder = folder.path();
+    LogCapture log;
+    EXPECT_TRUE(signature->validateWithCallback(nullptr, settings));
+    EXPECT_TRUE(signature->trusted());
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(u"Error loading anchor certificate from "_qs) && line.contains(u"junk.cer"_qs);
+    }));
 }
 
 TEST(QBPDFDigitalSignature, GapThatIsNotTheContentsStringIsInvalid)
