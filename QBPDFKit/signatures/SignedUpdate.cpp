@@ -1,0 +1,176 @@
+#include <QBPDFKit/signatures/SignedUpdate.h>
+
+#include "signatures/AppendedUpdateWriter.h"
+#include "signatures/CmsSigner.h"
+#include "signatures/DocumentCatalog.h"
+#include "signatures/FormFieldNames.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/signatures/SignatureFields.h>
+
+namespace qbpdf {
+
+namespace {
+
+// Print and Locked: an invisible widget that is printed as it is and cannot be moved.
+constexpr qint64 kWidgetFlags = 132;
+// SignaturesExist and AppendOnly.
+constexpr qint64 kSignatureFlags = 3;
+// Room added to a signature that did not fit, for the second attempt.
+constexpr qsizetype kContentSlack = 1024;
+
+bool isReference(const QBPDFObjectPtr &entry)
+{
+    return entry && entry->objectType() == QBPDFObjectTypeReference;
+}
+
+// Appends `element` to the array `key` of `owner`: an indirect array is written itself, a
+// direct (or missing) one goes out with its owner.
+void appendToArray(AppendedUpdateWriter &writer, const std::shared_ptr<QBPDFObjectDictionary> &owner, const QString &key,
+                   const QBPDFObjectPtr &element)
+{
+    const QBPDFObjectPtr entry = owner->dictionaryValue().value(key);
+    const auto array = entry ? entry->asArray() : nullptr;
+    QBPDFArrayList elements = array ? array->arrayValue() : QBPDFArrayList();
+    elements.append(element);
+    if (isReference(entry) && array) {
+        array->setArrayValue(elements);
+        writer.addObject(array);
+    } else {
+        owner->setObject(key, QBPDFMakeArray(elements));
+    }
+}
+
+class FieldSigner
+{
+public:
+    FieldSigner(const std::shared_ptr<QBPDFDocument> &document, AppendedUpdateWriter &writer)
+        : m_document(document), m_writer(writer)
+    {
+    }
+
+    // Makes the field's value the signature `reference`; false with `error` when it cannot.
+    bool attach(const QString &fieldName, const QBPDFObjectPtr &reference, QString *error)
+    {
+        const auto root = DocumentCatalog::catalog(*m_document);
+        if (!root || root->objectNumber() == 0 || !DocumentCatalog::firstPage(*m_document)) {
+            *error = QStringLiteral("the document has no catalog or no page to sign on");
+            return false;
+        }
+        const QList<SignatureField> fields = signatureFields(m_document);
+        const auto existing = std::find_if(fields.begin(), fields.end(), [&](const SignatureField &f) { return f.name == fieldName; });
+        std::shared_ptr<QBPDFObjectDictionary> field;
+        if (existing != fields.end()) {
+            if (existing->signature || existing->field->objectNumber() == 0) {
+                *error = existing->signature ? QStringLiteral("the field %1 is signed already").arg(fieldName)
+                                             : QStringLiteral("the field %1 is no object of its own").arg(fieldName);
+                return false;
+            }
+            field = existing->field;
+            field->setObject(QStringLiteral("V"), reference);
+            m_writer.addObject(field);
+        } else if (!fieldName.isEmpty() && formFieldNames(m_document).contains(fieldName)) {
+            *error = QStringLiteral("the field %1 is no signature field").arg(fieldName);
+            return false;
+        } else {
+            field = newWidget(fieldName.isEmpty() ? freeName(formFieldNames(m_document)) : fieldName, reference);
+        }
+        markForm(field, existing == fields.end());
+        return true;
+    }
+
+private:
+    static QString freeName(const QStringList &taken)
+    {
+        for (int number = 1;; ++number)
+            if (const QString name = QStringLiteral("Signature%1").arg(number); !taken.contains(name))
+                return name;
+    }
+
+    std::shared_ptr<QBPDFObjectDictionary> newWidget(const QString &name, const QBPDFObjectPtr &reference)
+    {
+        const auto page = DocumentCatalog::firstPage(*m_document);
+        const quint32 number = m_document->reserveObjectNumber();
+        const auto widget = QBPDFMakeDictionaryWithID(
+            {{QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("Annot"))},
+             {QStringLiteral("Subtype"), QBPDFMakeName(QStringLiteral("Widget"))},
+             {QStringLiteral("FT"), QBPDFMakeName(QStringLiteral("Sig"))},
+             {QStringLiteral("T"), QBPDFMakeStringWithDocument(name, m_document)},
+             {QStringLiteral("V"), reference},
+             {QStringLiteral("F"), QBPDFMakeInteger(kWidgetFlags)},
+             {QStringLiteral("Rect"), QBPDFMakeArray({QBPDFMakeInteger(0), QBPDFMakeInteger(0), QBPDFMakeInteger(0), QBPDFMakeInteger(0)})},
+             {QStringLiteral("P"), QBPDFMakeReference(page)}},
+            m_document, number, 0);
+        m_document->setObject(widget, number, 0);
+        m_writer.addObject(widget);
+        appendToArray(m_writer, page, QStringLiteral("Annots"), QBPDFMakeReference(widget));
+        if (!isReference(page->dictionaryValue().value(QStringLiteral("Annots"))))
+            m_writer.addObject(page);
+        return widget;
+    }
+
+    // SigFlags on the form, and a new field listed in its Fields.
+    void markForm(const std::shared_ptr<QBPDFObjectDictionary> &field, bool listField)
+    {
+        const auto root = DocumentCatalog::catalog(*m_document);
+        const QBPDFObjectPtr entry = root->dictionaryValue().value(QStringLiteral("AcroForm"));
+        auto form = entry ? entry->asDictionary() : nullptr;
+        const bool indirect = isReference(entry) && form;
+        if (!form)
+            form = QBPDFMakeDictionary({{QStringLiteral("Fields"), QBPDFMakeArray({})}});
+        else if (!indirect)
+            form = std::static_pointer_cast<QBPDFObjectDictionary>(form->copy());
+        form->setObject(QStringLiteral("SigFlags"), QBPDFMakeInteger(kSignatureFlags));
+        if (listField)
+            appendToArray(m_writer, form, QStringLiteral("Fields"), QBPDFMakeReference(field));
+        if (indirect) {
+            m_writer.addObject(form);
+        } else {
+            root->setObject(QStringLiteral("AcroForm"), form);
+            m_writer.addObject(root);
+        }
+    }
+
+    std::shared_ptr<QBPDFDocument> m_document;
+    AppendedUpdateWriter &m_writer;
+};
+
+}
+
+QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSigningIdentity &identity,
+                                      const QString &fieldName, QString *error)
+{
+    const bool locked = document && document->isEncrypted() && document->encryptKey().isEmpty();
+    // The update goes after the bytes as read: they must be the file's own.
+    const bool rewritten = document && (document->wasRepaired() || document->wholeFileRewrites() > 0);
+    if (!document || locked || rewritten) {
+        *error = !document ? QStringLiteral("no document")
+               : locked ? QStringLiteral("the document is locked")
+                        : QStringLiteral("the document's bytes are no longer the file's: save it whole before signing");
+        return {};
+    }
+    AppendedUpdateWriter writer(*document);
+    const quint32 signatureNumber = document->reserveObjectNumber();
+    if (!FieldSigner(document, writer).attach(fieldName, QBPDFMakeReferenceWithID(document, signatureNumber, 0), error))
+        return {};
+    qsizetype contentLength = SignaturePlaceholder::kDefaultContentLength;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SignaturePlaceholder placeholder;
+        QByteArray bytes = writer.write(signatureNumber, contentLength, placeholder);
+        qsizetype needed = 0;
+        if (CmsSigner::signData(bytes, placeholder, identity, error, &needed))
+            return bytes;
+        if (needed == 0)
+            break;
+        contentLength = needed + kContentSlack;
+    }
+    return {};
+}
+
+}

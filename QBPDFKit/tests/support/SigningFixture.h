@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// A self-made signing identity written as a PKCS#12 file in a temporary folder, and helpers
+// to sign and verify through qbpdftool and to take a signed file apart.
+class SigningFixture
+{
+public:
+    SigningFixture();
+
+    QString identityPath() const { return m_folder.filePath(QStringLiteral("identity.p12")); }
+    QString password() const { return QStringLiteral("identity secret"); }
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    // qbpdftool sign with this identity (and `extra` arguments); the signed bytes, or empty.
+    QByteArray sign(const QByteArray &pdf, const QStringList &extra = {}, QByteArray *output = nullptr) const;
+    // qbpdftool verify's lines for the file, standard output and error together.
+    static QStringList verify(const QByteArray &pdf, const QStringList &extra = {});
+    // The head line of each signature: "FIELD VERDICT COVERAGE".
+    static QStringList verdicts(const QStringList &verifyLines);
+
+    // The bytes the newest signature covers and its Contents bytes (the DER signature and its zero padding).
+    struct Parts
+    {
+        QByteArray signedBytes;
+        QByteArray signature;
+    };
+    static std::optional<Parts> newestSignature(const QByteArray &pdf);
+
+private:
+    QTemporaryDir m_folder;
+};
