@@ -115,19 +115,22 @@ TEST(QBPDFTextOperandParserTest, BlobsOfTextShowingOperators)
     EXPECT_NEAR(blobs[2]->location().y(), 50.09, 1e-9);
     // Adjustments alone make a blob without text, as wide as they move.
     EXPECT_EQ(blobs[3]->string(), QString());
-    EXPECT_DOUBLE_EQ(blobs[3]->width(), 0.5);
+    // A move of 0.25 of the size 10, doubled by the text matrix.
+    EXPECT_DOUBLE_EQ(blobs[3]->width(), 5);
 }
 
-TEST(QBPDFTextOperandParserTest, WideMovesBecomeWordSpacesUnlessTheTextHasItsOwn)
+TEST(QBPDFTextOperandParserTest, WideMovesBecomeWordSpacesWhereTheTextHasNoneOfItsOwn)
 {
     const struct
     {
         const char *operand;
         QString text;
     } cases[] = {
-        {"[(a) -500 -500 (b)]", u"a  b"_s},
+        {"[(a) -500 -500 (b)]", u"a b"_s},
         {"[-500 (a) -500 (b) -500]", u" a b "_s},
-        {"[(a b) -500 (c)]", u"a bc"_s},
+        {"[(a b) -500 (c)]", u"a b c"_s},
+        {"[(a ) -500 (b) -500 ( c)]", u"a b c"_s},
+        // Kerning inside a word, and moves back.
         {"[(ab) -20 (c) 500 (d)]", u"abcd"_s},
     };
     for (const auto &entry : cases) {

@@ -70,6 +70,9 @@ public:
     // Td and its relatives: both text matrices to the start of the next line, (tx, ty) from the
     // start of the current one.
     void moveToNextLine(double tx, double ty);
+    // Changes (to a number never given before) whenever the text position is set: two texts
+    // shown with the same number were shown one after the other without a move between them.
+    quint64 textPlacement() const { return m_textPlacement; }
     // Colour-space codes as the content parser assigns them; 0 by default.
     quint8 strokeColorSpace() const;
     void setStrokeColorSpace(quint8 code);
@@ -104,6 +107,7 @@ private:
     QString m_font;
     QTransform m_textMatrix;
     QTransform m_textLineMatrix;
+    quint64 m_textPlacement = 0;
     QColor m_strokeColor = Qt::black;
     QColor m_nonstrokeColor = Qt::black;
 };
