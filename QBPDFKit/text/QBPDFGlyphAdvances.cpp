@@ -275,8 +275,8 @@ void QBPDFGlyphAdvances::storeAdvances()
     auto move = spacedMoves.cbegin();
     for (size_t index = 0; index <= m_glyphs.size(); ++index) {
         if (move != spacedMoves.cend() && *move == index) {
-            // The move goes to the space.
-            double moveWidth = 0;
+            // The move goes to the space; after the last glyph, the move left over.
+            double moveWidth = m_pendingAdjustment * m_fontSize * m_scale;
             if (index < m_glyphs.size()) {
                 moveWidth = m_glyphs[index].adjustment;
                 m_glyphs[index].advance -= moveWidth;

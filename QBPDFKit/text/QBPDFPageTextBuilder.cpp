@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "text/RightToLeftText.h"
 #include "text/WordSpacing.h"
 
 #include <algorithm>
@@ -58,7 +59,9 @@ QBPDFPageTextBuilder::Lines QBPDFPageTextBuilder::buildLines(const Blobs &sorted
                 line.last()->setRangeInPageString({before.location, before.length + 1});
                 ++start;
             }
-            text.append(blob->string(), attributesOf(*blob));
+            // Leftward text shows its characters from its right end on, already in reading order.
+            text.append(blob->runsLeftward() ? blob->string() : qbpdf::RightToLeftText::readingOrder(blob->string()),
+                        attributesOf(*blob));
             lastWithText = blob.get();
             lastTextStart = start;
         }

@@ -43,7 +43,8 @@ public:
     // range of the blob before it. A blob that repeats the one before it at the same place
     // (text drawn twice for a bold look) adds no characters: it shares that blob's range (and
     // holds the line feed when it ends the line). Without `spaceWidthOf`, or where the blobs
-    // have no widths yet, runs follow each other directly.
+    // have no widths yet, runs follow each other directly. Right-to-left script in a run shown
+    // left to right goes into the page text in reading order.
     static Lines buildLines(const Blobs &sortedBlobs, const AttributesOfBlob &attributesOf,
                             const SpaceWidthOfBlob &spaceWidthOf = {});
 };
