@@ -111,6 +111,8 @@ TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
         // A word split over operators placed close together, or over a font change.
         {"(Hel) Tj 15.5 0 Td (lo) Tj", u"Hello"_s},
         {"(Hel) Tj /F1 12 Tf (lo) Tj", u"Hello"_s},
+        // Letters drawn tight by character spacing: the gap after them is what the glyphs leave.
+        {"-1 Tc (Ty) Tj 0 Tc 9 0 Td (pe) Tj", u"Type"_s},
         // Text shown on without a move, once even with the same letters.
         {"(ll) Tj (ll) Tj", u"llll"_s},
         // A move of a word space parts words, also in text that holds spaces of its own.

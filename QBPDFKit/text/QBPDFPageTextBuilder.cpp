@@ -29,7 +29,7 @@ bool apartOnPage(const QBPDFTextBlob &earlier, const QBPDFTextBlob &blob,
     if (!spaceWidthOf || earlier.width() <= 0 || blob.width() <= 0 || isBlank(earlier.string().back())
         || isBlank(blob.string().front()))
         return false;
-    const double gap = blob.location().x() - earlier.maxX();
+    const double gap = blob.location().x() - qbpdf::WordSpacing::glyphsEndX(earlier);
     return qbpdf::WordSpacing::separatesWords(gap, std::max(spaceWidthOf(earlier), spaceWidthOf(blob)));
 }
 

@@ -46,6 +46,13 @@ double WordSpacing::spaceWidthOnPage(const QBPDFTextBlob &blob, const QBPDFFont 
     return spaceWidth(font) * std::abs(state.TfontSize()) * QBPDFGlyphAdvances::scaleAlongLine(state);
 }
 
+double WordSpacing::glyphsEndX(const QBPDFTextBlob &blob)
+{
+    const QBPDFGraphicsState &state = blob.gstate();
+    const double spacing = state.TcharSpacing() * QBPDFGlyphAdvances::scaleAlongLine(state);
+    return blob.maxX() - (state.TfontSize() < 0 ? -spacing : spacing);
+}
+
 bool WordSpacing::separatesWords(double gap, double spaceWidthOnPage)
 {
     return gap > wordGapFraction * spaceWidthOnPage;

@@ -23,6 +23,9 @@ public:
     static double adjustmentThreshold(const QBPDFFont *font);
     // The word space of `blob`'s font as wide as it is on the page.
     static double spaceWidthOnPage(const QBPDFTextBlob &blob, const QBPDFFont *font);
+    // Where the glyphs of `blob` end on the page: its extent less the character spacing that
+    // follows its last glyph (which tightens or spreads the glyphs, not the gap after them).
+    static double glyphsEndX(const QBPDFTextBlob &blob);
     // Whether a gap between two runs on a line separates words, given the larger of their
     // word spaces on the page.
     static bool separatesWords(double gap, double spaceWidthOnPage);
