@@ -97,6 +97,8 @@ TEST(QBPDFPageTextWordsTest, RunsOfATableRowLyingApartAreSeparateWords)
     EXPECT_TRUE(page->pageString().startsWith(u"Black DarkGray Gray White\n"_s)) << page->pageString().toStdString();
     expectConsistentModel(*page);
     EXPECT_EQ(page->stringInPageWithinRects({QRectF(58, 148, 50, 6)}), u"DarkGray"_s);
+    EXPECT_EQ(page->stringInPageWithinRects({QRectF(15, 148, 85, 6)}), u"Black DarkGray"_s);
+    EXPECT_EQ(page->stringInPageWithinRects({QRectF(15, 148, 35, 6), QRectF(15, 98, 40, 6)}), u"Black\nclosure"_s);
 }
 
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
@@ -148,6 +150,7 @@ TEST(QBPDFPageTextWordsTest, TextDrawnTwiceForBoldnessIsReadOnce)
         // Clearing the word clears every drawing of it.
         const auto line = page->baselines().first();
         EXPECT_EQ(line->contentForClearingRange({0, 4}, nullptr).size(), line->blobs().size() - 1);
+        EXPECT_EQ(page->stringInPageWithinRects({QRectF(15, 98, 100, 6)}), u"Bold text"_s);
 
         page->prepareForSelection();
         EXPECT_EQ(page->pageString(), u"Bold text\n"_s);

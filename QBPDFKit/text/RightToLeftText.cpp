@@ -6,8 +6,13 @@ namespace qbpdf {
 
 namespace {
 
+// Below the Hebrew block no character is written right to left.
+constexpr char16_t firstRightToLeft = 0x0590;
+
 bool isRightToLeft(QChar character)
 {
+    if (character.unicode() < firstRightToLeft)
+        return false;
     const QChar::Direction direction = character.direction();
     return direction == QChar::DirR || direction == QChar::DirAL;
 }
