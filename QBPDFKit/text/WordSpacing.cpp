@@ -60,7 +60,8 @@ bool WordSpacing::separatesWords(double gap, double spaceWidthOnPage)
 
 bool WordSpacing::repeats(const QBPDFTextBlob &blob, const QBPDFTextBlob &earlier)
 {
-    const double tolerance = repeatTolerance * std::max(blob.height(), earlier.height());
+    // Repeated text covers most of the text it repeats, even a single narrow glyph.
+    const double tolerance = std::min(repeatTolerance * std::max(blob.height(), earlier.height()), earlier.width() / 2);
     const QPointF offset = blob.location() - earlier.location();
     // Text not measured yet cannot be seen to lie over other text.
     return blob.width() > 0 && !blob.string().isEmpty() && blob.runsLeftward() == earlier.runsLeftward()
