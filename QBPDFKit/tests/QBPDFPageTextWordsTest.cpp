@@ -120,6 +120,9 @@ TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
         // A move of a word space parts words, also in text that holds spaces of its own.
         {"[(a few) -300 (words)] TJ", u"a few words"_s},
         {"(two) Tj 18 0 Td (words) Tj", u"two words"_s},
+        // A move alone (a TJ of numbers) between runs shown without other moves.
+        {"(two) Tj [-1000] TJ (words) Tj", u"two words"_s},
+        {"(one) Tj [-50] TJ (word) Tj", u"oneword"_s},
         // Spaces of the text's own are not doubled.
         {"[(one ) -300 (two) -300] TJ (three) Tj", u"one two three"_s},
         {"(one ) Tj 40 0 Td (two) Tj", u"one two"_s},
