@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
+#include <atomic>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -185,7 +186,8 @@ void QBPDFGraphicsState::setTextAndLineMatrix(const QTransform &matrix)
 {
     setMatrix(m_textMatrix, matrix);
     m_textLineMatrix = m_textMatrix;
-    m_textPositioned = true;
+    static std::atomic<quint64> placements = 0;
+    m_textPlacement = ++placements;
 }
 
 void QBPDFGraphicsState::moveToNextLine(double tx, double ty)

@@ -130,8 +130,6 @@ std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<Q
     if (rewrite)
         setRewriteText(quint64(quintptr(blob.get())), *rewrite);
     addTextBlob(blob);
-    // Text shown next follows this blob unless the position is set again first.
-    state.setTextPositioned(false);
     return blob;
 }
 

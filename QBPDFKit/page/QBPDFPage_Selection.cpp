@@ -44,8 +44,8 @@ void QBPDFPage::prepareForSelection()
             // A page whose content was reset is still cached under its old cost.
             if (document)
                 host.forgetPreparedPage(*document, m_uuid);
+            // Measures the glyphs too.
             prepareForSearch();
-            measureGlyphAdvances();
             std::lock_guard pageGuard(m_text->lock());
             // Page text space starts at the crop box's corner; the box is turned with the page,
             // so that on a quarter-turned page the lines along its longer side stay.
@@ -107,7 +107,6 @@ void QBPDFPage::measureGlyphAdvances()
         if (!blob->string().isEmpty())
             QBPDFGlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
-    QBPDFTextBlob::placeContinuations(blobs);
 }
 
 void QBPDFPage::setParagraphStyles()

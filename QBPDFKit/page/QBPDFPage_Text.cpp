@@ -10,6 +10,7 @@
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include "text/QBPDFPageTextBuilder.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "text/WordSpacing.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,12 @@ void QBPDFPage::prepareForSearch()
     prepareContentModel();
     auto blobs = pageTextBlobs();
     QBPDFPageTextBuilder::sortIntoReadingOrder(blobs);
+    // The gaps between runs decide where words part: the runs are measured, and those shown
+    // without a move start where the text before them ends. They are sorted before that (from
+    // where they were shown), so that runs shown one after another keep that order, which way
+    // ever their text runs.
+    measureGlyphAdvances();
+    QBPDFTextBlob::placeContinuations(blobs);
 
     std::lock_guard guard(m_text->lock());
     qbpdf::PageFonts::RunLookup fonts(*m_fonts);
@@ -39,7 +46,10 @@ void QBPDFPage::prepareForSearch()
             attributes.kern = float(state.TcharSpacing() * size);
         return attributes;
     };
-    auto lines = QBPDFPageTextBuilder::buildLines(blobs, attributesOf);
+    const auto spaceWidthOf = [&](const QBPDFTextBlob &blob) {
+        return qbpdf::WordSpacing::spaceWidthOnPage(blob, fonts.fontNamed(blob.gstate().Tfont()).get());
+    };
+    auto lines = QBPDFPageTextBuilder::buildLines(blobs, attributesOf, spaceWidthOf);
     m_text->setModel(blobs, lines.baselines, lines.pageText);
     m_text->setPreparedForSearch(true);
 }

@@ -376,10 +376,10 @@ bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
     const auto nodes = nodesOf(blobs);
     if (blobs.isEmpty() || !nodes)
         return false;
+    // The blobs' characters as the page text has them, with the spaces put between them.
     const qsizetype start = blobs.first()->rangeInPageString().location;
-    QString text;
-    for (const auto &blob : blobs)
-        text += blob->string();
+    const qsizetype end = blobs.last()->rangeInPageString().location + blobs.last()->string().size();
+    QString text = m_page.pageString().mid(start, end - start);
     const qsizetype offset = range.location - start;
     if (offset < 0 || offset + range.length > text.size())
         return false;

@@ -123,11 +123,13 @@ TEST(QBPDFGlyphAdvancesTest, SpacesWrittenForWideMovesGetTheMove)
     // The content parser spells the wide move as a space: the space takes the move, W its own width.
     EXPECT_EQ(measured("[(Hello) -500 (World)]", u"Hello World"_s, font.get()),
               (Advances{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}));
-    // Two wide numbers in a row are two spaces; the adjustment that applies (the last) goes to the first.
-    EXPECT_EQ(measured("[(ab) -500 -400 (c) -300 (d)]", u"ab  c d"_s, font.get()), (Advances{5, 5, 4, 0, 5, 3, 5}));
+    // Two wide numbers in a row are one space, which takes the adjustment that applies (the last).
+    EXPECT_EQ(measured("[(ab) -500 -400 (c) -300 (d)]", u"ab c d"_s, font.get()), (Advances{5, 5, 4, 5, 3, 5}));
+    // Spaces elsewhere in the text do not keep a wide move from its space.
+    EXPECT_EQ(measured("[(Hello there) -500 (W)]", u"Hello there W"_s, font.get()).back(), 5);
     // Without a space for it in the text the move widens the glyph after it: glyphs that show a
-    // space of their own, a narrow move, or a text made without spaces.
-    EXPECT_EQ(measured("[(Hello there) -500 (W)]", u"Hello thereW"_s, font.get()).back(), 10);
+    // space of their own at the move, a narrow move, or a text made without spaces.
+    EXPECT_EQ(measured("[(Hello ) -500 (W)]", u"Hello W"_s, font.get()).back(), 10);
     EXPECT_EQ(measured("[(Hel) -50 (lo)]", u"Hello"_s, font.get()), (Advances{5, 5, 5, 5.5, 5}));
     EXPECT_EQ(measured("[(Hello) -500 (World)]", u"HelloWorld"_s, font.get()),
               (Advances{5, 5, 5, 5, 5, 10, 5, 5, 5, 5}));

@@ -77,7 +77,7 @@ TEST(QBPDFPageColumnsTest, RegionsSplitLinesAtTheGutterAndOrderThemRegionByRegio
     const auto [document, page] = searchablePage("BT /F1 10 Tf 72 700 Td (Left one) Tj 250 0 Td (Right one) Tj "
                                                  "-250 -14 Td (Left two) Tj 250 0 Td (Right two) Tj ET "
                                                  "BT /F1 10 Tf 72 50 Td (Footer) Tj ET");
-    ASSERT_EQ(page->pageString(), u"Left oneRight one\nLeft twoRight two\nFooter\n"_s);
+    ASSERT_EQ(page->pageString(), u"Left one Right one\nLeft two Right two\nFooter\n"_s);
 
     // The footer lies in no region.
     page->processColumns({QRectF(0, 100, 300, 692), QRectF(300, 100, 312, 692)});
@@ -101,7 +101,7 @@ TEST(QBPDFPageColumnsTest, RegionsSplitLinesAtTheGutterAndOrderThemRegionByRegio
 TEST(QBPDFPageColumnsTest, ATwoColumnPageListsItsLeftColumnFirst)
 {
     const auto [document, page] = searchablePage(twoColumnContent());
-    ASSERT_EQ(lineTexts(*page).first(), u"Left line 0Right line 0"_s);
+    ASSERT_EQ(lineTexts(*page).first(), u"Left line 0 Right line 0"_s);
 
     page->prepareForSelection();
 

@@ -127,8 +127,8 @@ TEST_F(QBPDFPageTextQueriesTest, BoundsOfLines)
 TEST_F(QBPDFPageTextQueriesTest, TextWithinRectanglesIsTrimmed)
 {
     // The first three glyphs of each line (2.75 units of tolerance at the right edge), each
-    // rectangle within a line's band.
-    EXPECT_EQ(page->stringInPageWithinRects({{100, 698, 16, 12}, {100, 648, 16, 12}}), u"HelWor"_s);
+    // rectangle within a line's band; the lines stay apart.
+    EXPECT_EQ(page->stringInPageWithinRects({{100, 698, 16, 12}, {100, 648, 16, 12}}), u"Hel\nWor"_s);
     const auto padded = QBPDFBaseline::baselineWithBlobs({measuredBlob(100, 600, u"  ab  "_s, {12, 7})}, {12, 7});
     page->setPageBaselines({padded});
     EXPECT_EQ(page->stringInPageWithinRects({{90, 598, 100, 12}}), u"ab"_s);

@@ -115,13 +115,15 @@ TEST(QBPDFPageTextTest, PageTextFollowsReadingOrderLineByLine)
                                   document);
     ASSERT_TRUE(page);
     page->prepareForSearch();
-    EXPECT_EQ(page->pageString(), u"Hellothere\nWorld\n"_s);
+    // The runs lie apart on the page: a space between them, held by the first.
+    EXPECT_EQ(page->pageString(), u"Hello there\nWorld\n"_s);
     EXPECT_EQ(textOf(page->textBlobs()), u"Hello|there|World"_s);
     const auto baselines = page->baselines();
     ASSERT_EQ(baselines.size(), 2);
-    EXPECT_EQ(baselines[0]->rangeInPageString(), (QBPDFRange{0, 11}));
-    EXPECT_EQ(baselines[1]->rangeInPageString(), (QBPDFRange{11, 6}));
-    EXPECT_EQ(page->textBlobs()[1]->rangeInPageString(), (QBPDFRange{5, 6}));
+    EXPECT_EQ(baselines[0]->rangeInPageString(), (QBPDFRange{0, 12}));
+    EXPECT_EQ(baselines[1]->rangeInPageString(), (QBPDFRange{12, 6}));
+    EXPECT_EQ(page->textBlobs()[0]->rangeInPageString(), (QBPDFRange{0, 6}));
+    EXPECT_EQ(page->textBlobs()[1]->rangeInPageString(), (QBPDFRange{6, 6}));
 
     // The display font at the blob's size, the fill colour, no kerning.
     const QBPDFTextAttributes attributes = page->richPageString()->attributesAt(0);
@@ -129,7 +131,8 @@ TEST(QBPDFPageTextTest, PageTextFollowsReadingOrderLineByLine)
     EXPECT_EQ(attributes.font->size(), 12);
     EXPECT_EQ(attributes.foregroundColor, QColor(Qt::black));
     EXPECT_FALSE(attributes.kern);
-    EXPECT_FALSE(page->richPageString()->attributesAt(10).font) << "line feeds carry no attributes";
+    EXPECT_FALSE(page->richPageString()->attributesAt(5).font) << "spaces between runs carry no attributes";
+    EXPECT_FALSE(page->richPageString()->attributesAt(11).font) << "line feeds carry no attributes";
 }
 
 TEST(QBPDFPageTextTest, PreparingAgainOnlyAfterAReset)

@@ -119,16 +119,18 @@ TEST(QBPDFTextOperandParserTest, BlobsOfTextShowingOperators)
     EXPECT_DOUBLE_EQ(blobs[3]->width(), 5);
 }
 
-TEST(QBPDFTextOperandParserTest, WideMovesBecomeWordSpacesUnlessTheTextHasItsOwn)
+TEST(QBPDFTextOperandParserTest, WideMovesBecomeWordSpacesWhereTheTextHasNoneOfItsOwn)
 {
     const struct
     {
         const char *operand;
         QString text;
     } cases[] = {
-        {"[(a) -500 -500 (b)]", u"a  b"_s},
+        {"[(a) -500 -500 (b)]", u"a b"_s},
         {"[-500 (a) -500 (b) -500]", u" a b "_s},
-        {"[(a b) -500 (c)]", u"a bc"_s},
+        {"[(a b) -500 (c)]", u"a b c"_s},
+        {"[(a ) -500 (b) -500 ( c)]", u"a b c"_s},
+        // Kerning inside a word, and moves back.
         {"[(ab) -20 (c) 500 (d)]", u"abcd"_s},
     };
     for (const auto &entry : cases) {

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace qbpdf {
 
 namespace {
@@ -184,12 +186,27 @@ QString PageTextModel::stringWithinRects(const QList<QRectF> &rects) const
     std::lock_guard guard(m_lock);
     QSet<const QBPDFTextBlob *> taken;
     QString text;
+    const QString &pageText = m_pageText->string();
     for (const auto &baseline : baselinesWithinRects(rects)) {
+        // Words stay apart as the page text has them: a line break between lines, a space
+        // between runs that the page text parts; text drawn again over a run adds nothing.
+        QString separator = text.isEmpty() ? QString() : u"\n"_s;
+        const QBPDFTextBlob *previous = nullptr;
         for (const auto &blob : baseline->blobsWithinRects(rects)) {
-            if (!taken.contains(blob.get())) {
-                taken.insert(blob.get());
-                text += blob->substringWithinRects(rects);
+            if (taken.contains(blob.get()))
+                continue;
+            taken.insert(blob.get());
+            const QBPDFRange range = blob->rangeInPageString();
+            const bool repeat = previous && range.location < previous->rangeInPageString().end();
+            const QString piece = repeat ? QString() : blob->substringWithinRects(rects);
+            if (!piece.isEmpty()) {
+                text += separator + piece;
+                separator.clear();
             }
+            const qsizetype after = range.location + blob->string().size();
+            if (after < range.end() && after < pageText.size() && pageText.at(after) == u' ' && separator.isEmpty())
+                separator = u" "_s;
+            previous = blob.get();
         }
     }
     return text.trimmed();

@@ -88,6 +88,15 @@ void lengthenRange(QBPDFTextBlob &blob, qsizetype by)
     blob.setRangeInPageString(range);
 }
 
+// A blob that repeats the text of the blob before it (drawn over it) shares that blob's
+// characters: its range starts within that blob's.
+bool sharesCharactersOf(const QBPDFTextBlob &blob, const QBPDFTextBlob &earlier)
+{
+    const QBPDFRange range = blob.rangeInPageString();
+    const QBPDFRange earlierRange = earlier.rangeInPageString();
+    return range.location >= earlierRange.location && range.location < earlierRange.end();
+}
+
 QString rangeText(QBPDFRange range)
 {
     return u"{%1, %2}"_s.arg(range.location).arg(range.length);
@@ -135,9 +144,14 @@ void QBPDFBaseline::layOutBlobsEndToEnd()
     double previousWidth = anchor->width();
     for (qsizetype i = 1; i < m_blobs.size(); ++i) {
         QBPDFTextBlob &blob = *m_blobs[i];
-        // Text shown without a move follows the text before it; the parser keeps the matrix of the
-        // last positioning operator, so a blob whose own operator set the position starts there.
-        if (blob.location().x() != anchor->location().x() || blob.gstate().textPositioned())
+        // Text drawn over the text before it stays where it is.
+        if (sharesCharactersOf(blob, *m_blobs[i - 1])) {
+            kept.append(m_blobs[i]);
+            continue;
+        }
+        // Text whose own operator set the position starts there, not after the text before it.
+        const bool placedByItsOwnMove = blob.gstate().textPlacement() != m_blobs[i - 1]->gstate().textPlacement();
+        if (blob.location().x() != anchor->location().x() || placedByItsOwnMove)
             anchor = &blob;
         else
             blob.setLocation({previousX + previousWidth, blob.location().y()});
@@ -431,9 +445,24 @@ void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageStri
     const qsizetype start = pageString.length();
     qsizetype count = 0;
     std::shared_ptr<QBPDFTextBlob> previous;
+    QBPDFRange previousOldRange;
     for (const auto &blob : std::as_const(m_blobs)) {
         const QBPDFRange oldRange = blob->rangeInPageString();
-        if (spacesAreRare && previous) {
+        const bool repeatsPrevious =
+            previous && oldRange.location >= previousOldRange.location && oldRange.location < previousOldRange.end();
+        if (repeatsPrevious) {
+            // Text drawn again over the blob before: only what it holds beyond that blob's
+            // characters (a line feed) is new.
+            const QBPDFRange previousRange = previous->rangeInPageString();
+            const qsizetype beyond = std::max<qsizetype>(oldRange.end() - previousOldRange.end(), 0);
+            pageString.append(oldPageString, {previousOldRange.end(), beyond});
+            blob->setRangeInPageString(
+                {previousRange.location + oldRange.location - previousOldRange.location, oldRange.length});
+            count += beyond;
+            continue;
+        }
+        const bool spaceBefore = pageString.length() > start && pageString.string().back().isSpace();
+        if (spacesAreRare && previous && !spaceBefore) {
             const double gap = blob->location().x() - previous->maxX();
             const double averageAdvance = blob->width() / double(blob->string().size());
             if (gap / averageAdvance > 0.18f) {
@@ -448,6 +477,7 @@ void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageStri
         blob->setRangeInPageString({start + count, taken});
         count += taken;
         previous = blob;
+        previousOldRange = oldRange;
     }
     if (m_needsNewline) {
         const qsizetype last = pageString.length() - 1;

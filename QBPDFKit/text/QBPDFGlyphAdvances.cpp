@@ -5,6 +5,7 @@
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "syntax/QBPDFStringOperations.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "text/WordSpacing.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,7 +63,7 @@ QBPDFGlyphAdvances::QBPDFGlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFon
     m_charSpacing = spacingSign * state.TcharSpacing();
     m_wordSpacing = spacingSign * state.TwordSpacing();
     m_scale = scaleAlongLine(state);
-    m_wordMoveThreshold = (font ? font->widthForGlyph(' ') : 0) * 0.5 * 100 + 50;
+    m_wordMoveThreshold = qbpdf::WordSpacing::adjustmentThreshold(font);
 
     // One trailing blank is kept in the display width: it is usually a word space before the
     // next blob, not the end of a line.
@@ -93,7 +94,7 @@ void QBPDFGlyphAdvances::measureOperand(QByteArrayView operand)
             const double number = QBPDFObjectStrToFloat(operand.sliced(position), &end);
             m_pendingAdjustment = number / -1000;
             if (-number > m_wordMoveThreshold)
-                m_wideMoves.push_back(m_glyphs.size());
+                m_wideMoves.push_back({m_glyphs.size(), m_codes.size()});
             position += std::max<qsizetype>(end, 1);
         } else {
             ++position;
@@ -247,29 +248,41 @@ void QBPDFGlyphAdvances::addGlyph(quint32 code, CodeSource source, CodeLength le
     m_glyphs.push_back({advance, adjustment, source == CodeSource::Literal});
 }
 
-bool QBPDFGlyphAdvances::textHasSpacesForMoves() const
+std::vector<size_t> QBPDFGlyphAdvances::movesWithSpaces() const
 {
     if (m_wideMoves.empty() || !m_font || m_codes.isEmpty())
-        return false;
-    const QString shown = m_font->stringForData(m_codes);
-    return !shown.contains(u' ') && m_string.size() == shown.size() + qsizetype(m_wideMoves.size());
+        return {};
+    qbpdf::WordSpacing::Positions positions;
+    for (const WideMove &move : m_wideMoves)
+        positions.append(move.codePosition);
+    const auto spaced = qbpdf::WordSpacing::spaceCodePositions(m_codes, positions, *m_font);
+    // Both in code order: each spaced position takes the first move made there.
+    std::vector<size_t> moves;
+    auto move = m_wideMoves.cbegin();
+    for (const qsizetype at : spaced) {
+        while (move->codePosition != at)
+            ++move;
+        moves.push_back(move->glyph);
+    }
+    if (m_string.size() != m_font->stringForData(m_codes).size() + qsizetype(moves.size()))
+        return {};
+    return moves;
 }
 
 void QBPDFGlyphAdvances::storeAdvances()
 {
-    const bool spacesForMoves = textHasSpacesForMoves();
-    auto move = m_wideMoves.cbegin();
+    const std::vector<size_t> spacedMoves = movesWithSpaces();
+    auto move = spacedMoves.cbegin();
     for (size_t index = 0; index <= m_glyphs.size(); ++index) {
-        // The move goes to the space; a second move at the same place has nothing left to give.
-        bool firstMove = true;
-        for (; spacesForMoves && move != m_wideMoves.cend() && *move == index; ++move) {
-            double moveWidth = 0;
-            if (firstMove && index < m_glyphs.size()) {
+        if (move != spacedMoves.cend() && *move == index) {
+            // The move goes to the space; after the last glyph, the move left over.
+            double moveWidth = m_pendingAdjustment * m_fontSize * m_scale;
+            if (index < m_glyphs.size()) {
                 moveWidth = m_glyphs[index].adjustment;
                 m_glyphs[index].advance -= moveWidth;
             }
             storeAdvance(moveWidth, false);
-            firstMove = false;
+            ++move;
         }
         if (index < m_glyphs.size())
             storeAdvance(m_glyphs[index].advance, m_glyphs[index].fromLiteral);

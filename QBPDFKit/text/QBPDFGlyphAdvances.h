@@ -48,8 +48,9 @@ private:
     // Codes of two-byte fonts and of literals with a byte-order mark are two bytes long.
     enum class CodeLength { OneByte, TwoBytes };
     void addGlyph(quint32 code, CodeSource source, CodeLength length);
-    // Whether the blob's text holds a space for every wide move, as the content parser makes it.
-    bool textHasSpacesForMoves() const;
+    // The wide moves that the content parser gave a space in the blob's text; none when the
+    // text does not hold exactly those spaces.
+    std::vector<size_t> movesWithSpaces() const;
     void storeAdvances();
     void storeAdvance(double advance, bool fromLiteral);
     void storeOnBlob(QBPDFTextBlob &blob) const;
@@ -75,8 +76,14 @@ private:
     double m_wordMoveThreshold;
 
     std::vector<Glyph> m_glyphs;
-    // Index of the glyph before which each wide move stood (the glyph count at the move).
-    std::vector<size_t> m_wideMoves;
+    // Each wide move: the glyph before which it stood (the glyph count at the move) and the
+    // code position (the code bytes read so far).
+    struct WideMove
+    {
+        size_t glyph;
+        qsizetype codePosition;
+    };
+    std::vector<WideMove> m_wideMoves;
     // The codes as the content parser collects them, zero codes included.
     QByteArray m_codes;
     QByteArray m_widths;

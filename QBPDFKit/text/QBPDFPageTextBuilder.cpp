@@ -2,6 +2,8 @@
 
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "text/RightToLeftText.h"
+#include "text/WordSpacing.h"
 
 #include <algorithm>
 
@@ -13,19 +15,57 @@ void QBPDFPageTextBuilder::sortIntoReadingOrder(Blobs &blobs)
                      [](const auto &left, const auto &right) { return left->compare(*right) < 0; });
 }
 
+namespace {
+
+bool isBlank(QChar character)
+{
+    return character.isSpace();
+}
+
+// Whether a space goes between `earlier`, the last run with text on the line, and `blob`.
+bool apartOnPage(const QBPDFTextBlob &earlier, const QBPDFTextBlob &blob,
+                 const QBPDFPageTextBuilder::SpaceWidthOfBlob &spaceWidthOf)
+{
+    if (!spaceWidthOf || earlier.width() <= 0 || blob.width() <= 0 || isBlank(earlier.string().back())
+        || isBlank(blob.string().front()))
+        return false;
+    const double gap = blob.location().x() - qbpdf::WordSpacing::glyphsEndX(earlier);
+    return qbpdf::WordSpacing::separatesWords(gap, std::max(spaceWidthOf(earlier), spaceWidthOf(blob)));
+}
+
+}
+
 QBPDFPageTextBuilder::Lines QBPDFPageTextBuilder::buildLines(const Blobs &sortedBlobs,
-                                                              const AttributesOfBlob &attributesOf)
+                                                              const AttributesOfBlob &attributesOf,
+                                                              const SpaceWidthOfBlob &spaceWidthOf)
 {
     Lines lines{std::make_shared<QBPDFAttributedString>(), {}};
     QBPDFAttributedString &text = *lines.pageText;
     Blobs line;
     qsizetype lineStart = 0;
+    // The last blob on the line that added text, and where its text starts.
+    const QBPDFTextBlob *lastWithText = nullptr;
+    qsizetype lastTextStart = 0;
     for (qsizetype i = 0; i < sortedBlobs.size(); ++i) {
         const auto &blob = sortedBlobs[i];
-        const qsizetype start = text.length();
+        qsizetype start = text.length();
+        const bool repeat = lastWithText && qbpdf::WordSpacing::repeats(*blob, *lastWithText);
+        if (repeat) {
+            start = lastTextStart;
+        } else if (!blob->string().isEmpty()) {
+            if (lastWithText && apartOnPage(*lastWithText, *blob, spaceWidthOf)) {
+                text.append(u" "_s);
+                const QBPDFRange before = line.last()->rangeInPageString();
+                line.last()->setRangeInPageString({before.location, before.length + 1});
+                ++start;
+            }
+            // Leftward text shows its characters from its right end on, already in reading order.
+            text.append(blob->runsLeftward() ? blob->string() : qbpdf::RightToLeftText::readingOrder(blob->string()),
+                        attributesOf(*blob));
+            lastWithText = blob.get();
+            lastTextStart = start;
+        }
         line.append(blob);
-        if (!blob->string().isEmpty())
-            text.append(blob->string(), attributesOf(*blob));
         const qsizetype length = text.length() - start;
         const bool lineGoesOn = i + 1 < sortedBlobs.size() && sortedBlobs[i + 1]->onSameLineAs(*blob);
         if (lineGoesOn) {
@@ -36,6 +76,7 @@ QBPDFPageTextBuilder::Lines QBPDFPageTextBuilder::buildLines(const Blobs &sorted
         lines.baselines.append(QBPDFBaseline::baselineWithBlobs(line, {lineStart, text.length() - lineStart}));
         line.clear();
         lineStart = text.length();
+        lastWithText = nullptr;
         blob->setRangeInPageString({start, length + 1});
     }
     return lines;

@@ -20,6 +20,8 @@ public:
     using Baselines = QList<std::shared_ptr<QBPDFBaseline>>;
     // The character attributes of a blob that has text.
     using AttributesOfBlob = std::function<QBPDFTextAttributes(const QBPDFTextBlob &)>;
+    // How wide a word space of a blob's font is on the page.
+    using SpaceWidthOfBlob = std::function<double(const QBPDFTextBlob &)>;
 
     struct Lines
     {
@@ -35,5 +37,14 @@ public:
     // it. Every line ends in one line feed, held by its last blob's range and its baseline's
     // range; the lines' ranges follow each other over the whole page text. Sets each blob's
     // range in the page text.
-    static Lines buildLines(const Blobs &sortedBlobs, const AttributesOfBlob &attributesOf);
+    //
+    // Runs on a line that the page shows apart (a gap wider than a part of the larger word
+    // space, without a blank of their own at the gap) get a space between them, held by the
+    // range of the blob before it. A blob that repeats the one before it at the same place
+    // (text drawn twice for a bold look) adds no characters: it shares that blob's range (and
+    // holds the line feed when it ends the line). Without `spaceWidthOf`, or where the blobs
+    // have no widths yet, runs follow each other directly. Right-to-left script in a run shown
+    // left to right goes into the page text in reading order.
+    static Lines buildLines(const Blobs &sortedBlobs, const AttributesOfBlob &attributesOf,
+                            const SpaceWidthOfBlob &spaceWidthOf = {});
 };

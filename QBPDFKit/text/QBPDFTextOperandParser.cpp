@@ -6,8 +6,8 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
-
-#include <QLineF>
+#include "text/QBPDFGlyphAdvances.h"
+#include "text/WordSpacing.h"
 
 #include <array>
 #include <charconv>
@@ -168,14 +168,6 @@ void decodeOperandInto(QByteArrayView operand, double threshold, QBPDFTextOperan
     }
 }
 
-// How far a TJ adjustment alone moves the text, in display space: thousandths of the font
-// size, horizontally scaled, through the text matrix and the CTM.
-double adjustmentAdvance(const QBPDFGraphicsState &gstate, double adjustment)
-{
-    const double unit = (gstate.textMatrix() * gstate.CTM()).map(QLineF(0, 0, 1, 0)).length();
-    return -adjustment / 1000.0 * gstate.TfontSize() * gstate.ThorizontalScaling() * unit;
-}
-
 } // namespace
 
 QBPDFTextOperandParser::Decoded QBPDFTextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
@@ -256,16 +248,18 @@ bool QBPDFTextOperandParser::readOperand(const QBPDFGraphicsState &gstate, const
     shown.ascent = extent(shown.hangsBelow ? fontDescent : fontAscent);
     shown.descent = -extent(shown.hangsBelow ? fontAscent : fontDescent);
 
-    const double spaceWidth = font ? font->widthForGlyph(32) : 0;
     Decoded &decoded = shown.decoded;
-    decodeOperandInto(operand, spaceWidth * 0.5 * 100 + 50, decoded);
+    decodeOperandInto(operand, qbpdf::WordSpacing::adjustmentThreshold(font.get()), decoded);
     // An array of adjustments alone still moves the text: a blob without text that wide.
     if (decoded.codes.isEmpty() && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
         return false;
     if (font && !decoded.codes.isEmpty()) {
         // Wide moves stand for word spaces where the text has none of its own.
-        if (!decoded.spacePositions.isEmpty() && !keepCodes && !font->showsSpace(decoded.codeBytes()))
+        if (!decoded.spacePositions.isEmpty() && !keepCodes) {
+            decoded.spacePositions =
+                qbpdf::WordSpacing::spaceCodePositions(decoded.codeBytes(), decoded.spacePositions, *font);
             insertWordSpaces(decoded, shown.twoByte);
+        }
         shown.text = font->stringForData(decoded.codeBytes());
     }
     return true;
@@ -280,16 +274,20 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextOperandParser::textBlob(ShownText &&show
     const double lastY = lastBlob ? lastBlob->location().y() : 0;
     const QPointF origin = shown.origin;
     const QPointF location(origin.x(), std::abs(origin.y() - lastY) <= sameBaselineTolerance ? lastY : origin.y());
-    // A leftward run shown without a move continues the text before it, or is continued.
-    const bool continuesLast =
-        lastBlob && (shown.runsLeftward || lastBlob->runsLeftward()) && lastBlob->textOrigin() == location;
+    // Text shown without a move in between starts where the text before it ends; a leftward
+    // run at the same origin continues it too, or is continued.
+    const bool shownAfterLast = lastBlob && lastBlob->gstate().textPlacement() == gstate.textPlacement();
+    const bool continuesLast = lastBlob && (shownAfterLast || shown.runsLeftward || lastBlob->runsLeftward())
+        && lastBlob->textOrigin() == location;
     const bool adjustmentsOnly = shown.decoded.codes.isEmpty();
     const auto blob = QBPDFTextBlob::textBlobAt(location, shown.ascent, shown.descent, gstate, stream, range,
                                                 adjustmentsOnly ? QString(u""_s) : std::move(shown.text), data);
     blob->setRunsLeftward(shown.runsLeftward);
     blob->setHangsBelow(shown.hangsBelow);
+    // The move is in thousandths of the font size, along the line as the glyphs would be.
     if (adjustmentsOnly)
-        blob->setWidth(adjustmentAdvance(gstate, shown.decoded.adjustments.first()));
+        blob->setWidth(shown.decoded.adjustments.first() / -1000 * std::abs(gstate.TfontSize())
+                       * QBPDFGlyphAdvances::scaleAlongLine(gstate));
     if (continuesLast)
         blob->setContinues(lastBlob);
     return blob;

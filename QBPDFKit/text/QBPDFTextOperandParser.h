@@ -62,8 +62,8 @@ public:
                             QByteArrayView data, bool keepCodes, ShownText &shown);
     // The blob of the shown text for the operand at `range` of `data`, the decoded data of
     // `stream`: on the baseline of `lastBlob` (the blob shown before, or none) when within 0.05
-    // of it, and continuing it when either runs leftward from the same origin. The text moves
-    // into the blob.
+    // of it, and continuing it when shown from its origin without a move in between or when
+    // either runs leftward from that origin. The text moves into the blob.
     static std::shared_ptr<QBPDFTextBlob> textBlob(ShownText &&shown, const QBPDFGraphicsState &gstate,
                                                    const std::shared_ptr<QBPDFTextBlob> &lastBlob,
                                                    const std::shared_ptr<QBPDFObjectStream> &stream, QBPDFRange range,

@@ -70,10 +70,9 @@ public:
     // Td and its relatives: both text matrices to the start of the next line, (tx, ty) from the
     // start of the current one.
     void moveToNextLine(double tx, double ty);
-    // Whether the text position was set (BT, Tm, Td and their relatives) since text was last
-    // shown: text shown then starts at the text matrix, not after the text before it.
-    bool textPositioned() const { return m_textPositioned; }
-    void setTextPositioned(bool positioned) { m_textPositioned = positioned; }
+    // Changes (to a number never given before) whenever the text position is set: two texts
+    // shown with the same number were shown one after the other without a move between them.
+    quint64 textPlacement() const { return m_textPlacement; }
     // Colour-space codes as the content parser assigns them; 0 by default.
     quint8 strokeColorSpace() const;
     void setStrokeColorSpace(quint8 code);
@@ -105,10 +104,10 @@ private:
     quint8 m_mode = 0;
     quint8 m_strokeColorSpace = 0;
     quint8 m_nonstrokeColorSpace = 0;
-    bool m_textPositioned = false;
     QString m_font;
     QTransform m_textMatrix;
     QTransform m_textLineMatrix;
+    quint64 m_textPlacement = 0;
     QColor m_strokeColor = Qt::black;
     QColor m_nonstrokeColor = Qt::black;
 };

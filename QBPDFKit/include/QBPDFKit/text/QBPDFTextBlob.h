@@ -81,9 +81,8 @@ public:
     // Where the text starts (the right end of a leftward blob) and where it ends.
     QPointF textOrigin() const;
     double textEndX() const;
-    // Text shown right after `earlier` from the same origin, where either runs leftward: it
-    // starts where that text ends. The ordinary case, blobs of one line at one origin, is laid
-    // end to end by the line; a leftward run lies on a band of its own.
+    // Text shown right after `earlier` from the same origin (no move between them, or either
+    // runs leftward): it starts where that text ends.
     void setContinues(const std::shared_ptr<QBPDFTextBlob> &earlier) { m_continues = earlier; }
     // Once the blobs have their widths: moves every continuing blob to where the text it
     // continues ends, earlier ones of a chain first; each link is used once.

@@ -1,0 +1,194 @@
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include "support/PdfBuilder.h"
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "text/RightToLeftText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every glyph of F1 and F2 is half an em wide, the space a quarter: at size 10, 5 and 2.5. F2
+// reads the codes A, B, C and D as the Hebrew letters shin, lamed, vav and final mem.
+QByteArray wordsDocument(const QByteArray &content)
+{
+    QByteArray widths;
+    for (int code = 32; code <= 126; ++code)
+        widths += code == 32 ? "250 " : "500 ";
+    const QByteArray font = "/Type /Font /Subtype /Type1 /BaseFont /Courier /FirstChar 32 /LastChar 126 /Widths ["
+                            + widths + "]";
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, content}});
+    pdf.set(3, "<< " + font + " >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R /F2 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.set(6, "<< " + font + " /ToUnicode 7 0 R >>");
+    pdf.setStream(7, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                         "endcodespacerange 4 beginbfchar <41> <05E9> <42> <05DC> <43> <05D5> <44> <05DD> endbfchar "
+                         "endcmap end end");
+    return pdf.build();
+}
+
+struct WordsPage
+{
+    std::shared_ptr<QBPDFDocument> document;
+    std::shared_ptr<QBPDFPage> page;
+};
+
+WordsPage searchedPage(const QByteArray &content)
+{
+    WordsPage words{QBPDFDocument::initWithData(wordsDocument(content)), nullptr};
+    if (words.document && !words.document->pages().isEmpty()) {
+        words.page = words.document->pages().first();
+        words.page->prepareForSearch();
+    }
+    return words;
+}
+
+// The page text's lines follow each other, each ending in its one line feed, and every blob's
+// range lies within its line: from where the blob before it ends, or, for text drawn over the
+// blob before it, within that blob's range.
+void expectConsistentModel(QBPDFPage &page)
+{
+    const QString text = page.pageString();
+    ASSERT_TRUE(text.endsWith(u'\n'));
+    qsizetype position = 0;
+    for (const auto &line : page.baselines()) {
+        const QBPDFRange range = line->rangeInPageString();
+        EXPECT_EQ(range.location, position);
+        EXPECT_EQ(text.indexOf(u'\n', range.location), range.end() - 1);
+        qsizetype blobEnd = range.location;
+        QBPDFRange previous{range.location, 0};
+        for (const auto &blob : line->blobs()) {
+            const QBPDFRange own = blob->rangeInPageString();
+            const bool overPrevious = own.location >= previous.location && own.location < previous.end();
+            EXPECT_TRUE(own.location == blobEnd || overPrevious) << blob->description().toStdString();
+            blobEnd = std::max(blobEnd, own.end());
+            previous = own;
+        }
+        EXPECT_EQ(blobEnd, range.end());
+        position = range.end();
+    }
+    EXPECT_EQ(position, text.size());
+}
+
+}
+
+TEST(QBPDFPageTextWordsTest, RunsOfATableRowLyingApartAreSeparateWords)
+{
+    // Cells drawn by operators of their own, no space in any; a table of contents' page number.
+    const auto [document, page] = searchedPage("BT /F1 10 Tf 20 150 Td (Black) Tj 40 0 Td (DarkGray) Tj "
+                                               "50 0 Td (Gray) Tj 30 0 Td (White) Tj ET "
+                                               "BT /F1 10 Tf 20 100 Td (closure) Tj 200 0 Td (84) Tj ET");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->pageString(), u"Black DarkGray Gray White\nclosure 84\n"_s);
+    expectConsistentModel(*page);
+    const auto row = page->baselines().first()->blobs();
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[0]->rangeInPageString(), (QBPDFRange{0, 6})) << "the space after a cell is the cell's";
+    EXPECT_EQ(row[1]->rangeInPageString(), (QBPDFRange{6, 9}));
+    // A point on the first glyph of "DarkGray" (x 60 to 65) is its character.
+    EXPECT_EQ(page->charPositionForPoint({62, 152}, nullptr), 6);
+
+    // Selection keeps the spaces and the model (the page number may go to a column of its own).
+    page->prepareForSelection();
+    EXPECT_TRUE(page->pageString().startsWith(u"Black DarkGray Gray White\n"_s)) << page->pageString().toStdString();
+    expectConsistentModel(*page);
+    EXPECT_EQ(page->stringInPageWithinRects({QRectF(58, 148, 50, 6)}), u"DarkGray"_s);
+    EXPECT_EQ(page->stringInPageWithinRects({QRectF(15, 148, 85, 6)}), u"Black DarkGray"_s);
+    EXPECT_EQ(page->stringInPageWithinRects({QRectF(15, 148, 35, 6), QRectF(15, 98, 40, 6)}), u"Black\nclosure"_s);
+}
+
+TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
+{
+    const struct
+    {
+        const char *content;
+        QString text;
+    } cases[] = {
+        // Adjustments of kerning and tracking, either way.
+        {"[(W) 80 (or) -40 (ld) 120 (s)] TJ", u"Worlds"_s},
+        // A word split over operators placed close together, or over a font change.
+        {"(Hel) Tj 15.5 0 Td (lo) Tj", u"Hello"_s},
+        {"(Hel) Tj /F1 12 Tf (lo) Tj", u"Hello"_s},
+        // Letters drawn tight by character spacing: the gap after them is what the glyphs leave.
+        {"-1 Tc (Ty) Tj 0 Tc 9 0 Td (pe) Tj", u"Type"_s},
+        // Text shown on without a move, once even with the same letters.
+        {"(ll) Tj (ll) Tj", u"llll"_s},
+        // A move of a word space parts words, also in text that holds spaces of its own.
+        {"[(a few) -300 (words)] TJ", u"a few words"_s},
+        {"(two) Tj 18 0 Td (words) Tj", u"two words"_s},
+        // A move alone (a TJ of numbers) between runs shown without other moves.
+        {"(two) Tj [-1000] TJ (words) Tj", u"two words"_s},
+        {"(one) Tj [-50] TJ (word) Tj", u"oneword"_s},
+        // Spaces of the text's own are not doubled.
+        {"[(one ) -300 (two) -300] TJ (three) Tj", u"one two three"_s},
+        {"(one ) Tj 40 0 Td (two) Tj", u"one two"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content);
+        const auto [document, page] = searchedPage(QByteArray("BT /F1 10 Tf 20 100 Td ") + c.content + " ET");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageString(), c.text + u"\n"_s);
+        expectConsistentModel(*page);
+    }
+}
+
+TEST(QBPDFPageTextWordsTest, TextDrawnTwiceForBoldnessIsReadOnce)
+{
+    const char *const drawnTwice[] = {
+        // Slightly offset, by text objects of their own.
+        "BT /F1 10 Tf 20 100 Td (Bold) Tj ET BT /F1 10 Tf 20.4 100.2 Td (Bold) Tj ET BT /F1 10 Tf 50 100 Td (text) Tj ET",
+        // At the very same place, the text position set again; three times.
+        "BT /F1 10 Tf 20 100 Td (Bold) Tj 0 0 Td (Bold) Tj 0 0 Td (Bold) Tj 30 0 Td (text) Tj ET",
+    };
+    for (const char *content : drawnTwice) {
+        SCOPED_TRACE(content);
+        const auto [document, page] = searchedPage(content);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageString(), u"Bold text\n"_s);
+        expectConsistentModel(*page);
+        // Clearing the word clears every drawing of it.
+        const auto line = page->baselines().first();
+        EXPECT_EQ(line->contentForClearingRange({0, 4}, nullptr).size(), line->blobs().size() - 1);
+        EXPECT_EQ(page->stringInPageWithinRects({QRectF(15, 98, 100, 6)}), u"Bold text"_s);
+
+        page->prepareForSelection();
+        EXPECT_EQ(page->pageString(), u"Bold text\n"_s);
+        expectConsistentModel(*page);
+        EXPECT_NEAR(page->baselines().first()->bounds().width(), 50, 0.5) << "the drawings lie over each other";
+    }
+}
+
+TEST(QBPDFPageTextWordsTest, RightToLeftRunBesideALeftToRightOneReadsInOrder)
+{
+    // "Name:" then the Hebrew word shin lamed vav final-mem, its glyphs shown as they stand
+    // from the left: final mem first.
+    const auto [document, page] = searchedPage("BT /F1 10 Tf 20 100 Td (Name:) Tj 30 0 Td /F2 10 Tf (DCBA) Tj "
+                                               "25 0 Td /F1 10 Tf (ok) Tj ET");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->pageString(), u"Name: \u05E9\u05DC\u05D5\u05DD ok\n"_s);
+    expectConsistentModel(*page);
+}
+
+TEST(QBPDFPageTextWordsTest, RightToLeftRunsTurnToReadingOrder)
+{
+    const struct
+    {
+        QString shown;
+        QString read;
+    } cases[] = {
+        {u"abc def"_s, u"abc def"_s},
+        {u"\u05DD\u05D5\u05DC\u05E9"_s, u"\u05E9\u05DC\u05D5\u05DD"_s},
+        // Two words of one run, and a run beside Latin letters on either side.
+        {u"\u05D1\u05D0 \u05D3\u05D2"_s, u"\u05D2\u05D3 \u05D0\u05D1"_s},
+        {u"x \u05D1\u05D0 y"_s, u"x \u05D0\u05D1 y"_s},
+        // Numbers inside a run keep their order; before its first letter they are not in it.
+        {u"\u05D1 12.5 \u05D0"_s, u"\u05D0 12.5 \u05D1"_s},
+        {u"2024 \u05D1\u05D0"_s, u"2024 \u05D0\u05D1"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qbpdf::RightToLeftText::readingOrder(c.shown), c.read) << c.shown.toStdString();
+}

@@ -1,0 +1,86 @@
+#include "text/WordSpacing.h"
+
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "text/QBPDFGlyphAdvances.h"
+
+#include <cmath>
+
+namespace qbpdf {
+
+namespace {
+
+// Words are apart where the gap exceeds this part of a word space. Kerning and tracking inside
+// words stay below it; the narrowest word spaces of justified lines and the cell gaps of
+// tables reach above it. On real files the words agree with pdftotext's alike for any part
+// from a quarter to two fifths.
+constexpr double wordGapFraction = 0.3;
+
+// A font size's part of its space width outside this range is no word space.
+constexpr double narrowestSpace = 0.1;
+constexpr double widestSpace = 0.75;
+constexpr double usualSpace = 0.25;
+
+// Repeated text lies within this part of its height of the text it repeats.
+constexpr double repeatTolerance = 0.15;
+
+}
+
+double WordSpacing::spaceWidth(const QBPDFFont *font)
+{
+    if (!font || font->isTwoByte() || !font->showsSpace(" "))
+        return usualSpace;
+    const double width = font->widthForGlyph(' ');
+    return width >= narrowestSpace && width <= widestSpace ? width : usualSpace;
+}
+
+double WordSpacing::adjustmentThreshold(const QBPDFFont *font)
+{
+    return wordGapFraction * spaceWidth(font) * 1000;
+}
+
+double WordSpacing::spaceWidthOnPage(const QBPDFTextBlob &blob, const QBPDFFont *font)
+{
+    const QBPDFGraphicsState &state = blob.gstate();
+    return spaceWidth(font) * std::abs(state.TfontSize()) * QBPDFGlyphAdvances::scaleAlongLine(state);
+}
+
+double WordSpacing::glyphsEndX(const QBPDFTextBlob &blob)
+{
+    const QBPDFGraphicsState &state = blob.gstate();
+    const double spacing = state.TcharSpacing() * QBPDFGlyphAdvances::scaleAlongLine(state);
+    return blob.maxX() - (state.TfontSize() < 0 ? -spacing : spacing);
+}
+
+bool WordSpacing::separatesWords(double gap, double spaceWidthOnPage)
+{
+    return gap > wordGapFraction * spaceWidthOnPage;
+}
+
+bool WordSpacing::repeats(const QBPDFTextBlob &blob, const QBPDFTextBlob &earlier)
+{
+    // Repeated text covers most of the text it repeats, even a single narrow glyph.
+    const double tolerance = std::min(repeatTolerance * std::max(blob.height(), earlier.height()), earlier.width() / 2);
+    const QPointF offset = blob.location() - earlier.location();
+    // Text not measured yet cannot be seen to lie over other text.
+    return blob.width() > 0 && !blob.string().isEmpty() && blob.runsLeftward() == earlier.runsLeftward()
+        && blob.hangsBelow() == earlier.hangsBelow() && blob.string() == earlier.string() && std::abs(offset.x()) <= tolerance
+        && std::abs(offset.y()) <= tolerance && std::abs(blob.width() - earlier.width()) <= tolerance;
+}
+
+WordSpacing::Positions WordSpacing::spaceCodePositions(QByteArrayView codes, const Positions &moves,
+                                                       const QBPDFFont &font)
+{
+    const qsizetype codeLength = font.isTwoByte() ? 2 : 1;
+    Positions kept;
+    for (const qsizetype at : moves) {
+        const bool spaceBefore = at >= codeLength && font.showsSpace(codes.sliced(at - codeLength, codeLength));
+        const bool spaceAfter = at + codeLength <= codes.size() && font.showsSpace(codes.sliced(at, codeLength));
+        if (!spaceBefore && !spaceAfter && (kept.isEmpty() || kept.last() != at))
+            kept.append(at);
+    }
+    return kept;
+}
+
+} // namespace qbpdf
