@@ -4,6 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
@@ -74,6 +75,10 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
         page->m_processedAnnotations = m_processedAnnotations;
         page->m_pageAnnotations = m_pageAnnotations;
     }
+    for (const auto &imprint : m_pageImprints)
+        page->m_pageImprints.append(imprint->copy());
+    page->m_pageDeletedTOCEntries = m_pageDeletedTOCEntries;
+    page->m_savedPointingOutlines = m_savedPointingOutlines;
     page->m_content->parsedFirstContentObject = m_content->parsedFirstContentObject;
     if (m_text->preparedForSearch()) {
         std::lock_guard guard(m_text->lock());

@@ -330,6 +330,26 @@ public:
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
 
+    // --- Stored page objects (QBPDFPage_Imprints.cpp) ---
+    // Reads the page objects the page stores into contentImprints (appending: run once per
+    // page) and notes a transparency group of an XObject of its own resources. True when one
+    // was read.
+    bool setupImprints();
+    // The page has "FolvexImprints" and an XObject named "FolvexImprint…".
+    bool hasImprints() const;
+    // The page's application page objects (its annotations are annotationImprints), the live
+    // list the application edits; saving stores them.
+    const QList<std::shared_ptr<QBPDFImprint>> &contentImprints() const { return m_pageImprints; }
+    void addImprint(const std::shared_ptr<QBPDFImprint> &imprint);
+    // An index past the end appends.
+    void insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index);
+    void removeImprint(const std::shared_ptr<QBPDFImprint> &imprint);
+    void removeImprintAtIndex(qsizetype index);
+    // Replaces the list; observers of "imprints" hear of it, posted on the calling thread.
+    void setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
+    // Nothing to release: a page holds no resource beyond its memory.
+    void close() { }
+
     // --- Outline items of the page (QBPDFPage_Outlines.cpp) ---
     // Items that pointed to the page when it left the list, to point at it again later.
     QList<std::shared_ptr<QBPDFOutline>> savedPointingOutlines() const { return m_savedPointingOutlines; }
@@ -486,6 +506,7 @@ private:
     mutable std::mutex m_imprintsLock;
     bool m_processedAnnotations = false;
     QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
+    QList<std::shared_ptr<QBPDFImprint>> m_pageImprints;
     QList<std::shared_ptr<QBPDFOutline>> m_savedPointingOutlines;
     QList<std::shared_ptr<QBPDFOutline>> m_pageDeletedTOCEntries;
     bool m_jsOpenPageActionWasPerformed = false;
