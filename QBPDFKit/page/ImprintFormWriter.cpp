@@ -4,6 +4,7 @@
 #include "graphics/ColorArrays.h"
 #include "page/PageHost.h"
 #include "page/SubtreeCopier.h"
+#include "platform/QBPDFImageOperations.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
@@ -21,6 +22,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include <QFile>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +98,40 @@ void copyFilterEntries(const QBPDFObjectStream &content, QBPDFDictionaryMap &for
     }
 }
 
+// The picture file the page object was made from in this session, upright, when it is a JPEG
+// file: its own bytes are better than the one-page PDF's re-encoded image. Only the user names
+// such a file (a stored "filename" is not read back).
+std::optional<QByteArray> sourceJPEG(const QBPDFImprint &imprint)
+{
+    const QString path = imprint.dictionary()
+        ? imprint.dictionary()->value(QString::fromLatin1(QBPDFImprint::kFileNameKey)).toString()
+        : QString();
+    if (path.isEmpty() || !QBPDFIsJPEG(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QBPDFScaledAndRotatedImageData(file.readAll());
+}
+
+bool isImage(const QBPDFObjectPtr &object)
+{
+    const auto stream = object->objectType() == QBPDFObjectTypeStream ? object->asStream() : nullptr;
+    return stream && QBPDFStringValueOf(stream->object(u"Type"_s)) == u"XObject"
+        && QBPDFStringValueOf(stream->object(u"Subtype"_s)) == u"Image";
+}
+
+// The image with the JPEG file as its data. Decode parameters of the replaced filter would
+// misread the new data, so they go with it.
+QBPDFObjectPtr withJPEGData(const QBPDFObjectPtr &image, const QByteArray &jpeg)
+{
+    QBPDFDictionaryMap entries = image->asStream()->dictionaryValue();
+    entries.insert(u"Length"_s, QBPDFMakeInteger(jpeg.size()));
+    entries.insert(u"Filter"_s, QBPDFMakeName(u"DCTDecode"_s));
+    entries.remove(u"DecodeParms"_s);
+    return QBPDFMakeStreamWithID(entries, jpeg, {0, quint64(jpeg.size())}, image->holder(), image->objectNumber(), 0);
+}
+
 QBPDFObjectPtr locationArray(QPointF location)
 {
     return QBPDFMakeArray({QBPDFMakeReal(location.x()), QBPDFMakeReal(location.y())});
@@ -130,8 +166,12 @@ std::optional<ImprintFormWriter::Written> ImprintFormWriter::write(const QBPDFIm
     if (alpha)
         groupTranslucentImage(*pageDictionary);
 
+    const std::optional<QByteArray> jpeg = sourceJPEG(imprint);
     SubtreeCopier copier(m_target, [this] { return m_target->reserveObjectNumber(); },
-                         [this](const QBPDFObjectPtr &object) { m_target->setObject(object, object->objectNumber(), 0); });
+                         [this, &jpeg](const QBPDFObjectPtr &object) {
+                             const QBPDFObjectPtr kept = jpeg && isImage(object) ? withJPEGData(object, *jpeg) : object;
+                             m_target->setObject(kept, kept->objectNumber(), 0);
+                         });
     const QBPDFObjectPtr resources = pageDictionary->objectFromAncestorsForKey(u"Resources"_s);
     const QBPDFObjectPtr mediaBox = pageDictionary->objectFromAncestorsForKey(u"MediaBox"_s);
     QPointF location = imprint.location();

@@ -12,6 +12,9 @@
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -357,4 +360,48 @@ TEST(StoredImprints, OnARotatedPageTheImprintIsDrawnThroughThePageRotation)
     EXPECT_TRUE(contents[3].contains(QByteArray::number(rotation.m11(), 'f', 6) + ' ' + QByteArray::number(rotation.m12(), 'f', 6)
                                      + ' ' + QByteArray::number(rotation.m21(), 'f', 6)))
         << contents[3].constData();
+}
+
+TEST(StoredImprints, APictureFileNamedInThisSessionIsStoredAsItsOwnJPEGData)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"picture.jpg"_s);
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = file.readAll();
+
+    PdfBuilder drawn;
+    drawn.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    drawn.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    drawn.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Resources << /XObject << /Im1 6 0 R >> >> "
+                 "/Contents 5 0 R >>");
+    drawn.setStream(5, "", "q 20 0 0 20 0 0 cm /Im1 Do Q");
+    drawn.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                    QByteArray(12, '\x7f'));
+    StoredPage page("/Resources << >>");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    for (const QString &fileName : {path, folder.filePath(u"missing.jpg"_s)}) {
+        const auto imprint = QBPDFImprint::imprintWithData(drawn.build(), QPointF(10, 10));
+        imprint->setDictionary({{u"filename"_s, fileName}});
+        document->pages().first()->setPageImprints({imprint});
+
+        const auto reopened = reopenedPage(saved(*document));
+        ASSERT_TRUE(reopened);
+        const auto form = reopened->pageDictionary()->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s)
+                              ->streamFor(xObjectNames(*reopened).first());
+        ASSERT_TRUE(form);
+        const auto image = form->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s)->streamFor(u"Im1"_s);
+        ASSERT_TRUE(image);
+        if (fileName == path) {
+            EXPECT_EQ(QBPDFStringValueOf(image->object(u"Filter"_s)), u"DCTDecode"_s);
+            EXPECT_EQ(image->storedBytes(), jpeg);
+        } else {
+            EXPECT_FALSE(image->object(u"Filter"_s));
+            EXPECT_EQ(image->storedBytes(), QByteArray(12, '\x7f'));
+        }
+    }
 }
