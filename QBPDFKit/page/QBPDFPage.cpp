@@ -6,6 +6,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/support/NotificationCenter.h>
+#include "page/PageAnnotations.h"
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
 #include "page/PageGeometry.h"
@@ -70,10 +71,10 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     page->m_content->setGstate(m_content->gstate());
     page->m_content->setGstateStack({m_content->gstate()});
     {
-        // The copy shares the annotations already read, as it takes over the flag.
+        // The copy takes over the annotations already read, as it takes over the flag.
         std::lock_guard guard(m_imprintsLock);
         page->m_processedAnnotations = m_processedAnnotations;
-        page->m_pageAnnotations = m_pageAnnotations;
+        page->m_pageAnnotations = qbpdf::copiedPageAnnotations(m_pageAnnotations);
     }
     for (const auto &imprint : m_pageImprints)
         page->m_pageImprints.append(imprint->copy());
