@@ -127,6 +127,7 @@ void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &
             {m_pageDictionary->document(), m_pageDictionary->objectNumber(), m_pageDictionary->generation()});
     m_pageDictionary = dictionary;
     m_geometry->forget();
+    m_measurements = nullptr;
 }
 
 quint32 QBPDFPage::objectNumber() const

@@ -26,3 +26,15 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()
     constexpr quint8 kLinkType = 2;
     return qbpdf::annotationsOfType(annotationImprints(), kLinkType);
 }
+
+std::shared_ptr<QBPDFAdditionalActions> QBPDFPage::actions() const
+{
+    return qbpdf::pageAdditionalActions(*this);
+}
+
+std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
+{
+    if (!m_measurements)
+        m_measurements = qbpdf::pageMeasurements(*this);
+    return m_measurements;
+}

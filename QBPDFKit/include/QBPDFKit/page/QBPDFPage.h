@@ -22,7 +22,9 @@
 #include <mutex>
 #include <optional>
 
+class QBPDFAdditionalActions;
 class QBPDFAnnotation;
+class QBPDFMeasurements;
 class QBPDFDocument;
 class QBPDFOutline;
 class QBPDFImprint;
@@ -347,6 +349,12 @@ public:
     void removeImprintAtIndex(qsizetype index);
     // Replaces the list; observers of "imprints" hear of it, posted on the calling thread.
     void setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
+    // The page's additional actions ("AA"), made anew on every call; none without them.
+    std::shared_ptr<QBPDFAdditionalActions> actions() const;
+    // The measurement viewports of "VP", read on first use and kept until the page dictionary
+    // changes; none without "VP".
+    std::shared_ptr<QBPDFMeasurements> measurements();
+    void setMeasurements(const std::shared_ptr<QBPDFMeasurements> &measurements) { m_measurements = measurements; }
     // Nothing to release: a page holds no resource beyond its memory.
     void close() { }
 
@@ -507,6 +515,7 @@ private:
     bool m_processedAnnotations = false;
     QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
     QList<std::shared_ptr<QBPDFImprint>> m_pageImprints;
+    std::shared_ptr<QBPDFMeasurements> m_measurements;
     QList<std::shared_ptr<QBPDFOutline>> m_savedPointingOutlines;
     QList<std::shared_ptr<QBPDFOutline>> m_pageDeletedTOCEntries;
     bool m_jsOpenPageActionWasPerformed = false;

@@ -1,6 +1,8 @@
 #include "support/PdfBuilder.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFMeasurements.h>
+#include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -8,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(PageCopy, LinksToPagesOfTheDocumentAreLeftOutAndOtherAnnotationsCopied)
+TEST(PageMembers, ACopyLeavesOutLinksToPagesOfTheDocumentAreLeftOutAndOtherAnnotationsCopied)
 {
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -29,4 +31,26 @@ TEST(PageCopy, LinksToPagesOfTheDocumentAreLeftOutAndOtherAnnotationsCopied)
     EXPECT_EQ(copies[0]->rect(), originals[1]->rect());
     EXPECT_EQ(copies[1]->annotationTypeName(), u"Square"_s);
     EXPECT_NE(copies[1], originals[2]);
+}
+
+TEST(PageMembers, ActionsAreReadAnewAndMeasurementsUntilTheDictionaryChanges)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /AA << /O << /S /JavaScript /JS (1) >> >> "
+               "/VP [<< /Type /Viewport /BBox [0 0 100 100] >>] >>");
+    pdf.set(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const auto page = document->pages().first();
+    ASSERT_TRUE(page->actions());
+    EXPECT_NE(page->actions(), page->actions());
+    const auto measurements = page->measurements();
+    ASSERT_TRUE(measurements);
+    EXPECT_EQ(measurements->viewports().size(), 1);
+    EXPECT_EQ(page->measurements(), measurements);
+    page->setPageDictionary(document->pages().last()->pageDictionary());
+    EXPECT_FALSE(page->measurements());
+    EXPECT_FALSE(page->actions());
 }
