@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(PageMembers, ACopyLeavesOutLinksToPagesOfTheDocumentAreLeftOutAndOtherAnnotationsCopied)
+TEST(PageMembers, ACopyLeavesOutLinksToPagesOfTheDocumentAndCopiesOtherAnnotations)
 {
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
