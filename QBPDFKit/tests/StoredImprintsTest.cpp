@@ -405,3 +405,18 @@ TEST(StoredImprints, APictureFileNamedInThisSessionIsStoredAsItsOwnJPEGData)
         }
     }
 }
+
+TEST(StoredImprints, AnInfiniteLocationIsStoredAsTheOrigin)
+{
+    StoredPage page("/Resources << >>");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    document->pages().first()->addImprint(drawnImprint(QPointF(qInf(), 5)));
+    const LogCapture log;
+    const auto reopened = reopenedPage(saved(*document));
+    EXPECT_TRUE(log.contains(u"fixing writing infinite imprint coordinate in output"_s));
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->contentImprints().size(), 1);
+    EXPECT_EQ(reopened->contentImprints().first()->location(), QPointF(0, 0));
+    EXPECT_TRUE(contentData(*reopened).last().contains("1 0 0 1 -10.000000 -20.000000 cm"));
+}
