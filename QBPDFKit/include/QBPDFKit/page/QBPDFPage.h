@@ -368,10 +368,13 @@ public:
     // Points every saved item (and every item below it) at this page, of `document`.
     void reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document);
     void clearSavedPointingOutlines() { m_savedPointingOutlines.clear(); }
+    void setSavedPointingOutlines(const QList<std::shared_ptr<QBPDFOutline>> &items) { m_savedPointingOutlines = items; }
     // Outline items taken out of the outline while the page is out of the document.
     QList<std::shared_ptr<QBPDFOutline>> deletedTOCEntries() const { return m_pageDeletedTOCEntries; }
     void addDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.append(entry); }
     void removeDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.removeAll(entry); }
+    // Replaces the list; observers of "deletedTOCEntries" hear of it, posted on the calling thread.
+    void setPageDeletedTOCEntries(const QList<std::shared_ptr<QBPDFOutline>> &entries);
 
     // --- OCR text and images (QBPDFPage_OCRText.cpp) ---
     // Whether the text has a run drawn with fill alpha 0, or a non-empty run drawn invisibly
