@@ -131,6 +131,17 @@ TEST(StoredImprints, ImprintFormsAreReadInNumericNameOrderAndFlattenedOnesAreLef
     EXPECT_EQ(imprintPage->mediaBox(), QRectF(0, 0, 60, 20));
 }
 
+TEST(StoredImprints, ADocumentOpenedToKeepItsStoredObjectsReadsNone)
+{
+    StoredPage page("/Resources << /XObject << /FolvexImprint1 10 0 R >> >> /FolvexImprints []");
+    page.setForm(10, "/BBox [0 0 10 10] /FolvexLocation [1 1]");
+    const auto kept = QBPDFDocument::initWithData(page.pdf.build(), {{QBPDFDocumentOptionNoRemoveImprintsKey, true}});
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->pages().first()->contentImprints().isEmpty());
+    EXPECT_FALSE(kept->setupImprints());
+    EXPECT_TRUE(kept->hasImprints());
+}
+
 TEST(StoredImprints, PagesWithoutBothMarksReadNothing)
 {
     const QByteArray form = "/BBox [0 0 10 10] /FolvexLocation [1 1]";
