@@ -308,6 +308,12 @@ TEST(StoredImprints, StoredImprintsComeBackInPlaceAndASecondSaveKeepsOneMarkerPa
     EXPECT_EQ(contents[2], "Q");
     EXPECT_EQ(contents[3], "q\n1 0 0 1 0 0 cm\n1.000000 0.000000 0.000000 1.000000 0.000000 0.000000 cm\n"
                            "1 0 0 1 90.000000 180.000000 cm\n /FolvexImprint0GS gs /FolvexImprint0 Do\nQ");
+    const auto graphicsStates = reopened->pageDictionary()->dictionaryFor(u"Resources"_s)->dictionaryFor(u"ExtGState"_s);
+    ASSERT_TRUE(graphicsStates);
+    const auto translucentState = graphicsStates->dictionaryFor(u"FolvexImprint0GS"_s);
+    ASSERT_TRUE(translucentState);
+    EXPECT_NEAR(translucentState->numberFor(u"CA"_s).value_or(0), 0.5, 1e-6);
+    EXPECT_NEAR(translucentState->numberFor(u"ca"_s).value_or(0), 0.5, 1e-6);
     reopened->prepareForSearch();
     EXPECT_EQ(reopened->pageString().trimmed(), u"Page text"_s);
 
