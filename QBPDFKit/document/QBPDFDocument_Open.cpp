@@ -278,6 +278,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     processDests();
     processCollection();
     prepPages();
+    setupImprints();
     processOutline();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
     if (m_pages.isEmpty() && !isPortfolio())

@@ -5,19 +5,25 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+class QBPDFAdditionalActions;
 class QBPDFAnnotation;
 class QBPDFMeasurements;
 class QBPDFPage;
 
 namespace qbpdf {
 
-// The page's side of its annotations. Annotations sit in a layer above the page, so the page
-// names these and the annotation layer defines them.
+// The page's side of its annotations, measurements and additional actions. They sit in layers
+// above the page, so the page names these and the annotation and navigation layers define them.
 
 // The annotation objects of the page's "Annots", in order, with pop-ups linked to their parents.
 QList<std::shared_ptr<QBPDFAnnotation>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page);
 // The measurement viewports of a page's "VP" value.
 std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &viewports);
+// The annotations of a copy of the page: each copied, except links to pages of the document
+// (the copy's links would lead into the page list of the original).
+QList<std::shared_ptr<QBPDFAnnotation>> copiedPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
+// The page's additional actions (navigation layer).
+std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &page);
 // The annotations of `type` (an annotation type number) among `annotations`, in order.
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                                           quint8 type);

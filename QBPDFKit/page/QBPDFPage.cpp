@@ -4,7 +4,9 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/support/NotificationCenter.h>
+#include "page/PageAnnotations.h"
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
 #include "page/PageGeometry.h"
@@ -71,11 +73,15 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     page->m_content->setGstate(m_content->gstate());
     page->m_content->setGstateStack({m_content->gstate()});
     {
-        // The copy shares the annotations already read, as it takes over the flag.
+        // The copy takes over the annotations already read, as it takes over the flag.
         std::lock_guard guard(m_imprintsLock);
         page->m_processedAnnotations = m_processedAnnotations;
-        page->m_pageAnnotations = m_pageAnnotations;
+        page->m_pageAnnotations = qbpdf::copiedPageAnnotations(m_pageAnnotations);
     }
+    for (const auto &imprint : m_pageImprints)
+        page->m_pageImprints.append(imprint->copy());
+    page->m_pageDeletedTOCEntries = m_pageDeletedTOCEntries;
+    page->m_savedPointingOutlines = m_savedPointingOutlines;
     page->m_content->parsedFirstContentObject = m_content->parsedFirstContentObject;
     if (m_text->preparedForSearch()) {
         std::lock_guard guard(m_text->lock());

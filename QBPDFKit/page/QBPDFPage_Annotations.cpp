@@ -44,3 +44,8 @@ void QBPDFPage::setMeasurements(const std::shared_ptr<QBPDFMeasurements> &measur
     std::lock_guard guard(m_imprintsLock);
     m_measurements = measurements;
 }
+
+std::shared_ptr<QBPDFAdditionalActions> QBPDFPage::actions() const
+{
+    return qbpdf::pageAdditionalActions(*this);
+}

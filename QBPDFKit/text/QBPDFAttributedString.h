@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +22,8 @@ struct QBPDFTextAttributes
     // The readable name of the PDF font the run was shown in.
     std::optional<QString> RZFontName;
     std::optional<QBPDFParagraphStyle> paragraphStyle;
+    // Where the run leads when followed (object inspection links to the objects it names).
+    std::optional<QUrl> link;
 
     bool operator==(const QBPDFTextAttributes &other) const = default;
 };

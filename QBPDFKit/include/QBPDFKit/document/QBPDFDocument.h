@@ -464,6 +464,16 @@ public:
     // The page numbers handed out for drawing since the copy was built.
     std::set<quint32> requestedCGPageIndexes() const;
 
+    // --- Stored page objects (QBPDFDocument_Imprints.cpp) ---
+    // Every page reads its stored page objects (QBPDFPage::setupImprints); true when a page
+    // read one. Nothing, false, for a document opened with QBPDFDocumentOptionNoRemoveImprintsKey.
+    bool setupImprints();
+    // Whether a page stores page objects.
+    bool hasImprints();
+    // Stores every page's page objects into the page's objects, as a save writes them
+    // (replacing an earlier store on the page), ready for the document's rewrite.
+    void storeImprintsInPages();
+
     // --- Saving (QBPDFDocument_Save.cpp) ---
     // The whole store written out decrypted with one classic cross-reference table.
     QByteArray changedDocData();

@@ -22,7 +22,9 @@
 #include <mutex>
 #include <optional>
 
+class QBPDFAdditionalActions;
 class QBPDFAnnotation;
+class QBPDFMeasurements;
 class QBPDFDocument;
 class QBPDFMeasurements;
 class QBPDFOutline;
@@ -336,6 +338,28 @@ public:
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
 
+    // --- Stored page objects (QBPDFPage_Imprints.cpp) ---
+    // Reads the page objects the page stores into contentImprints (appending: run once per
+    // page) and notes a transparency group of an XObject of its own resources. True when one
+    // was read.
+    bool setupImprints();
+    // The page has "FolvexImprints" and an XObject named "FolvexImprint…".
+    bool hasImprints() const;
+    // The page's application page objects (its annotations are annotationImprints), the live
+    // list the application edits; saving stores them.
+    const QList<std::shared_ptr<QBPDFImprint>> &contentImprints() const { return m_pageImprints; }
+    void addImprint(const std::shared_ptr<QBPDFImprint> &imprint);
+    // An index past the end appends.
+    void insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index);
+    void removeImprint(const std::shared_ptr<QBPDFImprint> &imprint);
+    void removeImprintAtIndex(qsizetype index);
+    // Replaces the list; observers of "imprints" hear of it, posted on the calling thread.
+    void setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
+    // The page's additional actions ("AA"), made anew on every call; none without them.
+    std::shared_ptr<QBPDFAdditionalActions> actions() const;
+    // Nothing to release: a page holds no resource beyond its memory.
+    void close() { }
+
     // --- Outline items of the page (QBPDFPage_Outlines.cpp) ---
     // Items that pointed to the page when it left the list, to point at it again later.
     QList<std::shared_ptr<QBPDFOutline>> savedPointingOutlines() const { return m_savedPointingOutlines; }
@@ -346,10 +370,13 @@ public:
     // Points every saved item (and every item below it) at this page, of `document`.
     void reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document);
     void clearSavedPointingOutlines() { m_savedPointingOutlines.clear(); }
+    void setSavedPointingOutlines(const QList<std::shared_ptr<QBPDFOutline>> &items) { m_savedPointingOutlines = items; }
     // Outline items taken out of the outline while the page is out of the document.
     QList<std::shared_ptr<QBPDFOutline>> deletedTOCEntries() const { return m_pageDeletedTOCEntries; }
     void addDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.append(entry); }
     void removeDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.removeAll(entry); }
+    // Replaces the list; observers of "deletedTOCEntries" hear of it, posted on the calling thread.
+    void setPageDeletedTOCEntries(const QList<std::shared_ptr<QBPDFOutline>> &entries);
 
     // --- OCR text and images (QBPDFPage_OCRText.cpp) ---
     // Whether the text has a run drawn with fill alpha 0, or a non-empty run drawn invisibly
@@ -496,6 +523,7 @@ private:
     mutable std::mutex m_imprintsLock;
     bool m_processedAnnotations = false;
     QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
+    QList<std::shared_ptr<QBPDFImprint>> m_pageImprints;
     std::optional<std::shared_ptr<QBPDFMeasurements>> m_measurements;
     QList<std::shared_ptr<QBPDFOutline>> m_savedPointingOutlines;
     QList<std::shared_ptr<QBPDFOutline>> m_pageDeletedTOCEntries;

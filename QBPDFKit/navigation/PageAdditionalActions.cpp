@@ -1,0 +1,16 @@
+#include "page/PageAnnotations.h"
+
+#include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+namespace qbpdf {
+
+std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &page)
+{
+    const auto dictionary = page.pageDictionary();
+    return dictionary ? QBPDFAdditionalActions::initWithDictionary(dictionary->object(QStringLiteral("AA")), page.document())
+                      : nullptr;
+}
+
+}

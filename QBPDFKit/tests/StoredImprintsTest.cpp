@@ -1,0 +1,439 @@
+#include "codecs/KeyedArchiveWriter.h"
+#include "page/ImprintPagePDF.h"
+#include "support/LogCapture.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Pages hold their documents weakly: the documents a test opens stay open until it ends.
+std::shared_ptr<QBPDFPage> reopenedPage(const QByteArray &bytes)
+{
+    static QList<std::shared_ptr<QBPDFDocument>> openDocuments;
+    const auto document = QBPDFDocument::initWithData(bytes);
+    if (!document || !document->pageCount())
+        return nullptr;
+    openDocuments.append(document);
+    return document->pages().first();
+}
+
+// A one-page document (page 4, content 5, Helvetica 3) whose page has `pageEntries` besides
+// its standard ones; objects from 10 are the caller's.
+struct StoredPage
+{
+    PdfBuilder pdf;
+
+    explicit StoredPage(const QByteArray &pageEntries, const QByteArray &contents = "5 0 R")
+    {
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents " + contents + " " + pageEntries + " >>");
+        pdf.setStream(5, "", "BT /F1 12 Tf 20 20 Td (Page text) Tj ET");
+    }
+    // A form drawing a word at the origin, with `entries` besides BBox and Resources.
+    void setForm(quint32 number, const QByteArray &entries, const QByteArray &resources = "<< /Font << /F1 3 0 R >> >>")
+    {
+        pdf.setStream(number, "/Type /XObject /Subtype /Form /FormType 1 /Resources " + resources + " " + entries,
+                      "BT /F1 10 Tf 0 2 Td (Stored) Tj ET");
+    }
+    // The page of the opened document, which stays open while the test runs.
+    std::shared_ptr<QBPDFPage> openedPage() const { return reopenedPage(pdf.build()); }
+};
+
+std::shared_ptr<QBPDFObjectArray> arrayOf(const QBPDFObjectDictionary &dictionary, const QString &key)
+{
+    const QBPDFObjectPtr value = dictionary.object(key);
+    return value ? value->asArray() : nullptr;
+}
+
+QStringList xObjectNames(const QBPDFPage &page)
+{
+    const auto resources = page.pageDictionary()->dictionaryFor(u"Resources"_s);
+    const auto xObjects = resources ? resources->dictionaryFor(u"XObject"_s) : nullptr;
+    return xObjects ? xObjects->dictionaryValue().keys() : QStringList();
+}
+
+QList<QByteArray> contentData(const QBPDFPage &page)
+{
+    QList<QByteArray> data;
+    const auto contents = arrayOf(*page.pageDictionary(), u"Contents"_s);
+    for (const QBPDFObjectPtr &element : contents ? contents->arrayValue() : QBPDFArrayList())
+        data.append(element && element->asStream() ? element->asStream()->decodedData()->data() : QByteArray("(no stream)"));
+    return data;
+}
+
+// A one-page PDF of 100 by 50 points at media box origin (10, 20) showing "Imprint".
+std::shared_ptr<QBPDFImprint> drawnImprint(QPointF location)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [10 20 110 70] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "BT /F1 12 Tf 15 30 Td (Imprint) Tj ET");
+    auto imprint = QBPDFImprint::imprintWithData(pdf.build(), location);
+    imprint->setSize(QSizeF(100, 50));
+    return imprint;
+}
+
+// The document saved as the tools save it now: page objects stored, the store rewritten.
+QByteArray saved(QBPDFDocument &document)
+{
+    document.storeImprintsInPages();
+    return document.dataRepresentationForUpdatedDocument();
+}
+
+} // namespace
+
+TEST(StoredImprints, ImprintFormsAreReadInNumericNameOrderAndFlattenedOnesAreLeft)
+{
+    StoredPage page("/Resources << /XObject << /FolvexImprint10 10 0 R /FolvexImprint2 11 0 R /FolvexFlattened1 12 0 R >> "
+                    "/Font << /F1 3 0 R >> >> /FolvexImprints []");
+    page.setForm(10, "/BBox [0 0 60 20] /FolvexLocation [10 20]");
+    page.setForm(11, "/BBox [100 100 50 50] /FolvexLocation [30 40] /FolvexMatrix [0 1 -1 0 5 6] "
+                     "/Group << /S /Transparency >>");
+    page.setForm(12, "/BBox [0 0 10 10] /FolvexLocation [1 1]");
+    const auto opened = page.openedPage();
+    ASSERT_TRUE(opened);
+    const auto &imprints = opened->contentImprints();
+    ASSERT_EQ(imprints.size(), 2);
+    EXPECT_EQ(imprints[0]->location(), QPointF(30, 40));
+    EXPECT_EQ(imprints[0]->size(), QSizeF(-50, -50));
+    EXPECT_EQ(imprints[0]->matrix(), QTransform(0, 1, -1, 0, 5, 6));
+    EXPECT_EQ(imprints[1]->location(), QPointF(10, 20));
+    EXPECT_EQ(imprints[1]->size(), QSizeF(60, 20));
+    EXPECT_TRUE(imprints[1]->matrix().isIdentity());
+    EXPECT_FALSE(imprints[1]->dictionary());
+    EXPECT_TRUE(opened->hasImprints());
+    EXPECT_TRUE(opened->hasTransparencyGroup());
+
+    // Each imprint's own page draws the form.
+    const auto imprintPage = imprints[1]->document()->pages().first();
+    imprintPage->prepareForSearch();
+    EXPECT_EQ(imprintPage->pageString().trimmed(), u"Stored"_s);
+    EXPECT_EQ(imprintPage->mediaBox(), QRectF(0, 0, 60, 20));
+}
+
+TEST(StoredImprints, ADocumentOpenedToKeepItsStoredObjectsReadsNone)
+{
+    StoredPage page("/Resources << /XObject << /FolvexImprint1 10 0 R >> >> /FolvexImprints []");
+    page.setForm(10, "/BBox [0 0 10 10] /FolvexLocation [1 1]");
+    const auto kept = QBPDFDocument::initWithData(page.pdf.build(), {{QBPDFDocumentOptionNoRemoveImprintsKey, true}});
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->pages().first()->contentImprints().isEmpty());
+    EXPECT_FALSE(kept->setupImprints());
+    EXPECT_TRUE(kept->hasImprints());
+}
+
+TEST(StoredImprints, PagesWithoutBothMarksReadNothing)
+{
+    const QByteArray form = "/BBox [0 0 10 10] /FolvexLocation [1 1]";
+    StoredPage listOnly("/Resources << /XObject << /Fm1 10 0 R >> >> /FolvexImprints []");
+    listOnly.setForm(10, form);
+    StoredPage formsOnly("/Resources << /XObject << /FolvexImprint1 10 0 R >> >>");
+    formsOnly.setForm(10, form);
+    for (const StoredPage *page : {&listOnly, &formsOnly}) {
+        const auto opened = page->openedPage();
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(opened->hasImprints());
+        EXPECT_TRUE(opened->contentImprints().isEmpty());
+        EXPECT_FALSE(opened->setupImprints());
+    }
+}
+
+TEST(StoredImprints, ImprintPagePDFNumbersWhatTheResourcesReachFirst)
+{
+    StoredPage page("/Resources << >>");
+    PdfBuilder &pdf = page.pdf;
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Widths 6 0 R >>");
+    pdf.set(6, "[500 500]");
+    pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 60 20] /FolvexLocation [1 2] /FormType 1 "
+                      "/Resources << /Font << /F1 3 0 R >> >> /FolvexMatrix [1 0 0 1 0 0]",
+                  "BT /F1 10 Tf (A) Tj ET");
+    pdf.setStream(11, "/Type /XObject /Subtype /Form /BBox [0 0 60 20]", "0 0 10 10 re f");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+
+    const QByteArray withResources =
+        qbpdf::ImprintPagePDF::dataForForm(document->objectWithNumber(10, 0, true)->asStream());
+    EXPECT_TRUE(withResources.startsWith("%PDF-1.3\n1 0 obj"));
+    EXPECT_TRUE(withResources.contains("xref\n1 7\n"));
+    EXPECT_TRUE(withResources.contains("/Size 8"));
+    EXPECT_TRUE(withResources.contains("/Root 7 0 R"));
+    EXPECT_TRUE(withResources.contains("3 0 obj\n<< /Font << /F1 1 0 R"));
+    EXPECT_FALSE(withResources.contains("FolvexLocation"));
+    EXPECT_TRUE(withResources.contains("FolvexMatrix"));
+    const auto opened = QBPDFDocument::initWithData(withResources);
+    ASSERT_TRUE(opened && opened->pageCount() == 1);
+    EXPECT_EQ(opened->pages().first()->mediaBox(), QRectF(0, 0, 60, 20));
+
+    const QByteArray bare = qbpdf::ImprintPagePDF::dataForForm(document->objectWithNumber(11, 0, true)->asStream());
+    EXPECT_TRUE(bare.contains("xref\n1 5\n"));
+    EXPECT_TRUE(bare.contains("/Size 6"));
+    EXPECT_TRUE(bare.contains("1 0 obj\n<<  >>") || bare.contains("1 0 obj\n<< >>")) << bare.constData();
+}
+
+TEST(StoredImprints, FormsThatReachThemselvesAreLoggedAndTakenOffThePage)
+{
+    StoredPage page("/Resources << /XObject << /FolvexImprint1 10 0 R /FolvexImprint2 11 0 R >> >> "
+                    "/FolvexImprints [13 0 R 14 0 R]",
+                    "[5 0 R 13 0 R 14 0 R]");
+    page.setForm(10, "/BBox [0 0 10 10]", "<< /XObject << /Again 10 0 R >> >>");
+    page.setForm(11, "/BBox [0 0 10 10] /FolvexLocation [5 5]");
+    page.pdf.setStream(13, "/FolvexImprint 10 0 R", "q /FolvexImprint1 Do Q");
+    page.pdf.setStream(14, "/FolvexImprint 11 0 R", "q /FolvexImprint2 Do Q");
+    const LogCapture log;
+    const auto opened = page.openedPage();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(log.contains(u"The following imprints contained illegal circular references and will be removed: "
+                             "FolvexImprint1"_s));
+    ASSERT_EQ(opened->contentImprints().size(), 1);
+    EXPECT_EQ(opened->contentImprints().first()->location(), QPointF(5, 5));
+    EXPECT_EQ(xObjectNames(*opened), QStringList{u"FolvexImprint2"_s});
+    EXPECT_EQ(arrayOf(*opened->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
+    EXPECT_EQ(contentData(*opened), (QList<QByteArray>{"BT /F1 12 Tf 20 20 Td (Page text) Tj ET", "q /FolvexImprint2 Do Q"}));
+}
+
+TEST(StoredImprints, PropertiesAreReadWithColoursAndWithoutALocalFileName)
+{
+    const QByteArray keyed = qbpdf::KeyedArchiveWriter::dataWithRootDictionary(
+        {{u"color"_s, QVariantList{u"RGBA"_s, 1.0, 0.0, 0.0, 0.5}},
+         {u"filename"_s, u"/home/someone/private.jpg"_s},
+         {u"locked"_s, true},
+         {u"path"_s, QVariantList()}});
+    StoredPage page("/Resources << /XObject << /FolvexImprint1 10 0 R /FolvexImprint2 11 0 R >> >> /FolvexImprints []");
+    page.setForm(10, "/BBox [0 0 10 10] /FolvexKeyedDictionary 12 0 R");
+    page.setForm(11, "/BBox [0 0 10 10] /FolvexDictionary 13 0 R");
+    page.pdf.setStream(12, "", keyed);
+    page.pdf.setStream(13, "", QByteArray("\x04\x0bstreamtyped\x81\xe8\x03", 15));
+    const LogCapture log;
+    const auto opened = page.openedPage();
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->contentImprints().size(), 2);
+    const auto properties = opened->contentImprints()[0]->dictionary();
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->value(u"color"_s).value<QBPDFColor>(), QBPDFColor::colorWithRed(1, 0, 0, 0.5));
+    EXPECT_EQ(properties->value(u"locked"_s), QVariant(true));
+    EXPECT_EQ(properties->value(u"path"_s), QVariant(QVariantList()));
+    EXPECT_FALSE(properties->contains(u"filename"_s));
+    EXPECT_EQ(opened->contentImprints()[1]->dictionary(), QVariantMap());
+    EXPECT_TRUE(log.contains(u"Page object properties in the legacy archive form are not read"_s));
+}
+
+TEST(StoredImprints, AFileNameSetInThisSessionOutlivesDictionaryReplacementsUntilRemoved)
+{
+    QBPDFImprint imprint(nullptr, QPointF(1, 2));
+    imprint.setDictionary({{u"filename"_s, u"/pictures/a.jpg"_s}, {u"locked"_s, false}});
+    imprint.setDictionary({{u"locked"_s, true}, {u"filename"_s, u"/pictures/other.jpg"_s}});
+    EXPECT_EQ(imprint.dictionary(), (QVariantMap{{u"filename"_s, u"/pictures/a.jpg"_s}, {u"locked"_s, true}}));
+    imprint.removeFileName();
+    EXPECT_EQ(imprint.dictionary(), (QVariantMap{{u"locked"_s, true}}));
+
+    imprint.setFlatten(true);
+    imprint.setWatermark(true);
+    imprint.setMatrix(QTransform::fromTranslate(3, 4));
+    const auto copy = imprint.copy();
+    EXPECT_EQ(copy->location(), QPointF(1, 2));
+    EXPECT_EQ(copy->matrix(), QTransform::fromTranslate(3, 4));
+    EXPECT_EQ(copy->dictionary(), imprint.dictionary());
+    EXPECT_FALSE(copy->flatten());
+    EXPECT_FALSE(copy->isWatermark());
+}
+
+TEST(StoredImprints, PageListEditsKeepOrderAndAppendPastTheEnd)
+{
+    StoredPage page("/Resources << >>");
+    const auto opened = page.openedPage();
+    ASSERT_TRUE(opened);
+    const auto a = std::make_shared<QBPDFImprint>(nullptr, QPointF(1, 0));
+    const auto b = std::make_shared<QBPDFImprint>(nullptr, QPointF(2, 0));
+    const auto c = std::make_shared<QBPDFImprint>(nullptr, QPointF(3, 0));
+    const auto d = std::make_shared<QBPDFImprint>(nullptr, QPointF(4, 0));
+    opened->addImprint(a);
+    opened->addImprint(c);
+    opened->insertImprint(b, 1);
+    opened->insertImprint(d, 5);
+    EXPECT_EQ(opened->contentImprints(), (QList<std::shared_ptr<QBPDFImprint>>{a, b, c, d}));
+    opened->removeImprint(c);
+    opened->removeImprintAtIndex(0);
+    EXPECT_EQ(opened->contentImprints(), (QList<std::shared_ptr<QBPDFImprint>>{b, d}));
+    const auto copied = opened->copy();
+    ASSERT_EQ(copied->contentImprints().size(), 2);
+    EXPECT_NE(copied->contentImprints().first(), b);
+    EXPECT_EQ(copied->contentImprints().first()->location(), b->location());
+}
+
+TEST(StoredImprints, StoredImprintsComeBackInPlaceAndASecondSaveKeepsOneMarkerPair)
+{
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> >>");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    const auto imprint = drawnImprint(QPointF(100, 200));
+    const QBPDFColor translucent = QBPDFColor::colorWithRed(0, 0, 1, 0.5);
+    imprint->setDictionary({{u"textData"_s, QByteArray("{\\rtf1 Imprint}")},
+                            {u"color"_s, QVariant::fromValue(translucent)},
+                            {u"filename"_s, u"/home/someone/picture.jpg"_s}});
+    document->pages().first()->addImprint(imprint);
+
+    const QByteArray first = saved(*document);
+    EXPECT_FALSE(first.contains("picture.jpg"));
+    const auto reopened = reopenedPage(first);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->contentImprints().size(), 1);
+    const auto read = reopened->contentImprints().first();
+    EXPECT_EQ(read->location(), QPointF(100, 200));
+    EXPECT_EQ(read->size(), QSizeF(100, 50));
+    EXPECT_EQ(read->dictionary(), (QVariantMap{{u"textData"_s, QByteArray("{\\rtf1 Imprint}")},
+                                               {u"color"_s, QVariant::fromValue(translucent)}}));
+    const QList<QByteArray> contents = contentData(*reopened);
+    ASSERT_EQ(contents.size(), 4);
+    EXPECT_EQ(contents[0], "q");
+    EXPECT_EQ(contents[2], "Q");
+    EXPECT_EQ(contents[3], "q\n1 0 0 1 0 0 cm\n1.000000 0.000000 0.000000 1.000000 0.000000 0.000000 cm\n"
+                           "1 0 0 1 90.000000 180.000000 cm\n /FolvexImprint0GS gs /FolvexImprint0 Do\nQ");
+    const auto graphicsStates = reopened->pageDictionary()->dictionaryFor(u"Resources"_s)->dictionaryFor(u"ExtGState"_s);
+    ASSERT_TRUE(graphicsStates);
+    const auto translucentState = graphicsStates->dictionaryFor(u"FolvexImprint0GS"_s);
+    ASSERT_TRUE(translucentState);
+    EXPECT_NEAR(translucentState->numberFor(u"CA"_s).value_or(0), 0.5, 1e-6);
+    EXPECT_NEAR(translucentState->numberFor(u"ca"_s).value_or(0), 0.5, 1e-6);
+    reopened->prepareForSearch();
+    EXPECT_EQ(reopened->pageString().trimmed(), u"Page text"_s);
+
+    const QByteArray second = saved(*reopened->document());
+    const auto again = reopenedPage(second);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->contentImprints().size(), 1);
+    EXPECT_EQ(again->contentImprints().first()->location(), QPointF(100, 200));
+    const QList<QByteArray> secondContents = contentData(*again);
+    EXPECT_EQ(secondContents.count("q"), 1);
+    EXPECT_EQ(secondContents.count("Q"), 1);
+    EXPECT_EQ(secondContents.size(), 4);
+    // The earlier store's page object counts towards the names: no name is used twice.
+    EXPECT_EQ(xObjectNames(*again), QStringList{u"FolvexImprint1"_s});
+    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
+}
+
+TEST(StoredImprints, AFlattenedImprintBecomesPageContentThatLaterSavesKeep)
+{
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> >>");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    const auto flat = drawnImprint(QPointF(50, 50));
+    flat->setFlatten(true);
+    flat->setDictionary({{u"locked"_s, true}});
+    document->pages().first()->addImprint(flat);
+    document->pages().first()->addImprint(drawnImprint(QPointF(200, 200)));
+
+    const auto reopened = reopenedPage(saved(*document));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(xObjectNames(*reopened), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint1"_s}));
+    ASSERT_EQ(reopened->contentImprints().size(), 1);
+    EXPECT_EQ(reopened->contentImprints().first()->location(), QPointF(200, 200));
+    reopened->prepareForSearch();
+    EXPECT_TRUE(reopened->pageString().contains(u"Imprint"_s));
+    EXPECT_TRUE(reopened->pageString().contains(u"Page text"_s));
+
+    const auto again = reopenedPage(saved(*reopened->document()));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(xObjectNames(*again), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint2"_s}));
+    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 2);
+    const QList<QByteArray> contents = contentData(*again);
+    EXPECT_EQ(contents.count("q"), 1);
+    EXPECT_EQ(contents.count("Q"), 1);
+    EXPECT_EQ(contents.size(), 5);
+}
+
+TEST(StoredImprints, OnARotatedPageTheImprintIsDrawnThroughThePageRotation)
+{
+    StoredPage page("/Rotate 90 /Resources << >>");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    ASSERT_TRUE(document);
+    const auto dpage = document->pages().first();
+    dpage->addImprint(drawnImprint(QPointF(0, 0)));
+    const QTransform rotation = QBPDFPage::pageTransformForRotation(90, dpage->pageBounds(), dpage->pageCroppedBounds());
+    ASSERT_FALSE(rotation.isIdentity());
+    const auto reopened = reopenedPage(saved(*document));
+    ASSERT_TRUE(reopened);
+    const QList<QByteArray> contents = contentData(*reopened);
+    ASSERT_EQ(contents.size(), 4);
+    EXPECT_TRUE(contents[3].contains(QByteArray::number(rotation.m11(), 'f', 6) + ' ' + QByteArray::number(rotation.m12(), 'f', 6)
+                                     + ' ' + QByteArray::number(rotation.m21(), 'f', 6)))
+        << contents[3].constData();
+}
+
+TEST(StoredImprints, APictureFileNamedInThisSessionIsStoredAsItsOwnJPEGData)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"picture.jpg"_s);
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = file.readAll();
+
+    PdfBuilder drawn;
+    drawn.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    drawn.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    drawn.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Resources << /XObject << /Im1 6 0 R >> >> "
+                 "/Contents 5 0 R >>");
+    drawn.setStream(5, "", "q 20 0 0 20 0 0 cm /Im1 Do Q");
+    drawn.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                    QByteArray(12, '\x7f'));
+    StoredPage page("/Resources << >>");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    for (const QString &fileName : {path, folder.filePath(u"missing.jpg"_s)}) {
+        const auto imprint = QBPDFImprint::imprintWithData(drawn.build(), QPointF(10, 10));
+        imprint->setDictionary({{u"filename"_s, fileName}});
+        document->pages().first()->setPageImprints({imprint});
+
+        const auto reopened = reopenedPage(saved(*document));
+        ASSERT_TRUE(reopened);
+        const auto form = reopened->pageDictionary()->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s)
+                              ->streamFor(xObjectNames(*reopened).first());
+        ASSERT_TRUE(form);
+        const auto image = form->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s)->streamFor(u"Im1"_s);
+        ASSERT_TRUE(image);
+        if (fileName == path) {
+            EXPECT_EQ(QBPDFStringValueOf(image->object(u"Filter"_s)), u"DCTDecode"_s);
+            EXPECT_EQ(image->storedBytes(), jpeg);
+        } else {
+            EXPECT_FALSE(image->object(u"Filter"_s));
+            EXPECT_EQ(image->storedBytes(), QByteArray(12, '\x7f'));
+        }
+    }
+}
+
+TEST(StoredImprints, AnInfiniteLocationIsStoredAsTheOrigin)
+{
+    StoredPage page("/Resources << >>");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    document->pages().first()->addImprint(drawnImprint(QPointF(qInf(), 5)));
+    const LogCapture log;
+    const auto reopened = reopenedPage(saved(*document));
+    EXPECT_TRUE(log.contains(u"fixing writing infinite imprint coordinate in output"_s));
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->contentImprints().size(), 1);
+    EXPECT_EQ(reopened->contentImprints().first()->location(), QPointF(0, 0));
+    EXPECT_TRUE(contentData(*reopened).last().contains("1 0 0 1 -10.000000 -20.000000 cm"));
+}
