@@ -1,5 +1,6 @@
 #include "images/ImageResampler.h"
 
+#include "codecs/CCITTDecoder.h"
 #include "codecs/QBPDFZlib.h"
 #include "images/DictionaryLookup.h"
 #include "images/DocumentStoreHost.h"
@@ -34,6 +35,9 @@ struct SampleLayout
     int components = 0;
     int bits = 0;
     bool indexed = false;
+    // The one-bit sample value that paints ink (black, or the stencil's colour): 1 under an
+    // inverting Decode.
+    int inkBit = 0;
 };
 
 std::optional<int> componentsOf(const QBPDFObjectPtr &colorSpace, bool &indexed)
@@ -64,10 +68,15 @@ std::optional<int> componentsOf(const QBPDFObjectPtr &colorSpace, bool &indexed)
 
 std::optional<SampleLayout> layoutOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
+    const QBPDFObjectPtr decode = dictionary->object(u"Decode"_s);
+    const auto decodeArray = decode ? decode->asArray() : nullptr;
+    const QBPDFObjectPtr first = decodeArray ? decodeArray->arrayValue().value(0) : nullptr;
+    const int inkBit = first && first->asNumber().value_or(0) >= 0.5 ? 1 : 0;
     const QBPDFObjectPtr mask = dictionary->object(u"ImageMask"_s);
     if (const auto flag = mask ? mask->asBoolean() : std::nullopt; flag && *flag)
-        return SampleLayout{1, 1, false};
+        return SampleLayout{1, 1, false, inkBit};
     SampleLayout layout;
+    layout.inkBit = inkBit;
     const auto components = componentsOf(dictionary->object(u"ColorSpace"_s), layout.indexed);
     layout.components = components.value_or(0);
     layout.bits = int(DictionaryLookup::integer(dictionary, u"BitsPerComponent"_s).value_or(0));
@@ -99,13 +108,14 @@ Samples unpackedBits(QByteArrayView packed, qint64 width, qint64 height)
     return samples;
 }
 
-QByteArray packedBits(const Samples &samples)
+// Averages at or above `threshold` become set bits.
+QByteArray packedBits(const Samples &samples, quint8 threshold)
 {
     const qint64 stride = (samples.width + 7) / 8;
     QByteArray packed(stride * samples.height, '\0');
     for (qint64 y = 0; y < samples.height; ++y) {
         for (qint64 x = 0; x < samples.width; ++x) {
-            if (quint8(samples.bytes[y * samples.width + x]) >= 0x80)
+            if (quint8(samples.bytes[y * samples.width + x]) >= threshold)
                 packed[y * stride + x / 8] = char(quint8(packed[y * stride + x / 8]) | (0x80 >> (x % 8)));
         }
     }
@@ -180,13 +190,45 @@ struct Encoding
 Encoding encoded(const Samples &samples, const SampleLayout &layout, bool wasJpeg)
 {
     if (layout.bits == 1) {
-        const QByteArray data = ccitt(packedBits(samples), samples.width, samples.height, 1, (samples.width + 7) / 8, true);
+        // A pixel a quarter covered by ink stays ink, so thin strokes and small print survive.
+        const quint8 threshold = layout.inkBit == 1 ? 0x40 : 0xC0;
+        const QByteArray data =
+            ccitt(packedBits(samples, threshold), samples.width, samples.height, 1, (samples.width + 7) / 8, true);
         return {data, xObjectDictionaryFor(data, samples.width, samples.height, true)};
     }
     // JPEG keeps photographs small; CMYK and palette indices would not survive it.
     if (wasJpeg && !layout.indexed && (layout.components == 1 || layout.components == 3))
         return {jpegData(samples), {{u"Filter"_s, QBPDFMakeName(u"DCTDecode"_s)}}};
     return {deflateData(samples.bytes), {{u"Filter"_s, QBPDFMakeName(u"FlateDecode"_s)}}};
+}
+
+bool isGroup4(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    return DictionaryLookup::name(dictionary, u"Filter"_s) == u"CCITTFaxDecode"_s;
+}
+
+// The stored samples: what the engine decodes, and Group 4 data (K < 0, rows not byte-aligned)
+// decoded here; none for anything else.
+std::optional<QByteArray> storedSamples(const std::shared_ptr<QBPDFObjectStream> &stream,
+                                        const std::shared_ptr<QBPDFObjectDictionary> &dictionary, qint64 width,
+                                        qint64 height)
+{
+    if (stream->canDecodeData()) {
+        const auto decoded = stream->decodedData();
+        return decoded ? decoded->data() : QByteArray();
+    }
+    if (!isGroup4(dictionary))
+        return std::nullopt;
+    const auto parameters = DictionaryLookup::dictionaryOf(dictionary->object(u"DecodeParms"_s));
+    const auto flag = [&parameters](const QString &key) {
+        const QBPDFObjectPtr value = parameters ? parameters->object(key) : nullptr;
+        return value && value->asBoolean().value_or(false);
+    };
+    const qint64 k = parameters ? DictionaryLookup::integer(parameters, u"K"_s).value_or(0) : 0;
+    const qint64 columns = parameters ? DictionaryLookup::integer(parameters, u"Columns"_s).value_or(1728) : 1728;
+    if (k >= 0 || columns != width || flag(u"EncodedByteAlign"_s))
+        return std::nullopt;
+    return CCITTDecoder::decode(stream->storedBytes(), width, height, flag(u"BlackIs1"_s));
 }
 
 } // namespace
@@ -205,14 +247,16 @@ bool ImageResampler::resample(const std::shared_ptr<QBPDFObjectStream> &stream, 
     const auto layout = dictionary ? layoutOf(dictionary) : std::nullopt;
     const qint64 width = dictionary ? DictionaryLookup::integer(dictionary, u"Width"_s).value_or(0) : 0;
     const qint64 height = dictionary ? DictionaryLookup::integer(dictionary, u"Height"_s).value_or(0) : 0;
-    if (!layout || width < 1 || height < 1 || width > kMostPixels / height || !stream->canDecodeData())
+    if (!layout || width < 1 || height < 1 || width > kMostPixels / height)
         return false;
     const qint64 newWidth = std::clamp<qint64>(size.width(), 1, width);
     const qint64 newHeight = std::clamp<qint64>(size.height(), 1, height);
     if (newWidth == width && newHeight == height && !isUncompressedBilevel(stream))
         return false;
-    const auto decoded = stream->decodedData();
-    const QByteArray data = decoded ? decoded->data() : QByteArray();
+    const std::optional<QByteArray> stored = storedSamples(stream, dictionary, width, height);
+    if (!stored)
+        return false;
+    const QByteArray &data = *stored;
     const qint64 rowBytes = layout->bits == 1 ? (width + 7) / 8 : width * layout->components;
     // A truncated image is left alone: nothing is read past its samples.
     if (data.size() < rowBytes * height)

@@ -13,8 +13,9 @@ namespace qbpdf {
 // thresholded and stored as CCITT Group 4, JPEG images stay JPEG and the rest become Flate.
 // Every entry that says what the samples mean (colour space, Decode, ImageMask, Mask, SMask)
 // stays. Only one-bit one-component images and eight-bit images of up to four components are
-// taken; anything else, and data the engine cannot decode or that is shorter than its rows,
-// leave the stream as it is. Calling thread.
+// taken, stored in a form the engine decodes or in Group 4; anything else, and data shorter
+// than its rows, leave the stream as it is. Thresholds keep a pixel a quarter covered by ink
+// as ink. Calling thread.
 class ImageResampler
 {
 public:

@@ -1,9 +1,11 @@
+#include <QBPDFKit/codecs/CCITT.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/ImageRecompression.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
+#include "codecs/CCITTDecoder.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
@@ -152,6 +154,33 @@ TEST(ImageRecompression, AnInvertedOneBitImageDrawsAsBeforeInGroup4)
     if (before) {
         EXPECT_EQ(runTool(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-mono"_s, u"{in}"_s}, saved)->output, before->output);
     }
+}
+
+TEST(ImageRecompression, Group4ScansAreResampledAndThinStrokesStayInk)
+{
+    // Black rows one pixel high every fourth row (set bits white, as a gray image reads them).
+    const int side = 400;
+    QByteArray rows(side / 8 * side, char(0xFF));
+    for (int y = 0; y < side; y += 4)
+        std::fill(rows.begin() + y * side / 8, rows.begin() + (y + 1) * side / 8, '\0');
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
+               "<< /Scan 6 0 R >> >> >>");
+    pdf.setStream(5, "", "q 100 0 0 100 50 600 cm /Scan Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 400 /Height 400 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                     "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 400 >>",
+                  ccitt(rows, side, side, 1, side / 8, true));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    const auto stream = document->objectWithNumber(6, 0, true)->asStream();
+    EXPECT_EQ(entryText(stream->dictionary(), u"Width"_s), u"100"_s);
+    const QByteArray scaled = qbpdf::CCITTDecoder::decode(stream->storedBytes(), 100, 100, false);
+    ASSERT_EQ(scaled.size(), 100 / 8 * 100 + 100);
+    // Every new row covers one black row of four: all of it is ink.
+    EXPECT_EQ(scaled.count('\0'), scaled.size() - 100);
 }
 
 TEST(ImageRecompression, TruncatedImagesAreLeftAlone)
