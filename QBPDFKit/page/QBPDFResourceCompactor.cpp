@@ -32,6 +32,9 @@ constexpr int kDeepestResources = 64;
 // through the references their parents hold.
 constexpr int kDeepestTree = 8;
 constexpr int kDeepestInlineValue = 32;
+// Fonts and colour spaces refer to a handful of objects; a Type 3 font's resources may reach
+// many, which then count through their parents' reference text, as those beyond the depth do.
+constexpr qsizetype kMostTreeNodes = 4096;
 // Each pass merges one more level of identical objects; real trees need four or five.
 constexpr int kMostPasses = 16;
 
@@ -181,7 +184,7 @@ void collectReferences(const QBPDFObjectPtr &value, QBPDFArrayList &found, int d
 }
 
 // The tree of a font or colour space: everything it refers to, breadth first, each object
-// once and no deeper than the bound. Identical objects give identical trees; what lies beyond
+// once, no deeper and no larger than the bounds. Identical objects give identical trees; what lies beyond
 // the bound still counts through the reference text of its parent.
 std::shared_ptr<HashedTreeNode> treeFor(const QBPDFObjectPtr &reference)
 {
@@ -195,6 +198,8 @@ std::shared_ptr<HashedTreeNode> treeFor(const QBPDFObjectPtr &reference)
         QBPDFArrayList references;
         collectReferences(node->reference()->resolvedObject(), references, 0);
         for (const QBPDFObjectPtr &child : references) {
+            if (pending.size() >= kMostTreeNodes)
+                break;
             if (isStructural(child) || !inTree.insert(keyOf(child)).second)
                 continue;
             pending.append({node->add(child), depth + 1});
