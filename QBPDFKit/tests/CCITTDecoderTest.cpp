@@ -76,3 +76,17 @@ TEST(CCITTDecoder, DamagedOrShortDataGivesNothing)
     EXPECT_TRUE(CCITTDecoder::decode(encoded, 0, 30, true).isEmpty());
     EXPECT_TRUE(CCITTDecoder::decode(encoded, 64, -1, true).isEmpty());
 }
+
+TEST(CCITTDecoder, RandomDataEndsWithRowsOrNothing)
+{
+    QRandomGenerator random(7);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray data(int(random.bounded(1, 400)), Qt::Uninitialized);
+        for (char &byte : data)
+            byte = char(random.bounded(256));
+        const int width = int(random.bounded(1, 300));
+        const int height = int(random.bounded(1, 50));
+        const QByteArray rows = CCITTDecoder::decode(data, width, height, round % 2);
+        EXPECT_TRUE(rows.isEmpty() || rows.size() == (width + 7) / 8 * height);
+    }
+}
