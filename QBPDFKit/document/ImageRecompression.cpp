@@ -2,6 +2,7 @@
 
 #include "images/DictionaryLookup.h"
 #include "images/ImageResampler.h"
+#include "page/AppearanceImages.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
@@ -29,32 +30,47 @@ struct DrawnImage
     double yLength;
 };
 
+// The images of the pages' content and of their annotations' appearances, each once with the
+// shortest lengths it is drawn at.
+class DrawnImages
+{
+public:
+    void add(const std::shared_ptr<QBPDFObjectStream> &stream, const QTransform &ctm)
+    {
+        const double xLength = std::hypot(ctm.m11(), ctm.m12());
+        const double yLength = std::hypot(ctm.m21(), ctm.m22());
+        if (!stream || !(xLength > 0) || !(yLength > 0) || !std::isfinite(xLength) || !std::isfinite(yLength))
+            return;
+        const qsizetype index = m_indexes.value(stream.get(), -1);
+        if (index < 0) {
+            m_indexes.insert(stream.get(), m_images.size());
+            m_images.append({stream, xLength, yLength});
+            return;
+        }
+        m_images[index].xLength = std::min(m_images[index].xLength, xLength);
+        m_images[index].yLength = std::min(m_images[index].yLength, yLength);
+    }
+    const QList<DrawnImage> &images() const { return m_images; }
+
+private:
+    QList<DrawnImage> m_images;
+    QHash<const QBPDFObjectStream *, qsizetype> m_indexes;
+};
+
 QList<DrawnImage> drawnImages(QBPDFDocument &document)
 {
-    QList<DrawnImage> images;
-    QHash<const QBPDFObjectStream *, qsizetype> indexes;
+    DrawnImages drawn;
     for (const auto &page : document.pages()) {
         for (const auto &image : page->images()) {
-            const auto stream = image->xObject();
-            const auto gstate = image->gstate();
-            if (!stream || !gstate)
-                continue;
-            const QTransform &ctm = gstate->CTM();
-            const double xLength = std::hypot(ctm.m11(), ctm.m12());
-            const double yLength = std::hypot(ctm.m21(), ctm.m22());
-            if (!(xLength > 0) || !(yLength > 0) || !std::isfinite(xLength) || !std::isfinite(yLength))
-                continue;
-            const qsizetype index = indexes.value(stream.get(), -1);
-            if (index < 0) {
-                indexes.insert(stream.get(), images.size());
-                images.append({stream, xLength, yLength});
-                continue;
-            }
-            images[index].xLength = std::min(images[index].xLength, xLength);
-            images[index].yLength = std::min(images[index].yLength, yLength);
+            if (const auto gstate = image->gstate())
+                drawn.add(image->xObject(), gstate->CTM());
+        }
+        if (const auto dictionary = page->pageDictionary()) {
+            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary))
+                drawn.add(stream, transform);
         }
     }
-    return images;
+    return drawn.images();
 }
 
 // The pixels the length holds at the resolution, never fewer than one.

@@ -183,6 +183,29 @@ TEST(ImageRecompression, Group4ScansAreResampledAndThinStrokesStayInk)
     EXPECT_EQ(scaled.count('\0'), scaled.size() - 100);
 }
 
+TEST(ImageRecompression, ImagesOfAnnotationAppearancesAreResampledAtTheirDrawnSize)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [11 0 R] >>");
+    pdf.setStream(5, "", "");
+    // The appearance's box is drawn twice as large on the rectangle; a nested form draws the
+    // image at 25 units, so 50 points across: 50 pixels at 72 ppi.
+    pdf.set(11, "<< /Type /Annot /Subtype /Stamp /Rect [100 100 200 200] /AP << /N 12 0 R >> >>");
+    pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Resources << /XObject << /Fm 13 0 R >> >>",
+                  "q /Fm Do Q");
+    pdf.setStream(13, "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 0 0] "
+                      "/Resources << /XObject << /Im 6 0 R /Self 13 0 R >> >>",
+                  "/Self Do q 25 0 0 25 0 0 cm /Im Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  squares(300));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), u"50"_s);
+}
+
 TEST(ImageRecompression, TruncatedImagesAreLeftAlone)
 {
     PdfBuilder pdf;
