@@ -176,6 +176,21 @@ TEST(QBPDFResourceCompactor, SelfUsingFormsEnd)
     EXPECT_EQ(named(*document, 1, u"Font"_s, u"F1"_s), 10u);
 }
 
+TEST(QBPDFResourceCompactor, FontsReferringBackToThemselvesEnd)
+{
+    PdfBuilder pdf = twoPages("/Resources << /Font << /F1 10 0 R >> >>", "/Resources << /Font << /F1 20 0 R >> >>");
+    for (const quint32 base : {10u, 20u}) {
+        const QByteArray self = QByteArray::number(base);
+        pdf.set(base, "<< /Type /Font /Subtype /Type3 /FontDescriptor " + QByteArray::number(base + 1) + " 0 R /Me " + self
+                          + " 0 R >>");
+        pdf.set(base + 1, "<< /Type /FontDescriptor /Font " + self + " 0 R /Loop [" + QByteArray::number(base + 1) + " 0 R] >>");
+    }
+    const auto document = open(pdf);
+    compact(*document);
+    // Each copy names only itself, so no two serialise alike: nothing merges, and the walks end.
+    EXPECT_EQ(named(*document, 1, u"Font"_s, u"F1"_s), 20u);
+}
+
 TEST(QBPDFResourceCompactor, DocumentCompactionDropsTheCopiesNothingUses)
 {
     PdfBuilder pdf = twoPages("/Resources << /Font << /F1 10 0 R >> >>", "/Resources << /Font << /F1 20 0 R >> >>");
