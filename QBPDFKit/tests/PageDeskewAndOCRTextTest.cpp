@@ -10,6 +10,8 @@
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -169,6 +171,16 @@ TEST(PageOCRLayer, InvisibleRangesAndTheDrawnLayer)
         EXPECT_TRUE(run->output.contains("Recognised")) << run->output.constData();
         EXPECT_TRUE(run->output.contains("Clear")) << run->output.constData();
         EXPECT_FALSE(run->output.contains("Visible")) << run->output.constData();
+    }
+
+    // Each word sits where its glyphs are on the page (pdftotext measures from the top).
+    if (const auto boxes = runTool(u"pdftotext"_s, {u"-bbox"_s, u"{in}"_s, u"-"_s}, layer)) {
+        const QString html = QString::fromUtf8(boxes->output);
+        const QRegularExpression word(uR"re(xMin="([\d.]+)" yMin="[\d.]+" xMax="[\d.]+" yMax="([\d.]+)">Recognised<)re"_s);
+        const QRegularExpressionMatch match = word.match(html);
+        ASSERT_TRUE(match.hasMatch()) << boxes->output.constData();
+        EXPECT_NEAR(match.captured(1).toDouble(), 120, 3);
+        EXPECT_NEAR(792 - match.captured(2).toDouble(), 600, 8);
     }
 
     const auto empty = pageWithContent("");
