@@ -35,8 +35,8 @@ struct SampleLayout
     int components = 0;
     int bits = 0;
     bool indexed = false;
-    // The one-bit sample value that paints ink (black, or the stencil's colour): 1 under an
-    // inverting Decode.
+    // The one-bit sample value that paints ink (black, a stencil's colour, a separation's
+    // colorant): an inverting Decode turns it round.
     int inkBit = 0;
 };
 
@@ -66,6 +66,14 @@ std::optional<int> componentsOf(const QBPDFObjectPtr &colorSpace, bool &indexed)
     return std::nullopt;
 }
 
+// A separation's samples are amounts of its colorant: there 1 is ink, where 0 is black in gray.
+bool isSeparation(const QBPDFObjectPtr &colorSpace)
+{
+    const QBPDFObjectPtr resolved = colorSpace ? colorSpace->resolvedObject() : nullptr;
+    const auto array = resolved ? resolved->asArray() : nullptr;
+    return array && QBPDFStringValueOf(array->arrayValue().value(0)) == u"Separation"_s;
+}
+
 std::optional<SampleLayout> layoutOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
     const QBPDFObjectPtr decode = dictionary->object(u"Decode"_s);
@@ -76,8 +84,9 @@ std::optional<SampleLayout> layoutOf(const std::shared_ptr<QBPDFObjectDictionary
     if (const auto flag = mask ? mask->asBoolean() : std::nullopt; flag && *flag)
         return SampleLayout{1, 1, false, inkBit};
     SampleLayout layout;
-    layout.inkBit = inkBit;
-    const auto components = componentsOf(dictionary->object(u"ColorSpace"_s), layout.indexed);
+    const QBPDFObjectPtr colorSpace = dictionary->object(u"ColorSpace"_s);
+    layout.inkBit = isSeparation(colorSpace) ? 1 - inkBit : inkBit;
+    const auto components = componentsOf(colorSpace, layout.indexed);
     layout.components = components.value_or(0);
     layout.bits = int(DictionaryLookup::integer(dictionary, u"BitsPerComponent"_s).value_or(0));
     const bool taken = (layout.bits == 8 && layout.components >= 1) || (layout.bits == 1 && layout.components == 1);
