@@ -74,4 +74,14 @@ const QStringList &DictionaryLookup::sampleMeaningKeys()
     return keys;
 }
 
+std::shared_ptr<QBPDFObjectDictionary> DictionaryLookup::dictionaryOf(const QBPDFObjectPtr &value)
+{
+    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
+    if (!resolved)
+        return nullptr;
+    if (const auto stream = resolved->asStream())
+        return stream->dictionary();
+    return resolved->asDictionary();
+}
+
 } // namespace qbpdf

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace qbpdf {
@@ -21,6 +22,9 @@ public:
     // Whether an image's samples have one component: an image mask, or a gray, indexed,
     // separation, one-colorant DeviceN or one-channel ICC colour space.
     static bool isOneComponentImage(const QBPDFObjectPtr &dictionary);
+    // The value resolved to a dictionary: a stream's own, or the dictionary itself; none,
+    // quietly, for anything else.
+    static std::shared_ptr<QBPDFObjectDictionary> dictionaryOf(const QBPDFObjectPtr &value);
     // The entries that say what a one-bit image's samples mean; a re-encoded image keeps them.
     static const QStringList &sampleMeaningKeys();
 };

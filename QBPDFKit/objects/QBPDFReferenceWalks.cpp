@@ -120,10 +120,15 @@ void QBPDFReferenceWalks::removeReferencesToObjectsPassing(const QBPDFObjectPtr 
 
 QSet<quint32> QBPDFReferenceWalks::replaceReferencesWith(const QBPDFObjectPtr &root, const Replacements &replacements)
 {
+    return replaceReferencesWith(QBPDFArrayList{root}, replacements);
+}
+
+QSet<quint32> QBPDFReferenceWalks::replaceReferencesWith(const QBPDFArrayList &roots, const Replacements &replacements)
+{
     const ReplacementLookup lookup(replacements);
     QSet<quint32> replaced;
     std::set<const void *> entered;
-    QBPDFArrayList pending{root};
+    QBPDFArrayList pending = roots;
     while (!pending.isEmpty()) {
         QBPDFObjectPtr object = pending.takeLast();
         if (object && object->objectType() == QBPDFObjectTypeReference)

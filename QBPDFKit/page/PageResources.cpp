@@ -23,17 +23,6 @@ namespace {
 // Far deeper than forms nest in real files.
 constexpr qsizetype kDeepestNesting = 256;
 
-// A stream's dictionary, or the dictionary itself; none for anything else.
-std::shared_ptr<QBPDFObjectDictionary> dictionaryOf(const QBPDFObjectPtr &value)
-{
-    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
-    if (!resolved)
-        return nullptr;
-    if (const auto stream = resolved->asStream())
-        return stream->dictionary();
-    return resolved->objectType() == QBPDFObjectTypeDictionary ? resolved->asDictionary() : nullptr;
-}
-
 std::shared_ptr<QBPDFObjectDictionary> dictionaryEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
                                                        const QString &key)
 {
@@ -86,7 +75,7 @@ PageResources::Dictionaries PageResources::xObjectResources(const std::shared_pt
     if (!xObjects)
         return found;
     for (const QBPDFObjectPtr &value : xObjects->dictionaryValue()) {
-        if (const auto formResources = dictionaryEntry(dictionaryOf(value), u"Resources"_s))
+        if (const auto formResources = dictionaryEntry(DictionaryLookup::dictionaryOf(value), u"Resources"_s))
             found.append(formResources);
     }
     return found;
@@ -118,11 +107,11 @@ PageResources::Dictionaries PageResources::appearanceResources() const
     if (!array || !allReferences(array->arrayValue()))
         return found;
     for (const QBPDFObjectPtr &annotation : array->arrayValue()) {
-        const auto appearances = dictionaryEntry(dictionaryOf(annotation), u"AP"_s);
+        const auto appearances = dictionaryEntry(DictionaryLookup::dictionaryOf(annotation), u"AP"_s);
         if (!appearances || !allReferences(appearances->dictionaryValue().values()))
             continue;
         for (const QBPDFObjectPtr &appearance : appearances->dictionaryValue()) {
-            if (const auto resources = dictionaryEntry(dictionaryOf(appearance), u"Resources"_s))
+            if (const auto resources = dictionaryEntry(DictionaryLookup::dictionaryOf(appearance), u"Resources"_s))
                 found.append(resources);
         }
     }

@@ -28,6 +28,8 @@ public:
     // Replaces the references below `root` that `replacements` maps to a different reference;
     // the object numbers of the references replaced. A replaced reference is not followed.
     static QSet<quint32> replaceReferencesWith(const QBPDFObjectPtr &root, const Replacements &replacements);
+    // The same below each of `roots` in one walk, which enters every object once in all.
+    static QSet<quint32> replaceReferencesWith(const QBPDFArrayList &roots, const Replacements &replacements);
     // Puts `replacement` in place of every occurrence of `reference` in the array or
     // dictionary that holds it; nothing when it has no container.
     static void replaceReference(const QBPDFObjectPtr &reference, const QBPDFObjectPtr &replacement);

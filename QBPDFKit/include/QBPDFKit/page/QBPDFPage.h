@@ -284,6 +284,25 @@ public:
     // Removes every artifact of the subtype, with undo; false when there is none.
     bool removeArtifacts(const QString &subtype, bool updateDocument);
 
+    // --- Page-head transforms and OCR text removal (QBPDFPage_Deskew.cpp); main thread ---
+    // Deletes the text runs drawn invisibly as recognised text is (fill alpha 0, or render mode
+    // 3) and writes the page back with the document; no undo. Nothing when there are none.
+    void removeOCRText();
+    // Puts one "cm" with the transform in front of the whole content and writes the page back;
+    // no document update and no undo. The boxes stay.
+    void addPageRotation(const QTransform &transform);
+    // Turns the content by `angle` degrees (counter-clockwise) about the centre of the cropped
+    // media box with one "cm" in front of it, undoably; the caller updates the document.
+    void deskew(double angle);
+
+    // --- OCR text layer (QBPDFPage_OCRLayer.cpp) ---
+    // Whether every blob of the current lines that reaches the range (touching counts) is
+    // invisible text; also true for a page without lines. Does not prepare the page.
+    bool isOCRTextInRange(QBPDFRange range);
+    // A one-page PDF (the media box) with the page's invisible text drawn in blue, word by word
+    // at its glyphs' places; made once and kept until the text is read again.
+    QByteArray pdfDataForOCRLayer();
+
     // --- Resources and image recompression (QBPDFPage_Resources.cpp) ---
     // Depth first from `resources` through the resources of the Form XObjects it names; a
     // dictionary already on the current path is not entered again, so self-using forms end.

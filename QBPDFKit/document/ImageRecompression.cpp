@@ -1,0 +1,112 @@
+#include <QBPDFKit/document/ImageRecompression.h>
+
+#include "images/DictionaryLookup.h"
+#include "images/ImageResampler.h"
+#include "page/AppearanceImages.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QHash>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+
+// An image stream and the shortest lengths, in points, that its x and y axes are drawn at.
+struct DrawnImage
+{
+    std::shared_ptr<QBPDFObjectStream> stream;
+    double xLength;
+    double yLength;
+};
+
+// The images of the pages' content and of their annotations' appearances, each once with the
+// shortest lengths it is drawn at.
+class DrawnImages
+{
+public:
+    void add(const std::shared_ptr<QBPDFObjectStream> &stream, const QTransform &ctm)
+    {
+        const double xLength = std::hypot(ctm.m11(), ctm.m12());
+        const double yLength = std::hypot(ctm.m21(), ctm.m22());
+        if (!stream || !(xLength > 0) || !(yLength > 0) || !std::isfinite(xLength) || !std::isfinite(yLength))
+            return;
+        const qsizetype index = m_indexes.value(stream.get(), -1);
+        if (index < 0) {
+            m_indexes.insert(stream.get(), m_images.size());
+            m_images.append({stream, xLength, yLength});
+            return;
+        }
+        m_images[index].xLength = std::min(m_images[index].xLength, xLength);
+        m_images[index].yLength = std::min(m_images[index].yLength, yLength);
+    }
+    const QList<DrawnImage> &images() const { return m_images; }
+
+private:
+    QList<DrawnImage> m_images;
+    QHash<const QBPDFObjectStream *, qsizetype> m_indexes;
+};
+
+QList<DrawnImage> drawnImages(QBPDFDocument &document)
+{
+    DrawnImages drawn;
+    for (const auto &page : document.pages()) {
+        for (const auto &image : page->images()) {
+            if (const auto gstate = image->gstate())
+                drawn.add(image->xObject(), gstate->CTM());
+        }
+        if (const auto dictionary = page->pageDictionary()) {
+            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary))
+                drawn.add(stream, transform);
+        }
+    }
+    return drawn.images();
+}
+
+// The pixels the length holds at the resolution, never fewer than one.
+int pixelsFor(double length, double dpi, qint64 stored)
+{
+    const double pixels = std::floor(length / kPointsPerInch * dpi);
+    return int(std::clamp<double>(pixels, 1, double(std::clamp<qint64>(stored, 1, INT_MAX))));
+}
+
+bool resampleToResolution(const std::shared_ptr<QBPDFObjectStream> &stream, const DrawnImage &drawn, double dpi)
+{
+    const auto dictionary = stream ? stream->dictionary() : nullptr;
+    if (!dictionary)
+        return false;
+    const qint64 width = DictionaryLookup::integer(dictionary, u"Width"_s).value_or(0);
+    const qint64 height = DictionaryLookup::integer(dictionary, u"Height"_s).value_or(0);
+    const QSize size(pixelsFor(drawn.xLength, dpi, width), pixelsFor(drawn.yLength, dpi, height));
+    return ImageResampler::resample(stream, size);
+}
+
+} // namespace
+
+qsizetype recompressImages(QBPDFDocument &document, double dpi)
+{
+    if (!(dpi > 0) || !std::isfinite(dpi))
+        return 0;
+    qsizetype changed = 0;
+    for (const DrawnImage &drawn : drawnImages(document)) {
+        // Masks are drawn over the same place; pdfimages counts their resolution too.
+        const auto dictionary = drawn.stream->dictionary();
+        const QBPDFObjectPtr softMask = dictionary ? dictionary->object(u"SMask"_s) : nullptr;
+        const QBPDFObjectPtr mask = dictionary ? dictionary->object(u"Mask"_s) : nullptr;
+        for (const auto &stream : {drawn.stream, softMask ? softMask->asStream() : nullptr, mask ? mask->asStream() : nullptr})
+            changed += resampleToResolution(stream, drawn, dpi) ? 1 : 0;
+    }
+    return changed;
+}
+
+} // namespace qbpdf

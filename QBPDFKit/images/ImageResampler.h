@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <memory>
+
+class QBPDFObjectStream;
+
+namespace qbpdf {
+
+// Re-encodes an image XObject in place with fewer pixels: samples are averaged over the source
+// pixels each new pixel covers (palette indices are picked, not averaged), one-bit images are
+// thresholded and stored as CCITT Group 4, JPEG images stay JPEG and the rest become Flate.
+// Every entry that says what the samples mean (colour space, Decode, ImageMask, Mask, SMask)
+// stays. Only one-bit one-component images and eight-bit images of up to four components are
+// taken, stored in a form the engine decodes or in Group 4; anything else, and data shorter
+// than its rows, leave the stream as it is. Thresholds keep a pixel a quarter covered by ink
+// as ink. Calling thread.
+class ImageResampler
+{
+public:
+    // False when the stream was left as it is. A size no smaller than the image's keeps its
+    // pixels and only re-encodes a one-bit image as Group 4.
+    static bool resample(const std::shared_ptr<QBPDFObjectStream> &stream, QSize size);
+
+    // Whether the stream holds one-bit samples the resampler would store as Group 4.
+    static bool isUncompressedBilevel(const std::shared_ptr<QBPDFObjectStream> &stream);
+};
+
+} // namespace qbpdf

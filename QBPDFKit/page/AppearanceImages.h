@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QTransform>
+#include <memory>
+
+class QBPDFObjectDictionary;
+class QBPDFObjectStream;
+
+namespace qbpdf {
+
+// The image XObjects the normal appearances of a page's annotations draw, each with the
+// transform from its unit square to page space: the appearance placed on its annotation's
+// rectangle, then the "cm" operators and nested forms of its content. Only the graphics state
+// stack, "cm" and "Do" are followed; forms nest no deeper than a bound and never into
+// themselves. Calling thread.
+class AppearanceImages
+{
+public:
+    struct Drawn
+    {
+        std::shared_ptr<QBPDFObjectStream> stream;
+        QTransform transform;
+    };
+
+    static QList<Drawn> of(const QBPDFObjectDictionary &page);
+
+private:
+    void walkForm(const std::shared_ptr<QBPDFObjectStream> &form, const QTransform &formToPage, int depth);
+    void drawXObject(const std::shared_ptr<QBPDFObjectDictionary> &resources, QByteArrayView name,
+                     const QTransform &transform, int depth);
+
+    QList<Drawn> m_drawn;
+    // The forms being walked, so that a form drawing itself ends.
+    QSet<const QBPDFObjectStream *> m_path;
+};
+
+} // namespace qbpdf

@@ -1,0 +1,256 @@
+#include <QBPDFKit/codecs/CCITT.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/document/ImageRecompression.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+
+#include "codecs/CCITTDecoder.h"
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Zlib data as a FlateDecode stream holds it.
+QByteArray deflated(const QByteArray &plain)
+{
+    return qCompress(plain).mid(4);
+}
+
+// A gray picture of 30-pixel squares, so that thirds average to the same values.
+QByteArray squares(int side)
+{
+    QByteArray samples(side * side, '\0');
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            samples[y * side + x] = char(((x / 30 + y / 30) % 2) ? 0xE0 : 0x20);
+    }
+    return samples;
+}
+
+// One-bit rows: stripes eight pixels wide.
+QByteArray stripes(int width, int height)
+{
+    const int stride = (width + 7) / 8;
+    QByteArray rows(stride * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        for (int byte = 0; byte < stride; ++byte)
+            rows[y * stride + byte] = char(byte % 2 ? 0xFF : 0x00);
+    }
+    return rows;
+}
+
+QByteArray jpegPhoto()
+{
+    QImage image(240, 240, QImage::Format_RGB888);
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 240; ++x)
+            image.setPixelColor(x, y, QColor(x, y, (x + y) / 2));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// Images drawn at 216, 72, 288 and 216 ppi: gray squares with a soft mask, one-bit stripes
+// with an inverting Decode, an image mask and a JPEG photograph.
+QByteArray scannedPage()
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
+               "<< /Gray 6 0 R /Bits 7 0 R /Mask 8 0 R /Photo 9 0 R >> >> >>");
+    pdf.setStream(5, "", "q 100 0 0 100 50 600 cm /Gray Do Q q 200 0 0 100 50 450 cm /Bits Do Q "
+                         "0 0 1 rg q 100 0 0 100 300 600 cm /Mask Do Q q 80 0 0 80 300 400 cm /Photo Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                     "/SMask 10 0 R", squares(300));
+    pdf.setStream(10, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  squares(300));
+    pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 200 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                     "/Decode [1 0] /Filter /FlateDecode /DecodeParms << /Predictor 1 >>", deflated(stripes(200, 100)));
+    pdf.setStream(8, "/Type /XObject /Subtype /Image /Width 400 /Height 400 /ImageMask true /BitsPerComponent 1",
+                  stripes(400, 400));
+    pdf.setStream(9, "/Type /XObject /Subtype /Image /Width 240 /Height 240 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                     "/Filter /DCTDecode", jpegPhoto());
+    return pdf.build();
+}
+
+std::shared_ptr<QBPDFObjectDictionary> dictionaryOf(QBPDFDocument &document, quint32 number)
+{
+    return document.objectWithNumber(number, 0, true)->resolvedDictionary();
+}
+
+QString entryText(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+{
+    const QBPDFObjectPtr value = dictionary->dictionaryValue().value(key);
+    return value ? QString::fromLatin1(value->directObject()) : QString();
+}
+
+} // namespace
+
+TEST(ImageRecompression, ImagesAboveTheResolutionAreResampledKeepingWhatTheirSamplesMean)
+{
+    const auto document = QBPDFDocument::initWithData(scannedPage());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 5);
+
+    const auto gray = dictionaryOf(*document, 6);
+    EXPECT_EQ(entryText(gray, u"Width"_s), u"100"_s);
+    EXPECT_EQ(entryText(gray, u"SMask"_s), u"10 0 R"_s);
+    // Squares of 30 source pixels become squares of 10, with their values.
+    const QByteArray samples = document->objectWithNumber(6, 0, true)->asStream()->decodedData()->data();
+    ASSERT_EQ(samples.size(), 100 * 100);
+    EXPECT_EQ(quint8(samples.at(0)), 0x20);
+    EXPECT_EQ(quint8(samples.at(10)), 0xE0);
+    EXPECT_EQ(entryText(dictionaryOf(*document, 10), u"Height"_s), u"100"_s);
+
+    // Drawn at 72 ppi already: same size, now Group 4, still inverted.
+    const auto bits = dictionaryOf(*document, 7);
+    EXPECT_EQ(entryText(bits, u"Width"_s), u"200"_s);
+    EXPECT_EQ(entryText(bits, u"Filter"_s), u"/CCITTFaxDecode"_s);
+    EXPECT_EQ(entryText(bits, u"Decode"_s).remove(u' '), u"[10]"_s);
+    EXPECT_FALSE(entryText(bits, u"DecodeParms"_s).contains(u"Predictor"_s));
+
+    const auto mask = dictionaryOf(*document, 8);
+    EXPECT_EQ(entryText(mask, u"Width"_s), u"100"_s);
+    EXPECT_EQ(entryText(mask, u"ImageMask"_s), u"true"_s);
+    EXPECT_EQ(entryText(mask, u"Filter"_s), u"/CCITTFaxDecode"_s);
+
+    const auto photo = dictionaryOf(*document, 9);
+    EXPECT_EQ(entryText(photo, u"Width"_s), u"80"_s);
+    EXPECT_EQ(entryText(photo, u"Filter"_s), u"/DCTDecode"_s);
+
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 0);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 0), 0);
+}
+
+TEST(ImageRecompression, AnInvertedOneBitImageDrawsAsBeforeInGroup4)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 5 0 R /Resources << /XObject "
+               "<< /Bits 7 0 R >> >> >>");
+    pdf.setStream(5, "", "q 200 0 0 100 0 0 cm /Bits Do Q");
+    pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 200 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                     "/Decode [1 0]", stripes(200, 100));
+    const QByteArray original = pdf.build();
+    const auto document = QBPDFDocument::initWithData(original);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    EXPECT_TRUE(saved.contains("CCITTFaxDecode"));
+    const auto before = runTool(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-mono"_s, u"{in}"_s}, original);
+    if (before) {
+        EXPECT_EQ(runTool(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-mono"_s, u"{in}"_s}, saved)->output, before->output);
+    }
+}
+
+TEST(ImageRecompression, Group4ScansAreResampledAndThinStrokesStayInk)
+{
+    // Black rows one pixel high every fourth row (set bits white, as a gray image reads them).
+    const int side = 400;
+    QByteArray rows(side / 8 * side, char(0xFF));
+    for (int y = 0; y < side; y += 4)
+        std::fill(rows.begin() + y * side / 8, rows.begin() + (y + 1) * side / 8, '\0');
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
+               "<< /Scan 6 0 R >> >> >>");
+    pdf.setStream(5, "", "q 100 0 0 100 50 600 cm /Scan Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 400 /Height 400 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                     "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 400 >>",
+                  ccitt(rows, side, side, 1, side / 8, true));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    const auto stream = document->objectWithNumber(6, 0, true)->asStream();
+    EXPECT_EQ(entryText(stream->dictionary(), u"Width"_s), u"100"_s);
+    const QByteArray scaled = qbpdf::CCITTDecoder::decode(stream->storedBytes(), 100, 100, false);
+    ASSERT_EQ(scaled.size(), 100 / 8 * 100 + 100);
+    // Every new row covers one black row of four: all of it is ink.
+    EXPECT_EQ(scaled.count('\0'), scaled.size() - 100);
+}
+
+TEST(ImageRecompression, ImagesOfAnnotationAppearancesAreResampledAtTheirDrawnSize)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [11 0 R] >>");
+    pdf.setStream(5, "", "");
+    // The appearance's box is drawn twice as large on the rectangle; a nested form draws the
+    // image at 25 units, so 50 points across: 50 pixels at 72 ppi.
+    pdf.set(11, "<< /Type /Annot /Subtype /Stamp /Rect [100 100 200 200] /AP << /N 12 0 R >> >>");
+    pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Resources << /XObject << /Fm 13 0 R >> >>",
+                  "q /Fm Do Q");
+    pdf.setStream(13, "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 0 0] "
+                      "/Resources << /XObject << /Im 6 0 R /Self 13 0 R >> >>",
+                  "/Self Do q 25 0 0 25 0 0 cm /Im Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  squares(300));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), u"50"_s);
+}
+
+TEST(ImageRecompression, TruncatedImagesAreLeftAlone)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
+               "<< /Short 6 0 R >> >> >>");
+    pdf.setStream(5, "", "q 10 0 0 10 50 600 cm /Short Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                     "/Filter /FlateDecode", deflated(stripes(300, 20)));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 0);
+    EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Filter"_s), u"/FlateDecode"_s);
+}
+
+TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChangesNothing)
+{
+    const QByteArray original = scannedPage();
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
+    EXPECT_LT(run->outputFile.size(), original.size());
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile)) {
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
+    const auto listed = runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, run->outputFile);
+    if (!listed)
+        return;
+    const QList<QByteArray> lines = listed->output.trimmed().split('\n').mid(2);
+    ASSERT_EQ(lines.size(), 5) << listed->output.constData();
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        EXPECT_LE(fields.value(12).toDouble(), 72) << line.constData();
+        EXPECT_LE(fields.value(13).toDouble(), 72) << line.constData();
+        if (fields.value(7) == "1") {
+            EXPECT_EQ(fields.value(8), "ccitt") << line.constData();
+        }
+    }
+    const auto again = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s},
+                               run->outputFile);
+    ASSERT_TRUE(again && again->exitCode == 0);
+    EXPECT_EQ(runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, again->outputFile)->output, listed->output);
+
+    const auto usage = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"zero"_s},
+                               original);
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->exitCode, 2);
+}
