@@ -4,6 +4,7 @@
 #include "document/DocumentNames.h"
 #include "document/PageList.h"
 #include "document/FontRegistry.h"
+#include "document/ParsedPageCache.h"
 #include "document/PreparedPageCache.h"
 #include "document/RenderingCopy.h"
 #include "objects/ObjectStore.h"
@@ -31,6 +32,7 @@ QBPDFDocument::QBPDFDocument()
       m_pageList(std::make_unique<qbpdf::PageList>()),
       m_names(std::make_unique<qbpdf::DocumentNames>()),
       m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>()),
+      m_parsedPages(std::make_unique<qbpdf::ParsedPageCache>()),
       m_preparedPages(std::make_unique<qbpdf::PreparedPageCache>())
 {
 }

@@ -41,6 +41,7 @@ class PageList;
 class PlatformPDFDocument;
 class PlatformPDFPage;
 class PreparedPageCache;
+class ParsedPageCache;
 class RenderingCopy;
 }
 
@@ -170,6 +171,9 @@ public:
     // selection data, except the document's first page, which keeps it. A page that alone
     // exceeds the limit and is evicted a second time in a row raises the limit by 20 %.
     void cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page);
+    // Pages whose content is parsed and text built, bounded by the bytes their content models
+    // hold (128 MiB at first); evicted pages let their models go. Any thread.
+    qbpdf::ParsedPageCache &parsedPageCache();
 
     // --- Fonts shared by the pages (QBPDFDocument_Fonts.cpp) ---
     // Each takes the font list lock for its whole work; that lock is never taken while another
@@ -571,6 +575,7 @@ private:
     bool m_skipRefreshingDocData = false;
     int m_wholeFileRewrites = 0;
 
-    // Declared last so that its pages are released first when the document goes.
+    // Declared last so that their pages are released first when the document goes.
+    std::unique_ptr<qbpdf::ParsedPageCache> m_parsedPages;
     std::unique_ptr<qbpdf::PreparedPageCache> m_preparedPages;
 };
