@@ -8,11 +8,11 @@
 #include "document/PreparedPageCache.h"
 #include "document/RenderingCopy.h"
 #include "objects/ObjectStore.h"
+#include "xref/CrossReferenceChain.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/QBPDFLexer.h"
 #include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
-#include "xref/CrossReferenceChain.h"
 
 #include <QThreadPool>
 #include <algorithm>
@@ -156,12 +156,14 @@ QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 gen
 
 QBPDFArrayList QBPDFDocument::objectsWithGeneration(quint32 generation, bool sorted, bool resolved)
 {
+    m_crossReference->readAllObjectStreams(*this);
     return m_store->objectsWithGeneration(generation, sorted, resolved);
 }
 
 QBPDFArrayList QBPDFDocument::allObjectsSorted(bool sorted, bool resolved)
 {
     Q_UNUSED(sorted) // the store lists by number
+    m_crossReference->readAllObjectStreams(*this);
     return m_store->newestObjects(resolved);
 }
 
