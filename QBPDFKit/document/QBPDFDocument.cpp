@@ -146,6 +146,22 @@ std::shared_ptr<QBPDFObjectReference> QBPDFDocument::referenceWithNumber(quint32
     return m_store->referenceWithNumber(objectNumber, generation);
 }
 
+void QBPDFDocument::setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                                    quint8 flags)
+{
+    m_store->setUnreadObject(objectNumber, generation, offset, data, flags, shared_from_this());
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFDocument::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
+{
+    return m_store->fullReferenceWithNumber(objectNumber, generation);
+}
+
+bool QBPDFDocument::hasObject(quint32 objectNumber, quint32 generation) const
+{
+    return m_store->hasObject(objectNumber, generation);
+}
+
 QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved)
 {
     const std::shared_ptr<QBPDFObjectReference> entry = loadedReferenceWithNumber(objectNumber, generation);
@@ -165,6 +181,12 @@ QBPDFArrayList QBPDFDocument::allObjectsSorted(bool sorted, bool resolved)
     Q_UNUSED(sorted) // the store lists by number
     m_crossReference->readAllObjectStreams(*this);
     return m_store->newestObjects(resolved);
+}
+
+qsizetype QBPDFDocument::objectEntryCount()
+{
+    m_crossReference->readAllObjectStreams(*this);
+    return m_store->newestEntryCount();
 }
 
 QList<quint32> QBPDFDocument::generations() const

@@ -35,7 +35,9 @@ int runCharAt(const QStringList &arguments)
     ToolArgs::expectPositional(positional, 3);
     const double x = ToolArgs::coordinate(positional[1]);
     const QPointF point(x, ToolArgs::coordinate(positional[2]));
-    const auto page = documentPage(openedDocument(positional[0]), pageNumber);
+    // The page holds its document weakly: the document is kept here.
+    const auto document = openedDocument(positional[0]);
+    const auto page = documentPage(document, pageNumber);
     page->prepareForSelection();
     const qsizetype position = page->charPositionForPoint(point, nullptr);
     const QString text = page->pageString();

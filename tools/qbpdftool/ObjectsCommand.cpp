@@ -41,7 +41,9 @@ int runObjects(const QStringList &given)
     QStringList arguments = given;
     const qsizetype pageNumber = ToolArgs::takePageNumber(arguments);
     ToolArgs::expectPositional(arguments, 1);
-    const auto page = documentPage(openedDocument(arguments.first()), pageNumber);
+    // The page holds its document weakly: the document is kept here.
+    const auto document = openedDocument(arguments.first());
+    const auto page = documentPage(document, pageNumber);
     const auto structure = page->streamStructure();
     if (!structure || structure->isUnusable())
         throw ToolFailure{u"the content of page %1 could not be read"_s.arg(pageNumber)};

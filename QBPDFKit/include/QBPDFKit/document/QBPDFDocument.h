@@ -114,6 +114,10 @@ public:
     // outside the store's lock); nothing when the number is not registered.
     QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved) override;
     std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const override;
+    void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                         quint8 flags) override;
+    bool hasObject(quint32 objectNumber, quint32 generation) const override;
+    std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const override;
     // The generation's entries or targets, by ascending number when `sorted`.
     QBPDFArrayList objectsWithGeneration(quint32 generation, bool sorted, bool resolved);
     // The newest-generation entry (or target) of every registered number.
@@ -121,6 +125,8 @@ public:
     // The targets of allObjectsSorted by ascending number, and the entries as the store holds them.
     QBPDFArrayList allObjectsSortedAndResolved() { return allObjectsSorted(true, true); }
     QBPDFArrayList allObjectEntries() { return allObjectsSorted(false, false); }
+    // How many entries allObjectEntries lists, without making an entry of each unread object.
+    qsizetype objectEntryCount();
     // The generations present, ascending.
     QList<quint32> generations() const;
     // One more than the highest number registered (0 when empty).
