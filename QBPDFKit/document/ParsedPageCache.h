@@ -19,7 +19,7 @@ namespace qbpdf {
 class ParsedPageCache
 {
 public:
-    static constexpr quint64 kDefaultCostLimit = 128 * 1024 * 1024;
+    static constexpr quint64 kDefaultCostLimit = 64 * 1024 * 1024;
 
     explicit ParsedPageCache(quint64 costLimit = kDefaultCostLimit);
 

@@ -27,7 +27,7 @@ constexpr std::size_t treeBytesPerContentByte = 32;
 // the clearing of every page, which is most of what a parse of a large page costs (a 4 MB page
 // parses at about half the speed on fresh memory). Enough for the trees of a few ordinary
 // pages; a process that stops parsing hands them all back after a short while.
-constexpr std::size_t keptChunksLimit = 64 * 1024 * 1024;
+constexpr std::size_t keptChunksLimit = 32 * 1024 * 1024;
 constexpr auto keptChunksIdleTime = std::chrono::seconds(2);
 
 thread_local QBPDFParseArena *currentArena = nullptr;

@@ -37,7 +37,7 @@ public:
     static QBPDFParseArena *current();
     // How many arenas are alive in the process: parses running and trees still held.
     static int liveCount();
-    // The memory of ended arenas kept for the next parses (at most 64 MB; handed back to the
+    // The memory of ended arenas kept for the next parses (at most 32 MB; handed back to the
     // system two seconds after the last parse used it), and handing it all back now.
     static std::size_t keptChunkBytes();
     static void releaseKeptChunks();

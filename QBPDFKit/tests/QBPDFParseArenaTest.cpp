@@ -122,7 +122,7 @@ TEST(QBPDFParseArenaTest, KeptMemoryIsBoundedAndHandedBackWhenParsingStops)
             thread.join();
     }
     EXPECT_GT(QBPDFParseArena::keptChunkBytes(), 0u);
-    EXPECT_LE(QBPDFParseArena::keptChunkBytes(), std::size_t(64 * 1024 * 1024));
+    EXPECT_LE(QBPDFParseArena::keptChunkBytes(), std::size_t(32 * 1024 * 1024));
     // Nothing parses any more: the kept memory goes back to the system shortly.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (QBPDFParseArena::keptChunkBytes() != 0 && std::chrono::steady_clock::now() < deadline)

@@ -178,7 +178,7 @@ public:
     // exceeds the limit and is evicted a second time in a row raises the limit by 20 %.
     void cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page);
     // Pages whose content is parsed and text built, bounded by the bytes their content models
-    // hold (128 MiB at first); evicted pages let their models go. Any thread.
+    // hold (64 MiB at first); evicted pages let their models go. Any thread.
     qbpdf::ParsedPageCache &parsedPageCache();
 
     // --- Fonts shared by the pages (QBPDFDocument_Fonts.cpp) ---
