@@ -4,6 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "document/ParsedPageCache.h"
 #include "support/CostLimitedCache.h"
 #include "xref/QBPDFTrailer.h"
 
@@ -80,6 +81,10 @@ public:
     void keepPreparedPage(QBPDFDocument &document, const std::shared_ptr<QBPDFPage> &page, quint64 cost) override
     {
         document.preparedForSelectionCache().insert(page->uuid(), page, cost);
+    }
+    void keepParsedPage(QBPDFDocument &document, const std::shared_ptr<QBPDFPage> &page, quint64 cost) override
+    {
+        document.parsedPageCache().keep(page, cost);
     }
 
     std::shared_ptr<qbpdf::PlatformPDFPage> pageForDrawing(QBPDFDocument &document, quint32 number) override

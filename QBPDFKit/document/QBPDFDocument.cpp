@@ -5,14 +5,15 @@
 #include "document/PageList.h"
 #include "document/PageReferenceIndex.h"
 #include "document/FontRegistry.h"
+#include "document/ParsedPageCache.h"
 #include "document/PreparedPageCache.h"
 #include "document/RenderingCopy.h"
 #include "objects/ObjectStore.h"
+#include "xref/CrossReferenceChain.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/QBPDFLexer.h"
 #include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
-#include "xref/CrossReferenceChain.h"
 
 #include <QThreadPool>
 #include <algorithm>
@@ -33,6 +34,7 @@ QBPDFDocument::QBPDFDocument()
       m_pageReferences(std::make_unique<qbpdf::PageReferenceIndex>()),
       m_names(std::make_unique<qbpdf::DocumentNames>()),
       m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>()),
+      m_parsedPages(std::make_unique<qbpdf::ParsedPageCache>()),
       m_preparedPages(std::make_unique<qbpdf::PreparedPageCache>())
 {
 }
@@ -146,6 +148,22 @@ std::shared_ptr<QBPDFObjectReference> QBPDFDocument::referenceWithNumber(quint32
     return m_store->referenceWithNumber(objectNumber, generation);
 }
 
+void QBPDFDocument::setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                                    quint8 flags)
+{
+    m_store->setUnreadObject(objectNumber, generation, offset, data, flags, shared_from_this());
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFDocument::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
+{
+    return m_store->fullReferenceWithNumber(objectNumber, generation);
+}
+
+bool QBPDFDocument::hasObject(quint32 objectNumber, quint32 generation) const
+{
+    return m_store->hasObject(objectNumber, generation);
+}
+
 QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved)
 {
     const std::shared_ptr<QBPDFObjectReference> entry = loadedReferenceWithNumber(objectNumber, generation);
@@ -156,13 +174,21 @@ QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 gen
 
 QBPDFArrayList QBPDFDocument::objectsWithGeneration(quint32 generation, bool sorted, bool resolved)
 {
+    m_crossReference->readAllObjectStreams(*this);
     return m_store->objectsWithGeneration(generation, sorted, resolved);
 }
 
 QBPDFArrayList QBPDFDocument::allObjectsSorted(bool sorted, bool resolved)
 {
     Q_UNUSED(sorted) // the store lists by number
+    m_crossReference->readAllObjectStreams(*this);
     return m_store->newestObjects(resolved);
+}
+
+qsizetype QBPDFDocument::objectEntryCount()
+{
+    m_crossReference->readAllObjectStreams(*this);
+    return m_store->newestEntryCount();
 }
 
 QList<quint32> QBPDFDocument::generations() const

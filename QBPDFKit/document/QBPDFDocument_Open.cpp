@@ -260,8 +260,7 @@ void QBPDFDocument::readIdentifiers()
 
 void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
 {
-    for (auto section = trailer(); section; section = section->previous())
-        section->handleDeferredResolves();
+    // Object streams are read when one of their objects is first asked for.
     const auto trailerDictionary = trailer()->trailerDictionary();
     const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
     m_rootObject = root ? root->resolvedDictionary() : nullptr;

@@ -28,6 +28,21 @@ constexpr qsizetype kMaxHeaderLength = 20;
 // How far past an object header a cross-reference stream's "stream" keyword is looked for.
 constexpr qsizetype kMaxStreamDictionary = 1024;
 
+// The renderer rebuilds a damaged file's table with an entry for every number up to the highest
+// object number it finds: numbers beyond this (and beyond the file's size) would cost it hundreds
+// of megabytes for a few objects.
+constexpr quint64 kMaxRedrawnObjectNumber = 1u << 20;
+
+bool namesObjectsFarBeyondItsSize(QByteArrayView data)
+{
+    const quint64 bound = std::max<quint64>(kMaxRedrawnObjectNumber, quint64(data.size()));
+    bool far = false;
+    QBPDFXrefScanner::walkObjects(data, [&far, bound](const QBPDFXrefScanner::ObjectHeader &header, qsizetype) {
+        far = far || header.number > bound;
+    });
+    return far;
+}
+
 qsizetype skipBackOver(QByteArrayView data, qsizetype position, bool (*test)(int))
 {
     while (position >= 0 && test(data[position]))
@@ -311,6 +326,10 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
 
 QByteArray QBPDFDocument::printPDFWithData(const QByteArray &data)
 {
+    if (namesObjectsFarBeyondItsSize(data)) {
+        QBPDFLog(QStringLiteral("Skipping the redraw of the document: its object numbers reach far beyond its size"));
+        return {};
+    }
     // The renderer reads the damaged bytes: it runs in a bounded process of its own.
     return qbpdf::redrawInHelperProcess(data);
 }

@@ -1,5 +1,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include "document/ParsedPageCache.h"
 #include "document/PreparedPageCache.h"
 
 QBPDFPreparedPageCache &QBPDFDocument::preparedForSelectionCache()
@@ -20,4 +21,9 @@ QString QBPDFDocument::lastEvictedUUID() const
 void QBPDFDocument::cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page)
 {
     m_preparedPages->cacheWillEvictObject(cache, page);
+}
+
+qbpdf::ParsedPageCache &QBPDFDocument::parsedPageCache()
+{
+    return *m_parsedPages;
 }

@@ -33,7 +33,23 @@ void ObjectStore::reset()
     std::lock_guard guard(m_mutex);
     resetTable(m_objGenerations);
     resetTable(m_refGenerations);
+    m_unreadGenerationZero = {};
+    m_unreadOthers.clear();
+    m_unreadCount = 0;
+    m_sources.clear();
     m_objectCount = 0;
+}
+
+void ObjectStore::insertEntryLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
+                                    quint32 objectNumber, quint32 generation) const
+{
+    forgetUnreadLocked(objectNumber, generation);
+    auto &objects = m_objGenerations[generation];
+    if (entry == object)
+        objects.remove(objectNumber);
+    else
+        objects.insert(objectNumber, object);
+    m_refGenerations[generation].insert(objectNumber, entry);
 }
 
 void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation)
@@ -48,14 +64,9 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
     entry->setShared();
     {
         std::lock_guard guard(m_mutex);
-        auto &objects = m_objGenerations[generation];
         if (objectNumber >= m_objectCount)
             m_objectCount = numberAfter(objectNumber);
-        if (entry == object)
-            objects.remove(objectNumber);
-        else
-            objects.insert(objectNumber, object);
-        m_refGenerations[generation].insert(objectNumber, entry);
+        insertEntryLocked(entry, object, objectNumber, generation);
     }
     if (object->objectNumber() != objectNumber)
         QBPDFLog(QStringLiteral("Object does not have the expected object number value."));
@@ -63,7 +74,105 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
         QBPDFLog(QStringLiteral("Object does not have the expected generation value."));
 }
 
+quint32 ObjectStore::sourceIndexLocked(const QBPDFSharedBytes &data)
+{
+    // Sources come in runs: the file's bytes, then one object stream's members after another.
+    for (size_t k = m_sources.size(); k > 0 && k + 4 > m_sources.size(); --k) {
+        if (m_sources[k - 1] == data)
+            return quint32(k);
+    }
+    m_sources.push_back(data);
+    return quint32(m_sources.size());
+}
+
+void ObjectStore::setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                                  quint8 flags, const std::shared_ptr<IndirectObjectHolder> &holder)
+{
+    if (objectNumber == 0 || !data)
+        return;
+    std::lock_guard guard(m_mutex);
+    if (hasObject(objectNumber, generation))
+        return;
+    m_holder = holder;
+    if (objectNumber >= m_objectCount)
+        m_objectCount = numberAfter(objectNumber);
+    const Unread unread{offset, sourceIndexLocked(data), flags};
+    ++m_unreadCount;
+    // A number far beyond the count of objects would make the vector as large as the number.
+    if (generation != 0 || objectNumber >= kMaxCompactNumber || objectNumber > 2 * quint64(m_unreadCount) + kCompactSlack) {
+        m_unreadOthers.emplace(std::pair(objectNumber, generation), unread);
+        return;
+    }
+    if (objectNumber >= m_unreadGenerationZero.size())
+        m_unreadGenerationZero.resize(std::max<size_t>(objectNumber + 1, m_unreadGenerationZero.size() * 3 / 2));
+    m_unreadGenerationZero[objectNumber] = unread;
+}
+
+const ObjectStore::Unread *ObjectStore::unreadLocked(quint32 objectNumber, quint32 generation) const
+{
+    if (m_unreadCount == 0)
+        return nullptr;
+    if (generation == 0 && objectNumber < m_unreadGenerationZero.size() && m_unreadGenerationZero[objectNumber].source != 0)
+        return &m_unreadGenerationZero[objectNumber];
+    const auto found = m_unreadOthers.find(std::pair(objectNumber, generation));
+    return found == m_unreadOthers.end() ? nullptr : &found->second;
+}
+
+void ObjectStore::forgetUnreadLocked(quint32 objectNumber, quint32 generation) const
+{
+    if (!unreadLocked(objectNumber, generation))
+        return;
+    --m_unreadCount;
+    if (generation == 0 && objectNumber < m_unreadGenerationZero.size() && m_unreadGenerationZero[objectNumber].source != 0)
+        m_unreadGenerationZero[objectNumber] = {};
+    else
+        m_unreadOthers.erase(std::pair(objectNumber, generation));
+    if (m_unreadCount == 0)
+        m_unreadGenerationZero = {};
+}
+
+std::shared_ptr<QBPDFObjectReference> ObjectStore::materializeLocked(quint32 objectNumber, quint32 generation) const
+{
+    const Unread unread = *unreadLocked(objectNumber, generation);
+    auto entry = QBPDFObjectReference::referenceAtOffset(unread.offset, m_holder.lock(), objectNumber, generation,
+                                                         m_sources[unread.source - 1]);
+    if (unread.flags)
+        entry->setFlags(unread.flags);
+    entry->setShared();
+    insertEntryLocked(entry, entry, objectNumber, generation);
+    return entry;
+}
+
+void ObjectStore::materializeAllLocked() const
+{
+    while (!m_unreadOthers.empty()) {
+        const auto [number, generation] = m_unreadOthers.begin()->first;
+        materializeLocked(number, generation);
+    }
+    for (quint32 number = 0; m_unreadCount > 0 && number < m_unreadGenerationZero.size(); ++number) {
+        if (m_unreadGenerationZero[number].source != 0)
+            materializeLocked(number, 0);
+    }
+}
+
+bool ObjectStore::hasObject(quint32 objectNumber, quint32 generation) const
+{
+    std::lock_guard guard(m_mutex);
+    if (unreadLocked(objectNumber, generation))
+        return true;
+    const auto table = m_refGenerations.find(generation);
+    return table != m_refGenerations.end() && table->second.contains(objectNumber);
+}
+
 std::shared_ptr<QBPDFObjectReference> ObjectStore::referenceWithNumber(quint32 objectNumber, quint32 generation) const
+{
+    std::lock_guard guard(m_mutex);
+    if (unreadLocked(objectNumber, generation))
+        return materializeLocked(objectNumber, generation);
+    return fullReferenceWithNumber(objectNumber, generation);
+}
+
+std::shared_ptr<QBPDFObjectReference> ObjectStore::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
     std::lock_guard guard(m_mutex);
     const auto table = m_refGenerations.find(generation);
@@ -77,6 +186,7 @@ QBPDFArrayList ObjectStore::objectsWithGeneration(quint32 generation, bool sorte
     std::vector<std::pair<quint32, QBPDFObjectPtr>> entries;
     {
         std::lock_guard guard(m_mutex);
+        materializeAllLocked();
         const auto table = m_refGenerations.find(generation);
         if (table == m_refGenerations.end())
             return {};
@@ -98,6 +208,7 @@ QBPDFArrayList ObjectStore::newestObjects(bool resolved) const
     std::map<quint32, QBPDFObjectPtr> newest;
     {
         std::lock_guard guard(m_mutex);
+        materializeAllLocked();
         for (const auto &[generation, table] : m_refGenerations)
             for (auto it = table.cbegin(); it != table.cend(); ++it)
                 newest[it.key()] = it.value();
@@ -109,9 +220,28 @@ QBPDFArrayList ObjectStore::newestObjects(bool resolved) const
     return objects;
 }
 
+qsizetype ObjectStore::newestEntryCount() const
+{
+    std::lock_guard guard(m_mutex);
+    // Numbers with entries in several generations count once, as newestObjects lists them.
+    std::vector<quint32> numbers;
+    numbers.reserve(size_t(m_unreadCount));
+    for (const auto &[generation, table] : m_refGenerations)
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            numbers.push_back(it.key());
+    for (const auto &[identity, unread] : m_unreadOthers)
+        numbers.push_back(identity.first);
+    for (quint32 number = 0; number < m_unreadGenerationZero.size(); ++number)
+        if (m_unreadGenerationZero[number].source != 0)
+            numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
+    return std::unique(numbers.begin(), numbers.end()) - numbers.begin();
+}
+
 QList<quint32> ObjectStore::generations() const
 {
     std::lock_guard guard(m_mutex);
+    materializeAllLocked();
     QList<quint32> list;
     for (const auto &[generation, table] : m_refGenerations)
         list.append(generation);

@@ -5,12 +5,19 @@
 #include <QHash>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace qbpdf {
+
+class IndirectObjectHolder;
 
 // A document's store of indirect objects: the entries by generation and number, and the count
 // of object numbers in use, under a lock of its own. The lock is taken after an object's own
 // lock and only around the tables: entries are resolved after it is released. Any thread.
+//
+// An object the cross-reference data names but nobody asked for yet costs only where its text
+// lies (16 bytes for the common number of generation 0); it becomes a full entry, a reference
+// that parses its target on first resolution, when it is first looked up or listed.
 class ObjectStore
 {
 public:
@@ -18,11 +25,21 @@ public:
 
     // Registers `object` (see QBPDFDocument::setObject); nothing for number 0.
     void setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation);
+    // Registers the object whose text starts at `offset` of `data` (its body, as
+    // QBPDFObjectReference::referenceAtOffset takes it) with those object flags, unless the
+    // number and generation have an entry already; nothing for number 0.
+    void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                         quint8 flags, const std::shared_ptr<IndirectObjectHolder> &holder);
+    bool hasObject(quint32 objectNumber, quint32 generation) const;
+    // The entry when it is a full one already; nothing for an unread object.
+    std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const;
     std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const;
     // The generation's entries or their targets, by ascending number when `sorted`.
     QBPDFArrayList objectsWithGeneration(quint32 generation, bool sorted, bool resolved) const;
     // The newest-generation entry or target of every number, by ascending number.
     QBPDFArrayList newestObjects(bool resolved) const;
+    // How many numbers newestObjects lists; unread objects stay unread.
+    qsizetype newestEntryCount() const;
     QList<quint32> generations() const;
     quint32 objectCount() const;
     void raiseObjectCount(quint32 count);
@@ -33,12 +50,39 @@ public:
     void reset();
 
 private:
+    // Where an unread object's text lies: `source` counts from 1 into m_sources (0: no object).
+    struct Unread
+    {
+        quint64 offset = 0;
+        quint32 source = 0;
+        quint8 flags = 0;
+    };
+    static constexpr quint32 kMaxCompactNumber = 1u << 24;
+    static constexpr quint64 kCompactSlack = 1u << 16;
+
     template<typename Table>
     static void resetTable(Table &table);
+    void insertEntryLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
+                           quint32 objectNumber, quint32 generation) const;
+    const Unread *unreadLocked(quint32 objectNumber, quint32 generation) const;
+    void forgetUnreadLocked(quint32 objectNumber, quint32 generation) const;
+    // Makes the unread object a full entry and returns it.
+    std::shared_ptr<QBPDFObjectReference> materializeLocked(quint32 objectNumber, quint32 generation) const;
+    void materializeAllLocked() const;
+    quint32 sourceIndexLocked(const QBPDFSharedBytes &data);
 
     mutable std::recursive_mutex m_mutex;
-    std::map<quint32, QHash<quint32, QBPDFObjectPtr>> m_objGenerations;
-    std::map<quint32, QHash<quint32, std::shared_ptr<QBPDFObjectReference>>> m_refGenerations;
+    // Looking an unread object up makes it a full entry: the tables change under the lock in
+    // const members too.
+    mutable std::map<quint32, QHash<quint32, QBPDFObjectPtr>> m_objGenerations;
+    mutable std::map<quint32, QHash<quint32, std::shared_ptr<QBPDFObjectReference>>> m_refGenerations;
+    // Unread objects of generation 0 by number, while numbers stay near their count; the others
+    // (other generations, a few huge numbers) in a map.
+    mutable std::vector<Unread> m_unreadGenerationZero;
+    mutable std::map<std::pair<quint32, quint32>, Unread> m_unreadOthers;
+    mutable qsizetype m_unreadCount = 0;
+    std::vector<QBPDFSharedBytes> m_sources;
+    std::weak_ptr<IndirectObjectHolder> m_holder;
     quint32 m_objectCount = 0;
 };
 

@@ -42,7 +42,8 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
     const quint32 objectNumber = quint32(std::min<quint64>(number, 0xFFFFFFFFu));
     const quint32 objectGeneration = quint32(std::min<quint64>(generation, 0xFFFFFFFFu));
     if (document)
-        if (auto entry = document->referenceWithNumber(objectNumber, objectGeneration); entry && entry->claimRawLength(length))
+        // An object nobody asked for stays unread: this reference finds it when resolved.
+        if (auto entry = document->fullReferenceWithNumber(objectNumber, objectGeneration); entry && entry->claimRawLength(length))
             return entry;
     auto reference = std::make_shared<QBPDFObjectReference>(document, objectNumber, objectGeneration);
     reference->setDirect(false);

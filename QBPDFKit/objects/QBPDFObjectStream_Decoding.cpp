@@ -105,6 +105,12 @@ std::shared_ptr<QBPDFLazyData> QBPDFObjectStream::decodedData() const
     return m_decodedData;
 }
 
+void QBPDFObjectStream::releaseDecodedData() const
+{
+    std::lock_guard guard(m_decodedDataMutex);
+    m_decodedData.reset();
+}
+
 bool QBPDFObjectStream::canDecodeData() const
 {
     {

@@ -83,6 +83,28 @@ void PageContent::setStreamStructure(const std::shared_ptr<QBPDFStreamStructure>
     m_streamStructure = structure;
 }
 
+QBPDFPage::ContentRelease PageContent::releaseTree()
+{
+    using Release = QBPDFPage::ContentRelease;
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return Release::Busy;
+    if (!m_streamStructure)
+        return Release::Released;
+    // The user's edits live in the tree until saved.
+    if (m_usingNewContentStream || m_rewritesDictionary || m_streamStructure->recursiveModified())
+        return Release::Kept;
+    // Held elsewhere (a parse, a walk of the tree): the holder expects the page's tree.
+    if (m_streamStructure.use_count() > 1)
+        return Release::Busy;
+    m_streamStructure.reset();
+    m_potentialNewStream.reset();
+    m_images.clear();
+    cacheCost = 0;
+    parseTreeBytes = 0;
+    return Release::Released;
+}
+
 QList<std::shared_ptr<QBPDFImage>> PageContent::images() const
 {
     std::lock_guard guard(m_lock);

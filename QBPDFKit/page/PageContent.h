@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/page/QBPDFPage.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -40,6 +42,11 @@ public:
                       quint32 pageNumber);
     std::shared_ptr<QBPDFStreamStructure> streamStructure() const;
     void setStreamStructure(const std::shared_ptr<QBPDFStreamStructure> &structure);
+
+    // Drops the structure, the merged stream not installed and the parse's images when the
+    // structure is unedited and nobody else holds it. Busy when the lock or the tree is held
+    // elsewhere, Kept for edited content. Never waits for the lock.
+    QBPDFPage::ContentRelease releaseTree();
 
     QList<std::shared_ptr<QBPDFImage>> images() const;
     void addImage(const std::shared_ptr<QBPDFImage> &image);

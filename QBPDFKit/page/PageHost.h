@@ -61,6 +61,9 @@ public:
     // prepared again and enters it with its cost afterwards (which may evict pages, this one too).
     virtual void forgetPreparedPage(QBPDFDocument &document, const QString &uuid) = 0;
     virtual void keepPreparedPage(QBPDFDocument &document, const std::shared_ptr<QBPDFPage> &page, quint64 cost) = 0;
+    // The document's cache of parsed pages: a page enters it with its cost each time its text is
+    // built; evicted pages let their content model go.
+    virtual void keepParsedPage(QBPDFDocument &document, const std::shared_ptr<QBPDFPage> &page, quint64 cost) = 0;
 
     // Page `number` (from 1) of the rendering copy for drawing, or none; handed back with
     // finishedDrawingPage.

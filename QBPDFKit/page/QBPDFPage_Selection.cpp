@@ -88,6 +88,8 @@ void QBPDFPage::doneWithSelection()
         std::lock_guard parsing(m_content->parseLock());
         std::lock_guard guard(m_text->lock());
         m_text->clear();
+        // The tree goes too, unless edited or in use: the text made from it is gone.
+        m_content->releaseTree();
         setCacheCost(0);
         m_text->setPreparedForSearch(false);
         m_text->setPreparedForSelection(false);

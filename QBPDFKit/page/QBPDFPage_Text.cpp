@@ -5,6 +5,7 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
+#include "page/PageHost.h"
 #include "text/PageTextModel.h"
 #include "text/QBPDFAttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
@@ -52,6 +53,14 @@ void QBPDFPage::prepareForSearch()
     auto lines = QBPDFPageTextBuilder::buildLines(blobs, attributesOf, spaceWidthOf);
     m_text->setModel(blobs, lines.baselines, lines.pageText);
     m_text->setPreparedForSearch(true);
+    keepParsedContent();
+}
+
+void QBPDFPage::keepParsedContent()
+{
+    const auto document = pageDocument();
+    if (const auto self = weak_from_this().lock(); self && document)
+        qbpdf::PageHost::installed().keepParsedPage(*document, self, preparedMemoryBytes());
 }
 
 QString QBPDFPage::pageString() const

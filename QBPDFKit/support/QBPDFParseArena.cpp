@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <sys/mman.h>
 
@@ -22,8 +25,10 @@ constexpr std::size_t hugePageSize = 2 * 1024 * 1024;
 constexpr std::size_t treeBytesPerContentByte = 32;
 // Mapped chunks of ended arenas kept for the next parses: fresh memory costs a page fault and
 // the clearing of every page, which is most of what a parse of a large page costs (a 4 MB page
-// parses at about half the speed on fresh memory). Enough for the trees of a few large pages.
-constexpr std::size_t keptChunksLimit = 256 * 1024 * 1024;
+// parses at about half the speed on fresh memory). Enough for the trees of a few ordinary
+// pages; a process that stops parsing hands them all back after a short while.
+constexpr std::size_t keptChunksLimit = 32 * 1024 * 1024;
+constexpr auto keptChunksIdleTime = std::chrono::seconds(2);
 
 thread_local QBPDFParseArena *currentArena = nullptr;
 std::atomic<int> liveArenas{0};
@@ -53,12 +58,25 @@ std::byte *mapChunk(std::size_t size)
 }
 
 // Mapped chunks given back by ended arenas, by size (powers of two), for any thread's next parse.
+// A thread of its own unmaps them all once no chunk was taken or given back for the idle time.
 class KeptChunks
 {
 public:
+    ~KeptChunks()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_trimmer.joinable())
+            m_trimmer.join();
+    }
+
     std::byte *take(std::size_t size)
     {
         std::lock_guard guard(m_lock);
+        m_lastUse = std::chrono::steady_clock::now();
         auto &chunks = m_bySize[std::countr_zero(size)];
         if (chunks.empty())
             return nullptr;
@@ -75,16 +93,59 @@ public:
             if (m_bytes + size <= keptChunksLimit) {
                 m_bySize[std::countr_zero(size)].push_back(start);
                 m_bytes += size;
+                m_lastUse = std::chrono::steady_clock::now();
+                if (!m_trimmer.joinable())
+                    m_trimmer = std::thread([this] { trimWhenIdle(); });
+                m_wake.notify_one();
                 return;
             }
         }
         munmap(start, size);
     }
+    void releaseAll()
+    {
+        std::lock_guard guard(m_lock);
+        releaseAllLocked();
+    }
+    std::size_t bytes()
+    {
+        std::lock_guard guard(m_lock);
+        return m_bytes;
+    }
 
 private:
+    void releaseAllLocked()
+    {
+        for (std::size_t power = 0; power < m_bySize.size(); ++power) {
+            for (std::byte *start : m_bySize[power])
+                munmap(start, std::size_t(1) << power);
+            m_bySize[power].clear();
+        }
+        m_bytes = 0;
+    }
+    void trimWhenIdle()
+    {
+        std::unique_lock guard(m_lock);
+        while (!m_stopping) {
+            if (m_bytes == 0) {
+                m_wake.wait(guard);
+                continue;
+            }
+            const auto due = m_lastUse + keptChunksIdleTime;
+            if (std::chrono::steady_clock::now() >= due)
+                releaseAllLocked();
+            else
+                m_wake.wait_until(guard, due);
+        }
+    }
+
     std::mutex m_lock;
+    std::condition_variable m_wake;
     std::array<std::vector<std::byte *>, 64> m_bySize;
     std::size_t m_bytes = 0;
+    std::chrono::steady_clock::time_point m_lastUse;
+    bool m_stopping = false;
+    std::thread m_trimmer;
 };
 
 KeptChunks &keptChunks()
@@ -170,6 +231,16 @@ void QBPDFParseArena::addChunk(std::size_t atLeast)
 QBPDFParseArena *QBPDFParseArena::current()
 {
     return currentArena;
+}
+
+void QBPDFParseArena::releaseKeptChunks()
+{
+    keptChunks().releaseAll();
+}
+
+std::size_t QBPDFParseArena::keptChunkBytes()
+{
+    return keptChunks().bytes();
 }
 
 int QBPDFParseArena::liveCount()

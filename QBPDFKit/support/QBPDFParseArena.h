@@ -37,6 +37,10 @@ public:
     static QBPDFParseArena *current();
     // How many arenas are alive in the process: parses running and trees still held.
     static int liveCount();
+    // The memory of ended arenas kept for the next parses (at most 32 MB; handed back to the
+    // system two seconds after the last parse used it), and handing it all back now.
+    static std::size_t keptChunkBytes();
+    static void releaseKeptChunks();
 
     // Makes an arena current on this thread for its lifetime; a scope inside another one keeps
     // the outer arena (a form parsed within a page parse shares the page's arena).

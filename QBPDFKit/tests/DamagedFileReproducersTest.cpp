@@ -101,14 +101,20 @@ TEST(DamagedFileReproducers, AHugeObjectNumberCostsOneEntry)
         const QByteArray input = reproducer(name);
         if (input.isEmpty())
             GTEST_SKIP() << "the reproducers are not available";
-        for (const QString &command : {u"info"_qs, u"rewrite"_qs}) {
+        for (const QStringList &arguments : {QStringList{u"info"_qs, u"{in}"_qs}, QStringList{u"rewrite"_qs, u"{in}"_qs, u"{out}"_qs}}) {
+            const QString &command = arguments.first();
             QElapsedTimer timer;
             timer.start();
-            const ToolRun run = qbpdftool({command, u"{in}"_qs, u"{out}"_qs}, input);
+            const ToolRun run = qbpdftool(arguments, input);
+            EXPECT_NE(run.exitCode, 2) << run.output.constData();
             EXPECT_FALSE(run.crashed);
             // Far below the seconds a table of eight million entries took; not a timing test.
             EXPECT_LT(timer.elapsed(), 5000) << qPrintable(command);
             EXPECT_LT(run.outputFile.size(), 10 * 1024) << qPrintable(command);
+            // The renderer would build a table up to the number (hundreds of megabytes).
+            if (run.exitCode != 0)
+                EXPECT_TRUE(run.output.contains("Skipping the redraw of the document: its object numbers reach far beyond its size"))
+                    << run.output.constData();
         }
     }
 }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 TEST(QBPDFParseArenaTest, ObjectsOutliveTheirScopeAndNestedScopesShareTheArena)
 {
@@ -99,4 +102,30 @@ TEST(QBPDFParseArenaTest, KeptBytesHoldTheirArenaWhereverTheirOwnerLives)
     const QBPDFArenaBytes outsideParse(QByteArrayView(source).first(2));
     EXPECT_EQ(outsideParse.view(), "xx");
     EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
+}
+
+TEST(QBPDFParseArenaTest, KeptMemoryIsBoundedAndHandedBackWhenParsingStops)
+{
+    QBPDFParseArena::releaseKeptChunks();
+    // Arenas of about 100 MB between them end at once: only up to the limit is kept.
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([] {
+                QBPDFParseArena::Scope scope;
+                std::vector<std::shared_ptr<std::array<char, 4096>>> blocks;
+                for (int i = 0; i < 6000; ++i)
+                    blocks.push_back(qbpdf::makeShared<std::array<char, 4096>>());
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
+    }
+    EXPECT_GT(QBPDFParseArena::keptChunkBytes(), 0u);
+    EXPECT_LE(QBPDFParseArena::keptChunkBytes(), std::size_t(32 * 1024 * 1024));
+    // Nothing parses any more: the kept memory goes back to the system shortly.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (QBPDFParseArena::keptChunkBytes() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(QBPDFParseArena::keptChunkBytes(), 0u);
 }

@@ -96,4 +96,17 @@ void CrossReferenceChain::readObjectStream(IndirectObjectHolder &holder, quint32
     }
 }
 
+void CrossReferenceChain::readAllObjectStreams(IndirectObjectHolder &holder)
+{
+    std::set<quint32> unread;
+    {
+        QBPDFObjectLocker locker(m_objectStreamLock);
+        if (!locker)
+            return; // an object stream is being read further up this thread
+        unread = m_unreadObjectStreams;
+    }
+    for (quint32 streamNumber : unread)
+        readObjectStream(holder, streamNumber);
+}
+
 } // namespace qbpdf

@@ -46,6 +46,8 @@ public:
     void addUnreadObjectStream(quint32 streamNumber);
     // Registers in `holder`, once, the objects placed in object stream `streamNumber`.
     void readObjectStream(IndirectObjectHolder &holder, quint32 streamNumber);
+    // Reads every object stream not read yet, for the walks over all objects.
+    void readAllObjectStreams(IndirectObjectHolder &holder);
 
 private:
     quint64 newestSectionOffset(QByteArrayView bytes) const;

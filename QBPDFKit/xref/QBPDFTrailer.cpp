@@ -391,7 +391,7 @@ void QBPDFTrailer::registerInFile(QBPDFXrefView &view, quint32 number, quint32 g
     if (!document || !view.addInFile(number, generation, offset))
         return;
     m_maxObjectNumber = std::max(m_maxObjectNumber, number);
-    if (document->referenceWithNumber(number, generation))
+    if (document->hasObject(number, generation))
         return;
     if (offset >= quint64(m_data->size())) {
         QBPDFLog(QStringLiteral("Object #%1 offset exceeds document length, ignoring").arg(number));
@@ -399,8 +399,7 @@ void QBPDFTrailer::registerInFile(QBPDFXrefView &view, quint32 number, quint32 g
         return;
     }
     if (body)
-        document->setObject(QBPDFObjectReference::referenceAtOffset(quint64(*body), document, number, generation, m_data),
-                            number, generation);
+        document->setUnreadObject(number, generation, quint64(*body), m_data, 0);
 }
 
 void QBPDFTrailer::handleDeferredResolves()
@@ -432,11 +431,8 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
         const quint32 objectNumber = quint32(number);
         const auto entry = view.entry(objectNumber, 0);
         const bool placedHere = entry ? entry->compressed && entry->objectStream == streamNumber : !view.isFreed(objectNumber);
-        if (!placedHere || document->referenceWithNumber(objectNumber, 0))
-            continue;
-        auto placeholder = QBPDFObjectReference::referenceAtOffset(quint64(first) + offset, document, objectNumber, 0, decoded);
-        placeholder->setFlags(placeholder->flags() | qbpdf::ObjectFlagFromObjectStream);
-        document->setObject(placeholder, objectNumber, 0);
+        if (placedHere)
+            document->setUnreadObject(objectNumber, 0, quint64(first) + offset, decoded, qbpdf::ObjectFlagFromObjectStream);
     }
 }
 

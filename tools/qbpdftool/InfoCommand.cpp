@@ -21,7 +21,7 @@ int runInfo(const QStringList &arguments)
     writeLine(QStringLiteral("version: %1").arg(document->pdfVersion()));
     writeLine(QStringLiteral("encrypted: %1").arg(document->isEncrypted() ? u"yes" : u"no"));
     writeLine(QStringLiteral("repaired: %1").arg(attempt == 1 ? QStringLiteral("no") : QString::number(attempt)));
-    writeLine(QStringLiteral("objects: %1").arg(document->allObjectEntries().size()));
+    writeLine(QStringLiteral("objects: %1").arg(document->objectEntryCount()));
     writeLine(QStringLiteral("eol: %1").arg(lineEndName(document->EOL())));
     writeLine(QStringLiteral("rewrites: %1").arg(document->wholeFileRewrites()));
     return 0;

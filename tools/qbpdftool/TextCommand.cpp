@@ -44,8 +44,8 @@ int runText(const QStringList &given)
         if (number > first)
             writeStdout("\f");
         writeStdout(current->pageString().toUtf8());
-        // A page's text model goes once it is written: a long document need not hold every
-        // page's blobs and text at once (the content tree stays with the page).
+        // A page's text model goes once it is written; its content tree waits in the
+        // document's cache of parsed pages, which lets the oldest go.
         current->resetContent();
     }
     return 0;

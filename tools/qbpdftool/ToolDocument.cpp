@@ -35,6 +35,12 @@ void unlockForTool(QBPDFDocument &document)
 
 } // namespace
 
+std::vector<std::shared_ptr<QBPDFDocument>> &keptDocuments()
+{
+    static std::vector<std::shared_ptr<QBPDFDocument>> documents;
+    return documents;
+}
+
 void setToolPassword(const std::optional<QString> &password)
 {
     toolPassword() = password;
@@ -66,6 +72,9 @@ std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)
     if (!document)
         throw ToolFailure{error};
     unlockForTool(*document);
+    // Kept to the end of the process, which takes the memory back in one step: taking a large
+    // document apart object by object costs a user a noticeable share of a command's time.
+    keptDocuments().push_back(document);
     return document;
 }
 

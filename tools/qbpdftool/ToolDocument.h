@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QBPDFDocument;
 class QBPDFPage;
@@ -16,6 +17,9 @@ std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path);
 // The document of FILE opened as the application opens it (repaired if need be).
 // Throws ToolFailure when it cannot be opened.
 std::shared_ptr<QBPDFDocument> openedDocument(const QString &path);
+
+// The documents openedDocument handed out, kept until the process ends (see main).
+std::vector<std::shared_ptr<QBPDFDocument>> &keptDocuments();
 
 // The password given with --password; the documents above are unlocked with it. An encrypted
 // document that it (or the empty password) does not open is a failure.

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -13,7 +14,27 @@ int usage()
         std::fprintf(stderr, "  %s\n", qPrintable(command->usage));
     return 2;
 }
+
+// Runs the command and answers its exit status; usage errors and failures are reported here.
+int runCommand(const ToolCommand &command, QStringList arguments)
+{
+    try {
+        // A global option: every command that opens a file opens it with this password.
+        if (arguments.contains(QStringLiteral("--password")))
+            setToolPassword(ToolArgs::takeOption(arguments, QStringLiteral("--password")));
+        return command.run(arguments);
+    } catch (const ToolUsageError &error) {
+        std::fprintf(stderr, "usage error: %s\nusage: %s\n", qPrintable(error.message), qPrintable(command.usage));
+        return 2;
+    } catch (const ToolFailure &failure) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(failure.reason));
+        return 1;
+    } catch (const std::exception &exception) {
+        std::fprintf(stderr, "error: %s\n", exception.what());
+        return 1;
+    }
 }
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,20 +50,10 @@ int main(int argc, char **argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QStringList arguments = app->arguments().mid(2);
-    try {
-        // A global option: every command that opens a file opens it with this password.
-        if (arguments.contains(QStringLiteral("--password")))
-            setToolPassword(ToolArgs::takeOption(arguments, QStringLiteral("--password")));
-        return found->second->run(arguments);
-    } catch (const ToolUsageError &error) {
-        std::fprintf(stderr, "usage error: %s\nusage: %s\n", qPrintable(error.message), qPrintable(found->second->usage));
-        return 2;
-    } catch (const ToolFailure &failure) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(failure.reason));
-        return 1;
-    } catch (const std::exception &exception) {
-        std::fprintf(stderr, "error: %s\n", exception.what());
-        return 1;
-    }
+    const int status = runCommand(*found->second, app->arguments().mid(2));
+    // The command's files are written and closed: the system takes the documents' memory back
+    // at once, instead of their objects being released one by one.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

@@ -42,6 +42,7 @@ class PageReferenceIndex;
 class PlatformPDFDocument;
 class PlatformPDFPage;
 class PreparedPageCache;
+class ParsedPageCache;
 class RenderingCopy;
 }
 
@@ -114,6 +115,10 @@ public:
     // outside the store's lock); nothing when the number is not registered.
     QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved) override;
     std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const override;
+    void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                         quint8 flags) override;
+    bool hasObject(quint32 objectNumber, quint32 generation) const override;
+    std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const override;
     // The generation's entries or targets, by ascending number when `sorted`.
     QBPDFArrayList objectsWithGeneration(quint32 generation, bool sorted, bool resolved);
     // The newest-generation entry (or target) of every registered number.
@@ -121,6 +126,8 @@ public:
     // The targets of allObjectsSorted by ascending number, and the entries as the store holds them.
     QBPDFArrayList allObjectsSortedAndResolved() { return allObjectsSorted(true, true); }
     QBPDFArrayList allObjectEntries() { return allObjectsSorted(false, false); }
+    // How many entries allObjectEntries lists, without making an entry of each unread object.
+    qsizetype objectEntryCount();
     // The generations present, ascending.
     QList<quint32> generations() const;
     // One more than the highest number registered (0 when empty).
@@ -171,6 +178,9 @@ public:
     // selection data, except the document's first page, which keeps it. A page that alone
     // exceeds the limit and is evicted a second time in a row raises the limit by 20 %.
     void cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page);
+    // Pages whose content is parsed and text built, bounded by the bytes their content models
+    // hold (64 MiB at first); evicted pages let their models go. Any thread.
+    qbpdf::ParsedPageCache &parsedPageCache();
 
     // --- Fonts shared by the pages (QBPDFDocument_Fonts.cpp) ---
     // Each takes the font list lock for its whole work; that lock is never taken while another
@@ -583,6 +593,7 @@ private:
     bool m_skipRefreshingDocData = false;
     int m_wholeFileRewrites = 0;
 
-    // Declared last so that its pages are released first when the document goes.
+    // Declared last so that their pages are released first when the document goes.
+    std::unique_ptr<qbpdf::ParsedPageCache> m_parsedPages;
     std::unique_ptr<qbpdf::PreparedPageCache> m_preparedPages;
 };

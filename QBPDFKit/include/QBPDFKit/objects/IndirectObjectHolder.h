@@ -32,6 +32,16 @@ public:
     virtual QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved) = 0;
     // The store's entry as registered; never parses.
     virtual std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const = 0;
+    // Registers an object not read yet, unless the number and generation have an entry: its
+    // text starts at `offset` of `data` (as QBPDFObjectReference::referenceAtOffset takes it),
+    // and its entry gets `flags`. It costs only that until first looked up.
+    virtual void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                                 quint8 flags) = 0;
+    // The store's entry when it is already a full one; nothing for an unread object, which stays
+    // unread.
+    virtual std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const = 0;
+    // Whether the store has an entry, read or not, for the number and generation.
+    virtual bool hasObject(quint32 objectNumber, quint32 generation) const = 0;
     // The store's entry, first reading the object stream that holds it when needed (parses).
     virtual std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation) = 0;
     // Object streams the cross-reference data points into: read on first need, once.

@@ -63,6 +63,9 @@ public:
     // the stored bytes discards them. Undecodable data gives empty bytes and its log line.
     // Any thread; never throws.
     std::shared_ptr<QBPDFLazyData> decodedData() const;
+    // Lets the kept decoded bytes go (whoever holds them keeps theirs); the next decodedData()
+    // decodes the stored bytes again. Any thread.
+    void releaseDecodedData() const;
     // Whether every filter in Filter is one the engine decodes (or decoding already happened).
     bool canDecodeData() const;
     // Replaces the stored bytes by the whole of `bytes`; an indirect Length is replaced in the

@@ -460,6 +460,15 @@ public:
     // page is being prepared for selection (never call it from inside a preparation);
     // otherwise waits for a parse of the page and for the page lock.
     void doneWithSelection();
+    // What releaseContentModel did: released the model, found the page busy (a parse, a query
+    // or a caller holding the tree: try again later), or kept it for good reasons (edited
+    // content, a text rewrite under way, selection data that the selection cache governs).
+    enum class ContentRelease { Released, Busy, Kept };
+    // Lets the parsed content go: the tree, the merged stream not installed, the parse's images,
+    // and, unless the page is prepared for selection, the text blobs, lines and page text. Never
+    // waits for a lock of the page; the next use parses again. Called by the document's cache of
+    // parsed pages on the evicting thread.
+    ContentRelease releaseContentModel();
     // Web addresses and phone numbers found in the page text.
     const QList<QBPDFDetectedLink> &clickableURLs() const;
     void setClickableURLs(const QList<QBPDFDetectedLink> &links);
@@ -507,6 +516,10 @@ private:
     void prepareContentModel();
     // The prepared page's cost: content bytes read, parse tree and text model.
     quint64 preparedMemoryBytes() const;
+    // Puts the page into the document's cache of parsed pages under that cost.
+    void keepParsedContent();
+    // Lets the decoded bytes of the content streams go; they are decoded again when parsed.
+    void releaseDecodedContent() const;
     // The streams to parse: /Contents, with several merged into a new potentialNewStream.
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Blobs, images and the graphics state as a new parse expects them.

@@ -1,0 +1,95 @@
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include "support/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "N 0 obj" bodies laid end to end; the offsets of their bodies.
+struct ObjectText
+{
+    QBPDFSharedBytes bytes;
+    QList<quint64> bodies;
+};
+
+ObjectText objectText(const QList<QByteArray> &values)
+{
+    QByteArray text;
+    QList<quint64> bodies;
+    for (const QByteArray &value : values) {
+        text += "1 0 obj ";
+        bodies.append(quint64(text.size()));
+        text += value + " endobj\n";
+    }
+    return {std::make_shared<const QByteArray>(text), bodies};
+}
+
+} // namespace
+
+TEST(ObjectStoreUnreadObjects, AnUnreadObjectBecomesAFullEntryWhenFirstLookedUp)
+{
+    const auto document = QBPDFDocument::create();
+    const ObjectText text = objectText({"42", "<< /A 7 >>"});
+    document->setUnreadObject(3, 0, text.bodies[0], text.bytes, 0);
+    document->setUnreadObject(4, 0, text.bodies[1], text.bytes, 0);
+    EXPECT_EQ(document->objectCount(), 5u);
+    EXPECT_TRUE(document->hasObject(3, 0));
+    EXPECT_FALSE(document->hasObject(3, 1));
+    EXPECT_EQ(document->fullReferenceWithNumber(3, 0), nullptr) << "still unread";
+    EXPECT_EQ(document->objectEntryCount(), 2);
+
+    const auto entry = document->referenceWithNumber(3, 0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(document->fullReferenceWithNumber(3, 0), entry);
+    EXPECT_EQ(document->objectWithNumber(3, 0, true)->longLongValue(), 42);
+    // A reference read from text finds the unread object through the store.
+    const auto read = QBPDFObjectReference::referenceWithPtr("4 0 R", document);
+    EXPECT_EQ(read->resolvedDictionary()->integerFor(QStringLiteral("A")), 7);
+    EXPECT_EQ(document->objectEntryCount(), 2);
+}
+
+TEST(ObjectStoreUnreadObjects, RegisteredObjectsWinAndListingsHoldEveryObject)
+{
+    const auto document = QBPDFDocument::create();
+    const ObjectText text = objectText({"1", "2", "3"});
+    document->setObject(QBPDFMakeIntegerWithID(99, document, 2, 0), 2, 0);
+    document->setUnreadObject(2, 0, text.bodies[1], text.bytes, 0); // the registered one stays
+    document->setUnreadObject(1, 0, text.bodies[0], text.bytes, 0);
+    document->setUnreadObject(5, 1, text.bodies[2], text.bytes, 0);
+    // A number far beyond the others costs one entry, not a table up to it.
+    document->setUnreadObject(4'000'000'000u, 0, text.bodies[2], text.bytes, 0);
+    document->setObject(QBPDFMakeIntegerWithID(7, document, 1, 0), 1, 0); // replaces the unread one
+
+    EXPECT_EQ(document->objectEntryCount(), 4);
+    EXPECT_EQ(document->objectCount(), 4'000'000'001u);
+    QList<qint64> values;
+    for (const QBPDFObjectPtr &object : document->allObjectsSortedAndResolved())
+        values.append(object->longLongValue());
+    EXPECT_EQ(values, (QList<qint64>{7, 99, 3, 3}));
+    EXPECT_EQ(document->generations(), (QList<quint32>{0, 1}));
+}
+
+TEST(ObjectStoreUnreadObjects, OpeningReadsNoObjectStreamAndNoObjectNobodyAskedFor)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(4);
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    pdf.setCompressed(20, "<< /Kept 20 >>");
+    pdf.setCompressed(21, "<< /Kept 21 >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pages().size(), 4);
+    EXPECT_FALSE(document->hasObject(20, 0)) << "its object stream is not read yet";
+    qsizetype unread = 0;
+    for (quint32 number = 1; number < 20; ++number)
+        unread += document->hasObject(number, 0) && !document->fullReferenceWithNumber(number, 0);
+    EXPECT_GT(unread, 0) << "the content streams were never asked for";
+
+    const auto kept = document->objectWithNumber(21, 0, true);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->asDictionary()->integerFor(QStringLiteral("Kept")), 21);
+    EXPECT_TRUE(document->hasObject(20, 0)) << "read with its object stream";
+    EXPECT_EQ(document->allObjectEntries().size(), document->objectEntryCount());
+}
