@@ -94,7 +94,7 @@ TEST(QBPDFSound, AudioFilesComeBackWithinOneStep)
         EXPECT_EQ(QString::fromLatin1(sound->xObject()->object(u"E"_s)->directObject()), QString::fromLatin1(example.encoding));
         if (example.bits == 16) {
             // Big-endian in the stream whatever the file's order.
-            const QByteArray data = sound->audioData();
+            const QByteArray data = sound->sampleData();
             ASSERT_GE(data.size(), 4);
             EXPECT_EQ(short((quint8(data[2]) << 8) | quint8(data[3])), original[1]);
         }
