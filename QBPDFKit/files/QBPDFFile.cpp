@@ -201,7 +201,12 @@ QString QBPDFFile::fileSpec() const
 
 bool QBPDFFile::matchesFileSpec(const QString &key) const
 {
-    return key == fileSpec() || (!m_parentFolderId && key == m_name);
+    if (key == fileSpec())
+        return true;
+    // Only a file known to lie in the root folder: a file of a folder that is missing from the
+    // tree must not answer for a root file of the same name.
+    const auto folder = parentFolder();
+    return key == m_name && (!m_parentFolderId || (folder && !folder->parentFolder()));
 }
 
 QString QBPDFFile::fileName() const

@@ -11,13 +11,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Root 30 (ID 0) holds folder A 31 (ID 1) and file r.txt; A holds folder C 32 (ID 3) and
-// file x.txt; C holds c.txt.
+// Root 30 (ID 0) holds folder A 31 (ID 1) and files r.txt and z.txt; A holds folder C 32 (ID 3)
+// and file x.txt; C holds c.txt; lost.txt names a folder that is not there.
 std::shared_ptr<QBPDFFolder> portfolioRoot(std::shared_ptr<QBPDFDocument> &document)
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Collection << /Folders 30 0 R >> /Names << /EmbeddedFiles << /Names "
-               "[(<1>x.txt) 40 0 R (r.txt) 41 0 R (<3>c.txt) 42 0 R] >> >> >>");
+               "[(<1>x.txt) 40 0 R (r.txt) 41 0 R (<3>c.txt) 42 0 R (<0>z.txt) 41 0 R (<9>lost.txt) 41 0 R] >> >> >>");
     pdf.set(30, "<< /Type /Folder /ID 0 /Name () /Child 31 0 R >>");
     pdf.set(31, "<< /Type /Folder /ID 1 /Name (A) /Parent 30 0 R /Child 32 0 R >>");
     pdf.set(32, "<< /Type /Folder /ID 3 /Name (C) /Parent 31 0 R >>");
@@ -50,7 +50,7 @@ TEST(QBPDFFSNode, ChildrenAreFoundByIndexPathsAndPathsByNode)
     ASSERT_TRUE(x);
     EXPECT_EQ(x->name(), u"x.txt"_s);
     EXPECT_EQ(root->childItemAtIndexPath({0, 0, 0})->name(), u"c.txt"_s);
-    for (const Path &nowhere : {Path{2}, Path{0, 5}, Path{-1}, Path{1, 0}})
+    for (const Path &nowhere : {Path{3}, Path{0, 5}, Path{-1}, Path{1, 0}})
         EXPECT_FALSE(root->childItemAtIndexPath(nowhere));
 
     EXPECT_EQ(namesOf(root->childItemsAtIndexes({1, 0, 1, 7})), (QStringList{u"A"_s, u"r.txt"_s}));
@@ -126,4 +126,22 @@ TEST(QBPDFFSNode, DescriptionsNameTheNodeAndItsFolder)
     const QString folder = root->childItemAtIndexPath({0})->description();
     EXPECT_TRUE(folder.startsWith(u"QBPDFFolder: ID: 1. Children: 2\nQBPDFFSNode: Name: A. Parent Folder (ID: 0, Name: ), "_s))
         << folder.toStdString();
+}
+
+TEST(QBPDFFSNode, BareNamesMatchOnlyFilesOfTheRootFolder)
+{
+    std::shared_ptr<QBPDFDocument> document;
+    const auto root = portfolioRoot(document);
+    ASSERT_TRUE(root);
+    QHash<QString, std::shared_ptr<QBPDFFile>> files;
+    for (const auto &file : document->onlyAttachedFiles())
+        files.insert(file->name(), file);
+    struct Case { QString file; QString key; bool matches; };
+    for (const Case &test : {Case{u"r.txt"_s, u"r.txt"_s, true}, Case{u"z.txt"_s, u"<0>z.txt"_s, true},
+                             Case{u"z.txt"_s, u"z.txt"_s, true}, Case{u"x.txt"_s, u"<1>x.txt"_s, true},
+                             Case{u"x.txt"_s, u"x.txt"_s, false}, Case{u"lost.txt"_s, u"lost.txt"_s, false},
+                             Case{u"r.txt"_s, u"<0>r.txt"_s, false}}) {
+        ASSERT_TRUE(files.value(test.file)) << test.file.toStdString();
+        EXPECT_EQ(files.value(test.file)->matchesFileSpec(test.key), test.matches) << test.key.toStdString();
+    }
 }

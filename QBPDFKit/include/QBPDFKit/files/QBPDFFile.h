@@ -60,6 +60,8 @@ public:
 
     // The name-tree key: "<ID>name" in a folder, the bare name otherwise.
     QString fileSpec() const;
+    // YES for the file's own key, and for its bare name when the file lies in the root folder
+    // or has no folder ID at all.
     bool matchesFileSpec(const QString &key) const;
     std::shared_ptr<QBPDFDocument> document() const { return m_document.lock(); }
 
