@@ -82,9 +82,7 @@ void QBPDFAnnotationFileAttachment::setAnnotDict(const std::shared_ptr<QBPDFObje
     const auto own = annotDict();
     QBPDFAnnotation::setContents(contents());
     const auto specification = own->dictionaryFor(u"FS"_s);
-    m_file = specification ? QBPDFFile::fileWithDictionary(specification, contents(), pdfDocument()) : nullptr;
-    if (m_file)
-        m_file->setAnnotation(shared_from_this());
+    m_file = specification ? QBPDFFile::fileWithDictionary(specification, shared_from_this(), pdfDocument()) : nullptr;
     // Reading writes the missing colour only: the file's rectangle and icon stay as they are.
     if (!QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s)))
         QBPDFAnnotation::setColor(defaultColor());
@@ -128,7 +126,7 @@ std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationFileAttachment::copy() const
         QSet<quint32> copiedNumbers;
         const QBPDFObjectPtr specification = copyResourcesFor(m_file->nodeDict(), page(), copiedNumbers);
         const auto dictionary = specification ? specification->asDictionary() : nullptr;
-        copied->setFile(dictionary ? QBPDFFile::fileWithDictionary(dictionary, m_file->fileSpec(), m_file->document()) : nullptr);
+        copied->setFile(dictionary ? QBPDFFile::fileWithDictionary(dictionary, copied, m_file->document()) : nullptr);
     }
     qbpdf::installSmallIcon(*copied, makeAPDictWithColor(color(), qbpdf::smallIconBox(), iconName()));
     return copied;

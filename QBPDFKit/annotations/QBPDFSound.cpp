@@ -1,5 +1,7 @@
 #include <QBPDFKit/annotations/QBPDFSound.h>
 
+#include "files/SafeFileOutput.h"
+
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
@@ -7,7 +9,10 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 #include <sndfile.h>
 #include <vector>
 
@@ -152,14 +157,70 @@ std::shared_ptr<QBPDFSound> QBPDFSound::soundFromFile(const QString &path)
     return soundWithData(bytes, info.samplerate, info.channels, 16, QBPDFSoundEncoding::Signed);
 }
 
-QByteArray QBPDFSound::audioData() const
+QBPDFSound::~QBPDFSound()
+{
+    removeAIFFCopy();
+}
+
+QByteArray QBPDFSound::sampleData() const
 {
     return m_xObject ? m_xObject->decodedData()->data() : QByteArray();
 }
 
+QByteArray QBPDFSound::audioData() const
+{
+    if (m_encoding == QBPDFSoundEncoding::Raw)
+        return sampleData();
+    QFile copy(AIFFURL().toLocalFile());
+    if (copy.fileName().isEmpty() || !copy.open(QIODevice::ReadOnly)) {
+        QBPDFLog(u"Can't extract audio data"_s);
+        return QByteArray();
+    }
+    return copy.readAll();
+}
+
+QUrl QBPDFSound::AIFFURL() const
+{
+    if (!m_aiffPath.isEmpty() && qbpdf::SafeFileOutput::isPrivateFolder(m_aiffFolder) && QFileInfo(m_aiffPath).isFile())
+        return QUrl::fromLocalFile(m_aiffPath);
+    removeAIFFCopy();
+    // A folder of our own, so that nobody else can put a file or a link at the copy's path.
+    m_aiffFolder = qbpdf::SafeFileOutput::makePrivateFolder();
+    if (m_aiffFolder.isEmpty())
+        return QUrl();
+    m_aiffPath = QDir(m_aiffFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!writeAudioFile(m_aiffPath, SF_FORMAT_AIFF)) {
+        removeAIFFCopy();
+        return QUrl();
+    }
+    return QUrl::fromLocalFile(m_aiffPath);
+}
+
+void QBPDFSound::deleteAIFFData()
+{
+    removeAIFFCopy();
+}
+
+void QBPDFSound::removeAIFFCopy() const
+{
+    if (!m_aiffPath.isEmpty() && qbpdf::SafeFileOutput::isPrivateFolder(m_aiffFolder)) {
+        QFile::remove(m_aiffPath);
+        QDir().rmdir(m_aiffFolder);
+    }
+    m_aiffPath.clear();
+    m_aiffFolder.clear();
+}
+
+QString QBPDFSound::description() const
+{
+    return u"<QBPDFSound %1> Sample Rate: %2 Channels: %3 BitsPerSample: %4 xObject: %5"_s.arg(
+        QString::number(quintptr(this), 16), QString::number(m_sampleRate), QString::number(m_numberOfChannels),
+        QString::number(m_bitsPerSample), m_xObject ? m_xObject->description() : u"(null)"_s);
+}
+
 QList<qint16> QBPDFSound::linearSamples() const
 {
-    const QByteArray data = audioData();
+    const QByteArray data = sampleData();
     const auto bytes = reinterpret_cast<const quint8 *>(data.constData());
     QList<qint16> samples;
     if (m_encoding == QBPDFSoundEncoding::MuLaw || m_encoding == QBPDFSoundEncoding::ALaw) {
@@ -183,7 +244,11 @@ QList<qint16> QBPDFSound::linearSamples() const
 
 bool QBPDFSound::writeAudioFile(const QString &path) const
 {
-    const int major = majorFormatFor(path);
+    return writeAudioFile(path, majorFormatFor(path));
+}
+
+bool QBPDFSound::writeAudioFile(const QString &path, int major) const
+{
     const bool eightBit = m_bitsPerSample == 8 && m_encoding != QBPDFSoundEncoding::MuLaw
                           && m_encoding != QBPDFSoundEncoding::ALaw;
     // WAV's 8-bit samples are unsigned, the other kinds' signed.

@@ -22,6 +22,8 @@
 
 namespace {
 
+// Where a file specification names its file and keeps its bytes, first choice first.
+const QStringList kNameKeys{QStringLiteral("Mac"), QStringLiteral("UF"), QStringLiteral("F")};
 const QString kFolderKeyPattern = QStringLiteral("^<(\\d+)>(.*)$");
 // The mode of extracted files before the umask; previews are this user's alone.
 constexpr unsigned kExtractedFileMode = 0666;
@@ -78,18 +80,26 @@ std::shared_ptr<QBPDFFile> QBPDFFile::fileWithDictionary(const std::shared_ptr<Q
     const QRegularExpressionMatch match = folderKey.match(name);
     bool isNumber = false;
     const quint64 folderId = match.hasMatch() ? match.captured(1).toULongLong(&isNumber) : 0;
-    if (isNumber) {
+    if (isNumber)
         file->m_parentFolderId = folderId;
-        file->m_name = match.captured(2);
-    } else {
-        file->m_name = name;
-    }
+    file->m_name = isNumber ? match.captured(2) : name;
+    if (file->m_name.isEmpty())
+        file->m_name = file->fileName();
     const auto stream = file->embeddedStream();
     const auto parameters = stream ? stream->dictionary()->dictionaryFor(QStringLiteral("Params")) : nullptr;
     file->m_creationDate = dateEntry(parameters, QStringLiteral("CreationDate"));
     file->m_modificationDate = dateEntry(parameters, QStringLiteral("ModDate"));
     const QBPDFObjectPtr size = parameters ? parameters->dictionaryValue().value(QStringLiteral("Size")) : nullptr;
     file->m_size = plainCount(size);
+    return file;
+}
+
+std::shared_ptr<QBPDFFile> QBPDFFile::fileWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                         const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                         const std::shared_ptr<QBPDFDocument> &document)
+{
+    const auto file = fileWithDictionary(dictionary, QString(), document);
+    file->m_annotation = annotation;
     return file;
 }
 
@@ -191,12 +201,17 @@ QString QBPDFFile::fileSpec() const
 
 bool QBPDFFile::matchesFileSpec(const QString &key) const
 {
-    return key == fileSpec() || (!m_parentFolderId && key == m_name);
+    if (key == fileSpec())
+        return true;
+    // Only a file known to lie in the root folder: a file of a folder that is missing from the
+    // tree must not answer for a root file of the same name.
+    const auto folder = parentFolder();
+    return key == m_name && (!m_parentFolderId || (folder && !folder->parentFolder()));
 }
 
 QString QBPDFFile::fileName() const
 {
-    for (const QString &key : {QStringLiteral("UF"), QStringLiteral("F")}) {
+    for (const QString &key : kNameKeys) {
         const QString text = textFor(m_dictionary, key);
         if (!text.isEmpty())
             return text;
@@ -214,8 +229,10 @@ std::shared_ptr<QBPDFObjectStream> QBPDFFile::embeddedStream() const
     const auto embedded = m_dictionary ? m_dictionary->dictionaryFor(QStringLiteral("EF")) : nullptr;
     if (!embedded)
         return nullptr;
-    const auto unicode = embedded->streamFor(QStringLiteral("UF"));
-    return unicode ? unicode : embedded->streamFor(QStringLiteral("F"));
+    for (const QString &key : kNameKeys)
+        if (const auto stream = embedded->streamFor(key))
+            return stream;
+    return nullptr;
 }
 
 std::optional<QByteArray> QBPDFFile::data() const
@@ -278,4 +295,25 @@ QUrl QBPDFFile::previewItemURL()
         return QUrl();
     }
     return QUrl::fromLocalFile(path);
+}
+
+std::shared_ptr<QBPDFFSNode> QBPDFFile::copy() const
+{
+    std::shared_ptr<QBPDFFile> copied(new QBPDFFile());
+    if (!copyNodeInto(*copied))
+        return nullptr;
+    copied->m_parentFolderId = m_parentFolderId;
+    copied->m_document = m_document;
+    copied->m_annotation = m_annotation;
+    return copied;
+}
+
+QString QBPDFFile::description() const
+{
+    return QStringLiteral("QBPDFFile: Type: %1\n %2").arg(type(), QBPDFFSNode::description());
+}
+
+bool QBPDFFile::isSameKind(const QBPDFFSNode &other) const
+{
+    return other.isFile();
 }

@@ -258,3 +258,24 @@ void QBPDFFolder::unlinkSubfolder(const std::shared_ptr<QBPDFFolder> &folder)
     }
     QBPDFLog(QStringLiteral("WARNING: Couldn't find data for subfolder %1 in folder %2").arg(folder->name(), m_name));
 }
+
+std::shared_ptr<QBPDFFSNode> QBPDFFolder::copy() const
+{
+    // The tree links stay behind: copied, they would drag the whole portfolio tree along (and
+    // its Parent/Child loop cannot be copied at all).
+    std::shared_ptr<QBPDFFolder> copied(new QBPDFFolder());
+    if (!copyNodeInto(*copied, {QStringLiteral("Parent"), QStringLiteral("Child"), QStringLiteral("Next")}))
+        return nullptr;
+    copied->m_folderId = m_folderId;
+    return copied;
+}
+
+QString QBPDFFolder::description() const
+{
+    return QStringLiteral("QBPDFFolder: ID: %1. Children: %2\n%3").arg(m_folderId).arg(m_childItems.size()).arg(QBPDFFSNode::description());
+}
+
+bool QBPDFFolder::isSameKind(const QBPDFFSNode &other) const
+{
+    return other.isFolder();
+}

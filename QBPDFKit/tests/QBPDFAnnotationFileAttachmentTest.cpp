@@ -67,3 +67,33 @@ TEST(QBPDFAnnotationFileAttachment, RecolouringRedrawsTheIconInPlaceAt24)
     EXPECT_EQ(written(pin->annotDict()->object(u"Name"_s)), u"/PushPin"_s);
     EXPECT_TRUE(iconBytes(*pin).contains(" q 1 0 0 1 7 20 cm 0 0 m 10 0 l S Q"));
 }
+
+TEST(QBPDFAnnotationFileAttachment, AttachedFilesListTheTreeThenNamedAnnotationFilesPageByPage)
+{
+    const auto document = annotatedDocument(
+        "[20 0 R 21 0 R 22 0 R]",
+        {{20, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 24 24] /Contents (note) /FS << /UF (u.txt) /EF << /F 30 0 R >> >> >>"},
+         {21, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 24 24] /FS << /EF << /F 30 0 R >> >> >>"},
+         {22, "<< /Type /Annot /Subtype /Text /Rect [0 0 24 24] >>"},
+         {30, "<< /Length 4 >>\nstream\ndata\nendstream"},
+         {31, "<< /Type /Filespec /F (tree.txt) /EF << /F 30 0 R >> >>"}},
+        1, "/Names << /EmbeddedFiles << /Names [(tree.txt) 31 0 R] >> >>");
+    ASSERT_TRUE(document);
+    QStringList names;
+    for (const auto &file : document->attachedFiles())
+        names.append(file->name());
+    // The nameless annotation file is left out; the annotation's contents do not name its file.
+    EXPECT_EQ(names, (QStringList{u"tree.txt"_s, u"u.txt"_s}));
+    const auto attachment = std::dynamic_pointer_cast<QBPDFAnnotationFileAttachment>(
+        document->pages().first()->annotationImprints().value(0));
+    ASSERT_TRUE(attachment && attachment->file());
+    EXPECT_EQ(attachment->file()->annotation(), attachment);
+    EXPECT_EQ(attachment->file()->data(), QByteArray("data"));
+
+    const auto copied = std::dynamic_pointer_cast<QBPDFAnnotationFileAttachment>(attachment->copy());
+    ASSERT_TRUE(copied && copied->file());
+    EXPECT_NE(copied->file(), attachment->file());
+    EXPECT_EQ(copied->file()->annotation(), copied);
+    EXPECT_EQ(copied->file()->name(), u"u.txt"_s);
+    EXPECT_EQ(attachment->file()->annotation(), attachment);
+}

@@ -105,6 +105,31 @@ TEST(QBPDFFile, AddedFileIsStoredIndirectlyAndReadBack)
     EXPECT_NE(files.first()->nodeDict()->objectNumber(), 0u);
 }
 
+TEST(QBPDFFile, NamesAndBytesComeFromMacThenUFThenF)
+{
+    struct Case { QByteArray specification; QString name; QByteArray data; };
+    for (const Case &test : {Case{"/F (f.txt) /UF (u.txt) /EF << /F 21 0 R >>", u"u.txt"_qs, "data"},
+                             Case{"/F (f.txt) /UF (u.txt) /Mac (m.txt) /EF << /F 21 0 R /Mac 22 0 R >>", u"m.txt"_qs, "fork"},
+                             Case{"/F (f.txt) /EF << /F 21 0 R >>", u"f.txt"_qs, "data"}}) {
+        SCOPED_TRACE(test.specification.constData());
+        PdfBuilder pdf = PdfBuilder::withPages(1);
+        pdf.set(20, "<< /Type /Filespec " + test.specification + " >>");
+        pdf.setStream(21, "", "data");
+        pdf.setStream(22, "", "fork");
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document);
+        const auto specification = document->objectWithNumber(20, 0, true)->asDictionary();
+        // An annotation's file has no key: its name is the specification's.
+        const auto file = QBPDFFile::fileWithDictionary(specification, std::shared_ptr<QBPDFAnnotation>(), document);
+        EXPECT_EQ(file->name(), test.name);
+        EXPECT_EQ(file->fileName(), test.name);
+        EXPECT_EQ(file->fileSpec(), test.name);
+        EXPECT_EQ(file->data(), test.data);
+        // A name-tree key keeps naming the file, so that the key is found again.
+        EXPECT_EQ(QBPDFFile::fileWithDictionary(specification, u"<4>key"_qs, document)->fileSpec(), u"<4>key"_qs);
+    }
+}
+
 TEST(QBPDFFile, NamesFromTheFileNeverLeaveTheFolderTheyAreWrittenTo)
 {
     struct Case { QByteArray fileName; QString component; };

@@ -5,6 +5,7 @@
 #include "support/ParseSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sndfile.h>
 
@@ -94,7 +95,7 @@ TEST(QBPDFSound, AudioFilesComeBackWithinOneStep)
         EXPECT_EQ(QString::fromLatin1(sound->xObject()->object(u"E"_s)->directObject()), QString::fromLatin1(example.encoding));
         if (example.bits == 16) {
             // Big-endian in the stream whatever the file's order.
-            const QByteArray data = sound->audioData();
+            const QByteArray data = sound->sampleData();
             ASSERT_GE(data.size(), 4);
             EXPECT_EQ(short((quint8(data[2]) << 8) | quint8(data[3])), original[1]);
         }
@@ -140,4 +141,55 @@ TEST(QBPDFSound, CompandedSamplesAreDecodedOnExport)
     int format = 0;
     EXPECT_EQ(readFile(path, &format), (std::vector<short>{0, -32124, 32124}));
     EXPECT_EQ(format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+}
+
+TEST(QBPDFSound, PlayersGetAPrivateAIFFCopyMadeAgainWhenGone)
+{
+    // Big-endian 16-bit samples 1000 and -2.
+    const auto sound = QBPDFSound::soundWithData(QByteArray("\x03\xe8\xff\xfe", 4), 8000, 1, 16);
+    const QString path = sound->AIFFURL().toLocalFile();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(sound->AIFFURL().toLocalFile(), path);
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_FALSE(folder.isSymLink());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+    int format = 0;
+    EXPECT_EQ(readFile(path, &format), (std::vector<short>{1000, -2}));
+    EXPECT_EQ(format & SF_FORMAT_TYPEMASK, SF_FORMAT_AIFF);
+    QFile copy(path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sound->audioData(), copy.readAll());
+
+    sound->deleteAIFFData();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(folder.absoluteFilePath()));
+    const QString again = sound->AIFFURL().toLocalFile();
+    EXPECT_NE(again, path);
+    ASSERT_TRUE(QFile::remove(again));
+    // A copy removed behind the sound's back is made again under a new name.
+    const QString third = sound->AIFFURL().toLocalFile();
+    EXPECT_TRUE(QFileInfo(third).isFile());
+    EXPECT_NE(third, again);
+}
+
+TEST(QBPDFSound, RawSoundsPlayTheirSamplesAndCompandedOnesADecodedCopy)
+{
+    const auto raw = QBPDFSound::soundWithData(QByteArray("\x80\xff", 2), 8000, 1, 8, QBPDFSoundEncoding::Raw);
+    EXPECT_EQ(raw->audioData(), QByteArray("\x80\xff", 2));
+    QString folder;
+    {
+        const auto muLaw = QBPDFSound::soundWithData(QByteArray("\xff\x00\x80", 3), 8000, 1, 8, QBPDFSoundEncoding::MuLaw);
+        const QString path = muLaw->AIFFURL().toLocalFile();
+        EXPECT_EQ(readFile(path), (std::vector<short>{0, -32124, 32124}));
+        EXPECT_TRUE(muLaw->description().contains(u"Sample Rate: 8000 Channels: 1 BitsPerSample: 8 xObject: "_s));
+        folder = QFileInfo(path).absolutePath();
+        ASSERT_TRUE(QFileInfo(folder).isDir());
+    }
+    // The copy goes with the sound object.
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    LogCapture log;
+    const auto unwritable = QBPDFSound::soundWithData(QByteArray("\x01\x02", 2), 8000, 5000, 16);
+    EXPECT_TRUE(unwritable->audioData().isEmpty());
+    EXPECT_TRUE(unwritable->AIFFURL().isEmpty());
+    EXPECT_TRUE(log.contains(u"Can't extract audio data"_s));
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <memory>
 
 // How a sound stream's samples are encoded ("E").
@@ -25,6 +26,11 @@ QBPDFKIT_EXPORT QBPDFSoundEncoding QBPDFSoundEncodingFormatFromName(const QBPDFO
 class QBPDFKIT_EXPORT QBPDFSound
 {
 public:
+    // Removes the temporary AIFF copy, if one was made.
+    ~QBPDFSound();
+    QBPDFSound(const QBPDFSound &) = delete;
+    QBPDFSound &operator=(const QBPDFSound &) = delete;
+
     // None, with the log line "ERROR: Sound object must include sample rate parameter (R)",
     // without a numeric "R" (a real rate is truncated); "B" 8 and "C" 1 by default.
     static std::shared_ptr<QBPDFSound> soundWithXObject(const QBPDFObjectPtr &stream);
@@ -41,9 +47,23 @@ public:
     qint64 sampleRate() const { return m_sampleRate; }
     QBPDFSoundEncoding encodingFormat() const { return m_encoding; }
     std::shared_ptr<QBPDFObjectStream> xObject() const { return m_xObject; }
+    // Stores a new stream; the parameters read from the old one stay.
+    void setXObject(const std::shared_ptr<QBPDFObjectStream> &stream) { m_xObject = stream; }
 
     // The stream's decoded sample bytes.
+    QByteArray sampleData() const;
+    // What a player takes: the samples themselves for a Raw sound, the bytes of the AIFF copy
+    // (AIFFURL) for every other; empty, with the log line "Can't extract audio data", when
+    // that copy cannot be made.
     QByteArray audioData() const;
+    // A temporary AIFF copy of the sound (linear samples, μ-law and A-law decoded), made on
+    // first use in a private folder of its own (mode 0700) under a fresh unique name, and made
+    // again when it has gone. An empty URL, the copy forgotten, when it cannot be written.
+    QUrl AIFFURL() const;
+    // Removes the AIFF copy and forgets it; the next AIFFURL makes a new one.
+    void deleteAIFFData();
+    // One text for logs: rate, channels, sample size and stream.
+    QString description() const;
     // The samples as 16-bit linear values, interleaved; samples of more than 16 bits keep their
     // top 16 bits, μ-law and A-law are decoded.
     QList<qint16> linearSamples() const;
@@ -54,10 +74,15 @@ public:
 
 private:
     QBPDFSound() = default;
+    bool writeAudioFile(const QString &path, int majorFormat) const;
+    void removeAIFFCopy() const;
 
     std::shared_ptr<QBPDFObjectStream> m_xObject;
     qint64 m_bitsPerSample = 8;
     qint64 m_numberOfChannels = 1;
     qint64 m_sampleRate = 0;
     QBPDFSoundEncoding m_encoding = QBPDFSoundEncoding::Raw;
+    // The private folder holding the AIFF copy, and the copy's path.
+    mutable QString m_aiffFolder;
+    mutable QString m_aiffPath;
 };

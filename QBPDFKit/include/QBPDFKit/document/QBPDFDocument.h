@@ -400,6 +400,9 @@ public:
     std::optional<QList<std::shared_ptr<QBPDFFile>>> embeddedFiles() const;
     void setEmbeddedFiles(const std::optional<QList<std::shared_ptr<QBPDFFile>>> &files);
     QList<std::shared_ptr<QBPDFFile>> onlyAttachedFiles() const;
+    // onlyAttachedFiles, then page by page the named files of file-attachment annotations
+    // (reading each page's annotations). QBPDFDocument_AttachedFiles.cpp.
+    QList<std::shared_ptr<QBPDFFile>> attachedFiles() const;
     // The /Names array of the /EmbeddedFiles tree's root, made (direct) where missing.
     std::shared_ptr<QBPDFObjectArray> embeddedFilesNamesArray();
     // Appends the file under its key to the root's /Names array and reads the files again. A

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@ class QBPDFFolder;
 class QBPDFKIT_EXPORT QBPDFFSNode : public std::enable_shared_from_this<QBPDFFSNode>
 {
 public:
+    // Child positions from this node down: the first index among its children, the next among
+    // that child's, and so on.
+    using IndexPath = QList<qsizetype>;
+
     virtual ~QBPDFFSNode();
     QBPDFFSNode(const QBPDFFSNode &) = delete;
     QBPDFFSNode &operator=(const QBPDFFSNode &) = delete;
@@ -50,9 +55,36 @@ public:
     // The same node, or one of the same name with the same parent folder ID (when this node
     // has one).
     bool isSimilarToNode(const std::shared_ptr<QBPDFFSNode> &other) const;
+    // A node of this node's kind (a file for a file, a folder for a folder) over the same
+    // dictionary object.
+    bool isEqual(const std::shared_ptr<QBPDFFSNode> &other) const;
+    // A detached node of the same kind over a deep copy of the dictionary and everything below
+    // it, with the same name, dates and size; none, logged, when the dictionary cannot be
+    // copied (a loop through its references).
+    virtual std::shared_ptr<QBPDFFSNode> copy() const = 0;
+
+    // The node at `path` below this one; none when an index is out of range.
+    std::shared_ptr<QBPDFFSNode> childItemAtIndexPath(const IndexPath &path) const;
+    // The children at `indexes`, each once, in ascending order; indexes out of range are skipped.
+    QList<std::shared_ptr<QBPDFFSNode>> childItemsAtIndexes(const QList<qsizetype> &indexes) const;
+    // The node at each path, in the order given; paths that lead nowhere are skipped.
+    QList<std::shared_ptr<QBPDFFSNode>> childItemsAtIndexPaths(const QList<IndexPath> &paths) const;
+    // The path of the first node below this one, depth first in child order, that isEqual to
+    // `node`; none when there is none.
+    std::optional<IndexPath> indexPathForChildItem(const std::shared_ptr<QBPDFFSNode> &node) const;
+    // The same search below the node at `start`; the answer is the whole path from this node.
+    std::optional<IndexPath> indexPathForChildItem(const std::shared_ptr<QBPDFFSNode> &node, const IndexPath &start) const;
+
+    // One text for logs: name, parent folder and dictionary.
+    virtual QString description() const;
 
 protected:
     QBPDFFSNode() = default;
+    // YES when `other` is of this node's class or one derived from it.
+    virtual bool isSameKind(const QBPDFFSNode &other) const = 0;
+    // Fills `copied` with a deep copy of the dictionary (without the entries `leftOut`) and this
+    // node's name, dates and size; false when the dictionary cannot be copied.
+    bool copyNodeInto(QBPDFFSNode &copied, const QStringList &leftOut = {}) const;
     // The text of a "D:" date string entry of `dictionary`; invalid otherwise.
     static QDateTime dateEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key);
 

@@ -23,9 +23,15 @@ public:
     QBPDFFile(const QBPDFFile &) = delete;
     QBPDFFile &operator=(const QBPDFFile &) = delete;
 
-    // The file of specification `dictionary`, listed under `name` in the name tree.
+    // The file of specification `dictionary`, listed under `name` in the name tree. Its name
+    // is the key's (after a "<ID>" folder prefix), else the specification's (fileName()).
     static std::shared_ptr<QBPDFFile> fileWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
                                                          const QString &name, const std::shared_ptr<QBPDFDocument> &document);
+    // The file a file-attachment annotation carries: no key, named by its specification, and
+    // pointing back to `annotation`.
+    static std::shared_ptr<QBPDFFile> fileWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                         const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                         const std::shared_ptr<QBPDFDocument> &document);
     // The MIME type ("Subtype", #xx escapes decoded) of the embedded stream; empty without.
     QString type() const;
     // The 16 bytes of the stream's "Params" "CheckSum"; empty without.
@@ -54,16 +60,20 @@ public:
 
     // The name-tree key: "<ID>name" in a folder, the bare name otherwise.
     QString fileSpec() const;
+    // YES for the file's own key, and for its bare name when the file lies in the root folder
+    // or has no folder ID at all.
     bool matchesFileSpec(const QString &key) const;
     std::shared_ptr<QBPDFDocument> document() const { return m_document.lock(); }
 
-    // The file's own name as its specification gives it (UF, else F, else the key's name).
+    // The file's own name as its specification gives it (Mac, else UF, else F, else the key's
+    // name).
     // It comes from the file and may be any text, separators and ".." included.
     QString fileName() const;
     // The name to offer when the file is saved elsewhere: one path component, never "." or
     // "..", without control characters, at most 255 bytes; empty when the name leaves none.
     QString suggestedExportName() const;
-    // The decoded bytes of the embedded stream (EF's UF, else F); none when nothing is embedded.
+    // The decoded bytes of the embedded stream (EF's Mac, else UF, else F); none when nothing
+    // is embedded.
     std::optional<QByteArray> data() const;
 
     // Writes the data into `folder` under suggestedExportName(), never anywhere else: the file
@@ -78,6 +88,13 @@ public:
     // this file object alone and removed with it; written again when it has gone. An empty URL,
     // logged, when nothing can be written. Any thread.
     QUrl previewItemURL();
+
+    // The node copy with the same parent folder ID, document and annotation.
+    std::shared_ptr<QBPDFFSNode> copy() const override;
+    QString description() const override;
+
+protected:
+    bool isSameKind(const QBPDFFSNode &other) const override;
 
 private:
     QBPDFFile() = default;

@@ -63,6 +63,13 @@ public:
     // Takes the folder out of the "Child"/"Next" chain; logged when it is not there.
     void unlinkSubfolder(const std::shared_ptr<QBPDFFolder> &folder);
 
+    // The node copy with the same folder ID; no children and no parent.
+    std::shared_ptr<QBPDFFSNode> copy() const override;
+    QString description() const override;
+
+protected:
+    bool isSameKind(const QBPDFFSNode &other) const override;
+
 private:
     QBPDFFolder() = default;
     static std::shared_ptr<QBPDFFolder> readFolder(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, FoldersById &folders,
