@@ -64,7 +64,10 @@ QByteArray QBPDFFilterChain::decode(QByteArrayView raw, std::span<const QBPDFFil
     QByteArray current;
     QByteArrayView input = raw;
     for (const QBPDFFilterStep &step : steps) {
-        std::optional<QByteArray> output = apply(step, input, limit);
+        // The limit bounds the chain's result; what an earlier filter passes on (JPEG data,
+        // say) has only the general bound.
+        const bool isLast = &step == &steps.back();
+        std::optional<QByteArray> output = apply(step, input, isLast ? limit : qbpdf::InflationLimit{});
         if (!output)
             return {};
         current = std::move(*output);

@@ -26,5 +26,6 @@ public:
     static const QByteArrayList &supportedFilters();
     static bool canDecode(std::span<const QBPDFFilterStep> steps);
 
-    static QByteArray decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, qbpdf::InflationLimit limit);
+    // `limit` bounds what the last filter gives when it is Flate.
+    static QByteArray decode(QByteArrayView raw, std::span<const QBPDFFilterStep> steps, qbpdf::InflationLimit limit = {});
 };

@@ -87,10 +87,7 @@ Outcome inflateInto(QByteArrayView input, qsizetype cap, QByteArray &output)
 
 std::optional<QByteArray> qbpdf::flateDecode(QByteArrayView input, qbpdf::InflationLimit limit)
 {
-    const unsigned factor = unsigned(limit);
-    const qsizetype cap = input.size() > std::numeric_limits<qsizetype>::max() / (factor + 1)
-                              ? std::numeric_limits<qsizetype>::max() / 2
-                              : input.size() * factor;
+    const qsizetype cap = std::clamp<qsizetype>(limit.bytes, 0, InflationLimit::kMaxBytes);
     QByteArray output;
     Outcome outcome = Outcome::Failed;
     try {
@@ -98,10 +95,14 @@ std::optional<QByteArray> qbpdf::flateDecode(QByteArrayView input, qbpdf::Inflat
     } catch (const std::bad_alloc &) {
         outcome = Outcome::Failed;
     }
+    if (outcome == Outcome::OverLimit && limit.keepsWhatFits) {
+        output.truncate(cap);
+        return output;
+    }
     if (outcome == Outcome::Finished)
         return output;
     if (outcome == Outcome::OverLimit)
-        QBPDFLog(QStringLiteral("Bailing on inflation at %1 times compressed length").arg(factor));
+        QBPDFLog(QStringLiteral("Bailing on inflation past %1 bytes").arg(cap));
     QBPDFLog(QStringLiteral("FlateDecode: decoding error."));
     return std::nullopt;
 }

@@ -2,21 +2,29 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QtGlobal>
 #include <optional>
 
 namespace qbpdf {
 
-// How many times its compressed length a Flate stream may grow. Object streams pack many
-// small objects and compress better, so they are allowed more.
-enum class InflationLimit : unsigned {
-    Normal = 250,
-    ObjectStream = 750,
+// How far a Flate stream may inflate. The bound is absolute, in bytes: a ratio to the
+// compressed length refuses real data (image masks compress a thousandfold) and still lets a
+// large bomb through.
+struct InflationLimit
+{
+    // The most any stream inflates to before it counts as a decompression bomb.
+    static constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
+
+    qsizetype bytes = kMaxBytes;
+    // Image samples past what the image needs are surplus: keep what fits and stop there
+    // instead of failing.
+    bool keepsWhatFits = false;
 };
 
 // Inflates a zlib stream in one pass. A truncated stream gives the bytes decoded so far.
-// Output beyond the limit times the input length logs "Bailing on inflation at N times
-// compressed length" and fails; every failure also logs "FlateDecode: decoding error.".
+// Output beyond the limit logs "Bailing on inflation past N bytes" and fails, unless the limit
+// keeps what fits; every failure also logs "FlateDecode: decoding error.".
 // Thread-safe; never throws.
-std::optional<QByteArray> flateDecode(QByteArrayView input, InflationLimit limit);
+std::optional<QByteArray> flateDecode(QByteArrayView input, InflationLimit limit = {});
 
 } // namespace qbpdf

@@ -14,6 +14,7 @@
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
+#include "xref/QBPDFXrefScanner.h"
 
 #include <QFile>
 #include <QUuid>
@@ -64,6 +65,20 @@ bool onlyCommentLinesBefore(QByteArrayView bytes, qsizetype header)
         position += bytes[position] == '\r' && position + 1 < header && bytes[position + 1] == '\n' ? 2 : 1;
     }
     return true;
+}
+
+// Where the data's first token starts, past white space and %-comment lines.
+qsizetype pastLeadingComments(QByteArrayView bytes)
+{
+    qsizetype position = 0;
+    for (;;) {
+        while (position < bytes.size() && QBPDFIsWhitespace(bytes[position]))
+            ++position;
+        if (position >= bytes.size() || bytes[position] != '%')
+            return position;
+        while (position < bytes.size() && bytes[position] != '\r' && bytes[position] != '\n')
+            ++position;
+    }
 }
 
 struct Template
@@ -180,7 +195,9 @@ bool QBPDFDocument::versionAndEOF()
         return false;
     const QByteArrayView bytes(*data);
     const qsizetype header = bytes.indexOf("%PDF-");
-    if (header < 0 || header + 8 >= bytes.size())
+    if (header < 0)
+        return readsAsHeaderlessFile(bytes);
+    if (header + 8 >= bytes.size())
         return false;
 
     // Comment lines before the header stay (offsets count from the file's start then);
@@ -208,12 +225,27 @@ bool QBPDFDocument::versionAndEOF()
     }
     m_pdfVersion = QString::fromLatin1(version);
 
+    return adoptLineEndAfter(bytes, position);
+}
+
+bool QBPDFDocument::adoptLineEndAfter(QByteArrayView bytes, qsizetype position)
+{
     qsizetype eol = position;
     while (eol < bytes.size() && bytes[eol] != '\r' && bytes[eol] != '\n')
         ++eol;
     if (eol >= bytes.size() - 1)
         return false;
     setEOL(bytes[eol] == '\r' && bytes[eol + 1] == '\n' ? QByteArrayView("\r\n") : bytes.sliced(eol, 1));
+    return true;
+}
+
+bool QBPDFDocument::readsAsHeaderlessFile(QByteArrayView bytes)
+{
+    // A file whose header line was blanked or lost but that starts with its first object is
+    // still a PDF file: other readers open it, and its offsets count from the start.
+    if (!QBPDFXrefScanner::objectHeaderAt(bytes, pastLeadingComments(bytes)) || !adoptLineEndAfter(bytes, 0))
+        return false;
+    QBPDFLog(QStringLiteral("No PDF start marker; reading the file from its first object"));
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "support/NestingGuard.h"
+#include "syntax/DictionaryNesting.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ QBPDFObjectPtr dictionaryOrStream(const std::shared_ptr<qbpdf::IndirectObjectHol
     const qsizetype keyword = qbpdf::skipWhitespace(bytes, start + qsizetype(dictionary->rawLength()));
     if (qbpdf::hasKeywordAt(bytes, keyword, "endobj") || !qbpdf::hasKeywordAt(bytes, keyword, "stream"))
         return dictionary;
+    // The quick measure stops at the first "stream": one that follows a dictionary nested in
+    // this one (damage) leaves this one open. It stays a dictionary, read in full.
+    if (qbpdf::openDictionariesAt(bytes, start, keyword) > 0) {
+        dictionary->dictionaryValue();
+        return dictionary;
+    }
     auto streamDictionary = QBPDFMakeDictionaryWithDocument(dictionary->dictionaryValue(), document);
     auto stream = QBPDFObjectStream::streamAtOffset(quint64(keyword), document, objectNumber, generation, data, streamDictionary);
     stream->setRawLength(quint64(keyword - start));

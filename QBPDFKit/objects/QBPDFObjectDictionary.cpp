@@ -69,7 +69,9 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
             if (!key)
                 throw qbpdf::FolvexParseFailure(QStringLiteral("Name must start with '/'."));
             position = qbpdf::skipWhitespaceAndComments(data, position + qsizetype(key->rawLength()));
-            const QBPDFParseOptions options = QBPDFParseOptionContainerElement | (isInline() ? QBPDFParseOptionInline : 0);
+            // Only a whole object is a stream: a dictionary value followed by stream data is damage.
+            const QBPDFParseOptions options = QBPDFParseOptionContainerElement | QBPDFParseOptionNoStreamCheck
+                                              | (isInline() ? QBPDFParseOptionInline : 0);
             QBPDFObjectPtr value = QBPDFLexer::objectAtOffset(document, source, quint64(position), options);
             if (!value) {
                 QBPDFLog(QStringLiteral("Unable to parse dictionary element at index: %1").arg(entries.size()));
@@ -91,6 +93,10 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
                 entries.insert(keyText, value);
             }
             position = valueStart + qsizetype(valueLength);
+        } else if (qbpdf::hasKeywordAt(data, position, "stream") && (data[position - 1] == '>' || QBPDFIsWhitespace(data[position - 1]))) {
+            // The data of such a stream holds no entries: go on after it.
+            const qsizetype end = data.indexOf("endstream", position);
+            position = end < 0 ? position + 6 : end + 9;
         } else if (data[position] == '>' && position + 1 < data.size() && data[position + 1] == '>') {
             position += 2;
             closed = true;

@@ -7,6 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "codecs/QBPDFFilterChain.h"
+#include "objects/StreamInflationLimit.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "codecs/QBPDFZlib.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -58,12 +59,6 @@ QList<QBPDFFilterStep> filterSteps(const std::shared_ptr<QBPDFObjectDictionary> 
     }
     return steps;
 }
-
-bool isObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
-{
-    const auto type = dictionary ? dictionary->nameFor(QStringLiteral("Type")) : nullptr;
-    return type && type->stringValue() == QStringLiteral("ObjStm");
-}
 }
 
 QByteArrayView QBPDFObjectStream::bytesInRange(const QBPDFSharedBytes &bytes, Range range)
@@ -84,8 +79,7 @@ std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView 
 
 QByteArray QBPDFObjectStream::decodeFilters() const
 {
-    const qbpdf::InflationLimit limit = isObjectStream(m_dictionary) ? qbpdf::InflationLimit::ObjectStream
-                                                                   : qbpdf::InflationLimit::Normal;
+    const qbpdf::InflationLimit limit = m_dictionary ? qbpdf::inflationLimitFor(*m_dictionary) : qbpdf::InflationLimit{};
     decryptIfNeeded();
     const QBPDFSharedBytes raw = m_rawData; // kept alive while the filters read it
     return QBPDFFilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);

@@ -24,6 +24,17 @@ QPageLayout layoutFor(const QRectF &mediaBox)
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
+// Qt stamps the moment of writing as the creation date. These files are steps on the way to
+// other output (a redrawn document, lifted drawings), which would then differ from run to
+// run: the date is blanked, in place so that every offset stays right.
+void blankCreationDate(QByteArray &pdf)
+{
+    const qsizetype start = pdf.indexOf("/CreationDate (");
+    const qsizetype end = start < 0 ? -1 : pdf.indexOf(')', start);
+    if (end > start)
+        pdf.replace(start, end + 1 - start, QByteArray(end + 1 - start, ' '));
+}
+
 } // namespace
 
 PlatformPDFContext::PlatformPDFContext() : m_buffer(&m_bytes), m_writer(&m_buffer)
@@ -59,6 +70,7 @@ QByteArray PlatformPDFContext::close()
         return {};
     m_painter.end();
     m_buffer.close();
+    blankCreationDate(m_bytes);
     return m_bytes;
 }
 

@@ -5,7 +5,9 @@
   codes that StandardEncoding leaves empty hold 0.
 - The width tables of the 14 standard fonts: entry c is the advance width (1/1000 em), from the
   font's AFM metrics, of the glyph that the PostScript ISOLatin1Encoding vector places at code c,
-  or 0 when the vector or the font has no such glyph.
+  or 0 when the vector or the font has no such glyph. A font with an encoding of its own (AFM
+  EncodingScheme FontSpecific: Symbol, ZapfDingbats) shares almost no glyph with that vector;
+  its entry c is the width of the glyph its own encoding places at code c.
 
 usage: generate_font_tables.py OUTPUT.cpp GLYPHLIST.txt TABLE=FILE.afm ...
 """
@@ -55,13 +57,17 @@ for start, names in _STANDARD_RUNS.items():
 assert STANDARD[0x27] == "quoteright" and STANDARD[0x60] == "quoteleft" and STANDARD[0xD0] == "emdash"
 
 
-def glyph_widths(afm_path):
-    """Glyph name -> advance width from the CharMetrics section of an AFM file."""
-    widths = {}
+def font_metrics(afm_path):
+    """(glyph name -> advance width, code -> advance width, whether the encoding is the font's own)
+    from an AFM file."""
+    widths, coded = {}, {}
+    font_specific = False
     with open(afm_path, encoding="latin-1") as afm:
         in_metrics = False
         for line in afm:
-            if line.startswith("StartCharMetrics"):
+            if line.startswith("EncodingScheme"):
+                font_specific = line.split()[1:] == ["FontSpecific"]
+            elif line.startswith("StartCharMetrics"):
                 in_metrics = True
             elif line.startswith("EndCharMetrics"):
                 break
@@ -69,9 +75,18 @@ def glyph_widths(afm_path):
                 fields = dict(f.strip().split(None, 1) for f in line.split(";") if f.strip())
                 if "N" in fields and "WX" in fields:
                     widths[fields["N"]] = round(float(fields["WX"]))
+                    if 0 <= int(fields.get("C", "-1")) < 256:
+                        coded[int(fields["C"])] = widths[fields["N"]]
     if not widths:
         sys.exit(f"{afm_path}: no character metrics found")
-    return widths
+    return widths, coded, font_specific
+
+
+def width_row(afm_path):
+    widths, coded, font_specific = font_metrics(afm_path)
+    if font_specific:
+        return [coded.get(code, 0) for code in range(256)]
+    return [widths.get(g, 0) if g else 0 for g in ISO_LATIN1]
 
 
 def glyph_list(path):
@@ -104,8 +119,7 @@ def main():
              table_source("char16_t", "QBPDFFontStdToUnicode", standard, lambda v: f"0x{v:04X}")]
     for spec in width_specs:
         table, afm = spec.split("=", 1)
-        widths = glyph_widths(afm)
-        parts.append(table_source("int32_t", table, [widths.get(g, 0) if g else 0 for g in ISO_LATIN1]))
+        parts.append(table_source("int32_t", table, width_row(afm)))
     with open(output, "w", encoding="ascii") as out:
         out.write("\n".join(parts))
 

@@ -402,6 +402,8 @@ QBPDFStandardSecurityHandler::UnlockResult QBPDFStandardSecurityHandler::unlockW
         QBPDFLog(QStringLiteral("Encrypted and decrypted PDF document permissions do not match."));
         return UnlockResult::Refused;
     }
+    // A right password opens the document: it no longer waits for one.
+    next.isLocked = false;
     m_state = std::move(next);
     return alreadyOpen ? UnlockResult::AlreadyOpen : UnlockResult::Unlocked;
 }

@@ -20,6 +20,8 @@ TEST(PlatformPDFContext, RedrawnPagesRoundTripThroughTheRenderer)
     EXPECT_EQ(context.pageCount(), 3);
     const QByteArray bytes = context.close();
     ASSERT_TRUE(bytes.startsWith("%PDF-"));
+    // No moment of writing: the same drawing gives the same bytes.
+    EXPECT_FALSE(bytes.contains("/CreationDate"));
 
     auto redrawn = qbpdf::PlatformPDFDocument::fromData(bytes);
     ASSERT_TRUE(redrawn);

@@ -108,7 +108,10 @@ TEST(QBPDFDocumentSecurity, EveryRevisionOpensWithItsPasswordsAndDecryptsStrings
         EXPECT_TRUE(locked->pages().isEmpty());
         EXPECT_FALSE(locked->unlockWithPassword(QStringLiteral("wrong")));
         EXPECT_TRUE(locked->pages().isEmpty());
+        EXPECT_TRUE(locked->isLocked());
         EXPECT_TRUE(locked->unlockWithPassword(QStringLiteral("u")));
+        EXPECT_FALSE(locked->isLocked());
+        EXPECT_EQ(locked->documentAttributes().value(u"Title"_qs).toString(), kTitle);
         EXPECT_EQ(locked->pages().size(), 1);
         EXPECT_FALSE(locked->securityHandler().isOwner());
         EXPECT_EQ(pageContent(locked), kContent);

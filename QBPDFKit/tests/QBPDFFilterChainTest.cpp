@@ -53,10 +53,10 @@ TEST(QBPDFFilterChain, RunsFiltersInOrderWithShortNames)
     const QByteArray plain = "BT /F1 12 Tf (Hello) Tj ET\n";
     const QByteArray deflated = qbpdf::deflateData(plain);
     LogCapture capture;
-    EXPECT_EQ(QBPDFFilterChain::decode(plain, {}, qbpdf::InflationLimit::Normal), plain);
-    EXPECT_EQ(QBPDFFilterChain::decode(deflated, steps({"FlateDecode"}), qbpdf::InflationLimit::Normal), plain);
-    EXPECT_EQ(QBPDFFilterChain::decode(encode85(deflated), steps({"A85", "Fl"}), qbpdf::InflationLimit::Normal), plain);
-    EXPECT_EQ(QBPDFFilterChain::decode(encode85(encode85(plain)), steps({"ASCII85Decode", "A85"}), qbpdf::InflationLimit::Normal), plain);
+    EXPECT_EQ(QBPDFFilterChain::decode(plain, {}), plain);
+    EXPECT_EQ(QBPDFFilterChain::decode(deflated, steps({"FlateDecode"})), plain);
+    EXPECT_EQ(QBPDFFilterChain::decode(encode85(deflated), steps({"A85", "Fl"})), plain);
+    EXPECT_EQ(QBPDFFilterChain::decode(encode85(encode85(plain)), steps({"ASCII85Decode", "A85"})), plain);
     EXPECT_TRUE(capture.lines().isEmpty());
 }
 
@@ -64,7 +64,7 @@ TEST(QBPDFFilterChain, PredictorAppliesAfterInflation)
 {
     // Two rows of three bytes, PNG Up on the second.
     const QByteArray rows = QByteArray::fromHex("00010203" "02010101");
-    const auto decoded = QBPDFFilterChain::decode(qbpdf::deflateData(rows), steps({"FlateDecode"}, {12, 3, 1, 8}), qbpdf::InflationLimit::Normal);
+    const auto decoded = QBPDFFilterChain::decode(qbpdf::deflateData(rows), steps({"FlateDecode"}, {12, 3, 1, 8}));
     EXPECT_EQ(decoded.toHex(), "010203020304");
 }
 
@@ -85,7 +85,7 @@ TEST(QBPDFFilterChain, UndecodableDataGivesEmptyDataAndItsLogLine)
     };
     for (const Case &c : cases) {
         LogCapture capture;
-        EXPECT_EQ(QBPDFFilterChain::decode(c.raw, c.steps, qbpdf::InflationLimit::Normal), QByteArray());
+        EXPECT_EQ(QBPDFFilterChain::decode(c.raw, c.steps), QByteArray());
         EXPECT_EQ(capture.lines(), c.log);
     }
     EXPECT_FALSE(QBPDFFilterChain::canDecode(steps({"FlateDecode", "JBIG2Decode"})));
@@ -94,9 +94,9 @@ TEST(QBPDFFilterChain, UndecodableDataGivesEmptyDataAndItsLogLine)
 
 TEST(QBPDFFilterChain, DCTGivesInterleavedSamples)
 {
-    const QByteArray grey = QBPDFFilterChain::decode(tinyJpeg(1, 200), steps({"DCTDecode"}), qbpdf::InflationLimit::Normal);
+    const QByteArray grey = QBPDFFilterChain::decode(tinyJpeg(1, 200), steps({"DCTDecode"}));
     EXPECT_EQ(grey, QByteArray(16, char(200)));
-    const QByteArray rgb = QBPDFFilterChain::decode(encode85(tinyJpeg(3, 90)), steps({"A85", "DCT"}), qbpdf::InflationLimit::Normal);
+    const QByteArray rgb = QBPDFFilterChain::decode(encode85(tinyJpeg(3, 90)), steps({"A85", "DCT"}));
     ASSERT_EQ(rgb.size(), 8 * 2 * 3);
     for (char sample : rgb)
         EXPECT_NEAR(uchar(sample), 90, 2);

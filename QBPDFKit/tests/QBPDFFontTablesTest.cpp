@@ -29,14 +29,16 @@ TEST(QBPDFFontTables, EncodingTablesHoldTheirCodePages)
         EXPECT_EQ(int((*c.table)[c.code]), int(c.unicode)) << "code " << c.code;
 }
 
-TEST(QBPDFFontTables, StandardWidthsFollowTheMetricsInIsoLatin1Order)
+TEST(QBPDFFontTables, StandardWidthsFollowTheMetricsInTheirEncodingOrder)
 {
     struct Case { const char *font; int code; int width; };
     const Case cases[] = {
         {"Helvetica", 0x20, 278}, {"Helvetica", 0x27, 222}, {"Helvetica", 0x2D, 584},
         {"Helvetica", 0x41, 667}, {"Helvetica", 0x90, 278}, {"Helvetica", 0xA9, 737},
         {"Times-Roman", 0x20, 250}, {"Times-Roman", 0x41, 722}, {"Times-Roman", 0xA9, 760},
-        {"Symbol", 0x20, 250}, {"Symbol", 0x2D, 549}, {"Symbol", 0xB5, 576},
+        // Symbol and ZapfDingbats follow their own encodings: a bullet is not 0 wide.
+        {"Symbol", 0x20, 250}, {"Symbol", 0x2D, 549}, {"Symbol", 0x61, 631}, {"Symbol", 0xB5, 713},
+        {"Symbol", 0xB7, 460}, {"ZapfDingbats", 0x20, 278}, {"ZapfDingbats", 0x6C, 791}, {"ZapfDingbats", 0x6E, 761},
         {"Helvetica", 0x80, 0}, {"Helvetica", 0x1F, 0},
     };
     for (const Case &c : cases)
@@ -47,9 +49,11 @@ TEST(QBPDFFontTables, StandardWidthsFollowTheMetricsInIsoLatin1Order)
         EXPECT_TRUE(std::all_of(courier->begin(), courier->end(), [](int w) { return w == 0 || w == 600; }));
         EXPECT_EQ((*courier)[0x41], 600);
     }
-    EXPECT_EQ(std::count_if(QBPDFFontSymbolWidths.begin(), QBPDFFontSymbolWidths.end(), [](int w) { return w != 0; }), 41);
-    for (int code = 0; code < 256; ++code)
-        EXPECT_EQ(QBPDFFontZapfDingbatsWidths[code], (code == 0x20 || code == 0xA0) ? 278 : 0) << code;
+    const auto glyphCount = [](const QBPDFStandardWidthTable &table) {
+        return std::count_if(table.begin(), table.end(), [](int w) { return w != 0; });
+    };
+    EXPECT_GE(glyphCount(QBPDFFontSymbolWidths), 189);
+    EXPECT_GE(glyphCount(QBPDFFontZapfDingbatsWidths), 202);
     EXPECT_EQ(QBPDFFontHelveticaBoldWidths[0x41], 722);
     EXPECT_EQ(QBPDFFontTimesItalicWidths[0x41], 611);
 }

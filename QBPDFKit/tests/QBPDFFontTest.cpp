@@ -205,6 +205,9 @@ TEST(QBPDFFont, StandardFontsUseTheirTablesOnlyUnderTheExactName)
     EXPECT_EQ(helvetica->widthForGlyph(0x2D), double(584.0f / 1000.0f));
     EXPECT_EQ(helvetica->widthForGlyph(0x141), double(0.0f));
 
+    const auto symbol = font("<< /Subtype /Type1 /BaseFont /Symbol >>");
+    EXPECT_EQ(symbol->widthForGlyph(0xB7), double(460.0f / 1000.0f)); // the bullet
+
     const auto arial = font("<< /Subtype /TrueType /BaseFont /Arial >>");
     EXPECT_NE(arial->widthForGlyph(0x41), helvetica->widthForGlyph(0x41));
     EXPECT_NEAR(arial->widthForGlyph(0x41), 0.667, 0.005);

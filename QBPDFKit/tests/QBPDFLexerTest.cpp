@@ -84,7 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Comments and white space before the object.
         DispatchCase{"CommentBeforeReference", "% comment\r\n  12 0 R", N, QBPDFObjectTypeReference, "12 0 R"},
         DispatchCase{"CommentInArray", "[1 % two\n 3]", I, QBPDFObjectTypeArray, "[ 1 3 ]"},
-        DispatchCase{"OnlyAComment", "   % only a comment", I, QBPDFObjectTypeUnknown, nullptr}),
+        DispatchCase{"OnlyAComment", "   % only a comment", I, QBPDFObjectTypeUnknown, nullptr},
+        // Only a whole object is a stream: a nested dictionary followed by stream data keeps its
+        // entries, its data is skipped, and the enclosing object stays a dictionary.
+        DispatchCase{"NestedStreamDataIsSkipped",
+                     " << /Type /Pages /R << /IMG << /Length 9 >> stream\n/Bad <<1>>\nendstream >> /Count 1 >>\nendobj", N,
+                     QBPDFObjectTypeDictionary, "<< /Count 1 /R << /IMG << /Length 9>>>> /Type /Pages>>"},
+        DispatchCase{"StreamAfterBracketsInStrings", " << /T (<<\\)) /U <3C3C> % <<\n/Length 3 >>\nstream\nabc\nendstream", N,
+                     QBPDFObjectTypeStream, nullptr}),
     [](const ::testing::TestParamInfo<DispatchCase> &info) { return std::string(info.param.name); });
 
 TEST(Lexer, UnknownByteFailsWithoutInlineOption)

@@ -1,5 +1,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -25,20 +26,45 @@ std::shared_ptr<QBPDFObjectStream> streamOf(const QByteArray &raw, const QBPDFDi
 }
 }
 
-TEST(QBPDFObjectStream, ObjectStreamsGetTheLargerInflationCap)
+TEST(QBPDFObjectStream, HighlyCompressibleDataDecodesAndImagesStopAtTheirSize)
 {
-    // About 1000 times its compressed size, a little less than 750 times with some noise.
-    QByteArray plain(500 * 1024, 'x');
-    for (int i = 0; i < 500; ++i)
-        plain.append(char((i * i * 31 + i / 7) % 251));
-    const QByteArray compressed = qbpdf::deflateData(plain);
+    // A megabyte of zeros deflates about a thousandfold, as real image masks do.
+    const QByteArray zeros(1 << 20, '\0');
+    const QByteArray compressed = qbpdf::deflateData(zeros);
+    ASSERT_GT(zeros.size(), 750 * compressed.size());
+    const auto integer = [](qint64 value) { return QBPDFMakeInteger(value); };
+    const auto iccProfile = QBPDFMakeStream({{"N", integer(3)}}, "", {0, 0});
+    struct Case
+    {
+        const char *what;
+        QBPDFDictionaryMap entries;
+        qsizetype decodedSize;
+    };
+    const QList<Case> cases{
+        {"content stream", {}, zeros.size()},
+        {"object stream", {{"Type", name("ObjStm")}}, zeros.size()},
+        {"image mask that needs it all", {{"Subtype", name("Image")}, {"ImageMask", QBPDFMakeBoolean(true)},
+                                          {"Width", integer(8184)}, {"Height", integer(1024)}}, zeros.size()},
+        {"grey image: rows of 10 samples and a predictor byte", {{"Subtype", name("Image")}, {"Width", integer(10)},
+                                          {"Height", integer(10)}, {"BitsPerComponent", integer(8)},
+                                          {"ColorSpace", name("DeviceGray")}}, 110},
+        {"inline image", {{"W", integer(10)}, {"H", integer(10)}, {"BPC", integer(8)}, {"CS", name("RGB")}}, 310},
+        {"ICC-based image", {{"Subtype", name("Image")}, {"Width", integer(10)}, {"Height", integer(10)},
+                             {"BitsPerComponent", integer(4)},
+                             {"ColorSpace", QBPDFMakeArray({name("ICCBased"), iccProfile})}}, 160},
+        {"image whose colour space is not plain", {{"Subtype", name("Image")}, {"Width", integer(10)},
+                                          {"Height", integer(10)}, {"BitsPerComponent", integer(8)},
+                                          {"ColorSpace", name("CS0")}}, zeros.size()},
+    };
     LogCapture capture;
-    const auto objectStream = streamOf(compressed, {{"Type", name("ObjStm")}, {"Filter", name("FlateDecode")}});
-    EXPECT_EQ(objectStream->decodedData()->data(), plain);
+    for (const Case &c : cases) {
+        QBPDFDictionaryMap entries = c.entries;
+        entries.insert("Filter", name("FlateDecode"));
+        const QByteArray decoded = streamOf(compressed, entries)->decodedData()->data();
+        EXPECT_EQ(decoded.size(), c.decodedSize) << c.what;
+        EXPECT_TRUE(zeros.startsWith(decoded)) << c.what;
+    }
     EXPECT_TRUE(capture.lines().isEmpty());
-    const auto contentStream = streamOf(compressed, {{"Filter", name("FlateDecode")}});
-    EXPECT_EQ(contentStream->decodedData()->data(), QByteArray());
-    EXPECT_EQ(capture.lines(), (QStringList{"Bailing on inflation at 250 times compressed length", "FlateDecode: decoding error."}));
 }
 
 TEST(QBPDFObjectStream, FilterChainsWithTheirParameters)

@@ -137,7 +137,9 @@ TEST(QBPDFStandardSecurityHandler, UnlocksQpdfFilesWithTheirKeys)
             EXPECT_TRUE(asUser.encryptKey().isEmpty());
             EXPECT_EQ(asUser.unlockWithPassword(QStringLiteral("wrong")), Result::Refused);
             EXPECT_TRUE(asUser.encryptKey().isEmpty());
+            EXPECT_TRUE(asUser.isLocked());
             EXPECT_EQ(asUser.unlockWithPassword(user), Result::Unlocked);
+            EXPECT_FALSE(asUser.isLocked());
             EXPECT_FALSE(asUser.isOwner());
             EXPECT_EQ(asUser.hasOwner(), file.R <= 4); // revisions 5 and 6 only learn of an owner from its password
         }

@@ -553,6 +553,8 @@ private:
 
     // Opening.
     bool openAttemptOnBytes(const QByteArray &data);
+    bool readsAsHeaderlessFile(QByteArrayView bytes);
+    bool adoptLineEndAfter(QByteArrayView bytes, qsizetype position);
     void readIdentifiers();
     void syncEncryptDictionary();
     // The first ID string as the file has it, and as the writer puts it out.

@@ -15,6 +15,7 @@ extern const std::array<char16_t, 256> QBPDFFontWinToUnicode;
 
 // Widths of the 14 standard fonts in 1/1000 em, indexed by the ISOLatin1Encoding code of the
 // glyph; 0 where the vector or the font has no glyph (generated at build time from AFM metrics).
+// Symbol and ZapfDingbats are indexed by the codes of their own built-in encodings instead.
 using QBPDFStandardWidthTable = std::array<int32_t, 256>;
 extern const QBPDFStandardWidthTable QBPDFFontTimesRomanWidths;
 extern const QBPDFStandardWidthTable QBPDFFontTimesBoldWidths;
