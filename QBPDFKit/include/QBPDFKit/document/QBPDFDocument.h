@@ -474,6 +474,17 @@ public:
     // (replacing an earlier store on the page), ready for the document's rewrite.
     void storeImprintsInPages();
 
+    // --- Page passes (QBPDFDocument_PagePasses.cpp) ---
+    // Every page turns upright (QBPDFPage::removePageRotation); when one changed, the bytes are
+    // rebuilt as a flat rewrite and read again (updateDocData). Nothing for a document opened
+    // with QBPDFDocumentOptionNoRemoveRotationKey or too large to rewrite (over 30,000 objects
+    // or 1,000 pages). May throw as updateDocData does.
+    void removePagesRotation();
+    // Every page recompresses its image objects, in page order.
+    void compressImages();
+    // Whether a page carries recognised (OCR) text; pages asked in order.
+    bool containsOCRText();
+
     // --- Saving (QBPDFDocument_Save.cpp) ---
     // The whole store written out decrypted with one classic cross-reference table.
     QByteArray changedDocData();

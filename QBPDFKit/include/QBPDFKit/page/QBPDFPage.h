@@ -403,6 +403,10 @@ public:
     bool containsOCRText();
     // The page's images, collected by preparing the text for search.
     QList<std::shared_ptr<QBPDFImage>> images();
+    // The images as the last preparation left them (none before one), without preparing.
+    QList<std::shared_ptr<QBPDFImage>> imagesWithoutPrep() const { return pageImages(); }
+    // Replaces the images; observers of "images" hear of it, posted on the calling thread.
+    void setPageImages(const QList<std::shared_ptr<QBPDFImage>> &images);
     // Five characters: a capital letter, then capitals or digits. Not checked against the
     // page's resources.
     static QString randomFontName();
