@@ -132,3 +132,22 @@ TEST(QBPDFAnnotationWidgetSignature, ReadFieldCarriesTheSignatureOfItsOwnOrItsPa
         EXPECT_TRUE(widget->value());
     }
 }
+
+TEST(QBPDFDocumentForms, DigitalSignaturesAreThoseOfTheSignedFieldsPageByPage)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [20 0 R 21 0 R] >>");
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R /Annots [22 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (unsigned) /Rect [0 0 10 10] >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (first) /Rect [0 0 10 10] /V 30 0 R >>");
+    pdf.set(22, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (second) /Rect [0 0 10 10] /V 31 0 R >>");
+    pdf.set(30, kSignatureDictionary);
+    pdf.set(31, "<< /Type /Sig /SubFilter /ETSI.CAdES.detached /Contents <3082> /ByteRange [0 1 2 3] >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pages().first()->digitalSignatures().size(), 1);
+    QStringList subfilters;
+    for (const auto &signature : document->digitalSignatures())
+        subfilters << signature->subfilter();
+    EXPECT_EQ(subfilters, (QStringList{u"adbe.pkcs7.detached"_s, u"ETSI.CAdES.detached"_s}));
+}

@@ -19,6 +19,7 @@ class QBPDFTrailer;
 class QBPDFXrefView;
 class QPainter;
 class QBPDFAnnotation;
+class QBPDFDigitalSignature;
 class QBPDFCollection;
 class QBPDFFile;
 class QBPDFFolder;
@@ -325,6 +326,8 @@ public:
     bool hasFields();
     // The widget annotations of all pages, page by page.
     QList<std::shared_ptr<QBPDFAnnotation>> allWidgets();
+    // The signatures of the signed signature fields of all pages, page by page.
+    QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures();
     // The widgets of the fields of /AcroForm /CO in that order; computed once, then kept.
     QList<std::shared_ptr<QBPDFAnnotation>> acroFormCalculationOrder();
     // None makes the next request compute the order again.

@@ -24,6 +24,7 @@
 
 class QBPDFAdditionalActions;
 class QBPDFAnnotation;
+class QBPDFDigitalSignature;
 class QBPDFMeasurements;
 class QBPDFDocument;
 class QBPDFMeasurements;
@@ -356,6 +357,8 @@ public:
     QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
+    // The signatures of the page's signature fields that are signed, in Annots order.
+    QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures();
 
     // --- Stored page objects (QBPDFPage_Imprints.cpp) ---
     // Reads the page objects the page stores into contentImprints (appending: run once per
