@@ -92,6 +92,25 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFAnnotationWidget::newWidgetDictionar
                                            page ? page->document() : nullptr);
 }
 
+std::shared_ptr<QBPDFObjectDictionary> QBPDFAnnotationWidget::newFieldWidgetDictionary(const QString &fieldType)
+{
+    return QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Annot"_s)},
+                                {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
+                                {u"FT"_s, QBPDFMakeName(fieldType)},
+                                {u"MK"_s, QBPDFMakeDictionary({})}});
+}
+
+void QBPDFAnnotationWidget::placeDrawing(const QByteArray &data, const QRectF &rect, const QString &name,
+                                         const std::shared_ptr<QBPDFPage> &page)
+{
+    setDocument(data.isEmpty() ? nullptr : QBPDFDocument::initWithData(data));
+    setLocation(rect.topLeft());
+    setSize(rect.size());
+    setFieldName(name);
+    if (page)
+        setPage(page);
+}
+
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidget::newInstance() const
 {
     return std::shared_ptr<QBPDFAnnotation>(new QBPDFAnnotationWidget);

@@ -1,6 +1,8 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 
 #include "annotations/DrawingLift.h"
+#include "annotations/FieldSignature.h"
+#include "platform/PlatformPDFContext.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -11,6 +13,8 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QPainter>
 
 #include <atomic>
 
@@ -34,17 +38,49 @@ std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::
     return make<QBPDFAnnotationWidgetSignature>(dictionary, page);
 }
 
-std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::initWithRect(
-    const QRectF &rect, const std::shared_ptr<QBPDFPage> &page)
+std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::init()
+{
+    return make<QBPDFAnnotationWidgetSignature>(newFieldWidgetDictionary(u"Sig"_s), nullptr);
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::initWithData(
+    const QByteArray &data, const QRectF &rect, const std::shared_ptr<QBPDFPage> &page)
 {
     static std::atomic<int> counter = 0;
-    auto widget = make<QBPDFAnnotationWidgetSignature>(newWidgetDictionary(page), page);
-    widget->setLocation(rect.topLeft());
-    widget->setSize(rect.size());
-    widget->setFieldName(u"Signature%1"_s.arg(++counter));
-    if (page)
-        widget->setPage(page);
-    return widget;
+    return makeDrawn<QBPDFAnnotationWidgetSignature>(data, rect, u"Signature%1"_s.arg(++counter), page);
+}
+
+void QBPDFAnnotationWidgetSignature::setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    QBPDFAnnotationWidget::setAnnotDict(dictionary);
+    if (!dictionary)
+        return;
+    QBPDFObjectPtr signatureValue = dictionary->object(u"V"_s);
+    if (!signatureValue && parentDictionary())
+        signatureValue = parentDictionary()->object(u"V"_s);
+    if (!signatureValue)
+        return;
+    // The model validates against the bytes of the document the field belongs to, so it is
+    // bound to that document (a field read from a file has no drawing of its own).
+    if (const auto signatureDictionary = signatureValue->asDictionary())
+        m_digitalSignature = qbpdf::signatureOfFieldValue(signatureDictionary, pdfDocument());
+    setValue(signatureValue);
+}
+
+void QBPDFAnnotationWidgetSignature::renderSignatureAppearance(const std::function<void(QPainter &)> &draw)
+{
+    const QRectF area(QPointF(0, 0), size());
+    QByteArray data;
+    if (draw && !area.isEmpty()) {
+        qbpdf::PlatformPDFContext context;
+        QPainter &painter = context.beginPage(area);
+        painter.setTransform(QTransform::fromTranslate(-location().x(), -location().y()));
+        draw(painter);
+        context.endPage();
+        data = context.close();
+    }
+    setDocument(data.isEmpty() ? nullptr : QBPDFDocument::initWithData(data));
+    update();
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetSignature::newInstance() const

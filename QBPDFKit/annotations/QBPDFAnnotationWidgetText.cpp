@@ -9,6 +9,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -55,11 +56,15 @@ std::shared_ptr<QBPDFAnnotationWidgetText> QBPDFAnnotationWidgetText::annotation
 
 std::shared_ptr<QBPDFAnnotationWidgetText> QBPDFAnnotationWidgetText::init()
 {
-    return make<QBPDFAnnotationWidgetText>(QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Annot"_s)},
-                                                                {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
-                                                                {u"FT"_s, QBPDFMakeName(u"Tx"_s)},
-                                                                {u"MK"_s, QBPDFMakeDictionary({})}}),
-                                           nullptr);
+    return make<QBPDFAnnotationWidgetText>(newFieldWidgetDictionary(u"Tx"_s), nullptr);
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetText> QBPDFAnnotationWidgetText::initWithData(
+    const QByteArray &data, QPointF location, const std::shared_ptr<QBPDFPage> &page)
+{
+    static std::atomic<int> counter = 0;
+    return makeDrawn<QBPDFAnnotationWidgetText>(data, QRectF(location, QSizeF(0, 0)), u"TextField%1"_s.arg(++counter),
+                                                page);
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationWidgetText::newInstance() const

@@ -53,6 +53,14 @@ bool QBPDFDocument::hasFields()
     return false;
 }
 
+QList<std::shared_ptr<QBPDFDigitalSignature>> QBPDFDocument::digitalSignatures()
+{
+    QList<std::shared_ptr<QBPDFDigitalSignature>> signatures;
+    for (const auto &page : pages())
+        signatures += page->digitalSignatures();
+    return signatures;
+}
+
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFDocument::allWidgets()
 {
     QList<std::shared_ptr<QBPDFAnnotation>> widgets;

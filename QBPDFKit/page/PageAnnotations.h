@@ -7,6 +7,7 @@
 
 class QBPDFAdditionalActions;
 class QBPDFAnnotation;
+class QBPDFDigitalSignature;
 class QBPDFMeasurements;
 class QBPDFPage;
 
@@ -27,5 +28,7 @@ std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &p
 // The annotations of `type` (an annotation type number) among `annotations`, in order.
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                                           quint8 type);
+// The signature models of the signature widgets among `annotations` that carry one, in order.
+QList<std::shared_ptr<QBPDFDigitalSignature>> widgetSignatures(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
 
 }

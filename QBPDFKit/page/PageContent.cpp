@@ -117,6 +117,12 @@ void PageContent::addImage(const std::shared_ptr<QBPDFImage> &image)
     m_images.append(image);
 }
 
+void PageContent::setImages(const QList<std::shared_ptr<QBPDFImage>> &images)
+{
+    std::lock_guard guard(m_lock);
+    m_images = images;
+}
+
 void PageContent::resetParseProducts()
 {
     std::lock_guard guard(m_lock);

@@ -50,6 +50,7 @@ public:
 
     QList<std::shared_ptr<QBPDFImage>> images() const;
     void addImage(const std::shared_ptr<QBPDFImage> &image);
+    void setImages(const QList<std::shared_ptr<QBPDFImage>> &images);
     // Images and the graphics state as a new parse expects them.
     void resetParseProducts();
 

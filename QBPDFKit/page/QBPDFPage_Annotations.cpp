@@ -29,6 +29,11 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()
     return qbpdf::annotationsOfType(annotationImprints(), kLinkType);
 }
 
+QList<std::shared_ptr<QBPDFDigitalSignature>> QBPDFPage::digitalSignatures()
+{
+    return qbpdf::widgetSignatures(annotationImprints());
+}
+
 std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
 {
     std::lock_guard guard(m_imprintsLock);

@@ -1,10 +1,13 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include "page/PageContent.h"
+
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/support/NotificationCenter.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QColorSpace>
@@ -65,6 +68,12 @@ QList<std::shared_ptr<QBPDFImage>> QBPDFPage::images()
     if (!preparedForSearch())
         prepareForSearch();
     return pageImages();
+}
+
+void QBPDFPage::setPageImages(const QList<std::shared_ptr<QBPDFImage>> &images)
+{
+    m_content->setImages(images);
+    qbpdf::NotificationCenter::defaultCenter().post(QStringLiteral("images"), shared_from_this());
 }
 
 QString QBPDFPage::randomFontName()

@@ -29,15 +29,6 @@ QByteArray drawnText(QSizeF size, const QString &text)
     return context.close();
 }
 
-int darkPixels(const QImage &image, const QRect &area)
-{
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += image.pixelColor(x, y).lightness() < 128;
-    return dark;
-}
-
 }
 
 TEST(FormAppearancesSaved, RebuiltTextFieldAndDrawnPushButtonStayValidAndRender)

@@ -231,7 +231,7 @@ TEST(QBPDFAnnotationWidgetText, ColourSpaceOperatorsBecomeDeviceColours)
 TEST(QBPDFAnnotationWidgetSignature, LayeredAppearanceBoxesAndMatrices)
 {
     const auto document = annotatedDocument({});
-    const auto widget = QBPDFAnnotationWidgetSignature::initWithRect(QRectF(100, 200, 150, 40), document->pages().first());
+    const auto widget = QBPDFAnnotationWidgetSignature::initWithData({}, QRectF(100, 200, 150, 40), document->pages().first());
     EXPECT_TRUE(widget->fieldName().startsWith(u"Signature"_s));
     widget->updateAppearance(QByteArray("0 0 m 10 10 l S"), {});
     const auto top = widget->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);

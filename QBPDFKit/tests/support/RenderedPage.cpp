@@ -22,3 +22,12 @@ std::optional<QImage> renderedFirstPage(const QByteArray &pdf)
         return QImage();
     return QImage(dir.filePath(u"page.png"_s));
 }
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += image.pixelColor(x, y).lightness() < 128;
+    return dark;
+}

@@ -120,6 +120,18 @@ protected:
     // A new widget dictionary << /Type /Annot /Subtype /Widget /F 4 /MK << >> >> bound to the
     // page's document.
     static std::shared_ptr<QBPDFObjectDictionary> newWidgetDictionary(const std::shared_ptr<QBPDFPage> &page);
+    // A new unplaced widget dictionary << /Type /Annot /Subtype /Widget /FT type /MK << >> >>.
+    static std::shared_ptr<QBPDFObjectDictionary> newFieldWidgetDictionary(const QString &fieldType);
+    // A new widget of class T over a new widget dictionary, placed at `rect` on `page` and named
+    // `name`, its drawing (document()) the one-page PDF `data`.
+    template<typename T>
+    static std::shared_ptr<T> makeDrawn(const QByteArray &data, const QRectF &rect, const QString &name,
+                                        const std::shared_ptr<QBPDFPage> &page)
+    {
+        auto widget = make<T>(newWidgetDictionary(page), page);
+        widget->placeDrawing(data, rect, name, page);
+        return widget;
+    }
     void setFieldFlag(quint64 mask, bool on) { m_fieldFlags = on ? m_fieldFlags | mask : m_fieldFlags & ~mask; }
     // The value of `key` in the field dictionary, else in its ancestors.
     QBPDFObjectPtr inheritedFieldEntry(const QString &key) const;
@@ -133,6 +145,9 @@ protected:
     void writeBorderStyle(const std::shared_ptr<QBPDFObjectDictionary> &style);
     // Copies the field properties into `copy`.
     void copyFieldInto(QBPDFAnnotationWidget &copy) const;
+    // Opens `data` as the drawing (none when empty or unreadable), then places and names the widget.
+    void placeDrawing(const QByteArray &data, const QRectF &rect, const QString &name,
+                      const std::shared_ptr<QBPDFPage> &page);
 
 private:
     void readFieldName();

@@ -17,6 +17,16 @@ public:
 
     // A new text widget << /Type /Annot /Subtype /Widget /FT /Tx /MK << >> >> on no page.
     static std::shared_ptr<QBPDFAnnotationWidgetText> init();
+    // A new text widget at `location` on `page` with size (0, 0) until the caller sets one,
+    // named "TextField1", "TextField2", … in this process (never compared with the form's
+    // names), its drawing the one-page PDF `data` (none when empty or unreadable).
+    static std::shared_ptr<QBPDFAnnotationWidgetText> imprintWithData(const QByteArray &data, QPointF location,
+                                                                     const std::shared_ptr<QBPDFPage> &page)
+    {
+        return initWithData(data, location, page);
+    }
+    static std::shared_ptr<QBPDFAnnotationWidgetText> initWithData(const QByteArray &data, QPointF location,
+                                                                  const std::shared_ptr<QBPDFPage> &page);
 
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
     QBPDFWidgetType widgetType() const override { return QBPDFWidgetTypeText; }

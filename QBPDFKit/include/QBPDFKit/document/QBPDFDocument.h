@@ -19,6 +19,7 @@ class QBPDFTrailer;
 class QBPDFXrefView;
 class QPainter;
 class QBPDFAnnotation;
+class QBPDFDigitalSignature;
 class QBPDFCollection;
 class QBPDFFile;
 class QBPDFFolder;
@@ -335,6 +336,8 @@ public:
     bool hasFields();
     // The widget annotations of all pages, page by page.
     QList<std::shared_ptr<QBPDFAnnotation>> allWidgets();
+    // The signatures of the signed signature fields of all pages, page by page.
+    QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures();
     // The widgets of the fields of /AcroForm /CO in that order; computed once, then kept.
     QList<std::shared_ptr<QBPDFAnnotation>> acroFormCalculationOrder();
     // None makes the next request compute the order again.
@@ -486,6 +489,17 @@ public:
     // Stores every page's page objects into the page's objects, as a save writes them
     // (replacing an earlier store on the page), ready for the document's rewrite.
     void storeImprintsInPages();
+
+    // --- Page passes (QBPDFDocument_PagePasses.cpp) ---
+    // Every page turns upright (QBPDFPage::removePageRotation); when one changed, the bytes are
+    // rebuilt as a flat rewrite and read again (updateDocData). Nothing for a document opened
+    // with QBPDFDocumentOptionNoRemoveRotationKey or too large to rewrite (over 30,000 objects
+    // or 1,000 pages). May throw as updateDocData does.
+    void removePagesRotation();
+    // Every page recompresses its image objects, in page order.
+    void compressImages();
+    // Whether a page carries recognised (OCR) text; pages asked in order.
+    bool containsOCRText();
 
     // --- Saving (QBPDFDocument_Save.cpp) ---
     // The whole store written out decrypted with one classic cross-reference table.

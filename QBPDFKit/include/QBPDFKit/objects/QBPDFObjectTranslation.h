@@ -30,6 +30,14 @@ public:
         QBPDFObjectPtr translation(const QBPDFObjectPtr &original) const;
         void enter(const QBPDFObjectPtr &original, const QBPDFObjectPtr &replacement);
         bool isAdded(const QBPDFObjectPtr &object) const { return m_added.contains(object.get()); }
+        // Debugging aids (QBPDFObjectTranslation_Debug.cpp). The entry for the document at
+        // `documentIndex` among the table's documents (in the table's order), `generation` and
+        // `objectNumber`; none without one.
+        QBPDFObjectPtr objectForDocumentIndex(qsizetype documentIndex, quint32 generation, quint32 objectNumber) const;
+        // The table as indented text: documents, their generations (ascending) and numbers
+        // (ascending), each with the new object's address, its objectID and, for dictionaries
+        // and streams, its Type and Subtype; then how many new objects the walk entered.
+        QString debugTranslations() const;
 
     private:
         std::map<std::tuple<const void *, quint32, quint32>, QBPDFObjectPtr> m_translations;

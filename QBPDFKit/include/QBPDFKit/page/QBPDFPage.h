@@ -24,6 +24,7 @@
 
 class QBPDFAdditionalActions;
 class QBPDFAnnotation;
+class QBPDFDigitalSignature;
 class QBPDFMeasurements;
 class QBPDFDocument;
 class QBPDFMeasurements;
@@ -356,6 +357,8 @@ public:
     QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
+    // The signatures of the page's signature fields that are signed, in Annots order.
+    QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures();
 
     // --- Stored page objects (QBPDFPage_Imprints.cpp) ---
     // Reads the page objects the page stores into contentImprints (appending: run once per
@@ -403,6 +406,10 @@ public:
     bool containsOCRText();
     // The page's images, collected by preparing the text for search.
     QList<std::shared_ptr<QBPDFImage>> images();
+    // The images as the last preparation left them (none before one), without preparing.
+    QList<std::shared_ptr<QBPDFImage>> imagesWithoutPrep() const { return pageImages(); }
+    // Replaces the images; observers of "images" hear of it, posted on the calling thread.
+    void setPageImages(const QList<std::shared_ptr<QBPDFImage>> &images);
     // Five characters: a capital letter, then capitals or digits. Not checked against the
     // page's resources.
     static QString randomFontName();

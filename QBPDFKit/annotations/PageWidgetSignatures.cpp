@@ -1,0 +1,18 @@
+#include "page/PageAnnotations.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+
+namespace qbpdf {
+
+QList<std::shared_ptr<QBPDFDigitalSignature>> widgetSignatures(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations)
+{
+    QList<std::shared_ptr<QBPDFDigitalSignature>> signatures;
+    for (const auto &annotation : annotations) {
+        const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(annotation);
+        if (widget && widget->digitalSignature())
+            signatures.append(widget->digitalSignature());
+    }
+    return signatures;
+}
+
+}
