@@ -269,6 +269,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
         throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no catalog."));
     adoptCatalogVersion();
     processEmbeddedJavaScript();
+    checkForFormFields();
     const auto pages = m_rootObject->object(QStringLiteral("Pages"));
     // A portfolio may have no page tree: its files are its content.
     if (!pages && !isPortfolio())
@@ -277,6 +278,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     processDests();
     processCollection();
     prepPages();
+    removePagesRotation();
     processOutline();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
     if (m_pages.isEmpty() && !isPortfolio())

@@ -1,0 +1,34 @@
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QBPDFKit/page/QBPDFPage.h>
+
+namespace {
+// Rotation removal rewrites and re-reads the whole document: not for very large ones.
+constexpr quint32 kMaxObjectsForRotationRemoval = 30000;
+constexpr qsizetype kMaxPagesForRotationRemoval = 1000;
+}
+
+void QBPDFDocument::removePagesRotation()
+{
+    if (m_noRemoveRotation || objectCount() > kMaxObjectsForRotationRemoval || m_pages.size() > kMaxPagesForRotationRemoval)
+        return;
+    bool changed = false;
+    for (const auto &page : m_pages)
+        changed = page->removePageRotation() || changed;
+    if (changed)
+        adoptRewrite(changedDocData(), true);
+}
+
+void QBPDFDocument::compressImages()
+{
+    for (const auto &page : m_pages)
+        page->compressImageXObjects();
+}
+
+bool QBPDFDocument::containsOCRText()
+{
+    for (const auto &page : m_pages)
+        if (page->containsOCRText())
+            return true;
+    return false;
+}

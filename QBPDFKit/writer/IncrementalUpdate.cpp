@@ -1,0 +1,70 @@
+#include "writer/IncrementalUpdate.h"
+
+#include "writer/FullRewrite.h"
+#include "writer/QBPDFDataWriter.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Whether the file already holds the object as the save writes it.
+bool unchanged(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &file)
+{
+    const QBPDFObjectPtr old = file->objectWithNumber(object->objectNumber(), object->generation(), true);
+    return old && old->objectType() == object->objectType() && old->indirectObject() == object->indirectObject();
+}
+
+}
+
+bool IncrementalUpdate::write(const QByteArray &original, QBPDFDataWriter &sink, QString *error)
+{
+    if (m_document->repairTry() || m_document->secondTry())
+        return fail(error, u"the document was repaired when it was opened; it can only be saved as a whole"_s);
+    if (m_document->encryptDictionary())
+        return fail(error, u"an encrypted document can only be saved as a whole"_s);
+    // The file as it was read: the update lists what differs from it.
+    const auto file = QBPDFDocument::initWithData(
+        original, {{QBPDFDocumentOptionNoRemoveImprintsKey, true}, {QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    const QBPDFSharedBytes read = file ? file->dataRepresentation() : nullptr;
+    // Bytes cut off before the header would shift every offset of the update.
+    if (!file || file->repairTry() || file->secondTry() || file->encryptDictionary() || !read || read->size() != original.size())
+        return fail(error, u"the original file cannot take an update"_s);
+    if (file->objectCount() > m_document->objectCount())
+        return fail(error, u"the original file is not this document's"_s);
+
+    FullRewrite rewrite(m_document);
+    rewrite.prepare();
+    const QByteArray eol = m_document->EOL();
+    sink.appendData(original);
+    // The update starts on a line of its own after the old "%%EOF".
+    if (!original.endsWith('\n') && !original.endsWith('\r'))
+        sink.appendData(eol);
+    ObjectEmitter emitter(sink, eol);
+    const QBPDFDictionaryMap trailer = rewrite.trailerEntries();
+    const QBPDFObjectPtr root = trailer.value(u"Root"_s)->resolvedObject();
+    for (const QBPDFObjectPtr &object : rewrite.objects())
+        if (object == root || !unchanged(object, file))
+            emitter.emit(object);
+    const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Update);
+    QBPDFDictionaryMap entries = trailer;
+    entries.insert(u"Size"_s, QBPDFMakeDirectInteger(std::max<qint64>(file->objectCount(), qint64(emitter.highestNumber()) + 1)));
+    entries.insert(u"Prev"_s, QBPDFMakeDirectInteger(qint64(file->startxref())));
+    sink.appendData("trailer" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "startxref" + eol
+                    + QByteArray::number(startxref) + eol + "%%EOF" + eol);
+    return true;
+}
+
+}

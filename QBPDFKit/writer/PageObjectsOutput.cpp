@@ -1,0 +1,10 @@
+#include "writer/PageObjectsOutput.h"
+
+namespace qbpdf {
+
+// Pages carry no application page objects of their own yet: their content is written as it is.
+void writePageObjects(PageOutputContext &)
+{
+}
+
+}
