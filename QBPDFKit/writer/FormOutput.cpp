@@ -33,6 +33,24 @@ QBPDFObjectPtr chainValue(const QList<std::shared_ptr<QBPDFObjectDictionary>> &c
     return nullptr;
 }
 
+// Two values alike as stored; arrays of a field's values (choices) alike in any order.
+bool sameValue(const QBPDFObjectPtr &current, const QBPDFObjectPtr &value)
+{
+    const QBPDFObjectPtr resolved = value ? value->resolvedObject() : nullptr;
+    if (!resolved)
+        return false;
+    if (current->objectType() != QBPDFObjectTypeArray || resolved->objectType() != QBPDFObjectTypeArray)
+        return current->directObject() == resolved->directObject();
+    const auto texts = [](const QBPDFObjectPtr &array) {
+        QList<QByteArray> elements;
+        for (const QBPDFObjectPtr &element : array->arrayValue())
+            elements.append(element ? element->resolvedObject()->directObject() : QByteArray());
+        std::sort(elements.begin(), elements.end());
+        return elements;
+    };
+    return texts(current) == texts(resolved);
+}
+
 // A value that says what an absent entry says already (no text, no choice, no flag, off).
 bool meansAbsent(const QBPDFObjectPtr &value)
 {
@@ -95,8 +113,7 @@ void FormOutput::storeFieldValues(const std::shared_ptr<QBPDFAnnotationWidget> &
         if (key == "T"_L1 && !entries.contains(key) && entries.contains(u"Parent"_s))
             continue;
         const QBPDFObjectPtr current = chainValue(chain, key);
-        const bool same = current ? value && current->directObject() == value->resolvedObject()->directObject()
-                                  : meansAbsent(value);
+        const bool same = current ? sameValue(current, value) : meansAbsent(value);
         if (!same)
             // A value made in memory (a signature's dictionary) becomes an object of its own.
             entries.insert(key, m_objects.numbered(value));

@@ -263,7 +263,7 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
     const quint32 encryptObject = m_document->encryptObjectNumber();
     for (const QBPDFObjectPtr &object : objects()) {
         if (encryptObject == 0 || object->objectNumber() != encryptObject)
-            emitter.emit(object);
+            emitter.append(object);
     }
     const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Full);
     QBPDFDictionaryMap entries = trailerEntries();

@@ -57,7 +57,7 @@ bool IncrementalUpdate::write(const QByteArray &original, QBPDFDataWriter &sink,
     const QBPDFObjectPtr root = trailer.value(u"Root"_s)->resolvedObject();
     for (const QBPDFObjectPtr &object : rewrite.objects())
         if (object == root || !unchanged(object, file))
-            emitter.emit(object);
+            emitter.append(object);
     const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Update);
     QBPDFDictionaryMap entries = trailer;
     entries.insert(u"Size"_s, QBPDFMakeDirectInteger(std::max<qint64>(file->objectCount(), qint64(emitter.highestNumber()) + 1)));

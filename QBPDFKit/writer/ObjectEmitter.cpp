@@ -46,7 +46,7 @@ QByteArray ObjectEmitter::withPlainString(const QBPDFObjectPtr &object, quint64 
     return bytes;
 }
 
-void ObjectEmitter::emit(const QBPDFObjectPtr &object)
+void ObjectEmitter::append(const QBPDFObjectPtr &object)
 {
     const quint64 offset = m_sink.length();
     m_table.addObject(object->objectNumber(), object->generation(), offset, object->objectType() != QBPDFObjectTypeUnknown);

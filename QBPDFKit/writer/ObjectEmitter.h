@@ -29,7 +29,7 @@ public:
     // The string under `key` of the object numbered `number`.
     void setPlainString(quint32 number, const QString &key);
     // Appends the object (numbers ascending); an object of unknown type is listed as free.
-    void emit(const QBPDFObjectPtr &object);
+    void append(const QBPDFObjectPtr &object);
     // Appends the cross-reference table; answers its offset.
     quint64 appendTable(QBPDFCrossReferenceTable::Layout layout);
     quint32 highestNumber() const { return m_table.highestNumber(); }
