@@ -141,7 +141,7 @@ TEST(FullRewrite, AnnotationsAreWrittenInTheirOrderWithNewPopupsBeforeTheirParen
     EXPECT_EQ(QBPDFStringValueOf(writtenPopup->object(u"Subtype"_s)), u"Popup"_s);
     EXPECT_EQ(writtenPopup->dictionaryFor(u"Parent"_s), writtenWidget);
     EXPECT_EQ(writtenWidget->dictionaryFor(u"Popup"_s), writtenPopup);
-    EXPECT_EQ(writtenWidget->dictionaryFor(u"P"_s), written->pages().at(1)->pageDictionary());
+    EXPECT_EQ(writtenPopup->dictionaryFor(u"P"_s), written->pages().at(1)->pageDictionary());
     // The note's own pop-up stays before it too.
     const auto firstAnnots = written->pages().first()->pageDictionary()->arrayFor(u"Annots"_s);
     EXPECT_EQ(QBPDFStringValueOf(firstAnnots->object(0)->resolvedDictionary()->object(u"Subtype"_s)), u"Popup"_s);

@@ -32,27 +32,38 @@ std::shared_ptr<QBPDFObjectDictionary> AnnotationOutput::numberedDictionary(cons
     return written;
 }
 
+std::shared_ptr<QBPDFObjectDictionary> AnnotationOutput::writtenOnPage(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                                      const std::shared_ptr<QBPDFPage> &page)
+{
+    const bool isNew = !annotation->annotDict() || annotation->annotDict()->objectNumber() == 0;
+    const auto dictionary = numberedDictionary(annotation);
+    // "P" names the page the annotation is written on; an old one without it stays so.
+    const auto writtenOn = dictionary ? dictionary->dictionaryFor(u"P"_s) : nullptr;
+    if (dictionary && (isNew || (writtenOn && writtenOn != page->pageDictionary())))
+        dictionary->setObject(u"P"_s, QBPDFMakeReference(page->pageDictionary()));
+    return dictionary;
+}
+
 void AnnotationOutput::writeAnnotations(const std::shared_ptr<QBPDFPage> &page, QBPDFDictionaryMap &entries)
 {
-    const auto pageReference = QBPDFMakeReference(page->pageDictionary());
     QBPDFArrayList annots;
     for (const auto &annotation : page->annotationImprints()) {
         // Pop-ups are written beside their parents.
         if (!annotation || annotation->annotationType() == QBPDFAnnotationTypePopup)
             continue;
-        const auto dictionary = numberedDictionary(annotation);
+        const auto dictionary = writtenOnPage(annotation, page);
         if (!dictionary)
             continue;
-        dictionary->setObject(u"P"_s, pageReference);
         if (const auto popup = annotation->popup()) {
-            if (const auto popupDictionary = numberedDictionary(popup)) {
+            if (const auto popupDictionary = writtenOnPage(popup, page)) {
                 if (!m_writtenPopups.contains(popupDictionary->objectNumber())) {
                     m_writtenPopups.insert(popupDictionary->objectNumber());
                     annots.append(QBPDFMakeReference(popupDictionary));
                 }
-                popupDictionary->setObject(u"Parent"_s, QBPDFMakeReference(dictionary));
-                popupDictionary->setObject(u"P"_s, pageReference);
-                dictionary->setObject(u"Popup"_s, QBPDFMakeReference(popupDictionary));
+                if (popupDictionary->dictionaryFor(u"Parent"_s) != dictionary)
+                    popupDictionary->setObject(u"Parent"_s, QBPDFMakeReference(dictionary));
+                if (dictionary->dictionaryFor(u"Popup"_s) != popupDictionary)
+                    dictionary->setObject(u"Popup"_s, QBPDFMakeReference(popupDictionary));
                 popup->setParent(annotation);
             }
         }

@@ -13,7 +13,7 @@ class ObjectCollection;
 
 // Writes a page's annotation objects: each one's dictionary numbered in the document (new
 // annotations get a number, and the annotation object is bound to the numbered dictionary), its
-// pop-up written directly before it and linked both ways, its "P" pointing at the page, and the
+// pop-up written directly before it and linked both ways, a new one's "P" pointing at the page, and the
 // page's "Annots" rebuilt in the order of the page's annotation objects. One save, one thread.
 class AnnotationOutput
 {
@@ -28,6 +28,9 @@ private:
     // The annotation's dictionary as a numbered dictionary of the document, the annotation
     // bound to it.
     std::shared_ptr<QBPDFObjectDictionary> numberedDictionary(const std::shared_ptr<QBPDFAnnotation> &annotation);
+    // The same, its "P" naming `page` when it is new or named another page.
+    std::shared_ptr<QBPDFObjectDictionary> writtenOnPage(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                         const std::shared_ptr<QBPDFPage> &page);
 
     std::shared_ptr<QBPDFDocument> m_document;
     ObjectCollection &m_objects;

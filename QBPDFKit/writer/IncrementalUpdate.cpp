@@ -6,6 +6,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,11 +21,50 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+// Whether two values are alike as PDF: same kinds, same entries, references to the same
+// numbers, the same stored stream bytes (how either was last formatted does not matter).
+bool alike(const QBPDFObjectPtr &a, const QBPDFObjectPtr &b, int depth = 0)
+{
+    constexpr int kMaxDepth = 64;
+    if (!a || !b || a->objectType() != b->objectType() || depth > kMaxDepth)
+        return a == b;
+    switch (a->objectType()) {
+    case QBPDFObjectTypeReference:
+        return a->objectNumber() == b->objectNumber() && a->generation() == b->generation();
+    case QBPDFObjectTypeArray: {
+        const QBPDFArrayList left = a->arrayValue(), right = b->arrayValue();
+        if (left.size() != right.size())
+            return false;
+        for (qsizetype i = 0; i < left.size(); ++i)
+            if (!alike(left[i], right[i], depth + 1))
+                return false;
+        return true;
+    }
+    case QBPDFObjectTypeStream: {
+        const auto left = std::dynamic_pointer_cast<QBPDFObjectStream>(a);
+        const auto right = std::dynamic_pointer_cast<QBPDFObjectStream>(b);
+        if (!left || !right || left->storedBytes() != right->storedBytes())
+            return false;
+        [[fallthrough]];
+    }
+    case QBPDFObjectTypeDictionary: {
+        const QBPDFDictionaryMap left = a->dictionaryValue(), right = b->dictionaryValue();
+        if (left.keys() != right.keys())
+            return false;
+        for (auto it = left.cbegin(); it != left.cend(); ++it)
+            if (!alike(it.value(), right.value(it.key()), depth + 1))
+                return false;
+        return true;
+    }
+    default:
+        return a->directObject() == b->directObject();
+    }
+}
+
 // Whether the file already holds the object as the save writes it.
 bool unchanged(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &file)
 {
-    const QBPDFObjectPtr old = file->objectWithNumber(object->objectNumber(), object->generation(), true);
-    return old && old->objectType() == object->objectType() && old->indirectObject() == object->indirectObject();
+    return alike(object, file->objectWithNumber(object->objectNumber(), object->generation(), true));
 }
 
 }
