@@ -77,19 +77,15 @@ FormOutput::FormOutput(std::shared_ptr<QBPDFDocument> document, ObjectCollection
 {
     const auto catalog = m_document->rootObject();
     m_hadForm = catalog && catalog->dictionaryFor(u"AcroForm"_s);
-    // Without a form only pages whose annotations were read can hold new widgets: the others
-    // are not read just to find none.
-    QList<std::shared_ptr<QBPDFAnnotation>> annotations;
-    if (m_hadForm) {
-        annotations = m_document->allWidgets();
-    } else {
-        for (const auto &page : m_document->pages())
-            if (page->processedAnnotations())
-                annotations += page->annotationImprints();
+    // Widgets can only have been edited on pages whose annotations were read; the others are
+    // not read just to find them unchanged.
+    for (const auto &page : m_document->pages()) {
+        if (!page->processedAnnotations())
+            continue;
+        for (const auto &annotation : page->annotationImprints())
+            if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
+                m_widgets.append(widget);
     }
-    for (const auto &annotation : annotations)
-        if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
-            m_widgets.append(widget);
 }
 
 void FormOutput::storeFieldValues()
@@ -123,18 +119,38 @@ void FormOutput::storeFieldValues(const std::shared_ptr<QBPDFAnnotationWidget> &
 
 void FormOutput::surveyTree()
 {
-    for (const auto &widget : m_widgets) {
-        const auto chain = fieldChain(widget->annotDict());
-        for (qsizetype i = 0; i < chain.size(); ++i) {
-            if (m_live.contains(chain[i].get()))
-                continue;
-            m_live.insert(chain[i].get());
-            if (i > 0)
-                m_liveFields.append(chain[i]);
+    // The widgets are the Widget annotations the pages list as they are written.
+    for (const auto &page : m_document->pages()) {
+        const auto annots = page->pageDictionary() ? page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
+        for (const QBPDFObjectPtr &entry : annots ? annots->arrayValue() : QBPDFArrayList()) {
+            const auto widget = entry ? entry->resolvedDictionary() : nullptr;
+            if (widget && QBPDFStringValueOf(widget->object(u"Subtype"_s)) == u"Widget"_s)
+                surveyWidget(widget);
         }
-        // A widget without a name and without a field above it is no field of the form.
-        if (!chain.isEmpty() && (chain.size() > 1 || !widget->fieldName().isEmpty()) && !m_roots.contains(chain.last()))
-            m_roots.append(chain.last());
+    }
+}
+
+void FormOutput::surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widget)
+{
+    QList<std::shared_ptr<QBPDFObjectDictionary>> chain;
+    // A damaged /Parent can lead into the page tree: the field tree ends there.
+    for (const auto &dictionary : fieldChain(widget)) {
+        const QString type = QBPDFStringValueOf(dictionary->object(u"Type"_s));
+        if (!chain.isEmpty() && (type == u"Page"_s || type == u"Pages"_s))
+            break;
+        chain.append(dictionary);
+    }
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        if (m_live.contains(chain[i].get()))
+            continue;
+        m_live.insert(chain[i].get());
+        if (i > 0)
+            m_liveFields.append(chain[i]);
+    }
+    // A widget without a name and without a field above it is no field of the form.
+    if ((chain.size() > 1 || widget->object(u"T"_s)) && !m_rootSet.contains(chain.last().get())) {
+        m_rootSet.insert(chain.last().get());
+        m_roots.append(chain.last());
     }
 }
 
@@ -145,9 +161,13 @@ void FormOutput::pruneKids()
         if (!kids)
             continue;
         QBPDFArrayList kept;
-        for (const QBPDFObjectPtr &kid : kids->arrayValue())
-            if (m_live.contains(identity(kid)))
+        // Widgets no page lists any more leave their fields; fields below stay.
+        for (const QBPDFObjectPtr &kid : kids->arrayValue()) {
+            const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
+            if (!dictionary || m_live.contains(dictionary.get())
+                || QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) != u"Widget"_s)
                 kept.append(kid);
+        }
         if (kept.size() != kids->arrayValue().size())
             field->setObject(u"Kids"_s, QBPDFMakeArray(kept));
     }
@@ -161,8 +181,7 @@ QBPDFArrayList FormOutput::rebuiltFields(const std::shared_ptr<QBPDFObjectDictio
     const auto old = form ? form->arrayFor(u"Fields"_s) : nullptr;
     for (const QBPDFObjectPtr &entry : old ? old->arrayValue() : QBPDFArrayList()) {
         const void *field = identity(entry);
-        if (m_roots.end() != std::find_if(m_roots.begin(), m_roots.end(), [field](const auto &root) { return root.get() == field; })
-            && !listed.contains(field)) {
+        if (m_rootSet.contains(field) && !listed.contains(field)) {
             listed.insert(field);
             fields.append(m_objects.numbered(QBPDFMakeReference(entry->resolvedObject())));
         }

@@ -32,6 +32,7 @@ private:
     void storeFieldValues(const std::shared_ptr<QBPDFAnnotationWidget> &widget);
     // The field tree's dictionaries that lead to a widget, and the roots among them in order.
     void surveyTree();
+    void surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widget);
     void pruneKids();
     QBPDFArrayList rebuiltFields(const std::shared_ptr<QBPDFObjectDictionary> &form) const;
 
@@ -42,6 +43,7 @@ private:
     QSet<const void *> m_live;
     QList<std::shared_ptr<QBPDFObjectDictionary>> m_liveFields;
     QList<std::shared_ptr<QBPDFObjectDictionary>> m_roots;
+    QSet<const void *> m_rootSet;
 };
 
 }
