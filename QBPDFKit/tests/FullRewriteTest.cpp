@@ -250,3 +250,20 @@ TEST(FullRewrite, RecordsWhereAStringSetAsideWentAndWritesItPlainEvenWhenEncrypt
         EXPECT_EQ(QBPDFStringValueOf(value->resolvedDictionary()->object(u"Name"_s)), u"Signer"_s);
     }
 }
+
+TEST(FullRewrite, AFieldTreeLeadingIntoThePageTreeEndsThere)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 30 0 R ] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 5 0 R /Annots [ 30 0 R ] >>");
+    pdf.set(30, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Parent 4 0 R /Rect [ 50 50 150 70 ] >>");
+    const auto document = reopened(pdf.build());
+    ASSERT_TRUE(document);
+    const auto written = reopened(document->dataRepresentationForUpdatedDocument());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->pageCount(), 2u);
+    EXPECT_EQ(written->pagesObject()->arrayFor(u"Kids"_s)->count(), 2);
+    const auto fields = catalogOf(written)->dictionaryFor(u"AcroForm"_s)->arrayFor(u"Fields"_s);
+    ASSERT_EQ(fields->count(), 1);
+    EXPECT_EQ(QBPDFStringValueOf(fields->object(0)->resolvedDictionary()->object(u"Subtype"_s)), u"Widget"_s);
+}
