@@ -2,6 +2,7 @@
 
 #include "writer/FullRewrite.h"
 #include "writer/QBPDFDataWriter.h"
+#include "xref/QBPDFTrailer.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -100,7 +101,10 @@ bool IncrementalUpdate::write(const QByteArray &original, QBPDFDataWriter &sink,
             emitter.append(object);
     const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Update);
     QBPDFDictionaryMap entries = trailer;
-    entries.insert(u"Size"_s, QBPDFMakeDirectInteger(std::max<qint64>(file->objectCount(), qint64(emitter.highestNumber()) + 1)));
+    // The file's own count stands unless the update adds numbers past it.
+    const auto fileTrailer = file->trailer() ? file->trailer()->trailerDictionary() : nullptr;
+    const qint64 fileSize = fileTrailer ? fileTrailer->integerFor(u"Size"_s).value_or(0) : 0;
+    entries.insert(u"Size"_s, QBPDFMakeDirectInteger(std::max<qint64>(fileSize, qint64(emitter.highestNumber()) + 1)));
     entries.insert(u"Prev"_s, QBPDFMakeDirectInteger(qint64(file->startxref())));
     sink.appendData("trailer" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "startxref" + eol
                     + QByteArray::number(startxref) + eol + "%%EOF" + eol);
