@@ -299,8 +299,8 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     if (!m_rootObject)
         throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no catalog."));
     adoptCatalogVersion();
-    checkForFormFields();
     processEmbeddedJavaScript();
+    checkForFormFields();
     const auto pages = m_rootObject->object(QStringLiteral("Pages"));
     // A portfolio may have no page tree: its files are its content.
     if (!pages && !isPortfolio())
@@ -309,6 +309,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     processDests();
     processCollection();
     prepPages();
+    removePagesRotation();
     setupImprints();
     processOutline();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.

@@ -2,35 +2,33 @@
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <algorithm>
-
 namespace {
-
-// Rotation removal rewrites and re-reads the whole file; larger documents keep their rotation.
-constexpr quint32 kMaxObjectsForRotationPass = 30000;
-constexpr quint64 kMaxPagesForRotationPass = 1000;
-
+// Rotation removal rewrites and re-reads the whole document: not for very large ones.
+constexpr quint32 kMaxObjectsForRotationRemoval = 30000;
+constexpr qsizetype kMaxPagesForRotationRemoval = 1000;
 }
 
 void QBPDFDocument::removePagesRotation()
 {
-    if (m_noRemoveRotation || objectCount() > kMaxObjectsForRotationPass || pageCount() > kMaxPagesForRotationPass)
+    if (m_noRemoveRotation || objectCount() > kMaxObjectsForRotationRemoval || m_pages.size() > kMaxPagesForRotationRemoval)
         return;
     bool changed = false;
-    for (const auto &page : pages())
+    for (const auto &page : m_pages)
         changed = page->removePageRotation() || changed;
     if (changed)
-        updateDocData();
+        adoptRewrite(changedDocData(), true);
 }
 
 void QBPDFDocument::compressImages()
 {
-    for (const auto &page : pages())
+    for (const auto &page : m_pages)
         page->compressImageXObjects();
 }
 
 bool QBPDFDocument::containsOCRText()
 {
-    const auto all = pages();
-    return std::any_of(all.cbegin(), all.cend(), [](const auto &page) { return page->containsOCRText(); });
+    for (const auto &page : m_pages)
+        if (page->containsOCRText())
+            return true;
+    return false;
 }

@@ -20,10 +20,6 @@ namespace {
 // Room for the table and trailer of a rewrite beyond the size of its objects.
 constexpr qsizetype kRewriteSlack = 64 * 1024;
 
-// Trailer keys that describe the old file's cross-reference data, not the document.
-const QStringList kCrossReferenceKeys = {u"Prev"_qs,   u"Encrypt"_qs, u"XRefStm"_qs,     u"Type"_qs, u"W"_qs,
-                                         u"Index"_qs,  u"Filter"_qs,  u"DecodeParms"_qs, u"Length"_qs};
-
 // A version as major and minor number; compares in that order.
 using PdfVersion = std::pair<quint64, quint64>;
 
@@ -62,11 +58,6 @@ QString typeOf(const QBPDFObjectPtr &object)
 QByteArray QBPDFDocument::changedDocData()
 {
     return fullRewrite(false);
-}
-
-QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
-{
-    return fullRewrite(true);
 }
 
 QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
@@ -127,27 +118,33 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
 
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
     QBPDFDictionaryMap entries = trailerDictionary ? trailerDictionary->dictionaryValue() : QBPDFDictionaryMap();
-    for (const QString &key : kCrossReferenceKeys)
+    for (const QString &key : QBPDFCrossReferenceTable::sectionKeys())
         entries.remove(key);
     // Size is always one more than the highest number listed: a larger one makes readers
     // look for objects the table does not have.
     entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(highest) + 1));
     if (m_documentID)
         entries.insert(QStringLiteral("ID"), m_documentID);
-    if (encrypt) {
-        // The first ID string is part of the key of revisions 2 to 4: it goes out as the key has it.
-        QBPDFArrayList id = m_documentID ? m_documentID->arrayValue() : QBPDFArrayList();
-        const QBPDFObjectPtr first = QBPDFMakeStringUsingData(securityHandler().documentID());
-        if (id.isEmpty())
-            id = {first, QBPDFMakeStringUsingData(uuidData())};
-        id[0] = first;
-        entries.insert(QStringLiteral("ID"), QBPDFMakeArray(id));
-        entries.insert(QStringLiteral("Encrypt"), QBPDFMakeDictionary(securityHandler().encryptDictionary()->dictionaryEntries()));
-    }
+    if (encrypt)
+        addEncryptionToTrailer(entries);
     output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
     output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
     setEncryptionStatus(savedStatus);
     return output;
+}
+
+void QBPDFDocument::addEncryptionToTrailer(QBPDFDictionaryMap &entries) const
+{
+    if (!securityHandler().encryptDictionary())
+        return;
+    // The first ID string is part of the key of revisions 2 to 4: it goes out as the key has it.
+    QBPDFArrayList id = m_documentID ? m_documentID->arrayValue() : QBPDFArrayList();
+    const QBPDFObjectPtr first = QBPDFMakeStringUsingData(securityHandler().documentID());
+    if (id.isEmpty())
+        id = {first, QBPDFMakeStringUsingData(uuidData())};
+    id[0] = first;
+    entries.insert(QStringLiteral("ID"), QBPDFMakeArray(id));
+    entries.insert(QStringLiteral("Encrypt"), QBPDFMakeDictionary(securityHandler().encryptDictionary()->dictionaryEntries()));
 }
 
 QByteArray QBPDFDocument::writtenVersion(bool encrypted) const
@@ -192,7 +189,11 @@ void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
     if (m_skipRefreshingDocData)
         return;
     updatePagesObject();
-    const QByteArray rewrite = changedDocData();
+    adoptRewrite(changedDocData(), resetPageContent);
+}
+
+void QBPDFDocument::adoptRewrite(const QByteArray &rewrite, bool resetPageContent)
+{
     ++m_wholeFileRewrites;
     setPastDecryption(true);
     setDataRepresentation(std::make_shared<const QByteArray>(rewrite));

@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+#include <algorithm>
+
 namespace qbpdf {
 
 namespace {
@@ -123,18 +125,20 @@ bool PageRotationRemover::isRewritable(const std::shared_ptr<QBPDFDocument> &doc
 {
     if (PageHost::installed().producer(*document).contains(kUnrewritableProducer))
         return false;
-    for (const QBPDFObjectPtr &entry : contentEntries(*m_page.pageDictionary())) {
-        const auto stream = entry ? entry->asStream() : nullptr;
-        if (!stream || !stream->canDecodeData())
-            return false;
-    }
+    // The boxes are asked first: an upright page's content is not even read (every open asks).
     if (!m_page.hasCropBox() && !m_page.hasRotationAngle())
         return false;
     const QRectF visible = m_page.visibleArea();
     // Boxes that do not overlap leave nothing to turn upright.
     if (visible.isEmpty() || !QBPDFCGPointIsValid(visible.topLeft()))
         return false;
-    return m_page.rotationAngle() % 360 != 0 || visible.topLeft() != QPointF(0, 0);
+    if (m_page.rotationAngle() % 360 == 0 && visible.topLeft() == QPointF(0, 0))
+        return false;
+    const auto entries = contentEntries(*m_page.pageDictionary());
+    return std::all_of(entries.cbegin(), entries.cend(), [](const QBPDFObjectPtr &entry) {
+        const auto stream = entry ? entry->asStream() : nullptr;
+        return stream && stream->canDecodeData();
+    });
 }
 
 void PageRotationRemover::transformBoxes(const QTransform &transform, const QRectF &mediaBox, const QRectF &cropBox)

@@ -49,7 +49,7 @@ TEST(DocumentPagePasses, RotationIsBakedIntoThePagesUnlessAskedNotToOrTooLarge)
         document->removePagesRotation();
         EXPECT_EQ(document->pages().first()->rotationAngle() % 360, test.rotationAfter);
         // The turn reaches the bytes the document now stands on.
-        const auto reread = QBPDFDocument::initWithData(*document->dataRepresentation());
+        const auto reread = QBPDFDocument::initWithData(*document->dataRepresentation(), test.options);
         ASSERT_TRUE(reread);
         EXPECT_EQ(reread->pages().first()->rotationAngle() % 360, test.rotationAfter);
         EXPECT_EQ(reread->pages().size(), test.pageCount);

@@ -42,7 +42,8 @@ QByteArray rotatedFixture(const Pages &pages)
 
 std::shared_ptr<QBPDFDocument> opened(const QByteArray &bytes)
 {
-    auto document = QBPDFDocument::initWithData(bytes);
+    // Opened as the file has it: the tests remove the rotation themselves.
+    auto document = QBPDFDocument::initWithData(bytes, {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
     return document && !document->pages().isEmpty() ? document : nullptr;
 }
 

@@ -49,7 +49,8 @@ struct ParsedPage
     // Builds, opens and prepares the page.
     ParsedPage &parse()
     {
-        document = QBPDFDocument::initWithData(pdf.build());
+        // Rotated pages are parsed as the file has them.
+        document = QBPDFDocument::initWithData(pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
         EXPECT_TRUE(document);
         page = document->pages().value(0);
         structure = page ? page->streamStructure() : nullptr;

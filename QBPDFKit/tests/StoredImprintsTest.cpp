@@ -21,11 +21,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Pages hold their documents weakly: the documents a test opens stay open until it ends.
+// Pages hold their documents weakly: the documents a test opens stay open until it ends. Pages
+// keep their rotation, so that what was stored is read as it was written.
 std::shared_ptr<QBPDFPage> reopenedPage(const QByteArray &bytes)
 {
     static QList<std::shared_ptr<QBPDFDocument>> openDocuments;
-    const auto document = QBPDFDocument::initWithData(bytes);
+    const auto document = QBPDFDocument::initWithData(bytes, {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
     if (!document || !document->pageCount())
         return nullptr;
     openDocuments.append(document);
@@ -96,7 +97,6 @@ std::shared_ptr<QBPDFImprint> drawnImprint(QPointF location)
 // The document saved as the tools save it now: page objects stored, the store rewritten.
 QByteArray saved(QBPDFDocument &document)
 {
-    document.storeImprintsInPages();
     return document.dataRepresentationForUpdatedDocument();
 }
 

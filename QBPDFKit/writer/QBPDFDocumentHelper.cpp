@@ -9,6 +9,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "xref/QBPDFCrossReferenceTable.h"
+#include "writer/DocumentSave.h"
 #include "writer/QBPDFDocumentObjectTracker.h"
 #include "writer/QBPDFMutableDataWriter.h"
 #include "xref/QBPDFTrailer.h"
@@ -52,6 +53,25 @@ QBPDFDocumentHelper::QBPDFDocumentHelper(const std::shared_ptr<QBPDFDocument> &d
 }
 
 QBPDFDocumentHelper::~QBPDFDocumentHelper() = default;
+
+QByteArray QBPDFDocumentHelper::currentDataWithImprints(bool imprints)
+{
+    QBPDFMutableDataWriter sink;
+    currentDataWithImprints(imprints, sink);
+    return sink.data();
+}
+
+void QBPDFDocumentHelper::currentDataWithImprints(bool imprints, QBPDFDataWriter &sink)
+{
+    const auto document = m_document.lock();
+    if (!document)
+        return;
+    if (!imprints) {
+        writeDisplayCopy(sink);
+        return;
+    }
+    qbpdf::DocumentSave(document).writeFullRewrite(sink);
+}
 
 QByteArray QBPDFDocumentHelper::displayCopyData()
 {

@@ -22,6 +22,11 @@ public:
     explicit QBPDFDocumentHelper(const std::shared_ptr<QBPDFDocument> &document);
     ~QBPDFDocumentHelper();
 
+    // The writer in either mode: `imprints` YES writes the full rewrite the application saves
+    // (the document's objects prepared for it in place, its bytes not replaced), NO the
+    // display copy.
+    QByteArray currentDataWithImprints(bool imprints);
+    void currentDataWithImprints(bool imprints, QBPDFDataWriter &sink);
     // The display copy as new bytes (the document's bytes are not replaced here).
     QByteArray displayCopyData();
     // Writes the display copy into the sink.

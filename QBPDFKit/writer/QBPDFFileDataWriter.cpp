@@ -2,20 +2,24 @@
 
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace {
 
-// A symbolic link is followed one level, so the save replaces the file it points to.
-QString targetPath(const QUrl &url)
+// A symbolic link is followed one level, so the save replaces the file it points to; a
+// relative link is read against the folder the link stands in.
+QString targetPathOf(const QUrl &url)
 {
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (!info.isSymLink())
         return path;
     const QString destination = info.symLinkTarget();
-    return destination.isEmpty() ? path : destination;
+    return destination.isEmpty() ? path : QDir(info.absolutePath()).absoluteFilePath(destination);
 }
 
 } // namespace
@@ -31,11 +35,11 @@ std::shared_ptr<QBPDFFileDataWriter> QBPDFFileDataWriter::dataWriterWithURL(cons
 }
 
 QBPDFFileDataWriter::QBPDFFileDataWriter(const QUrl &url)
-    : m_fileURL(url), m_file(std::make_unique<QSaveFile>(targetPath(url)))
+    : m_fileURL(url), m_targetPath(targetPathOf(url)), m_file(std::make_unique<QSaveFile>(m_targetPath))
 {
-    // Where no temporary file can be made beside the target (a writable file in a read-only
-    // folder), writing the file directly is better than not saving at all.
-    m_file->setDirectWriteFallback(true);
+    // The target is only ever replaced whole: where no temporary file can be made beside it,
+    // the save fails rather than write the target in place.
+    m_file->setDirectWriteFallback(false);
     if (m_fileURL.isLocalFile())
         m_file->open(QIODevice::WriteOnly);
 }
@@ -59,7 +63,17 @@ bool QBPDFFileDataWriter::close()
 {
     if (!isOpen())
         return false;
+    const bool flushed = m_file->flush() && ::fsync(m_file->handle()) == 0;
+    const bool complete = quint64(m_file->size()) == length();
+    if (!flushed || !complete || m_file->error() != QFileDevice::NoError) {
+        m_errorString = complete ? m_file->errorString() : QStringLiteral("the file was not written completely");
+        m_file->cancelWriting();
+        m_file.reset();
+        return false;
+    }
     const bool committed = m_file->commit();
+    if (!committed)
+        m_errorString = m_file->errorString();
     m_file.reset();
     return committed;
 }

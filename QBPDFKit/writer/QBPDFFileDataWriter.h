@@ -11,7 +11,7 @@ class QSaveFile;
 // nothing in memory. The output goes to a temporary file beside the target that replaces the
 // target only when close() finds every write succeeded, so a save that fails or stops half-way
 // leaves the old file as it was. A path that is a symbolic link writes the file it points to
-// and leaves the link in place.
+// (a relative link read against the link's own folder) and leaves the link in place.
 class QBPDFFileDataWriter : public QBPDFDataWriter
 {
 public:
@@ -23,15 +23,21 @@ public:
     ~QBPDFFileDataWriter() override;
 
     void appendData(QByteArrayView data) override;
-    // Flushes the file to disk and puts it in place of the target; false (the target left
-    // untouched) when a write failed or the file could not be replaced. No appends afterwards.
+    // Checks that the temporary file holds every byte appended, flushes it to disk and puts it
+    // in place of the target; false (the target left untouched, errorString() set) when a
+    // write failed, a byte is missing or the file could not be replaced. No appends afterwards.
     bool close();
 
     QUrl fileURL() const { return m_fileURL; }
+    // The file written: the URL's path, or the file its symbolic link points to.
+    QString targetPath() const { return m_targetPath; }
+    QString errorString() const { return m_errorString; }
 
 private:
     bool isOpen() const;
 
     QUrl m_fileURL;
+    QString m_targetPath;
+    QString m_errorString;
     std::unique_ptr<QSaveFile> m_file;
 };

@@ -4,6 +4,15 @@
 #include <utility>
 #include <vector>
 
+const QStringList &QBPDFCrossReferenceTable::sectionKeys()
+{
+    static const QStringList keys = {QStringLiteral("Prev"),  QStringLiteral("Encrypt"), QStringLiteral("XRefStm"),
+                                     QStringLiteral("Type"),  QStringLiteral("W"),       QStringLiteral("Index"),
+                                     QStringLiteral("Filter"), QStringLiteral("DecodeParms"), QStringLiteral("Length"),
+                                     QStringLiteral("Size")};
+    return keys;
+}
+
 QBPDFCrossReferenceTable::QBPDFCrossReferenceTable(const QByteArray &eol, quint32 gapGeneration)
     : m_eol(eol)
     , m_entryEnd(eol.size() == 2 ? eol : ' ' + eol)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 // The text of one classic cross-reference section, collected while objects are written in
 // ascending number order. Every entry is 20 bytes: it ends with the document's line end when
@@ -20,6 +21,10 @@ public:
     // A longer run of unused numbers starts a new subsection instead, so that one huge number
     // costs one entry, not one per number below it.
     static constexpr quint32 kMaxFilledGap = 64;
+
+    // Trailer keys that describe a cross-reference section of a file, not the document: a
+    // rewrite or an update writes its own.
+    static const QStringList &sectionKeys();
 
     // `gapGeneration` is the generation of the free entries filling gaps in a full table.
     explicit QBPDFCrossReferenceTable(const QByteArray &eol, quint32 gapGeneration = 0);

@@ -82,7 +82,6 @@ int runImprint(const QStringList &given)
                             {u"locked"_s, false},
                             {u"color"_s, QVariant::fromValue(QBPDFColor::blackColor())}});
     page->addImprint(imprint);
-    document->storeImprintsInPages();
     writeToolFile(arguments.at(1), document->dataRepresentationForUpdatedDocument());
     return 0;
 }

@@ -68,7 +68,9 @@ std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
 std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)
 {
     QString error;
-    auto document = QBPDFDocument::initWithURL(path, {}, &error);
+    // Pages keep their rotation as the file has it, so that what the driver prints can be
+    // held against other tools; `unrotate` removes it as the application's open does.
+    auto document = QBPDFDocument::initWithURL(path, {{QBPDFDocumentOptionNoRemoveRotationKey, true}}, &error);
     if (!document)
         throw ToolFailure{error};
     unlockForTool(*document);

@@ -53,6 +53,10 @@ inline const QString QBPDFDocumentOptionNoRemoveImprintsKey = QStringLiteral("QB
 // Leave page rotation as the file has it.
 inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QBPDFDocumentOptionNoRemoveRotationKey");
 
+// Posted after each page a save writes, the document as sender; "QBPDFDocumentSavePercentage"
+// holds the page's index divided by the page count.
+inline const QString QBPDFDocumentSaveProgressNotification = QStringLiteral("QBPDFDocumentSaveProgress");
+
 // Pages whose text is prepared for selection, by page uuid.
 using QBPDFPreparedPageCache = qbpdf::CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
 
@@ -295,9 +299,6 @@ public:
     void setCanExtract(bool allowed);
     void setCanAssembleDocument(bool allowed);
     void setCanPrintFullResolution(bool allowed);
-    // A full rewrite as it is saved: encrypted with the document's current encryption (strings
-    // and streams with their object keys, the Encrypt dictionary in the trailer), plain without.
-    QByteArray dataRepresentationForUpdatedDocument();
 
     // Empties the store (the font list belongs to it too).
     void resetContent();
@@ -490,16 +491,6 @@ public:
     // (replacing an earlier store on the page), ready for the document's rewrite.
     void storeImprintsInPages();
 
-    // --- Page passes (QBPDFDocument_PagePasses.cpp) ---
-    // Every page turns upright (QBPDFPage::removePageRotation); when one changed, the bytes are
-    // rebuilt as a flat rewrite and read again (updateDocData). Nothing for a document opened
-    // with QBPDFDocumentOptionNoRemoveRotationKey or too large to rewrite (over 30,000 objects
-    // or 1,000 pages). May throw as updateDocData does.
-    void removePagesRotation();
-    // Every page recompresses its image objects, in page order.
-    void compressImages();
-    // Whether a page carries recognised (OCR) text; pages asked in order.
-    bool containsOCRText();
 
     // --- Saving (QBPDFDocument_Save.cpp) ---
     // The whole store written out decrypted with one classic cross-reference table.
@@ -510,6 +501,55 @@ public:
     void updateDocDataWithResetPageContent(bool resetPageContent);
     // Rebuilds the bytes without encryption unless that was done already.
     void decryptDocDataIfNeeded();
+    // The header version of a rewrite ("1.7").
+    QByteArray writtenVersion(bool encrypted) const;
+    // Puts the encryption dictionary in force and the ID its key needs into trailer entries.
+    void addEncryptionToTrailer(QBPDFDictionaryMap &entries) const;
+
+    // --- The application's save (QBPDFDocument_Writing.cpp) ---
+    // Each writes the full rewrite (or an update) and then rebuilds the document's bytes from
+    // what was written; an encrypted document stays encrypted with its key. Caller's thread;
+    // nothing else may use the document meanwhile.
+    // The full rewrite in memory; empty when nothing could be written.
+    QByteArray dataRepresentationForUpdatedDocument();
+    // The full rewrite saved to `path`: written to a temporary file in the target's folder,
+    // checked, flushed and put in place of the target; a symbolic link is followed to its file.
+    // False, with `error` set and the target as it was, when any step fails.
+    bool writeToURL(const QString &path, QString *error = nullptr);
+    // `original`, the bytes the document was opened from, followed by one update that holds
+    // the objects the save changes or adds; empty, with `error` set, when the document was
+    // repaired, is encrypted, or `original` is not its file.
+    QByteArray dataRepresentationForIncrementalUpdate(const QByteArray &original, QString *error = nullptr);
+    // The same saved to `path` as writeToURL saves.
+    bool writeIncrementalUpdateToURL(const QString &path, const QByteArray &original, QString *error = nullptr);
+    // Makes `bytes`, a save of this document's objects without encryption, its bytes: re-read
+    // with the pages kept, and the rendering copy rebuilt.
+    void adoptSavedData(const QByteArray &bytes);
+
+    // --- Signing state (QBPDFDocument_Signing.cpp) ---
+    // The identity to sign with at the next save (the signing engine's own object, held
+    // opaque here) and the signature field to sign.
+    void signDigitallyOnNextSaveWithIdentity(const std::shared_ptr<void> &identity,
+                                             const std::shared_ptr<QBPDFAnnotation> &signatureWidget);
+    void clearAfterSigningDigitally();
+    bool shouldSignDigitallyOnNextSave() const { return m_signingIdentity != nullptr; }
+    std::shared_ptr<void> signingIdentity() const { return m_signingIdentity; }
+    void setSigningIdentity(const std::shared_ptr<void> &identity) { m_signingIdentity = identity; }
+    std::shared_ptr<QBPDFAnnotation> signatureWidgetToSignDigitally() const { return m_signatureWidget; }
+    void setSignatureWidgetToSignDigitally(const std::shared_ptr<QBPDFAnnotation> &widget) { m_signatureWidget = widget; }
+    // Set by the save that applied a digital signature; the form then says it is signed.
+    bool digitallySigned() const { return m_digitallySigned; }
+    void setDigitallySigned(bool signedDocument) { m_digitallySigned = signedDocument; }
+
+    // --- Passes over every page (QBPDFDocument_PagePasses.cpp) ---
+    // Turns every page upright (its content drawn the same) and, when any page changed,
+    // rebuilds and re-reads the bytes. Skipped when opened with the no-rotation option, above
+    // 30,000 objects or above 1,000 pages.
+    void removePagesRotation();
+    // Every page recompresses its images, in page order.
+    void compressImages();
+    // Whether any page shows recognised text.
+    bool containsOCRText();
     // --- Outline and user bookmarks (QBPDFDocument_Outline.cpp) ---
     // Read on open, after the pages, and again on unlocking. Main thread.
     // Replaces the outline root by one read from the catalog's /Outlines (empty without it);
@@ -575,8 +615,8 @@ private:
     QByteArray firstIDString() const;
     QByteArray writtenFirstIDString() const;
     QByteArray fullRewrite(bool keepEncryption);
-    // The header version of a rewrite ("1.7").
-    QByteArray writtenVersion(bool encrypted) const;
+    // Takes a rewrite of the store as the bytes and re-reads them.
+    void adoptRewrite(const QByteArray &rewrite, bool resetPageContent);
     void runSetupSteps(const std::optional<QString> &password);
     // The catalog's /Version, when it differs, replaces the header's version text (the major
     // and minor numbers stay the header's).
@@ -610,6 +650,9 @@ private:
 
     // Saving.
     bool m_skipRefreshingDocData = false;
+    std::shared_ptr<void> m_signingIdentity;
+    std::shared_ptr<QBPDFAnnotation> m_signatureWidget;
+    bool m_digitallySigned = false;
     int m_wholeFileRewrites = 0;
 
     // Declared last so that their pages are released first when the document goes.

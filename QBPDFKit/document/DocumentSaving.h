@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QBPDFDocument;
+
+namespace qbpdf {
+
+// The document's save entry points. The writer sits above the document, so the document names
+// them here and the writer layer defines them (writer/DocumentSave.cpp).
+
+// The full rewrite in memory, the document's bytes rebuilt from it; empty on failure.
+QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &document);
+// The full rewrite saved atomically to `path`; false with `error` set, the target untouched.
+bool saveFullRewriteToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error);
+// `original` and one appended update; empty with `error` set when no update can be made.
+QByteArray saveIncrementalUpdateToMemory(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &original,
+                                         QString *error);
+bool saveIncrementalUpdateToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path,
+                                 const QByteArray &original, QString *error);
+
+}

@@ -1,0 +1,30 @@
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include "document/DocumentSaving.h"
+
+QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
+{
+    return qbpdf::saveFullRewriteToMemory(shared_from_this());
+}
+
+bool QBPDFDocument::writeToURL(const QString &path, QString *error)
+{
+    return qbpdf::saveFullRewriteToFile(shared_from_this(), path, error);
+}
+
+QByteArray QBPDFDocument::dataRepresentationForIncrementalUpdate(const QByteArray &original, QString *error)
+{
+    return qbpdf::saveIncrementalUpdateToMemory(shared_from_this(), original, error);
+}
+
+bool QBPDFDocument::writeIncrementalUpdateToURL(const QString &path, const QByteArray &original, QString *error)
+{
+    return qbpdf::saveIncrementalUpdateToFile(shared_from_this(), path, original, error);
+}
+
+void QBPDFDocument::adoptSavedData(const QByteArray &bytes)
+{
+    if (m_skipRefreshingDocData)
+        return;
+    adoptRewrite(bytes, true);
+}

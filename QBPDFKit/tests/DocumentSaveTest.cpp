@@ -1,0 +1,218 @@
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+#include "writer/DocumentSave.h"
+#include "writer/QBPDFFileDataWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Three pages, each with a note, in the given cross-reference form, without a line end after
+// the last "%%EOF".
+QByteArray notesFile(PdfBuilder::XrefForm form)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(3);
+    for (quint32 page = 0; page < 3; ++page) {
+        const quint32 number = 20 + page;
+        pdf.set(number, "<< /Type /Annot /Subtype /Text /Rect [ 10 10 30 30 ] /Contents (note) >>");
+        const QByteArray pageEntries = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Resources << /Font << /F1 3 0 R >> >> /Contents "
+                                       + QByteArray::number(5 + 2 * page) + " 0 R /Annots [ " + QByteArray::number(number) + " 0 R ] >>";
+        pdf.set(4 + 2 * page, pageEntries);
+    }
+    pdf.setXrefForm(form);
+    QByteArray bytes = pdf.build();
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    return bytes;
+}
+
+// The subsection lines ("first count") of the last classic table of `bytes`.
+QList<std::pair<int, int>> lastSubsections(const QByteArray &bytes)
+{
+    const QByteArray table = bytes.mid(bytes.lastIndexOf("\nxref\n") + 6);
+    QList<std::pair<int, int>> subsections;
+    static const QRegularExpression line(u"^(\\d+) (\\d+)$"_s, QRegularExpression::MultilineOption);
+    const QString text = QString::fromLatin1(table.left(table.indexOf("trailer")));
+    for (auto match = line.globalMatch(text); match.hasNext();) {
+        const auto found = match.next();
+        subsections.append({found.captured(1).toInt(), found.captured(2).toInt()});
+    }
+    return subsections;
+}
+
+void setNote(const std::shared_ptr<QBPDFDocument> &document, int page, const QString &text)
+{
+    document->pages().at(page)->annotationImprints().first()->setContents(text);
+}
+
+// A sink that stops the save as if the process were killed after `limit` bytes.
+class FailingSink : public QBPDFFileDataWriter
+{
+public:
+    FailingSink(const QString &path, quint64 limit) : QBPDFFileDataWriter(QUrl::fromLocalFile(path)), m_limit(limit) {}
+    void appendData(QByteArrayView data) override
+    {
+        if (length() + quint64(data.size()) > m_limit)
+            throw std::runtime_error("interrupted");
+        QBPDFFileDataWriter::appendData(data);
+    }
+
+private:
+    quint64 m_limit;
+};
+
+}
+
+TEST(IncrementalUpdate, AppendsTheChangedObjectsInOneSubsectionPerRun)
+{
+    for (const auto form : {PdfBuilder::XrefForm::Table, PdfBuilder::XrefForm::Stream}) {
+        SCOPED_TRACE(int(form));
+        const QByteArray original = notesFile(form);
+        const auto document = QBPDFDocument::initWithData(original);
+        ASSERT_TRUE(document);
+        const qint64 previous = qint64(document->startxref());
+        setNote(document, 0, u"first"_s);
+        setNote(document, 2, u"third"_s);
+        QString error;
+        const QByteArray saved = document->dataRepresentationForIncrementalUpdate(original, &error);
+        ASSERT_FALSE(saved.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(saved.startsWith(original));
+        const QByteArray update = saved.mid(original.size());
+        EXPECT_TRUE(update.startsWith("\n1 0 obj") || update.startsWith("\n2"));
+        EXPECT_TRUE(update.contains("/Prev " + QByteArray::number(previous) + ' ')
+                    || update.contains("/Prev " + QByteArray::number(previous) + '>'));
+        // Notes 20 and 22 changed, note 21 not: two runs, and the old objects stay listed.
+        EXPECT_TRUE(update.contains("(first)"));
+        EXPECT_FALSE(update.contains("21 0 obj"));
+        for (const auto &[first, count] : lastSubsections(saved))
+            EXPECT_NE(first, 0) << "no subsection marks the old objects free";
+        EXPECT_GE(lastSubsections(saved).size(), 2);
+        const auto reopened = QBPDFDocument::initWithData(saved);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->openAttempt(), 1);
+        EXPECT_EQ(reopened->pages().at(2)->annotationImprints().first()->contents(), u"third"_s);
+        EXPECT_EQ(reopened->pages().at(1)->annotationImprints().first()->contents(), u"note"_s);
+        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+            EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
+}
+
+TEST(IncrementalUpdate, RefusesFilesItCannotExtend)
+{
+    const QByteArray original = notesFile(PdfBuilder::XrefForm::Table);
+    const auto repaired = QBPDFDocument::initWithData(PdfBuilder::withoutXrefTable(original));
+    ASSERT_TRUE(repaired);
+    ASSERT_NE(repaired->openAttempt(), 1);
+    const auto document = QBPDFDocument::initWithData(original);
+    const QByteArray other = PdfBuilder::withPages(1).build();
+    for (const auto &[candidate, bytes] : {std::pair{repaired, original}, std::pair{document, QByteArray("not a pdf")}}) {
+        QString error;
+        EXPECT_TRUE(candidate->dataRepresentationForIncrementalUpdate(bytes, &error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(DocumentSave, SavesToAFileOnlyWhenEveryStepSucceeds)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"saved.pdf"_s);
+    writeFile(target, "the user's file");
+    const QByteArray original = notesFile(PdfBuilder::XrefForm::Table);
+
+    // Interrupted half-way: the target stays, no temporary file is left.
+    {
+        const auto document = QBPDFDocument::initWithData(original);
+        FailingSink sink(target, 500);
+        qbpdf::DocumentSave save(document);
+        EXPECT_THROW(save.writeFullRewrite(sink), std::runtime_error);
+    }
+    EXPECT_EQ(contents(target), "the user's file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"saved.pdf"_s});
+
+    // A folder that does not exist: reported, nothing written.
+    const auto document = QBPDFDocument::initWithData(original);
+    QString error;
+    EXPECT_FALSE(document->writeToURL(dir.filePath(u"missing/saved.pdf"_s), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // A relative link in another folder: its file is replaced, the link stays.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"links"_s));
+    const QString link = dir.filePath(u"links/link.pdf"_s);
+    ASSERT_TRUE(QFile::link(u"../saved.pdf"_s, link));
+    ASSERT_TRUE(document->writeToURL(link, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(contents(target).startsWith("%PDF-"));
+    const auto reopened = QBPDFDocument::initWithData(contents(target));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->pageCount(), 3u);
+    EXPECT_EQ(document->pageCount(), 3u) << "the document reads what it saved";
+}
+
+TEST(DocumentSave, KillingTheDriverDuringASaveLeavesTheTarget)
+{
+    // A file large enough that the save is still writing when it is killed.
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    QByteArray noise;
+    for (int i = 0; i < 100000; ++i)
+        noise += "0 0 m 1 1 l S\n";
+    for (quint32 number = 100; number < 140; ++number)
+        pdf.setStream(number, "", noise);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents [ 5 0 R 100 0 R 101 0 R 102 0 R 103 0 R "
+               "104 0 R 105 0 R 106 0 R 107 0 R 108 0 R 109 0 R 110 0 R 111 0 R 112 0 R 113 0 R 114 0 R 115 0 R 116 0 R "
+               "117 0 R 118 0 R 119 0 R 120 0 R 121 0 R 122 0 R 123 0 R 124 0 R 125 0 R 126 0 R 127 0 R 128 0 R 129 0 R "
+               "130 0 R 131 0 R 132 0 R 133 0 R 134 0 R 135 0 R 136 0 R 137 0 R 138 0 R 139 0 R ] >>");
+    QTemporaryDir dir;
+    const QString input = dir.filePath(u"in.pdf"_s);
+    const QString target = dir.filePath(u"out.pdf"_s);
+    writeFile(input, pdf.build());
+    writeFile(target, "the user's file");
+
+    // The save writes into a file without a name until it is complete (or a temporary one):
+    // killed at any moment, the target is the user's file or the whole new one, never a part.
+    int killed = 0;
+    for (const int delay : {10, 40, 80, 120, 160, 200}) {
+        writeFile(target, "the user's file");
+        QProcess driver;
+        driver.start(QStringLiteral(QBPDFTOOL_PATH), {u"save"_s, input, target});
+        ASSERT_TRUE(driver.waitForStarted());
+        const bool finished = driver.waitForFinished(delay);
+        if (!finished) {
+            driver.kill();
+            driver.waitForFinished();
+        }
+        const QByteArray saved = contents(target);
+        // Killed after the new file was put in place (while the driver read it back) is a save.
+        const bool whole = saved.startsWith("%PDF-") && saved.endsWith("%%EOF\n");
+        EXPECT_TRUE(saved == "the user's file" || whole) << "killed after " << delay << " ms";
+        if (!finished && !whole)
+            ++killed;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+    if (killed == 0)
+        GTEST_SKIP() << "every save ended before it could be interrupted";
+}

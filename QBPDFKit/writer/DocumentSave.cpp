@@ -1,0 +1,144 @@
+#include "writer/DocumentSave.h"
+
+#include "document/DocumentSaving.h"
+#include "security/QBPDFStandardSecurityHandler.h"
+#include "writer/FullRewrite.h"
+#include "writer/IncrementalUpdate.h"
+#include "writer/QBPDFFileDataWriter.h"
+#include "writer/QBPDFMutableDataWriter.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/support/QBPDFLog.h>
+
+#include <QFile>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
+    : m_document(std::move(document))
+{
+    const QBPDFStandardSecurityHandler &security = m_document->securityHandler();
+    m_encrypted = security.encryptDictionary() && !security.encryptKey().isEmpty();
+    m_savedStatus = m_document->encryptionStatus();
+    // Every object is decrypted before the status that encrypts on write is set, so none is
+    // encrypted twice; objects not read yet would otherwise go out as the file has them.
+    const bool stillEncrypted = !m_document->pastDecryption() && !security.encryptKey().isEmpty();
+    if (m_encrypted || stillEncrypted)
+        m_document->decryptAllObjects();
+}
+
+DocumentSave::~DocumentSave() = default;
+
+void DocumentSave::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+{
+    m_plainStringHolder = dictionary;
+    m_plainStringKey = key;
+}
+
+void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
+{
+    // The application's page objects go into their pages first: both kinds of save keep them.
+    m_document->storeImprintsInPages();
+    m_document->setEncryptionStatus(m_encrypted ? QBPDFEncryptionStatusEncryptOnWrite
+                                    : m_document->pastDecryption() ? QBPDFEncryptionStatusPlain
+                                                                   : QBPDFEncryptionStatusDecryptOnRead);
+    FullRewrite rewrite(m_document);
+    if (m_plainStringHolder)
+        rewrite.recordStringPlacement(m_plainStringHolder, m_plainStringKey);
+    rewrite.prepare();
+    rewrite.write(sink, m_encrypted);
+    m_placement = rewrite.placement();
+    m_document->setEncryptionStatus(m_savedStatus);
+}
+
+bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataWriter &sink, QString *error)
+{
+    m_document->storeImprintsInPages();
+    return IncrementalUpdate(m_document).write(original, sink, error);
+}
+
+void DocumentSave::finish(const QByteArray &written)
+{
+    // Encrypted output cannot be read back plain: the store is written out again instead.
+    if (m_encrypted || written.isEmpty())
+        m_document->updateDocData();
+    else
+        m_document->adoptSavedData(written);
+    m_document->checkForFormFields();
+    m_document->processDests();
+    m_document->processCollection();
+}
+
+namespace {
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Runs `write` into an atomic file sink for `path` and has the document read what was saved.
+bool saveToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error,
+                const std::function<bool(DocumentSave &, QBPDFDataWriter &, QString *)> &write)
+{
+    const auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
+    if (!sink) {
+        QBPDFLog(u"Error creating file %1"_s.arg(path));
+        return fail(error, u"cannot create a file beside "_s + path);
+    }
+    DocumentSave save(document);
+    if (!write(save, *sink, error))
+        return false;
+    const bool saved = sink->close();
+    QByteArray written;
+    if (QFile file(sink->targetPath()); saved && file.open(QIODevice::ReadOnly))
+        written = file.readAll();
+    // The objects were prepared for the output either way: the document reads them again.
+    save.finish(written);
+    return saved || fail(error, sink->errorString());
+}
+
+}
+
+QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &document)
+{
+    QBPDFMutableDataWriter sink;
+    DocumentSave save(document);
+    save.writeFullRewrite(sink);
+    save.finish(sink.data());
+    return sink.data();
+}
+
+bool saveFullRewriteToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error)
+{
+    return saveToFile(document, path, error, [](DocumentSave &save, QBPDFDataWriter &sink, QString *) {
+        save.writeFullRewrite(sink);
+        return true;
+    });
+}
+
+QByteArray saveIncrementalUpdateToMemory(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &original,
+                                         QString *error)
+{
+    QBPDFMutableDataWriter sink;
+    DocumentSave save(document);
+    if (!save.writeIncrementalUpdate(original, sink, error))
+        return {};
+    save.finish(sink.data());
+    return sink.data();
+}
+
+bool saveIncrementalUpdateToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path,
+                                 const QByteArray &original, QString *error)
+{
+    return saveToFile(document, path, error, [&original](DocumentSave &save, QBPDFDataWriter &sink, QString *reason) {
+        return save.writeIncrementalUpdate(original, sink, reason);
+    });
+}
+
+}

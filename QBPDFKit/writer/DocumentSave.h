@@ -1,0 +1,53 @@
+#pragma once
+
+#include "writer/ObjectEmitter.h"
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <QString>
+#include <optional>
+
+class QBPDFDataWriter;
+
+namespace qbpdf {
+
+// One save of a document, as the application saves: the full rewrite (or an update appended
+// to the file read) into a sink, with the document's encryption kept, then the document's bytes
+// rebuilt from what was written and its form, destinations and portfolio read again. Signing
+// code records where the signature's contents go, writes into a memory sink, fills the
+// contents in place and then finishes:
+//     DocumentSave save(document);
+//     save.recordStringPlacement(signatureDictionary, u"Contents"_s);
+//     QBPDFMutableDataWriter sink;
+//     save.writeFullRewrite(sink);  // then sign sink.data() at *save.placement()
+//     save.finish(sink.data());
+// The caller's thread; nothing else may use the document meanwhile.
+class DocumentSave
+{
+public:
+    explicit DocumentSave(std::shared_ptr<QBPDFDocument> document);
+    ~DocumentSave();
+
+    // The string under `key` of `dictionary` is written as it stands (never encrypted) and its
+    // place in the output is recorded. Before writing.
+    void recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key);
+    // Offset of the recorded string's "<" and its length to ">" included, after writing.
+    std::optional<StringPlacement> placement() const { return m_placement; }
+
+    void writeFullRewrite(QBPDFDataWriter &sink);
+    // False, with `error` set and nothing written, when no update can be made.
+    bool writeIncrementalUpdate(const QByteArray &original, QBPDFDataWriter &sink, QString *error);
+    // Rebuilds the document's bytes after a write; `written` is what was written (the document
+    // re-reads it directly when it is not encrypted).
+    void finish(const QByteArray &written);
+
+private:
+    std::shared_ptr<QBPDFDocument> m_document;
+    std::shared_ptr<QBPDFObjectDictionary> m_plainStringHolder;
+    QString m_plainStringKey;
+    std::optional<StringPlacement> m_placement;
+    bool m_encrypted = false;
+    int m_savedStatus = 0;
+};
+
+}

@@ -1,0 +1,275 @@
+#include "writer/FullRewrite.h"
+
+#include "writer/AnnotationOutput.h"
+#include "writer/FormOutput.h"
+#include "writer/ObjectCollection.h"
+#include "writer/OutlineOutput.h"
+#include "writer/QBPDFDataWriter.h"
+#include "writer/StoreAdoption.h"
+#include "xref/QBPDFTrailer.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+// Page attributes a page may inherit from the page tree: the new tree has one node, without them.
+const QStringList kInheritedPageKeys = {u"MediaBox"_s, u"CropBox"_s, u"Rotate"_s, u"Resources"_s};
+
+// A value found up the page tree, to be stored in a page: a reference to an indirect object, a
+// copy of a direct one (a direct value in two containers would have two owners).
+QBPDFObjectPtr storable(const QBPDFObjectPtr &value)
+{
+    if (value->objectNumber() != 0)
+        return QBPDFMakeReference(value);
+    return value->copy();
+}
+
+bool isPDFAIntent(const QBPDFObjectPtr &intent)
+{
+    const auto dictionary = intent ? intent->resolvedDictionary() : nullptr;
+    return dictionary && QBPDFStringValueOf(dictionary->object(u"S"_s)).startsWith(u"GTS_PDFA"_s);
+}
+
+// Streams that describe the old file's layout and are never written.
+bool isLayoutStream(const QBPDFObjectPtr &object)
+{
+    if (object->objectType() != QBPDFObjectTypeStream)
+        return false;
+    const QString type = QBPDFStringValueOf(object->dictionaryValue().value(u"Type"_s));
+    return type == u"ObjStm"_s || type == u"XRef"_s;
+}
+
+}
+
+FullRewrite::FullRewrite(std::shared_ptr<QBPDFDocument> document)
+    : m_document(std::move(document))
+{
+}
+
+FullRewrite::~FullRewrite() = default;
+
+void FullRewrite::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+{
+    m_plainStringHolder = dictionary;
+    m_plainStringKey = key;
+}
+
+void FullRewrite::bringPagesIn()
+{
+    QList<std::shared_ptr<QBPDFPage>> foreign;
+    for (const auto &page : m_document->pages()) {
+        const auto dictionary = page->pageDictionary();
+        if (dictionary && dictionary->objectNumber() != 0 && dictionary->document() != m_document)
+            foreign.append(page);
+    }
+    if (!foreign.isEmpty())
+        m_document->addObjectsForPages(foreign);
+    if (!m_document->pagesObject() && !m_document->pages().isEmpty()) {
+        const QBPDFObjectPtr reference = m_objects->numbered(
+            QBPDFMakeReference(QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Pages"_s)}})));
+        m_document->setPagesObject(reference->resolvedDictionary());
+    }
+    // Page dictionaries made in memory get numbers.
+    m_document->updatePagesObject();
+}
+
+void FullRewrite::writePages(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject)
+{
+    AnnotationOutput annotations(m_document, *m_objects);
+    const auto pages = m_document->pages();
+    QBPDFArrayList kids;
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const auto &page = pages[index];
+        const auto dictionary = page->pageDictionary();
+        if (!dictionary)
+            continue;
+        adoptIntoStore(m_document, dictionary);
+        QBPDFDictionaryMap entries = dictionary->dictionaryValue();
+        for (const QString &key : kInheritedPageKeys) {
+            if (entries.contains(key))
+                continue;
+            if (const QBPDFObjectPtr value = dictionary->objectFromAncestorsForKey(key))
+                entries.insert(key, storable(value));
+        }
+        entries.insert(u"Parent"_s, QBPDFMakeReference(pagesObject));
+        // Resources that the annotation appearance code made for a page of its own.
+        if (const QBPDFObjectPtr resources = entries.take(u"Folvex-NewResources"_s))
+            entries.insert(u"Resources"_s, m_objects->numbered(resources));
+        // Annotations never read are written as the file has them.
+        if (page->processedAnnotations())
+            annotations.writeAnnotations(page, entries);
+        dictionary->setDictionaryValue(entries);
+        kids.append(QBPDFMakeReference(dictionary));
+        NotificationCenter::defaultCenter().post(
+            QBPDFDocumentSaveProgressNotification, m_document,
+            {{u"QBPDFDocumentSavePercentage"_s, double(index) / double(pages.size())}});
+    }
+    QBPDFDictionaryMap entries = pagesObject->dictionaryValue();
+    for (const QString &key : {u"Resources"_s, u"Rotate"_s, u"Parent"_s})
+        entries.remove(key);
+    entries.insert(u"Type"_s, QBPDFMakeName(u"Pages"_s));
+    entries.insert(u"Kids"_s, QBPDFMakeArray(kids));
+    entries.insert(u"Count"_s, QBPDFMakeDirectInteger(kids.size()));
+    pagesObject->setDictionaryValue(entries);
+}
+
+void FullRewrite::sortEmbeddedFileNames(const QBPDFDictionaryMap &catalog)
+{
+    const QBPDFObjectPtr names = catalog.value(u"Names"_s);
+    const auto tree = names && names->resolvedDictionary() ? names->resolvedDictionary()->dictionaryFor(u"EmbeddedFiles"_s)
+                                                           : nullptr;
+    OutlineOutput::sortNamesDictionary(tree);
+}
+
+void FullRewrite::writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject)
+{
+    QBPDFDictionaryMap entries = m_catalog->dictionaryValue();
+    if (pagesObject)
+        entries.insert(u"Pages"_s, QBPDFMakeReference(pagesObject));
+    // Permissions signed into the old file do not hold for the new one.
+    entries.remove(u"Perms"_s);
+    // The rewrite makes no claim of archival conformance.
+    if (const auto intents = m_catalog->arrayFor(u"OutputIntents"_s)) {
+        QBPDFArrayList kept;
+        for (const QBPDFObjectPtr &intent : intents->arrayValue())
+            if (!isPDFAIntent(intent))
+                kept.append(intent);
+        if (kept.size() != intents->arrayValue().size()) {
+            entries.remove(u"Metadata"_s);
+            if (kept.isEmpty())
+                entries.remove(u"OutputIntents"_s);
+            else if (intents->objectNumber() != 0)
+                intents->setArrayValue(kept);
+            else
+                entries.insert(u"OutputIntents"_s, QBPDFMakeArray(kept));
+        }
+    }
+    const auto outlines = OutlineOutput(m_document).writeOutline(m_catalog->dictionaryFor(u"Outlines"_s));
+    if (outlines)
+        entries.insert(u"Outlines"_s, QBPDFMakeReference(outlines));
+    sortEmbeddedFileNames(entries);
+    m_catalog->setDictionaryValue(entries);
+}
+
+std::shared_ptr<QBPDFObjectDictionary> FullRewrite::filteredInfo()
+{
+    const auto trailer = m_document->trailer() ? m_document->trailer()->trailerDictionary() : nullptr;
+    const auto info = trailer ? trailer->dictionaryFor(u"Info"_s) : nullptr;
+    if (!info)
+        return nullptr;
+    // The information dictionary holds texts and dates; anything else is no information.
+    QBPDFDictionaryMap entries;
+    const QBPDFDictionaryMap old = info->dictionaryValue();
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        const QBPDFObjectPtr value = it.value() ? it.value()->resolvedObject() : nullptr;
+        if (value && value->objectType() == QBPDFObjectTypeString)
+            entries.insert(it.key(), value->objectNumber() != 0 ? it.value() : value);
+    }
+    info->setDictionaryValue(entries);
+    if (info->objectNumber() != 0 && info->document() == m_document)
+        return info;
+    return m_objects->numbered(QBPDFMakeReference(info))->resolvedDictionary();
+}
+
+void FullRewrite::prepare()
+{
+    m_objects = std::make_unique<ObjectCollection>(m_document);
+    bringPagesIn();
+    if (m_plainStringHolder && (m_plainStringHolder->objectNumber() == 0 || m_plainStringHolder->document() != m_document)) {
+        // The holder is written under a number of its own; widgets whose value it is take it so.
+        const QBPDFObjectPtr reference = m_objects->numbered(QBPDFMakeReference(m_plainStringHolder));
+        for (const auto &widget : m_document->allWidgets()) {
+            const auto field = std::static_pointer_cast<QBPDFAnnotationWidget>(widget);
+            if (field->value() && field->value()->resolvedObject() == m_plainStringHolder)
+                field->setValue(reference);
+        }
+        m_plainStringHolder = reference->resolvedDictionary();
+    }
+    FormOutput form(m_document, *m_objects);
+    form.storeFieldValues();
+    const auto pagesObject = m_document->pagesObject();
+    if (pagesObject)
+        writePages(pagesObject);
+    m_catalog = m_document->rootObject();
+    if (!m_catalog)
+        m_catalog = m_objects->numbered(QBPDFMakeReference(QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Catalog"_s)}})))
+                        ->resolvedDictionary();
+    QBPDFDictionaryMap formEntries = m_catalog->dictionaryValue();
+    form.writeForm(formEntries, m_document->digitallySigned());
+    m_catalog->setDictionaryValue(formEntries);
+    writeCatalog(pagesObject);
+    m_info = filteredInfo();
+    m_objects->collectFrom(m_catalog);
+    if (m_info)
+        m_objects->collectFrom(m_info);
+}
+
+QBPDFArrayList FullRewrite::objects() const
+{
+    QBPDFArrayList written;
+    for (const QBPDFObjectPtr &object : m_objects->objects()) {
+        const QBPDFObjectType type = object->objectType();
+        // Nulls need no entry; a reference here is an object that could not be read.
+        if (type == QBPDFObjectTypeNull || type == QBPDFObjectTypeReference || isLayoutStream(object))
+            continue;
+        written.append(object);
+    }
+    return written;
+}
+
+QBPDFDictionaryMap FullRewrite::trailerEntries() const
+{
+    const auto trailer = m_document->trailer() ? m_document->trailer()->trailerDictionary() : nullptr;
+    QBPDFDictionaryMap entries = trailer ? trailer->dictionaryValue() : QBPDFDictionaryMap();
+    for (const QString &key : QBPDFCrossReferenceTable::sectionKeys())
+        entries.remove(key);
+    entries.insert(u"Root"_s, QBPDFMakeReference(m_catalog));
+    if (m_info)
+        entries.insert(u"Info"_s, QBPDFMakeReference(m_info));
+    else
+        entries.remove(u"Info"_s);
+    if (const QString version = QCoreApplication::applicationVersion(); !version.isEmpty())
+        entries.insert(u"FolvexVersion"_s, QBPDFMakeString(version));
+    return entries;
+}
+
+void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
+{
+    const QByteArray eol = m_document->EOL();
+    sink.appendData("%PDF-" + m_document->writtenVersion(encrypt) + eol);
+    ObjectEmitter emitter(sink, eol);
+    if (m_plainStringHolder)
+        emitter.setPlainString(m_plainStringHolder->objectNumber(), m_plainStringKey);
+    // The trailer carries the encryption dictionary in force.
+    const quint32 encryptObject = m_document->encryptObjectNumber();
+    for (const QBPDFObjectPtr &object : objects()) {
+        if (encryptObject == 0 || object->objectNumber() != encryptObject)
+            emitter.append(object);
+    }
+    const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Full);
+    QBPDFDictionaryMap entries = trailerEntries();
+    entries.insert(u"Size"_s, QBPDFMakeDirectInteger(qint64(emitter.highestNumber()) + 1));
+    if (encrypt)
+        m_document->addEncryptionToTrailer(entries);
+    sink.appendData("trailer" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "startxref" + eol
+                    + QByteArray::number(startxref) + eol + "%%EOF" + eol);
+    m_placement = emitter.placement();
+}
+
+}

@@ -1,0 +1,112 @@
+#include "writer/ObjectCollection.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObject.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+
+#include <algorithm>
+
+namespace qbpdf {
+
+namespace {
+
+bool isContainer(const QBPDFObjectPtr &object)
+{
+    const QBPDFObjectType type = object->objectType();
+    return type == QBPDFObjectTypeArray || type == QBPDFObjectTypeDictionary || type == QBPDFObjectTypeStream;
+}
+
+}
+
+ObjectCollection::ObjectCollection(std::shared_ptr<QBPDFDocument> document)
+    : m_document(std::move(document)), m_registrar(m_document), m_collected(m_document->objectCount() + 1, false)
+{
+}
+
+bool ObjectCollection::take(const QBPDFObjectPtr &object)
+{
+    const quint32 number = object->objectNumber();
+    if (number >= m_collected.size())
+        m_collected.resize(std::max<size_t>(number + 1, m_collected.size() * 2), false);
+    if (m_collected[number])
+        return false;
+    m_collected[number] = true;
+    m_objects.append(object);
+    return true;
+}
+
+QBPDFObjectPtr ObjectCollection::ownTarget(const QBPDFObjectPtr &reference, QBPDFObjectPtr &replacement)
+{
+    const QBPDFObjectPtr target = reference->resolvedObject();
+    // A reference to nothing stays as it is: readers take it for null.
+    if (!target || target == reference)
+        return nullptr;
+    if (target->objectNumber() != 0 && target->document() == m_document)
+        return target;
+    replacement = m_registrar.referenceTo(target, 0);
+    return replacement ? replacement->resolvedObject() : nullptr;
+}
+
+void ObjectCollection::visitEntries(const QBPDFObjectPtr &container, QBPDFArrayList &pending)
+{
+    const auto object = std::dynamic_pointer_cast<QBPDFObject>(container);
+    if (!object)
+        return;
+    const auto visit = [&](const QBPDFObjectPtr &value, const auto &replace) {
+        if (!value)
+            return;
+        if (value->objectType() == QBPDFObjectTypeReference) {
+            QBPDFObjectPtr replacement;
+            const QBPDFObjectPtr target = ownTarget(value, replacement);
+            if (replacement)
+                replace(replacement);
+            if (target && take(target) && isContainer(target))
+                pending.append(target);
+        } else if (value->objectType() == QBPDFObjectTypeStream && value->objectNumber() == 0) {
+            // A stream cannot stand inside a container: it becomes an object of its own.
+            const QBPDFObjectPtr reference = m_registrar.registered(value);
+            replace(reference);
+            if (const QBPDFObjectPtr target = reference->resolvedObject(); target && take(target))
+                pending.append(target);
+        } else if (isContainer(value) && value->objectNumber() == 0) {
+            pending.append(value);
+        }
+    };
+    if (object->objectType() == QBPDFObjectTypeArray) {
+        const QBPDFArrayList elements = object->arrayValue();
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            visit(elements[i], [&](const QBPDFObjectPtr &replacement) { object->setObject(i, replacement); });
+        return;
+    }
+    const QBPDFDictionaryMap entries = object->dictionaryValue();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        visit(it.value(), [&](const QBPDFObjectPtr &replacement) { object->setObject(it.key(), replacement); });
+}
+
+void ObjectCollection::collectFrom(const QBPDFObjectPtr &root)
+{
+    if (!root)
+        return;
+    QBPDFArrayList pending;
+    if (root->objectType() == QBPDFObjectTypeReference) {
+        QBPDFObjectPtr replacement;
+        if (const QBPDFObjectPtr target = ownTarget(root, replacement); target && take(target) && isContainer(target))
+            pending.append(target);
+    } else if (root->objectNumber() == 0 || root->document() != m_document) {
+        pending.append(root);
+    } else if (take(root) && isContainer(root)) {
+        pending.append(root);
+    }
+    while (!pending.isEmpty())
+        visitEntries(pending.takeLast(), pending);
+}
+
+QBPDFArrayList ObjectCollection::objects() const
+{
+    QBPDFArrayList sorted = m_objects;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QBPDFObjectPtr &a, const QBPDFObjectPtr &b) { return a->objectNumber() < b->objectNumber(); });
+    return sorted;
+}
+
+}

@@ -1,0 +1,116 @@
+#include "writer/OutlineOutput.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/navigation/QBPDFOutline.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+// Deeper outlines are damage or loops made by editing; their deepest items are left out.
+constexpr int kMaxOutlineDepth = 256;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> OutlineOutput::newDictionary()
+{
+    const quint32 number = m_document->reserveObjectNumber();
+    const auto dictionary = QBPDFMakeDictionaryWithID({}, m_document, number, 0);
+    m_document->setObject(dictionary, number, 0);
+    return std::static_pointer_cast<QBPDFObjectDictionary>(m_document->objectWithNumber(number, 0, true));
+}
+
+std::shared_ptr<QBPDFObjectDictionary> OutlineOutput::writeOutline(const std::shared_ptr<QBPDFObjectDictionary> &outlines)
+{
+    const auto root = m_document->outlineRoot();
+    const bool hasItems = root && root->hasChildren();
+    if (!hasItems && !outlines)
+        return nullptr;
+    const bool reusable = outlines && outlines->objectNumber() != 0 && outlines->document() == m_document;
+    const auto dictionary = reusable ? outlines : newDictionary();
+    dictionary->setDictionaryValue({{u"Type"_s, QBPDFMakeName(u"Outlines"_s)}});
+    m_visited.clear();
+    if (hasItems)
+        processOutlineChildren(root, dictionary);
+    return dictionary;
+}
+
+void OutlineOutput::fillItem(const std::shared_ptr<QBPDFOutline> &item, const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    dictionary->setObject(u"Title"_s, QBPDFMakeString(item->title()));
+    const auto destination = item->destination();
+    if (const auto array = destination && destination->page() ? destination->pageDestination() : nullptr)
+        dictionary->setObject(u"Dest"_s, array);
+    if (const auto color = item->color())
+        dictionary->setObject(u"C"_s, QBPDFMakeArray({QBPDFMakeReal(color->red()), QBPDFMakeReal(color->green()),
+                                                       QBPDFMakeReal(color->blue())}));
+    if (item->flags() != 0)
+        dictionary->setObject(u"F"_s, QBPDFMakeInteger(item->flags()));
+}
+
+void OutlineOutput::processOutlineChildren(const std::shared_ptr<QBPDFOutline> &item,
+                                           const std::shared_ptr<QBPDFObjectDictionary> &parent, int depth)
+{
+    const auto parentReference = QBPDFMakeReference(parent);
+    std::shared_ptr<QBPDFObjectDictionary> previous;
+    for (const auto &child : item->children()) {
+        // An item reached twice (a loop made by editing) is written once.
+        if (!child || m_visited.contains(child.get()))
+            continue;
+        m_visited.insert(child.get());
+        const auto dictionary = newDictionary();
+        if (child->hasChildren() && depth < kMaxOutlineDepth)
+            processOutlineChildren(child, dictionary, depth + 1);
+        dictionary->setObject(u"Parent"_s, parentReference);
+        if (previous) {
+            dictionary->setObject(u"Prev"_s, QBPDFMakeReference(previous));
+            previous->setObject(u"Next"_s, QBPDFMakeReference(dictionary));
+        } else {
+            parent->setObject(u"First"_s, QBPDFMakeReference(dictionary));
+        }
+        fillItem(child, dictionary);
+        previous = dictionary;
+    }
+    if (!previous)
+        return;
+    parent->setObject(u"Last"_s, QBPDFMakeReference(previous));
+    // A closed item counts its descendants negatively, as readers expect of a closed item.
+    const qint64 visible = item->expandedChildNodes();
+    parent->setObject(u"Count"_s, QBPDFMakeInteger(item->isExpanded() || depth == 0 ? visible : -visible));
+}
+
+void OutlineOutput::sortNamesDictionary(const std::shared_ptr<QBPDFObjectDictionary> &node)
+{
+    const auto names = node ? node->arrayFor(u"Names"_s) : nullptr;
+    if (!names)
+        return;
+    // Keys keep their own string objects, so their bytes are written as read.
+    std::map<QString, std::pair<QBPDFObjectPtr, QBPDFObjectPtr>> sorted;
+    QBPDFObjectPtr key;
+    for (const QBPDFObjectPtr &element : names->arrayValue()) {
+        if (!element)
+            return;
+        if (element->objectType() == QBPDFObjectTypeString)
+            key = element;
+        else if (element->objectType() == QBPDFObjectTypeReference && key)
+            sorted[key->stringValue()] = {key, element};
+        else
+            return;
+    }
+    QBPDFArrayList elements;
+    for (const auto &[name, entry] : sorted)
+        elements << entry.first << entry.second;
+    node->setObject(u"Names"_s, QBPDFMakeArray(elements));
+}
+
+}
