@@ -44,8 +44,8 @@ struct PlacedImprint
     std::optional<QTransform> turn;
 };
 
-// The turn of page space about `location` that the way from the upright view into page space
-// makes.
+// The rotation about `location` that the page's rotation asks for: a drawing placed upright at
+// `location` in page space is turned so that it reads upright in the view.
 std::optional<QTransform> turnAbout(const QPointF &location, const QTransform &toPage)
 {
     const QTransform linear(toPage.m11(), toPage.m12(), toPage.m21(), toPage.m22(), 0, 0);
