@@ -1,4 +1,5 @@
 #include "support/PdfBuilder.h"
+#include "support/RenderedPage.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -120,5 +121,67 @@ TEST(QbpdftoolStamp, StampWithoutTextsOrWithAPageOutsideTheDocumentIsAUsageError
         const auto run = qbpdftool(QStringList{u"stamp"_s, u"{in}"_s, u"{out}"_s} + options, pdf);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, 2) << run->output.constData();
+    }
+}
+
+namespace {
+
+// One page, 300 wide and 400 high in its own space, turned by `rotate` when shown, with a small
+// mark in the middle so that it is not empty.
+QByteArray rotatedPage(int rotate)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Rotate " + QByteArray::number(rotate)
+                   + " /Resources << >> /Contents 4 0 R >>");
+    pdf.setStream(4, "", "0 g 140 190 20 20 re f");
+    return pdf.build();
+}
+
+// The rectangle around the dark pixels of the image, empty when there are none.
+QRect darkArea(const QImage &image)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 128)
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+} // namespace
+
+TEST(QbpdftoolStamp, StampsLandOnTheViewedPageWhateverItsRotation)
+{
+    struct Case
+    {
+        const char *option;
+        bool top;
+    };
+    for (const int rotate : {0, 90, 180, 270}) {
+        const bool quarter = rotate % 180 != 0;
+        const QSize viewed = quarter ? QSize(400, 300) : QSize(300, 400);
+        // The band of the stamp and the middle mark in view; nothing else may be drawn.
+        for (const Case &stampCase : {Case{"--footer", false}, Case{"--header", true}}) {
+            const QByteArray pdf =
+                stamped({QString::fromLatin1(stampCase.option), u"Edge text"_s}, rotatedPage(rotate));
+            ASSERT_FALSE(pdf.isEmpty());
+            expectCheckedClean(pdf);
+            const auto image = renderedFirstPage(pdf);
+            if (!image)
+                GTEST_SKIP() << "pdftoppm is not installed";
+            ASSERT_EQ(image->size(), viewed) << rotate;
+            const QRect band(0, stampCase.top ? 0 : viewed.height() - 36, viewed.width(), 36);
+            const QRect text = darkArea(image->copy(band));
+            EXPECT_GT(darkPixels(*image, band), 0) << stampCase.option << " " << rotate;
+            // Level text, written left to right across the middle of the band.
+            EXPECT_GT(text.width(), 2 * text.height()) << stampCase.option << " " << rotate;
+            const QRect rest = stampCase.top ? QRect(0, 36, viewed.width(), viewed.height() - 36)
+                                             : QRect(0, 0, viewed.width(), viewed.height() - 36);
+            const QRect mark((viewed.width() - 20) / 2, (viewed.height() - 20) / 2, 20, 20);
+            EXPECT_EQ(darkArea(image->copy(rest)).translated(rest.topLeft()), mark)
+                << stampCase.option << " " << rotate;
+        }
     }
 }

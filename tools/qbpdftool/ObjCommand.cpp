@@ -17,6 +17,32 @@ quint32 numberArgument(const QString &text, const char *what)
     return value;
 }
 
+struct ReadObject
+{
+    std::shared_ptr<QBPDFDocument> document;
+    QBPDFObjectPtr object;
+};
+
+ReadObject readObject(const std::shared_ptr<QBPDFDocument> &document, quint32 number, quint32 generation)
+{
+    try {
+        return {document, document->objectWithNumber(number, generation, true)};
+    } catch (const qbpdf::NamedException &failure) {
+        throw ToolFailure{failure.reason()};
+    }
+}
+
+// The object as the file has it; when the file's cross-reference data lead astray, as the
+// repair that opening makes finds it.
+ReadObject fileObject(const QString &path, quint32 number, quint32 generation)
+{
+    try {
+        return readObject(documentWithCrossReferences(path), number, generation);
+    } catch (const ToolFailure &) {
+        return readObject(repairedDocumentWithCrossReferences(path), number, generation);
+    }
+}
+
 // The object written back as the engine writes it; with --decoded, a stream's decoded data.
 int runObj(const QStringList &given)
 {
@@ -26,13 +52,7 @@ int runObj(const QStringList &given)
     ToolArgs::expectPositional(arguments, 2);
     const quint32 number = numberArgument(arguments[1], "NUM");
     const quint32 generation = generationText.isEmpty() ? 0 : numberArgument(generationText, "G");
-    const auto document = documentWithCrossReferences(arguments[0]);
-    QBPDFObjectPtr object;
-    try {
-        object = document->objectWithNumber(number, generation, true);
-    } catch (const qbpdf::NamedException &failure) {
-        throw ToolFailure{failure.reason()};
-    }
+    const auto [document, object] = fileObject(arguments[0], number, generation);
     if (!object || object->objectType() == QBPDFObjectTypeReference)
         throw ToolFailure{QStringLiteral("object %1 %2 not found").arg(number).arg(generation)};
     if (!decoded) {

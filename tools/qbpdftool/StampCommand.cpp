@@ -9,6 +9,9 @@
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QTransform>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,21 +35,43 @@ const StampKind kStampKinds[] = {
     {"--watermark", u"Watermark"_s, StampDrawing::Kind::watermark, Subtype::watermark},
 };
 
-// The imprint of the text on the page's visible area: a band along its top or bottom edge, or
-// the whole area for a watermark.
-QBPDFImprint imprintFor(const StampKind &kind, const QString &text, QBPDFPage &page)
+// A stamp as the page is seen: the imprint of the text on the turned visible area, a band along
+// its top or bottom edge or the whole area for a watermark, and the turn that keeps the drawing
+// upright on a rotated page (none on an unrotated one).
+struct PlacedImprint
+{
+    QBPDFImprint imprint;
+    std::optional<QTransform> turn;
+};
+
+// The rotation about `location` that the page's rotation asks for: a drawing placed upright at
+// `location` in page space is turned so that it reads upright in the view.
+std::optional<QTransform> turnAbout(const QPointF &location, const QTransform &toPage)
+{
+    const QTransform linear(toPage.m11(), toPage.m12(), toPage.m21(), toPage.m22(), 0, 0);
+    if (linear.isIdentity())
+        return std::nullopt;
+    return QTransform::fromTranslate(-location.x(), -location.y()) * linear
+        * QTransform::fromTranslate(location.x(), location.y());
+}
+
+PlacedImprint imprintFor(const StampKind &kind, const QString &text, QBPDFPage &page)
 {
     const QRectF area = page.visibleArea();
+    const QTransform toView = QBPDFPage::rectTransformForRotation(page.rotationAngle(), area);
+    const QRectF viewed = toView.mapRect(area);
     const bool band = kind.drawing != StampDrawing::Kind::watermark;
-    const QSizeF size(area.width(), band ? std::min(kBandHeight, area.height()) : area.height());
+    const QSizeF size(viewed.width(), band ? std::min(kBandHeight, viewed.height()) : viewed.height());
     if (size.width() < 1 || size.height() < 1)
         throw ToolFailure{u"a page has no visible area to stamp"_s};
-    const double bottom = kind.drawing == StampDrawing::Kind::header ? qbpdf::maxY(area) - size.height()
-                                                                      : qbpdf::minY(area);
+    const double bottom = kind.drawing == StampDrawing::Kind::header ? qbpdf::maxY(viewed) - size.height()
+                                                                      : qbpdf::minY(viewed);
     const auto drawn = QBPDFDocument::initWithData(StampDrawing{kind.drawing, text, size}.draw());
     if (!drawn)
         throw ToolFailure{u"the drawing could not be read"_s};
-    return QBPDFImprint(drawn, QPointF(qbpdf::minX(area), bottom));
+    const QTransform toPage = toView.inverted();
+    const QPointF location = toPage.map(QPointF(qbpdf::minX(viewed), bottom));
+    return {QBPDFImprint(drawn, location), turnAbout(location, toPage)};
 }
 
 // Headers and footers replace the page's earlier ones and go on top of its content; a
@@ -56,9 +81,9 @@ void stampPage(QBPDFPage &page, const StampKind &kind, const QString &text)
     const bool watermark = kind.drawing == StampDrawing::Kind::watermark;
     if (!watermark)
         page.removeArtifacts(kind.subtype, false);
-    const bool stamped = page.embed(imprintFor(kind, text, page), watermark,
-                                    QBPDFArtifactType::pagination(kind.artifact), watermark ? kWatermarkOpacity : 1,
-                                    kind.subtype, std::nullopt, false);
+    const PlacedImprint placed = imprintFor(kind, text, page);
+    const bool stamped = page.embed(placed.imprint, watermark, QBPDFArtifactType::pagination(kind.artifact),
+                                    watermark ? kWatermarkOpacity : 1, kind.subtype, placed.turn, false);
     if (!stamped)
         throw ToolFailure{u"page %1 could not be stamped"_s.arg(page.pageIndex() + 1)};
 }

@@ -46,14 +46,21 @@ void setToolPassword(const std::optional<QString> &password)
     toolPassword() = password;
 }
 
-std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
+namespace {
+
+QByteArray toolFileBytes(const QString &path)
 {
     QString error;
     std::optional<QByteArray> bytes = qbpdf::readWholeFile(path, &error);
     if (!bytes)
         throw ToolFailure{QStringLiteral("cannot read %1: %2").arg(path, error)};
+    return std::move(*bytes);
+}
+
+std::shared_ptr<QBPDFDocument> documentWithCrossReferencesOf(const QByteArray &bytes)
+{
     const auto document = QBPDFDocument::create();
-    document->setDataRepresentation(std::make_shared<const QByteArray>(std::move(*bytes)));
+    document->setDataRepresentation(std::make_shared<const QByteArray>(bytes));
     try {
         if (!document->workTrailer())
             throw ToolFailure{QStringLiteral("unreadable cross-reference stream")};
@@ -63,6 +70,18 @@ std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
     }
     unlockForTool(*document);
     return document;
+}
+
+} // namespace
+
+std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path)
+{
+    return documentWithCrossReferencesOf(toolFileBytes(path));
+}
+
+std::shared_ptr<QBPDFDocument> repairedDocumentWithCrossReferences(const QString &path)
+{
+    return documentWithCrossReferencesOf(QBPDFDocument::create()->repairPDFWithData(toolFileBytes(path)));
 }
 
 std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)

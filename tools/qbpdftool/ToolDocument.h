@@ -13,6 +13,8 @@ class QBPDFPage;
 // its encryption evaluated.
 // Throws ToolFailure when the file cannot be read or has no usable cross-reference data.
 std::shared_ptr<QBPDFDocument> documentWithCrossReferences(const QString &path);
+// The same of FILE's bytes as opening repairs them: every object header found is listed anew.
+std::shared_ptr<QBPDFDocument> repairedDocumentWithCrossReferences(const QString &path);
 
 // The document of FILE opened as the application opens it (repaired if need be).
 // Throws ToolFailure when it cannot be opened.
