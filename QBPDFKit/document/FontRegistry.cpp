@@ -5,13 +5,34 @@
 
 namespace qbpdf {
 
+namespace {
+// Objects that compare equal share this key: indirect objects compare by their number, direct
+// ones only to themselves.
+quint64 identityKey(const QBPDFObjectProtocol *object)
+{
+    const auto *numbered = dynamic_cast<const QBPDFObject *>(object);
+    const quint32 number = numbered ? numbered->QBPDFObject::objectNumber() : 0;
+    return number != 0 ? number : quint64(quintptr(object));
+}
+}
+
 std::shared_ptr<QBPDFFont> FontRegistry::listedFont(const QBPDFObjectPtr &fontDictionary) const
 {
-    for (const auto &font : m_fonts) {
-        if (font->fontDictionary() && font->fontDictionary()->isEqual(fontDictionary))
+    const auto bucket = m_fonts.find(identityKey(fontDictionary.get()));
+    if (bucket == m_fonts.end())
+        return nullptr;
+    for (const auto &font : bucket->second) {
+        if (font->fontDictionary()->isEqual(fontDictionary))
             return font;
     }
     return nullptr;
+}
+
+void FontRegistry::listFont(const std::shared_ptr<QBPDFFont> &font)
+{
+    // A font without a dictionary is never found.
+    if (font && font->fontDictionary())
+        m_fonts[identityKey(font->fontDictionary().get())].push_back(font);
 }
 
 std::shared_ptr<QBPDFFont> FontRegistry::lookupFont(const QBPDFObjectPtr &fontDictionary) const
@@ -23,13 +44,17 @@ std::shared_ptr<QBPDFFont> FontRegistry::lookupFont(const QBPDFObjectPtr &fontDi
 void FontRegistry::addFont(const std::shared_ptr<QBPDFFont> &font)
 {
     std::lock_guard guard(m_mutex);
-    m_fonts.append(font);
+    listFont(font);
 }
 
 void FontRegistry::removeFonts(const QList<std::shared_ptr<QBPDFFont>> &fonts)
 {
     std::lock_guard guard(m_mutex);
-    m_fonts.removeIf([&fonts](const auto &font) { return fonts.contains(font); });
+    // Looked for in every bucket: a dictionary may have taken a number since it was listed.
+    for (auto bucket = m_fonts.begin(); bucket != m_fonts.end();) {
+        std::erase_if(bucket->second, [&fonts](const auto &font) { return fonts.contains(font); });
+        bucket = bucket->second.empty() ? m_fonts.erase(bucket) : std::next(bucket);
+    }
 }
 
 std::shared_ptr<QBPDFFont> FontRegistry::fontForDictionary(const QBPDFObjectPtr &fontDictionary)
@@ -38,7 +63,7 @@ std::shared_ptr<QBPDFFont> FontRegistry::fontForDictionary(const QBPDFObjectPtr 
     if (auto font = listedFont(fontDictionary))
         return font;
     auto font = QBPDFFont::fontWithFontDictionary(fontDictionary);
-    m_fonts.append(font);
+    listFont(font);
     return font;
 }
 

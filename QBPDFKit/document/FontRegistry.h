@@ -3,6 +3,8 @@
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 class QBPDFFont;
 
@@ -23,9 +25,12 @@ public:
 
 private:
     std::shared_ptr<QBPDFFont> listedFont(const QBPDFObjectPtr &fontDictionary) const;
+    void listFont(const std::shared_ptr<QBPDFFont> &font);
 
     mutable std::mutex m_mutex;
-    QList<std::shared_ptr<QBPDFFont>> m_fonts;
+    // Fonts by the identity their dictionary compares by, each bucket in the order listed: a
+    // lookup compares a few fonts, not all of a large document's.
+    std::unordered_map<quint64, std::vector<std::shared_ptr<QBPDFFont>>> m_fonts;
 };
 
 } // namespace qbpdf

@@ -71,6 +71,8 @@ public:
     // Flags of what the content holds and how far it was read (see QBPDFPage).
     bool hasJBIG2Streams = false;
     bool hasTransparencyGroup = false;
+    // The page's forms are looked through for a transparency group when first asked, not at open.
+    bool formGroupsRead = false;
     bool parsedFirstContentObject = false;
     bool skipPageStructureUndo = false;
     // Content bytes read by the last parse, or the prepared page's cost; the parse tree's bytes.

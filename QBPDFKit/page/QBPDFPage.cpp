@@ -11,6 +11,7 @@
 #include "page/PageFonts.h"
 #include "page/PageGeometry.h"
 #include "page/PageHost.h"
+#include "page/StoredImprintReader.h"
 #include "text/PageTextModel.h"
 #include "text/QBPDFAttributedString.h"
 
@@ -70,6 +71,7 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     auto page = pageWithDocument(pageDocument(), m_pageNumber, dictionary);
     page->m_pageIndex = m_pageIndex;
     page->m_content->hasTransparencyGroup = m_content->hasTransparencyGroup;
+    page->m_content->formGroupsRead = m_content->formGroupsRead;
     page->m_content->setGstate(m_content->gstate());
     page->m_content->setGstateStack({m_content->gstate()});
     {
@@ -224,12 +226,19 @@ void QBPDFPage::setSkipPageStructureUndo(bool skip)
 
 bool QBPDFPage::hasTransparencyGroup() const
 {
+    // Reading every form of every page at open costs a large document most of its open time.
+    if (!m_content->formGroupsRead) {
+        m_content->formGroupsRead = true;
+        if (qbpdf::StoredImprintReader(m_pageDictionary).hasTransparencyGroup())
+            m_content->hasTransparencyGroup = true;
+    }
     return m_content->hasTransparencyGroup;
 }
 
 void QBPDFPage::setHasTransparencyGroup(bool has)
 {
     m_content->hasTransparencyGroup = has;
+    m_content->formGroupsRead = true;
 }
 
 bool QBPDFPage::hasJBIG2Streams() const

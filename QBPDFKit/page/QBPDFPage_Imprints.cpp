@@ -9,10 +9,7 @@ using namespace Qt::StringLiterals;
 
 bool QBPDFPage::setupImprints()
 {
-    qbpdf::StoredImprintReader reader(m_pageDictionary);
-    if (reader.hasTransparencyGroup())
-        setHasTransparencyGroup(true);
-    const auto imprints = reader.readImprints();
+    const auto imprints = qbpdf::StoredImprintReader(m_pageDictionary).readImprints();
     m_pageImprints.append(imprints);
     return !imprints.isEmpty();
 }

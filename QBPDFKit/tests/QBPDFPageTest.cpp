@@ -265,6 +265,12 @@ TEST(QBPDFPage, TransparencyGroupAndDescription)
     EXPECT_TRUE(pageWith("<< /Group << /S /Transparency /CS /DeviceRGB >> >>")->hasTransparencyGroup());
     EXPECT_FALSE(pageWith("<< /Group << /S /Other >> >>")->hasTransparencyGroup());
     EXPECT_FALSE(pageWith("<< >>")->hasTransparencyGroup());
+    // A form of the page's own resources counts, looked up when first asked; a value set wins.
+    const char *withGroupForm = "<< /Resources << /XObject << /Fm0 << /Group << /S /Transparency >> >> >> >> >>";
+    EXPECT_TRUE(pageWith(withGroupForm)->hasTransparencyGroup());
+    const auto unset = pageWith(withGroupForm);
+    unset->setHasTransparencyGroup(false);
+    EXPECT_FALSE(unset->hasTransparencyGroup());
     const QString description = pageWith("<< >>")->description();
     EXPECT_TRUE(description.startsWith(u"<QBPDFPage: 0x"_s)) << qPrintable(description);
     EXPECT_TRUE(description.contains(u"> { page #0, <QBPDFObjectDictionary: 0x"_s)) << qPrintable(description);

@@ -31,6 +31,6 @@ int runBoxes(const QStringList &arguments)
     return 0;
 }
 
-const ToolCommand boxesCommand("boxes", "boxes FILE", runBoxes);
+const ToolCommand boxesCommand("boxes", "boxes FILE", runBoxes, ToolCommand::Needs::PdfOnly);
 
 }

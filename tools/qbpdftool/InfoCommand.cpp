@@ -27,6 +27,6 @@ int runInfo(const QStringList &arguments)
     return 0;
 }
 
-const ToolCommand infoCommand("info", "info FILE", runInfo);
+const ToolCommand infoCommand("info", "info FILE", runInfo, ToolCommand::Needs::PdfOnly);
 
 }

@@ -67,6 +67,6 @@ int runObj(const QStringList &given)
     return 0;
 }
 
-const ToolCommand objCommand("obj", "obj FILE NUM [--gen G] [--decoded]", runObj);
+const ToolCommand objCommand("obj", "obj FILE NUM [--gen G] [--decoded]", runObj, ToolCommand::Needs::PdfOnly);
 
 }

@@ -22,6 +22,6 @@ int runPages(const QStringList &arguments)
     return 0;
 }
 
-const ToolCommand pagesCommand("pages", "pages FILE", runPages);
+const ToolCommand pagesCommand("pages", "pages FILE", runPages, ToolCommand::Needs::PdfOnly);
 
 }

@@ -27,6 +27,6 @@ int runPerms(const QStringList &arguments)
     return 0;
 }
 
-const ToolCommand permsCommand("perms", "perms FILE", runPerms);
+const ToolCommand permsCommand("perms", "perms FILE", runPerms, ToolCommand::Needs::PdfOnly);
 
 }

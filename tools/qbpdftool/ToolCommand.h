@@ -22,8 +22,8 @@ class ToolCommand
 {
 public:
     using Runner = std::function<int(const QStringList &arguments)>;
-    // Font lookups and text measuring, which reading a document's pages may reach, need a GUI
-    // application; commands that open no document start faster without one.
+    // Font lookups, text measuring and drawing need a GUI application; commands that only read
+    // a document's objects (opening included) start faster without one.
     enum class Needs { Fonts, PdfOnly };
 
     ToolCommand(const char *name, const char *usage, Runner runner, Needs needs = Needs::Fonts);

@@ -24,6 +24,6 @@ int runXref(const QStringList &arguments)
     return 0;
 }
 
-const ToolCommand xrefCommand("xref", "xref FILE", runXref);
+const ToolCommand xrefCommand("xref", "xref FILE", runXref, ToolCommand::Needs::PdfOnly);
 
 }

@@ -1,0 +1,61 @@
+#include "document/FontRegistry.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QBPDFDictionaryMap helvetica()
+{
+    return {{u"Type"_s, QBPDFMakeName(u"Font"_s)}, {u"BaseFont"_s, QBPDFMakeName(u"Helvetica"_s)}};
+}
+
+} // namespace
+
+TEST(FontRegistry, OneFontPerIndirectDictionaryAndPerDirectDictionaryObject)
+{
+    const auto document = QBPDFDocument::create();
+    qbpdf::FontRegistry registry;
+    const auto numbered = QBPDFMakeDictionaryWithID(helvetica(), document, 5, 0);
+    const auto font = registry.fontForDictionary(numbered);
+    EXPECT_EQ(registry.fontForDictionary(numbered), font);
+    // Another object for the same number of the same document is the same font.
+    EXPECT_EQ(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), document, 5, 0)), font);
+    EXPECT_FALSE(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), document, 6, 0)));
+    EXPECT_FALSE(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), QBPDFDocument::create(), 5, 0)));
+
+    // A direct dictionary is found only as itself, not by its equal entries.
+    const auto direct = QBPDFMakeDictionary(helvetica());
+    const auto directFont = registry.fontForDictionary(direct);
+    EXPECT_NE(directFont, font);
+    EXPECT_EQ(registry.lookupFont(direct), directFont);
+    EXPECT_FALSE(registry.lookupFont(QBPDFMakeDictionary(helvetica())));
+    EXPECT_FALSE(registry.lookupFont(nullptr));
+}
+
+TEST(FontRegistry, RemovedFontsAreGoneAndAddedOnesFoundAmongMany)
+{
+    const auto document = QBPDFDocument::create();
+    qbpdf::FontRegistry registry;
+    QList<std::shared_ptr<QBPDFFont>> fonts;
+    for (quint32 number = 1; number <= 500; ++number)
+        fonts.append(registry.fontForDictionary(QBPDFMakeDictionaryWithID(helvetica(), document, number, 0)));
+    for (quint32 number = 1; number <= 500; ++number)
+        ASSERT_EQ(registry.lookupFont(fonts[number - 1]->fontDictionary()), fonts[number - 1]);
+
+    registry.removeFonts({fonts[0], fonts[499]});
+    EXPECT_FALSE(registry.lookupFont(fonts[0]->fontDictionary()));
+    EXPECT_FALSE(registry.lookupFont(fonts[499]->fontDictionary()));
+    EXPECT_EQ(registry.lookupFont(fonts[1]->fontDictionary()), fonts[1]);
+
+    registry.addFont(fonts[0]);
+    EXPECT_EQ(registry.lookupFont(fonts[0]->fontDictionary()), fonts[0]);
+    registry.clear();
+    EXPECT_FALSE(registry.lookupFont(fonts[1]->fontDictionary()));
+}
