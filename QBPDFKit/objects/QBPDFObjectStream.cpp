@@ -114,6 +114,8 @@ void QBPDFObjectStream::appendDirectObject(QByteArray &output) const
     const QByteArrayView data = encrypted ? QByteArrayView(*encrypted) : stored;
     auto dictionary = m_dictionary ? std::static_pointer_cast<QBPDFObjectDictionary>(m_dictionary->copy())
                                    : QBPDFMakeDictionary({});
+    // The written strings of the dictionary, also those in its arrays, take this stream's key.
+    dictionary->setContainer(selfObject());
     dictionary->setObject(QStringLiteral("Length"), QBPDFMakeInteger(data.size()));
     const QByteArray eol = endOfLine();
     output.append(dictionary->directObject()).append(eol).append("stream\r\n").append(data).append(eol).append("endstream");

@@ -298,3 +298,43 @@ TEST(QBPDFDocumentSecurity, ToolEncryptsWithEveryTypeAndRemovesEncryption)
     EXPECT_TRUE(shown->output.contains("File is not encrypted")) << shown->output.constData();
     EXPECT_EQ(runTool("qpdf", {"--check", "{in}"}, removed->outputFile)->exitCode, 0);
 }
+
+TEST(QBPDFDocumentSecurity, StringsOfAStreamDictionaryAndOfItsArraysAreEncryptedWhenWritten)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({PdfBuilder::Page{20, 20, "q 20 0 0 20 0 0 cm /Im1 Do Q"}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 20 20 ] /Resources << /XObject << /Im1 10 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(10, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /Note (hello) "
+                      "/ColorSpace [ /Indexed /DeviceRGB 1 <FF00000000FF> ]",
+                  QByteArray("\x00\x01", 2));
+    const QByteArray plain = pdf.build();
+    const std::optional<ToolRun> encrypted =
+        runTool("qpdf", {"--encrypt", "u", "o", "128", "--use-aes=y", "--", "{in}", "{out}"}, plain);
+    if (!encrypted)
+        GTEST_SKIP() << "qpdf is not installed";
+    ASSERT_EQ(encrypted->exitCode, 0) << encrypted->output.constData();
+
+    const struct {
+        const char *name;
+        QStringList arguments;
+        QByteArray input;
+    } cases[] = {
+        {"save of an encrypted file", {"save", "--password", "u", "{in}", "{out}"}, encrypted->outputFile},
+        {"encrypt with RC4", {"encrypt", "{in}", "{out}", "--type", "2", "--user", "u", "--owner", "o"}, plain},
+        {"encrypt with AES-256", {"encrypt", "{in}", "{out}", "--type", "6", "--user", "u", "--owner", "o"}, plain},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::optional<ToolRun> written = qbpdftool(test.arguments, test.input);
+        ASSERT_EQ(written->exitCode, 0) << written->output.constData();
+        EXPECT_FALSE(written->outputFile.contains("(hello)")) << "written in the clear";
+        const QByteArray decrypted =
+            runTool("qpdf", {"--password=u", "--decrypt", "--object-streams=disable", "{in}", "{out}"}, written->outputFile)
+                ->outputFile;
+        EXPECT_TRUE(decrypted.contains("/Note (hello)")) << decrypted.constData();
+        EXPECT_TRUE(decrypted.contains("/ColorSpace [ /Indexed /DeviceRGB 1 <ff00000000ff> ]")) << decrypted.constData();
+        if (const std::optional<ToolRun> drawn = runTool("pdftoppm", {"-upw", "u", "-r", "10", "{in}", "{out}"}, written->outputFile)) {
+            EXPECT_FALSE(drawn->output.contains("Indexed")) << drawn->output.constData();
+        }
+    }
+}
