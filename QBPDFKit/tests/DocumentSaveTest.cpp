@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -19,18 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Three pages, each with a note, in the given cross-reference form, without a line end after
 // the last "%%EOF".
@@ -151,7 +141,7 @@ TEST(DocumentSave, SavesToAFileOnlyWhenEveryStepSucceeds)
         qbpdf::DocumentSave save(document);
         EXPECT_THROW(save.writeFullRewrite(sink), std::runtime_error);
     }
-    EXPECT_EQ(contents(target), "the user's file");
+    EXPECT_EQ(fileContents(target), "the user's file");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"saved.pdf"_s});
 
     // A folder that does not exist: reported, nothing written.
@@ -166,8 +156,8 @@ TEST(DocumentSave, SavesToAFileOnlyWhenEveryStepSucceeds)
     ASSERT_TRUE(QFile::link(u"../saved.pdf"_s, link));
     ASSERT_TRUE(document->writeToURL(link, &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(contents(target).startsWith("%PDF-"));
-    const auto reopened = QBPDFDocument::initWithData(contents(target));
+    EXPECT_TRUE(fileContents(target).startsWith("%PDF-"));
+    const auto reopened = QBPDFDocument::initWithData(fileContents(target));
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->pageCount(), 3u);
     EXPECT_EQ(document->pageCount(), 3u) << "the document reads what it saved";
@@ -205,7 +195,7 @@ TEST(DocumentSave, KillingTheDriverDuringASaveLeavesTheTarget)
             driver.kill();
             driver.waitForFinished();
         }
-        const QByteArray saved = contents(target);
+        const QByteArray saved = fileContents(target);
         // Killed after the new file was put in place (while the driver read it back) is a save.
         const bool whole = saved.startsWith("%PDF-") && saved.endsWith("%%EOF\n");
         EXPECT_TRUE(saved == "the user's file" || whole) << "killed after " << delay << " ms";

@@ -6,22 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -61,9 +51,9 @@ TEST(QBPDFFileDataWriter, ReplacesAnExistingFileOnlyWhenClosed)
     sink->appendData("%PDF-1.3\n");
     sink->appendData("%%EOF\n");
     EXPECT_EQ(sink->length(), 15u);
-    EXPECT_EQ(contents(path), "the user's earlier file, longer than the new one");
+    EXPECT_EQ(fileContents(path), "the user's earlier file, longer than the new one");
     EXPECT_TRUE(sink->close());
-    EXPECT_EQ(contents(path), "%PDF-1.3\n%%EOF\n");
+    EXPECT_EQ(fileContents(path), "%PDF-1.3\n%%EOF\n");
     EXPECT_EQ(QFile::permissions(path), permissions);
     EXPECT_FALSE(sink->close());
 }
@@ -77,7 +67,7 @@ TEST(QBPDFFileDataWriter, SaveThatStopsHalfWayLeavesTheOldFile)
         auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
         sink->appendData("%PDF-1.3\npartial");
     }
-    EXPECT_EQ(contents(path), "old");
+    EXPECT_EQ(fileContents(path), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.pdf")});
 }
 
@@ -93,7 +83,7 @@ TEST(QBPDFFileDataWriter, SymbolicLinkWritesItsTargetAndStays)
     ASSERT_TRUE(sink);
     sink->appendData("new");
     EXPECT_TRUE(sink->close());
-    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(fileContents(target), "new");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
 }
