@@ -56,3 +56,23 @@ TEST(QbpdftoolNavigation, AssembleKeepsPagesAndDropsLinksToPagesNotTaken)
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     }
 }
+
+TEST(QbpdftoolNavigation, AssembleCarriesTheOutlineEntriesOfThePagesItTakes)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td (one) Tj ET"},
+                                            {612, 792, "BT /F1 12 Tf 72 700 Td (two) Tj ET"},
+                                            {612, 792, "BT /F1 12 Tf 72 700 Td (three) Tj ET"}});
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 30 0 R >>");
+    pdf.set(30, "<< /Type /Outlines /First 31 0 R /Last 33 0 R /Count 3 >>");
+    pdf.set(31, "<< /Title (First) /Parent 30 0 R /Next 32 0 R /Dest [4 0 R /Fit] >>");
+    pdf.set(32, "<< /Title (Second) /Parent 30 0 R /Prev 31 0 R /Next 33 0 R /Dest [6 0 R /Fit] >>");
+    pdf.set(33, "<< /Title (Third) /Parent 30 0 R /Prev 32 0 R /Dest [8 0 R /Fit] >>");
+    QByteArray assembled;
+    run({u"assemble"_qs, u"{out}"_qs, u"{in}:3,1"_qs}, pdf.build(), &assembled);
+    // The entry of the page left out goes; the others follow their pages' new order.
+    EXPECT_EQ(run({u"outline"_qs, u"{in}"_qs}, assembled), QByteArray("0 1 Third\n0 2 First\n"));
+    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, assembled)) {
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
+}
+

@@ -52,7 +52,20 @@ private:
     std::map<QString, std::vector<std::pair<std::shared_ptr<QBPDFDocument>, std::set<quint64>>>> m_openings;
 };
 
-// A new document of the given pages in order, with their annotations and the links between them.
+// The outline entries that lead to `page` in its own document, copied, travel with the page:
+// the new document's page list puts them into its outline in page order.
+void takeOutlineEntriesAlong(const std::shared_ptr<QBPDFPage> &page)
+{
+    const auto source = page ? page->pageDocument() : nullptr;
+    if (!source)
+        return;
+    page->saveOutlineItemsPointingToThePageFromOutline(source->outlineRoot());
+    page->setPageDeletedTOCEntries(page->savedPointingOutlines());
+    page->clearSavedPointingOutlines();
+}
+
+// A new document of the given pages in order, with their annotations, the links between them
+// and the outline entries that lead to them.
 int runAssemble(const QStringList &arguments)
 {
     if (arguments.size() < 2)
@@ -64,12 +77,14 @@ int runAssemble(const QStringList &arguments)
         for (const quint64 number : ToolArgs::pageNumbers(spec.range, sources.pageCount(spec.path)))
             pages.append(sources.take(spec.path, number));
     }
+    for (const auto &page : pages)
+        takeOutlineEntriesAlong(page);
     const auto assembled = QBPDFDocument::blankDocument();
     const auto blankPages = assembled->pages();
     assembled->setPagesFromArray(pages);
     assembled->addObjectsForPages(pages);
     assembled->removeObjectsForPages(blankPages);
-    writeToolFile(arguments.first(), assembled->changedDocData());
+    writeToolFile(arguments.first(), assembled->dataRepresentationForUpdatedDocument());
     return 0;
 }
 
