@@ -1,4 +1,5 @@
 #include "signatures/OpenSSLHandles.h"
+#include "signatures/RevocationFetcher.h"
 #include "support/LocalPki.h"
 #include "support/PdfBuilder.h"
 #include "support/SigningFixture.h"
@@ -286,4 +287,73 @@ TEST_F(LocalPkiSignature, EmbeddedDigestFormIsCheckedAgainstTheSignedBytes)
     };
     EXPECT_TRUE(report(embedding(parts->signedBytes), false).contains(u" valid whole"));
     EXPECT_TRUE(report(embedding(parts->signedBytes + "x"), false).contains(u" modified whole"));
+}
+
+namespace {
+
+// The system's trusted authorities, replaced for the test's lifetime by one file of them.
+class TrustedAuthorities
+{
+public:
+    explicit TrustedAuthorities(const QString &file) : m_saved(qgetenv("SSL_CERT_FILE")), m_wasSet(qEnvironmentVariableIsSet("SSL_CERT_FILE"))
+    {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(file));
+    }
+    ~TrustedAuthorities()
+    {
+        if (m_wasSet)
+            qputenv("SSL_CERT_FILE", m_saved);
+        else
+            qunsetenv("SSL_CERT_FILE");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+}
+
+TEST_F(LocalPkiSignature, RevocationListFetchedOverHttpsOnlyFromAVerifiedServer)
+{
+    const QByteArray pdf = signedBy(u"secure"_qs);
+    {
+        const TrustedAuthorities trusted(pki->path(u"ca.pem"_qs));
+        const QString text = report(pdf);
+        EXPECT_TRUE(text.contains(u"Signer's identity is trusted")) << text.toStdString();
+    }
+    const TrustedAuthorities strangers(pki->path(u"impostor.pem"_qs));
+    const QString text = report(pdf);
+    EXPECT_TRUE(text.contains(u"Signer's identity is not trusted!")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"certificate verify failed")) << text.toStdString();
+}
+
+TEST_F(LocalPkiSignature, FetcherKeepsItsSchemesSizeCapAndDeadline)
+{
+    const TrustedAuthorities trusted(pki->path(u"ca.pem"_qs));
+    QFile list(pki->path(u"ca.crl"_qs));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray expected = list.readAll();
+    const struct
+    {
+        QString url;
+        qint64 maxBytes;
+        qint64 deadlineMs;
+        bool fetched;
+    } cases[] = {
+        {pki->listUrl(true), 1 << 20, 10000, true},
+        {pki->listUrl(false), 1 << 20, 10000, true},
+        {pki->misnamedListUrl(), 1 << 20, 10000, false},
+        {pki->listUrl(true), 16, 10000, false},
+        {pki->listUrl(true), 1 << 20, 0, false},
+        {u"ftp://127.0.0.1/ca.crl"_qs, 1 << 20, 10000, false},
+        {u"file:///etc/passwd"_qs, 1 << 20, 10000, false},
+    };
+    for (const auto &c : cases) {
+        const qbpdf::RevocationFetcher fetcher(c.maxBytes, 5, QDeadlineTimer(c.deadlineMs));
+        QString error;
+        const std::optional<QByteArray> answer = fetcher.get(c.url, &error);
+        EXPECT_EQ(answer.has_value() && *answer == expected, c.fetched) << c.url.toStdString() << ' ' << error.toStdString();
+        EXPECT_EQ(error.isEmpty(), c.fetched) << c.url.toStdString();
+    }
 }
