@@ -6,6 +6,7 @@
 #include "support/ToolRun.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <openssl/pem.h>
 #include <QFile>
@@ -53,6 +54,8 @@ protected:
     // The file signed again by "good" over the same bytes, with an OCSP answer about its
     // certificate embedded as signed revocation information (from the impostor when asked).
     static QByteArray withEmbeddedOcsp(const QByteArray &pdf, bool impostor);
+    // The genuine responder's answer about "good" (or the impostor's), DER.
+    static QByteArray ocspAnswer(bool impostor);
 
     static LocalPki *pki;
 };
@@ -98,17 +101,23 @@ QByteArray withContents(const QByteArray &pdf, CMS_ContentInfo *cms)
     return result;
 }
 
-QByteArray LocalPkiSignature::withEmbeddedOcsp(const QByteArray &pdf, bool impostor)
+QByteArray LocalPkiSignature::ocspAnswer(bool impostor)
 {
-    const auto parts = SigningFixture::newestSignature(pdf);
     bool answered = false;
     pki->openssl({u"ocsp"_qs, u"-issuer"_qs, u"ca.pem"_qs, u"-cert"_qs, u"good.pem"_qs, u"-url"_qs, pki->ocspUrl(impostor),
                   u"-noverify"_qs, u"-respout"_qs, u"answer.der"_qs},
                  &answered);
     QFile answer(pki->path(u"answer.der"_qs));
-    if (!parts || !answered || !answer.open(QIODevice::ReadOnly))
+    return answered && answer.open(QIODevice::ReadOnly) ? answer.readAll() : QByteArray();
+}
+
+QByteArray LocalPkiSignature::withEmbeddedOcsp(const QByteArray &pdf, bool impostor)
+{
+    const auto parts = SigningFixture::newestSignature(pdf);
+    const QByteArray answer = ocspAnswer(impostor);
+    if (!parts || answer.isEmpty())
         return {};
-    const QByteArray revocation = der(0x30, der(char(0xA1), der(0x30, answer.readAll())));
+    const QByteArray revocation = der(0x30, der(char(0xA1), der(0x30, answer)));
 
     const qbpdf::X509Ptr certificate(readPem<X509>(pki->path(u"good.pem"_qs), PEM_read_bio_X509));
     const qbpdf::X509Ptr root(readPem<X509>(pki->path(u"ca.pem"_qs), PEM_read_bio_X509));
@@ -355,5 +364,91 @@ TEST_F(LocalPkiSignature, FetcherKeepsItsSchemesSizeCapAndDeadline)
         const std::optional<QByteArray> answer = fetcher.get(c.url, &error);
         EXPECT_EQ(answer.has_value() && *answer == expected, c.fetched) << c.url.toStdString() << ' ' << error.toStdString();
         EXPECT_EQ(error.isEmpty(), c.fetched) << c.url.toStdString();
+    }
+}
+
+namespace {
+
+// `pdf` with an update whose catalog (object 1, as the signed update left it) keeps a store of
+// validation data: `entries` ("/OCSPs", "/CRLs" ... each a list of DER streams), filed under
+// "VRI" and `vriKey` when one is given.
+QByteArray withSecurityStore(const QByteArray &pdf, const QList<std::pair<QByteArray, QList<QByteArray>>> &entries,
+                             const QByteArray &vriKey = {})
+{
+    static const QRegularExpression size(QStringLiteral("/Size (\\d+)"));
+    QRegularExpressionMatch lastSize;
+    for (auto it = size.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        lastSize = it.next();
+    const qsizetype catalogStart = pdf.lastIndexOf("\n1 0 obj") + 1;
+    const qsizetype bodyStart = catalogStart + 7;
+    const qsizetype bodyEnd = pdf.lastIndexOf(">>", pdf.indexOf("endobj", bodyStart));
+    const QByteArray previous = pdf.mid(pdf.lastIndexOf("startxref") + 9).trimmed().split('\n').first();
+    if (!lastSize.hasMatch() || catalogStart <= 0 || bodyEnd < bodyStart || !pdf.endsWith('\n'))
+        return {};
+    quint32 next = lastSize.captured(1).toUInt();
+    const quint32 first = next;
+    QByteArray update;
+    QList<qsizetype> offsets;
+    const auto add = [&](const QByteArray &body) {
+        offsets.append(pdf.size() + update.size());
+        update += QByteArray::number(next) + " 0 obj\n" + body + "\nendobj\n";
+        return QByteArray::number(next++) + " 0 R";
+    };
+    QByteArray lists;
+    for (const auto &[key, values] : entries) {
+        QByteArray references;
+        for (const QByteArray &value : values)
+            references += add("<< /Length " + QByteArray::number(value.size()) + " >>\nstream\n" + value + "\nendstream") + ' ';
+        lists += key + " [" + references + "] ";
+    }
+    const QByteArray store = add(vriKey.isEmpty() ? "<< " + lists + ">>" : "<< /VRI << /" + vriKey + " << " + lists + ">> >> >>");
+    offsets.prepend(pdf.size() + update.size());
+    update += "1 0 obj\n" + pdf.mid(bodyStart, bodyEnd - bodyStart) + " /DSS " + store + " >>\nendobj\n";
+    const qsizetype xref = pdf.size() + update.size();
+    const qsizetype catalog = offsets.takeFirst();
+    update += "xref\n1 1\n" + QByteArray::number(catalog).rightJustified(10, '0') + " 00000 n \n"
+        + QByteArray::number(first) + ' ' + QByteArray::number(offsets.size()) + '\n';
+    for (const qsizetype offset : offsets)
+        update += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<< /Size " + QByteArray::number(next) + " /Root 1 0 R /Prev " + previous + " >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf + update;
+}
+
+}
+
+// The document's own store of validation data counts like data embedded in the signature:
+// document-wide or filed under this signature's key, and only once it verifies.
+TEST_F(LocalPkiSignature, DocumentsStoreOfValidationDataDecidesTrustOffline)
+{
+    const QByteArray good = signedBy(u"good"_qs);
+    const auto parts = SigningFixture::newestSignature(good);
+    ASSERT_TRUE(parts);
+    const QByteArray answer = ocspAnswer(false);
+    const QByteArray forged = ocspAnswer(true);
+    QFile listFile(pki->path(u"ca.crl"_qs));
+    ASSERT_TRUE(!answer.isEmpty() && !forged.isEmpty() && listFile.open(QIODevice::ReadOnly));
+    const QByteArray list = listFile.readAll();
+    const QByteArray key = QCryptographicHash::hash(parts->signature, QCryptographicHash::Sha1).toHex().toUpper();
+    const QByteArray otherKey = QCryptographicHash::hash("another signature", QCryptographicHash::Sha1).toHex().toUpper();
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+        bool trusted;
+    } cases[] = {
+        {"document-wide answer", withSecurityStore(good, {{"/OCSPs", {answer}}}), true},
+        {"answer filed under this signature", withSecurityStore(good, {{"/OCSP", {answer}}}, key), true},
+        {"answer filed under another signature", withSecurityStore(good, {{"/OCSP", {answer}}}, otherKey), false},
+        {"impostor's answer", withSecurityStore(good, {{"/OCSPs", {forged}}}), false},
+        {"list clearing the signer", withSecurityStore(signedBy(u"listed"_qs), {{"/CRLs", {list}}}), true},
+        {"list revoking the signer", withSecurityStore(signedBy(u"struck"_qs), {{"/CRLs", {list}}}), false},
+        {"damaged entries", withSecurityStore(good, {{"/OCSPs", {"junk"}}, {"/CRLs", {"junk"}}, {"/Certs", {"junk"}}}), false},
+    };
+    for (const auto &c : cases) {
+        ASSERT_FALSE(c.pdf.isEmpty()) << c.name;
+        const QString text = report(c.pdf, false);
+        EXPECT_TRUE(text.contains(u" valid")) << c.name << '\n' << text.toStdString();
+        EXPECT_EQ(text.contains(u"Signer's identity is trusted"), c.trusted) << c.name << '\n' << text.toStdString();
     }
 }
