@@ -87,7 +87,7 @@ int RevocationFetcher::secondsLeft() const
     return std::max(1, std::min(m_requestSeconds, seconds));
 }
 
-bool RevocationFetcher::mayFetch(const QString &url, TlsPeer *peer, QString *error) const
+bool RevocationFetcher::mayFetch(const QString &url, Address *address, QString *error) const
 {
     if (!isFetchable(url)) {
         *error = QStringLiteral("only http and https addresses are fetched");
@@ -98,24 +98,27 @@ bool RevocationFetcher::mayFetch(const QString &url, TlsPeer *peer, QString *err
         return false;
     }
     char *host = nullptr;
-    if (OSSL_HTTP_parse_url(url.toUtf8().constData(), nullptr, nullptr, &host, nullptr, nullptr, nullptr, nullptr, nullptr)
-        != 1) {
+    char *port = nullptr;
+    char *path = nullptr;
+    int secure = 0;
+    if (OSSL_HTTP_parse_url(url.toUtf8().constData(), &secure, nullptr, &host, &port, nullptr, &path, nullptr, nullptr) != 1) {
         *error = openSSLErrorText();
         return false;
     }
-    *peer = {m_tls.get(), QByteArray(host)};
+    *address = {{m_tls.get(), QByteArray(host)}, QByteArray(port), QByteArray(path), secure != 0};
     OPENSSL_free(host);
+    OPENSSL_free(port);
+    OPENSSL_free(path);
     return true;
 }
 
 std::optional<QByteArray> RevocationFetcher::get(const QString &url, QString *error) const
 {
-    TlsPeer peer{};
-    if (!mayFetch(url, &peer, error))
+    Address address;
+    if (!mayFetch(url, &address, error))
         return std::nullopt;
-    const bool secure = url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-    const BioPtr answer(OSSL_HTTP_get(url.toUtf8().constData(), proxyFor(secure), nullptr, nullptr, nullptr, overTls,
-                                      &peer, 0, nullptr, nullptr, 1, size_t(m_maxBytes), secondsLeft()));
+    const BioPtr answer(OSSL_HTTP_get(url.toUtf8().constData(), proxyFor(address.secure), nullptr, nullptr, nullptr, overTls,
+                                      &address.peer, 0, nullptr, nullptr, 1, size_t(m_maxBytes), secondsLeft()));
     if (!answer) {
         *error = transferErrorText();
         return std::nullopt;
@@ -125,24 +128,14 @@ std::optional<QByteArray> RevocationFetcher::get(const QString &url, QString *er
 
 std::optional<QByteArray> RevocationFetcher::postOcsp(const QString &url, const QByteArray &request, QString *error) const
 {
-    TlsPeer peer{};
-    if (!mayFetch(url, &peer, error))
+    Address address;
+    if (!mayFetch(url, &address, error))
         return std::nullopt;
-    char *host = nullptr;
-    char *port = nullptr;
-    char *path = nullptr;
-    int secure = 0;
-    if (OSSL_HTTP_parse_url(url.toUtf8().constData(), &secure, nullptr, &host, &port, nullptr, &path, nullptr, nullptr) != 1) {
-        *error = openSSLErrorText();
-        return std::nullopt;
-    }
     const BioPtr body = memoryReader(request);
-    const BioPtr answer(OSSL_HTTP_transfer(nullptr, host, port, path, secure, proxyFor(secure), nullptr, nullptr, nullptr,
-                                           overTls, &peer, 0, nullptr, "application/ocsp-request", body.get(),
-                                           "application/ocsp-response", 1, size_t(m_maxBytes), secondsLeft(), 0));
-    OPENSSL_free(host);
-    OPENSSL_free(port);
-    OPENSSL_free(path);
+    const BioPtr answer(OSSL_HTTP_transfer(nullptr, address.peer.host.constData(), address.port.constData(),
+                                           address.path.constData(), address.secure, proxyFor(address.secure), nullptr,
+                                           nullptr, nullptr, overTls, &address.peer, 0, nullptr, "application/ocsp-request",
+                                           body.get(), "application/ocsp-response", 1, size_t(m_maxBytes), secondsLeft(), 0));
     if (!answer) {
         *error = transferErrorText();
         return std::nullopt;

@@ -35,16 +35,23 @@ private:
     // What the connection callback needs to lay TLS over a connection to `host`.
     struct TlsPeer
     {
-        SSL_CTX *context;
+        SSL_CTX *context = nullptr;
         QByteArray host;
+    };
+    struct Address
+    {
+        TlsPeer peer;
+        QByteArray port;
+        QByteArray path;
+        bool secure = false;
     };
     struct ContextDeleter
     {
         void operator()(SSL_CTX *context) const { SSL_CTX_free(context); }
     };
     static BIO *overTls(BIO *connection, void *peer, int connecting, int secure);
-    // False, with `error` set, when `url` may not be fetched now; `peer` gets its host.
-    bool mayFetch(const QString &url, TlsPeer *peer, QString *error) const;
+    // False, with `error` set, when `url` may not be fetched now; otherwise `address` gets its parts.
+    bool mayFetch(const QString &url, Address *address, QString *error) const;
     int secondsLeft() const;
     qint64 m_maxBytes;
     int m_requestSeconds;
