@@ -5,6 +5,9 @@
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include <QGuiApplication>
+#include <QThread>
+
 namespace qbpdf {
 
 namespace {
@@ -15,6 +18,13 @@ constexpr long kClockSkewSeconds = 300;
 constexpr int kOnlineBudgetSeconds = 15;
 
 const char *const kRevocationInfoOID = "1.2.840.113583.1.1.8";
+
+// Network waits would freeze the interface: a GUI application's own thread never fetches.
+bool onGuiThread()
+{
+    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return application && QThread::currentThread() == application->thread();
+}
 
 // The elements of the SEQUENCE OF inside an [n] EXPLICIT tag, as DER spans.
 QList<QByteArrayView> explicitSequenceElements(QByteArrayView tagged)
@@ -247,6 +257,10 @@ void RevocationChecker::fetchCrls(int index, const RevocationFetcher &fetcher, S
 
 void RevocationChecker::checkOnline(const SignatureValidationSettings &settings)
 {
+    if (onGuiThread()) {
+        m_errors.append(QStringLiteral("Revocation data is not fetched on the GUI thread"));
+        return;
+    }
     const int requestSeconds = std::clamp(settings.networkTimeoutSeconds, 1, kOnlineBudgetSeconds);
     const RevocationFetcher fetcher(settings.maxDownloadBytes, requestSeconds, QDeadlineTimer(kOnlineBudgetSeconds * 1000));
     const CrlStackPtr crls(sk_X509_CRL_new_null());

@@ -31,7 +31,8 @@ public:
     // DER OCSP answers and revocation lists the document keeps, checked like embedded ones.
     void checkStored(const QList<QByteArray> &ocspResponses, const QList<QByteArray> &revocationLists,
                      const QDateTime &signingTime);
-    // OCSP responders, then revocation list addresses, of certificates still unknown, now.
+    // OCSP responders, then revocation list addresses, of certificates still unknown, now;
+    // never on a GUI application's own thread.
     void checkOnline(const SignatureValidationSettings &settings);
 
 private:

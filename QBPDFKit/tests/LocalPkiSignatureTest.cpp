@@ -5,12 +5,18 @@
 #include "support/SigningFixture.h"
 #include "support/ToolRun.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+#include <QBPDFKit/signatures/SignatureFields.h>
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QElapsedTimer>
 #include <openssl/pem.h>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -451,4 +457,24 @@ TEST_F(LocalPkiSignature, DocumentsStoreOfValidationDataDecidesTrustOffline)
         EXPECT_TRUE(text.contains(u" valid")) << c.name << '\n' << text.toStdString();
         EXPECT_EQ(text.contains(u"Signer's identity is trusted"), c.trusted) << c.name << '\n' << text.toStdString();
     }
+}
+
+TEST_F(LocalPkiSignature, RevocationDataIsFetchedOffTheGuiThreadOnly)
+{
+    const auto document = QBPDFDocument::initWithData(signedBy(u"good"_qs));
+    const QList<qbpdf::SignatureField> fields = qbpdf::signatureFields(document);
+    ASSERT_EQ(fields.size(), 1);
+    QFile root(pki->path(u"ca.pem"_qs));
+    ASSERT_TRUE(root.open(QIODevice::ReadOnly));
+    qbpdf::SignatureValidationSettings settings;
+    settings.anchorCertificates = {root.readAll()};
+    settings.fetchRevocationOnline = true;
+    QBPDFDigitalSignature &signature = *fields.first().signature;
+
+    ASSERT_TRUE(signature.validateWithCallback(nullptr, settings));
+    EXPECT_FALSE(signature.trusted());
+    EXPECT_TRUE(signature.description().contains(u"Revocation data is not fetched on the GUI thread")) << signature.description().toStdString();
+
+    std::thread([&] { signature.validateWithCallback(nullptr, settings); }).join();
+    EXPECT_TRUE(signature.trusted()) << signature.description().toStdString();
 }
