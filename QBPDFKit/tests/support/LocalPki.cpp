@@ -7,6 +7,9 @@
 
 namespace {
 
+// Probes of a starting server, a quarter second apart: a loaded machine starts them slowly.
+constexpr int kReadinessAttempts = 40;
+
 QByteArray configuration(quint16 port)
 {
     const QByteArray good = QByteArray::number(port);
@@ -99,7 +102,7 @@ bool LocalPki::startResponder(quint16 port, const QString &signer)
                       signer + QStringLiteral(".key"), QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-ignore_err")});
     m_responders.push_back(std::move(responder));
     // Ready once it answers a query with an answer of ours (not another run's on the same port).
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < kReadinessAttempts; ++attempt) {
         bool answered = false;
         openssl({QStringLiteral("ocsp"), QStringLiteral("-issuer"), QStringLiteral("ca.pem"), QStringLiteral("-cert"),
                  QStringLiteral("good.pem"), QStringLiteral("-url"), QStringLiteral("http://127.0.0.1:%1/").arg(port),
@@ -154,7 +157,7 @@ bool LocalPki::servesList(const QString &url, bool checkName) const
                                          "trust.check_hostname = sys.argv[4] == '1'; "
                                          "sys.exit(urllib.request.urlopen(sys.argv[3], timeout=1, context=trust).read() "
                                          "!= open(sys.argv[1], 'rb').read())");
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < kReadinessAttempts; ++attempt) {
         QProcess client;
         client.start(QStringLiteral("python3"),
                      {QStringLiteral("-c"), probe, path(QStringLiteral("ca.crl")), path(QStringLiteral("ca.pem")), url,
