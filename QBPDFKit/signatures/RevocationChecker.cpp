@@ -5,6 +5,9 @@
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 
+#include <QGuiApplication>
+#include <QThread>
+
 namespace qbpdf {
 
 namespace {
@@ -15,6 +18,13 @@ constexpr long kClockSkewSeconds = 300;
 constexpr int kOnlineBudgetSeconds = 15;
 
 const char *const kRevocationInfoOID = "1.2.840.113583.1.1.8";
+
+// Network waits would freeze the interface: a GUI application's own thread never fetches.
+bool onGuiThread()
+{
+    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return application && QThread::currentThread() == application->thread();
+}
 
 // The elements of the SEQUENCE OF inside an [n] EXPLICIT tag, as DER spans.
 QList<QByteArrayView> explicitSequenceElements(QByteArrayView tagged)
@@ -79,11 +89,38 @@ RevocationChecker::Embedded RevocationChecker::embeddedRevocation(CMS_SignerInfo
 
 void RevocationChecker::checkEmbedded(CMS_SignerInfo *signerInfo, const QDateTime &signingTime)
 {
-    const Embedded embedded = embeddedRevocation(signerInfo);
-    for (const OcspResponsePtr &response : embedded.responses)
+    applyKept(embeddedRevocation(signerInfo), signingTime);
+}
+
+void RevocationChecker::checkStored(const QList<QByteArray> &ocspResponses, const QList<QByteArray> &revocationLists,
+                                    const QDateTime &signingTime)
+{
+    Embedded stored;
+    for (const QByteArray &der : ocspResponses) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        if (OCSP_RESPONSE *response = d2i_OCSP_RESPONSE(nullptr, &bytes, long(der.size())))
+            stored.responses.push_back(OcspResponsePtr(response));
+    }
+    for (const QByteArray &der : revocationLists) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        if (X509_CRL *crl = d2i_X509_CRL(nullptr, &bytes, long(der.size())))
+            sk_X509_CRL_push(stored.crls.get(), crl);
+    }
+    ERR_clear_error();
+    applyKept(stored, signingTime);
+}
+
+// Kept lists are checked when the newest of them was issued, if that is after the signing:
+// one issued later still shows whether the certificate had been revoked by then.
+void RevocationChecker::applyKept(const Embedded &kept, const QDateTime &signingTime)
+{
+    for (const OcspResponsePtr &response : kept.responses)
         applyOcsp(response.get(), signingTime, false);
-    if (sk_X509_CRL_num(embedded.crls.get()) > 0)
-        applyCrls(embedded.crls.get(), signingTime);
+    QDateTime time = signingTime;
+    for (int index = 0; index < sk_X509_CRL_num(kept.crls.get()); ++index)
+        time = std::max(time, dateFromASN1Time(X509_CRL_get0_lastUpdate(sk_X509_CRL_value(kept.crls.get(), index))));
+    if (sk_X509_CRL_num(kept.crls.get()) > 0)
+        applyCrls(kept.crls.get(), time);
 }
 
 void RevocationChecker::applyOcsp(OCSP_RESPONSE *response, const QDateTime &time, bool online)
@@ -94,7 +131,10 @@ void RevocationChecker::applyOcsp(OCSP_RESPONSE *response, const QDateTime &time
         return;
     }
     const OcspBasicPtr basic(OCSP_response_get1_basic(response));
-    if (!basic || OCSP_basic_verify(basic.get(), m_chain, m_store, 0) != 1) {
+    const BorrowedCertificateStackPtr helpers(sk_X509_dup(m_chain));
+    for (int index = 0; helpers && index < sk_X509_num(m_known); ++index)
+        sk_X509_push(helpers.get(), sk_X509_value(m_known, index));
+    if (!basic || !helpers || OCSP_basic_verify(basic.get(), helpers.get(), m_store, 0) != 1) {
         m_errors.append(QStringLiteral("The OCSP response could not be verified: ") + openSSLErrorText());
         return;
     }
@@ -217,6 +257,10 @@ void RevocationChecker::fetchCrls(int index, const RevocationFetcher &fetcher, S
 
 void RevocationChecker::checkOnline(const SignatureValidationSettings &settings)
 {
+    if (onGuiThread()) {
+        m_errors.append(QStringLiteral("Revocation data is not fetched on the GUI thread"));
+        return;
+    }
     const int requestSeconds = std::clamp(settings.networkTimeoutSeconds, 1, kOnlineBudgetSeconds);
     const RevocationFetcher fetcher(settings.maxDownloadBytes, requestSeconds, QDeadlineTimer(kOnlineBudgetSeconds * 1000));
     const CrlStackPtr crls(sk_X509_CRL_new_null());

@@ -122,6 +122,7 @@ bool SignatureValidator::run()
         addError(QStringLiteral("No signers found in signature"));
         return false;
     }
+    addStoredCertificates();
     m_signature.m_signatureValid = verifyDigest(*signedData);
     m_store = anchorStore();
     processSigningTime();
@@ -186,6 +187,18 @@ bool SignatureValidator::findSigner()
     m_signature.m_signerName = commonNameOf(X509_get_subject_name(m_signer));
     m_signature.m_issuerName = commonNameOf(X509_get_issuer_name(m_signer));
     return true;
+}
+
+// The signer must be among the certificates the signature itself carries; the document's kept
+// ones may only complete its chain.
+void SignatureValidator::addStoredCertificates()
+{
+    if (const auto document = m_signature.pdfDocument())
+        m_stored = DocumentSecurityStore::forSignature(*document, m_contents);
+    for (const QByteArray &der : std::as_const(m_stored.certificates))
+        if (X509Ptr certificate = certificateFromDER(der))
+            sk_X509_push(m_carried.get(), certificate.release());
+    ERR_clear_error();
 }
 
 // Only the signature over the content is checked here; the chain comes later.
@@ -316,9 +329,11 @@ void SignatureValidator::checkRevocation()
     X509_STORE *store = m_store.get();
     QBPDFDigitalSignature &s = m_signature;
     const bool ownIdentity = s.m_chainVerificationStatus.first() == QBPDFCertificateStatusTrusted;
-    RevocationChecker checker(m_chain.get(), store, s.m_chainVerificationStatus, s.m_errorStrings);
-    if (m_chainTrusted)
+    RevocationChecker checker(m_chain.get(), m_carried.get(), store, s.m_chainVerificationStatus, s.m_errorStrings);
+    if (m_chainTrusted) {
         checker.checkEmbedded(m_signerInfo, s.m_signingTime);
+        checker.checkStored(m_stored.ocspResponses, m_stored.revocationLists, s.m_signingTime);
+    }
     const auto known = [&s] {
         return !s.m_chainVerificationStatus.contains(QBPDFCertificateStatusUnknown);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signatures/DocumentSecurityStore.h"
 #include "signatures/OpenSSLHandles.h"
 
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
@@ -21,6 +22,7 @@ private:
     void checkByteRange();
     bool verifyDigest(const QByteArray &signedData);
     bool findSigner();
+    void addStoredCertificates();
     void processSigningTime();
     StorePtr anchorStore() const;
     bool buildChain();
@@ -36,7 +38,9 @@ private:
     StorePtr m_store;
     CMS_SignerInfo *m_signerInfo = nullptr;
     X509 *m_signer = nullptr;
+    // Certificates the signature carries, then those the document keeps for it.
     CertificateStackPtr m_carried;
+    DocumentSecurityStore::Data m_stored;
     CertificateStackPtr m_chain;
     bool m_chainTrusted = false;
 };

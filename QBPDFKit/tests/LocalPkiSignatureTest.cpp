@@ -1,14 +1,22 @@
 #include "signatures/OpenSSLHandles.h"
+#include "signatures/RevocationFetcher.h"
 #include "support/LocalPki.h"
 #include "support/PdfBuilder.h"
 #include "support/SigningFixture.h"
 #include "support/ToolRun.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+#include <QBPDFKit/signatures/SignatureFields.h>
+
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <openssl/pem.h>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -52,6 +60,8 @@ protected:
     // The file signed again by "good" over the same bytes, with an OCSP answer about its
     // certificate embedded as signed revocation information (from the impostor when asked).
     static QByteArray withEmbeddedOcsp(const QByteArray &pdf, bool impostor);
+    // The genuine responder's answer about "good" (or the impostor's), DER.
+    static QByteArray ocspAnswer(bool impostor);
 
     static LocalPki *pki;
 };
@@ -97,17 +107,23 @@ QByteArray withContents(const QByteArray &pdf, CMS_ContentInfo *cms)
     return result;
 }
 
-QByteArray LocalPkiSignature::withEmbeddedOcsp(const QByteArray &pdf, bool impostor)
+QByteArray LocalPkiSignature::ocspAnswer(bool impostor)
 {
-    const auto parts = SigningFixture::newestSignature(pdf);
     bool answered = false;
     pki->openssl({u"ocsp"_qs, u"-issuer"_qs, u"ca.pem"_qs, u"-cert"_qs, u"good.pem"_qs, u"-url"_qs, pki->ocspUrl(impostor),
                   u"-noverify"_qs, u"-respout"_qs, u"answer.der"_qs},
                  &answered);
     QFile answer(pki->path(u"answer.der"_qs));
-    if (!parts || !answered || !answer.open(QIODevice::ReadOnly))
+    return answered && answer.open(QIODevice::ReadOnly) ? answer.readAll() : QByteArray();
+}
+
+QByteArray LocalPkiSignature::withEmbeddedOcsp(const QByteArray &pdf, bool impostor)
+{
+    const auto parts = SigningFixture::newestSignature(pdf);
+    const QByteArray answer = ocspAnswer(impostor);
+    if (!parts || answer.isEmpty())
         return {};
-    const QByteArray revocation = der(0x30, der(char(0xA1), der(0x30, answer.readAll())));
+    const QByteArray revocation = der(0x30, der(char(0xA1), der(0x30, answer)));
 
     const qbpdf::X509Ptr certificate(readPem<X509>(pki->path(u"good.pem"_qs), PEM_read_bio_X509));
     const qbpdf::X509Ptr root(readPem<X509>(pki->path(u"ca.pem"_qs), PEM_read_bio_X509));
@@ -286,4 +302,179 @@ TEST_F(LocalPkiSignature, EmbeddedDigestFormIsCheckedAgainstTheSignedBytes)
     };
     EXPECT_TRUE(report(embedding(parts->signedBytes), false).contains(u" valid whole"));
     EXPECT_TRUE(report(embedding(parts->signedBytes + "x"), false).contains(u" modified whole"));
+}
+
+namespace {
+
+// The system's trusted authorities, replaced for the test's lifetime by one file of them.
+class TrustedAuthorities
+{
+public:
+    explicit TrustedAuthorities(const QString &file) : m_saved(qgetenv("SSL_CERT_FILE")), m_wasSet(qEnvironmentVariableIsSet("SSL_CERT_FILE"))
+    {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(file));
+    }
+    ~TrustedAuthorities()
+    {
+        if (m_wasSet)
+            qputenv("SSL_CERT_FILE", m_saved);
+        else
+            qunsetenv("SSL_CERT_FILE");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+}
+
+TEST_F(LocalPkiSignature, RevocationListFetchedOverHttpsOnlyFromAVerifiedServer)
+{
+    const QByteArray pdf = signedBy(u"secure"_qs);
+    {
+        const TrustedAuthorities trusted(pki->path(u"ca.pem"_qs));
+        const QString text = report(pdf);
+        EXPECT_TRUE(text.contains(u"Signer's identity is trusted")) << text.toStdString();
+    }
+    const TrustedAuthorities strangers(pki->path(u"impostor.pem"_qs));
+    const QString text = report(pdf);
+    EXPECT_TRUE(text.contains(u"Signer's identity is not trusted!")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"certificate verify failed")) << text.toStdString();
+}
+
+TEST_F(LocalPkiSignature, FetcherKeepsItsSchemesSizeCapAndDeadline)
+{
+    const TrustedAuthorities trusted(pki->path(u"ca.pem"_qs));
+    QFile list(pki->path(u"ca.crl"_qs));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray expected = list.readAll();
+    const struct
+    {
+        QString url;
+        qint64 maxBytes;
+        qint64 deadlineMs;
+        bool fetched;
+    } cases[] = {
+        {pki->listUrl(true), 1 << 20, 10000, true},
+        {pki->listUrl(false), 1 << 20, 10000, true},
+        {pki->misnamedListUrl(), 1 << 20, 10000, false},
+        {pki->listUrl(true), 16, 10000, false},
+        {pki->listUrl(true), 1 << 20, 0, false},
+        {u"ftp://127.0.0.1/ca.crl"_qs, 1 << 20, 10000, false},
+        {u"file:///etc/passwd"_qs, 1 << 20, 10000, false},
+    };
+    for (const auto &c : cases) {
+        const qbpdf::RevocationFetcher fetcher(c.maxBytes, 5, QDeadlineTimer(c.deadlineMs));
+        QString error;
+        const std::optional<QByteArray> answer = fetcher.get(c.url, &error);
+        EXPECT_EQ(answer.has_value() && *answer == expected, c.fetched) << c.url.toStdString() << ' ' << error.toStdString();
+        EXPECT_EQ(error.isEmpty(), c.fetched) << c.url.toStdString();
+    }
+}
+
+namespace {
+
+// `pdf` with an update whose catalog (object 1, as the signed update left it) keeps a store of
+// validation data: `entries` ("/OCSPs", "/CRLs" ... each a list of DER streams), filed under
+// "VRI" and `vriKey` when one is given.
+QByteArray withSecurityStore(const QByteArray &pdf, const QList<std::pair<QByteArray, QList<QByteArray>>> &entries,
+                             const QByteArray &vriKey = {})
+{
+    static const QRegularExpression size(QStringLiteral("/Size (\\d+)"));
+    QRegularExpressionMatch lastSize;
+    for (auto it = size.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        lastSize = it.next();
+    const qsizetype catalogStart = pdf.lastIndexOf("\n1 0 obj") + 1;
+    const qsizetype bodyStart = catalogStart + 7;
+    const qsizetype bodyEnd = pdf.lastIndexOf(">>", pdf.indexOf("endobj", bodyStart));
+    const QByteArray previous = pdf.mid(pdf.lastIndexOf("startxref") + 9).trimmed().split('\n').first();
+    if (!lastSize.hasMatch() || catalogStart <= 0 || bodyEnd < bodyStart || !pdf.endsWith('\n'))
+        return {};
+    quint32 next = lastSize.captured(1).toUInt();
+    const quint32 first = next;
+    QByteArray update;
+    QList<qsizetype> offsets;
+    const auto add = [&](const QByteArray &body) {
+        offsets.append(pdf.size() + update.size());
+        update += QByteArray::number(next) + " 0 obj\n" + body + "\nendobj\n";
+        return QByteArray::number(next++) + " 0 R";
+    };
+    QByteArray lists;
+    for (const auto &[key, values] : entries) {
+        QByteArray references;
+        for (const QByteArray &value : values)
+            references += add("<< /Length " + QByteArray::number(value.size()) + " >>\nstream\n" + value + "\nendstream") + ' ';
+        lists += key + " [" + references + "] ";
+    }
+    const QByteArray store = add(vriKey.isEmpty() ? "<< " + lists + ">>" : "<< /VRI << /" + vriKey + " << " + lists + ">> >> >>");
+    offsets.prepend(pdf.size() + update.size());
+    update += "1 0 obj\n" + pdf.mid(bodyStart, bodyEnd - bodyStart) + " /DSS " + store + " >>\nendobj\n";
+    const qsizetype xref = pdf.size() + update.size();
+    const qsizetype catalog = offsets.takeFirst();
+    update += "xref\n1 1\n" + QByteArray::number(catalog).rightJustified(10, '0') + " 00000 n \n"
+        + QByteArray::number(first) + ' ' + QByteArray::number(offsets.size()) + '\n';
+    for (const qsizetype offset : offsets)
+        update += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<< /Size " + QByteArray::number(next) + " /Root 1 0 R /Prev " + previous + " >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf + update;
+}
+
+}
+
+// The document's own store of validation data counts like data embedded in the signature:
+// document-wide or filed under this signature's key, and only once it verifies.
+TEST_F(LocalPkiSignature, DocumentsStoreOfValidationDataDecidesTrustOffline)
+{
+    const QByteArray good = signedBy(u"good"_qs);
+    const auto parts = SigningFixture::newestSignature(good);
+    ASSERT_TRUE(parts);
+    const QByteArray answer = ocspAnswer(false);
+    const QByteArray forged = ocspAnswer(true);
+    QFile listFile(pki->path(u"ca.crl"_qs));
+    ASSERT_TRUE(!answer.isEmpty() && !forged.isEmpty() && listFile.open(QIODevice::ReadOnly));
+    const QByteArray list = listFile.readAll();
+    const QByteArray key = QCryptographicHash::hash(parts->signature, QCryptographicHash::Sha1).toHex().toUpper();
+    const QByteArray otherKey = QCryptographicHash::hash("another signature", QCryptographicHash::Sha1).toHex().toUpper();
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+        bool trusted;
+    } cases[] = {
+        {"document-wide answer", withSecurityStore(good, {{"/OCSPs", {answer}}}), true},
+        {"answer filed under this signature", withSecurityStore(good, {{"/OCSP", {answer}}}, key), true},
+        {"answer filed under another signature", withSecurityStore(good, {{"/OCSP", {answer}}}, otherKey), false},
+        {"impostor's answer", withSecurityStore(good, {{"/OCSPs", {forged}}}), false},
+        {"list clearing the signer", withSecurityStore(signedBy(u"listed"_qs), {{"/CRLs", {list}}}), true},
+        {"list revoking the signer", withSecurityStore(signedBy(u"struck"_qs), {{"/CRLs", {list}}}), false},
+        {"damaged entries", withSecurityStore(good, {{"/OCSPs", {"junk"}}, {"/CRLs", {"junk"}}, {"/Certs", {"junk"}}}), false},
+    };
+    for (const auto &c : cases) {
+        ASSERT_FALSE(c.pdf.isEmpty()) << c.name;
+        const QString text = report(c.pdf, false);
+        EXPECT_TRUE(text.contains(u" valid")) << c.name << '\n' << text.toStdString();
+        EXPECT_EQ(text.contains(u"Signer's identity is trusted"), c.trusted) << c.name << '\n' << text.toStdString();
+    }
+}
+
+TEST_F(LocalPkiSignature, RevocationDataIsFetchedOffTheGuiThreadOnly)
+{
+    const auto document = QBPDFDocument::initWithData(signedBy(u"good"_qs));
+    const QList<qbpdf::SignatureField> fields = qbpdf::signatureFields(document);
+    ASSERT_EQ(fields.size(), 1);
+    QFile root(pki->path(u"ca.pem"_qs));
+    ASSERT_TRUE(root.open(QIODevice::ReadOnly));
+    qbpdf::SignatureValidationSettings settings;
+    settings.anchorCertificates = {root.readAll()};
+    settings.fetchRevocationOnline = true;
+    QBPDFDigitalSignature &signature = *fields.first().signature;
+
+    ASSERT_TRUE(signature.validateWithCallback(nullptr, settings));
+    EXPECT_FALSE(signature.trusted());
+    EXPECT_TRUE(signature.description().contains(u"Revocation data is not fetched on the GUI thread")) << signature.description().toStdString();
+
+    std::thread([&] { signature.validateWithCallback(nullptr, settings); }).join();
+    EXPECT_TRUE(signature.trusted()) << signature.description().toStdString();
 }

@@ -1,9 +1,13 @@
+#include "signatures/DocumentSecurityStore.h"
+#include "signatures/OpenSSLHandles.h"
 #include "support/SigningFixture.h"
 #include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,4 +79,56 @@ TEST(SignatureCorpus, VerdictsAgreeWithPdfsig)
     }
     if (compared == 0)
         GTEST_SKIP() << "no signed files in the corpus";
+}
+
+// Real files keep validation data in their catalog (one in arrays reached by reference). With
+// the authority's root as the only anchor and nothing fetched, that data alone makes the
+// signatures' chains known and trusted.
+TEST(SignatureCorpus, DocumentsStoreOfValidationDataIsReadAndUsed)
+{
+    const QDir corpus(QStringLiteral(FOLVEX_CORPUS_DIR));
+    const struct
+    {
+        const char *name;
+        qsizetype certificates;
+        qsizetype ocspResponses;
+        qsizetype revocationLists;
+        bool checkTrust;
+    } cases[] = {
+        {"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_pades-lta-dss-indirect-arrs-test.pdf",
+         5, 1, 1, true},
+        {"pdfcpu__pkg_samples_signatures_ETSI.CAdES.detached_testPAdES_BLTA.pdf", 5, 3, 0, false},
+    };
+    int read = 0;
+    for (const auto &c : cases) {
+        QFile file(corpus.filePath(QString::fromLatin1(c.name)));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        ++read;
+        const QByteArray pdf = file.readAll();
+        const auto document = QBPDFDocument::initWithData(pdf);
+        ASSERT_TRUE(document) << c.name;
+        const auto stored = qbpdf::DocumentSecurityStore::forSignature(*document, {});
+        EXPECT_EQ(stored.certificates.size(), c.certificates) << c.name;
+        EXPECT_EQ(stored.ocspResponses.size(), c.ocspResponses) << c.name;
+        EXPECT_EQ(stored.revocationLists.size(), c.revocationLists) << c.name;
+        if (!c.checkTrust)
+            continue;
+        QTemporaryDir folder;
+        QFile anchor(folder.filePath(u"root.cer"_qs));
+        for (const QByteArray &der : stored.certificates) {
+            const qbpdf::X509Ptr certificate = qbpdf::certificateFromDER(der);
+            if (certificate && X509_check_issued(certificate.get(), certificate.get()) == X509_V_OK)
+                ASSERT_TRUE(anchor.open(QIODevice::WriteOnly) && anchor.write(der) == der.size());
+        }
+        anchor.close();
+        const QList<QStringList> signatures = blocks(SigningFixture::verify(pdf, {u"--anchor"_qs, anchor.fileName()}));
+        ASSERT_FALSE(signatures.isEmpty()) << c.name;
+        for (const QStringList &signature : signatures) {
+            EXPECT_TRUE(signature.contains(u"  Signer's identity is trusted"_qs)) << signature.join(u'\n').toStdString();
+            EXPECT_TRUE(signature.contains(u"  Signature is LTV enabled"_qs)) << signature.join(u'\n').toStdString();
+        }
+    }
+    if (read == 0)
+        GTEST_SKIP() << "the corpus holds none of these files";
 }

@@ -30,7 +30,7 @@ QList<QByteArray> takeAnchors(QStringList &arguments)
 }
 
 // One line per signature: FIELD VERDICT COVERAGE, then the report indented. --anchor CERT
-// trusts a chain anchor; --online lets revocation data be fetched over http.
+// trusts a chain anchor; --online lets revocation data be fetched over http(s).
 int runVerify(const QStringList &given)
 {
     QStringList arguments = given;

@@ -7,11 +7,15 @@
 
 namespace {
 
+// Probes of a starting server, a quarter second apart: a loaded machine starts them slowly.
+constexpr int kReadinessAttempts = 40;
+
 QByteArray configuration(quint16 port)
 {
     const QByteArray good = QByteArray::number(port);
     const QByteArray impostor = QByteArray::number(port + 1);
     const QByteArray lists = QByteArray::number(port + 2);
+    const QByteArray secureLists = QByteArray::number(port + 3);
     return "[ ca ]\ndefault_ca = authority\n"
            "[ authority ]\ndir = .\ndatabase = index.txt\nnew_certs_dir = .\ncertificate = ca.pem\nprivate_key = ca.key\n"
            "serial = serial\ndefault_md = sha256\ndefault_days = 30\ndefault_crl_days = 30\npolicy = any\nunique_subject = no\n"
@@ -24,6 +28,10 @@ QByteArray configuration(quint16 port)
            "authorityInfoAccess = OCSP;URI:http://10.255.255.1/\ncrlDistributionPoints = URI:http://10.255.255.1/ca.crl\n"
            "[ listed ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature, nonRepudiation\n"
            "crlDistributionPoints = URI:http://127.0.0.1:" + lists + "/ca.crl\n"
+           "[ secure ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature, nonRepudiation\n"
+           "crlDistributionPoints = URI:https://127.0.0.1:" + secureLists + "/ca.crl\n"
+           "[ server ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature, keyEncipherment\n"
+           "extendedKeyUsage = serverAuth\nsubjectAltName = IP:127.0.0.1\n"
            "[ responder ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature\nextendedKeyUsage = critical, OCSPSigning\n"
            "[ stamper ]\nbasicConstraints = CA:FALSE\nkeyUsage = critical, digitalSignature, nonRepudiation\n"
            "extendedKeyUsage = critical, timeStamping\n"
@@ -94,7 +102,7 @@ bool LocalPki::startResponder(quint16 port, const QString &signer)
                       signer + QStringLiteral(".key"), QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-ignore_err")});
     m_responders.push_back(std::move(responder));
     // Ready once it answers a query with an answer of ours (not another run's on the same port).
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < kReadinessAttempts; ++attempt) {
         bool answered = false;
         openssl({QStringLiteral("ocsp"), QStringLiteral("-issuer"), QStringLiteral("ca.pem"), QStringLiteral("-cert"),
                  QStringLiteral("good.pem"), QStringLiteral("-url"), QStringLiteral("http://127.0.0.1:%1/").arg(port),
@@ -125,14 +133,35 @@ bool LocalPki::publishRevocationList(quint16 port)
                                               QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
                                               QStringLiteral("--directory"), m_folder.path()});
     m_responders.push_back(std::move(server));
-    // Ready once it serves this list (not another run's on the same port).
-    const QString probe = QStringLiteral("import sys, urllib.request; "
-                                         "sys.exit(urllib.request.urlopen('http://127.0.0.1:%1/ca.crl', timeout=1).read() "
-                                         "!= open(sys.argv[1], 'rb').read())")
-                              .arg(port);
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    return servesList(listUrl(port, false), true);
+}
+
+bool LocalPki::publishRevocationListSecurely(quint16 port, const QString &certificate)
+{
+    auto server = std::make_unique<QProcess>();
+    server->setWorkingDirectory(m_folder.path());
+    server->start(QStringLiteral("openssl"),
+                  {QStringLiteral("s_server"), QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port),
+                   QStringLiteral("-cert"), certificate + QStringLiteral(".pem"), QStringLiteral("-key"),
+                   certificate + QStringLiteral(".key"), QStringLiteral("-WWW"), QStringLiteral("-quiet")});
+    m_responders.push_back(std::move(server));
+    return servesList(listUrl(port, true), certificate == u"server");
+}
+
+bool LocalPki::servesList(const QString &url, bool checkName) const
+{
+    // Ready once it serves this list (not another run's on the same port); an https server must
+    // satisfy a client that trusts only this authority.
+    const QString probe = QStringLiteral("import ssl, sys, urllib.request; "
+                                         "trust = ssl.create_default_context(cafile=sys.argv[2]); "
+                                         "trust.check_hostname = sys.argv[4] == '1'; "
+                                         "sys.exit(urllib.request.urlopen(sys.argv[3], timeout=1, context=trust).read() "
+                                         "!= open(sys.argv[1], 'rb').read())");
+    for (int attempt = 0; attempt < kReadinessAttempts; ++attempt) {
         QProcess client;
-        client.start(QStringLiteral("python3"), {QStringLiteral("-c"), probe, path(QStringLiteral("ca.crl"))});
+        client.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"), probe, path(QStringLiteral("ca.crl")), path(QStringLiteral("ca.pem")), url,
+                      checkName ? QStringLiteral("1") : QStringLiteral("0")});
         if (client.waitForFinished(5000) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0)
             return true;
         QThread::msleep(250);
@@ -164,7 +193,8 @@ bool LocalPki::make()
         return false;
     const std::pair<const char *, const char *> leaves[] = {
         {"good", "good"}, {"revoked", "good"},       {"forged", "forged"},   {"dead", "dead"},
-        {"listed", "listed"}, {"struck", "listed"}, {"responder", "responder"}, {"stamper", "stamper"}};
+        {"listed", "listed"}, {"struck", "listed"}, {"responder", "responder"}, {"stamper", "stamper"},
+        {"secure", "secure"}, {"server", "server"}};
     for (const auto &[name, extensions] : leaves)
         if (!issue(QString::fromLatin1(name), QString::fromLatin1(extensions)))
             return false;
@@ -175,6 +205,7 @@ bool LocalPki::make()
         if (!revoked)
             return false;
     }
-    return publishRevocationList(m_port + 2) && startResponder(m_port, QStringLiteral("responder"))
-        && startResponder(m_port + 1, QStringLiteral("impostor"));
+    return publishRevocationList(m_port + 2) && publishRevocationListSecurely(m_port + 3, QStringLiteral("server"))
+        && publishRevocationListSecurely(m_port + 4, QStringLiteral("good"))
+        && startResponder(m_port, QStringLiteral("responder")) && startResponder(m_port + 1, QStringLiteral("impostor"));
 }

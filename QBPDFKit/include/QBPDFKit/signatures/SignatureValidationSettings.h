@@ -17,7 +17,7 @@ struct SignatureValidationSettings
     // Certificates of the user's own identities: a signer whose certificate is one of these, as
     // a whole, is trusted.
     QList<QByteArray> identityCertificates;
-    // Revocation lists and OCSP answers may be fetched over http from the addresses the
+    // Revocation lists and OCSP answers may be fetched over http(s) from the addresses the
     // certificates name, each within `networkTimeoutSeconds` and at most `maxDownloadBytes`.
     bool fetchRevocationOnline = false;
     int networkTimeoutSeconds = 5;
