@@ -24,8 +24,6 @@ namespace qbpdf {
 
 namespace {
 
-// Room added to a signature that did not fit, for the second attempt.
-constexpr qsizetype kContentSlack = 1024;
 // Stands for each number of the byte range until it is filled in: 11 characters wide.
 constexpr qint64 kByteRangeNumber = 10000000000;
 
@@ -110,7 +108,7 @@ QByteArray SignedSave::signDocument(const std::shared_ptr<QBPDFDocument> &docume
         }
         if (needed == 0)
             break;
-        contentLength = needed + kContentSlack;
+        contentLength = needed + SignaturePlaceholder::kContentSlack;
     }
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,20 @@ protected:
         const auto identity = QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), fixture.password());
         ASSERT_TRUE(identity);
         document->signDigitallyOnNextSaveWithIdentity(identity, widgetNamed(document, field));
+    }
+
+    // An identity whose certificate carries `padding` bytes of comment, in a PKCS#12 file.
+    std::shared_ptr<QBPDFSigningIdentity> paddedIdentity(qsizetype padding) const
+    {
+        const QStringList make = {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                                  u"-subj"_s, u"/CN=Padded Signer"_s, u"-addext"_s, u"nsComment="_s + QString(padding, u'x'),
+                                  u"-keyout"_s, fixture.path(u"padded.key"_s), u"-out"_s, fixture.path(u"padded.crt"_s)};
+        const QStringList bundle = {u"pkcs12"_s, u"-export"_s, u"-inkey"_s, fixture.path(u"padded.key"_s), u"-in"_s,
+                                    fixture.path(u"padded.crt"_s), u"-passout"_s, u"pass:pw"_s, u"-out"_s, fixture.path(u"padded.p12"_s)};
+        if (QProcess::execute(u"openssl"_s, make) != 0 || QProcess::execute(u"openssl"_s, bundle) != 0)
+            return nullptr;
+        QFile file(fixture.path(u"padded.p12"_s));
+        return file.open(QIODevice::ReadOnly) ? QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), u"pw"_s) : nullptr;
     }
 
     void expectSignedWhole(const QByteArray &pdf, const QString &password = {})
@@ -123,4 +138,20 @@ TEST_F(SignedSave, FileSaveIsSignedAndAFailedSigningLeavesNoFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"signed.pdf"_s});
     EXPECT_TRUE(other->dataRepresentationForUpdatedDocument().isEmpty()) << "an armed save never goes out unsigned";
     EXPECT_FALSE(other->digitallySigned());
+}
+
+TEST_F(SignedSave, SignatureLargerThanItsReservationIsMadeAgainWithRoom)
+{
+    const auto identity = paddedIdentity(12000);
+    if (!identity)
+        GTEST_SKIP() << "openssl cannot make the padded certificate";
+    const auto document = formDocument();
+    document->signDigitallyOnNextSaveWithIdentity(identity, widgetNamed(document, u"Approval"_s));
+    const QByteArray signedPdf = document->dataRepresentationForUpdatedDocument();
+    ASSERT_FALSE(signedPdf.isEmpty());
+    const QByteArray report = SigningFixture::pdfsigReport(signedPdf);
+    EXPECT_TRUE(report.contains("Signature is Valid.")) << report.constData();
+    EXPECT_TRUE(report.contains("Total document signed")) << report.constData();
+    EXPECT_GT(SigningFixture::newestSignature(signedPdf)->signature.size(), 12000);
+    EXPECT_EQ(signedPdf.count("/Type /Sig"), 1) << "the first, too small, attempt is not kept";
 }

@@ -26,6 +26,29 @@ struct StandIn
     QByteArray text;
     std::optional<StringPlacement> *placement;
 };
+
+// `bytes`, written at `offset`, with each stand-in's token replaced by its text and its place
+// recorded; none when a token is missing. Replaced in the order they stand, so each recorded
+// offset is the final one.
+std::optional<QByteArray> putBack(const QByteArray &bytes, std::vector<StandIn> standIns, quint64 offset)
+{
+    for (StandIn &standIn : standIns) {
+        standIn.at = bytes.indexOf(standIn.token);
+        if (standIn.at < 0)
+            return std::nullopt;
+    }
+    std::sort(standIns.begin(), standIns.end(), [](const StandIn &a, const StandIn &b) { return a.at < b.at; });
+    QByteArray output;
+    qsizetype copied = 0;
+    for (const StandIn &standIn : standIns) {
+        output += QByteArrayView(bytes).sliced(copied, standIn.at - copied);
+        *standIn.placement = StringPlacement{offset + quint64(output.size()), quint64(standIn.text.size())};
+        output += standIn.text;
+        copied = standIn.at + standIn.token.size();
+    }
+    output += QByteArrayView(bytes).sliced(copied);
+    return output;
+}
 }
 
 ObjectEmitter::ObjectEmitter(QBPDFDataWriter &sink, const QByteArray &eol)
@@ -59,23 +82,8 @@ QByteArray ObjectEmitter::withPlainString(const QBPDFObjectPtr &object, quint64 
     std::vector<StandIn> standIns = {{0, '/' + kPlainStringToken.toLatin1(), '<' + string->stringData().toHex().toUpper() + '>', &m_placement}};
     if (entry)
         standIns.push_back({0, '/' + kEntryToken.toLatin1(), entry->directObject(), &m_entryPlacement});
-    for (StandIn &standIn : standIns) {
-        standIn.at = bytes.indexOf(standIn.token);
-        if (standIn.at < 0)
-            return object->indirectObject();
-    }
-    // Put back in the order they stand, so each recorded offset is the final one.
-    std::sort(standIns.begin(), standIns.end(), [](const StandIn &a, const StandIn &b) { return a.at < b.at; });
-    QByteArray output;
-    qsizetype copied = 0;
-    for (const StandIn &standIn : standIns) {
-        output += QByteArrayView(bytes).sliced(copied, standIn.at - copied);
-        *standIn.placement = StringPlacement{offset + quint64(output.size()), quint64(standIn.text.size())};
-        output += standIn.text;
-        copied = standIn.at + standIn.token.size();
-    }
-    output += QByteArrayView(bytes).sliced(copied);
-    return output;
+    const std::optional<QByteArray> output = putBack(bytes, std::move(standIns), offset);
+    return output ? *output : object->indirectObject();
 }
 
 void ObjectEmitter::append(const QBPDFObjectPtr &object)
