@@ -18,6 +18,8 @@ struct SignaturePlaceholder
     static constexpr qsizetype kNumberOffsets[3] = {4, 16, 28};
     // The reserved signature size in bytes (twice that in hexadecimal digits in the file).
     static constexpr qsizetype kDefaultContentLength = 8192;
+    // Room added to a signature that did not fit, for the second attempt.
+    static constexpr qsizetype kContentSlack = 1024;
 
     // The hexadecimal string of `contentLength` zero bytes: "<", the digits, ">".
     static QByteArray contentsTemplate(qsizetype contentLength)

@@ -22,8 +22,6 @@ namespace {
 constexpr qint64 kWidgetFlags = 132;
 // SignaturesExist and AppendOnly.
 constexpr qint64 kSignatureFlags = 3;
-// Room added to a signature that did not fit, for the second attempt.
-constexpr qsizetype kContentSlack = 1024;
 
 bool isReference(const QBPDFObjectPtr &entry)
 {
@@ -168,7 +166,7 @@ QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &docu
             return bytes;
         if (needed == 0)
             break;
-        contentLength = needed + kContentSlack;
+        contentLength = needed + SignaturePlaceholder::kContentSlack;
     }
     return {};
 }

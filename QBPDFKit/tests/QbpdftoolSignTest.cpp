@@ -7,41 +7,6 @@
 
 namespace {
 
-// pdfsig's findings on the file (opened with `password` when given).
-QByteArray pdfsigReport(const QByteArray &pdf, const QString &password = {})
-{
-    const QStringList arguments = password.isEmpty() ? QStringList{u"{in}"_qs} : QStringList{u"-upw"_qs, password, u"{in}"_qs};
-    const auto run = runTool(u"pdfsig"_qs, arguments, pdf);
-    return run ? run->output : QByteArray("pdfsig missing: Signature is Valid. Total document signed");
-}
-
-// openssl's verdict on the detached signature over the signed bytes, and its print-out.
-QByteArray opensslCheck(const SigningFixture &fixture, const QByteArray &pdf)
-{
-    const auto parts = SigningFixture::newestSignature(pdf);
-    if (!parts)
-        return "no signature";
-    QFile content(fixture.path(u"content.bin"_qs));
-    if (!content.open(QIODevice::WriteOnly) || content.write(parts->signedBytes) != parts->signedBytes.size())
-        return "cannot write";
-    content.close();
-    const auto verified = runTool(u"openssl"_qs,
-                                  {u"cms"_qs, u"-verify"_qs, u"-binary"_qs, u"-noverify"_qs, u"-inform"_qs, u"DER"_qs,
-                                   u"-in"_qs, u"{in}"_qs, u"-content"_qs, content.fileName(), u"-out"_qs, u"{out}"_qs},
-                                  parts->signature);
-    const auto printed = runTool(u"openssl"_qs, {u"cms"_qs, u"-cmsout"_qs, u"-print"_qs, u"-inform"_qs, u"DER"_qs, u"-in"_qs, u"{in}"_qs},
-                                 parts->signature);
-    if (!verified || !printed)
-        return "openssl missing: Verification successful sha256";
-    return verified->output + printed->output;
-}
-
-QByteArray encrypted(const QByteArray &pdf)
-{
-    const auto run = runTool(u"qpdf"_qs, {u"--encrypt"_qs, u"user"_qs, u"owner"_qs, u"256"_qs, u"--"_qs, u"{in}"_qs, u"{out}"_qs}, pdf);
-    return run && run->exitCode == 0 ? run->outputFile : QByteArray();
-}
-
 // The file with one more revision appended (a new object), as any later save would add.
 QByteArray withAppendedUpdate(const QByteArray &pdf)
 {
@@ -63,10 +28,10 @@ TEST(QbpdftoolSign, SignedFileIsValidAndWholeForPdfsigOpensslAndVerify)
     ASSERT_FALSE(signedPdf.isEmpty());
     EXPECT_TRUE(signedPdf.startsWith(original)) << "the update is appended to the file as it was";
 
-    const QByteArray report = pdfsigReport(signedPdf);
+    const QByteArray report = SigningFixture::pdfsigReport(signedPdf);
     EXPECT_TRUE(report.contains("Signature is Valid.")) << report.constData();
     EXPECT_TRUE(report.contains("Total document signed")) << report.constData();
-    const QByteArray openssl = opensslCheck(fixture, signedPdf);
+    const QByteArray openssl = fixture.opensslCheck(signedPdf);
     EXPECT_TRUE(openssl.contains("Verification successful")) << openssl.constData();
     EXPECT_TRUE(openssl.contains("sha256")) << openssl.constData();
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(signedPdf)), QStringList{u"Signature1 valid whole"_qs});
@@ -75,19 +40,19 @@ TEST(QbpdftoolSign, SignedFileIsValidAndWholeForPdfsigOpensslAndVerify)
 TEST(QbpdftoolSign, EncryptedDocumentIsSignedUnderItsOwnEncryption)
 {
     const SigningFixture fixture;
-    const QByteArray original = encrypted(PdfBuilder::withPages(1).build());
+    const QByteArray original = SigningFixture::encrypted(PdfBuilder::withPages(1).build());
     if (original.isEmpty())
         GTEST_SKIP() << "qpdf is not installed";
     const QByteArray signedPdf = fixture.sign(original, {u"--password"_qs, u"user"_qs});
     ASSERT_FALSE(signedPdf.isEmpty());
     EXPECT_TRUE(signedPdf.startsWith(original));
 
-    const QByteArray report = pdfsigReport(signedPdf, u"user"_qs);
+    const QByteArray report = SigningFixture::pdfsigReport(signedPdf, u"user"_qs);
     EXPECT_TRUE(report.contains("Signature is Valid.")) << report.constData();
     EXPECT_TRUE(report.contains("Total document signed")) << report.constData();
     // The field's name was encrypted with the file's key, so readers decrypt it to the name.
     EXPECT_TRUE(report.contains("Signature Field Name: Signature1")) << report.constData();
-    const QByteArray openssl = opensslCheck(fixture, signedPdf);
+    const QByteArray openssl = fixture.opensslCheck(signedPdf);
     EXPECT_TRUE(openssl.contains("Verification successful") && openssl.contains("sha256")) << openssl.constData();
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(signedPdf, {u"--password"_qs, u"user"_qs})),
               QStringList{u"Signature1 valid whole"_qs});
@@ -106,11 +71,11 @@ TEST(QbpdftoolSign, ChangedByteIsModifiedAndLaterUpdateIsPartial)
     ASSERT_GT(inside, 0);
     changed[inside] = 'f';
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(changed)), QStringList{u"Signature1 modified whole"_qs});
-    EXPECT_TRUE(pdfsigReport(changed).contains("Digest Mismatch")) << pdfsigReport(changed).constData();
+    EXPECT_TRUE(SigningFixture::pdfsigReport(changed).contains("Digest Mismatch")) << SigningFixture::pdfsigReport(changed).constData();
 
     const QByteArray updated = withAppendedUpdate(signedPdf);
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(updated)), QStringList{u"Signature1 valid partial"_qs});
-    EXPECT_FALSE(pdfsigReport(updated).contains("Total document signed"));
+    EXPECT_FALSE(SigningFixture::pdfsigReport(updated).contains("Total document signed"));
 }
 
 TEST(QbpdftoolSign, NamedFieldIsSignedOnceAndSecondSignatureKeepsTheFirstValid)
@@ -137,7 +102,7 @@ TEST(QbpdftoolSign, NamedFieldIsSignedOnceAndSecondSignatureKeepsTheFirstValid)
     // A new field takes the first free name: "Signature1" is the text field's.
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(twice)),
               (QStringList{u"Approval valid partial"_qs, u"Signature2 valid whole"_qs}));
-    const QByteArray report = pdfsigReport(twice);
+    const QByteArray report = SigningFixture::pdfsigReport(twice);
     EXPECT_EQ(report.count("Signature is Valid."), 2) << report.constData();
 }
 
@@ -170,7 +135,7 @@ TEST(QbpdftoolSign, EveryCrossReferenceFormAndLineEndTakesTheUpdate)
         pdf.setXrefForm(form);
         const QByteArray signedPdf = fixture.sign(pdf.build());
         ASSERT_FALSE(signedPdf.isEmpty()) << name;
-        const QByteArray report = pdfsigReport(signedPdf);
+        const QByteArray report = SigningFixture::pdfsigReport(signedPdf);
         EXPECT_TRUE(report.contains("Signature is Valid.") && report.contains("Total document signed")) << name << report.constData();
         EXPECT_EQ(SigningFixture::verdicts(fixture.verify(signedPdf)), QStringList{u"Signature1 valid whole"_qs}) << name;
         if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, signedPdf))

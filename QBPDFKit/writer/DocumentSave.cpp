@@ -6,6 +6,7 @@
 #include "writer/IncrementalUpdate.h"
 #include "writer/QBPDFFileDataWriter.h"
 #include "writer/QBPDFMutableDataWriter.h"
+#include "writer/SaveSigner.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -33,10 +34,12 @@ DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
 
 DocumentSave::~DocumentSave() = default;
 
-void DocumentSave::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+void DocumentSave::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
+                                         const QString &entryKey)
 {
     m_plainStringHolder = dictionary;
     m_plainStringKey = key;
+    m_entryKey = entryKey;
 }
 
 void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
@@ -48,10 +51,11 @@ void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
                                                                    : QBPDFEncryptionStatusDecryptOnRead);
     FullRewrite rewrite(m_document);
     if (m_plainStringHolder)
-        rewrite.recordStringPlacement(m_plainStringHolder, m_plainStringKey);
+        rewrite.recordStringPlacement(m_plainStringHolder, m_plainStringKey, m_entryKey);
     rewrite.prepare();
     rewrite.write(sink, m_encrypted);
     m_placement = rewrite.placement();
+    m_entryPlacement = rewrite.entryPlacement();
     m_document->setEncryptionStatus(m_savedStatus);
 }
 
@@ -103,10 +107,45 @@ bool saveToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &p
     return saved || fail(error, sink->errorString());
 }
 
+// The full rewrite signed as the document is armed to be; empty, with `error` set, on failure.
+QByteArray signedFullRewrite(const std::shared_ptr<QBPDFDocument> &document, QString *error)
+{
+    const SaveSigner::Function sign = SaveSigner::installed();
+    if (!sign) {
+        fail(error, u"digital signing is not available"_s);
+        return {};
+    }
+    QString reason;
+    const QByteArray bytes = sign(document, &reason);
+    if (bytes.isEmpty()) {
+        QBPDFLog(u"The document could not be signed: %1"_s.arg(reason));
+        fail(error, reason);
+    }
+    return bytes;
+}
+
+// The signed bytes, made in memory first, into an atomic file sink: a failed signing leaves
+// the target as it was and no file beside it.
+bool saveSignedToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error)
+{
+    const auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
+    if (!sink) {
+        QBPDFLog(u"Error creating file %1"_s.arg(path));
+        return fail(error, u"cannot create a file beside "_s + path);
+    }
+    const QByteArray bytes = signedFullRewrite(document, error);
+    if (bytes.isEmpty())
+        return false;
+    sink->appendData(bytes);
+    return sink->close() || fail(error, sink->errorString());
+}
+
 }
 
 QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &document)
 {
+    if (document->shouldSignDigitallyOnNextSave())
+        return signedFullRewrite(document, nullptr);
     QBPDFMutableDataWriter sink;
     DocumentSave save(document);
     save.writeFullRewrite(sink);
@@ -116,6 +155,8 @@ QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &documen
 
 bool saveFullRewriteToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error)
 {
+    if (document->shouldSignDigitallyOnNextSave())
+        return saveSignedToFile(document, path, error);
     return saveToFile(document, path, error, [](DocumentSave &save, QBPDFDataWriter &sink, QString *) {
         save.writeFullRewrite(sink);
         return true;

@@ -29,10 +29,14 @@ public:
     ~DocumentSave();
 
     // The string under `key` of `dictionary` is written as it stands (never encrypted) and its
-    // place in the output is recorded. Before writing.
-    void recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key);
+    // place in the output is recorded, and that of the entry `entryKey` (numbers only) when
+    // given. Before writing.
+    void recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
+                               const QString &entryKey = {});
     // Offset of the recorded string's "<" and its length to ">" included, after writing.
     std::optional<StringPlacement> placement() const { return m_placement; }
+    // Offset and length of the recorded entry's value, after writing.
+    std::optional<StringPlacement> entryPlacement() const { return m_entryPlacement; }
 
     void writeFullRewrite(QBPDFDataWriter &sink);
     // False, with `error` set and nothing written, when no update can be made.
@@ -45,7 +49,9 @@ private:
     std::shared_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFObjectDictionary> m_plainStringHolder;
     QString m_plainStringKey;
+    QString m_entryKey;
     std::optional<StringPlacement> m_placement;
+    std::optional<StringPlacement> m_entryPlacement;
     bool m_encrypted = false;
     int m_savedStatus = 0;
 };

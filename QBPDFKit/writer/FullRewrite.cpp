@@ -64,10 +64,12 @@ FullRewrite::FullRewrite(std::shared_ptr<QBPDFDocument> document)
 
 FullRewrite::~FullRewrite() = default;
 
-void FullRewrite::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
+void FullRewrite::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
+                                        const QString &entryKey)
 {
     m_plainStringHolder = dictionary;
     m_plainStringKey = key;
+    m_entryKey = entryKey;
 }
 
 void FullRewrite::bringPagesIn()
@@ -255,7 +257,7 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
     sink.appendData("%PDF-" + m_document->writtenVersion(encrypt) + eol);
     ObjectEmitter emitter(sink, eol);
     if (m_plainStringHolder)
-        emitter.setPlainString(m_plainStringHolder->objectNumber(), m_plainStringKey);
+        emitter.setPlainString(m_plainStringHolder->objectNumber(), m_plainStringKey, m_entryKey);
     // The trailer carries the encryption dictionary in force.
     const quint32 encryptObject = m_document->encryptObjectNumber();
     for (const QBPDFObjectPtr &object : objects()) {
@@ -270,6 +272,7 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
     sink.appendData("trailer" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "startxref" + eol
                     + QByteArray::number(startxref) + eol + "%%EOF" + eol);
     m_placement = emitter.placement();
+    m_entryPlacement = emitter.entryPlacement();
 }
 
 }

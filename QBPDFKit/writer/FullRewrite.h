@@ -27,8 +27,10 @@ public:
     ~FullRewrite();
 
     // The string under `key` of `dictionary` (a signature's contents) is written as it stands,
-    // never encrypted, and its place in the output recorded. Before prepare().
-    void recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key);
+    // never encrypted, and its place in the output recorded, with that of the entry `entryKey`
+    // when given. Before prepare().
+    void recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
+                               const QString &entryKey = {});
     // Changes the document's objects in place for the output and collects them.
     void prepare();
     // The collected objects by ascending number (after prepare()).
@@ -38,6 +40,7 @@ public:
     // The trailer entries of the output: the document's, with Root, Info and ID of the output.
     QBPDFDictionaryMap trailerEntries() const;
     std::optional<StringPlacement> placement() const { return m_placement; }
+    std::optional<StringPlacement> entryPlacement() const { return m_entryPlacement; }
 
 private:
     void bringPagesIn();
@@ -52,7 +55,9 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_info;
     std::shared_ptr<QBPDFObjectDictionary> m_plainStringHolder;
     QString m_plainStringKey;
+    QString m_entryKey;
     std::optional<StringPlacement> m_placement;
+    std::optional<StringPlacement> m_entryPlacement;
 };
 
 }

@@ -6,13 +6,49 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace qbpdf {
 
 namespace {
-// Stands in for the set-aside string while its object is serialised.
+// Stand in for the set-aside string and the recorded entry while their object is serialised.
 const QString kPlainStringToken = u"FolvexPlainStringPlaceholder"_s;
+const QString kEntryToken = u"FolvexRecordedEntryPlaceholder"_s;
+
+// A stand-in name in the serialised object, the text that replaces it and where to record it.
+struct StandIn
+{
+    qsizetype at;
+    QByteArray token;
+    QByteArray text;
+    std::optional<StringPlacement> *placement;
+};
+
+// `bytes`, written at `offset`, with each stand-in's token replaced by its text and its place
+// recorded; none when a token is missing. Replaced in the order they stand, so each recorded
+// offset is the final one.
+std::optional<QByteArray> putBack(const QByteArray &bytes, std::vector<StandIn> standIns, quint64 offset)
+{
+    for (StandIn &standIn : standIns) {
+        standIn.at = bytes.indexOf(standIn.token);
+        if (standIn.at < 0)
+            return std::nullopt;
+    }
+    std::sort(standIns.begin(), standIns.end(), [](const StandIn &a, const StandIn &b) { return a.at < b.at; });
+    QByteArray output;
+    qsizetype copied = 0;
+    for (const StandIn &standIn : standIns) {
+        output += QByteArrayView(bytes).sliced(copied, standIn.at - copied);
+        *standIn.placement = StringPlacement{offset + quint64(output.size()), quint64(standIn.text.size())};
+        output += standIn.text;
+        copied = standIn.at + standIn.token.size();
+    }
+    output += QByteArrayView(bytes).sliced(copied);
+    return output;
+}
 }
 
 ObjectEmitter::ObjectEmitter(QBPDFDataWriter &sink, const QByteArray &eol)
@@ -20,10 +56,11 @@ ObjectEmitter::ObjectEmitter(QBPDFDataWriter &sink, const QByteArray &eol)
 {
 }
 
-void ObjectEmitter::setPlainString(quint32 number, const QString &key)
+void ObjectEmitter::setPlainString(quint32 number, const QString &key, const QString &entryKey)
 {
     m_plainNumber = number;
     m_plainKey = key;
+    m_entryKey = entryKey;
 }
 
 QByteArray ObjectEmitter::withPlainString(const QBPDFObjectPtr &object, quint64 offset)
@@ -33,17 +70,20 @@ QByteArray ObjectEmitter::withPlainString(const QBPDFObjectPtr &object, quint64 
     const auto string = std::dynamic_pointer_cast<QBPDFObjectString>(value);
     if (!string)
         return object->indirectObject();
+    const QBPDFObjectPtr entry = m_entryKey.isEmpty() ? nullptr : container->dictionaryValue().value(m_entryKey);
     container->setObject(m_plainKey, QBPDFMakeName(kPlainStringToken));
-    QByteArray bytes = object->indirectObject();
+    if (entry)
+        container->setObject(m_entryKey, QBPDFMakeName(kEntryToken));
+    const QByteArray bytes = object->indirectObject();
     container->setObject(m_plainKey, string);
-    const QByteArray token = '/' + kPlainStringToken.toLatin1();
-    const qsizetype at = bytes.indexOf(token);
-    if (at < 0)
-        return object->indirectObject();
-    const QByteArray plain = '<' + string->stringData().toHex().toUpper() + '>';
-    bytes.replace(at, token.size(), plain);
-    m_placement = StringPlacement{offset + quint64(at), quint64(plain.size())};
-    return bytes;
+    if (entry)
+        container->setObject(m_entryKey, entry);
+
+    std::vector<StandIn> standIns = {{0, '/' + kPlainStringToken.toLatin1(), '<' + string->stringData().toHex().toUpper() + '>', &m_placement}};
+    if (entry)
+        standIns.push_back({0, '/' + kEntryToken.toLatin1(), entry->directObject(), &m_entryPlacement});
+    const std::optional<QByteArray> output = putBack(bytes, std::move(standIns), offset);
+    return output ? *output : object->indirectObject();
 }
 
 void ObjectEmitter::append(const QBPDFObjectPtr &object)

@@ -26,14 +26,17 @@ class ObjectEmitter
 public:
     ObjectEmitter(QBPDFDataWriter &sink, const QByteArray &eol);
 
-    // The string under `key` of the object numbered `number`.
-    void setPlainString(quint32 number, const QString &key);
+    // The string under `key` of the object numbered `number`; where the entry `entryKey` of that
+    // object (numbers only, a signature's byte range) goes is recorded too.
+    void setPlainString(quint32 number, const QString &key, const QString &entryKey = {});
     // Appends the object (numbers ascending); an object of unknown type is listed as free.
     void append(const QBPDFObjectPtr &object);
     // Appends the cross-reference table; answers its offset.
     quint64 appendTable(QBPDFCrossReferenceTable::Layout layout);
     quint32 highestNumber() const { return m_table.highestNumber(); }
     std::optional<StringPlacement> placement() const { return m_placement; }
+    // Offset and length of the recorded entry's value.
+    std::optional<StringPlacement> entryPlacement() const { return m_entryPlacement; }
 
 private:
     // The object with the set-aside string written plain in place of its encrypted form.
@@ -44,7 +47,9 @@ private:
     QByteArray m_buffer;
     quint32 m_plainNumber = 0;
     QString m_plainKey;
+    QString m_entryKey;
     std::optional<StringPlacement> m_placement;
+    std::optional<StringPlacement> m_entryPlacement;
 };
 
 }

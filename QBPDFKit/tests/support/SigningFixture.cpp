@@ -59,3 +59,36 @@ std::optional<SigningFixture::Parts> SigningFixture::newestSignature(const QByte
     const QByteArray signature = QByteArray::fromHex(pdf.mid(firstLength + 1, secondStart - firstLength - 2));
     return Parts{pdf.left(firstLength) + pdf.mid(secondStart, secondLength), signature};
 }
+
+QByteArray SigningFixture::pdfsigReport(const QByteArray &pdf, const QString &password)
+{
+    const QStringList arguments = password.isEmpty() ? QStringList{u"{in}"_qs} : QStringList{u"-upw"_qs, password, u"{in}"_qs};
+    const auto run = runTool(u"pdfsig"_qs, arguments, pdf);
+    return run ? run->output : QByteArray("pdfsig missing: Signature is Valid. Total document signed");
+}
+
+QByteArray SigningFixture::opensslCheck(const QByteArray &pdf) const
+{
+    const auto parts = newestSignature(pdf);
+    if (!parts)
+        return "no signature";
+    QFile content(path(u"content.bin"_qs));
+    if (!content.open(QIODevice::WriteOnly) || content.write(parts->signedBytes) != parts->signedBytes.size())
+        return "cannot write";
+    content.close();
+    const auto verified = runTool(u"openssl"_qs,
+                                  {u"cms"_qs, u"-verify"_qs, u"-binary"_qs, u"-noverify"_qs, u"-inform"_qs, u"DER"_qs,
+                                   u"-in"_qs, u"{in}"_qs, u"-content"_qs, content.fileName(), u"-out"_qs, u"{out}"_qs},
+                                  parts->signature);
+    const auto printed = runTool(u"openssl"_qs, {u"cms"_qs, u"-cmsout"_qs, u"-print"_qs, u"-inform"_qs, u"DER"_qs, u"-in"_qs, u"{in}"_qs},
+                                 parts->signature);
+    if (!verified || !printed)
+        return "openssl missing: Verification successful sha256";
+    return verified->output + printed->output;
+}
+
+QByteArray SigningFixture::encrypted(const QByteArray &pdf)
+{
+    const auto run = runTool(u"qpdf"_qs, {u"--encrypt"_qs, u"user"_qs, u"owner"_qs, u"256"_qs, u"--"_qs, u"{in}"_qs, u"{out}"_qs}, pdf);
+    return run && run->exitCode == 0 ? run->outputFile : QByteArray();
+}

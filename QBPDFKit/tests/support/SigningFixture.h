@@ -33,6 +33,13 @@ public:
     };
     static std::optional<Parts> newestSignature(const QByteArray &pdf);
 
+    // pdfsig's findings on the file (opened with `password` when given).
+    static QByteArray pdfsigReport(const QByteArray &pdf, const QString &password = {});
+    // openssl's verdict on the newest detached signature over its signed bytes, and its print-out.
+    QByteArray opensslCheck(const QByteArray &pdf) const;
+    // The file encrypted by qpdf with AES-256 under the user password "user"; empty without qpdf.
+    static QByteArray encrypted(const QByteArray &pdf);
+
 private:
     QTemporaryDir m_folder;
 };

@@ -509,7 +509,8 @@ public:
     // --- The application's save (QBPDFDocument_Writing.cpp) ---
     // Each writes the full rewrite (or an update) and then rebuilds the document's bytes from
     // what was written; an encrypted document stays encrypted with its key. Caller's thread;
-    // nothing else may use the document meanwhile.
+    // nothing else may use the document meanwhile. While a signature is armed both full saves
+    // sign it (and disarm); a signing that fails fails the save.
     // The full rewrite in memory; empty when nothing could be written.
     QByteArray dataRepresentationForUpdatedDocument();
     // The full rewrite saved to `path`: written to a temporary file in the target's folder,

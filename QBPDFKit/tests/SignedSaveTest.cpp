@@ -1,0 +1,157 @@
+#include "support/AnnotatedPdf.h"
+#include "support/SigningFixture.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kSignatureField = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] /P 4 0 R >>";
+const QByteArray kTextField = "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /Rect [10 70 110 90] /P 4 0 R >>";
+
+// A one-page document with a signature field (object 20) and a text field (object 21).
+std::shared_ptr<QBPDFDocument> formDocument(const QByteArray &pdf = {})
+{
+    if (!pdf.isEmpty())
+        return QBPDFDocument::initWithData(pdf);
+    return annotatedDocument("[20 0 R 21 0 R]", {{20, kSignatureField}, {21, kTextField}}, 1,
+                             "/AcroForm << /Fields [20 0 R 21 0 R] >>");
+}
+
+QByteArray formFile()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [20 0 R 21 0 R] >>");
+    pdf.set(20, kSignatureField);
+    pdf.set(21, kTextField);
+    return pdf.build();
+}
+
+std::shared_ptr<QBPDFAnnotation> widgetNamed(const std::shared_ptr<QBPDFDocument> &document, const QString &name)
+{
+    for (const auto &widget : document->allWidgets())
+        if (std::static_pointer_cast<QBPDFAnnotationWidget>(widget)->fieldName() == name)
+            return widget;
+    return nullptr;
+}
+
+class SignedSave : public ::testing::Test
+{
+protected:
+    // Arms `document` to sign its field "Approval" with the fixture's identity.
+    void arm(const std::shared_ptr<QBPDFDocument> &document, const QString &field = u"Approval"_s)
+    {
+        QFile file(fixture.identityPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto identity = QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), fixture.password());
+        ASSERT_TRUE(identity);
+        document->signDigitallyOnNextSaveWithIdentity(identity, widgetNamed(document, field));
+    }
+
+    // An identity whose certificate carries `padding` bytes of comment, in a PKCS#12 file.
+    std::shared_ptr<QBPDFSigningIdentity> paddedIdentity(qsizetype padding) const
+    {
+        const QStringList make = {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                                  u"-subj"_s, u"/CN=Padded Signer"_s, u"-addext"_s, u"nsComment="_s + QString(padding, u'x'),
+                                  u"-keyout"_s, fixture.path(u"padded.key"_s), u"-out"_s, fixture.path(u"padded.crt"_s)};
+        const QStringList bundle = {u"pkcs12"_s, u"-export"_s, u"-inkey"_s, fixture.path(u"padded.key"_s), u"-in"_s,
+                                    fixture.path(u"padded.crt"_s), u"-passout"_s, u"pass:pw"_s, u"-out"_s, fixture.path(u"padded.p12"_s)};
+        if (QProcess::execute(u"openssl"_s, make) != 0 || QProcess::execute(u"openssl"_s, bundle) != 0)
+            return nullptr;
+        QFile file(fixture.path(u"padded.p12"_s));
+        return file.open(QIODevice::ReadOnly) ? QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), u"pw"_s) : nullptr;
+    }
+
+    void expectSignedWhole(const QByteArray &pdf, const QString &password = {})
+    {
+        const QByteArray report = SigningFixture::pdfsigReport(pdf, password);
+        EXPECT_TRUE(report.contains("Signature is Valid.")) << report.constData();
+        EXPECT_TRUE(report.contains("Total document signed")) << report.constData();
+        const QByteArray openssl = fixture.opensslCheck(pdf);
+        EXPECT_TRUE(openssl.contains("Verification successful") && openssl.contains("sha256")) << openssl.constData();
+        const QStringList extra = password.isEmpty() ? QStringList() : QStringList{u"--password"_s, password};
+        EXPECT_EQ(SigningFixture::verdicts(SigningFixture::verify(pdf, extra)), QStringList{u"Approval valid whole"_s});
+    }
+
+    SigningFixture fixture;
+};
+
+}
+
+TEST_F(SignedSave, ArmedFullSaveSignsTheWholeDocumentOnceAndDisarms)
+{
+    const auto document = formDocument();
+    arm(document);
+    const QByteArray signedPdf = document->dataRepresentationForUpdatedDocument();
+    ASSERT_FALSE(signedPdf.isEmpty());
+    expectSignedWhole(signedPdf);
+    EXPECT_TRUE(signedPdf.contains("/SigFlags 3"));
+    EXPECT_TRUE(signedPdf.contains("/SubFilter /adbe.pkcs7.detached"));
+    EXPECT_TRUE(document->digitallySigned());
+    EXPECT_FALSE(document->shouldSignDigitallyOnNextSave());
+    // The next save is an ordinary one: the signature is kept, nothing is signed again.
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    EXPECT_EQ(saved.count("/Type /Sig"), 1);
+}
+
+TEST_F(SignedSave, EncryptedDocumentIsSignedUnderItsEncryption)
+{
+    const QByteArray original = SigningFixture::encrypted(formFile());
+    if (original.isEmpty())
+        GTEST_SKIP() << "qpdf is not installed";
+    const auto document = formDocument(original);
+    ASSERT_TRUE(document && document->unlockWithPassword(u"user"_s));
+    arm(document);
+    const QByteArray signedPdf = document->dataRepresentationForUpdatedDocument();
+    ASSERT_FALSE(signedPdf.isEmpty());
+    EXPECT_TRUE(signedPdf.contains("/Encrypt"));
+    expectSignedWhole(signedPdf, u"user"_s);
+}
+
+TEST_F(SignedSave, FileSaveIsSignedAndAFailedSigningLeavesNoFile)
+{
+    const QTemporaryDir folder;
+    const auto document = formDocument();
+    arm(document);
+    const QString path = folder.filePath(u"signed.pdf"_s);
+    QString error;
+    ASSERT_TRUE(document->writeToURL(path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    expectSignedWhole(file.readAll());
+
+    const auto other = formDocument();
+    arm(other, u"Name"_s);
+    const QString failedPath = folder.filePath(u"failed.pdf"_s);
+    EXPECT_FALSE(other->writeToURL(failedPath, &error));
+    EXPECT_EQ(error, u"the field to sign is no signature field"_s);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"signed.pdf"_s});
+    EXPECT_TRUE(other->dataRepresentationForUpdatedDocument().isEmpty()) << "an armed save never goes out unsigned";
+    EXPECT_FALSE(other->digitallySigned());
+}
+
+TEST_F(SignedSave, SignatureLargerThanItsReservationIsMadeAgainWithRoom)
+{
+    const auto identity = paddedIdentity(12000);
+    if (!identity)
+        GTEST_SKIP() << "openssl cannot make the padded certificate";
+    const auto document = formDocument();
+    document->signDigitallyOnNextSaveWithIdentity(identity, widgetNamed(document, u"Approval"_s));
+    const QByteArray signedPdf = document->dataRepresentationForUpdatedDocument();
+    ASSERT_FALSE(signedPdf.isEmpty());
+    const QByteArray report = SigningFixture::pdfsigReport(signedPdf);
+    EXPECT_TRUE(report.contains("Signature is Valid.")) << report.constData();
+    EXPECT_TRUE(report.contains("Total document signed")) << report.constData();
+    EXPECT_GT(SigningFixture::newestSignature(signedPdf)->signature.size(), 12000);
+    EXPECT_EQ(signedPdf.count("/Type /Sig"), 1) << "the first, too small, attempt is not kept";
+}
