@@ -37,9 +37,7 @@ DocumentSave::~DocumentSave() = default;
 void DocumentSave::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
                                          const QString &entryKey)
 {
-    m_plainStringHolder = dictionary;
-    m_plainStringKey = key;
-    m_entryKey = entryKey;
+    m_plain = PlainStringRecord{dictionary, key, entryKey, std::nullopt, std::nullopt};
 }
 
 void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
@@ -50,12 +48,10 @@ void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
                                     : m_document->pastDecryption() ? QBPDFEncryptionStatusPlain
                                                                    : QBPDFEncryptionStatusDecryptOnRead);
     FullRewrite rewrite(m_document);
-    if (m_plainStringHolder)
-        rewrite.recordStringPlacement(m_plainStringHolder, m_plainStringKey, m_entryKey);
+    if (m_plain.holder)
+        rewrite.recordPlainString(m_plain);
     rewrite.prepare();
     rewrite.write(sink, m_encrypted);
-    m_placement = rewrite.placement();
-    m_entryPlacement = rewrite.entryPlacement();
     m_document->setEncryptionStatus(m_savedStatus);
 }
 

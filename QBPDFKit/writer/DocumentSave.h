@@ -34,9 +34,9 @@ public:
     void recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
                                const QString &entryKey = {});
     // Offset of the recorded string's "<" and its length to ">" included, after writing.
-    std::optional<StringPlacement> placement() const { return m_placement; }
+    std::optional<StringPlacement> placement() const { return m_plain.placement; }
     // Offset and length of the recorded entry's value, after writing.
-    std::optional<StringPlacement> entryPlacement() const { return m_entryPlacement; }
+    std::optional<StringPlacement> entryPlacement() const { return m_plain.entryPlacement; }
 
     void writeFullRewrite(QBPDFDataWriter &sink);
     // False, with `error` set and nothing written, when no update can be made.
@@ -47,11 +47,7 @@ public:
 
 private:
     std::shared_ptr<QBPDFDocument> m_document;
-    std::shared_ptr<QBPDFObjectDictionary> m_plainStringHolder;
-    QString m_plainStringKey;
-    QString m_entryKey;
-    std::optional<StringPlacement> m_placement;
-    std::optional<StringPlacement> m_entryPlacement;
+    PlainStringRecord m_plain;
     bool m_encrypted = false;
     int m_savedStatus = 0;
 };

@@ -64,14 +64,6 @@ FullRewrite::FullRewrite(std::shared_ptr<QBPDFDocument> document)
 
 FullRewrite::~FullRewrite() = default;
 
-void FullRewrite::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
-                                        const QString &entryKey)
-{
-    m_plainStringHolder = dictionary;
-    m_plainStringKey = key;
-    m_entryKey = entryKey;
-}
-
 void FullRewrite::bringPagesIn()
 {
     QList<std::shared_ptr<QBPDFPage>> foreign;
@@ -193,15 +185,16 @@ void FullRewrite::prepare()
 {
     m_objects = std::make_unique<ObjectCollection>(m_document);
     bringPagesIn();
-    if (m_plainStringHolder && (m_plainStringHolder->objectNumber() == 0 || m_plainStringHolder->document() != m_document)) {
+    const auto holder = m_plain ? m_plain->holder : nullptr;
+    if (holder && (holder->objectNumber() == 0 || holder->document() != m_document)) {
         // The holder is written under a number of its own; widgets whose value it is take it so.
-        const QBPDFObjectPtr reference = m_objects->numbered(QBPDFMakeReference(m_plainStringHolder));
+        const QBPDFObjectPtr reference = m_objects->numbered(QBPDFMakeReference(holder));
         for (const auto &widget : m_document->allWidgets()) {
             const auto field = std::static_pointer_cast<QBPDFAnnotationWidget>(widget);
-            if (field->value() && field->value()->resolvedObject() == m_plainStringHolder)
+            if (field->value() && field->value()->resolvedObject() == holder)
                 field->setValue(reference);
         }
-        m_plainStringHolder = reference->resolvedDictionary();
+        m_plain->holder = reference->resolvedDictionary();
     }
     FormOutput form(m_document, *m_objects);
     form.storeFieldValues();
@@ -256,8 +249,8 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
     const QByteArray eol = m_document->EOL();
     sink.appendData("%PDF-" + m_document->writtenVersion(encrypt) + eol);
     ObjectEmitter emitter(sink, eol);
-    if (m_plainStringHolder)
-        emitter.setPlainString(m_plainStringHolder->objectNumber(), m_plainStringKey, m_entryKey);
+    if (m_plain)
+        emitter.setPlainString(*m_plain);
     // The trailer carries the encryption dictionary in force.
     const quint32 encryptObject = m_document->encryptObjectNumber();
     for (const QBPDFObjectPtr &object : objects()) {
@@ -271,8 +264,6 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
         m_document->addEncryptionToTrailer(entries);
     sink.appendData("trailer" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "startxref" + eol
                     + QByteArray::number(startxref) + eol + "%%EOF" + eol);
-    m_placement = emitter.placement();
-    m_entryPlacement = emitter.entryPlacement();
 }
 
 }

@@ -26,11 +26,10 @@ public:
     explicit FullRewrite(std::shared_ptr<QBPDFDocument> document);
     ~FullRewrite();
 
-    // The string under `key` of `dictionary` (a signature's contents) is written as it stands,
-    // never encrypted, and its place in the output recorded, with that of the entry `entryKey`
-    // when given. Before prepare().
-    void recordStringPlacement(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key,
-                               const QString &entryKey = {});
+    // The record's string (a signature's contents) is written as it stands, never encrypted,
+    // and the places of it and its entry are written into the record, which outlives the
+    // rewrite; its holder is numbered in the document when it has no number. Before prepare().
+    void recordPlainString(PlainStringRecord &record) { m_plain = &record; }
     // Changes the document's objects in place for the output and collects them.
     void prepare();
     // The collected objects by ascending number (after prepare()).
@@ -39,8 +38,6 @@ public:
     void write(QBPDFDataWriter &sink, bool encrypt);
     // The trailer entries of the output: the document's, with Root, Info and ID of the output.
     QBPDFDictionaryMap trailerEntries() const;
-    std::optional<StringPlacement> placement() const { return m_placement; }
-    std::optional<StringPlacement> entryPlacement() const { return m_entryPlacement; }
 
 private:
     void bringPagesIn();
@@ -53,11 +50,7 @@ private:
     std::unique_ptr<ObjectCollection> m_objects;
     std::shared_ptr<QBPDFObjectDictionary> m_catalog;
     std::shared_ptr<QBPDFObjectDictionary> m_info;
-    std::shared_ptr<QBPDFObjectDictionary> m_plainStringHolder;
-    QString m_plainStringKey;
-    QString m_entryKey;
-    std::optional<StringPlacement> m_placement;
-    std::optional<StringPlacement> m_entryPlacement;
+    PlainStringRecord *m_plain = nullptr;
 };
 
 }

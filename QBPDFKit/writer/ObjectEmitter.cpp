@@ -3,6 +3,7 @@
 #include "writer/QBPDFDataWriter.h"
 
 #include <QBPDFKit/objects/QBPDFObject.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
@@ -56,32 +57,33 @@ ObjectEmitter::ObjectEmitter(QBPDFDataWriter &sink, const QByteArray &eol)
 {
 }
 
-void ObjectEmitter::setPlainString(quint32 number, const QString &key, const QString &entryKey)
+void ObjectEmitter::setPlainString(PlainStringRecord &record)
 {
-    m_plainNumber = number;
-    m_plainKey = key;
-    m_entryKey = entryKey;
+    m_plain = &record;
+    m_plainNumber = record.holder ? record.holder->objectNumber() : 0;
 }
 
 QByteArray ObjectEmitter::withPlainString(const QBPDFObjectPtr &object, quint64 offset)
 {
     const auto container = std::dynamic_pointer_cast<QBPDFObject>(object);
-    const QBPDFObjectPtr value = container ? container->dictionaryValue().value(m_plainKey) : nullptr;
+    const QString &key = m_plain->key;
+    const QString &entryKey = m_plain->entryKey;
+    const QBPDFObjectPtr value = container ? container->dictionaryValue().value(key) : nullptr;
     const auto string = std::dynamic_pointer_cast<QBPDFObjectString>(value);
     if (!string)
         return object->indirectObject();
-    const QBPDFObjectPtr entry = m_entryKey.isEmpty() ? nullptr : container->dictionaryValue().value(m_entryKey);
-    container->setObject(m_plainKey, QBPDFMakeName(kPlainStringToken));
+    const QBPDFObjectPtr entry = entryKey.isEmpty() ? nullptr : container->dictionaryValue().value(entryKey);
+    container->setObject(key, QBPDFMakeName(kPlainStringToken));
     if (entry)
-        container->setObject(m_entryKey, QBPDFMakeName(kEntryToken));
+        container->setObject(entryKey, QBPDFMakeName(kEntryToken));
     const QByteArray bytes = object->indirectObject();
-    container->setObject(m_plainKey, string);
+    container->setObject(key, string);
     if (entry)
-        container->setObject(m_entryKey, entry);
+        container->setObject(entryKey, entry);
 
-    std::vector<StandIn> standIns = {{0, '/' + kPlainStringToken.toLatin1(), '<' + string->stringData().toHex().toUpper() + '>', &m_placement}};
+    std::vector<StandIn> standIns = {{0, '/' + kPlainStringToken.toLatin1(), '<' + string->stringData().toHex().toUpper() + '>', &m_plain->placement}};
     if (entry)
-        standIns.push_back({0, '/' + kEntryToken.toLatin1(), entry->directObject(), &m_entryPlacement});
+        standIns.push_back({0, '/' + kEntryToken.toLatin1(), entry->directObject(), &m_plain->entryPlacement});
     const std::optional<QByteArray> output = putBack(bytes, std::move(standIns), offset);
     return output ? *output : object->indirectObject();
 }

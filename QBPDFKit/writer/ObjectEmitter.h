@@ -4,6 +4,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+#include <memory>
 #include <optional>
 
 class QBPDFDataWriter;
@@ -17,6 +18,18 @@ struct StringPlacement
     quint64 length = 0;
 };
 
+// A string written as it stands, never encrypted (a signature's contents), and a numbers-only
+// entry of the same dictionary (its byte range), with where each went in the output. One record
+// serves the whole save: the writer fills in the places as it writes.
+struct PlainStringRecord
+{
+    std::shared_ptr<QBPDFObjectDictionary> holder;
+    QString key;
+    QString entryKey;
+    std::optional<StringPlacement> placement;
+    std::optional<StringPlacement> entryPlacement;
+};
+
 // Puts indirect objects into a sink one at a time and collects their cross-reference entries
 // on the way. One string can be set aside to be written as it stands, never encrypted, with
 // its place recorded: the contents of a signature, which is filled in after the write. One
@@ -26,17 +39,14 @@ class ObjectEmitter
 public:
     ObjectEmitter(QBPDFDataWriter &sink, const QByteArray &eol);
 
-    // The string under `key` of the object numbered `number`; where the entry `entryKey` of that
-    // object (numbers only, a signature's byte range) goes is recorded too.
-    void setPlainString(quint32 number, const QString &key, const QString &entryKey = {});
+    // The record's string, in its holder as numbered now, and its entry; their places are
+    // written into the record, which must outlive the emitter's writes.
+    void setPlainString(PlainStringRecord &record);
     // Appends the object (numbers ascending); an object of unknown type is listed as free.
     void append(const QBPDFObjectPtr &object);
     // Appends the cross-reference table; answers its offset.
     quint64 appendTable(QBPDFCrossReferenceTable::Layout layout);
     quint32 highestNumber() const { return m_table.highestNumber(); }
-    std::optional<StringPlacement> placement() const { return m_placement; }
-    // Offset and length of the recorded entry's value.
-    std::optional<StringPlacement> entryPlacement() const { return m_entryPlacement; }
 
 private:
     // The object with the set-aside string written plain in place of its encrypted form.
@@ -45,11 +55,8 @@ private:
     QBPDFDataWriter &m_sink;
     QBPDFCrossReferenceTable m_table;
     QByteArray m_buffer;
+    PlainStringRecord *m_plain = nullptr;
     quint32 m_plainNumber = 0;
-    QString m_plainKey;
-    QString m_entryKey;
-    std::optional<StringPlacement> m_placement;
-    std::optional<StringPlacement> m_entryPlacement;
 };
 
 }
