@@ -199,8 +199,6 @@ void QBPDFDocument::adoptRewrite(const QByteArray &rewrite, bool resetPageConten
     setDataRepresentation(std::make_shared<const QByteArray>(rewrite));
     m_security->setEncryptObjectNumber(0); // not in the new bytes
     refreshDocDataWithResetPageContent(resetPageContent);
-    // Pages with stored application page objects get the display copy here, once the page
-    // model can tell which pages carry them.
     std::lock_guard guard(m_rebuildLock);
     updateCGDocument(std::nullopt);
 }

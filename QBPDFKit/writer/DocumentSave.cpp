@@ -68,7 +68,7 @@ void DocumentSave::finish(const QByteArray &written)
         m_document->updateDocData();
     else
         m_document->adoptSavedData(written);
-    m_document->checkForFormFields();
+    // The re-read took the form's fields again; destinations and the portfolio are read anew.
     m_document->processDests();
     m_document->processCollection();
 }
