@@ -18,6 +18,9 @@ bool saveFullRewriteToFile(const std::shared_ptr<QBPDFDocument> &document, const
 // `original` and one appended update; empty with `error` set when no update can be made.
 QByteArray saveIncrementalUpdateToMemory(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &original,
                                          QString *error);
+// The current bytes and an update whose pages leave out the streams of their stored page
+// objects, the pages' dictionaries changed to match; empty when no page lists any.
+QByteArray displayCopyData(const std::shared_ptr<QBPDFDocument> &document);
 bool saveIncrementalUpdateToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path,
                                  const QByteArray &original, QString *error);
 

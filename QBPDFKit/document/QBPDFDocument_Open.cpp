@@ -310,11 +310,13 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     processCollection();
     prepPages();
     removePagesRotation();
-    setupImprints();
+    const bool imprintsRead = setupImprints();
     processOutline();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
     if (m_pages.isEmpty() && !isPortfolio())
         throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no pages."));
+    if (imprintsRead)
+        prepareDisplayCopy();
     updateCGDocument(password);
 }
 

@@ -199,6 +199,8 @@ void QBPDFDocument::adoptRewrite(const QByteArray &rewrite, bool resetPageConten
     setDataRepresentation(std::make_shared<const QByteArray>(rewrite));
     m_security->setEncryptObjectNumber(0); // not in the new bytes
     refreshDocDataWithResetPageContent(resetPageContent);
+    // Saved page objects are in the new bytes again; the application draws them itself.
+    prepareDisplayCopy();
     std::lock_guard guard(m_rebuildLock);
     updateCGDocument(std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "signatures/AppendedUpdateWriter.h"
 
 #include "objects/ObjectCipher.h"
+#include "writer/EncryptionStatusScope.h"
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
 
@@ -21,21 +22,6 @@ namespace {
 const QStringList kSectionKeys = {QStringLiteral("Prev"),   QStringLiteral("XRefStm"), QStringLiteral("Type"),
                                   QStringLiteral("W"),      QStringLiteral("Index"),   QStringLiteral("Filter"),
                                   QStringLiteral("DecodeParms"), QStringLiteral("Length")};
-
-// Restores the document's encryption status when the writer is done.
-class EncryptionStatusScope
-{
-public:
-    EncryptionStatusScope(QBPDFDocument &document, int status) : m_document(document), m_saved(document.encryptionStatus())
-    {
-        m_document.setEncryptionStatus(status);
-    }
-    ~EncryptionStatusScope() { m_document.setEncryptionStatus(m_saved); }
-
-private:
-    QBPDFDocument &m_document;
-    int m_saved;
-};
 
 }
 

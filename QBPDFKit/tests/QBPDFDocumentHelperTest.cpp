@@ -11,9 +11,9 @@
 
 namespace {
 
-// One page inheriting its MediaBox, with a content stream (5), an imprint stream (9) and
+// One page (3) inheriting its MediaBox, with a content stream (5), an imprint stream (9) and
 // `contents` / `imprints` as given.
-QByteArray pageWithImprints(const QByteArray &contents, const QByteArray &imprints, bool flattened = false)
+PdfBuilder pageWithImprints(const QByteArray &contents, const QByteArray &imprints, bool flattened = false)
 {
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -21,7 +21,7 @@ QByteArray pageWithImprints(const QByteArray &contents, const QByteArray &imprin
     pdf.set(3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents " + contents + " /FolvexImprints " + imprints + " >>");
     pdf.setStream(5, "", "0 0 1 rg 10 10 100 100 re f");
     pdf.setStream(9, flattened ? "/Flattened true" : "", "1 0 0 rg 200 10 100 100 re f");
-    return pdf.build();
+    return pdf;
 }
 
 std::shared_ptr<QBPDFObjectDictionary> displayPageOf(const QByteArray &bytes, QByteArray *copy = nullptr)
@@ -53,18 +53,29 @@ TEST(QBPDFDocumentHelper, DisplayPagesLeaveOutImprintStreams)
         {"[ 5 0 R 9 0 R ]", "[ ]", false, "[ 5 0 R 9 0 R ]"},
     };
     for (const Case &c : cases) {
-        const auto page = displayPageOf(pageWithImprints(c.contents, c.imprints, c.flattened));
+        QByteArray copy;
+        const auto page = displayPageOf(pageWithImprints(c.contents, c.imprints, c.flattened).build(), &copy);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->dictionaryValue().value(u"Contents"_qs)->directObject(), c.expected) << c.contents.constData();
         EXPECT_FALSE(page->dictionaryValue().contains(u"FolvexImprints"_qs));
-        EXPECT_EQ(page->object(u"MediaBox"_qs)->directObject(), "[ 0 0 400 300 ]") << "inherited box written";
-        EXPECT_GT(page->objectNumber(), 9u);
+        // Written again under its own number, in its own tree: every reference to it holds.
+        EXPECT_EQ(page->objectNumber(), 3u);
+        EXPECT_EQ(page->dictionaryValue().value(u"Parent"_qs)->directObject(), "2 0 R");
+        EXPECT_TRUE(copy.contains("xref\n3 1\n")) << copy.constData();
     }
+}
+
+TEST(QBPDFDocumentHelper, NoPageListingStoredObjectsMeansNoCopy)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData().isEmpty());
 }
 
 TEST(QBPDFDocumentHelper, DisplayCopyIsAnUpdateThatReadersAccept)
 {
-    const QByteArray bytes = pageWithImprints("[ 5 0 R 9 0 R ]", "[ 9 0 R ]");
+    const QByteArray bytes = pageWithImprints("[ 5 0 R 9 0 R ]", "[ 9 0 R ]").build();
     QByteArray copy;
     ASSERT_TRUE(displayPageOf(bytes, &copy));
     ASSERT_TRUE(copy.startsWith(bytes));
@@ -84,7 +95,7 @@ TEST(QBPDFDocumentHelper, DisplayCopyIsAnUpdateThatReadersAccept)
 
 TEST(QBPDFDocumentHelper, UpdateAfterACrossReferenceStreamNamesItTwiceAndStartsOnANewLine)
 {
-    PdfBuilder pdf = PdfBuilder::withPages(1);
+    PdfBuilder pdf = pageWithImprints("[ 5 0 R 9 0 R ]", "[ 9 0 R ]");
     pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
     QByteArray bytes = pdf.build();
     bytes.chop(1); // no line end after "%%EOF"

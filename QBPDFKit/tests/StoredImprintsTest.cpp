@@ -1,5 +1,7 @@
 #include "codecs/KeyedArchiveWriter.h"
 #include "page/ImprintPagePDF.h"
+#include "platform/PlatformPDFDocument.h"
+#include "platform/PlatformPDFPage.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 
@@ -22,11 +24,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Pages hold their documents weakly: the documents a test opens stay open until it ends. Pages
-// keep their rotation, so that what was stored is read as it was written.
-std::shared_ptr<QBPDFPage> reopenedPage(const QByteArray &bytes)
+// keep their rotation, so that what was stored is read as it was written. A page opened to keep
+// its stored page objects shows them as the file has them (no display copy).
+std::shared_ptr<QBPDFPage> reopenedPage(const QByteArray &bytes, bool keepStored = false)
 {
     static QList<std::shared_ptr<QBPDFDocument>> openDocuments;
-    const auto document = QBPDFDocument::initWithData(bytes, {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    const auto document = QBPDFDocument::initWithData(
+        bytes, {{QBPDFDocumentOptionNoRemoveRotationKey, true}, {QBPDFDocumentOptionNoRemoveImprintsKey, keepStored}});
     if (!document || !document->pageCount())
         return nullptr;
     openDocuments.append(document);
@@ -74,7 +78,7 @@ QList<QByteArray> contentData(const QBPDFPage &page)
 {
     QList<QByteArray> data;
     const auto contents = arrayOf(*page.pageDictionary(), u"Contents"_s);
-    for (const QBPDFObjectPtr &element : contents ? contents->arrayValue() : QBPDFArrayList())
+    for (const QBPDFObjectPtr &element : contents ? contents->arrayValue() : QBPDFArrayList{page.pageDictionary()->object(u"Contents"_s)})
         data.append(element && element->asStream() ? element->asStream()->decodedData()->data() : QByteArray("(no stream)"));
     return data;
 }
@@ -92,6 +96,30 @@ std::shared_ptr<QBPDFImprint> drawnImprint(QPointF location)
     auto imprint = QBPDFImprint::imprintWithData(pdf.build(), location);
     imprint->setSize(QSizeF(100, 50));
     return imprint;
+}
+
+// A page object of 100 by 50 points filled red.
+std::shared_ptr<QBPDFImprint> redImprint(QPointF location)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << >> /Contents 4 0 R >>");
+    pdf.setStream(4, "", "1 0 0 rg 0 0 100 50 re f");
+    auto imprint = QBPDFImprint::imprintWithData(pdf.build(), location);
+    imprint->setSize(QSizeF(100, 50));
+    return imprint;
+}
+
+// The colour the document's rendering copy shows at a point of its first page (PDF space).
+QColor renderedAt(const QBPDFDocument &document, QPointF point)
+{
+    const auto copy = document.renderingCopy();
+    const auto page = copy ? copy->page(1) : nullptr;
+    if (!page)
+        return {};
+    const QImage image = page->image(72);
+    return image.pixelColor(int(point.x()), image.height() - int(point.y()));
 }
 
 // The document saved as the tools save it now: page objects stored, the store rewritten.
@@ -121,7 +149,7 @@ TEST(StoredImprints, ImprintFormsAreReadInNumericNameOrderAndFlattenedOnesAreLef
     EXPECT_EQ(imprints[1]->size(), QSizeF(60, 20));
     EXPECT_TRUE(imprints[1]->matrix().isIdentity());
     EXPECT_FALSE(imprints[1]->dictionary());
-    EXPECT_TRUE(opened->hasImprints());
+    EXPECT_FALSE(opened->hasImprints()) << "the page shown lists none: the application draws them";
     EXPECT_TRUE(opened->hasTransparencyGroup());
 
     // Each imprint's own page draws the form.
@@ -207,8 +235,7 @@ TEST(StoredImprints, FormsThatReachThemselvesAreLoggedAndTakenOffThePage)
     ASSERT_EQ(opened->contentImprints().size(), 1);
     EXPECT_EQ(opened->contentImprints().first()->location(), QPointF(5, 5));
     EXPECT_EQ(xObjectNames(*opened), QStringList{u"FolvexImprint2"_s});
-    EXPECT_EQ(arrayOf(*opened->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
-    EXPECT_EQ(contentData(*opened), (QList<QByteArray>{"BT /F1 12 Tf 20 20 Td (Page text) Tj ET", "q /FolvexImprint2 Do Q"}));
+    EXPECT_EQ(contentData(*opened), QList<QByteArray>{"BT /F1 12 Tf 20 20 Td (Page text) Tj ET"});
 }
 
 TEST(StoredImprints, PropertiesAreReadWithColoursAndWithoutALocalFileName)
@@ -302,7 +329,7 @@ TEST(StoredImprints, StoredImprintsComeBackInPlaceAndASecondSaveKeepsOneMarkerPa
     EXPECT_EQ(read->size(), QSizeF(100, 50));
     EXPECT_EQ(read->dictionary(), (QVariantMap{{u"textData"_s, QByteArray("{\\rtf1 Imprint}")},
                                                {u"color"_s, QVariant::fromValue(translucent)}}));
-    const QList<QByteArray> contents = contentData(*reopened);
+    const QList<QByteArray> contents = contentData(*reopenedPage(first, true));
     ASSERT_EQ(contents.size(), 4);
     EXPECT_EQ(contents[0], "q");
     EXPECT_EQ(contents[2], "Q");
@@ -322,13 +349,13 @@ TEST(StoredImprints, StoredImprintsComeBackInPlaceAndASecondSaveKeepsOneMarkerPa
     ASSERT_TRUE(again);
     ASSERT_EQ(again->contentImprints().size(), 1);
     EXPECT_EQ(again->contentImprints().first()->location(), QPointF(100, 200));
-    const QList<QByteArray> secondContents = contentData(*again);
+    const auto stored = reopenedPage(second, true);
+    const QList<QByteArray> secondContents = contentData(*stored);
     EXPECT_EQ(secondContents.count("q"), 1);
     EXPECT_EQ(secondContents.count("Q"), 1);
     EXPECT_EQ(secondContents.size(), 4);
-    // The earlier store's page object counts towards the names: no name is used twice.
-    EXPECT_EQ(xObjectNames(*again), QStringList{u"FolvexImprint1"_s});
-    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
+    EXPECT_EQ(xObjectNames(*stored), QStringList{u"FolvexImprint0"_s});
+    EXPECT_EQ(arrayOf(*stored->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
 }
 
 TEST(StoredImprints, AFlattenedImprintBecomesPageContentThatLaterSavesKeep)
@@ -351,10 +378,11 @@ TEST(StoredImprints, AFlattenedImprintBecomesPageContentThatLaterSavesKeep)
     EXPECT_TRUE(reopened->pageString().contains(u"Imprint"_s));
     EXPECT_TRUE(reopened->pageString().contains(u"Page text"_s));
 
-    const auto again = reopenedPage(saved(*reopened->document()));
+    // The flattened stream stays page content; only the page object is listed again.
+    const auto again = reopenedPage(saved(*reopened->document()), true);
     ASSERT_TRUE(again);
-    EXPECT_EQ(xObjectNames(*again), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint2"_s}));
-    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 2);
+    EXPECT_EQ(xObjectNames(*again), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint0"_s}));
+    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
     const QList<QByteArray> contents = contentData(*again);
     EXPECT_EQ(contents.count("q"), 1);
     EXPECT_EQ(contents.count("Q"), 1);
@@ -370,7 +398,7 @@ TEST(StoredImprints, OnARotatedPageTheImprintIsDrawnThroughThePageRotation)
     dpage->addImprint(drawnImprint(QPointF(0, 0)));
     const QTransform rotation = QBPDFPage::pageTransformForRotation(90, dpage->pageBounds(), dpage->pageCroppedBounds());
     ASSERT_FALSE(rotation.isIdentity());
-    const auto reopened = reopenedPage(saved(*document));
+    const auto reopened = reopenedPage(saved(*document), true);
     ASSERT_TRUE(reopened);
     const QList<QByteArray> contents = contentData(*reopened);
     ASSERT_EQ(contents.size(), 4);
@@ -430,10 +458,44 @@ TEST(StoredImprints, AnInfiniteLocationIsStoredAsTheOrigin)
     ASSERT_TRUE(document);
     document->pages().first()->addImprint(drawnImprint(QPointF(qInf(), 5)));
     const LogCapture log;
-    const auto reopened = reopenedPage(saved(*document));
+    const QByteArray bytes = saved(*document);
+    const auto reopened = reopenedPage(bytes);
     EXPECT_TRUE(log.contains(u"fixing writing infinite imprint coordinate in output"_s));
     ASSERT_TRUE(reopened);
     ASSERT_EQ(reopened->contentImprints().size(), 1);
     EXPECT_EQ(reopened->contentImprints().first()->location(), QPointF(0, 0));
-    EXPECT_TRUE(contentData(*reopened).last().contains("1 0 0 1 -10.000000 -20.000000 cm"));
+    EXPECT_TRUE(contentData(*reopenedPage(bytes, true)).last().contains("1 0 0 1 -10.000000 -20.000000 cm"));
+}
+
+TEST(StoredImprints, TheRenderingCopyLeavesOutStoredPageObjectsWhichThePageKeepsAsItsOwn)
+{
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> >>");
+    const QByteArray plain = page.pdf.build();
+    const auto document = QBPDFDocument::initWithData(plain);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(*document->dataRepresentation(), plain) << "a file without page objects is read as it is";
+    document->pages().first()->addImprint(redImprint(QPointF(100, 200)));
+    const QByteArray bytes = saved(*document);
+    const QPointF inside(150, 225);
+
+    const auto kept = QBPDFDocument::initWithData(bytes, {{QBPDFDocumentOptionNoRemoveImprintsKey, true}});
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept->dataRepresentation(), bytes);
+    EXPECT_EQ(renderedAt(*kept, inside), QColor(Qt::red)) << "the saved file draws the page object";
+
+    const auto opened = QBPDFDocument::initWithData(bytes);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->pages().first()->contentImprints().size(), 1);
+    EXPECT_EQ(opened->pages().first()->contentImprints().first()->location(), QPointF(100, 200));
+    EXPECT_TRUE(opened->dataRepresentation()->startsWith(bytes));
+    EXPECT_EQ(renderedAt(*opened, inside), QColor(Qt::white));
+    opened->pages().first()->prepareForSearch();
+    EXPECT_EQ(opened->pages().first()->pageString().trimmed(), u"Page text"_s);
+
+    // A save stores the page object again; the document reads and shows it the same way.
+    const QByteArray second = saved(*opened);
+    EXPECT_EQ(renderedAt(*QBPDFDocument::initWithData(second, {{QBPDFDocumentOptionNoRemoveImprintsKey, true}}), inside),
+              QColor(Qt::red));
+    EXPECT_EQ(renderedAt(*opened, inside), QColor(Qt::white));
+    EXPECT_EQ(opened->pages().first()->contentImprints().size(), 1);
 }

@@ -4,6 +4,7 @@
 #include "security/QBPDFStandardSecurityHandler.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
+#include "writer/QBPDFDocumentHelper.h"
 #include "writer/QBPDFFileDataWriter.h"
 #include "writer/QBPDFMutableDataWriter.h"
 #include "writer/SaveSigner.h"
@@ -176,6 +177,11 @@ bool saveIncrementalUpdateToFile(const std::shared_ptr<QBPDFDocument> &document,
     return saveToFile(document, path, error, [&original](DocumentSave &save, QBPDFDataWriter &sink, QString *reason) {
         return save.writeIncrementalUpdate(original, sink, reason);
     });
+}
+
+QByteArray displayCopyData(const std::shared_ptr<QBPDFDocument> &document)
+{
+    return QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData();
 }
 
 }

@@ -7,13 +7,16 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "xref/QBPDFCrossReferenceTable.h"
 #include "writer/DocumentSave.h"
-#include "writer/QBPDFDocumentObjectTracker.h"
+#include "writer/EncryptionStatusScope.h"
 #include "writer/QBPDFMutableDataWriter.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/QBPDFXrefScanner.h"
+
+#include <map>
 
 namespace {
 // Keys of a cross-reference stream's dictionary that describe that stream, not the document.
@@ -80,14 +83,14 @@ QByteArray QBPDFDocumentHelper::displayCopyData()
     return sink.data();
 }
 
-void QBPDFDocumentHelper::prepareDisplayPage(const std::shared_ptr<QBPDFPage> &page)
+bool QBPDFDocumentHelper::prepareDisplayPage(const std::shared_ptr<QBPDFObjectDictionary> &page)
 {
-    const auto dictionary = page->pageDictionary();
-    const auto imprintsObject = dictionary->object(QStringLiteral("FolvexImprints"));
-    const QBPDFArrayList imprints = imprintsObject ? imprintsObject->arrayValue() : QBPDFArrayList();
-
+    const auto imprintsObject = page->object(QStringLiteral("FolvexImprints"));
+    if (!imprintsObject)
+        return false;
+    const QBPDFArrayList imprints = imprintsObject->arrayValue();
     QBPDFArrayList kept;
-    for (const QBPDFObjectPtr &element : contentList(dictionary)) {
+    for (const QBPDFObjectPtr &element : contentList(page)) {
         const auto stream = element ? element->resolvedStream() : nullptr;
         if (!stream)
             continue;
@@ -95,33 +98,15 @@ void QBPDFDocumentHelper::prepareDisplayPage(const std::shared_ptr<QBPDFPage> &p
         if (!listedAmong(stream, imprints) || (flattened && flattened->boolValue()))
             kept.append(QBPDFMakeReference(stream));
     }
-
-    QBPDFDictionaryMap entries = dictionary->dictionaryValue();
-    entries.remove(QStringLiteral("FolvexImprints"));
-    entries.insert(QStringLiteral("Parent"), m_tracker->objectReferenceForKey(QStringLiteral("Pages")));
-    entries.insert(QStringLiteral("Contents"), kept.size() == 1 ? kept.first() : QBPDFMakeArray(kept));
-    // The new Pages node has none of the old tree's attributes: the page carries what it inherited.
-    for (const QString &key : {u"MediaBox"_qs, u"CropBox"_qs, u"Rotate"_qs, u"Resources"_qs}) {
-        if (const auto value = dictionary->objectFromAncestorsForKey(key))
-            entries.insert(key, value);
-    }
-    if (const auto resources = entries.value(QStringLiteral("Resources")); resources && resources->objectNumber() == 0)
-        entries.insert(QStringLiteral("Resources"), QBPDFMakeReference(m_tracker->trackObject(resources)));
-    else if (resources)
-        entries.insert(QStringLiteral("Resources"), QBPDFMakeReference(resources));
-
-    const auto displayPage = m_tracker->trackObject(QBPDFMakeDictionary(entries));
-    m_kidsArray.append(QBPDFMakeReference(displayPage));
-    page->setPageDictionary(std::static_pointer_cast<QBPDFObjectDictionary>(displayPage));
+    page->addEntriesFromDictionary({{QStringLiteral("Contents"), kept.size() == 1 ? kept.first() : QBPDFMakeArray(kept)}},
+                                   {QStringLiteral("FolvexImprints")});
+    return true;
 }
 
-QBPDFDictionaryMap QBPDFDocumentHelper::catalogEntries() const
+bool QBPDFDocumentHelper::encrypts() const
 {
     const auto document = m_document.lock();
-    QBPDFDictionaryMap entries = document->rootObject() ? document->rootObject()->dictionaryValue() : QBPDFDictionaryMap();
-    entries.insert(QStringLiteral("Pages"), m_tracker->objectReferenceForKey(QStringLiteral("Pages")));
-    entries.remove(QStringLiteral("Perms"));
-    return entries;
+    return document && document->encryptDictionary() && !document->pastDecryption() && !document->encryptKey().isEmpty();
 }
 
 QByteArray QBPDFDocumentHelper::trailerText(quint32 highestNumber, qint64 startxref) const
@@ -131,8 +116,8 @@ QByteArray QBPDFDocumentHelper::trailerText(quint32 highestNumber, qint64 startx
     QBPDFDictionaryMap entries = trailer ? trailer->dictionaryValue() : QBPDFDictionaryMap();
     for (const QString &key : kStreamTrailerKeys)
         entries.remove(key);
-    entries.insert(QStringLiteral("Root"), m_tracker->objectReferenceForKey(QStringLiteral("Root")));
-    entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(highestNumber) + 1));
+    const qint64 oldSize = trailer ? trailer->integerFor(QStringLiteral("Size")).value_or(0) : 0;
+    entries.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(std::max(oldSize, qint64(highestNumber) + 1)));
     // Readers follow Prev; a newest section that is a cross-reference stream is named by
     // XRefStm as well, so that readers of either kind find the objects it lists.
     const qint64 previous = qint64(document->startxref());
@@ -140,9 +125,9 @@ QByteArray QBPDFDocumentHelper::trailerText(quint32 highestNumber, qint64 startx
     const QBPDFSharedBytes bytes = document->dataRepresentation();
     if (bytes && QBPDFXrefScanner::objectHeaderAt(*bytes, qbpdf::skipWhitespace(*bytes, previous)))
         entries.insert(QStringLiteral("XRefStm"), QBPDFMakeDirectInteger(previous));
-    entries.remove(QStringLiteral("Encrypt"));
-    if (document->encryptDictionary() && !document->pastDecryption())
-        entries.insert(QStringLiteral("Encrypt"), QBPDFMakeReference(document->encryptDictionary()));
+    // Bytes rewritten plain carry no encryption any more.
+    if (document->pastDecryption())
+        entries.remove(QStringLiteral("Encrypt"));
     if (document->documentID())
         entries.insert(QStringLiteral("ID"), document->documentID());
     const QByteArray eol = document->EOL();
@@ -153,51 +138,44 @@ QByteArray QBPDFDocumentHelper::trailerText(quint32 highestNumber, qint64 startx
 void QBPDFDocumentHelper::writeDisplayCopy(QBPDFDataWriter &sink)
 {
     const auto document = m_document.lock();
-    if (!document || !document->pagesObject())
+    if (!document)
         return;
-    m_tracker = QBPDFDocumentObjectTracker::trackerWithDocument(document, true);
-    m_kidsArray.clear();
+    // By number, as the cross-reference section lists them.
+    std::map<quint32, std::shared_ptr<QBPDFObjectDictionary>> changed;
+    for (const auto &page : document->pages()) {
+        const auto dictionary = page->pageDictionary();
+        if (dictionary && dictionary->objectNumber() != 0 && dictionary->document() == document
+            && prepareDisplayPage(dictionary))
+            changed.emplace(dictionary->objectNumber(), dictionary);
+    }
+    if (changed.empty())
+        return;
     const QByteArray eol = document->EOL();
-
-    // The new Pages node: the old root's entries without its tree and inherited attributes.
-    QBPDFDictionaryMap pagesEntries = document->pagesObject()->dictionaryValue();
-    for (const QString &key : {u"Kids"_qs, u"Count"_qs, u"Resources"_qs, u"Rotate"_qs, u"Parent"_qs})
-        pagesEntries.remove(key);
-    const auto pages = std::static_pointer_cast<QBPDFObjectDictionary>(
-        m_tracker->trackObject(QBPDFMakeDictionary(pagesEntries), QStringLiteral("Pages")));
-
     // The update starts on a line of its own after the old "%%EOF".
     const QBPDFSharedBytes old = document->dataRepresentation();
     sink.appendData(old ? QByteArrayView(*old) : QByteArrayView());
     if (old && !old->isEmpty() && !old->endsWith('\n') && !old->endsWith('\r'))
         sink.appendData(eol);
-
-    for (const auto &page : document->pages())
-        prepareDisplayPage(page);
-    QBPDFDictionaryMap pagesValue = pages->dictionaryValue();
-    pagesValue.insert(QStringLiteral("Kids"), QBPDFMakeArray(m_kidsArray));
-    pagesValue.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(m_kidsArray.size()));
-    pages->setDictionaryValue(pagesValue);
-    const auto catalog = std::static_pointer_cast<QBPDFObjectDictionary>(
-        m_tracker->trackObject(QBPDFMakeDictionary(catalogEntries()), QStringLiteral("Root")));
-
     QBPDFCrossReferenceTable table(eol);
-    const QBPDFArrayList objects = m_tracker->trackedObjects();
-    for (const QBPDFObjectPtr &object : objects) {
-        object->setDocument(document);
-        table.addObject(object->objectNumber(), object->generation(), sink.length());
-        sink.appendData(object->indirectObject());
+    {
+        const bool encrypted = encrypts();
+        // Strings are decrypted on first read: reading them before switching to encryption on
+        // write keeps one not read yet from being encrypted twice.
+        if (encrypted)
+            for (const auto &[number, dictionary] : changed)
+                dictionary->indirectObject();
+        const qbpdf::EncryptionStatusScope scope(*document, encrypted ? QBPDFEncryptionStatusEncryptOnWrite
+                                                                      : document->encryptionStatus());
+        for (const auto &[number, dictionary] : changed) {
+            table.addObject(number, dictionary->generation(), sink.length());
+            sink.appendData(dictionary->indirectObject());
+        }
     }
     const qint64 startxref = qint64(sink.length());
     sink.appendData(table.text(QBPDFCrossReferenceTable::Layout::Update));
-    const QByteArray trailer = trailerText(table.highestNumber(), startxref);
-    sink.appendData(trailer);
-
-    // The document reads from the update from now on.
-    for (const QBPDFObjectPtr &object : objects)
-        document->setObject(object, object->objectNumber(), object->generation());
-    document->setRootObject(catalog);
-    document->setPagesObject(pages);
-    m_tracker.reset();
-    m_kidsArray.clear();
+    sink.appendData(trailerText(table.highestNumber(), startxref));
+    // The page content parsed before leaves out nothing.
+    for (const auto &page : document->pages())
+        if (const auto dictionary = page->pageDictionary(); dictionary && changed.contains(dictionary->objectNumber()))
+            page->resetContent();
 }

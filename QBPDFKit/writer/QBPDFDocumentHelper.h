@@ -6,15 +6,14 @@
 #include <memory>
 
 class QBPDFDataWriter;
-class QBPDFDocumentObjectTracker;
-class QBPDFPage;
+class QBPDFObjectDictionary;
 
 // The writer of one document. It writes the display copy: the document's current bytes followed
-// by one incremental update in which every page dictionary is replaced by one whose content
-// leaves out the application's stored page-object streams (which the application draws itself),
-// under a new Pages node and catalog. Afterwards the document reads its pages, catalog and
-// newest section from that update. Holds its document weakly; one write at a time, on the
-// caller's thread.
+// by one incremental update in which every page dictionary that lists stored page objects is
+// written again, under its own number, with a content that leaves out their streams (the
+// application draws them itself). The page dictionaries are changed so in the document too.
+// Every reference to a page stays good: links, destinations and the page tree need no
+// re-pointing. Holds its document weakly; one write at a time, on the caller's thread.
 class QBPDFDocumentHelper
 {
 public:
@@ -27,18 +26,19 @@ public:
     // display copy.
     QByteArray currentDataWithImprints(bool imprints);
     void currentDataWithImprints(bool imprints, QBPDFDataWriter &sink);
-    // The display copy as new bytes (the document's bytes are not replaced here).
+    // The display copy as new bytes (the document's bytes are not replaced here); empty when
+    // no page lists stored page objects.
     QByteArray displayCopyData();
-    // Writes the display copy into the sink.
+    // Writes the display copy into the sink; nothing when no page lists stored page objects.
     void writeDisplayCopy(QBPDFDataWriter &sink);
 
 private:
-    // Makes the page's display dictionary, tracks it, and rebinds the page to it.
-    void prepareDisplayPage(const std::shared_ptr<QBPDFPage> &page);
-    QBPDFDictionaryMap catalogEntries() const;
+    // Takes the page's stored page-object streams out of its content, in place; false when the
+    // page lists none.
+    static bool prepareDisplayPage(const std::shared_ptr<QBPDFObjectDictionary> &page);
     QByteArray trailerText(quint32 highestNumber, qint64 startxref) const;
+    // Whether the update is encrypted as the file is.
+    bool encrypts() const;
 
     std::weak_ptr<QBPDFDocument> m_document;
-    std::unique_ptr<QBPDFDocumentObjectTracker> m_tracker;
-    QBPDFArrayList m_kidsArray;
 };

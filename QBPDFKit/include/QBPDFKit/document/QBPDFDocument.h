@@ -490,6 +490,10 @@ public:
     // Stores every page's page objects into the page's objects, as a save writes them
     // (replacing an earlier store on the page), ready for the document's rewrite.
     void storeImprintsInPages();
+    // The display copy becomes the document's bytes when a page holds page objects and its
+    // dictionary still lists their streams: the renderer then leaves them out, since the
+    // application draws them itself. The pages' dictionaries change to match.
+    void prepareDisplayCopy();
 
 
     // --- Saving (QBPDFDocument_Save.cpp) ---
