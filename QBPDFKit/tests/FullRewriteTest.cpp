@@ -198,6 +198,62 @@ TEST(FullRewrite, OutlineIsWrittenFromItsItems)
     EXPECT_EQ(written->outlineRoot()->children().size(), 2);
 }
 
+TEST(FullRewrite, OutlineItemsKeepActionsThatGoElsewhereThanAPage)
+{
+    struct Case
+    {
+        const char *title;
+        QByteArray item; // the item's entries besides Title and Parent
+        QString kind;    // the written action's S, or empty for none
+        QString key;     // an entry of the written action and its text
+        QString value;
+    };
+    const Case cases[] = {
+        {"Web", "/A << /URI (https://example.org/) /S /URI >>", u"URI"_s, u"URI"_s, u"https://example.org/"_s},
+        {"Launch", "/A 30 0 R", u"Launch"_s, u"F"_s, u"run.sh"_s},
+        {"Named", "/A << /S /Named /N /NextPage >>", u"Named"_s, u"N"_s, u"NextPage"_s},
+        {"Script", "/A << /S /JavaScript /JS (app.alert\\(1\\)) >>", u"JavaScript"_s, u"JS"_s, u"app.alert(1)"_s},
+        {"Remote", "/A << /S /GoToR /F (other.pdf) /D [ 0 /Fit ] >>", u"GoToR"_s, u"F"_s, u"other.pdf"_s},
+        {"Page", "/A << /S /GoTo /D [ 4 0 R /Fit ] >>", {}, {}, {}},
+    };
+    PdfBuilder pdf = PdfBuilder::withPages(1); // catalog 1, pages 2, page 4
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R >>");
+    const qsizetype count = std::size(cases);
+    pdf.set(20, "<< /Type /Outlines /First 21 0 R /Last " + QByteArray::number(20 + count) + " 0 R /Count "
+                    + QByteArray::number(count) + " >>");
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 number = quint32(21 + i);
+        QByteArray entries = "/Title (" + QByteArray(cases[i].title) + ") /Parent 20 0 R " + cases[i].item;
+        if (i > 0)
+            entries += " /Prev " + QByteArray::number(number - 1) + " 0 R";
+        if (i + 1 < count)
+            entries += " /Next " + QByteArray::number(number + 1) + " 0 R";
+        pdf.set(number, "<< " + entries + " >>");
+    }
+    pdf.set(30, "<< /S /Launch /F (run.sh) >>");
+    const auto document = reopened(pdf.build());
+    ASSERT_TRUE(document);
+    const QByteArray bytes = document->dataRepresentationForUpdatedDocument();
+    const auto written = reopened(bytes);
+    ASSERT_TRUE(written);
+    auto item = catalogOf(written)->dictionaryFor(u"Outlines"_s)->dictionaryFor(u"First"_s);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(item) << c.title;
+        EXPECT_EQ(QBPDFStringValueOf(item->object(u"Title"_s)), QString::fromLatin1(c.title));
+        const auto action = item->dictionaryFor(u"A"_s);
+        EXPECT_EQ(action ? QBPDFStringValueOf(action->object(u"S"_s)) : QString(), c.kind) << c.title;
+        if (action)
+            EXPECT_EQ(QBPDFStringValueOf(action->object(c.key)), c.value) << c.title;
+        EXPECT_EQ(bool(item->arrayFor(u"Dest"_s)), c.kind.isEmpty()) << c.title << " goes to a page of its own file";
+        item = item->dictionaryFor(u"Next"_s);
+    }
+    const auto launch = catalogOf(written)->dictionaryFor(u"Outlines"_s)->dictionaryFor(u"First"_s)->dictionaryFor(u"Next"_s);
+    EXPECT_EQ(launch->dictionaryValue().value(u"A"_s)->objectType(), QBPDFObjectTypeReference) << "an indirect action stays one";
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes)) {
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
+}
+
 TEST(FullRewrite, NamesAreSortedByKeyOnlyWhenTheyAreKeysAndReferences)
 {
     const auto a = QBPDFMakeReferenceWithID(nullptr, 2, 0);

@@ -20,6 +20,19 @@ namespace qbpdf {
 namespace {
 // Deeper outlines are damage or loops made by editing; their deepest items are left out.
 constexpr int kMaxOutlineDepth = 256;
+
+// The action of the item's own dictionary when it goes anywhere but to a page of this document
+// (a link, a named command, a script, another file): the item model follows destinations only,
+// so the action is carried as it stands. An indirect action is referred to, a direct one copied.
+QBPDFObjectPtr keptAction(const std::shared_ptr<QBPDFDestination> &destination)
+{
+    const auto source = destination ? destination->destDict() : nullptr;
+    const QBPDFObjectPtr action = source ? source->dictionaryValue().value(u"A"_s) : nullptr;
+    const auto resolved = action ? action->resolvedDictionary() : nullptr;
+    if (!resolved || QBPDFStringValueOf(resolved->object(u"S"_s)) == u"GoTo"_s)
+        return nullptr;
+    return resolved->objectNumber() != 0 ? QBPDFMakeReference(resolved) : resolved->copy();
+}
 }
 
 std::shared_ptr<QBPDFObjectDictionary> OutlineOutput::newDictionary()
@@ -49,8 +62,12 @@ void OutlineOutput::fillItem(const std::shared_ptr<QBPDFOutline> &item, const st
 {
     dictionary->setObject(u"Title"_s, QBPDFMakeString(item->title()));
     const auto destination = item->destination();
-    if (const auto array = destination && destination->page() ? destination->pageDestination() : nullptr)
+    // A page of another file is no page of this one: its action says where it goes.
+    const bool local = destination && destination->type() != QBPDFDestinationTypeRemotePage && destination->page();
+    if (const auto array = local ? destination->pageDestination() : nullptr)
         dictionary->setObject(u"Dest"_s, array);
+    else if (const QBPDFObjectPtr action = keptAction(destination))
+        dictionary->setObject(u"A"_s, action);
     if (const auto color = item->color())
         dictionary->setObject(u"C"_s, QBPDFMakeArray({QBPDFMakeReal(color->red()), QBPDFMakeReal(color->green()),
                                                        QBPDFMakeReal(color->blue())}));
