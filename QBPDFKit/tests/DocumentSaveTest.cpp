@@ -2,6 +2,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 #include "writer/DocumentSave.h"
@@ -124,6 +125,72 @@ TEST(IncrementalUpdate, RefusesFilesItCannotExtend)
         QString error;
         EXPECT_TRUE(candidate->dataRepresentationForIncrementalUpdate(bytes, &error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(IncrementalUpdate, EncryptsTheUpdateWithTheFileKeyUnderEachObjectsOwnNumber)
+{
+    struct Case
+    {
+        const char *name;
+        QString userPassword;
+        QStringList options; // of qpdf --encrypt
+    };
+    const Case cases[] = {
+        {"RC4 128", u""_s, {u"128"_s, u"--use-aes=n"_s}},
+        {"AES 128", u""_s, {u"128"_s, u"--use-aes=y"_s}},
+        {"AES 256", u""_s, {u"256"_s}},
+        {"AES 256, a user password", u"u"_s, {u"256"_s}},
+        {"RC4 128, a user password", u"u"_s, {u"128"_s, u"--use-aes=n"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList arguments{u"--allow-weak-crypto"_s, u"--encrypt"_s, c.userPassword, u"o"_s};
+        arguments << c.options << u"--"_s << u"{in}"_s << u"{out}"_s;
+        const auto encrypted = runTool(u"qpdf"_s, arguments, notesFile(PdfBuilder::XrefForm::Table));
+        if (!encrypted)
+            GTEST_SKIP() << "qpdf is not installed";
+        ASSERT_EQ(encrypted->exitCode, 0) << encrypted->output.constData();
+        const QByteArray original = encrypted->outputFile;
+        const auto document = QBPDFDocument::initWithData(original);
+        ASSERT_TRUE(document);
+        if (!c.userPassword.isEmpty())
+            ASSERT_TRUE(document->unlockWithPassword(c.userPassword));
+        setNote(document, 0, u"first"_s);
+        QString error;
+        const QByteArray saved = document->dataRepresentationForIncrementalUpdate(original, &error);
+        ASSERT_FALSE(saved.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(saved.startsWith(original));
+        EXPECT_FALSE(saved.mid(original.size()).contains("(first)")) << "the update is encrypted";
+
+        const QString password = u"--password="_s + c.userPassword;
+        const auto check = runTool(u"qpdf"_s, {password, u"--check"_s, u"{in}"_s}, saved);
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        const auto decrypted = runTool(u"qpdf"_s, {password, u"--decrypt"_s, u"{in}"_s, u"{out}"_s}, saved);
+        ASSERT_TRUE(decrypted);
+        EXPECT_EQ(decrypted->exitCode, 0) << decrypted->output.constData();
+        EXPECT_TRUE(decrypted->outputFile.contains("/Contents (first)"));
+        EXPECT_TRUE(decrypted->outputFile.contains("/Contents (note)")) << "unchanged notes read as before";
+    }
+}
+
+TEST(IncrementalUpdate, RefusesAnUpdateThatWouldChangeTheFileEncryption)
+{
+    const QByteArray plain = notesFile(PdfBuilder::XrefForm::Table);
+    const auto encrypted = runTool(u"qpdf"_s, {u"--encrypt"_s, u""_s, u"o"_s, u"256"_s, u"--"_s, u"{in}"_s, u"{out}"_s}, plain);
+    if (!encrypted)
+        GTEST_SKIP() << "qpdf is not installed";
+    const auto newPassword = QBPDFDocument::initWithData(encrypted->outputFile);
+    ASSERT_TRUE(newPassword);
+    newPassword->setUserPassword(u"new"_s, u"o"_s, QBPDFDocument::kAllPermissions, QBPDFEncryptionTypeKeep, true);
+    const auto madeEncrypted = QBPDFDocument::initWithData(plain);
+    madeEncrypted->setUserPassword(u"new"_s, u"o"_s, QBPDFDocument::kAllPermissions, QBPDFEncryptionTypeAES128, true);
+    for (const auto &[document, original] :
+         {std::pair{newPassword, encrypted->outputFile}, std::pair{madeEncrypted, plain}}) {
+        QString error;
+        EXPECT_TRUE(document->dataRepresentationForIncrementalUpdate(original, &error).isEmpty());
+        EXPECT_TRUE(error.contains(u"encryption"_s)) << error.toStdString();
     }
 }
 

@@ -19,7 +19,8 @@ public:
     explicit IncrementalUpdate(std::shared_ptr<QBPDFDocument> document) : m_document(std::move(document)) {}
 
     // False, with `error` set and nothing written, when `original` cannot take an update of
-    // this document: unreadable or damaged, encrypted, or another document's file.
+    // this document: unreadable or damaged, encrypted otherwise than the document, or another
+    // document's file. An encrypted file's update is encrypted with the file's key.
     bool write(const QByteArray &original, QBPDFDataWriter &sink, QString *error);
 
 private:
