@@ -173,3 +173,35 @@ TEST(QBPDFFolder, FolderWithAFileIsSavedWithItsLinksAndKey)
     if (const auto names = runTool(u"mutool"_qs, {u"show"_qs, u"{in}"_qs, u"trailer/Root/Names/EmbeddedFiles/Names"_qs}, saved))
         EXPECT_TRUE(names->output.contains("<2>inside.txt")) << names->output.constData();
 }
+
+TEST(QBPDFFolder, SavedFoldersNameTheFolderTheyAreListedUnder)
+{
+    // The root (direct, ID 0) holds A and D; A holds B and C. B has no Parent, the others
+    // name the wrong folder, and C's Next leads back to B.
+    const std::vector<std::pair<int, QByteArray>> misled = {
+        {31, "<< /Type /Folder /ID 1 /Name (A) /Next 32 0 R /Child 33 0 R >>"},
+        {32, "<< /Type /Folder /ID 2 /Name (D) /Parent 33 0 R >>"},
+        {33, "<< /Type /Folder /ID 3 /Name (B) /Next 34 0 R >>"},
+        {34, "<< /Type /Folder /ID 4 /Name (C) /Parent 32 0 R /Next 33 0 R >>"},
+    };
+    const auto document = portfolio("<< /Folders << /Type /Folder /ID 0 /Name () /Child 31 0 R >> >>",
+                                    "(y.txt) << /F (y.txt) >>", misled);
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    const auto reread = QBPDFDocument::initWithData(saved);
+    ASSERT_TRUE(reread && reread->collection());
+    const auto root = reread->rootObject()->dictionaryFor(u"Collection"_qs)->dictionaryFor(u"Folders"_qs);
+    ASSERT_TRUE(root);
+    EXPECT_NE(root->objectNumber(), 0u) << "subfolders refer to the root";
+    const std::pair<quint64, quint64> parentOf[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}};
+    for (const auto &[id, parentId] : parentOf) {
+        const auto folder = reread->folderWithId(id);
+        ASSERT_TRUE(folder) << id;
+        const auto parent = folder->nodeDict()->dictionaryFor(u"Parent"_qs);
+        ASSERT_TRUE(parent) << id;
+        EXPECT_EQ(parent->integerFor(u"ID"_qs), qint64(parentId)) << id;
+        EXPECT_EQ(folder->parentFolderId(), parentId) << id;
+    }
+    EXPECT_EQ(childNames(reread->folderWithId(1)), (QStringList{u"B"_qs, u"C"_qs}));
+    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, saved))
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}

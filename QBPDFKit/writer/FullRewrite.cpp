@@ -158,7 +158,23 @@ void FullRewrite::writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pag
     if (outlines)
         entries.insert(u"Outlines"_s, QBPDFMakeReference(outlines));
     sortEmbeddedFileNames(entries);
+    linkPortfolioFolders();
     m_catalog->setDictionaryValue(entries);
+}
+
+void FullRewrite::linkPortfolioFolders()
+{
+    const auto collection = m_catalog->dictionaryFor(u"Collection"_s);
+    auto folders = collection ? collection->dictionaryFor(u"Folders"_s) : nullptr;
+    if (!folders)
+        return;
+    // Subfolders name their parent by reference: the root folder becomes an object of its own.
+    if (folders->objectNumber() == 0) {
+        const QBPDFObjectPtr reference = m_objects->numbered(QBPDFMakeReference(folders));
+        collection->setObject(u"Folders"_s, reference);
+        folders = reference->resolvedDictionary();
+    }
+    OutlineOutput::rebuildParentReferencesForFolder(folders);
 }
 
 std::shared_ptr<QBPDFObjectDictionary> FullRewrite::filteredInfo()

@@ -44,6 +44,8 @@ private:
     void writePages(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject);
     void writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject);
     void sortEmbeddedFileNames(const QBPDFDictionaryMap &catalog);
+    // Every portfolio folder names the folder it is listed under as its parent.
+    void linkPortfolioFolders();
     std::shared_ptr<QBPDFObjectDictionary> filteredInfo();
 
     std::shared_ptr<QBPDFDocument> m_document;

@@ -130,4 +130,27 @@ void OutlineOutput::sortNamesDictionary(const std::shared_ptr<QBPDFObjectDiction
     node->setObject(u"Names"_s, QBPDFMakeArray(elements));
 }
 
+void OutlineOutput::rebuildParentReferencesForFolder(const std::shared_ptr<QBPDFObjectDictionary> &folder)
+{
+    if (!folder)
+        return;
+    // Depth first without recursion, each folder once: the Child and Next links of a damaged or
+    // edited tree may run in circles.
+    QSet<const QBPDFObjectDictionary *> visited{folder.get()};
+    QList<std::shared_ptr<QBPDFObjectDictionary>> pending{folder};
+    while (!pending.isEmpty()) {
+        const auto parent = pending.takeLast();
+        const QBPDFObjectPtr parentReference = parent->objectNumber() != 0 ? QBPDFMakeReference(parent) : nullptr;
+        for (auto child = parent->dictionaryFor(u"Child"_s); child && !visited.contains(child.get());
+             child = child->dictionaryFor(u"Next"_s)) {
+            visited.insert(child.get());
+            if (parentReference)
+                child->setObject(u"Parent"_s, parentReference);
+            else
+                child->addEntriesFromDictionary({}, {u"Parent"_s});
+            pending.append(child);
+        }
+    }
+}
+
 }

@@ -8,8 +8,8 @@ class QBPDFOutline;
 
 namespace qbpdf {
 
-// Writes the document's outline afresh from its item tree, and puts name-tree leaves in key
-// order. Every item becomes a new numbered dictionary of the document. One save, one thread.
+// Writes the document's outline afresh from its item tree, puts name-tree leaves in key order
+// and links a portfolio's folders to their parents. Every item becomes a new numbered dictionary of the document. One save, one thread.
 class OutlineOutput
 {
 public:
@@ -25,6 +25,10 @@ public:
     // Sorts the node's "Names" array (key, value, key, value …) by key, a later value of one key
     // winning; an array holding anything but strings and references stays as it is.
     static void sortNamesDictionary(const std::shared_ptr<QBPDFObjectDictionary> &node);
+    // Gives every folder below `folder` (its "Child", and each folder after that through "Next",
+    // at every depth) "Parent" = the folder it was reached from. A folder reached twice keeps
+    // its first link; a folder that is no object of its own gives its children none.
+    static void rebuildParentReferencesForFolder(const std::shared_ptr<QBPDFObjectDictionary> &folder);
 
 private:
     std::shared_ptr<QBPDFObjectDictionary> newDictionary();
