@@ -4,6 +4,7 @@
 #include "platform/PlatformPDFPage.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -498,4 +499,30 @@ TEST(StoredImprints, TheRenderingCopyLeavesOutStoredPageObjectsWhichThePageKeeps
               QColor(Qt::red));
     EXPECT_EQ(renderedAt(*opened, inside), QColor(Qt::white));
     EXPECT_EQ(opened->pages().first()->contentImprints().size(), 1);
+}
+
+TEST(StoredImprints, AnEncryptedFilesDisplayCopyIsEncryptedAsTheFileIs)
+{
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> >> /Label (page one)");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    document->pages().first()->addImprint(redImprint(QPointF(100, 200)));
+    const auto encrypted = runTool(u"qpdf"_s, {u"--encrypt"_s, u""_s, u"o"_s, u"128"_s, u"--use-aes=y"_s, u"--"_s,
+                                               u"{in}"_s, u"{out}"_s},
+                                   saved(*document));
+    if (!encrypted)
+        GTEST_SKIP() << "qpdf is not installed";
+    ASSERT_EQ(encrypted->exitCode, 0) << encrypted->output.constData();
+
+    const auto opened = QBPDFDocument::initWithData(encrypted->outputFile);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->pages().first()->contentImprints().size(), 1);
+    const QByteArray copy = *opened->dataRepresentation();
+    ASSERT_TRUE(copy.startsWith(encrypted->outputFile));
+    EXPECT_FALSE(copy.mid(encrypted->outputFile.size()).contains("(page one)"));
+    EXPECT_EQ(renderedAt(*opened, QPointF(150, 225)), QColor(Qt::white));
+    const auto decrypted = runTool(u"qpdf"_s, {u"--decrypt"_s, u"{in}"_s, u"{out}"_s}, copy);
+    ASSERT_TRUE(decrypted);
+    EXPECT_EQ(decrypted->exitCode, 0) << decrypted->output.constData();
+    EXPECT_TRUE(decrypted->outputFile.contains("/Label (page one)"));
 }
