@@ -11,27 +11,32 @@
 
 namespace {
 
-// One page (3) inheriting its MediaBox, with a content stream (5), an imprint stream (9) and
-// `contents` / `imprints` as given.
+// One page (3) inheriting its MediaBox, with a content stream (5), a stored page object (form
+// 10) drawn by stream 9, and `contents` / `imprints` as given.
 PdfBuilder pageWithImprints(const QByteArray &contents, const QByteArray &imprints, bool flattened = false)
 {
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.set(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 400 300 ] >>");
-    pdf.set(3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents " + contents + " /FolvexImprints " + imprints + " >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /FolvexImprint1 10 0 R >> >> /Contents " + contents
+                   + " /FolvexImprints " + imprints + " >>");
     pdf.setStream(5, "", "0 0 1 rg 10 10 100 100 re f");
-    pdf.setStream(9, flattened ? "/Flattened true" : "", "1 0 0 rg 200 10 100 100 re f");
+    pdf.setStream(9, flattened ? "/Flattened true" : "", "q /FolvexImprint1 Do Q");
+    pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [ 0 0 100 100 ] /FolvexLocation [ 200 10 ]",
+                  "1 0 0 rg 0 0 100 100 re f");
     return pdf;
 }
 
+// The page of the document opened from `bytes`, and the document's bytes: the display copy.
 std::shared_ptr<QBPDFObjectDictionary> displayPageOf(const QByteArray &bytes, QByteArray *copy = nullptr)
 {
+    static QList<std::shared_ptr<QBPDFDocument>> openDocuments; // pages hold them weakly
     const auto document = QBPDFDocument::initWithData(bytes);
     if (!document)
         return nullptr;
-    const QByteArray data = QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData();
+    openDocuments.append(document);
     if (copy)
-        *copy = data;
+        *copy = *document->dataRepresentation();
     return document->pages().first()->pageDictionary();
 }
 
@@ -65,12 +70,17 @@ TEST(QBPDFDocumentHelper, DisplayPagesLeaveOutImprintStreams)
     }
 }
 
-TEST(QBPDFDocumentHelper, NoPageListingStoredObjectsMeansNoCopy)
+TEST(QBPDFDocumentHelper, NoCopyWithoutAPageObjectThePageHasRead)
 {
-    PdfBuilder pdf = PdfBuilder::withPages(2);
-    const auto document = QBPDFDocument::initWithData(pdf.build());
-    ASSERT_TRUE(document);
-    EXPECT_TRUE(QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData().isEmpty());
+    // Without its form the listed stream is nothing the application draws: it stays.
+    PdfBuilder unread = pageWithImprints("[ 5 0 R 9 0 R ]", "[ 9 0 R ]");
+    unread.set(3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents [ 5 0 R 9 0 R ] /FolvexImprints [ 9 0 R ] >>");
+    for (const QByteArray &bytes : {PdfBuilder::withPages(2).build(), unread.build()}) {
+        const auto document = QBPDFDocument::initWithData(bytes);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(*document->dataRepresentation(), bytes);
+        EXPECT_TRUE(QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData().isEmpty());
+    }
 }
 
 TEST(QBPDFDocumentHelper, DisplayCopyIsAnUpdateThatReadersAccept)
@@ -99,9 +109,8 @@ TEST(QBPDFDocumentHelper, UpdateAfterACrossReferenceStreamNamesItTwiceAndStartsO
     pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
     QByteArray bytes = pdf.build();
     bytes.chop(1); // no line end after "%%EOF"
-    const auto document = QBPDFDocument::initWithData(bytes);
-    ASSERT_TRUE(document);
-    const QByteArray copy = QBPDFDocumentHelper::documentHelperWithDocument(document)->displayCopyData();
+    QByteArray copy;
+    ASSERT_TRUE(displayPageOf(bytes, &copy));
     const QByteArray update = copy.mid(bytes.size());
     EXPECT_TRUE(update.startsWith("\n"));
     const QByteArray previous = QByteArray::number(pdf.startxref());

@@ -140,12 +140,13 @@ void QBPDFDocumentHelper::writeDisplayCopy(QBPDFDataWriter &sink)
     const auto document = m_document.lock();
     if (!document)
         return;
-    // By number, as the cross-reference section lists them.
+    // By number, as the cross-reference section lists them. A page whose stored page objects
+    // could not be read keeps their streams: nothing else draws them, and a save keeps them.
     std::map<quint32, std::shared_ptr<QBPDFObjectDictionary>> changed;
     for (const auto &page : document->pages()) {
         const auto dictionary = page->pageDictionary();
         if (dictionary && dictionary->objectNumber() != 0 && dictionary->document() == document
-            && prepareDisplayPage(dictionary))
+            && !page->contentImprints().isEmpty() && prepareDisplayPage(dictionary))
             changed.emplace(dictionary->objectNumber(), dictionary);
     }
     if (changed.empty())

@@ -9,8 +9,8 @@ class QBPDFDataWriter;
 class QBPDFObjectDictionary;
 
 // The writer of one document. It writes the display copy: the document's current bytes followed
-// by one incremental update in which every page dictionary that lists stored page objects is
-// written again, under its own number, with a content that leaves out their streams (the
+// by one incremental update in which every page dictionary that lists stored page objects the
+// page has read is written again, under its own number, with a content that leaves out their streams (the
 // application draws them itself). The page dictionaries are changed so in the document too.
 // Every reference to a page stays good: links, destinations and the page tree need no
 // re-pointing. Holds its document weakly; one write at a time, on the caller's thread.
