@@ -135,6 +135,7 @@ TEST(IncrementalUpdate, EncryptsTheUpdateWithTheFileKeyUnderEachObjectsOwnNumber
         const char *name;
         QString userPassword;
         QStringList options; // of qpdf --encrypt
+        PdfBuilder::XrefForm form = PdfBuilder::XrefForm::Table;
     };
     const Case cases[] = {
         {"RC4 128", u""_s, {u"128"_s, u"--use-aes=n"_s}},
@@ -142,12 +143,13 @@ TEST(IncrementalUpdate, EncryptsTheUpdateWithTheFileKeyUnderEachObjectsOwnNumber
         {"AES 256", u""_s, {u"256"_s}},
         {"AES 256, a user password", u"u"_s, {u"256"_s}},
         {"RC4 128, a user password", u"u"_s, {u"128"_s, u"--use-aes=n"_s}},
+        {"AES 128, a cross-reference stream", u""_s, {u"128"_s, u"--use-aes=y"_s}, PdfBuilder::XrefForm::Stream},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList arguments{u"--allow-weak-crypto"_s, u"--encrypt"_s, c.userPassword, u"o"_s};
         arguments << c.options << u"--"_s << u"{in}"_s << u"{out}"_s;
-        const auto encrypted = runTool(u"qpdf"_s, arguments, notesFile(PdfBuilder::XrefForm::Table));
+        const auto encrypted = runTool(u"qpdf"_s, arguments, notesFile(c.form));
         if (!encrypted)
             GTEST_SKIP() << "qpdf is not installed";
         ASSERT_EQ(encrypted->exitCode, 0) << encrypted->output.constData();
