@@ -284,6 +284,9 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
 
     const QByteArray decoded = stream->decodedData()->data();
     const qsizetype entryWidth = qsizetype(widths[0] + widths[1] + widths[2]);
+    // One allocation for the entries the data holds, not a list grown by half again and again.
+    if (entryWidth > 0)
+        m_streamEntries.reserve(decoded.size() / entryWidth);
     qsizetype position = 0;
     for (qsizetype pair = 0; pair + 1 < index.size(); pair += 2) {
         const qint64 start = index[pair];
@@ -311,6 +314,10 @@ void QBPDFTrailer::setupObjects(QBPDFXrefView &view)
     } else {
         setupWalkedObjects(view);
     }
+    // The view and the store hold the entries from here on; a large file's list would
+    // otherwise stay for as long as the document.
+    m_streamEntries = {};
+    m_hybridEntries = {};
 }
 
 // In-use entries of the table first, then the stream named by XRefStm (which lists the
