@@ -47,17 +47,18 @@ QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 num
     , m_pageDictionary(dictionary)
     , m_pageNumber(number)
     , m_pageIndex(number)
-    , m_uuid(QBPDFUUIDString())
     , m_geometry(std::make_unique<qbpdf::PageGeometry>([this] { return m_pageDictionary; },
                                                        [this] { return installDefaultMediaBox(); }))
-    , m_content(std::make_unique<qbpdf::PageContent>())
-    , m_text(std::make_unique<qbpdf::PageTextModel>())
-    , m_fonts(std::make_unique<qbpdf::PageFonts>())
 {
-    m_content->hasTransparencyGroup = declaresTransparencyGroup(dictionary);
 }
 
 QBPDFPage::~QBPDFPage() = default;
+
+QString QBPDFPage::uuid() const
+{
+    std::call_once(m_uuidMade, [this] { m_uuid = QBPDFUUIDString(); });
+    return m_uuid;
+}
 
 std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
 {
@@ -229,7 +230,7 @@ bool QBPDFPage::hasTransparencyGroup() const
     // Reading every form of every page at open costs a large document most of its open time.
     if (!m_content->formGroupsRead) {
         m_content->formGroupsRead = true;
-        if (qbpdf::StoredImprintReader(m_pageDictionary).hasTransparencyGroup())
+        if (declaresTransparencyGroup(m_pageDictionary) || qbpdf::StoredImprintReader(m_pageDictionary).hasTransparencyGroup())
             m_content->hasTransparencyGroup = true;
     }
     return m_content->hasTransparencyGroup;

@@ -43,7 +43,7 @@ void QBPDFPage::prepareForSelection()
         try {
             // A page whose content was reset is still cached under its old cost.
             if (document)
-                host.forgetPreparedPage(*document, m_uuid);
+                host.forgetPreparedPage(*document, uuid());
             // Measures the glyphs too.
             prepareForSearch();
             std::lock_guard pageGuard(m_text->lock());

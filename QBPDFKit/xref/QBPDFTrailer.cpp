@@ -284,6 +284,14 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
 
     const QByteArray decoded = stream->decodedData()->data();
     const qsizetype entryWidth = qsizetype(widths[0] + widths[1] + widths[2]);
+    // One allocation for the entries, not a list grown by half again and again: as many as the
+    // subsections list and the data holds (a large stream with a short Index reserves little).
+    if (entryWidth > 0) {
+        qint64 listed = 0;
+        for (qsizetype pair = 0; pair + 1 < index.size(); pair += 2)
+            listed += std::clamp<qint64>(index[pair + 1], 0, decoded.size());
+        m_streamEntries.reserve(qsizetype(std::min<qint64>(listed, decoded.size() / entryWidth)));
+    }
     qsizetype position = 0;
     for (qsizetype pair = 0; pair + 1 < index.size(); pair += 2) {
         const qint64 start = index[pair];
@@ -311,6 +319,10 @@ void QBPDFTrailer::setupObjects(QBPDFXrefView &view)
     } else {
         setupWalkedObjects(view);
     }
+    // The view and the store hold the entries from here on; a large file's list would
+    // otherwise stay for as long as the document.
+    m_streamEntries = {};
+    m_hybridEntries = {};
 }
 
 // In-use entries of the table first, then the stream named by XRefStm (which lists the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
+#include <QBPDFKit/support/LazyPart.h>
 
 #include <QBPDFKit/content/QBPDFArtifactType.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
@@ -106,8 +107,9 @@ public:
     void setPageNumber(quint32 pageNumber) { m_pageNumber = pageNumber; }
     quint32 pageIndex() const { return m_pageIndex; }
     void setPageIndex(quint32 pageIndex) { m_pageIndex = pageIndex; }
-    // A fresh unique identifier made with the page.
-    QString uuid() const { return m_uuid; }
+    // A unique identifier of the page, made when first asked for (most pages are never
+    // asked: a document of many pages would otherwise pay for one at open per page).
+    QString uuid() const;
 
     // Boxes, in PDF user space (origin and size, y up), with MediaBox, CropBox and Rotate
     // inherited along the Parent chain.
@@ -550,13 +552,14 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
     quint32 m_pageNumber = 0;
     quint32 m_pageIndex = 0;
-    QString m_uuid;
+    mutable std::once_flag m_uuidMade;
+    mutable QString m_uuid;
     QList<PageReference> m_previousPageReferences;
 
     std::unique_ptr<qbpdf::PageGeometry> m_geometry;
-    std::unique_ptr<qbpdf::PageContent> m_content;
-    std::unique_ptr<qbpdf::PageTextModel> m_text;
-    std::unique_ptr<qbpdf::PageFonts> m_fonts;
+    qbpdf::LazyPart<qbpdf::PageContent> m_content;
+    qbpdf::LazyPart<qbpdf::PageTextModel> m_text;
+    qbpdf::LazyPart<qbpdf::PageFonts> m_fonts;
 
     // Annotation progress, kept by the page itself.
     mutable std::mutex m_imprintsLock;
