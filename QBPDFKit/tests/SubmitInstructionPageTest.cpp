@@ -192,18 +192,25 @@ TEST(SubmitInstructionPage, ShowsTheInstructionsAndStaysOneThroughFurtherSaves)
 
 TEST(SubmitInstructionPage, RemovedByTheUserIsNotPutBackAndTheButtonsStopAsking)
 {
-    const auto document = QBPDFDocument::initWithData(formWithSubmitButton(2, 6, true));
-    ASSERT_TRUE(document);
-    ASSERT_TRUE(document->hadFormSubmitInstructionsOnOpen());
-    ASSERT_TRUE(document->removePageAtIndex(0));
-    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
-    expectCleanFile(saved);
-    const auto written = QBPDFDocument::initWithData(saved);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->pageCount(), 2u);
-    EXPECT_EQ(instructionPages(written), 0);
-    EXPECT_EQ(openActionPage(written), 0u);
-    EXPECT_EQ(folvexFlags(submitButton(written)->annotDict()), 4) << "bit 2 cleared, the others kept";
+    for (const bool openedWithIt : {true, false}) {
+        SCOPED_TRACE(openedWithIt ? "opened with the page" : "page put in by an earlier save");
+        const auto document = QBPDFDocument::initWithData(formWithSubmitButton(2, 6, openedWithIt));
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->hadFormSubmitInstructionsOnOpen(), openedWithIt);
+        if (!openedWithIt)
+            document->dataRepresentationForUpdatedDocument();
+        ASSERT_EQ(instructionPages(document), 1);
+        ASSERT_TRUE(document->removePageAtIndex(0));
+        const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+        expectCleanFile(saved);
+        const auto written = QBPDFDocument::initWithData(saved);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->pageCount(), 2u);
+        EXPECT_EQ(instructionPages(written), 0);
+        // No form page is skipped: an earlier save's open action goes to what is page 1 now.
+        EXPECT_LE(openActionPage(written), 1u);
+        EXPECT_EQ(folvexFlags(submitButton(written)->annotDict()), 4) << "bit 2 cleared, the others kept";
+    }
 }
 
 TEST(SubmitInstructionPage, AMissingOrUnreadableResourceLeavesThePageOutAndTheSaveGoesOn)

@@ -95,6 +95,8 @@ bool SubmitInstructionPage::insertPage()
     dictionary->setObject(u"FolvexFlags"_s, QBPDFMakeInteger(pageFlags(dictionary) | kInstructionPageFlag));
     // Saving is no edit of the page list: nothing to undo.
     m_document->setPages(QList<std::shared_ptr<QBPDFPage>>{page} + m_document->pages());
+    // A user who removes it after this save removes it for good, as from a file opened with it.
+    m_document->setHadFormSubmitInstructionsOnOpen(true);
     return true;
 }
 
