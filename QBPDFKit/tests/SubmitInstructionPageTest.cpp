@@ -252,18 +252,23 @@ TEST(SubmitInstructionPage, IdentityFieldsAreAddedOnceWithTheEditionsNames)
         if (annotationsRead)
             document->pages().first()->annotationImprints();
         const QByteArray first = document->dataRepresentationForUpdatedDocument();
+        // The fields there are updated, not added again.
+        document->setDocumentAttributes({{u"Title"_s, u"Claim 2"_s}});
         const QByteArray second = document->dataRepresentationForUpdatedDocument();
-        for (const QByteArray &saved : {first, second}) {
+        const QByteArray reopenedAndSaved = QBPDFDocument::initWithData(first)->dataRepresentationForUpdatedDocument();
+        for (const auto &[saved, title] : {std::pair{first, u"Travel claim"_s}, std::pair{second, u"Claim 2"_s},
+                                           std::pair{reopenedAndSaved, u"Travel claim"_s}}) {
             expectCleanFile(saved);
             const auto written = QBPDFDocument::initWithData(saved);
             ASSERT_TRUE(written);
             const QMap<QString, QString> fields = formFields(written);
             const QStringList expected = {u"com.folvex.docID"_s, u"com.folvex.docTitle"_s, u"send"_s};
             EXPECT_EQ(fields.keys(), expected);
+            EXPECT_EQ(written->allWidgets().size(), 3);
             const auto form = written->rootObject()->dictionaryFor(u"AcroForm"_s);
             EXPECT_EQ(namesInForm(form->arrayFor(u"Fields"_s)->arrayValue()), expected);
             EXPECT_EQ(fields.value(u"com.folvex.docID"_s), u"00112233445566778899AABBCCDDEEFF"_s);
-            EXPECT_EQ(fields.value(u"com.folvex.docTitle"_s), u"Travel claim"_s);
+            EXPECT_EQ(fields.value(u"com.folvex.docTitle"_s), title);
             EXPECT_EQ(written->pageCount(), 1u);
             // Hidden widgets on page 1.
             int hidden = 0;
