@@ -203,10 +203,10 @@ std::shared_ptr<QBPDFObjectDictionary> FullRewrite::filteredInfo()
 void FullRewrite::prepare()
 {
     m_objects = std::make_unique<ObjectCollection>(m_document);
+    bringPagesIn();
     SubmitButtons submitButtons(m_document);
     SubmitInstructionPage instructionPage(m_document, submitButtons);
     instructionPage.insertWhenAsked();
-    bringPagesIn();
     DocumentIdentityFields(m_document, submitButtons).addWhenAsked();
     const auto holder = m_plain ? m_plain->holder : nullptr;
     if (holder && (holder->objectNumber() == 0 || holder->document() != m_document)) {

@@ -47,8 +47,6 @@ SubmitInstructionPage::SubmitInstructionPage(std::shared_ptr<QBPDFDocument> docu
 {
 }
 
-SubmitInstructionPage::~SubmitInstructionPage() = default;
-
 void SubmitInstructionPage::setResourcePathForTesting(const std::optional<QString> &path)
 {
     resourcePathOverride() = path;
@@ -84,17 +82,17 @@ bool SubmitInstructionPage::insertPage()
         QBPDFLog(u"Form-submit instruction page %1 is missing; saving without it"_s.arg(path));
         return false;
     }
-    m_template = QBPDFDocument::initWithData(file.readAll());
-    const auto page = m_template && !m_template->pages().isEmpty() ? m_template->pages().first() : nullptr;
+    const auto source = QBPDFDocument::initWithData(file.readAll());
+    const auto page = source && !source->pages().isEmpty() ? source->pages().first() : nullptr;
     const auto dictionary = page ? page->pageDictionary() : nullptr;
     if (!dictionary) {
         QBPDFLog(u"Form-submit instruction page %1 is unreadable; saving without it"_s.arg(path));
-        m_template.reset();
         return false;
     }
     dictionary->setObject(u"FolvexFlags"_s, QBPDFMakeInteger(pageFlags(dictionary) | kInstructionPageFlag));
     // Saving is no edit of the page list: nothing to undo.
     m_document->setPages(QList<std::shared_ptr<QBPDFPage>>{page} + m_document->pages());
+    m_document->addObjectsForPages({page});
     // A user who removes it after this save removes it for good, as from a file opened with it.
     m_document->setHadFormSubmitInstructionsOnOpen(true);
     return true;

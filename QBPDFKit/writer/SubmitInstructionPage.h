@@ -14,8 +14,8 @@ class SubmitButtons;
 // document: the edition's instruction page from the engine's resources, marked with bit 1 of
 // its "FolvexFlags", and an open action that starts on the page after it. A page the user
 // removed from a document opened with it is not put back; a missing or unreadable resource is
-// logged and the save goes on without it. One save, one thread; the object must outlive the
-// writing of the pages (it keeps the document the page comes from).
+// logged and the save goes on without it. One save, one thread, after the pages of other
+// documents came into the document.
 class SubmitInstructionPage
 {
 public:
@@ -23,7 +23,6 @@ public:
     static constexpr qint64 kInstructionPageFlag = 1;
 
     SubmitInstructionPage(std::shared_ptr<QBPDFDocument> document, SubmitButtons &buttons);
-    ~SubmitInstructionPage();
 
     // Before the pages are written.
     void insertWhenAsked();
@@ -39,7 +38,6 @@ private:
 
     std::shared_ptr<QBPDFDocument> m_document;
     SubmitButtons &m_buttons;
-    std::shared_ptr<QBPDFDocument> m_template;
     bool m_asked = false;
 };
 
