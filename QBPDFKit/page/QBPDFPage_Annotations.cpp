@@ -22,6 +22,13 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::annotationImprints()
     return m_pageAnnotations;
 }
 
+void QBPDFPage::appendAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation)
+{
+    processAnnotations();
+    std::lock_guard guard(m_imprintsLock);
+    m_pageAnnotations.append(annotation);
+}
+
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()
 {
     // Link annotations are type 2.

@@ -3,7 +3,8 @@
 #   aglfn             -> the glyph list ("glyphlist.txt")
 #   poppler-data      -> the predefined UCS-2 character maps of the Adobe character collections
 #   fonts-urw-base35  -> the width tables of the 14 standard fonts (generated from AFM metrics)
-# and the document templates of resources/templates (a blank page, an empty portfolio).
+# and the document templates of resources/templates (a blank page, an empty portfolio, the
+# form-submit instruction pages).
 
 set(QBPDF_GLYPH_LIST /usr/share/aglfn/glyphlist.txt)
 set(QBPDF_CMAP_DIR /usr/share/poppler/cMap)
@@ -67,7 +68,7 @@ foreach(collection IN LISTS QBPDF_UCS2_CMAPS)
   set_source_files_properties(${cmap} PROPERTIES QT_RESOURCE_ALIAS ${collection}-UCS2)
   list(APPEND resource_files ${cmap})
 endforeach()
-foreach(template blankpage blankportfolio)
+foreach(template blankpage blankportfolio submitinfo submitinfo-tavrel)
   set(template_file ${CMAKE_CURRENT_SOURCE_DIR}/resources/templates/${template}.pdf)
   set_source_files_properties(${template_file} PROPERTIES QT_RESOURCE_ALIAS ${template}.pdf)
   list(APPEND resource_files ${template_file})

@@ -1,11 +1,14 @@
 #include "writer/FullRewrite.h"
 
 #include "writer/AnnotationOutput.h"
+#include "writer/DocumentIdentityFields.h"
 #include "writer/FormOutput.h"
 #include "writer/ObjectCollection.h"
 #include "writer/OutlineOutput.h"
 #include "writer/QBPDFDataWriter.h"
 #include "writer/StoreAdoption.h"
+#include "writer/SubmitButtons.h"
+#include "writer/SubmitInstructionPage.h"
 #include "xref/QBPDFTrailer.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
@@ -201,6 +204,10 @@ void FullRewrite::prepare()
 {
     m_objects = std::make_unique<ObjectCollection>(m_document);
     bringPagesIn();
+    SubmitButtons submitButtons(m_document);
+    SubmitInstructionPage instructionPage(m_document, submitButtons);
+    instructionPage.insertWhenAsked();
+    DocumentIdentityFields(m_document, submitButtons).addWhenAsked();
     const auto holder = m_plain ? m_plain->holder : nullptr;
     if (holder && (holder->objectNumber() == 0 || holder->document() != m_document)) {
         // The holder is written under a number of its own; widgets whose value it is take it so.
@@ -225,6 +232,7 @@ void FullRewrite::prepare()
     form.writeForm(formEntries, m_document->digitallySigned());
     m_catalog->setDictionaryValue(formEntries);
     writeCatalog(pagesObject);
+    instructionPage.addOpenAction(*m_catalog);
     m_info = filteredInfo();
     m_objects->collectFrom(m_catalog);
     if (m_info)

@@ -348,6 +348,8 @@ public:
     std::shared_ptr<QBPDFObjectDictionary> pagesObject() const { return m_pagesObject; }
     void setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject);
     bool hadFormSubmitInstructionsOnOpen() const { return m_hadFormSubmitInstructionsOnOpen; }
+    // Set by a save that put the instruction page in front: the document has it from then on.
+    void setHadFormSubmitInstructionsOnOpen(bool had) { m_hadFormSubmitInstructionsOnOpen = had; }
     // Builds the page list from the root Pages node, flattening a tree whose Count is wrong.
     void prepPages();
     // Walks a Kids list depth first into the Pages nodes met and the page dictionaries.

@@ -357,6 +357,8 @@ public:
     void processAnnotations();
     // The page's annotation objects (read first when not yet done), in Annots order.
     QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
+    // Adds an annotation just stored in the page's Annots to the annotations read (read first).
+    void appendAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation);
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
     // The signatures of the page's signature fields that are signed, in Annots order.
