@@ -40,6 +40,9 @@ void addAnnotationToPage(const std::shared_ptr<QBPDFAnnotation> &annotation, con
     entries.append(reference);
     page->pageDictionary()->setObject(u"Annots"_s, QBPDFMakeArrayWithDocument(entries, document));
     annotation->setAnnotDict(std::static_pointer_cast<QBPDFObjectDictionary>(reference->resolvedObject()));
+    // The save writes a page's Annots from the annotations it read, when it read them.
+    if (page->processedAnnotations())
+        page->appendAnnotation(annotation);
 }
 
 }

@@ -108,6 +108,26 @@ TEST(QBPDFAnnotationWithAppearance, PatternsMoveWithTheContent)
     EXPECT_TRUE(content->dictionaryFor(u"Resources"_s)->dictionaryFor(u"ColorSpace"_s));
 }
 
+TEST(QBPDFAnnotationWithAppearance, AnAnnotationAddedToAPageIsSavedWhetherOrNotItsAnnotationsWereRead)
+{
+    for (const bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst ? "annotations read first" : "annotations never read");
+        const auto document = annotatedDocument({});
+        const auto page = document->pages().first();
+        if (readFirst)
+            ASSERT_TRUE(page->annotationImprints().isEmpty());
+        const auto markup = highlightAt(QRectF(72, 72, 100, 30), document);
+        qbpdf::addAnnotationToPage(markup, page);
+        if (readFirst) {
+            ASSERT_EQ(page->annotationImprints().size(), 1);
+            EXPECT_EQ(page->annotationImprints().first(), markup);
+        }
+        const auto reread = QBPDFDocument::initWithData(document->dataRepresentationForUpdatedDocument());
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->pages().first()->annotationImprints().size(), 1);
+    }
+}
+
 TEST(QBPDFAnnotationWithAppearance, StoredAnnotationsNumberTheirAppearanceObjects)
 {
     const auto document = annotatedDocument({});

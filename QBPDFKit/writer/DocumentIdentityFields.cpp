@@ -59,7 +59,6 @@ std::shared_ptr<QBPDFAnnotationWidget> DocumentIdentityFields::field(const std::
     if (parent)
         appendKid(parent, QBPDFMakeReference(widget->annotDict()));
     widget->setPage(page);
-    page->appendAnnotation(widget);
     return widget;
 }
 
