@@ -26,6 +26,16 @@ QList<std::shared_ptr<QBPDFObjectDictionary>> fieldChain(const std::shared_ptr<Q
     return chain;
 }
 
+QString fullFieldName(const QList<std::shared_ptr<QBPDFObjectDictionary>> &chain)
+{
+    QStringList parts;
+    for (const auto &dictionary : chain) {
+        if (const QBPDFObjectPtr part = dictionary->object(u"T"_s))
+            parts.prepend(fieldText(part));
+    }
+    return parts.isEmpty() ? QString() : parts.join(u'.');
+}
+
 QString fieldText(const QBPDFObjectPtr &object)
 {
     const QBPDFObjectPtr resolved = object ? object->resolvedObject() : nullptr;

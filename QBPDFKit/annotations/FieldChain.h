@@ -11,6 +11,10 @@ namespace qbpdf {
 // trees always end.
 QList<std::shared_ptr<QBPDFObjectDictionary>> fieldChain(const std::shared_ptr<QBPDFObjectDictionary> &start);
 
+// The full name of the field `chain` starts with: the "T" texts from the root down joined with
+// "."; dictionaries without "T" add nothing. Null when none has "T".
+QString fullFieldName(const QList<std::shared_ptr<QBPDFObjectDictionary>> &chain);
+
 // The text of `object` when it is a string or a name (a reference is resolved); null otherwise.
 QString fieldText(const QBPDFObjectPtr &object);
 

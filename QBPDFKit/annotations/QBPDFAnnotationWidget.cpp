@@ -165,13 +165,8 @@ void QBPDFAnnotationWidget::setAnnotDict(const std::shared_ptr<QBPDFObjectDictio
 // "T" add nothing. "TM" is the export name and is kept as it is.
 void QBPDFAnnotationWidget::readFieldName()
 {
-    QStringList parts;
-    for (const auto &dictionary : qbpdf::fieldChain(m_fieldDictionary)) {
-        if (const QBPDFObjectPtr part = dictionary->object(u"T"_s))
-            parts.prepend(qbpdf::fieldText(part));
-    }
-    if (!parts.isEmpty())
-        m_fieldName = parts.join(u'.');
+    if (const QString name = qbpdf::fullFieldName(qbpdf::fieldChain(m_fieldDictionary)); !name.isNull())
+        m_fieldName = name;
 }
 
 void QBPDFAnnotationWidget::setFieldName(const QString &name)

@@ -267,6 +267,7 @@ TEST(SubmitInstructionPage, IdentityFieldsAreAddedOnceWithTheEditionsNames)
             EXPECT_EQ(written->allWidgets().size(), 3);
             const auto form = written->rootObject()->dictionaryFor(u"AcroForm"_s);
             EXPECT_EQ(namesInForm(form->arrayFor(u"Fields"_s)->arrayValue()), expected);
+            EXPECT_EQ(form->arrayFor(u"Fields"_s)->count(), 2) << "the two share one parent \"com\"";
             EXPECT_EQ(fields.value(u"com.folvex.docID"_s), u"00112233445566778899AABBCCDDEEFF"_s);
             EXPECT_EQ(fields.value(u"com.folvex.docTitle"_s), title);
             EXPECT_EQ(written->pageCount(), 1u);

@@ -1,6 +1,5 @@
 #include "writer/DocumentIdentityFields.h"
 
-#include "annotations/ObjectRegistrar.h"
 #include "resources/QBPDFBundle.h"
 #include "writer/QBPDFEdition.h"
 #include "writer/SubmitButtons.h"
@@ -8,9 +7,6 @@
 #include <QBPDFKit/annotations/AnnotationPlacement.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/objects/QBPDFObjectArray.h>
-#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -49,66 +45,12 @@ std::shared_ptr<QBPDFAnnotationWidget> DocumentIdentityFields::field(const std::
     const auto widget = QBPDFAnnotationWidgetText::init();
     widget->setSize(QSizeF(0, 0));
     widget->setFlag(QBPDFAnnotation::kFlagHidden, true);
-    QStringList partialNames = name.split(u'.');
-    widget->annotDict()->setObject(u"T"_s, QBPDFMakeString(partialNames.takeLast()));
-    const auto parent = parentField(partialNames);
-    if (parent)
-        widget->annotDict()->setObject(u"Parent"_s, QBPDFMakeReference(parent));
-    // Stored, the widget is read again from its dictionary, its full name from the chain.
+    // The save puts it below the parent fields its dotted name calls for.
+    widget->setFieldName(name);
+    // Stored, the widget is read again from its dictionary.
     addAnnotationToPage(widget, page);
-    if (parent)
-        appendKid(parent, QBPDFMakeReference(widget->annotDict()));
     widget->setPage(page);
     return widget;
-}
-
-std::shared_ptr<QBPDFObjectDictionary> DocumentIdentityFields::parentField(const QStringList &partialNames)
-{
-    const auto catalog = m_document->rootObject();
-    const auto form = catalog ? catalog->dictionaryFor(u"AcroForm"_s) : nullptr;
-    const auto formFields = form ? form->arrayFor(u"Fields"_s) : nullptr;
-    QBPDFArrayList level = (formFields ? formFields->arrayValue() : QBPDFArrayList()) + m_newTopLevelFields;
-    std::shared_ptr<QBPDFObjectDictionary> parent;
-    for (const QString &partialName : partialNames) {
-        std::shared_ptr<QBPDFObjectDictionary> found;
-        for (const QBPDFObjectPtr &entry : level) {
-            const auto field = entry ? entry->resolvedDictionary() : nullptr;
-            if (field && QBPDFStringValueOf(field->object(u"T"_s)) == partialName) {
-                found = field;
-                break;
-            }
-        }
-        if (!found) {
-            const QBPDFObjectPtr made = newField(partialName, parent);
-            if (!parent)
-                m_newTopLevelFields.append(made);
-            found = made->resolvedDictionary();
-        }
-        const auto kids = found->arrayFor(u"Kids"_s);
-        level = kids ? kids->arrayValue() : QBPDFArrayList();
-        parent = found;
-    }
-    return parent;
-}
-
-QBPDFObjectPtr DocumentIdentityFields::newField(const QString &partialName,
-                                                const std::shared_ptr<QBPDFObjectDictionary> &parent)
-{
-    QBPDFDictionaryMap entries{{u"T"_s, QBPDFMakeString(partialName)}};
-    if (parent)
-        entries.insert(u"Parent"_s, QBPDFMakeReference(parent));
-    const QBPDFObjectPtr reference = ObjectRegistrar(m_document).referenceTo(QBPDFMakeDictionary(entries), 0);
-    if (parent)
-        appendKid(parent, reference);
-    return reference;
-}
-
-void DocumentIdentityFields::appendKid(const std::shared_ptr<QBPDFObjectDictionary> &parent, const QBPDFObjectPtr &kid)
-{
-    const auto kids = parent->arrayFor(u"Kids"_s);
-    QBPDFArrayList entries = kids ? kids->arrayValue() : QBPDFArrayList();
-    entries.append(kid);
-    parent->setObject(u"Kids"_s, QBPDFMakeArrayWithDocument(entries, parent->holder()));
 }
 
 }

@@ -1,6 +1,7 @@
 #include "writer/FormOutput.h"
 
 #include "annotations/FieldChain.h"
+#include "writer/DottedFieldNames.h"
 #include "writer/ObjectCollection.h"
 #include "writer/StoreAdoption.h"
 
@@ -70,10 +71,16 @@ bool meansAbsent(const QBPDFObjectPtr &value)
     }
 }
 
+// The dictionary that holds the widget's field entries.
+std::shared_ptr<QBPDFObjectDictionary> fieldOf(const std::shared_ptr<QBPDFAnnotationWidget> &widget)
+{
+    return widget->fieldDictionary() ? widget->fieldDictionary() : widget->annotDict();
+}
+
 }
 
 FormOutput::FormOutput(std::shared_ptr<QBPDFDocument> document, ObjectCollection &objects)
-    : m_document(std::move(document)), m_objects(objects)
+    : m_document(std::move(document)), m_objects(objects), m_dottedNames(m_document, objects)
 {
     const auto catalog = m_document->rootObject();
     m_hadForm = catalog && catalog->dictionaryFor(u"AcroForm"_s);
@@ -93,11 +100,14 @@ void FormOutput::storeFieldValues()
     for (const auto &widget : m_widgets)
         if (!widget->fieldName().isEmpty())
             storeFieldValues(widget);
+    for (const auto &widget : m_widgets)
+        if (const auto field = fieldOf(widget))
+            m_dottedNames.place(field, widget->fieldName());
 }
 
 void FormOutput::storeFieldValues(const std::shared_ptr<QBPDFAnnotationWidget> &widget)
 {
-    const auto field = widget->fieldDictionary() ? widget->fieldDictionary() : widget->annotDict();
+    const auto field = fieldOf(widget);
     if (!field)
         return;
     adoptIntoStore(m_document, field);
@@ -107,6 +117,9 @@ void FormOutput::storeFieldValues(const std::shared_ptr<QBPDFAnnotationWidget> &
         // A field that has no name of its own below a parent stays nameless: a name would
         // change the full names below it.
         if (key == "T"_L1 && !entries.contains(key) && entries.contains(u"Parent"_s))
+            continue;
+        // The name it has stays as it is written, a dot in its own part included.
+        if (key == "T"_L1 && fullFieldName(chain) == widget->fieldName())
             continue;
         const QBPDFObjectPtr current = chainValue(chain, key);
         const bool same = current ? sameValue(current, value) : meansAbsent(value);
