@@ -29,6 +29,21 @@ QByteArray formFile()
     return pdf.build();
 }
 
+// New text fields on page 1, as the application adds them.
+void addTextFields(const std::shared_ptr<QBPDFDocument> &document, const QStringList &names)
+{
+    const auto page = document->pages().first();
+    page->processAnnotations();
+    double y = 200;
+    for (const QString &name : names) {
+        const auto widget = QBPDFAnnotationWidgetText::init();
+        widget->setLocation(QPointF(50, y += 30));
+        widget->setSize(QSizeF(100, 20));
+        widget->setFieldName(name);
+        qbpdf::addAnnotationToPage(widget, page);
+    }
+}
+
 // The form's field tree as "T(kid,kid) T …" from its "Fields"; each kid names its parent.
 QString treeOf(const QBPDFArrayList &fields, const std::shared_ptr<QBPDFObjectDictionary> &parent = nullptr)
 {
@@ -59,9 +74,9 @@ QStringList readNames(const std::shared_ptr<QBPDFDocument> &document)
 }
 
 // The full names qpdf reads, sorted; none without qpdf.
-std::optional<QStringList> qpdfNames(const QByteArray &pdf)
+std::optional<QStringList> qpdfNames(const QByteArray &pdf, const QString &password = {})
 {
-    const auto json = runTool(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, u"{in}"_s}, pdf);
+    const auto json = runTool(u"qpdf"_s, {u"--password="_s + password, u"--json"_s, u"--json-key=acroform"_s, u"{in}"_s}, pdf);
     if (!json)
         return std::nullopt;
     const QJsonArray fields = QJsonDocument::fromJson(json->output.mid(json->output.indexOf('{')))
@@ -98,16 +113,7 @@ TEST(DottedFieldNames, NewFieldsGoBelowTheParentsTheirNamesCallForOnceAcrossSave
         SCOPED_TRACE(c.tree.toStdString());
         const auto document = QBPDFDocument::initWithData(formFile());
         ASSERT_TRUE(document);
-        const auto page = document->pages().first();
-        page->processAnnotations();
-        double y = 200;
-        for (const QString &name : c.added) {
-            const auto widget = QBPDFAnnotationWidgetText::init();
-            widget->setLocation(QPointF(50, y += 30));
-            widget->setSize(QSizeF(100, 20));
-            widget->setFieldName(name);
-            qbpdf::addAnnotationToPage(widget, page);
-        }
+        addTextFields(document, c.added);
         QStringList expectedNames = c.added + QStringList{u"p.old"_s, u"x.y"_s};
         expectedNames.sort();
 
@@ -127,4 +133,20 @@ TEST(DottedFieldNames, NewFieldsGoBelowTheParentsTheirNamesCallForOnceAcrossSave
             EXPECT_EQ(QBPDFStringValueOf(parent->object(u"DA"_s)), u"/Helv 9 Tf 0 g"_s) << "the parent keeps its entries";
         }
     }
+}
+
+TEST(DottedFieldNames, PartNamesOfAnEncryptedFileAreEncryptedWithIt)
+{
+    const auto document = QBPDFDocument::initWithData(formFile());
+    ASSERT_TRUE(document);
+    document->setUserPassword(u"u"_s, u"o"_s, QBPDFDocument::kAllPermissions, QBPDFEncryptionTypeAES256Rev6, true);
+    addTextFields(document, {u"a.b.c"_s, u"p.q"_s});
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    const auto written = QBPDFDocument::initWithData(saved);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(written->unlockWithPassword(u"u"_s));
+    const QString expected = u"a.b.c p.old p.q x.y"_s;
+    EXPECT_EQ(readNames(written).join(u' ').toStdString(), expected.toStdString());
+    if (const auto names = qpdfNames(saved, u"u"_s))
+        EXPECT_EQ(names->join(u' ').toStdString(), expected.toStdString());
 }
