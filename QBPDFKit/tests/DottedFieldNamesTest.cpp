@@ -16,14 +16,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A page with a parent field "p" (carrying "DA") over a text field "old", and a text field
-// whose own name is "x.y".
+// A page with a parent field "p" (carrying "DA") over a text field "old" and a parent "r" of a
+// text field "s", and a text field whose own name is "x.y".
 QByteArray formFile()
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 30 0 R 32 0 R ] >> >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 5 0 R /Annots [ 31 0 R 32 0 R ] >>");
-    pdf.set(30, "<< /T (p) /DA (/Helv 9 Tf 0 g) /Kids [ 31 0 R ] >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 5 0 R /Annots [ 31 0 R 32 0 R 34 0 R ] >>");
+    pdf.set(30, "<< /T (p) /DA (/Helv 9 Tf 0 g) /Kids [ 31 0 R 33 0 R ] >>");
+    pdf.set(33, "<< /T (r) /Parent 30 0 R /Kids [ 34 0 R ] >>");
+    pdf.set(34, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (s) /Parent 33 0 R /Rect [ 50 150 150 170 ] >>");
     pdf.set(31, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (old) /Parent 30 0 R /Rect [ 50 50 150 70 ] >>");
     pdf.set(32, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (x.y) /Rect [ 50 100 150 120 ] >>");
     return pdf.build();
@@ -102,19 +104,19 @@ TEST(DottedFieldNames, NewFieldsGoBelowTheParentsTheirNamesCallForOnceAcrossSave
         QStringList added;
         QString tree;
     } cases[] = {
-        {{u"a.b.c"_s}, u"p(old) x.y a(b(c))"_s},
-        {{u"a.b.x"_s, u"a.b.y"_s}, u"p(old) x.y a(b(x,y))"_s},
-        {{u"p.q"_s}, u"p(old,q) x.y"_s},
-        {{u"plain"_s}, u"p(old) x.y plain"_s},
+        {{u"a.b.c"_s}, u"p(old,r(s)) x.y a(b(c))"_s},
+        {{u"a.b.x"_s, u"a.b.y"_s}, u"p(old,r(s)) x.y a(b(x,y))"_s},
+        {{u"p.q"_s, u"p.r.t"_s}, u"p(old,r(s,t),q) x.y"_s},
+        {{u"plain"_s}, u"p(old,r(s)) x.y plain"_s},
         // Below a field of widgets, or with an empty part, the name stays whole.
-        {{u"p.old.z"_s, u"x.y.z"_s, u"e..f"_s}, u"p(old) x.y p.old.z x.y.z e..f"_s},
+        {{u"p.old.z"_s, u"x.y.z"_s, u"e..f"_s}, u"p(old,r(s)) x.y p.old.z x.y.z e..f"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tree.toStdString());
         const auto document = QBPDFDocument::initWithData(formFile());
         ASSERT_TRUE(document);
         addTextFields(document, c.added);
-        QStringList expectedNames = c.added + QStringList{u"p.old"_s, u"x.y"_s};
+        QStringList expectedNames = c.added + QStringList{u"p.old"_s, u"p.r.s"_s, u"x.y"_s};
         expectedNames.sort();
 
         const QByteArray first = document->dataRepresentationForUpdatedDocument();
@@ -145,8 +147,21 @@ TEST(DottedFieldNames, PartNamesOfAnEncryptedFileAreEncryptedWithIt)
     const auto written = QBPDFDocument::initWithData(saved);
     ASSERT_TRUE(written);
     ASSERT_TRUE(written->unlockWithPassword(u"u"_s));
-    const QString expected = u"a.b.c p.old p.q x.y"_s;
+    const QString expected = u"a.b.c p.old p.q p.r.s x.y"_s;
     EXPECT_EQ(readNames(written).join(u' ').toStdString(), expected.toStdString());
     if (const auto names = qpdfNames(saved, u"u"_s))
         EXPECT_EQ(names->join(u' ').toStdString(), expected.toStdString());
+}
+
+TEST(DottedFieldNames, AFileWithoutAFormGetsOneListingTheTopMostParent)
+{
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(1).build());
+    ASSERT_TRUE(document);
+    addTextFields(document, {u"a.b"_s});
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    expectCheckedClean(saved);
+    const auto written = QBPDFDocument::initWithData(saved);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(readNames(written).join(u' ').toStdString(), "a.b");
+    EXPECT_EQ(treeOf(formOf(written)->arrayFor(u"Fields"_s)->arrayValue()).toStdString(), "a(b)");
 }
