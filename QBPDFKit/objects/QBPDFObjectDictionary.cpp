@@ -119,6 +119,8 @@ QBPDFDictionaryMap QBPDFObjectDictionary::storedValue() const
 
 QBPDFObjectPtr QBPDFObjectDictionary::parentValue() const
 {
+    // The parent is set by the parse like any entry.
+    ensureParsed();
     std::optional<quint32> number;
     {
         QBPDFObjectLocker locker(m_lock);
@@ -152,6 +154,7 @@ std::optional<quint32> QBPDFObjectDictionary::parentObjectNumber() const
 
 void QBPDFObjectDictionary::setParent(const QBPDFObjectPtr &parent)
 {
+    ensureParsed();
     QBPDFObjectLocker locker(m_lock);
     m_parent = parent;
     m_parentObjectNumber = parent ? std::optional<quint32>(parent->objectNumber()) : std::nullopt;

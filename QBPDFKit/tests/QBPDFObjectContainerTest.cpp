@@ -113,6 +113,15 @@ TEST(QBPDFObjectDictionary, ParentIsHeldWeaklyAndReadBackThroughTheStore)
     EXPECT_FALSE(page->dictionaryValue().contains(QStringLiteral("Parent")));
 }
 
+TEST(QBPDFObjectDictionary, ParentIsReadAsTheFirstLookupOfADictionaryNotYetParsed)
+{
+    const QByteArray file("4 0 obj\n<< /Kids [5 0 R] /T (a) >>\nendobj\n"
+                          "5 0 obj\n<< /Parent 4 0 R /T (b) >>\nendobj\n");
+    const auto document = documentWithObjects(file);
+    const auto kid = dictionaryOf(document->objectWithNumber(5, 0, true));
+    EXPECT_EQ(kid->object(QStringLiteral("Parent")), document->objectWithNumber(4, 0, true));
+}
+
 TEST(QBPDFObjectDictionary, AddEntriesKeepsParentUnlessRemoved)
 {
     const auto parent = QBPDFMakeDictionary({});
