@@ -83,6 +83,7 @@ public:
 
     // The current file bytes; references and unparsed containers read from them.
     QBPDFSharedBytes dataRepresentation() const override;
+    QBPDFSharedBytes sourceBytes() const override;
     void setDataRepresentation(const QBPDFSharedBytes &data);
     // The standard security handler, for reading its settled state (passwords, permissions);
     // the document's own operations change it, each under the security lock.
@@ -611,7 +612,9 @@ private:
     std::shared_ptr<qbpdf::DocumentDiagnostics> m_diagnostics;
 
     // Opening.
-    bool openAttemptOnBytes(const QByteArray &data);
+    static std::shared_ptr<QBPDFDocument> initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error);
+    bool openAttemptOnBytes(const QBPDFSharedBytes &data);
+    static void loadHeaderBytes(const QBPDFSharedBytes &data);
     bool readsAsHeaderlessFile(QByteArrayView bytes);
     bool adoptLineEndAfter(QByteArrayView bytes, qsizetype position);
     void readIdentifiers();
