@@ -41,13 +41,15 @@ protected:
     QTemporaryDir m_directory;
 };
 
-// A two-page document with an array object (21) laid across the first piece edge and a stream
-// (22) whose data spans several pieces.
+// A two-page document with an array object (21) laid across the first piece edge and streams
+// (22, 24) whose data spans several pieces.
 struct SpanningFile
 {
     QByteArray bytes;
     QByteArray array;
     QByteArray streamData;
+    // An object that nothing reads at open, far from everything that open reads.
+    qint64 unreadOffset = 0;
 };
 
 SpanningFile spanningFile()
@@ -64,8 +66,11 @@ SpanningFile spanningFile()
     for (int i = 0; file.streamData.size() < 5 * kPiece; ++i)
         file.streamData += "line " + QByteArray::number(i) + "\n";
     pdf.setStream(22, "", file.streamData);
-    pdf.setTrailer("/Root 1 0 R /Extra [20 0 R 21 0 R 22 0 R]");
+    pdf.set(23, "<< /Unread true >>");
+    pdf.setStream(24, "", file.streamData);
+    pdf.setTrailer("/Root 1 0 R /Extra [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R]");
     file.bytes = pdf.build();
+    file.unreadOffset = pdf.offsetOf(23);
     const qint64 arrayStart = pdf.offsetOf(21);
     EXPECT_LT(arrayStart, kPiece);
     EXPECT_GT(arrayStart + file.array.size(), kPiece);
@@ -79,7 +84,9 @@ TEST_F(FileBytesTest, ObjectsAcrossPieceEdgesReadWholeWhileTheRestStaysUnread)
     ASSERT_TRUE(document);
     const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(document->sourceBytes());
     ASSERT_NE(backing, nullptr);
-    // The stream's data has not been asked for yet.
+    // Open checked every object's header without keeping it, and the stream's data has not been
+    // asked for.
+    EXPECT_FALSE(backing->isLoaded(file.unreadOffset, 1));
     EXPECT_FALSE(backing->isLoaded(file.bytes.indexOf(file.streamData) + 2 * kPiece, 1));
 
     const auto array = document->objectWithNumber(21, 0, true);
@@ -156,6 +163,7 @@ TEST_F(FileBytesTest, OpeningFromAPathReadsAsOpeningTheBytes)
         ASSERT_TRUE(fromBytes) << error.toStdString();
         const auto fromPath = opened(written(test.bytes, QString::fromLatin1(test.name)));
         ASSERT_TRUE(fromPath);
+        EXPECT_EQ(fromPath->repairTry(), test.bytes == shifted);
         EXPECT_EQ(fromPath->pageCount(), fromBytes->pageCount());
         EXPECT_EQ(fromPath->objectCount(), fromBytes->objectCount());
         EXPECT_EQ(fromPath->openAttempt(), fromBytes->openAttempt());
