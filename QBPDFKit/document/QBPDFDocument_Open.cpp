@@ -254,13 +254,17 @@ void QBPDFDocument::loadHeaderBytes(const QBPDFSharedBytes &data)
 {
     // The header and its line end are near the start; a file where they are not is read whole.
     constexpr qsizetype kHead = 64 * 1024;
-    qbpdf::FileBytes::load(data, 0, kHead);
-    const QByteArrayView head = QByteArrayView(*data).first(std::min(kHead, data->size()));
-    const qsizetype header = head.indexOf("%PDF-");
-    const qsizetype lineEnd = header < 0 ? -1 : head.first(head.size() - 1).indexOf('\n', header);
-    const qsizetype carriageReturn = header < 0 ? -1 : head.first(head.size() - 1).indexOf('\r', header);
-    if ((header < 0 || (lineEnd < 0 && carriageReturn < 0)) && head.size() < data->size())
+    qbpdf::FileBytes *file = qbpdf::FileBytes::backing(data);
+    if (!file || file->size() <= kHead) {
         qbpdf::FileBytes::loadAll(data);
+        return;
+    }
+    file->loadRange(0, kHead);
+    // The line end must have a byte after it.
+    const QByteArrayView head = QByteArrayView(*data).first(kHead - 1);
+    const qsizetype header = head.indexOf("%PDF-");
+    if (header < 0 || (head.indexOf('\n', header) < 0 && head.indexOf('\r', header) < 0))
+        file->loadRange(0, file->size());
 }
 
 bool QBPDFDocument::adoptLineEndAfter(QByteArrayView bytes, qsizetype position)
