@@ -81,8 +81,10 @@ public:
     QBPDFDocument(const QBPDFDocument &) = delete;
     QBPDFDocument &operator=(const QBPDFDocument &) = delete;
 
-    // The current file bytes; references and unparsed containers read from them.
+    // The current file bytes, all of them: a file opened from its path is read whole first
+    // (FolvexParseFailure when it changed since it was opened).
     QBPDFSharedBytes dataRepresentation() const override;
+    // The same bytes without reading them: references and unparsed containers load what they read.
     QBPDFSharedBytes sourceBytes() const override;
     void setDataRepresentation(const QBPDFSharedBytes &data);
     // The standard security handler, for reading its settled state (passwords, permissions);
