@@ -14,6 +14,7 @@
 #include "objects/QBPDFLexer.h"
 #include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/FileBytes.h"
 
 #include <QThreadPool>
 #include <algorithm>
@@ -42,6 +43,13 @@ QBPDFDocument::QBPDFDocument()
 QBPDFDocument::~QBPDFDocument() = default;
 
 QBPDFSharedBytes QBPDFDocument::dataRepresentation() const
+{
+    const QBPDFSharedBytes data = sourceBytes();
+    qbpdf::FileBytes::loadAll(data);
+    return data;
+}
+
+QBPDFSharedBytes QBPDFDocument::sourceBytes() const
 {
     std::lock_guard guard(m_dataMutex);
     return m_data;

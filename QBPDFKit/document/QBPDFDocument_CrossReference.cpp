@@ -14,7 +14,7 @@
 
 bool QBPDFDocument::workTrailer()
 {
-    const auto found = m_crossReference->read(shared_from_this(), dataRepresentation());
+    const auto found = m_crossReference->read(shared_from_this(), sourceBytes());
     if (!found)
         return false;
     if (found->size > 0)

@@ -12,6 +12,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFFileReading.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/QBPDFXrefScanner.h"
@@ -116,9 +117,13 @@ Template loadTemplate(const char *name, const char *caller)
 
 std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &data, const QVariantMap &options, QString *error)
 {
-    if (data.isEmpty())
+    return initWithSharedData(std::make_shared<const QByteArray>(data), options, error);
+}
+
+std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error)
+{
+    if (bytes->isEmpty())
         return failOpen(error, QStringLiteral("The file is empty."));
-    QByteArray bytes = data;
     Attempt attempt = Attempt::AsGiven;
     QString failure;
     const auto diagnostics = std::make_shared<qbpdf::DocumentDiagnostics>();
@@ -140,21 +145,31 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &dat
             failure = describe(exception);
             QBPDFLog(QStringLiteral("Exception: %1").arg(failure));
         }
-        const QBPDFSharedBytes current = document->dataRepresentation();
-        bytes = current ? *current : bytes;
+        // Repair reads the whole file: bytes read on demand are all loaded first.
+        QByteArray whole;
+        try {
+            QBPDFSharedBytes current = document->sourceBytes();
+            if (!current)
+                current = bytes;
+            qbpdf::FileBytes::loadAll(current);
+            whole = *current;
+        } catch (const std::exception &exception) {
+            return failOpen(error, QStringLiteral("The file is damaged beyond repair (%1).").arg(describe(exception)));
+        }
         if (attempt == Attempt::AsGiven) {
-            bytes = document->repairPDFWithData(bytes);
+            whole = document->repairPDFWithData(whole);
             // A repair that failed part-way goes straight on to the redraw.
             attempt = document->m_repairTry ? Attempt::Redrawn : Attempt::Repaired;
             if (attempt == Attempt::Redrawn)
-                bytes = printPDFWithData(bytes);
+                whole = printPDFWithData(whole);
         } else if (attempt == Attempt::Repaired) {
-            bytes = printPDFWithData(bytes);
+            whole = printPDFWithData(whole);
             attempt = Attempt::Redrawn;
         } else {
             return failOpen(error, QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
         }
-        if (bytes.isEmpty())
+        bytes = std::make_shared<const QByteArray>(whole);
+        if (whole.isEmpty())
             return failOpen(error, QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
     }
 }
@@ -162,10 +177,15 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &dat
 std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithURL(const QString &path, const QVariantMap &options, QString *error)
 {
     QString readError;
-    const std::optional<QByteArray> bytes = qbpdf::readWholeFile(path, &readError);
-    if (!bytes)
-        return failOpen(error, readError);
-    auto document = initWithData(*bytes, options, error);
+    // A regular file is read on demand; anything else (a pipe) is read whole.
+    QBPDFSharedBytes shared = qbpdf::FileBytes::open(path, &readError);
+    if (!shared) {
+        const std::optional<QByteArray> bytes = qbpdf::readWholeFile(path, &readError);
+        if (!bytes)
+            return failOpen(error, readError);
+        shared = std::make_shared<const QByteArray>(*bytes);
+    }
+    auto document = initWithSharedData(shared, options, error);
     if (document)
         document->setFileURL(path);
     return document;
@@ -190,9 +210,10 @@ QByteArray QBPDFDocument::uuidData()
 
 bool QBPDFDocument::versionAndEOF()
 {
-    const QBPDFSharedBytes data = dataRepresentation();
+    const QBPDFSharedBytes data = sourceBytes();
     if (!data)
         return false;
+    loadHeaderBytes(data);
     const QByteArrayView bytes(*data);
     const qsizetype header = bytes.indexOf("%PDF-");
     if (header < 0)
@@ -204,6 +225,7 @@ bool QBPDFDocument::versionAndEOF()
     // anything else before it is cut off so that offsets count from the header.
     if (header >= 2 && !onlyCommentLinesBefore(bytes, header)) {
         QBPDFLog(QStringLiteral("%1 bytes precede PDF start marker -- adjusted document data").arg(header));
+        qbpdf::FileBytes::loadAll(data);
         setDataRepresentation(std::make_shared<const QByteArray>(data->sliced(header)));
         return versionAndEOF();
     }
@@ -228,6 +250,23 @@ bool QBPDFDocument::versionAndEOF()
     return adoptLineEndAfter(bytes, position);
 }
 
+void QBPDFDocument::loadHeaderBytes(const QBPDFSharedBytes &data)
+{
+    // The header and its line end are near the start; a file where they are not is read whole.
+    constexpr qsizetype kHead = 64 * 1024;
+    qbpdf::FileBytes *file = qbpdf::FileBytes::backing(data);
+    if (!file || file->size() <= kHead) {
+        qbpdf::FileBytes::loadAll(data);
+        return;
+    }
+    file->loadRange(0, kHead);
+    // The line end must have a byte after it.
+    const QByteArrayView head = QByteArrayView(*data).first(kHead - 1);
+    const qsizetype header = head.indexOf("%PDF-");
+    if (header < 0 || (head.indexOf('\n', header) < 0 && head.indexOf('\r', header) < 0))
+        file->loadRange(0, file->size());
+}
+
 bool QBPDFDocument::adoptLineEndAfter(QByteArrayView bytes, qsizetype position)
 {
     qsizetype eol = position;
@@ -249,9 +288,9 @@ bool QBPDFDocument::readsAsHeaderlessFile(QByteArrayView bytes)
     return true;
 }
 
-bool QBPDFDocument::openAttemptOnBytes(const QByteArray &data)
+bool QBPDFDocument::openAttemptOnBytes(const QBPDFSharedBytes &data)
 {
-    setDataRepresentation(std::make_shared<const QByteArray>(data));
+    setDataRepresentation(data);
     if (!versionAndEOF())
         return false;
     // A newest section that cannot be read is damage like any other: repair it.

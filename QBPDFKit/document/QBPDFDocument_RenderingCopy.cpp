@@ -24,7 +24,7 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
     // The renderer reads the whole file when it loads it, so the copy of these bytes is made
     // when something first draws or asks about it, not while opening. Pages handed out before
     // keep the old copy alive until they are finished.
-    m_renderingCopy->request(dataRepresentation(), decrypted ? std::nullopt : password);
+    m_renderingCopy->request(sourceBytes(), decrypted ? std::nullopt : password);
     updatePageIndexes();
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
+#include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/FileBytes.h"
 
 #include <climits>
 
@@ -27,6 +29,13 @@ std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::build(const Pending &
 {
     if (!pending.data) {
         QBPDFLog(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
+        return nullptr;
+    }
+    // The renderer reads the whole file: bytes read on demand are all loaded first.
+    try {
+        FileBytes::loadAll(pending.data);
+    } catch (const NamedException &failure) {
+        QBPDFLog(failure.reason());
         return nullptr;
     }
     std::shared_ptr<qbpdf::PlatformPDFDocument> copy = qbpdf::PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));

@@ -56,7 +56,7 @@ QBPDFObjectPtr stringAt(const std::shared_ptr<qbpdf::IndirectObjectHolder> &docu
 {
     const bool isInline = options & QBPDFParseOptionInline;
     // Only strings of the document's own bytes may need decryption.
-    const bool ownBytes = !isInline && document && document->dataRepresentation() == data;
+    const bool ownBytes = !isInline && document && document->sourceBytes() == data;
     return QBPDFObjectString::stringAtOffset(quint64(start), *data, ownBytes ? document : nullptr, objectNumber, generation,
                                              type, isInline, options & QBPDFParseOptionIndexed);
 }

@@ -4,6 +4,7 @@
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/QBPDFLexer.h"
+#include "objects/WindowedObjectParse.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
@@ -88,7 +89,7 @@ QBPDFSharedBytes QBPDFObjectReference::objectDataLocked() const
 {
     if (!(flags() & qbpdf::ObjectFlagFromObjectStream))
         if (const std::shared_ptr<qbpdf::IndirectObjectHolder> store = holder())
-            if (QBPDFSharedBytes current = store->dataRepresentation();
+            if (QBPDFSharedBytes current = store->sourceBytes();
                 current && current != m_objectData && !store->objectCipher().pastDecryption())
                 m_objectData = current;
     return m_objectData;
@@ -186,7 +187,10 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbp
         options |= QBPDFParseOptionContainerElement;
     QBPDFObjectPtr parsed;
     try {
-        parsed = QBPDFLexer::objectAtOffset(document, objectDataLocked(), m_offset, options, objectNumber(), generation());
+        const QBPDFSharedBytes data = objectDataLocked();
+        parsed = qbpdf::WindowedObjectParse::parse(data, m_offset, [&] {
+            return QBPDFLexer::objectAtOffset(document, data, m_offset, options, objectNumber(), generation());
+        });
     } catch (const qbpdf::NamedException &failure) {
         QBPDFLog(QStringLiteral("Unable to resolve object %1 %2: %3").arg(objectNumber()).arg(generation()).arg(failure.reason()));
     }

@@ -6,6 +6,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
+#include "support/FileBytes.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/QBPDFXrefScanner.h"
 #include <QBPDFKit/xref/QBPDFXrefView.h>
@@ -16,6 +17,29 @@ namespace qbpdf {
 
 CrossReferenceChain::CrossReferenceChain() = default;
 CrossReferenceChain::~CrossReferenceChain() = default;
+
+void CrossReferenceChain::loadNewestSection(const QBPDFSharedBytes &data)
+{
+    FileBytes *file = FileBytes::backing(data);
+    if (!file)
+        return;
+    // The file's tail names the newest section; a file where it does not, or whose section is
+    // not where it says, is searched whole.
+    constexpr qsizetype kWindow = 64 * 1024;
+    const qsizetype tail = std::min(kWindow, file->size());
+    file->loadRange(file->size() - tail, tail);
+    const QByteArrayView bytes(*data);
+    const qsizetype keyword = QBPDFXrefScanner::findStartxref(bytes.last(tail));
+    const auto offset = keyword > 0 ? QBPDFXrefScanner::startxrefValue(bytes, file->size() - tail + keyword) : std::nullopt;
+    if (!offset || *offset >= quint64(file->size())) {
+        file->loadRange(0, file->size());
+        return;
+    }
+    file->loadRange(qsizetype(*offset) - kWindow, 2 * kWindow);
+    const qsizetype position = qbpdf::skipWhitespace(bytes, qsizetype(*offset));
+    if (!QBPDFXrefScanner::objectHeaderAt(bytes, position) && !QBPDFXrefScanner::xrefKeywordAt(bytes, position))
+        file->loadRange(0, file->size());
+}
 
 quint64 CrossReferenceChain::newestSectionOffset(QByteArrayView bytes) const
 {
@@ -40,6 +64,7 @@ quint64 CrossReferenceChain::newestSectionOffset(QByteArrayView bytes) const
 std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::shared_ptr<IndirectObjectHolder> &holder,
                                                                     const QBPDFSharedBytes &data)
 {
+    loadNewestSection(data);
     const QByteArrayView bytes = data ? QByteArrayView(*data) : QByteArrayView();
     m_startxref = newestSectionOffset(bytes);
     m_trailer = QBPDFTrailer::trailerWithOffset(m_startxref, holder, true);

@@ -50,6 +50,8 @@ public:
     void readAllObjectStreams(IndirectObjectHolder &holder);
 
 private:
+    // Loads what finding the newest section reads of a file read on demand.
+    static void loadNewestSection(const QBPDFSharedBytes &data);
     quint64 newestSectionOffset(QByteArrayView bytes) const;
 
     std::shared_ptr<QBPDFTrailer> m_trailer;

@@ -7,13 +7,16 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "objects/QBPDFLexer.h"
+#include "objects/WindowedObjectParse.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/QBPDFLog.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/xref/QBPDFXrefView.h>
+#include "support/FileBytes.h"
 #include "support/LogScope.h"
+#include "xref/HeaderBytes.h"
 
 #include <limits>
 #include <map>
@@ -50,13 +53,25 @@ bool isStreamOfType(const QBPDFObjectStream &stream, const QString &type)
 // An entry whose offset does not start its own "N G obj" header (bytes inserted or removed
 // before it) would read another object or the middle of one: the table is damaged and the
 // objects are found by walking the file. An offset beyond the data is logged where it is used.
-void requireHeaderAt(QByteArrayView data, quint32 number, quint32 generation, quint64 offset)
+void requireHeaderAt(QByteArrayView near, quint32 number, quint32 generation, quint64 offset)
 {
-    if (offset >= quint64(data.size()))
+    if (near.isEmpty())
         return;
-    const auto header = QBPDFXrefScanner::objectHeaderAt(data, qsizetype(offset));
+    const auto header = QBPDFXrefScanner::objectHeaderAt(near, 0);
     if (!header || header->number != number || header->generation != generation)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
+}
+
+// What an object's header and the white space after it take at most.
+constexpr qsizetype kHeaderBytes = 256;
+// What is loaded at a section's offset before it is read.
+constexpr qsizetype kSectionWindow = 64 * 1024;
+
+// Where the body of the object at `offset` starts, from the bytes `near` that start there.
+std::optional<qsizetype> bodyOffsetNear(QByteArrayView near, qsizetype offset, qsizetype window = -1)
+{
+    const auto body = QBPDFXrefScanner::bodyOffset(near, 0, window);
+    return body ? std::optional(*body + offset) : std::nullopt;
 }
 
 bool fitsObjectNumber(qint64 value)
@@ -67,7 +82,7 @@ bool fitsObjectNumber(qint64 value)
 
 QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const std::shared_ptr<QBPDFTrailer> &next,
                            quint64 offset, bool hasXref)
-    : m_document(document), m_next(next), m_data(document ? document->dataRepresentation() : nullptr),
+    : m_document(document), m_next(next), m_data(document ? document->sourceBytes() : nullptr),
       m_xrefOffset(offset), m_hasXref(hasXref)
 {
 }
@@ -140,6 +155,8 @@ void QBPDFTrailer::read()
     const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr, {.offset = m_xrefOffset});
     const QByteArrayView data(*m_data);
     qsizetype position = qsizetype(std::min<quint64>(m_xrefOffset, quint64(data.size())));
+    // The bytes just before count too: a "startxref" there is no section.
+    qbpdf::FileBytes::load(m_data, position - kHeaderBytes, kHeaderBytes + kSectionWindow);
     try {
         position = qbpdf::skipWhitespace(data, position);
         if (position >= data.size())
@@ -152,6 +169,7 @@ void QBPDFTrailer::read()
         }
         if (!QBPDFXrefScanner::xrefKeywordAt(data, position)) {
             m_hasXref = false;
+            qbpdf::FileBytes::loadAll(m_data); // a search backwards reads the whole file
             const qsizetype found = QBPDFXrefScanner::findXrefBackward(data, position);
             if (found < 0) {
                 readTrailerDictionary(position);
@@ -172,6 +190,7 @@ void QBPDFTrailer::read()
 
 void QBPDFTrailer::readClassicTable(qsizetype xrefOffset)
 {
+    loadClassicTable(xrefOffset);
     const QByteArrayView data(*m_data);
     // Entries running past the end of the data are not absorbed here: the newer section,
     // or the open path, decides what follows.
@@ -181,10 +200,32 @@ void QBPDFTrailer::readClassicTable(qsizetype xrefOffset)
     readHybridStream();
 }
 
+void QBPDFTrailer::loadClassicTable(qsizetype xrefOffset) const
+{
+    qbpdf::FileBytes *file = qbpdf::FileBytes::backing(m_data);
+    if (!file)
+        return;
+    // A window from the table on grows until the table ends inside it, with room for the trailer
+    // keyword after it, or reaches the end of the file.
+    for (qsizetype window = kSectionWindow;; window *= 4) {
+        file->loadRange(xrefOffset, window);
+        if (xrefOffset + window >= file->size())
+            return;
+        try {
+            const auto table = QBPDFXrefScanner::readClassicTable(*m_data, xrefOffset);
+            if (table.trailerOffset + kHeaderBytes <= xrefOffset + window)
+                return;
+        } catch (const qbpdf::NamedException &) {
+            // Entries cut by the window read as damage: the window grows like for a long table.
+        }
+    }
+}
+
 void QBPDFTrailer::fallBackToWalking(QByteArrayView data, qsizetype failedAt)
 {
     QBPDFLog(kWalkingFallback);
     m_hasXref = false;
+    qbpdf::FileBytes::loadAll(m_data);
     if (data.size() < 8)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- file is too small"));
     const qsizetype trailer = QBPDFXrefScanner::findLastTrailer(data);
@@ -196,11 +237,14 @@ void QBPDFTrailer::readTrailerDictionary(qsizetype keywordOffset)
     const auto document = m_document.lock();
     const QByteArrayView data(*m_data);
     const qsizetype start = qbpdf::skipWhitespace(data, std::min(keywordOffset + kTrailer.size(), data.size()));
-    auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, 0, 0, m_data,
-                                                                QBPDFParseOptionContainerElement);
+    const auto dictionary = std::dynamic_pointer_cast<QBPDFObjectDictionary>(qbpdf::WindowedObjectParse::parse(m_data, quint64(start), [&] {
+        auto read = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, 0, 0, m_data, QBPDFParseOptionContainerElement);
+        if (read)
+            read->dictionaryValue(); // parse now, inside the reader's guards
+        return read;
+    }));
     if (!dictionary)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer dictionary"));
-    dictionary->dictionaryValue(); // parse now, inside the reader's guards
     m_trailerDictionary = dictionary;
 }
 
@@ -212,6 +256,7 @@ void QBPDFTrailer::readHybridStream()
     m_trailerDictionary->setObject(QStringLiteral("XRefStm"), nullptr);
     if (!offset || *offset <= 0 || *offset >= m_data->size())
         return;
+    qbpdf::FileBytes::load(m_data, qsizetype(*offset), kSectionWindow);
     const auto header = QBPDFXrefScanner::objectHeaderAt(*m_data, qsizetype(*offset));
     if (!header)
         return;
@@ -232,8 +277,9 @@ bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefS
     if (open < 0)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
     m_xrefOffset = quint64(position);
-    const QBPDFObjectPtr object =
-        QBPDFLexer::objectAtOffset(document, m_data, quint64(open), QBPDFParseOptionNone, header.number, header.generation);
+    const QBPDFObjectPtr object = qbpdf::WindowedObjectParse::parse(m_data, quint64(open), [&] {
+        return QBPDFLexer::objectAtOffset(document, m_data, quint64(open), QBPDFParseOptionNone, header.number, header.generation);
+    });
     const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(object);
     m_hasXRefStm = setupObjectsFromStream(stream);
     if (!m_hasXRefStm)
@@ -330,6 +376,7 @@ void QBPDFTrailer::setupObjects(QBPDFXrefView &view)
 void QBPDFTrailer::setupClassicEntries(QBPDFXrefView &view)
 {
     const QByteArrayView data(*m_data);
+    qbpdf::HeaderBytes headers(m_data);
     QList<std::pair<quint32, quint32>> freed;
     for (const QBPDFXrefScanner::Subsection &subsection : std::as_const(m_subsections)) {
         qsizetype position = subsection.entryOffset;
@@ -342,9 +389,10 @@ void QBPDFTrailer::setupClassicEntries(QBPDFXrefView &view)
             if (entry.flag == 'f')
                 freed.append({quint32(number), entry.generation});
             else if (entry.flag == 'n' && entry.offset != 0) {
-                requireHeaderAt(data, quint32(number), entry.generation, entry.offset);
-                registerInFile(view, quint32(number), entry.generation, entry.offset,
-                               QBPDFXrefScanner::bodyOffset(data, qsizetype(std::min<quint64>(entry.offset, quint64(data.size())))));
+                const QByteArrayView near = entry.offset < quint64(data.size()) ? headers.at(qsizetype(entry.offset), kHeaderBytes)
+                                                                                 : QByteArrayView();
+                requireHeaderAt(near, quint32(number), entry.generation, entry.offset);
+                registerInFile(view, quint32(number), entry.generation, entry.offset, bodyOffsetNear(near, qsizetype(entry.offset)));
             }
         }
     }
@@ -356,6 +404,7 @@ void QBPDFTrailer::setupClassicEntries(QBPDFXrefView &view)
 void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXrefView &view)
 {
     const QByteArrayView data(*m_data);
+    qbpdf::HeaderBytes headers(m_data);
     const auto document = m_document.lock();
     for (const StreamEntry &entry : entries) {
         if (entry.type == 0) {
@@ -366,7 +415,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXr
                 registerInFile(view, entry.number, generation, entry.second, std::nullopt);
                 continue;
             }
-            const auto body = QBPDFXrefScanner::bodyOffset(data, qsizetype(entry.second), kObjKeywordWindow + 1);
+            const auto body = bodyOffsetNear(headers.at(qsizetype(entry.second), kHeaderBytes), qsizetype(entry.second), kObjKeywordWindow + 1);
             if (!body) {
                 QBPDFLog(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
                              .arg(entry.number).arg(generation).arg(entry.second));
@@ -389,6 +438,7 @@ void QBPDFTrailer::setupWalkedObjects(QBPDFXrefView &view)
 {
     // A file read from start to end: the last definition of an object is its newest.
     std::map<std::pair<quint32, quint32>, std::pair<qsizetype, qsizetype>> newest;
+    qbpdf::FileBytes::loadAll(m_data);
     QBPDFXrefScanner::walkObjects(*m_data, [&](const QBPDFXrefScanner::ObjectHeader &header, qsizetype body) {
         newest[{header.number, header.generation}] = {header.offset, body};
     });

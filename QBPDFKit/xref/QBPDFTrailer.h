@@ -75,6 +75,8 @@ private:
     void read();
     bool readCrossReferenceStream(qsizetype position, const QBPDFXrefScanner::ObjectHeader &header);
     void readClassicTable(qsizetype xrefOffset);
+    // Loads the table at `xrefOffset` of a file read on demand.
+    void loadClassicTable(qsizetype xrefOffset) const;
     void fallBackToWalking(QByteArrayView data, qsizetype failedAt);
     void readTrailerDictionary(qsizetype keywordOffset);
     void readHybridStream();

@@ -81,8 +81,11 @@ public:
     QBPDFDocument(const QBPDFDocument &) = delete;
     QBPDFDocument &operator=(const QBPDFDocument &) = delete;
 
-    // The current file bytes; references and unparsed containers read from them.
+    // The current file bytes, all of them: a file opened from its path is read whole first
+    // (FolvexParseFailure when it changed since it was opened).
     QBPDFSharedBytes dataRepresentation() const override;
+    // The same bytes without reading them: references and unparsed containers load what they read.
+    QBPDFSharedBytes sourceBytes() const override;
     void setDataRepresentation(const QBPDFSharedBytes &data);
     // The standard security handler, for reading its settled state (passwords, permissions);
     // the document's own operations change it, each under the security lock.
@@ -613,7 +616,9 @@ private:
     std::shared_ptr<qbpdf::DocumentDiagnostics> m_diagnostics;
 
     // Opening.
-    bool openAttemptOnBytes(const QByteArray &data);
+    static std::shared_ptr<QBPDFDocument> initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error);
+    bool openAttemptOnBytes(const QBPDFSharedBytes &data);
+    static void loadHeaderBytes(const QBPDFSharedBytes &data);
     bool readsAsHeaderlessFile(QByteArrayView bytes);
     bool adoptLineEndAfter(QByteArrayView bytes, qsizetype position);
     void readIdentifiers();

@@ -20,8 +20,11 @@ public:
     // The document this holder is (not owned: the holder is part of it).
     QBPDFDocument *holdingDocument() const { return m_document; }
 
-    // The current file bytes; references and unparsed containers read from them.
+    // The current file bytes, all of them loaded.
     virtual QBPDFSharedBytes dataRepresentation() const = 0;
+    // The same bytes for the parsing paths, which load the ranges they read (a file opened
+    // from its path is read on demand).
+    virtual QBPDFSharedBytes sourceBytes() const { return dataRepresentation(); }
     // The line end of the lines the document writes.
     virtual QByteArray EOL() const = 0;
     // Registers `object` in the store under the number and generation. Locks inside.

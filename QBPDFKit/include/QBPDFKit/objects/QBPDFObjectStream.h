@@ -51,6 +51,8 @@ public:
     void setRawData(const QBPDFSharedBytes &rawData);
     Range range() const;
     void setRange(Range range);
+    // Where the stored bytes were found in the source, without decrypting them.
+    Range locatedRange() const { return m_range; }
     // The stored bytes: range() of rawData(), bounded by the buffer.
     QByteArray storedBytes() const;
 

@@ -1,0 +1,161 @@
+#include "support/FileBytes.h"
+
+#include <QBPDFKit/support/QBPDFException.h>
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace qbpdf {
+
+namespace {
+// Ranges are read in pieces of this size: small enough that reading one object stays cheap,
+// large enough that reading many costs few calls.
+constexpr qsizetype kPieceSize = 64 * 1024;
+
+qint64 modificationTime(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+QString fileChanged()
+{
+    return QStringLiteral("The file changed since it was opened");
+}
+}
+
+// Keeps the file open for as long as any copy of its bytes' pointer exists.
+struct FileBytesKeeper
+{
+    std::shared_ptr<FileBytes> file;
+    void operator()(const QByteArray *) const {}
+};
+
+std::shared_ptr<const QByteArray> FileBytes::open(const QString &path, QString *error)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(descriptor < 0 ? errno : EINVAL));
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return nullptr;
+    }
+    auto file = std::make_shared<FileBytes>(descriptor, modificationTime(status), qsizetype(status.st_size));
+    const QByteArray *buffer = &file->m_buffer;
+    return std::shared_ptr<const QByteArray>(buffer, FileBytesKeeper{std::move(file)});
+}
+
+FileBytes *FileBytes::backing(const std::shared_ptr<const QByteArray> &bytes)
+{
+    const auto *keeper = std::get_deleter<FileBytesKeeper>(bytes);
+    return keeper ? keeper->file.get() : nullptr;
+}
+
+void FileBytes::load(const std::shared_ptr<const QByteArray> &bytes, qsizetype offset, qsizetype length)
+{
+    if (FileBytes *file = backing(bytes))
+        file->loadRange(offset, length);
+}
+
+void FileBytes::loadAll(const std::shared_ptr<const QByteArray> &bytes)
+{
+    if (FileBytes *file = backing(bytes))
+        file->loadRange(0, file->size());
+}
+
+FileBytes::FileBytes(int descriptor, qint64 modified, qsizetype size)
+    : m_descriptor(descriptor),
+      m_modified(modified),
+      // Uninitialised: pages of the buffer become resident only when a range is read into them.
+      m_buffer(size, Qt::Uninitialized),
+      m_loadedPieces(std::make_unique<std::atomic<bool>[]>(size_t(size / kPieceSize + 1)))
+{
+}
+
+FileBytes::~FileBytes()
+{
+    ::close(m_descriptor);
+}
+
+bool FileBytes::isLoaded(qsizetype offset, qsizetype length) const
+{
+    const qsizetype end = std::min(size(), offset + std::max<qsizetype>(length, 1));
+    for (qsizetype piece = std::max<qsizetype>(offset, 0) / kPieceSize; piece * kPieceSize < end; ++piece) {
+        if (!m_loadedPieces[piece].load(std::memory_order_acquire))
+            return false;
+    }
+    return true;
+}
+
+void FileBytes::loadRange(qsizetype offset, qsizetype length)
+{
+    offset = std::clamp<qsizetype>(offset, 0, size());
+    const qsizetype end = std::min(size(), offset + std::max<qsizetype>(length, 0));
+    if (offset >= end || isLoaded(offset, end - offset))
+        return;
+    std::lock_guard guard(m_loadMutex);
+    qsizetype piece = offset / kPieceSize;
+    const qsizetype lastPiece = (end - 1) / kPieceSize;
+    while (piece <= lastPiece) {
+        if (m_loadedPieces[piece].load(std::memory_order_relaxed)) {
+            ++piece;
+            continue;
+        }
+        // Neighbouring pieces not read yet are read in one call.
+        qsizetype runEnd = piece + 1;
+        while (runEnd <= lastPiece && !m_loadedPieces[runEnd].load(std::memory_order_relaxed))
+            ++runEnd;
+        const qsizetype start = piece * kPieceSize;
+        const qsizetype stop = std::min(size(), runEnd * kPieceSize);
+        // The buffer is shared as const; pieces not loaded yet are read by nobody.
+        readInto(const_cast<char *>(m_buffer.constData()) + start, start, stop - start);
+        for (; piece < runEnd; ++piece)
+            m_loadedPieces[piece].store(true, std::memory_order_release);
+    }
+}
+
+QByteArrayView FileBytes::readUnloaded(qsizetype offset, qsizetype length, QByteArray &scratch) const
+{
+    offset = std::clamp<qsizetype>(offset, 0, size());
+    length = std::clamp<qsizetype>(length, 0, size() - offset);
+    if (isLoaded(offset, length))
+        return QByteArrayView(m_buffer).sliced(offset, length);
+    if (scratch.size() < length)
+        scratch.resize(length);
+    readInto(scratch.data(), offset, length);
+    return QByteArrayView(scratch).first(length);
+}
+
+void FileBytes::checkUnchanged() const
+{
+    struct stat status {};
+    if (fstat(m_descriptor, &status) != 0 || qsizetype(status.st_size) != size() || modificationTime(status) != m_modified)
+        throw FolvexParseFailure(fileChanged());
+}
+
+void FileBytes::readInto(char *target, qsizetype offset, qsizetype length) const
+{
+    checkUnchanged();
+    while (length > 0) {
+        const ssize_t read = ::pread(m_descriptor, target, size_t(length), off_t(offset));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            throw FolvexParseFailure(fileChanged());
+        target += read;
+        offset += read;
+        length -= read;
+    }
+    // A change while reading shows in the file's size or time afterwards.
+    checkUnchanged();
+}
+
+} // namespace qbpdf

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace qbpdf {
+
+// A file's bytes in a buffer of the file's size that is read from the file only where it is
+// used: the buffer is allocated but left untouched, so a range nobody reads costs no memory.
+// Unlike a mapping, the buffer stays valid whatever happens to the file; a file changed or
+// shortened since it was opened is reported when a range not read yet is asked for.
+// Ranges load from several threads at once.
+class FileBytes
+{
+public:
+    // The file's bytes, nothing read yet; nullptr with `error` set when the file cannot be
+    // opened. Copies of the pointer keep the file open.
+    static std::shared_ptr<const QByteArray> open(const QString &path, QString *error);
+    // The file behind bytes from open(); nullptr for bytes held in memory.
+    static FileBytes *backing(const std::shared_ptr<const QByteArray> &bytes);
+    // Loads the given range of bytes from open() (nothing for bytes held in memory).
+    static void load(const std::shared_ptr<const QByteArray> &bytes, qsizetype offset, qsizetype length);
+    static void loadAll(const std::shared_ptr<const QByteArray> &bytes);
+
+    FileBytes(int descriptor, qint64 modified, qsizetype size);
+    ~FileBytes();
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+
+    qsizetype size() const { return m_buffer.size(); }
+    // Reads [offset, offset + length) into the buffer where it is not there yet. Throws
+    // FolvexParseFailure when the file changed since it was opened.
+    void loadRange(qsizetype offset, qsizetype length);
+    bool isLoaded(qsizetype offset, qsizetype length) const;
+    // Reads a range into `scratch` without loading it into the buffer.
+    QByteArrayView readUnloaded(qsizetype offset, qsizetype length, QByteArray &scratch) const;
+
+private:
+    friend struct FileBytesKeeper;
+    void readInto(char *target, qsizetype offset, qsizetype length) const;
+    void checkUnchanged() const;
+
+    const int m_descriptor;
+    const qint64 m_modified;
+    QByteArray m_buffer;
+    std::unique_ptr<std::atomic<bool>[]> m_loadedPieces;
+    std::mutex m_loadMutex;
+};
+
+} // namespace qbpdf

@@ -1,0 +1,181 @@
+#include "support/FileBytes.h"
+#include "support/LogCapture.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/support/QBPDFException.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qsizetype kPiece = 64 * 1024;
+
+class FileBytesTest : public ::testing::Test
+{
+protected:
+    QString written(const QByteArray &bytes, const QString &name = QStringLiteral("file.pdf"))
+    {
+        const QString path = m_directory.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    static std::shared_ptr<QBPDFDocument> opened(const QString &path)
+    {
+        QString error;
+        auto document = QBPDFDocument::initWithURL(path, {}, &error);
+        EXPECT_TRUE(document) << error.toStdString();
+        return document;
+    }
+
+    QTemporaryDir m_directory;
+};
+
+// A two-page document with an array object (21) laid across the first piece edge and streams
+// (22, 24) whose data spans several pieces.
+struct SpanningFile
+{
+    QByteArray bytes;
+    QByteArray array;
+    QByteArray streamData;
+    // An object that nothing reads at open, far from everything that open reads.
+    qint64 unreadOffset = 0;
+};
+
+SpanningFile spanningFile()
+{
+    SpanningFile file;
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    // Filler before object 6 puts its start a little before the first piece edge.
+    QByteArray probe = pdf.build();
+    pdf.set(20, "(" + QByteArray(kPiece - probe.size() - 200, 'x') + ")");
+    for (int i = 0; i < 300; ++i)
+        file.array += QByteArray::number(i) + " ";
+    file.array = "[" + file.array.trimmed() + "]";
+    pdf.set(21, file.array);
+    for (int i = 0; file.streamData.size() < 5 * kPiece; ++i)
+        file.streamData += "line " + QByteArray::number(i) + "\n";
+    pdf.setStream(22, "", file.streamData);
+    pdf.set(23, "<< /Unread true >>");
+    pdf.setStream(24, "", file.streamData);
+    pdf.setTrailer("/Root 1 0 R /Extra [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R]");
+    file.bytes = pdf.build();
+    file.unreadOffset = pdf.offsetOf(23);
+    const qint64 arrayStart = pdf.offsetOf(21);
+    EXPECT_LT(arrayStart, kPiece);
+    EXPECT_GT(arrayStart + file.array.size(), kPiece);
+    return file;
+}
+
+TEST_F(FileBytesTest, ObjectsAcrossPieceEdgesReadWholeWhileTheRestStaysUnread)
+{
+    const SpanningFile file = spanningFile();
+    const auto document = opened(written(file.bytes));
+    ASSERT_TRUE(document);
+    const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(document->sourceBytes());
+    ASSERT_NE(backing, nullptr);
+    // Open checked every object's header without keeping it, and the stream's data has not been
+    // asked for.
+    EXPECT_FALSE(backing->isLoaded(file.unreadOffset, 1));
+    EXPECT_FALSE(backing->isLoaded(file.bytes.indexOf(file.streamData) + 2 * kPiece, 1));
+
+    const auto array = document->objectWithNumber(21, 0, true);
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->arrayValue().size(), 300);
+    const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(document->objectWithNumber(22, 0, true));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->decodedData()->data(), file.streamData);
+    // The whole bytes, asked for by writers, are the file's.
+    EXPECT_EQ(*document->dataRepresentation(), file.bytes);
+}
+
+TEST_F(FileBytesTest, AFileChangedAfterOpenReportsItInsteadOfReadingOtherBytes)
+{
+    const SpanningFile file = spanningFile();
+    const QByteArray rewrittenText = QByteArray(file.bytes).replace("line 1", "LINE 1");
+    struct Change
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    for (const Change &change : {Change{"shortened", file.bytes.first(file.bytes.size() / 2)}, Change{"rewritten", rewrittenText}}) {
+        SCOPED_TRACE(change.name);
+        const QString path = written(file.bytes, QString::fromLatin1(change.name) + QStringLiteral(".pdf"));
+        const auto document = opened(path);
+        ASSERT_TRUE(document);
+        written(change.bytes, QString::fromLatin1(change.name) + QStringLiteral(".pdf"));
+        QFile changed(path);
+        ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+        changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        changed.close();
+
+        LogCapture log;
+        EXPECT_FALSE(document->objectWithNumber(22, 0, true));
+        EXPECT_TRUE(log.contains(QStringLiteral("Unable to resolve object 22 0: The file changed since it was opened"))) << log.lines().join('\n').toStdString();
+        try {
+            document->dataRepresentation();
+            ADD_FAILURE() << "the whole bytes were handed out";
+        } catch (const qbpdf::FolvexParseFailure &failure) {
+            EXPECT_EQ(failure.reason(), QStringLiteral("The file changed since it was opened"));
+        }
+    }
+}
+
+TEST_F(FileBytesTest, OpeningFromAPathReadsAsOpeningTheBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    PdfBuilder table = PdfBuilder::withPages(3);
+    // A table longer than the first window read at its offset.
+    for (int i = 0; i < 4000; ++i)
+        table.add("<< /Filler " + QByteArray::number(i) + " >>");
+    PdfBuilder stream = PdfBuilder::withPages(3);
+    stream.setXrefForm(PdfBuilder::XrefForm::Stream);
+    stream.setCompressed(20, "<< /Kept true >>");
+    PdfBuilder hybrid = PdfBuilder::withPages(2);
+    hybrid.setXrefForm(PdfBuilder::XrefForm::Hybrid);
+    hybrid.setCompressed(20, "<< /Kept true >>");
+    PdfBuilder updated = PdfBuilder::withPages(2);
+    updated.startUpdate();
+    updated.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    const QByteArray plain = PdfBuilder::withPages(2).build();
+    // Bytes inserted after the header move every object away from its listed offset.
+    const QByteArray shifted = QByteArray(plain).insert(plain.indexOf('\n') + 1, QByteArray(37, ' ') + "\n");
+    for (const Case &test : {Case{"table", table.build()}, Case{"stream", stream.build()}, Case{"hybrid", hybrid.build()},
+                             Case{"update", updated.build()}, Case{"wrong offsets", shifted},
+                             Case{"junk before header", PdfBuilder::withJunkBeforeHeader(plain)}}) {
+        SCOPED_TRACE(test.name);
+        QString error;
+        const auto fromBytes = QBPDFDocument::initWithData(test.bytes, {}, &error);
+        ASSERT_TRUE(fromBytes) << error.toStdString();
+        const auto fromPath = opened(written(test.bytes, QString::fromLatin1(test.name)));
+        ASSERT_TRUE(fromPath);
+        EXPECT_EQ(fromPath->repairTry(), test.bytes == shifted);
+        EXPECT_EQ(fromPath->pageCount(), fromBytes->pageCount());
+        EXPECT_EQ(fromPath->objectCount(), fromBytes->objectCount());
+        EXPECT_EQ(fromPath->openAttempt(), fromBytes->openAttempt());
+        for (quint32 number = 1; number <= std::min<quint32>(fromBytes->objectCount(), 30); ++number) {
+            const auto expected = fromBytes->objectWithNumber(number, 0, true);
+            const auto actual = fromPath->objectWithNumber(number, 0, true);
+            ASSERT_EQ(bool(actual), bool(expected)) << number;
+            if (expected) {
+                EXPECT_EQ(actual->objectType(), expected->objectType()) << number;
+            }
+        }
+    }
+}
+
+} // namespace

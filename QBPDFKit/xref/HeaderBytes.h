@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+namespace qbpdf {
+
+class FileBytes;
+
+// The few bytes at the offsets of many objects (their "N G obj" headers), read without loading
+// them into a file read on demand: a small buffer is filled again from the file as the offsets
+// move on, so checking every object of a large file leaves none of its bytes resident.
+class HeaderBytes
+{
+public:
+    explicit HeaderBytes(const QBPDFSharedBytes &data);
+
+    // The bytes from `offset` on: `length` of them, fewer at the end of the data.
+    QByteArrayView at(qsizetype offset, qsizetype length);
+
+private:
+    QBPDFSharedBytes m_data;
+    FileBytes *m_file;
+    QByteArray m_scratch;
+    QByteArrayView m_chunk;
+    qsizetype m_chunkStart = 0;
+};
+
+}
