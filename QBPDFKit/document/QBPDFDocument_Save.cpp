@@ -11,6 +11,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFFileReading.h>
+#include "objects/SourceObject.h"
 #include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFCrossReferenceTable.h"
@@ -50,8 +51,10 @@ PdfVersion versionForRevision(quint64 revision, bool aes)
 
 QString typeOf(const QBPDFObjectPtr &object)
 {
-    const auto stream = object->objectType() == QBPDFObjectTypeStream ? object->resolvedDictionary() : nullptr;
-    return stream ? QBPDFStringValueOf(stream->object(QStringLiteral("Type"))) : QString();
+    // Only the entry is looked at: resolving the whole dictionary would parse all it refers to.
+    const auto stream = object->objectType() == QBPDFObjectTypeStream ? std::dynamic_pointer_cast<QBPDFObjectStream>(object) : nullptr;
+    const auto dictionary = stream ? stream->dictionary() : nullptr;
+    return dictionary ? QBPDFStringValueOf(dictionary->object(QStringLiteral("Type"))) : QString();
 }
 }
 
@@ -80,11 +83,23 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
     output += "%PDF-" + writtenVersion(encrypt) + eol;
 
-    const QBPDFArrayList objects = allObjectsSortedAndResolved();
+    // Objects never parsed go out as their plain source bytes have them.
+    const bool plainSource = !encrypt && (pastDecryption() || !securityHandler().encryptDictionary());
     const quint32 encryptObject = encryptObjectNumber();
     QBPDFCrossReferenceTable table(eol);
     QBPDFArrayList objectStreams;
-    for (const QBPDFObjectPtr &object : objects) {
+    for (const QBPDFObjectPtr &entry : allObjectsSorted(true, false)) {
+        const std::optional<qbpdf::SourceObject> source = plainSource ? qbpdf::SourceObject::ofUnparsedEntry(entry, nullptr)
+                                                                      : std::nullopt;
+        if (source && !source->isLayoutStream() && entry->objectNumber() <= QBPDFCrossReferenceTable::kMaxObjectNumber) {
+            const quint32 number = entry->objectNumber();
+            if (source->isNull() || number == encryptObject)
+                continue;
+            table.addObject(number, entry->generation(), quint64(output.size()), true);
+            source->appendIndirectObject(output, number, entry->generation(), eol);
+            continue;
+        }
+        const QBPDFObjectPtr object = entry ? entry->resolvedObject() : nullptr;
         if (!object)
             continue;
         const quint32 number = object->objectNumber();

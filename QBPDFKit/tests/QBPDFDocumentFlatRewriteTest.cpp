@@ -116,3 +116,22 @@ TEST(QBPDFDocumentFlatRewrite, UpdateDocDataRereadsThePagesFromTheRewrite)
     EXPECT_EQ(reopened->pages().size(), 2);
     EXPECT_EQ(reopened->openAttempt(), 1);
 }
+
+TEST(QBPDFDocumentFlatRewrite, ObjectsNeverReadGoOutAsTheirTextAndDamagedOnesAsTheParserMendsThem)
+{
+    PdfBuilder pdf = withObjectStream();
+    pdf.set(10, "<</Spacing[1 2   3]/Self 10 0 R>>");
+    pdf.setCompressed(11, "<</Packed(kept as written)>>");
+    // A stream whose Length is wrong: the parser finds its end.
+    pdf.set(12, "<< /Length 99 >>\nstream\nabcdef\nendstream");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const QByteArray rewrite = document->changedDocData();
+    EXPECT_TRUE(rewrite.contains("10 0 obj\n<</Spacing[1 2   3]/Self 10 0 R>>\nendobj\n"));
+    EXPECT_TRUE(rewrite.contains("11 0 obj\n<</Packed(kept as written)>>\nendobj\n"));
+    EXPECT_TRUE(rewrite.contains("/Length 6"));
+    const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, rewrite);
+    if (!check)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}
