@@ -1,6 +1,7 @@
 #include "objects/SourceObject.h"
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include <QBPDFKit/objects/QBPDFObjectContainer.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
@@ -352,15 +353,19 @@ std::optional<SourceObject> SourceObject::ofUnparsedEntry(const QBPDFObjectPtr &
     if (!entry || entry->objectType() != QBPDFObjectTypeReference)
         return std::nullopt;
     const auto reference = std::static_pointer_cast<QBPDFObjectReference>(entry);
-    // A parsed entry forgets where its text was; one whose parse failed is left to the parser.
+    // One whose parse failed is left to the parser.
     if (reference->flags() & ObjectFlagResolving)
         return std::nullopt;
-    const quint64 offset = reference->offset();
-    const QBPDFSharedBytes data = offset != 0 ? reference->objectData() : nullptr;
-    if (!data)
+    // An entry not resolved yet knows where its text is; a resolved one forgets it.
+    if (const quint64 offset = reference->offset(); offset != 0)
+        if (const QBPDFSharedBytes data = reference->objectData())
+            return scan(data, offset, reference->flags() & ObjectFlagFromObjectStream, reference->holder(), references);
+    // A dictionary or array resolved but never read still has its text, and nothing changed it.
+    const auto container = std::dynamic_pointer_cast<QBPDFObjectContainer>(reference->resolvedObject());
+    if (!container || container->isParsed() || container->isInline())
         return std::nullopt;
-    const bool inObjectStream = reference->flags() & ObjectFlagFromObjectStream;
-    return scan(data, offset, inObjectStream, reference->holder(), references);
+    const QBPDFSharedBytes data = container->objectData();
+    return data ? scan(data, container->offset(), false, reference->holder(), references) : std::nullopt;
 }
 
 void SourceObject::appendIndirectObject(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const

@@ -28,7 +28,8 @@ public:
     static std::optional<SourceObject> scan(const QBPDFSharedBytes &data, quint64 offset, bool inObjectStream,
                                             const std::shared_ptr<IndirectObjectHolder> &holder,
                                             std::vector<Identity> *references);
-    // The source of a store entry that was never parsed, scanned as above; none for any other.
+    // The source of a store entry that was never parsed (or resolved to a dictionary or array
+    // whose text was never read), scanned as above; none for any other.
     static std::optional<SourceObject> ofUnparsedEntry(const QBPDFObjectPtr &entry, std::vector<Identity> *references);
 
     // The keyword null: such an object needs no entry.
