@@ -1,5 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include <QIODevice>
+
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -20,6 +22,8 @@
 namespace {
 // Room for the table and trailer of a rewrite beyond the size of its objects.
 constexpr qsizetype kRewriteSlack = 64 * 1024;
+// The output is handed on in parts of about this size.
+constexpr qsizetype kRewritePart = 1 << 20;
 
 // A version as major and minor number; compares in that order.
 using PdfVersion = std::pair<quint64, quint64>;
@@ -63,7 +67,28 @@ QByteArray QBPDFDocument::changedDocData()
     return fullRewrite(false);
 }
 
+bool QBPDFDocument::writeChangedDocData(QIODevice &device)
+{
+    bool written = true;
+    fullRewrite(false, [&device, &written](QByteArrayView part) {
+        written = written && device.write(part.data(), part.size()) == part.size();
+    });
+    return written;
+}
+
 QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
+{
+    QByteArray output;
+    // A rewrite is about as large as the file it was read from: growing the buffer step by
+    // step would copy it again and again.
+    const QBPDFSharedBytes current = dataRepresentation();
+    const qsizetype expected = current ? current->size() : 0;
+    qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
+    fullRewrite(keepEncryption, [&output](QByteArrayView part) { output.append(part); });
+    return output;
+}
+
+void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink)
 {
     const bool encrypt = keepEncryption && securityHandler().encryptDictionary() && !securityHandler().encryptKey().isEmpty();
     // Containers not read yet would be written as the file has them: still encrypted, or not encrypted.
@@ -75,12 +100,18 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
                                 : pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
     const QByteArray eol = EOL();
+    // The output goes to the sink in parts through one buffer, never held whole here.
     QByteArray output;
-    // A rewrite is about as large as the file it was read from: growing the buffer step by
-    // step would copy it again and again.
-    const QBPDFSharedBytes current = dataRepresentation();
-    const qsizetype expected = current ? current->size() : 0;
-    qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
+    output.reserve(kRewritePart + kRewriteSlack);
+    quint64 passed = 0;
+    const auto position = [&] { return passed + quint64(output.size()); };
+    const auto pass = [&](qsizetype atLeast) {
+        if (output.size() < atLeast)
+            return;
+        sink(output);
+        passed += quint64(output.size());
+        output.truncate(0);
+    };
     output += "%PDF-" + writtenVersion(encrypt) + eol;
 
     // Objects never parsed go out as their plain source bytes have them.
@@ -95,8 +126,9 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
             const quint32 number = entry->objectNumber();
             if (source->isNull() || number == encryptObject)
                 continue;
-            table.addObject(number, entry->generation(), quint64(output.size()), true);
+            table.addObject(number, entry->generation(), position(), true);
             source->appendIndirectObject(output, number, entry->generation(), eol);
+            pass(kRewritePart);
             continue;
         }
         const QBPDFObjectPtr object = entry ? entry->resolvedObject() : nullptr;
@@ -120,15 +152,16 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
         // The trailer carries the Encrypt dictionary in force, when there is one.
         if (number == encryptObject)
             continue;
-        table.addObject(number, object->generation(), quint64(output.size()), type != QBPDFObjectTypeUnknown);
+        table.addObject(number, object->generation(), position(), type != QBPDFObjectTypeUnknown);
         object->appendIndirectObject(output);
+        pass(kRewritePart);
     }
     const quint32 highest = table.highestNumber();
     for (const QBPDFObjectPtr &stream : objectStreams)
         setObject(QBPDFMakeNullWithID(shared_from_this(), stream->objectNumber(), stream->generation()),
                   stream->objectNumber(), stream->generation());
 
-    const qint64 startxref = output.size();
+    const quint64 startxref = position();
     output += table.text(QBPDFCrossReferenceTable::Layout::Full);
 
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
@@ -144,8 +177,8 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
         addEncryptionToTrailer(entries);
     output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
     output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
+    pass(0);
     setEncryptionStatus(savedStatus);
-    return output;
 }
 
 void QBPDFDocument::addEncryptionToTrailer(QBPDFDictionaryMap &entries) const

@@ -5,6 +5,7 @@
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -134,4 +135,24 @@ TEST(QBPDFDocumentFlatRewrite, ObjectsNeverReadGoOutAsTheirTextAndDamagedOnesAsT
     if (!check)
         GTEST_SKIP() << "qpdf is not installed";
     EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}
+
+TEST(QBPDFDocumentFlatRewrite, WrittenToADeviceAsItIsMadeTheBytesAreTheSame)
+{
+    PdfBuilder pdf = withObjectStream();
+    // Larger than one part of the output, so that it goes out in several.
+    pdf.setStream(10, "", QByteArray(3 << 20, 'x'));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    QBuffer device;
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(document->writeChangedDocData(device));
+    // The second ID string is new with every rewrite.
+    const QRegularExpression id(QStringLiteral("/ID \\[[^\\]]*\\]"));
+    const auto withoutID = [&id](const QByteArray &bytes) { return QString::fromLatin1(bytes).remove(id); };
+    EXPECT_EQ(withoutID(device.data()), withoutID(document->changedDocData()));
+
+    QBuffer full;
+    full.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(document->writeChangedDocData(full)) << "a device that takes nothing";
 }
