@@ -119,7 +119,12 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
     const quint32 encryptObject = encryptObjectNumber();
     QBPDFCrossReferenceTable table(eol);
     QBPDFArrayList objectStreams;
-    for (const QBPDFObjectPtr &entry : allObjectsSorted(true, false)) {
+    // Nearly every file has objects of generation 0 only: those are listed without merging
+    // the newest entry of each number out of several generations.
+    QBPDFArrayList listed = objectsWithGeneration(0, true, false);
+    if (generations().size() > 1)
+        listed = allObjectsSorted(true, false);
+    for (const QBPDFObjectPtr &entry : listed) {
         const std::optional<qbpdf::SourceObject> source = plainSource ? qbpdf::SourceObject::ofUnparsedEntry(entry, nullptr)
                                                                       : std::nullopt;
         if (source && !source->isLayoutStream() && entry->objectNumber() <= QBPDFCrossReferenceTable::kMaxObjectNumber) {

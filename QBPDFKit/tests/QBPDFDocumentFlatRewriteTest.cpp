@@ -156,3 +156,14 @@ TEST(QBPDFDocumentFlatRewrite, WrittenToADeviceAsItIsMadeTheBytesAreTheSame)
     full.open(QIODevice::ReadOnly);
     EXPECT_FALSE(document->writeChangedDocData(full)) << "a device that takes nothing";
 }
+
+TEST(QBPDFDocumentFlatRewrite, ObjectsOfLaterGenerationsKeepTheirGeneration)
+{
+    PdfBuilder pdf = withObjectStream();
+    pdf.set(10, "<< /Reused true >>", 1);
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const QByteArray rewrite = document->changedDocData();
+    EXPECT_TRUE(rewrite.contains("10 1 obj\n<< /Reused true >>\nendobj\n"));
+    EXPECT_TRUE(rewrite.contains("1 0 obj\n"));
+}
