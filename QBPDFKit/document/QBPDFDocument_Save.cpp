@@ -1,5 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include <QIODevice>
+
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -11,6 +13,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFFileReading.h>
+#include "objects/SourceObject.h"
 #include "security/DocumentSecurity.h"
 #include <QBPDFKit/support/QBPDFLog.h>
 #include "xref/QBPDFCrossReferenceTable.h"
@@ -19,6 +22,8 @@
 namespace {
 // Room for the table and trailer of a rewrite beyond the size of its objects.
 constexpr qsizetype kRewriteSlack = 64 * 1024;
+// The output is handed on in parts of about this size.
+constexpr qsizetype kRewritePart = 1 << 20;
 
 // A version as major and minor number; compares in that order.
 using PdfVersion = std::pair<quint64, quint64>;
@@ -50,8 +55,10 @@ PdfVersion versionForRevision(quint64 revision, bool aes)
 
 QString typeOf(const QBPDFObjectPtr &object)
 {
-    const auto stream = object->objectType() == QBPDFObjectTypeStream ? object->resolvedDictionary() : nullptr;
-    return stream ? QBPDFStringValueOf(stream->object(QStringLiteral("Type"))) : QString();
+    // Only the entry is looked at: resolving the whole dictionary would parse all it refers to.
+    const auto stream = object->objectType() == QBPDFObjectTypeStream ? std::dynamic_pointer_cast<QBPDFObjectStream>(object) : nullptr;
+    const auto dictionary = stream ? stream->dictionary() : nullptr;
+    return dictionary ? QBPDFStringValueOf(dictionary->object(QStringLiteral("Type"))) : QString();
 }
 }
 
@@ -60,7 +67,28 @@ QByteArray QBPDFDocument::changedDocData()
     return fullRewrite(false);
 }
 
+bool QBPDFDocument::writeChangedDocData(QIODevice &device)
+{
+    bool written = true;
+    fullRewrite(false, [&device, &written](QByteArrayView part) {
+        written = written && device.write(part.data(), part.size()) == part.size();
+    });
+    return written;
+}
+
 QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
+{
+    QByteArray output;
+    // A rewrite is about as large as the file it was read from: growing the buffer step by
+    // step would copy it again and again.
+    const QBPDFSharedBytes current = dataRepresentation();
+    const qsizetype expected = current ? current->size() : 0;
+    qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
+    fullRewrite(keepEncryption, [&output](QByteArrayView part) { output.append(part); });
+    return output;
+}
+
+void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink)
 {
     const bool encrypt = keepEncryption && securityHandler().encryptDictionary() && !securityHandler().encryptKey().isEmpty();
     // Containers not read yet would be written as the file has them: still encrypted, or not encrypted.
@@ -72,19 +100,43 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
                                 : pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
     const QByteArray eol = EOL();
+    // The output goes to the sink in parts through one buffer, never held whole here.
     QByteArray output;
-    // A rewrite is about as large as the file it was read from: growing the buffer step by
-    // step would copy it again and again.
-    const QBPDFSharedBytes current = dataRepresentation();
-    const qsizetype expected = current ? current->size() : 0;
-    qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
+    output.reserve(kRewritePart + kRewriteSlack);
+    quint64 passed = 0;
+    const auto position = [&] { return passed + quint64(output.size()); };
+    const auto pass = [&](qsizetype atLeast) {
+        if (output.size() < atLeast)
+            return;
+        sink(output);
+        passed += quint64(output.size());
+        output.truncate(0);
+    };
     output += "%PDF-" + writtenVersion(encrypt) + eol;
 
-    const QBPDFArrayList objects = allObjectsSortedAndResolved();
+    // Objects never parsed go out as their plain source bytes have them.
+    const bool plainSource = !encrypt && (pastDecryption() || !securityHandler().encryptDictionary());
     const quint32 encryptObject = encryptObjectNumber();
     QBPDFCrossReferenceTable table(eol);
     QBPDFArrayList objectStreams;
-    for (const QBPDFObjectPtr &object : objects) {
+    // Nearly every file has objects of generation 0 only: those are listed without merging
+    // the newest entry of each number out of several generations.
+    QBPDFArrayList listed = objectsWithGeneration(0, true, false);
+    if (generations().size() > 1)
+        listed = allObjectsSorted(true, false);
+    for (const QBPDFObjectPtr &entry : listed) {
+        const std::optional<qbpdf::SourceObject> source = plainSource ? qbpdf::SourceObject::ofUnparsedEntry(entry, nullptr)
+                                                                      : std::nullopt;
+        if (source && !source->isLayoutStream() && entry->objectNumber() <= QBPDFCrossReferenceTable::kMaxObjectNumber) {
+            const quint32 number = entry->objectNumber();
+            if (source->isNull() || number == encryptObject)
+                continue;
+            table.addObject(number, entry->generation(), position(), true);
+            source->appendIndirectObject(output, number, entry->generation(), eol);
+            pass(kRewritePart);
+            continue;
+        }
+        const QBPDFObjectPtr object = entry ? entry->resolvedObject() : nullptr;
         if (!object)
             continue;
         const quint32 number = object->objectNumber();
@@ -105,15 +157,16 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
         // The trailer carries the Encrypt dictionary in force, when there is one.
         if (number == encryptObject)
             continue;
-        table.addObject(number, object->generation(), quint64(output.size()), type != QBPDFObjectTypeUnknown);
+        table.addObject(number, object->generation(), position(), type != QBPDFObjectTypeUnknown);
         object->appendIndirectObject(output);
+        pass(kRewritePart);
     }
     const quint32 highest = table.highestNumber();
     for (const QBPDFObjectPtr &stream : objectStreams)
         setObject(QBPDFMakeNullWithID(shared_from_this(), stream->objectNumber(), stream->generation()),
                   stream->objectNumber(), stream->generation());
 
-    const qint64 startxref = output.size();
+    const quint64 startxref = position();
     output += table.text(QBPDFCrossReferenceTable::Layout::Full);
 
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
@@ -129,8 +182,8 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
         addEncryptionToTrailer(entries);
     output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
     output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
+    pass(0);
     setEncryptionStatus(savedStatus);
-    return output;
 }
 
 void QBPDFDocument::addEncryptionToTrailer(QBPDFDictionaryMap &entries) const

@@ -163,15 +163,23 @@ QBPDFObjectPtr QBPDFObjectArray::resolvedObject() const
 
 QByteArray QBPDFObjectArray::directObject() const
 {
-    if (!isParsed())
-        return sourceText();
-    QByteArray bytes = QByteArrayLiteral("[ ");
-    for (const QBPDFObjectPtr &element : arrayValue()) {
-        bytes += element->directObject();
-        bytes += ' ';
-    }
-    bytes += ']';
+    QByteArray bytes;
+    appendDirectObject(bytes);
     return bytes;
+}
+
+void QBPDFObjectArray::appendDirectObject(QByteArray &output) const
+{
+    if (!isParsed()) {
+        output += sourceText();
+        return;
+    }
+    output += "[ ";
+    for (const QBPDFObjectPtr &element : arrayValue()) {
+        element->appendDirectObject(output);
+        output += ' ';
+    }
+    output += ']';
 }
 
 QBPDFObjectPtr QBPDFObjectArray::copy() const

@@ -307,21 +307,54 @@ QBPDFObjectPtr QBPDFObjectDictionary::resolvedObject() const
 
 QByteArray QBPDFObjectDictionary::directObject() const
 {
-    if (!isParsed())
-        return sourceText();
-    const QBPDFDictionaryMap entries = dictionaryValue();
-    QByteArray bytes = QByteArrayLiteral("<< ");
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        bytes += '/';
-        bytes += it.key().toUtf8();
-        bytes += ' ';
-        bytes += it.value()->directObject();
-        bytes += ' ';
-    }
-    if (!entries.isEmpty())
-        bytes[bytes.size() - 1] = '>';
-    bytes += entries.isEmpty() ? ">>" : ">";
+    QByteArray bytes;
+    appendDirectObject(bytes);
     return bytes;
+}
+
+void QBPDFObjectDictionary::appendDirectObject(QByteArray &output) const
+{
+    if (!isParsed()) {
+        output += sourceText();
+        return;
+    }
+    appendDirectObjectWithEntry(output, QString(), nullptr);
+}
+
+namespace {
+void appendEntry(QByteArray &output, const QString &key, const QBPDFObjectPtr &value)
+{
+    output += '/';
+    bool ascii = true;
+    for (const QChar c : key)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        for (const QChar c : key)
+            output += char(c.unicode());
+    } else {
+        output += key.toUtf8();
+    }
+    output += ' ';
+    value->appendDirectObject(output);
+    output += ' ';
+}
+}
+
+void QBPDFObjectDictionary::appendDirectObjectWithEntry(QByteArray &output, const QString &key, const QBPDFObjectPtr &value) const
+{
+    QBPDFDictionaryMap entries = dictionaryValue();
+    if (!key.isEmpty()) {
+        if (value)
+            entries.insert(key, value);
+        else
+            entries.remove(key);
+    }
+    output += "<< ";
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        appendEntry(output, it.key(), it.value());
+    if (!entries.isEmpty())
+        output[output.size() - 1] = '>';
+    output += entries.isEmpty() ? ">>" : ">";
 }
 
 QBPDFObjectPtr QBPDFObjectDictionary::copy() const

@@ -92,6 +92,11 @@ QByteArray QBPDFObjectDirectInteger::directObject() const
     return qbpdf::integerBytes(m_value);
 }
 
+void QBPDFObjectDirectInteger::appendDirectObject(QByteArray &output) const
+{
+    qbpdf::appendIntegerBytes(output, m_value);
+}
+
 QByteArray QBPDFObjectDirectInteger::indirectObject() const
 {
     logUnexpectedCall("indirectObject", "integer");

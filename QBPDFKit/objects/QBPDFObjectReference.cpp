@@ -262,14 +262,22 @@ QBPDFObjectPtr QBPDFObjectReference::object(const QString &key) const
 
 QByteArray QBPDFObjectReference::directObject() const
 {
+    QByteArray bytes;
+    appendDirectObject(bytes);
+    return bytes;
+}
+
+void QBPDFObjectReference::appendDirectObject(QByteArray &output) const
+{
     QBPDFObjectPtr target;
     {
         QBPDFObjectLocker locker(m_lock);
         target = linkTargetLocked();
     }
-    const quint32 number = target ? target->objectNumber() : objectNumber();
-    const quint32 generationNumber = target ? target->generation() : generation();
-    return qbpdf::integerBytes(number) + ' ' + qbpdf::integerBytes(generationNumber) + " R";
+    qbpdf::appendIntegerBytes(output, target ? target->objectNumber() : objectNumber());
+    output += ' ';
+    qbpdf::appendIntegerBytes(output, target ? target->generation() : generation());
+    output += " R";
 }
 
 bool QBPDFObjectReference::isEqual(const QBPDFObjectPtr &other) const

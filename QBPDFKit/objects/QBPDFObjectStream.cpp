@@ -112,13 +112,20 @@ void QBPDFObjectStream::appendDirectObject(QByteArray &output) const
     const QByteArrayView stored = bytesInRange(raw, m_range);
     const std::optional<QByteArray> encrypted = encryptedForWriting(stored);
     const QByteArrayView data = encrypted ? QByteArrayView(*encrypted) : stored;
-    auto dictionary = m_dictionary ? std::static_pointer_cast<QBPDFObjectDictionary>(m_dictionary->copy())
-                                   : QBPDFMakeDictionary({});
-    // The written strings of the dictionary, also those in its arrays, take this stream's key.
-    dictionary->setContainer(selfObject());
-    dictionary->setObject(QStringLiteral("Length"), QBPDFMakeInteger(data.size()));
+    const QBPDFObjectPtr length = QBPDFMakeInteger(data.size());
+    // The written strings of the dictionary, also those in its arrays, take this stream's key:
+    // a dictionary standing in this stream is written as it is, any other as a copy that does.
+    if (m_dictionary && m_dictionary->parentContainer() == selfObject()) {
+        m_dictionary->appendDirectObjectWithEntry(output, QStringLiteral("Length"), length);
+    } else {
+        auto dictionary = m_dictionary ? std::static_pointer_cast<QBPDFObjectDictionary>(m_dictionary->copy())
+                                       : QBPDFMakeDictionary({});
+        dictionary->setContainer(selfObject());
+        dictionary->setObject(QStringLiteral("Length"), length);
+        dictionary->appendDirectObject(output);
+    }
     const QByteArray eol = endOfLine();
-    output.append(dictionary->directObject()).append(eol).append("stream\r\n").append(data).append(eol).append("endstream");
+    output.append(eol).append("stream\r\n").append(data).append(eol).append("endstream");
 }
 
 QBPDFObjectPtr QBPDFObjectStream::copy() const

@@ -277,6 +277,14 @@ QByteArray qbpdf::integerBytes(qint64 value)
     return QByteArray(buffer, cursor - buffer);
 }
 
+void qbpdf::appendIntegerBytes(QByteArray &output, qint64 value)
+{
+    char buffer[24];
+    char *cursor = buffer;
+    QBPDFObjectSignedToStringInPlace(value, cursor);
+    output.append(buffer, cursor - buffer);
+}
+
 qsizetype qbpdf::strstrtoend(QByteArrayView haystack, QByteArrayView needle)
 {
     if (needle.isEmpty())

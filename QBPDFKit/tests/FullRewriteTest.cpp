@@ -323,3 +323,30 @@ TEST(FullRewrite, AFieldTreeLeadingIntoThePageTreeEndsThere)
     ASSERT_EQ(fields->count(), 1);
     EXPECT_EQ(QBPDFStringValueOf(fields->object(0)->resolvedDictionary()->object(u"Subtype"_s)), u"Widget"_s);
 }
+
+TEST(FullRewrite, ObjectsNeverParsedAreCopiedAsTheirTextWithAllTheyReach)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Extra 20 0 R >>");
+    // A chain only unparsed text reaches, a stream with an indirect length, a loop and an object
+    // parsed at open that an unparsed one refers to.
+    pdf.set(20, "<</Next[21 0 R 22 0 R]  /Page 3 0 R>>");
+    pdf.set(21, "<</Back 20 0 R>>");
+    pdf.set(22, "<< /Length 23 0 R >>\nstream\nabc\nendstream");
+    pdf.set(23, "3");
+    pdf.set(24, "<< /Unused true >>");
+    const auto document = reopened(pdf.build());
+    ASSERT_TRUE(document);
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    EXPECT_TRUE(saved.contains("20 0 obj\n<</Next[21 0 R 22 0 R]  /Page 3 0 R>>\nendobj\n"));
+    EXPECT_TRUE(saved.contains("21 0 obj\n<</Back 20 0 R>>\nendobj\n"));
+    EXPECT_TRUE(saved.contains("22 0 obj\n<< /Length 23 0 R >>\nstream\r\nabc\nendstream\nendobj\n"));
+    EXPECT_TRUE(saved.contains("23 0 obj\n3\nendobj\n"));
+    EXPECT_FALSE(saved.contains("24 0 obj"));
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    // The document reads what it saved.
+    const auto stream = document->rootObject()->dictionaryFor(u"Extra"_s)->arrayFor(u"Next"_s)->object(1);
+    ASSERT_TRUE(stream && stream->objectType() == QBPDFObjectTypeStream);
+    EXPECT_EQ(std::static_pointer_cast<QBPDFObjectStream>(stream)->decodedData()->data(), "abc");
+}

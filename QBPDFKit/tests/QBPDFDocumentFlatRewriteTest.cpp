@@ -5,6 +5,7 @@
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -115,4 +116,54 @@ TEST(QBPDFDocumentFlatRewrite, UpdateDocDataRereadsThePagesFromTheRewrite)
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->pages().size(), 2);
     EXPECT_EQ(reopened->openAttempt(), 1);
+}
+
+TEST(QBPDFDocumentFlatRewrite, ObjectsNeverReadGoOutAsTheirTextAndDamagedOnesAsTheParserMendsThem)
+{
+    PdfBuilder pdf = withObjectStream();
+    pdf.set(10, "<</Spacing[1 2   3]/Self 10 0 R>>");
+    pdf.setCompressed(11, "<</Packed(kept as written)>>");
+    // A stream whose Length is wrong: the parser finds its end.
+    pdf.set(12, "<< /Length 99 >>\nstream\nabcdef\nendstream");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const QByteArray rewrite = document->changedDocData();
+    EXPECT_TRUE(rewrite.contains("10 0 obj\n<</Spacing[1 2   3]/Self 10 0 R>>\nendobj\n"));
+    EXPECT_TRUE(rewrite.contains("11 0 obj\n<</Packed(kept as written)>>\nendobj\n"));
+    EXPECT_TRUE(rewrite.contains("/Length 6"));
+    const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, rewrite);
+    if (!check)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}
+
+TEST(QBPDFDocumentFlatRewrite, WrittenToADeviceAsItIsMadeTheBytesAreTheSame)
+{
+    PdfBuilder pdf = withObjectStream();
+    // Larger than one part of the output, so that it goes out in several.
+    pdf.setStream(10, "", QByteArray(3 << 20, 'x'));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    QBuffer device;
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(document->writeChangedDocData(device));
+    // The second ID string is new with every rewrite.
+    const QRegularExpression id(QStringLiteral("/ID \\[[^\\]]*\\]"));
+    const auto withoutID = [&id](const QByteArray &bytes) { return QString::fromLatin1(bytes).remove(id); };
+    EXPECT_EQ(withoutID(device.data()), withoutID(document->changedDocData()));
+
+    QBuffer full;
+    full.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(document->writeChangedDocData(full)) << "a device that takes nothing";
+}
+
+TEST(QBPDFDocumentFlatRewrite, ObjectsOfLaterGenerationsKeepTheirGeneration)
+{
+    PdfBuilder pdf = withObjectStream();
+    pdf.set(10, "<< /Reused true >>", 1);
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const QByteArray rewrite = document->changedDocData();
+    EXPECT_TRUE(rewrite.contains("10 1 obj\n<< /Reused true >>\nendobj\n"));
+    EXPECT_TRUE(rewrite.contains("1 0 obj\n"));
 }

@@ -51,6 +51,9 @@ void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
     FullRewrite rewrite(m_document);
     if (m_plain.holder)
         rewrite.recordPlainString(m_plain);
+    const QBPDFStandardSecurityHandler &security = m_document->securityHandler();
+    if (!m_encrypted && (m_document->pastDecryption() || (!security.encryptDictionary() && security.encryptKey().isEmpty())))
+        rewrite.copyUnparsedObjects();
     rewrite.prepare();
     rewrite.write(sink, m_encrypted);
     m_document->setEncryptionStatus(m_savedStatus);

@@ -25,6 +25,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace qbpdf {
@@ -202,7 +204,7 @@ std::shared_ptr<QBPDFObjectDictionary> FullRewrite::filteredInfo()
 
 void FullRewrite::prepare()
 {
-    m_objects = std::make_unique<ObjectCollection>(m_document);
+    m_objects = std::make_unique<ObjectCollection>(m_document, m_copySources);
     bringPagesIn();
     SubmitButtons submitButtons(m_document);
     SubmitInstructionPage instructionPage(m_document, submitButtons);
@@ -277,10 +279,20 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
         emitter.setPlainString(*m_plain);
     // The trailer carries the encryption dictionary in force.
     const quint32 encryptObject = m_document->encryptObjectNumber();
+    const std::vector<ObjectCollection::Source> sources = m_objects->sources();
+    auto source = sources.cbegin();
+    // Both lists ascend by number: merged, the objects go out in number order.
+    const auto appendSourcesBefore = [&](quint64 limit) {
+        for (; source != sources.cend() && source->number < limit; ++source)
+            if (!source->text.isNull() && source->number != encryptObject)
+                emitter.append(source->number, source->generation, source->text);
+    };
     for (const QBPDFObjectPtr &object : objects()) {
+        appendSourcesBefore(object->objectNumber());
         if (encryptObject == 0 || object->objectNumber() != encryptObject)
             emitter.append(object);
     }
+    appendSourcesBefore(std::numeric_limits<quint64>::max());
     const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Full);
     QBPDFDictionaryMap entries = trailerEntries();
     entries.insert(u"Size"_s, QBPDFMakeDirectInteger(qint64(emitter.highestNumber()) + 1));

@@ -30,6 +30,9 @@ public:
     // and the places of it and its entry are written into the record, which outlives the
     // rewrite; its holder is numbered in the document when it has no number. Before prepare().
     void recordPlainString(PlainStringRecord &record) { m_plain = &record; }
+    // Objects never parsed are written as their source text, which must be plain, as must the
+    // output; objects() leaves them out. Before prepare().
+    void copyUnparsedObjects() { m_copySources = true; }
     // Changes the document's objects in place for the output and collects them.
     void prepare();
     // The collected objects by ascending number (after prepare()).
@@ -53,6 +56,7 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_catalog;
     std::shared_ptr<QBPDFObjectDictionary> m_info;
     PlainStringRecord *m_plain = nullptr;
+    bool m_copySources = false;
 };
 
 }

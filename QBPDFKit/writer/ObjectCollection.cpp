@@ -18,21 +18,90 @@ bool isContainer(const QBPDFObjectPtr &object)
 
 }
 
-ObjectCollection::ObjectCollection(std::shared_ptr<QBPDFDocument> document)
-    : m_document(std::move(document)), m_registrar(m_document), m_collected(m_document->objectCount() + 1, false)
+ObjectCollection::ObjectCollection(std::shared_ptr<QBPDFDocument> document, bool copySources)
+    : m_document(std::move(document)),
+      m_registrar(m_document),
+      m_copySources(copySources),
+      m_collected(m_document->objectCount() + 1, false)
 {
 }
 
-bool ObjectCollection::take(const QBPDFObjectPtr &object)
+bool ObjectCollection::claim(quint32 number)
 {
-    const quint32 number = object->objectNumber();
     if (number >= m_collected.size())
         m_collected.resize(std::max<size_t>(number + 1, m_collected.size() * 2), false);
     if (m_collected[number])
         return false;
     m_collected[number] = true;
+    return true;
+}
+
+bool ObjectCollection::take(const QBPDFObjectPtr &object)
+{
+    if (!claim(object->objectNumber()))
+        return false;
     m_objects.append(object);
     return true;
+}
+
+std::optional<SourceObject> ObjectCollection::sourceOf(SourceObject::Identity identity,
+                                                       std::vector<SourceObject::Identity> &references)
+{
+    const size_t known = references.size();
+    std::optional<SourceObject> source =
+        SourceObject::ofUnparsedEntry(m_document->loadedReferenceWithNumber(identity.first, identity.second), &references);
+    // The old file's layout streams are parsed to be recognised and left out.
+    if (source && source->isLayoutStream()) {
+        references.resize(known);
+        return std::nullopt;
+    }
+    return source;
+}
+
+bool ObjectCollection::takeSource(const QBPDFObjectPtr &reference, QBPDFArrayList &pending)
+{
+    const quint32 number = reference->objectNumber();
+    if (!m_copySources || number == 0 || reference->document() != m_document)
+        return false;
+    if (contains(number))
+        return true;
+    std::vector<SourceObject::Identity> references;
+    std::optional<SourceObject> source = sourceOf({number, reference->generation()}, references);
+    if (!source)
+        return false;
+    claim(number);
+    m_sources.push_back({number, reference->generation(), std::move(*source)});
+    // What the text refers to: more sources, or objects parsed already (or to be parsed).
+    while (!references.empty()) {
+        const SourceObject::Identity identity = references.back();
+        references.pop_back();
+        if (contains(identity.first))
+            continue;
+        if (std::optional<SourceObject> next = sourceOf(identity, references)) {
+            claim(identity.first);
+            m_sources.push_back({identity.first, identity.second, std::move(*next)});
+        } else {
+            // A reference by number reaches the document's own object: nothing to re-point.
+            takeTarget(QBPDFMakeReferenceWithID(m_document, identity.first, identity.second), pending);
+        }
+    }
+    return true;
+}
+
+QBPDFObjectPtr ObjectCollection::takeTarget(const QBPDFObjectPtr &reference, QBPDFArrayList &pending)
+{
+    QBPDFObjectPtr replacement;
+    const QBPDFObjectPtr target = ownTarget(reference, replacement);
+    if (target && take(target) && isContainer(target))
+        pending.append(target);
+    return replacement;
+}
+
+QBPDFObjectPtr ObjectCollection::visitReference(const QBPDFObjectPtr &reference, QBPDFArrayList &pending)
+{
+    if (takeSource(reference, pending))
+        return nullptr;
+    return takeTarget(reference, pending);
 }
 
 QBPDFObjectPtr ObjectCollection::ownTarget(const QBPDFObjectPtr &reference, QBPDFObjectPtr &replacement)
@@ -56,12 +125,8 @@ void ObjectCollection::visitEntries(const QBPDFObjectPtr &container, QBPDFArrayL
         if (!value)
             return;
         if (value->objectType() == QBPDFObjectTypeReference) {
-            QBPDFObjectPtr replacement;
-            const QBPDFObjectPtr target = ownTarget(value, replacement);
-            if (replacement)
+            if (const QBPDFObjectPtr replacement = visitReference(value, pending))
                 replace(replacement);
-            if (target && take(target) && isContainer(target))
-                pending.append(target);
         } else if (value->objectType() == QBPDFObjectTypeStream && value->objectNumber() == 0) {
             // A stream cannot stand inside a container: it becomes an object of its own.
             const QBPDFObjectPtr reference = m_registrar.registered(value);
@@ -99,6 +164,13 @@ void ObjectCollection::collectFrom(const QBPDFObjectPtr &root)
     }
     while (!pending.isEmpty())
         visitEntries(pending.takeLast(), pending);
+}
+
+std::vector<ObjectCollection::Source> ObjectCollection::sources() const
+{
+    std::vector<Source> sorted = m_sources;
+    std::sort(sorted.begin(), sorted.end(), [](const Source &a, const Source &b) { return a.number < b.number; });
+    return sorted;
 }
 
 QBPDFArrayList ObjectCollection::objects() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotations/ObjectRegistrar.h"
+#include "objects/SourceObject.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
@@ -13,18 +14,32 @@ namespace qbpdf {
 // number in the document (made in memory, or of another document) are numbered in the
 // document first and the links to them re-pointed, so the output never refers to an object it
 // does not contain. Iterative: any depth, and cycles end. One save, one thread.
+//
+// Where the document's bytes are plain and the output is not encrypted, an object never parsed
+// is not parsed for the save either: its text is scanned for its references and it is kept as
+// its source, to be copied through.
 class ObjectCollection
 {
 public:
-    explicit ObjectCollection(std::shared_ptr<QBPDFDocument> document);
+    // An object kept as its source text.
+    struct Source
+    {
+        quint32 number;
+        quint32 generation;
+        SourceObject text;
+    };
+
+    ObjectCollection(std::shared_ptr<QBPDFDocument> document, bool copySources = false);
 
     // Collects `root` (when it is a numbered object of the document) and all it reaches.
     void collectFrom(const QBPDFObjectPtr &root);
     // A value to store in a container: the value itself, or a numbered reference to it when it
     // had to be numbered in the document.
     QBPDFObjectPtr numbered(const QBPDFObjectPtr &value) { return m_registrar.registered(value); }
-    // The collected objects by ascending number.
+    // The collected objects by ascending number (those kept as sources aside).
     QBPDFArrayList objects() const;
+    // The objects kept as their source text, by ascending number.
+    std::vector<Source> sources() const;
     bool contains(quint32 number) const { return number < m_collected.size() && m_collected[number]; }
 
 private:
@@ -33,11 +48,23 @@ private:
     // The reference's target as a numbered object of the document (numbered now when it was not).
     QBPDFObjectPtr ownTarget(const QBPDFObjectPtr &reference, QBPDFObjectPtr &replacement);
     void visitEntries(const QBPDFObjectPtr &container, QBPDFArrayList &pending);
+    // Takes what the reference names; answers the reference to store in its place when it must change.
+    QBPDFObjectPtr visitReference(const QBPDFObjectPtr &reference, QBPDFArrayList &pending);
+    QBPDFObjectPtr takeTarget(const QBPDFObjectPtr &reference, QBPDFArrayList &pending);
+    // Marks the number collected; false when it was before.
+    bool claim(quint32 number);
+    // Takes the object `reference` names as its source text, with what that text refers to;
+    // false when the object must be parsed.
+    bool takeSource(const QBPDFObjectPtr &reference, QBPDFArrayList &pending);
+    // The unparsed object of that number as its source text, with its references.
+    std::optional<SourceObject> sourceOf(SourceObject::Identity identity, std::vector<SourceObject::Identity> &references);
 
     std::shared_ptr<QBPDFDocument> m_document;
     ObjectRegistrar m_registrar;
+    bool m_copySources;
     std::vector<bool> m_collected;
     QBPDFArrayList m_objects;
+    std::vector<Source> m_sources;
 };
 
 }

@@ -53,7 +53,7 @@ std::optional<QByteArray> putBack(const QByteArray &bytes, std::vector<StandIn> 
 }
 
 ObjectEmitter::ObjectEmitter(QBPDFDataWriter &sink, const QByteArray &eol)
-    : m_sink(sink), m_table(eol)
+    : m_sink(sink), m_eol(eol), m_table(eol)
 {
 }
 
@@ -99,6 +99,14 @@ void ObjectEmitter::append(const QBPDFObjectPtr &object)
     // One buffer for every object: no allocation per object once it has grown.
     m_buffer.truncate(0);
     object->appendIndirectObject(m_buffer);
+    m_sink.appendData(m_buffer);
+}
+
+void ObjectEmitter::append(quint32 number, quint32 generation, const SourceObject &source)
+{
+    m_table.addObject(number, generation, m_sink.length(), true);
+    m_buffer.truncate(0);
+    source.appendIndirectObject(m_buffer, number, generation, m_eol);
     m_sink.appendData(m_buffer);
 }
 

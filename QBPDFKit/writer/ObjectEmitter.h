@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objects/SourceObject.h"
 #include "xref/QBPDFCrossReferenceTable.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
@@ -44,6 +45,8 @@ public:
     void setPlainString(PlainStringRecord &record);
     // Appends the object (numbers ascending); an object of unknown type is listed as free.
     void append(const QBPDFObjectPtr &object);
+    // Appends an object kept as its source text under that number (numbers ascending).
+    void append(quint32 number, quint32 generation, const SourceObject &source);
     // Appends the cross-reference table; answers its offset.
     quint64 appendTable(QBPDFCrossReferenceTable::Layout layout);
     quint32 highestNumber() const { return m_table.highestNumber(); }
@@ -53,6 +56,7 @@ private:
     QByteArray withPlainString(const QBPDFObjectPtr &object, quint64 offset);
 
     QBPDFDataWriter &m_sink;
+    QByteArray m_eol;
     QBPDFCrossReferenceTable m_table;
     QByteArray m_buffer;
     PlainStringRecord *m_plain = nullptr;

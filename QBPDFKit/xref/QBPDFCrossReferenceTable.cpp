@@ -1,6 +1,5 @@
 #include "xref/QBPDFCrossReferenceTable.h"
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -25,21 +24,35 @@ void QBPDFCrossReferenceTable::addObject(quint32 number, quint32 generation, qui
     m_entries.append({number, generation, offset, listed});
 }
 
-QByteArray QBPDFCrossReferenceTable::freeEntry(quint32 generation) const
+namespace {
+// `value` as `width` decimal digits, zero-padded, written at `cursor` (the low digits of a larger one).
+void putDigits(char *cursor, quint64 value, int width)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "0000000000 %05u f", generation);
-    return text + m_entryEnd;
+    for (int i = width - 1; i >= 0; --i) {
+        cursor[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
 }
 
-QByteArray QBPDFCrossReferenceTable::entryText(const Entry &entry) const
+void QBPDFCrossReferenceTable::appendRow(QByteArray &text, quint64 offset, quint32 generation, char kind) const
 {
-    if (!entry.listed)
-        return freeEntry(65535);
-    char text[32];
-    std::snprintf(text, sizeof text, "%010llu %05u n", static_cast<unsigned long long>(entry.offset),
-                  entry.generation % 100000);
-    return text + m_entryEnd;
+    // "oooooooooo ggggg k" and the line end: 20 bytes a row.
+    char row[18];
+    putDigits(row, offset, 10);
+    row[10] = ' ';
+    putDigits(row + 11, generation % 100000, 5);
+    row[16] = ' ';
+    row[17] = kind;
+    text.append(row, sizeof row).append(m_entryEnd);
+}
+
+void QBPDFCrossReferenceTable::appendEntry(QByteArray &text, const Entry &entry) const
+{
+    if (entry.listed)
+        appendRow(text, entry.offset, entry.generation, 'n');
+    else
+        appendRow(text, 0, 65535, 'f');
 }
 
 QByteArray QBPDFCrossReferenceTable::text(Layout layout) const
@@ -65,7 +78,10 @@ QByteArray QBPDFCrossReferenceTable::text(Layout layout) const
         text += QByteArray::number(rows[first].first) + ' ' + QByteArray::number(qulonglong(last - first + 1)) + m_eol;
         for (size_t i = first; i <= last; ++i) {
             const auto &[number, entry] = rows[i];
-            text += entry ? entryText(*entry) : freeEntry(number == 0 ? 65535 : m_gapGeneration);
+            if (entry)
+                appendEntry(text, *entry);
+            else
+                appendRow(text, 0, number == 0 ? 65535 : m_gapGeneration, 'f');
         }
         first = last + 1;
     }

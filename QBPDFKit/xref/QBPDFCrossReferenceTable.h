@@ -45,8 +45,8 @@ private:
         bool listed;
     };
 
-    QByteArray entryText(const Entry &entry) const;
-    QByteArray freeEntry(quint32 generation) const;
+    void appendEntry(QByteArray &text, const Entry &entry) const;
+    void appendRow(QByteArray &text, quint64 offset, quint32 generation, char kind) const;
 
     QByteArray m_eol;
     QByteArray m_entryEnd;

@@ -10,7 +10,8 @@ int runRewrite(const QStringList &arguments)
 {
     ToolArgs::expectPositional(arguments, 2);
     const auto document = openedDocument(arguments.at(0));
-    writeToolFile(arguments.at(1), document->changedDocData());
+    // Written as it is made: the rewrite is never held whole in memory.
+    writeToolFile(arguments.at(1), [&document](QIODevice &file) { return document->writeChangedDocData(file); });
     return 0;
 }
 

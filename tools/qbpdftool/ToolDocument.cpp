@@ -101,12 +101,17 @@ std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)
 
 void writeToolFile(const QString &path, const QByteArray &bytes)
 {
+    writeToolFile(path, [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); });
+}
+
+void writeToolFile(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
     // The driver's outputs are scratch files for checks: written plainly, without the engine's
     // save (a temporary file synced to disk, then renamed), whose sync would dominate a timing.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ToolFailure{QStringLiteral("cannot create %1: %2").arg(path, file.errorString())};
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (!write(file) || !file.flush())
         throw ToolFailure{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +31,8 @@ void setToolPassword(const std::optional<QString> &password);
 
 // Writes the bytes to the file at `path` (replacing it); throws ToolFailure when it cannot.
 void writeToolFile(const QString &path, const QByteArray &bytes);
+// The same, with `write` putting the bytes into the opened file (false when it could not).
+void writeToolFile(const QString &path, const std::function<bool(QIODevice &)> &write);
 
 // Page `number` (from 1) of the document; throws ToolFailure when there is no such page.
 std::shared_ptr<QBPDFPage> documentPage(const std::shared_ptr<QBPDFDocument> &document, qsizetype number);

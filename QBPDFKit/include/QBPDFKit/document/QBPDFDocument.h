@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+class QIODevice;
 class QThreadPool;
 class QBPDFTrailer;
 class QBPDFXrefView;
@@ -504,6 +505,9 @@ public:
     // --- Saving (QBPDFDocument_Save.cpp) ---
     // The whole store written out decrypted with one classic cross-reference table.
     QByteArray changedDocData();
+    // The same bytes written to `device` as they are made, never held whole; false when the
+    // device refused some.
+    bool writeChangedDocData(QIODevice &device);
     // Rebuilds the bytes from the store (flat rewrite), re-reads them and rebuilds the
     // rendering copy; nothing while skipRefreshingDocData is set. May throw.
     void updateDocData() { updateDocDataWithResetPageContent(true); }
@@ -627,6 +631,8 @@ private:
     QByteArray firstIDString() const;
     QByteArray writtenFirstIDString() const;
     QByteArray fullRewrite(bool keepEncryption);
+    // The rewrite handed to `sink` in parts, in order.
+    void fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink);
     // Takes a rewrite of the store as the bytes and re-reads them.
     void adoptRewrite(const QByteArray &rewrite, bool resetPageContent);
     void runSetupSteps(const std::optional<QString> &password);

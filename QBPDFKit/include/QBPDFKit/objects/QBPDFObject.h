@@ -43,8 +43,6 @@ public:
     QByteArray directObject() const override;
     QByteArray indirectObject() const override;
     void appendIndirectObject(QByteArray &output) const override;
-    // The inline form appended to `output`.
-    virtual void appendDirectObject(QByteArray &output) const { output += directObject(); }
     QBPDFObjectPtr resolvedObject() const override;
 
     // Keyed and indexed access: the element resolved. Only dictionaries, streams (their

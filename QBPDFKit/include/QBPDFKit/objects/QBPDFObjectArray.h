@@ -34,6 +34,7 @@ public:
     // The array itself; the first call resolves every element once.
     QBPDFObjectPtr resolvedObject() const override;
     QByteArray directObject() const override;
+    void appendDirectObject(QByteArray &output) const override;
     QBPDFObjectPtr copy() const override;
 
 protected:

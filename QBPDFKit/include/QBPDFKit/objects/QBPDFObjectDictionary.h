@@ -53,6 +53,10 @@ public:
     // integers as plain integers.
     QBPDFObjectPtr resolvedObject() const override;
     QByteArray directObject() const override;
+    void appendDirectObject(QByteArray &output) const override;
+    // The inline form with the entry `key` written as `value` (left out when null), the
+    // dictionary itself unchanged.
+    void appendDirectObjectWithEntry(QByteArray &output, const QString &key, const QBPDFObjectPtr &value) const;
     QBPDFObjectPtr copy() const override;
 
 protected:

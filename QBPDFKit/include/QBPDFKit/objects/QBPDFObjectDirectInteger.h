@@ -38,6 +38,7 @@ public:
     qint64 longLongValue() const override { return m_value; }
     double realValue() const override { return double(m_value); }
     QByteArray directObject() const override;
+    void appendDirectObject(QByteArray &output) const override;
     QByteArray indirectObject() const override;
     QBPDFObjectPtr resolvedObject() const override { return self(); }
     QBPDFObjectPtr copy() const override;

@@ -54,6 +54,8 @@ public:
     // The indirect form appended to `output`; writers of whole files use it so that large
     // stream data is copied once, straight into the file's buffer.
     virtual void appendIndirectObject(QByteArray &output) const { output += indirectObject(); }
+    // The inline form appended to `output`: containers write their elements straight into it.
+    virtual void appendDirectObject(QByteArray &output) const { output += directObject(); }
 
     // The value itself, or for a reference its target (parsed on first use). May parse, so
     // may run the lexer; never called while holding a component lock of a document.

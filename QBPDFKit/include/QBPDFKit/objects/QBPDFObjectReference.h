@@ -58,6 +58,7 @@ public:
     quint64 offset() const;
 
     QByteArray directObject() const override;
+    void appendDirectObject(QByteArray &output) const override;
     // Both references resolve to the same instance (or both to nothing).
     bool isEqual(const QBPDFObjectPtr &other) const override;
     QBPDFObjectPtr copy() const override;

@@ -151,6 +151,8 @@ namespace qbpdf {
 QBPDFKIT_EXPORT void reverse(char *text);
 // Decimal text of an integer as bytes (built with the functions above).
 QBPDFKIT_EXPORT QByteArray integerBytes(qint64 value);
+// The same digits appended to `output`, without a temporary.
+QBPDFKIT_EXPORT void appendIntegerBytes(QByteArray &output, qint64 value);
 
 // Index of the first occurrence of `needle` in `haystack` at or after 0: the first byte must
 // match exactly, the others case-insensitively; stops at a NUL in the haystack; -1 when absent.
