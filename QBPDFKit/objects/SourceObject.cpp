@@ -1,5 +1,7 @@
 #include "objects/SourceObject.h"
 
+#include "support/FileBytes.h"
+
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectContainer.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -314,6 +316,9 @@ std::optional<SourceObject> SourceObject::scan(const QBPDFSharedBytes &data, qui
 {
     if (!data || offset >= quint64(data->size()))
         return std::nullopt;
+    // The text is scanned where it lies: a file read on demand is read whole first, or the scan
+    // would run over bytes not read yet into the text of another object.
+    FileBytes::loadAll(data);
     const QByteArrayView bytes(*data);
     const size_t referencesBefore = references ? references->size() : 0;
     const auto refuse = [&]() -> std::optional<SourceObject> {

@@ -67,8 +67,12 @@ void FileBytes::load(const std::shared_ptr<const QByteArray> &bytes, qsizetype o
 
 void FileBytes::loadAll(const std::shared_ptr<const QByteArray> &bytes)
 {
-    if (FileBytes *file = backing(bytes))
-        file->loadRange(0, file->size());
+    FileBytes *file = backing(bytes);
+    // Asked once per object by writers: a loaded file answers without looking at its pieces.
+    if (!file || file->m_complete.load(std::memory_order_acquire))
+        return;
+    file->loadRange(0, file->size());
+    file->m_complete.store(true, std::memory_order_release);
 }
 
 FileBytes::FileBytes(int descriptor, qint64 modified, qsizetype size)

@@ -24,6 +24,7 @@ public:
     static FileBytes *backing(const std::shared_ptr<const QByteArray> &bytes);
     // Loads the given range of bytes from open() (nothing for bytes held in memory).
     static void load(const std::shared_ptr<const QByteArray> &bytes, qsizetype offset, qsizetype length);
+    // Loads every range; cheap once done.
     static void loadAll(const std::shared_ptr<const QByteArray> &bytes);
 
     FileBytes(int descriptor, qint64 modified, qsizetype size);
@@ -49,6 +50,7 @@ private:
     QByteArray m_buffer;
     std::unique_ptr<std::atomic<bool>[]> m_loadedPieces;
     std::mutex m_loadMutex;
+    std::atomic<bool> m_complete = false;
 };
 
 } // namespace qbpdf

@@ -1,3 +1,5 @@
+#include "objects/SourceObject.h"
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
@@ -179,3 +181,16 @@ TEST_F(FileBytesTest, OpeningFromAPathReadsAsOpeningTheBytes)
 }
 
 } // namespace
+
+TEST_F(FileBytesTest, AnUnreadObjectIsCopiedAsItsOwnText)
+{
+    // Writers copy an object never parsed as its text; open has not read that part of the file.
+    const SpanningFile file = spanningFile();
+    const auto document = opened(written(file.bytes));
+    ASSERT_TRUE(document);
+    const auto source = qbpdf::SourceObject::ofUnparsedEntry(document->loadedReferenceWithNumber(23, 0), nullptr);
+    ASSERT_TRUE(source);
+    QByteArray written;
+    source->appendIndirectObject(written, 23, 0, "\n");
+    EXPECT_EQ(written, "23 0 obj\n<< /Unread true >>\nendobj\n");
+}

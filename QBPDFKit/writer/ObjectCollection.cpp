@@ -1,7 +1,5 @@
 #include "writer/ObjectCollection.h"
 
-#include "support/FileBytes.h"
-
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -26,10 +24,6 @@ ObjectCollection::ObjectCollection(std::shared_ptr<QBPDFDocument> document, bool
       m_copySources(copySources),
       m_collected(m_document->objectCount() + 1, false)
 {
-    // Source texts are scanned where they lie in the file's bytes: a file read on demand is
-    // read whole first (the save writes all of it anyway).
-    if (m_copySources)
-        FileBytes::loadAll(m_document->sourceBytes());
 }
 
 bool ObjectCollection::claim(quint32 number)
