@@ -11,7 +11,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "xref/QBPDFTrailer.h"
-#include <QBPDFKit/xref/QBPDFXrefView.h>
+#include <QBPDFKit/xref/XrefView.h>
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -63,8 +63,8 @@ void readCrossReferenceChain(const QBPDFSharedBytes &data)
     } catch (const qbpdf::NamedException &) {
         return;
     }
-    const QList<QBPDFXrefView::Entry> entries = document->crossReferenceView().sortedEntries();
-    for (const QBPDFXrefView::Entry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
+    const QList<qbpdf::XrefView::Entry> entries = document->crossReferenceView().sortedEntries();
+    for (const qbpdf::XrefView::Entry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
         try {
             exercise(document->objectWithNumber(entry.number, entry.generation, true), 0);
         } catch (const qbpdf::NamedException &) {

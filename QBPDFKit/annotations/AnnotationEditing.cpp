@@ -4,10 +4,10 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/QBPDFObjectGraph.h>
+#include <QBPDFKit/objects/ObjectGraph.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
@@ -44,7 +44,7 @@ QBPDFDictionaryMap newAnnotationEntries(const QString &subtype, const QBPDFColor
     return {
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(subtype)},
-        {u"C"_s, QBPDFObjectArrayFromColor(color)},
+        {u"C"_s, objectArrayFromColor(color)},
         {u"Contents"_s, QBPDFMakeString(contents.isNull() ? u""_s : contents)},
         {u"NM"_s, QBPDFMakeStringWithDocument(uniqueName, document)},
         {u"T"_s, QBPDFMakeStringWithDocument(title.isNull() ? u""_s : title, document)},
@@ -55,7 +55,7 @@ void giveCopyItsOwnAppearance(QBPDFAnnotation &copy, bool sourceCanRedraw)
 {
     QBPDFDictionaryMap entries = copy.annotDict()->dictionaryValue();
     if (const QBPDFObjectPtr appearance = entries.value(u"AP"_s); appearance && !sourceCanRedraw) {
-        const QBPDFArrayList duplicates = QBPDFObjectGraph::duplicateSubtreeFor(appearance);
+        const QBPDFArrayList duplicates = ObjectGraph::duplicateSubtreeFor(appearance);
         if (!duplicates.isEmpty())
             entries.insert(u"AP"_s, duplicates.first());
     }

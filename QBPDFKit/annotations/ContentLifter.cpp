@@ -1,6 +1,6 @@
 #include "annotations/ContentLifter.h"
 
-#include "content/QBPDFContentTokenizer.h"
+#include "content/ContentTokenizer.h"
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
@@ -42,7 +42,7 @@ QByteArray ContentLifter::lift(QByteArrayView content)
     m_operands.clear();
     m_usedNames.clear();
     m_fillSpaceDropped = m_strokeSpaceDropped = true;
-    QBPDFContentTokenizer tokenizer(content);
+    ContentTokenizer tokenizer(content);
     while (const auto token = tokenizer.next()) {
         const Span span{token->start, token->end()};
         if (!token->isOperatorCandidate) {

@@ -1,14 +1,14 @@
 #include "annotations/DrawingLift.h"
 
 #include "annotations/ContentLifter.h"
-#include "content/QBPDFContentTokenizer.h"
+#include "content/ContentTokenizer.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/QBPDFObjectGraph.h>
+#include <QBPDFKit/objects/ObjectGraph.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -119,7 +119,7 @@ std::optional<DrawingLift> DrawingLift::liftFirstPage(const std::shared_ptr<QBPD
     QHash<QByteArray, QByteArray> originalNames;
     for (auto it = renames.cbegin(); it != renames.cend(); ++it)
         originalNames.insert(it.value(), it.key());
-    QBPDFObjectGraph::Duplicates duplicates;
+    ObjectGraph::Duplicates duplicates;
     for (const QString &category : kResourceCategories) {
         const auto entries = resources ? resources->dictionaryFor(category) : nullptr;
         if (!entries)
@@ -129,7 +129,7 @@ std::optional<DrawingLift> DrawingLift::liftFirstPage(const std::shared_ptr<QBPD
             const QBPDFObjectPtr value = entries->dictionaryValue().value(QString::fromLatin1(originalNames.value(name, name)));
             QBPDFArrayList copies;
             try {
-                copies = value ? QBPDFObjectGraph::duplicateSubtreeFor(value, duplicates) : QBPDFArrayList();
+                copies = value ? ObjectGraph::duplicateSubtreeFor(value, duplicates) : QBPDFArrayList();
             } catch (const qbpdf::NamedException &) {
                 continue; // a resource that loops through itself is left out
             }
@@ -196,7 +196,7 @@ QByteArray DrawingLift::firstPageContent(const std::shared_ptr<QBPDFDocument> &d
 QByteArray DrawingLift::firstFontName(const std::shared_ptr<QBPDFDocument> &drawing)
 {
     const QByteArray content = firstPageContent(drawing);
-    QBPDFContentTokenizer tokenizer(content);
+    ContentTokenizer tokenizer(content);
     QByteArrayView lastName;
     while (const auto token = tokenizer.next()) {
         const QByteArrayView text = QByteArrayView(content).sliced(token->start, token->length);

@@ -1,6 +1,6 @@
 #include "annotations/FreeTextStyle.h"
 
-#include "content/QBPDFContentTokenizer.h"
+#include "content/ContentTokenizer.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
@@ -25,7 +25,7 @@ QList<Operation> operationsOf(QByteArrayView content)
 {
     QList<Operation> operations;
     QList<QByteArrayView> operands;
-    QBPDFContentTokenizer tokenizer(content);
+    ContentTokenizer tokenizer(content);
     while (const auto token = tokenizer.next()) {
         const QByteArrayView text = content.sliced(token->start, token->length);
         if (token->isOperatorCandidate && !QBPDFIsNumChar(text.front())) {

@@ -6,7 +6,7 @@
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/navigation/QBPDFAction.h>
 #include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -20,7 +20,7 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QStringDecoder>
 
@@ -124,7 +124,7 @@ QRectF QBPDFAnnotation::dictionaryRect()
         return QRectF();
     const QBPDFArrayList elements = array->arrayValue();
     if (elements.size() != 4) {
-        QBPDFLog(u"found badly formed link Rect: %1"_s.arg(QString::fromLatin1(array->directObject())));
+        qbpdf::logLine(u"found badly formed link Rect: %1"_s.arg(QString::fromLatin1(array->directObject())));
         return QRectF();
     }
     const auto numberAt = [&](qsizetype index) {
@@ -192,7 +192,7 @@ QString QBPDFAnnotation::annotationTypeName() const
 
 QBPDFAnnotationType QBPDFAnnotation::annotationType() const
 {
-    return QBPDFAnnotationTypeFromString(annotationTypeName());
+    return qbpdf::annotationTypeFromString(annotationTypeName());
 }
 
 bool QBPDFAnnotation::testFlag(int bit) const
@@ -304,7 +304,7 @@ void QBPDFAnnotation::setContents(const QString &contents)
 
 std::optional<QBPDFColor> QBPDFAnnotation::colorOf(const QString &key) const
 {
-    return QBPDFColorFromQBPDFObjectArray(m_annotDict->object(key));
+    return qbpdf::colorFromObjectArray(m_annotDict->object(key));
 }
 
 QBPDFColor QBPDFAnnotation::color() const
@@ -332,7 +332,7 @@ void QBPDFAnnotation::writeColor(const QString &key, const std::optional<QBPDFCo
         m_annotDict->setObject(key, nullptr);
         return;
     }
-    QBPDFDictionaryMap entries{{key, QBPDFObjectArrayFromColor(*color)}};
+    QBPDFDictionaryMap entries{{key, qbpdf::objectArrayFromColor(*color)}};
     if (color->alpha() > 0 && color->alpha() < 1)
         entries.insert(u"CA"_s, QBPDFMakeReal(color->alpha()));
     m_annotDict->addEntriesFromDictionary(entries);
@@ -405,7 +405,7 @@ QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
         return QByteArray();
     const auto stream = entry->asStream();
     if (!stream) {
-        QBPDFLog(u"appearance %1 returned as other than stream; should be stream; will fail gracefully"_s.arg(state));
+        qbpdf::logLine(u"appearance %1 returned as other than stream; should be stream; will fail gracefully"_s.arg(state));
         return QByteArray();
     }
     m_appearancePDFData = onePagePDFOfAppearance(stream, qbpdf::CGRectFromPDFArray(stream->object(u"BBox"_s)));
@@ -439,7 +439,7 @@ QByteArray QBPDFAnnotation::onePagePDFOfAppearance(const std::shared_ptr<QBPDFOb
         pageDictionary->setDictionaryValue(entries);
         return blank->changedDocData();
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(u"appearance PDF could not be made: %1"_s.arg(exception.reason()));
+        qbpdf::logLine(u"appearance PDF could not be made: %1"_s.arg(exception.reason()));
         return QByteArray();
     }
 }

@@ -3,7 +3,7 @@
 #include "annotations/IconStreams.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -31,7 +31,7 @@ std::shared_ptr<QBPDFAnnotationCaret> QBPDFAnnotationCaret::annotationWithRect(c
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(u"Caret"_s)},
         {u"AP"_s, makeAPDictWithColor(color, QRectF(0, 0, rect.width(), rect.height()))},
-        {u"C"_s, QBPDFObjectArrayFromColor(color)},
+        {u"C"_s, qbpdf::objectArrayFromColor(color)},
         {u"M"_s, QBPDFMakeDate(QDateTime::currentDateTime())},
         {u"Subj"_s, QBPDFMakeString(u"Inserted Text"_s)},
     };
@@ -43,7 +43,7 @@ std::shared_ptr<QBPDFAnnotationCaret> QBPDFAnnotationCaret::annotationWithRect(c
 
 std::shared_ptr<QBPDFObjectStream> QBPDFAnnotationCaret::iconStream(const QBPDFColor &color, const QRectF &box)
 {
-    const QString colors = QBPDFStrokeAndNonStrokeColorOperators(QBPDFColor::whiteColor(), color);
+    const QString colors = qbpdf::strokeAndNonStrokeColorOperators(QBPDFColor::whiteColor(), color);
     return qbpdf::iconFormStream(qbpdf::filledIconTemplate(QBPDFAnnotationCaretAppearance, {colors}), box);
 }
 

@@ -5,7 +5,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/files/QBPDFFile.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -43,7 +43,7 @@ std::shared_ptr<QBPDFAnnotationFileAttachment> QBPDFAnnotationFileAttachment::an
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"AP"_s, makeAPDictWithColor(color, QRectF(0, 0, rect.width(), rect.height()), u"Paperclip"_s)},
         {u"Subtype"_s, QBPDFMakeName(u"FileAttachment"_s)},
-        {u"C"_s, QBPDFObjectArrayFromColor(color)},
+        {u"C"_s, qbpdf::objectArrayFromColor(color)},
         {u"M"_s, QBPDFMakeDate(QDateTime::currentDateTime())},
         {u"Name"_s, QBPDFMakeName(u"Paperclip"_s)},
         {u"Subj"_s, QBPDFMakeString(u"File Attachment"_s)},
@@ -65,7 +65,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFAnnotationFileAttachment::iconStream(con
                            : appearanceName == "Tag"_L1     ? QBPDFAnnotationFileAttachmentAppearanceTag
                            : appearanceName == "Graph"_L1   ? QBPDFAnnotationFileAttachmentAppearanceGraph
                                                             : QBPDFAnnotationFileAttachmentAppearancePushpin;
-    const QString colors = QBPDFStrokeAndNonStrokeColorOperators(QBPDFColor::whiteColor(), color);
+    const QString colors = qbpdf::strokeAndNonStrokeColorOperators(QBPDFColor::whiteColor(), color);
     return qbpdf::iconFormStream(qbpdf::filledIconTemplate(glyph, {colors}), box);
 }
 
@@ -84,7 +84,7 @@ void QBPDFAnnotationFileAttachment::setAnnotDict(const std::shared_ptr<QBPDFObje
     const auto specification = own->dictionaryFor(u"FS"_s);
     m_file = specification ? QBPDFFile::fileWithDictionary(specification, shared_from_this(), pdfDocument()) : nullptr;
     // Reading writes the missing colour only: the file's rectangle and icon stay as they are.
-    if (!QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s)))
+    if (!qbpdf::colorFromObjectArray(own->object(u"C"_s)))
         QBPDFAnnotation::setColor(defaultColor());
     qbpdf::fillMissingTexts(*this);
     if (!own->object(u"Name"_s))

@@ -7,7 +7,7 @@
 #include <QBPDFKit/annotations/BorderStyle.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
@@ -17,7 +17,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/platform/PlatformFont.h>
 
 #include <cmath>
 
@@ -75,7 +75,7 @@ QBPDFDictionaryMap QBPDFAnnotationFreeText::newEntries(const QString &contents, 
         {u"T"_s, text(title)},
     };
     if (fillColor)
-        entries.insert(u"C"_s, QBPDFObjectArrayFromColor(*fillColor));
+        entries.insert(u"C"_s, qbpdf::objectArrayFromColor(*fillColor));
     return entries;
 }
 
@@ -89,7 +89,7 @@ void QBPDFAnnotationFreeText::setAnnotDict(const std::shared_ptr<QBPDFObjectDict
     QBPDFAnnotation::setAnnotDict(dictionary);
     const auto own = annotDict();
     setContents(contents());
-    m_fillColor = QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s));
+    m_fillColor = qbpdf::colorFromObjectArray(own->object(u"C"_s));
     if (m_fillColor && isOpaqueBlack(*m_fillColor))
         m_fillColor.reset();
     if (!m_fillColor)
@@ -123,7 +123,7 @@ void QBPDFAnnotationFreeText::removeRichText()
 void QBPDFAnnotationFreeText::setFillColor(const std::optional<QBPDFColor> &color)
 {
     m_fillColor = color;
-    annotDict()->setObject(u"C"_s, color ? QBPDFObjectArrayFromColor(*color) : nullptr);
+    annotDict()->setObject(u"C"_s, color ? qbpdf::objectArrayFromColor(*color) : nullptr);
 }
 
 void QBPDFAnnotationFreeText::setBorderColor(const std::optional<QBPDFColor> &color)

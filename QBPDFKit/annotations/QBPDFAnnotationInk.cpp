@@ -4,7 +4,7 @@
 #include "annotations/PointArrays.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
@@ -41,7 +41,7 @@ void QBPDFAnnotationInk::setAnnotDict(const std::shared_ptr<QBPDFObjectDictionar
 
 QBPDFColor QBPDFAnnotationInk::color() const
 {
-    const QBPDFColor stroke = QBPDFColorFromQBPDFObjectArray(annotDict()->object(u"C"_s)).value_or(defaultColor());
+    const QBPDFColor stroke = qbpdf::colorFromObjectArray(annotDict()->object(u"C"_s)).value_or(defaultColor());
     const auto opacity = annotDict()->numberFor(u"CA"_s);
     return opacity ? stroke.rgbWithAlpha(*opacity) : stroke;
 }
@@ -49,7 +49,7 @@ QBPDFColor QBPDFAnnotationInk::color() const
 void QBPDFAnnotationInk::setColor(const QBPDFColor &color)
 {
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"C"_s, QBPDFObjectArrayFromColor(color));
+        entries.insert(u"C"_s, qbpdf::objectArrayFromColor(color));
         if (color.alpha() < 1)
             entries.insert(u"CA"_s, QBPDFMakeReal(color.alpha()));
         else
@@ -59,12 +59,12 @@ void QBPDFAnnotationInk::setColor(const QBPDFColor &color)
 
 std::optional<QBPDFColor> QBPDFAnnotationInk::fillColor() const
 {
-    return QBPDFColorFromQBPDFObjectArray(annotDict()->object(u"IC"_s));
+    return qbpdf::colorFromObjectArray(annotDict()->object(u"IC"_s));
 }
 
 void QBPDFAnnotationInk::setFillColor(const QBPDFColor &color)
 {
-    annotDict()->setObject(u"IC"_s, QBPDFObjectArrayFromColor(color));
+    annotDict()->setObject(u"IC"_s, qbpdf::objectArrayFromColor(color));
 }
 
 double QBPDFAnnotationInk::strokeWidth() const

@@ -5,7 +5,7 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -43,8 +43,8 @@ void QBPDFAnnotationLine::setAnnotDict(const std::shared_ptr<QBPDFObjectDictiona
     QBPDFAnnotation::setAnnotDict(dictionary);
     const auto own = annotDict();
     QBPDFAnnotation::setContents(contents());
-    m_color = QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s));
-    m_fillColor = QBPDFColorFromQBPDFObjectArray(own->object(u"IC"_s));
+    m_color = qbpdf::colorFromObjectArray(own->object(u"C"_s));
+    m_fillColor = qbpdf::colorFromObjectArray(own->object(u"IC"_s));
     if (const auto opacity = own->numberFor(u"CA"_s)) {
         if (m_color)
             m_color = m_color->rgbWithAlpha(*opacity);
@@ -66,7 +66,7 @@ void QBPDFAnnotationLine::writeColor(const QString &key, const std::optional<QBP
 {
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
         if (color) {
-            entries.insert(key, QBPDFObjectArrayFromColor(*color));
+            entries.insert(key, qbpdf::objectArrayFromColor(*color));
             if (color->alpha() != 1)
                 entries.insert(u"CA"_s, QBPDFMakeReal(color->alpha()));
             else

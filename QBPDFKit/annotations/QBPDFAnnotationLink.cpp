@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QUrl>
 
@@ -151,7 +151,7 @@ QString QBPDFAnnotationLink::contents() const
     case QBPDFDestinationTypeLaunch:
         return m_destination->URL();
     case QBPDFDestinationTypeUnknown:
-        QBPDFLog(u"Unkown destination type"_s);
+        qbpdf::logLine(u"Unkown destination type"_s);
         break;
     default:
         break;

@@ -4,7 +4,7 @@
 #include "xref/QBPDFTrailer.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -51,7 +51,7 @@ std::shared_ptr<QBPDFAnnotationMarkup> QBPDFAnnotationMarkup::annotationWithCont
     const QBPDFDictionaryMap entries{
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(subtype)},
-        {u"C"_s, QBPDFObjectArrayFromColor(color.value_or(QBPDFColor::blackColor()))},
+        {u"C"_s, qbpdf::objectArrayFromColor(color.value_or(QBPDFColor::blackColor()))},
         {u"Contents"_s, QBPDFMakeStringWithDocument(contents, document)},
         {u"NM"_s, QBPDFMakeStringWithDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), document)},
         {u"QuadPoints"_s, qbpdf::arrayFromPoints(cornersOf(rect), document)},
@@ -136,12 +136,12 @@ QBPDFAnnotationType QBPDFAnnotationMarkup::annotationType() const
 
 QBPDFColor QBPDFAnnotationMarkup::color() const
 {
-    return QBPDFColorFromQBPDFObjectArray(annotDict()->object(u"C"_s)).value_or(defaultColor());
+    return qbpdf::colorFromObjectArray(annotDict()->object(u"C"_s)).value_or(defaultColor());
 }
 
 void QBPDFAnnotationMarkup::setColor(const QBPDFColor &color)
 {
-    annotDict()->setObject(u"C"_s, QBPDFObjectArrayFromColor(color));
+    annotDict()->setObject(u"C"_s, qbpdf::objectArrayFromColor(color));
 }
 
 QList<QPointF> QBPDFAnnotationMarkup::quadPoints()

@@ -5,7 +5,7 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -46,10 +46,10 @@ void QBPDFAnnotationPolygon::setAnnotDict(const std::shared_ptr<QBPDFObjectDicti
     const auto own = annotDict();
     if (!own->object(u"BE"_s))
         m_canRedraw = true;
-    m_color = QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s)).value_or(defaultColor());
+    m_color = qbpdf::colorFromObjectArray(own->object(u"C"_s)).value_or(defaultColor());
     QBPDFAnnotation::setContents(contents());
     qbpdf::fillMissingTexts(*this);
-    if (const auto interior = QBPDFColorFromQBPDFObjectArray(own->object(u"IC"_s)))
+    if (const auto interior = qbpdf::colorFromObjectArray(own->object(u"IC"_s)))
         m_fillColor = interior;
     m_stroke = QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(own->object(u"BS"_s));
     dropCachedAppearancePDF();
@@ -60,7 +60,7 @@ void QBPDFAnnotationPolygon::setColor(const QBPDFColor &color)
 {
     m_color = color;
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"C"_s, QBPDFObjectArrayFromColor(color));
+        entries.insert(u"C"_s, qbpdf::objectArrayFromColor(color));
         resetAppearance(entries);
     });
 }
@@ -70,7 +70,7 @@ void QBPDFAnnotationPolygon::setFillColor(const std::optional<QBPDFColor> &color
     m_fillColor = color;
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
         if (color)
-            entries.insert(u"IC"_s, QBPDFObjectArrayFromColor(*color));
+            entries.insert(u"IC"_s, qbpdf::objectArrayFromColor(*color));
         else
             entries.remove(u"IC"_s);
         resetAppearance(entries);

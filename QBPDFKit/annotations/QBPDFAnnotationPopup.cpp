@@ -5,7 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +50,7 @@ void QBPDFAnnotationPopup::setParent(const std::shared_ptr<QBPDFAnnotation> &par
 
 void QBPDFAnnotationPopup::setPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup)
 {
-    QBPDFLog(u"Popup object %1 cannot be linked to other popup (%2)."_s.arg(
+    qbpdf::logLine(u"Popup object %1 cannot be linked to other popup (%2)."_s.arg(
         annotDict()->objectID(), popup ? popup->annotDict()->objectID() : u"(null)"_s));
 }
 

@@ -4,13 +4,13 @@
 #include "annotations/PointArrays.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +41,7 @@ qbpdf::BorderStyle QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(const 
         return stroke;
     const auto resolved = borderStyle->asDictionary();
     if (!resolved) {
-        QBPDFLog(u"BAD BORDER STYLE DICT IN THIS FILE - PLEASE INVESTIGATE"_s);
+        qbpdf::logLine(u"BAD BORDER STYLE DICT IN THIS FILE - PLEASE INVESTIGATE"_s);
         return stroke;
     }
     if (const auto style = resolved->nameFor(u"S"_s))
@@ -96,11 +96,11 @@ void QBPDFAnnotationShape::setAnnotDict(const std::shared_ptr<QBPDFObjectDiction
         m_canRedraw = true;
     QBPDFAnnotation::setContents(contents());
     const auto opacity = own->numberFor(u"CA"_s);
-    m_color = QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s)).value_or(defaultColor());
+    m_color = qbpdf::colorFromObjectArray(own->object(u"C"_s)).value_or(defaultColor());
     if (opacity)
         m_color = m_color.rgbWithAlpha(*opacity);
     qbpdf::fillMissingTexts(*this);
-    m_fillColor = QBPDFColorFromQBPDFObjectArray(own->object(u"IC"_s));
+    m_fillColor = qbpdf::colorFromObjectArray(own->object(u"IC"_s));
     if (opacity && m_fillColor)
         m_fillColor = m_fillColor->rgbWithAlpha(*opacity);
     m_stroke = extractStrokeFromBorderStyleDict(own->object(u"BS"_s));
@@ -124,7 +124,7 @@ void QBPDFAnnotationShape::setColor(const QBPDFColor &color)
 {
     m_color = color;
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"C"_s, QBPDFObjectArrayFromColor(color));
+        entries.insert(u"C"_s, qbpdf::objectArrayFromColor(color));
         if (isPartlyTransparent(color))
             entries.insert(u"CA"_s, QBPDFMakeReal(color.alpha()));
         resetAppearance(entries);
@@ -136,7 +136,7 @@ void QBPDFAnnotationShape::setFillColor(const std::optional<QBPDFColor> &color)
     m_fillColor = color;
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
         if (color)
-            entries.insert(u"IC"_s, QBPDFObjectArrayFromColor(*color));
+            entries.insert(u"IC"_s, qbpdf::objectArrayFromColor(*color));
         else
             entries.remove(u"IC"_s);
         if (color && isPartlyTransparent(*color))

@@ -6,7 +6,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
 #include <QBPDFKit/annotations/QBPDFSound.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -37,7 +37,7 @@ std::shared_ptr<QBPDFAnnotationSound> QBPDFAnnotationSound::annotationWithRect(c
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"AP"_s, makeAPDictWithColor(color, QRectF(0, 0, rect.width(), rect.height()), u"Speaker"_s)},
         {u"Subtype"_s, QBPDFMakeName(u"Sound"_s)},
-        {u"C"_s, QBPDFObjectArrayFromColor(color)},
+        {u"C"_s, qbpdf::objectArrayFromColor(color)},
         {u"M"_s, QBPDFMakeDate(QDateTime::currentDateTime())},
         {u"Name"_s, QBPDFMakeName(u"Speaker"_s)},
         {u"Subj"_s, QBPDFMakeString(u"Sound Attachment"_s)},
@@ -54,7 +54,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFAnnotationSound::iconStream(const QBPDFC
     const QString &glyph = appearanceName == "Mic"_L1 ? QBPDFAnnotationSoundAppearanceMic
                            : appearanceName == "Ear"_L1 ? QBPDFAnnotationSoundAppearanceEar
                                                         : QBPDFAnnotationSoundAppearanceSpkr;
-    const QString colors = QBPDFStrokeAndNonStrokeColorOperators(QBPDFColor::whiteColor(), color);
+    const QString colors = qbpdf::strokeAndNonStrokeColorOperators(QBPDFColor::whiteColor(), color);
     return qbpdf::iconFormStream(qbpdf::filledIconTemplate(glyph, {colors}), box);
 }
 
@@ -70,7 +70,7 @@ void QBPDFAnnotationSound::setAnnotDict(const std::shared_ptr<QBPDFObjectDiction
     const auto own = annotDict();
     QBPDFAnnotation::setContents(contents());
     // Reading writes the missing colour only: the file's rectangle and icon stay as they are.
-    if (!QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s)))
+    if (!qbpdf::colorFromObjectArray(own->object(u"C"_s)))
         QBPDFAnnotation::setColor(defaultColor());
     qbpdf::fillMissingTexts(*this);
     if (!own->object(u"Name"_s))

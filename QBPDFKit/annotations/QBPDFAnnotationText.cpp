@@ -5,7 +5,7 @@
 #include "resources/QBPDFBundle.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -26,15 +26,15 @@ const QString kButton = u"%@ 1 0 0 -1 0 0 cm 0 i "_s + kBubble + u" h f %@ 1 w 4
 QByteArray openContent(const QBPDFColor &color)
 {
     return qbpdf::filledIconTemplate(QBPDFAnnotationTextButtonOpen,
-                                     {QBPDFStrokeAndNonStrokeColorOperators(color, QBPDFColor::blackColor()),
-                                      QBPDFStrokeAndNonStrokeColorOperators(std::nullopt, color)});
+                                     {qbpdf::strokeAndNonStrokeColorOperators(color, QBPDFColor::blackColor()),
+                                      qbpdf::strokeAndNonStrokeColorOperators(std::nullopt, color)});
 }
 
 QByteArray closedContent(const QBPDFColor &color)
 {
     return qbpdf::filledIconTemplate(QBPDFAnnotationTextButtonClosed,
-                                     {QBPDFStrokeAndNonStrokeColorOperators(QBPDFColor::blackColor(), color),
-                                      QBPDFStrokeAndNonStrokeColorOperators(std::nullopt, QBPDFColor::blackColor())});
+                                     {qbpdf::strokeAndNonStrokeColorOperators(QBPDFColor::blackColor(), color),
+                                      qbpdf::strokeAndNonStrokeColorOperators(std::nullopt, QBPDFColor::blackColor())});
 }
 
 }
@@ -56,7 +56,7 @@ std::shared_ptr<QBPDFAnnotationText> QBPDFAnnotationText::annotationWithContents
     const auto appearance = makeAPDictWithColor(color, QRectF(0, 0, iconRect.width(), iconRect.height()));
     const QBPDFDictionaryMap entries{
         {u"AP"_s, appearance},
-        {u"C"_s, QBPDFObjectArrayFromColor(color)},
+        {u"C"_s, qbpdf::objectArrayFromColor(color)},
         {u"Contents"_s, QBPDFMakeString(contents)},
         {u"Subj"_s, QBPDFMakeString(QBPDFLocalizedString(u"Note"_s))},
         {u"Subtype"_s, QBPDFMakeName(u"Text"_s)},
@@ -108,11 +108,11 @@ void QBPDFAnnotationText::setAnnotDict(const std::shared_ptr<QBPDFObjectDictiona
     QBPDFAnnotation::setAnnotDict(dictionary);
     const auto own = annotDict();
     QBPDFAnnotation::setContents(contents());
-    if (const auto color = QBPDFColorFromQBPDFObjectArray(own->object(u"C"_s))) {
+    if (const auto color = qbpdf::colorFromObjectArray(own->object(u"C"_s))) {
         m_fillColor = *color;
     } else {
         m_fillColor = defaultTextNoteColor();
-        own->setObject(u"C"_s, QBPDFObjectArrayFromColor(m_fillColor));
+        own->setObject(u"C"_s, qbpdf::objectArrayFromColor(m_fillColor));
     }
     qbpdf::fillMissingTexts(*this);
     if (!own->object(u"AP"_s))
@@ -123,7 +123,7 @@ void QBPDFAnnotationText::setFillColor(const QBPDFColor &color)
 {
     m_fillColor = color;
     const auto own = annotDict();
-    own->setObject(u"C"_s, QBPDFObjectArrayFromColor(color));
+    own->setObject(u"C"_s, qbpdf::objectArrayFromColor(color));
     const auto appearance = own->dictionaryFor(u"AP"_s);
     if (appearance) {
         qbpdf::replaceIconStream(appearance->object(u"N"_s), closedContent(color), iconBox());

@@ -15,7 +15,7 @@ constexpr std::array<QLatin1StringView, 26> kSubtypeNames = {
 
 }
 
-QBPDFAnnotationType QBPDFAnnotationTypeFromString(const QString &subtype)
+QBPDFAnnotationType qbpdf::annotationTypeFromString(const QString &subtype)
 {
     for (size_t type = 1; type < kSubtypeNames.size(); ++type) {
         if (kSubtypeNames[type] == subtype)
@@ -24,7 +24,7 @@ QBPDFAnnotationType QBPDFAnnotationTypeFromString(const QString &subtype)
     return QBPDFAnnotationTypeUnknown;
 }
 
-QString QBPDFAnnotationStringForType(QBPDFAnnotationType type)
+QString qbpdf::annotationStringForType(QBPDFAnnotationType type)
 {
     if (type == QBPDFAnnotationTypeUnknown || type >= kSubtypeNames.size())
         return QString();

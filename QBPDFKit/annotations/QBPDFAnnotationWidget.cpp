@@ -8,7 +8,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/navigation/QBPDFAction.h>
 #include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -193,7 +193,7 @@ QStringList QBPDFAnnotationWidget::valueTexts() const
 std::optional<QBPDFColor> QBPDFAnnotationWidget::widgetFillColor() const
 {
     const auto characteristics = annotDict() ? annotDict()->dictionaryFor(u"MK"_s) : nullptr;
-    return characteristics ? QBPDFColorFromQBPDFObjectArray(characteristics->object(u"BG"_s)) : std::nullopt;
+    return characteristics ? qbpdf::colorFromObjectArray(characteristics->object(u"BG"_s)) : std::nullopt;
 }
 
 QBPDFDictionaryMap QBPDFAnnotationWidget::makeField() const

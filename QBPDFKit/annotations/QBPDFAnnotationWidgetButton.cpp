@@ -5,7 +5,7 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
@@ -337,9 +337,9 @@ void QBPDFAnnotationWidgetButton::setupWithStreams(const std::shared_ptr<QBPDFOb
     const auto oldCharacteristics = widget->dictionaryFor(u"MK"_s);
     QBPDFDictionaryMap characteristics = oldCharacteristics ? oldCharacteristics->dictionaryValue() : QBPDFDictionaryMap();
     if (const auto border = borderColor())
-        characteristics.insert(u"BC"_s, QBPDFObjectArrayFromColor(*border));
+        characteristics.insert(u"BC"_s, qbpdf::objectArrayFromColor(*border));
     if (const auto fill = widgetFillColor())
-        characteristics.insert(u"BG"_s, QBPDFObjectArrayFromColor(*fill));
+        characteristics.insert(u"BG"_s, qbpdf::objectArrayFromColor(*fill));
     // A push button's caption is its title, not a glyph character.
     const QString caption = buttonType() == QBPDFButtonTypePush ? title() : titleOfStyle();
     if (!isSubmitButton() && !caption.isEmpty())

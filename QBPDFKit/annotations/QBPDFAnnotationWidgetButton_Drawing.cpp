@@ -10,9 +10,9 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/platform/PlatformFont.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -82,7 +82,7 @@ void QBPDFAnnotationWidgetButton::draw(QPainter &painter, bool pressed) const
     painter.drawPath(path);
     painter.setClipPath(path);
     const QString caption = title().isEmpty() ? u"Submit"_s : title();
-    painter.setFont(QBPDFPlatformFont::systemFont(12).font());
+    painter.setFont(qbpdf::PlatformFont::systemFont(12).font());
     painter.setPen(textColor().toQColor());
     painter.drawText(bounds, Qt::AlignCenter, caption);
     painter.restore();
@@ -92,7 +92,7 @@ QByteArray QBPDFAnnotationWidgetButton::pdfDataForState(bool pressed) const
 {
     // Qt draws text only with the fonts of a GUI application; a core application would crash.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QBPDFLog(u"Skipping the push button drawing: drawing needs a GUI application"_s);
+        qbpdf::logLine(u"Skipping the push button drawing: drawing needs a GUI application"_s);
         return QByteArray();
     }
     qbpdf::PlatformPDFContext context;
@@ -121,7 +121,7 @@ QByteArray QBPDFAnnotationWidgetButton::submitAppearanceData()
         if (drawing && update(drawing))
             return qbpdf::DrawingLift::firstPageContent(drawing);
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(u"push button appearance could not be made: %1"_s.arg(exception.reason()));
+        qbpdf::logLine(u"push button appearance could not be made: %1"_s.arg(exception.reason()));
     }
     return QByteArray();
 }
@@ -166,7 +166,7 @@ QString QBPDFAnnotationWidgetButton::submitURLOf(const std::shared_ptr<QBPDFObje
     if (!file)
         return QString();
     if (qbpdf::fieldText(file->object(u"FS"_s)) != "URL"_L1) {
-        QBPDFLog(u"SubmitForm does not have FS URL entry"_s);
+        qbpdf::logLine(u"SubmitForm does not have FS URL entry"_s);
         return QString();
     }
     return qbpdf::fieldText(file->object(u"F"_s));

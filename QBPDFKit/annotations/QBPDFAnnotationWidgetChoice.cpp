@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QAbstractItemModel>
 
@@ -67,7 +67,7 @@ void QBPDFAnnotationWidgetChoice::setAnnotDict(const std::shared_ptr<QBPDFObject
         if (const auto option = optionOf(entry))
             options.append(*option);
         else
-            QBPDFLog(u"Unexpected option type for choice widget"_s);
+            qbpdf::logLine(u"Unexpected option type for choice widget"_s);
     }
     m_controller->setOptions(options);
     if (const QBPDFObjectPtr top = entryFromAncestors(u"TI"_s)) {

@@ -11,16 +11,16 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/platform/PlatformFont.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QBPDFPlatformFont installedFont(const QString &name, double size)
+qbpdf::PlatformFont installedFont(const QString &name, double size)
 {
-    return QBPDFPlatformFont::fontWithName(name, size).value_or(QBPDFPlatformFont::systemFont(size));
+    return qbpdf::PlatformFont::fontWithName(name, size).value_or(qbpdf::PlatformFont::systemFont(size));
 }
 
 // Removes every font operator after `from`: from the last "/" before each later " Tf" through "Tf".
@@ -104,7 +104,7 @@ bool QBPDFAnnotationWidgetText::updateTextColor(const std::optional<QBPDFColor> 
     }
     const QString name = fontName.isNull() ? m_fontName : fontName;
     if (name != m_fontName || pointSize != m_fontSize || m_sizeToFit) {
-        const QBPDFPlatformFont font = installedFont(QBPDFPlatformFont::postscriptNameFromFullName(name), pointSize);
+        const qbpdf::PlatformFont font = installedFont(qbpdf::PlatformFont::postscriptNameFromFullName(name), pointSize);
         const QString pdfName = QBPDFFont::abbreviatedNameForFont(font)->stringValue();
         const QString op = qbpdf::DefaultAppearance::fontOperator(pdfName, m_sizeToFit ? 0 : font.size());
         appearanceText = rewriteDefaultAppearance(appearanceText, m_fontRange, op);
@@ -156,7 +156,7 @@ void QBPDFAnnotationWidgetText::setFontName(const QString &, double size, const 
     QString appearanceText = inheritedDefaultAppearance();
     if (appearanceText.isNull())
         appearanceText = u""_s;
-    const QBPDFPlatformFont font = installedFont(m_fontName, size);
+    const qbpdf::PlatformFont font = installedFont(m_fontName, size);
     const QString pdfName = QBPDFFont::abbreviatedNameForFont(font)->stringValue();
     appearanceText = qbpdf::DefaultAppearance::replaced(appearanceText, m_fontRange,
                                                         qbpdf::DefaultAppearance::fontOperator(pdfName, m_sizeToFit ? 0 : font.size()));

@@ -5,7 +5,7 @@
 #include <QBPDFKit/annotations/BorderStyle.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 std::optional<QBPDFColor> QBPDFAnnotationWidget::borderColor() const
 {
     const auto characteristics = annotDict() ? annotDict()->dictionaryFor(u"MK"_s) : nullptr;
-    return characteristics ? QBPDFColorFromQBPDFObjectArray(characteristics->object(u"BC"_s)) : std::nullopt;
+    return characteristics ? qbpdf::colorFromObjectArray(characteristics->object(u"BC"_s)) : std::nullopt;
 }
 
 void QBPDFAnnotationWidget::setCharacteristicColor(const QString &key, const std::optional<QBPDFColor> &color)
@@ -24,7 +24,7 @@ void QBPDFAnnotationWidget::setCharacteristicColor(const QString &key, const std
         characteristics = QBPDFMakeDictionary({});
         annotDict()->setObject(u"MK"_s, characteristics);
     }
-    characteristics->setObject(key, color ? QBPDFObjectArrayFromColor(*color) : nullptr);
+    characteristics->setObject(key, color ? qbpdf::objectArrayFromColor(*color) : nullptr);
 }
 
 double QBPDFAnnotationWidget::strokeWidth() const

@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +90,7 @@ QBPDFSoundEncoding QBPDFSoundEncodingFormatFromName(const QBPDFObjectPtr &name)
                                 QBPDFSoundEncoding::ALaw})
         if (text == QLatin1StringView(encodingName(encoding)))
             return encoding;
-    QBPDFLog(u"WARNING: Unrecognzied Sound encoding format name: %1"_s.arg(text));
+    qbpdf::logLine(u"WARNING: Unrecognzied Sound encoding format name: %1"_s.arg(text));
     return QBPDFSoundEncoding::Raw;
 }
 
@@ -100,7 +100,7 @@ std::shared_ptr<QBPDFSound> QBPDFSound::soundWithXObject(const QBPDFObjectPtr &s
     // A real rate is as good as an integer one: files in the wild write "8000.0".
     const auto rate = resolved ? resolved->numberFor(u"R"_s) : std::nullopt;
     if (!rate || *rate <= 0) {
-        QBPDFLog(u"ERROR: Sound object must include sample rate parameter (R)"_s);
+        qbpdf::logLine(u"ERROR: Sound object must include sample rate parameter (R)"_s);
         return nullptr;
     }
     std::shared_ptr<QBPDFSound> sound(new QBPDFSound);
@@ -132,7 +132,7 @@ std::shared_ptr<QBPDFSound> QBPDFSound::soundFromFile(const QString &path)
     SoundFile file{sf_open(QFile::encodeName(path).constData(), SFM_READ, &info)};
     const sf_count_t count = info.frames * info.channels;
     if (!file.handle || info.channels <= 0 || info.samplerate <= 0 || count <= 0 || count > kMaxSamples) {
-        QBPDFLog(u"Couldn't open audio file from %1"_s.arg(path));
+        qbpdf::logLine(u"Couldn't open audio file from %1"_s.arg(path));
         return nullptr;
     }
     std::vector<short> samples(static_cast<size_t>(count));
@@ -173,7 +173,7 @@ QByteArray QBPDFSound::audioData() const
         return sampleData();
     QFile copy(AIFFURL().toLocalFile());
     if (copy.fileName().isEmpty() || !copy.open(QIODevice::ReadOnly)) {
-        QBPDFLog(u"Can't extract audio data"_s);
+        qbpdf::logLine(u"Can't extract audio data"_s);
         return QByteArray();
     }
     return copy.readAll();
@@ -265,6 +265,6 @@ bool QBPDFSound::writeAudioFile(const QString &path, int major) const
         written = file.handle && sf_writef_short(file.handle, samples.constData(), frames) == frames;
     }
     if (!written)
-        QBPDFLog(u"Couldn't write audio file to %1"_s.arg(path));
+        qbpdf::logLine(u"Couldn't write audio file to %1"_s.arg(path));
     return written;
 }

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <cmath>
 
@@ -61,7 +61,7 @@ std::shared_ptr<QBPDFViewport> QBPDFViewport::viewportWithDictionary(const QBPDF
     const auto entries = resolved ? resolved->asDictionary() : nullptr;
     if (!entries)
         return nullptr;
-    QBPDFLog(u"Initialized QBPDFViewport with %1"_s.arg(entries->description()));
+    qbpdf::logLine(u"Initialized QBPDFViewport with %1"_s.arg(entries->description()));
     std::shared_ptr<QBPDFViewport> viewport(new QBPDFViewport);
     viewport->m_bbox = boxOf(entries->arrayFor(u"BBox"_s));
     const auto measure = entries->dictionaryFor(u"Measure"_s);

@@ -106,7 +106,7 @@ QByteArray ccitt(QByteArrayView data, qint64 width, qint64 height, qint64 bitPer
     const bool wide = bitPerPixel == 8;
     const qint64 pixelsWide = std::max<qint64>(width, 0);
     const qint64 rowNeeds = wide ? pixelsWide : (pixelsWide + 7) / 8;
-    if (height < 0 || bytesPerRow < rowNeeds || (height > 0 && pixelsWide > QBPDFCCITTMaximumPixels / height))
+    if (height < 0 || bytesPerRow < rowNeeds || (height > 0 && pixelsWide > qbpdf::ccittMaximumPixels / height))
         return {};
     // The last row needs only its own pixels, not the whole stride.
     if (height > 0 && (data.size() < rowNeeds || (data.size() - rowNeeds) / std::max<qint64>(bytesPerRow, 1) < height - 1))

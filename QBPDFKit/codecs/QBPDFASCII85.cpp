@@ -1,6 +1,6 @@
 #include "codecs/QBPDFASCII85.h"
 
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <cstdio>
 
@@ -66,7 +66,7 @@ std::optional<QByteArray> QBPDFStreamDecode85(QByteArrayView input)
         } else if (byte == 'z' && digits == 0) {
             appendWord(output, 0, 4);
         } else if (byte == 'z') {
-            QBPDFLog(QStringLiteral("ASCII85Decode: z inside ascii85 5-tuple"));
+            qbpdf::logLine(QStringLiteral("ASCII85Decode: z inside ascii85 5-tuple"));
             failed = true;
         } else if (byte == '~') {
             while (position < end && isSkipped(*position))
@@ -75,10 +75,10 @@ std::optional<QByteArray> QBPDFStreamDecode85(QByteArrayView input)
                 appendPartialGroup(output, word, digits);
                 return failed ? std::nullopt : std::optional(output);
             }
-            QBPDFLog(QStringLiteral("ASCII85Decode: ~ without > in ascii85 section"));
+            qbpdf::logLine(QStringLiteral("ASCII85Decode: ~ without > in ascii85 section"));
             return failed ? std::nullopt : std::optional(output);
         } else {
-            QBPDFLog(QStringLiteral("ASCII85Decode: bad character in ascii85 region: %1").arg(octal(uchar(byte))));
+            qbpdf::logLine(QStringLiteral("ASCII85Decode: bad character in ascii85 region: %1").arg(octal(uchar(byte))));
             failed = true;
         }
     }

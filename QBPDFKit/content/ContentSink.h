@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
-#include <QBPDFKit/support/QBPDFRange.h>
+#include <QBPDFKit/support/Range.h>
 
 #include <QByteArrayView>
 #include <QPointF>
@@ -66,7 +66,7 @@ public:
     // `stream`, in the current graphics state. Answers the blob that stands for it in the
     // content structure, or none when it shows nothing (the operator then stays in the data).
     virtual std::shared_ptr<QBPDFTextBlob> showText(const std::shared_ptr<QBPDFObjectStream> &stream,
-                                                    QBPDFRange range, QByteArrayView data) = 0;
+                                                    Range range, QByteArrayView data) = 0;
     // An image XObject is drawn, placed in display space, holding its own copy of the state.
     virtual void imageDrawn(const std::shared_ptr<QBPDFImage> &image) = 0;
     // A path is painted or made the clip, in display space.

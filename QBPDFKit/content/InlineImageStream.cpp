@@ -1,6 +1,6 @@
 #include "content/InlineImageStream.h"
 
-#include "objects/QBPDFLexer.h"
+#include "objects/Lexer.h"
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -28,12 +28,12 @@ QString spelledOutKey(const QString &key)
 
 std::shared_ptr<QBPDFObjectStream> inlineImageStream(const std::shared_ptr<IndirectObjectHolder> &document,
                                                      const QBPDFSharedBytes &content,
-                                                     const QBPDFContentTokenizer::InlineImage &image)
+                                                     const ContentTokenizer::InlineImage &image)
 {
     // The entries are read from a copy of their own bytes, so that no value reads past "ID".
     const auto entryBytes = std::make_shared<const QByteArray>(
         content->sliced(image.dictionaryStart, image.dictionaryEnd - image.dictionaryStart));
-    QBPDFContentTokenizer tokenizer(*entryBytes);
+    ContentTokenizer tokenizer(*entryBytes);
     QBPDFDictionaryMap entries{{u"Type"_s, QBPDFMakeName(u"XObject"_s)}, {u"Subtype"_s, QBPDFMakeName(u"Image"_s)}};
     while (const auto key = tokenizer.next()) {
         const auto name = entryBytes->at(key->start) == '/' ? QBPDFObjectName::nameAtOffset(*entryBytes, key->start) : nullptr;
@@ -41,7 +41,7 @@ std::shared_ptr<QBPDFObjectStream> inlineImageStream(const std::shared_ptr<Indir
         if (!name || !value)
             continue;
         try {
-            if (QBPDFObjectPtr object = QBPDFLexer::objectAtOffset(document, entryBytes, quint64(value->start), QBPDFParseOptionInline))
+            if (QBPDFObjectPtr object = Lexer::objectAtOffset(document, entryBytes, quint64(value->start), QBPDFParseOptionInline))
                 entries.insert(spelledOutKey(name->stringValue()), object);
         } catch (const FolvexParseFailure &) {
             // A value that cannot be read leaves its entry out: the image is still written back

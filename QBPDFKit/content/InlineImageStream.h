@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/QBPDFContentTokenizer.h"
+#include "content/ContentTokenizer.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
@@ -16,6 +16,6 @@ class IndirectObjectHolder;
 // and bound to no document: it describes the image, and nothing stores it.
 std::shared_ptr<QBPDFObjectStream> inlineImageStream(const std::shared_ptr<IndirectObjectHolder> &document,
                                                      const QBPDFSharedBytes &content,
-                                                     const QBPDFContentTokenizer::InlineImage &image);
+                                                     const ContentTokenizer::InlineImage &image);
 
 } // namespace qbpdf

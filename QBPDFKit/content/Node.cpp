@@ -22,7 +22,7 @@ void Node::setMatrix(const QTransform &matrix)
 
 QTransform Node::matrix() const
 {
-    const auto *m = m_element.payloadIf<QBPDFAffineMatrix>();
+    const auto *m = m_element.payloadIf<AffineMatrix>();
     return m ? QTransform(m->m11, m->m12, m->m21, m->m22, m->dx, m->dy) : QTransform();
 }
 

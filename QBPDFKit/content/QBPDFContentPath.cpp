@@ -1,22 +1,22 @@
 #include "content/QBPDFContentPath.h"
 
-#include "support/QBPDFParseArena.h"
+#include "support/ParseArena.h"
 
 #include <QPainterPathStroker>
 
 QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, QByteArrayView data) : m_path(path), m_data(data) {}
 
-QBPDFContentPath::QBPDFContentPath(const QBPDFPathRecording &recording, QByteArrayView data) : m_data(data)
+QBPDFContentPath::QBPDFContentPath(const qbpdf::PathRecording &recording, QByteArrayView data) : m_data(data)
 {
     const auto steps = recording.steps();
-    QBPDFParseArena *arena = QBPDFParseArena::current();
+    qbpdf::ParseArena *arena = qbpdf::ParseArena::current();
     if (!arena) {
-        m_path = QBPDFPathRecording::painterPath(steps);
+        m_path = qbpdf::PathRecording::painterPath(steps);
         return;
     }
     arena->retain();
     m_arena = arena;
-    using Step = QBPDFPathRecording::Step;
+    using Step = qbpdf::PathRecording::Step;
     auto *copy = static_cast<Step *>(arena->allocate(steps.size_bytes(), alignof(Step)));
     std::uninitialized_copy(steps.begin(), steps.end(), copy);
     m_pendingSteps = std::span<const Step>(copy, steps.size());
@@ -28,14 +28,14 @@ QBPDFContentPath::~QBPDFContentPath()
         m_arena->giveBack();
 }
 
-std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const QBPDFPathRecording &recording, QByteArrayView data)
+std::shared_ptr<QBPDFContentPath> QBPDFContentPath::paintedPath(const qbpdf::PathRecording &recording, QByteArrayView data)
 {
     auto contentPath = qbpdf::makeShared<QBPDFContentPath>(recording, data);
     contentPath->m_strokePending = true;
     return contentPath;
 }
 
-std::shared_ptr<QBPDFContentPath> QBPDFContentPath::clipPath(const QBPDFPathRecording &recording, QByteArrayView data)
+std::shared_ptr<QBPDFContentPath> QBPDFContentPath::clipPath(const qbpdf::PathRecording &recording, QByteArrayView data)
 {
     return qbpdf::makeShared<QBPDFContentPath>(recording, data);
 }
@@ -44,7 +44,7 @@ const QPainterPath &QBPDFContentPath::path() const
 {
     std::lock_guard guard(m_strokeMutex);
     if (!m_pendingSteps.empty()) {
-        m_path = QBPDFPathRecording::painterPath(m_pendingSteps);
+        m_path = qbpdf::PathRecording::painterPath(m_pendingSteps);
         m_pendingSteps = {};
     }
     if (m_strokePending) {

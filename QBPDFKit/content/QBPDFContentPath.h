@@ -1,8 +1,8 @@
 #pragma once
 
-#include "content/QBPDFPathRecording.h"
+#include "content/PathRecording.h"
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
-#include <QBPDFKit/support/QBPDFArenaBytes.h>
+#include <QBPDFKit/support/ArenaBytes.h>
 
 #include <QByteArray>
 #include <QMutex>
@@ -13,7 +13,9 @@
 namespace qbpdf {
 class Node;
 }
-class QBPDFParseArena;
+namespace qbpdf {
+class ParseArena;
+} // namespace qbpdf
 
 // One painted or clipping path of page content: its page-space geometry (the stroked outline
 // for a painted path, the path itself for a clip) and the operator bytes it was read from,
@@ -25,10 +27,10 @@ public:
     // Paths as the parser recorded them. A painted path's geometry is the outline of the path
     // stroked 2 units wide with butt caps and miter joins (the area that hit-tests it), a
     // clip's the path itself; either is made on first use: parsing strokes nothing.
-    static std::shared_ptr<QBPDFContentPath> paintedPath(const QBPDFPathRecording &recording, QByteArrayView data);
-    static std::shared_ptr<QBPDFContentPath> clipPath(const QBPDFPathRecording &recording, QByteArrayView data);
+    static std::shared_ptr<QBPDFContentPath> paintedPath(const qbpdf::PathRecording &recording, QByteArrayView data);
+    static std::shared_ptr<QBPDFContentPath> clipPath(const qbpdf::PathRecording &recording, QByteArrayView data);
     // Use the makers above; public for the shared-pointer makers.
-    QBPDFContentPath(const QBPDFPathRecording &recording, QByteArrayView data);
+    QBPDFContentPath(const qbpdf::PathRecording &recording, QByteArrayView data);
     ~QBPDFContentPath() override;
 
     const QPainterPath &path() const;
@@ -45,11 +47,11 @@ private:
     mutable QPainterPath m_path;
     // Recorded steps not yet turned into m_path, in the arena of the parse that made them
     // (without one the path is made at once).
-    mutable std::span<const QBPDFPathRecording::Step> m_pendingSteps;
+    mutable std::span<const qbpdf::PathRecording::Step> m_pendingSteps;
     // The arena that holds the steps, kept while this object lives.
-    QBPDFParseArena *m_arena = nullptr;
+    qbpdf::ParseArena *m_arena = nullptr;
     // m_path is still the centre line of a painted path.
     mutable bool m_strokePending = false;
     std::weak_ptr<qbpdf::Node> m_node;
-    const QBPDFArenaBytes m_data;
+    const qbpdf::ArenaBytes m_data;
 };

@@ -7,10 +7,10 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include "support/QBPDFParseArena.h"
+#include "support/ParseArena.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
-std::optional<QBPDFStreamTextOperation> QBPDFStreamTextOperationFromInteger(qint64 value)
+std::optional<QBPDFStreamTextOperation> qbpdf::streamTextOperationFromInteger(qint64 value)
 {
     if (value < 0 || value > 3)
         return std::nullopt;
@@ -54,7 +54,7 @@ QBPDFStreamElement QBPDFStreamElement::doX(const QString &name, std::shared_ptr<
 
 QBPDFStreamElement QBPDFStreamElement::cm(const QTransform &transform)
 {
-    return {Kind::cm, QBPDFAffineMatrix::of(transform)};
+    return {Kind::cm, qbpdf::AffineMatrix::of(transform)};
 }
 
 QBPDFStreamElement QBPDFStreamElement::image(std::shared_ptr<QBPDFImage> image)
@@ -99,7 +99,7 @@ QBPDFStreamElement QBPDFStreamElement::textRise(std::shared_ptr<QBPDFObjectReal>
 
 QBPDFStreamElement QBPDFStreamElement::textMatrix(const QTransform &transform)
 {
-    return {Kind::textMatrix, QBPDFAffineMatrix::of(transform)};
+    return {Kind::textMatrix, qbpdf::AffineMatrix::of(transform)};
 }
 
 QBPDFStreamElement QBPDFStreamElement::td(std::shared_ptr<QBPDFObjectReal> x, std::shared_ptr<QBPDFObjectReal> y)

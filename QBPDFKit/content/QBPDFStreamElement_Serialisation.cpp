@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <vector>
@@ -41,7 +41,7 @@ void appendUnwrapped(QByteArray &out, const QBPDFArrayList &members)
     }
 }
 
-void appendMatrix(QByteArray &out, const QBPDFAffineMatrix &t, const char *operatorText)
+void appendMatrix(QByteArray &out, const qbpdf::AffineMatrix &t, const char *operatorText)
 {
     for (const double value : {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}) {
         out += qbpdf::trimmedFloatBytes(value);
@@ -132,7 +132,7 @@ void appendDeviceColor(QByteArray &out, const Element::DeviceColor &color)
 {
     const char *operatorText = deviceColorOperator(color.colorSpace, color.stroking);
     if (!operatorText) {
-        QBPDFLog(QStringLiteral("Incorrect colorspace %1 for color command").arg(color.colorSpace));
+        qbpdf::logLine(QStringLiteral("Incorrect colorspace %1 for color command").arg(color.colorSpace));
         return;
     }
     QBPDFArrayList members;
@@ -196,7 +196,7 @@ void appendLeaf(QByteArray &out, const Element &element)
         out += " Do";
         break;
     case Kind::cm:
-        appendMatrix(out, *element.payloadIf<QBPDFAffineMatrix>(), "cm");
+        appendMatrix(out, *element.payloadIf<qbpdf::AffineMatrix>(), "cm");
         break;
     case Kind::image:
         appendImage(out, element.payloadIf<std::shared_ptr<QBPDFImage>>()->get());
@@ -228,7 +228,7 @@ void appendLeaf(QByteArray &out, const Element &element)
         appendRealOperator(out, element, " Ts");
         break;
     case Kind::textMatrix:
-        appendMatrix(out, *element.payloadIf<QBPDFAffineMatrix>(), "Tm");
+        appendMatrix(out, *element.payloadIf<qbpdf::AffineMatrix>(), "Tm");
         break;
     case Kind::td:
         appendOffset(out, element, " Td");

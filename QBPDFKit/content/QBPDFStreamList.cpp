@@ -1,7 +1,7 @@
 #include <QBPDFKit/content/QBPDFStreamList.h>
 
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
-#include "support/QBPDFParseArena.h"
+#include "support/ParseArena.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include <QBPDFKit/content/QBPDFStreamList.h>
-#include <QBPDFKit/support/QBPDFLog.h>
-#include "support/QBPDFParseArena.h"
+#include <QBPDFKit/support/Log.h>
+#include "support/ParseArena.h"
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
 {
@@ -29,7 +29,7 @@ QBPDFStreamStructure &QBPDFStreamStructure::innermostLevel()
 bool QBPDFStreamStructure::refusesEdit() const
 {
     if (m_unusable)
-        QBPDFLog(QStringLiteral("Edit refused: the content could not be read completely"));
+        qbpdf::logLine(QStringLiteral("Edit refused: the content could not be read completely"));
     return m_unusable;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 void QBPDFStreamStructure::setContentDataForParsingWithData(const QByteArray &data)
 {
@@ -44,7 +44,7 @@ void QBPDFStreamStructure::openLevel(LevelKind kind)
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::closeLevel()
 {
     if (!m_parsing || m_parsing->streamStack.empty()) {
-        QBPDFLog(QStringLiteral("WARNING: Tried to end a substream that wasn't there in the stack"));
+        qbpdf::logLine(QStringLiteral("WARNING: Tried to end a substream that wasn't there in the stack"));
         return create();
     }
     auto level = std::move(m_parsing->streamStack.back().structure);

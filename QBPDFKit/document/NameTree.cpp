@@ -4,7 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/NestingGuard.h"
 
 #include <set>
@@ -57,7 +57,7 @@ QList<NameTree::Entry> NameTree::entries(const QBPDFObjectPtr &root)
             continue;
         }
         if (!entered.insert(current.node.get()).second || current.depth > detail::kMaxNestingDepth) {
-            QBPDFLog(QStringLiteral("Skipping name tree node %1 met again or nested too deep").arg(current.node->objectID()));
+            logLine(QStringLiteral("Skipping name tree node %1 met again or nested too deep").arg(current.node->objectID()));
             continue;
         }
         const QBPDFDictionaryMap node = current.node->dictionaryValue();

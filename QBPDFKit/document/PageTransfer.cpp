@@ -5,7 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include <QBPDFKit/objects/QBPDFObjectTranslation.h>
+#include <QBPDFKit/objects/ObjectTranslation.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "objects/ContainerEdit.h"
 #include "xref/QBPDFTrailer.h"
@@ -55,9 +55,9 @@ void markFrom(const QBPDFObjectPtr &root, const QBPDFDocument &document, MarkTab
         marks.remember(object);
     };
     note(root);
-    QBPDFObjectTranslation::Table table;
-    QBPDFObjectTranslation::Visited visited;
-    QBPDFObjectTranslation::subobjects(root, table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) {
+    ObjectTranslation::Table table;
+    ObjectTranslation::Visited visited;
+    ObjectTranslation::subobjects(root, table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) {
         note(target);
         return QBPDFObjectPtr();
     });
@@ -182,7 +182,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
 
     // Every page copy is entered first, so that a link from one page taken to another leads to
     // the other's copy and the walk stops there instead of copying the page again.
-    QBPDFObjectTranslation::Table table;
+    ObjectTranslation::Table table;
     QBPDFArrayList copies;
     for (const auto &page : foreign) {
         const quint32 number = numbers.next();
@@ -192,8 +192,8 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     }
     for (qsizetype index = 0; index < foreign.size(); ++index) {
         const auto source = foreign.at(index)->pageDocument().get();
-        QBPDFObjectTranslation::Visited visited;
-        QBPDFObjectTranslation::subobjects(copies.at(index), table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) -> QBPDFObjectPtr {
+        ObjectTranslation::Visited visited;
+        ObjectTranslation::subobjects(copies.at(index), table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) -> QBPDFObjectPtr {
             if (target->document().get() != source)
                 return nullptr;
             // A page that was not taken: whatever leads to it is dropped.
@@ -205,7 +205,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
         });
     }
     for (const QBPDFObjectPtr &copy : std::as_const(copies)) {
-        QBPDFObjectTranslation::fixReferences(copy, table);
+        ObjectTranslation::fixReferences(copy, table);
         dropReferencesElsewhere(copy, m_destination);
         copy->setDocument(destination);
         m_destination.setObject(copy, copy->objectNumber(), 0);

@@ -11,9 +11,9 @@
 #include "objects/ObjectStore.h"
 #include "xref/CrossReferenceChain.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include "objects/QBPDFLexer.h"
+#include "objects/Lexer.h"
 #include "security/DocumentSecurity.h"
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/FileBytes.h"
 
 #include <QThreadPool>
@@ -61,7 +61,7 @@ void QBPDFDocument::setDataRepresentation(const QBPDFSharedBytes &data)
     m_data = data;
 }
 
-const QBPDFStandardSecurityHandler &QBPDFDocument::securityHandler() const
+const qbpdf::StandardSecurityHandler &QBPDFDocument::securityHandler() const
 {
     return m_security->handler();
 }
@@ -98,17 +98,17 @@ qbpdf::ObjectCipher &QBPDFDocument::objectCipher() const
 
 bool QBPDFDocument::isEncrypted() const
 {
-    return m_security->withHandler([](const QBPDFStandardSecurityHandler &handler) { return handler.isEncrypted(); });
+    return m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return handler.isEncrypted(); });
 }
 
 bool QBPDFDocument::isLocked() const
 {
-    return m_security->withHandler([](const QBPDFStandardSecurityHandler &handler) { return handler.isLocked(); });
+    return m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return handler.isLocked(); });
 }
 
 int QBPDFDocument::encryptionAlgorithm() const
 {
-    return m_security->withHandler([](const QBPDFStandardSecurityHandler &handler) { return int(handler.encryptionAlgorithm()); });
+    return m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return int(handler.encryptionAlgorithm()); });
 }
 
 void QBPDFDocument::setEOL(QByteArrayView eol)
@@ -133,12 +133,12 @@ qbpdf::LogSink *QBPDFDocument::diagnosticsSink() const
 QBPDFObjectPtr QBPDFDocument::objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,
                                              quint32 objectNumber, quint32 generation)
 {
-    return QBPDFLexer::objectAtOffset(shared_from_this(), data, offset, options, objectNumber, generation);
+    return qbpdf::Lexer::objectAtOffset(shared_from_this(), data, offset, options, objectNumber, generation);
 }
 
 QBPDFObjectPtr QBPDFDocument::numberAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options)
 {
-    return QBPDFLexer::numberAtOffset(shared_from_this(), data, offset, options);
+    return qbpdf::Lexer::numberAtOffset(shared_from_this(), data, offset, options);
 }
 
 void QBPDFDocument::resetObjectStore()

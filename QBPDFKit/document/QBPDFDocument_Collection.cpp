@@ -5,7 +5,7 @@
 #include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/files/QBPDFFolder.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 namespace {
 
@@ -15,7 +15,7 @@ std::shared_ptr<QBPDFFolder> parentFolderOf(const QBPDFDocument &document, const
     const quint64 folderId = file.parentFolderId().value_or(0);
     const auto folder = document.folderWithId(folderId);
     if (!folder)
-        QBPDFLog(QStringLiteral("Could not find file's parent folder with id <%1>").arg(folderId));
+        qbpdf::logLine(QStringLiteral("Could not find file's parent folder with id <%1>").arg(folderId));
     return folder;
 }
 
@@ -48,7 +48,7 @@ bool QBPDFDocument::addFile(const std::shared_ptr<QBPDFFile> &file)
         return false;
     const quint64 folderId = folder->folderId();
     if (!collection()->addFile(file, folder)) {
-        QBPDFLog(QStringLiteral("Could not add file \"%1\" to parent folder with id <%2>").arg(file->name()).arg(folderId));
+        qbpdf::logLine(QStringLiteral("Could not add file \"%1\" to parent folder with id <%2>").arg(file->name()).arg(folderId));
         return false;
     }
     addFileToEmbeddedFiles(file);
@@ -62,7 +62,7 @@ bool QBPDFDocument::removeFile(const std::shared_ptr<QBPDFFile> &file)
         return false;
     const quint64 folderId = folder->folderId();
     if (!collection()->removeFile(file, folder)) {
-        QBPDFLog(QStringLiteral("Could not remove file \"%1\" from parent folder with id <%2>").arg(file->name()).arg(folderId));
+        qbpdf::logLine(QStringLiteral("Could not remove file \"%1\" from parent folder with id <%2>").arg(file->name()).arg(folderId));
         return false;
     }
     return removeFileFromEmbeddedFiles(file);

@@ -5,11 +5,11 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
-#include "xref/QBPDFXrefScanner.h"
-#include <QBPDFKit/xref/QBPDFXrefView.h>
+#include "xref/XrefScanner.h"
+#include <QBPDFKit/xref/XrefView.h>
 #include "xref/CrossReferenceChain.h"
 
 bool QBPDFDocument::workTrailer()
@@ -20,7 +20,7 @@ bool QBPDFDocument::workTrailer()
     if (found->size > 0)
         raiseObjectCount(found->size);
     if (found->maxObjectNumber > objectCount()) {
-        QBPDFLog(QStringLiteral("Document object count mismatch; reported: %1, actual: %2").arg(objectCount()).arg(found->maxObjectNumber));
+        qbpdf::logLine(QStringLiteral("Document object count mismatch; reported: %1, actual: %2").arg(objectCount()).arg(found->maxObjectNumber));
         raiseObjectCount(found->maxObjectNumber);
     }
     return true;
@@ -41,7 +41,7 @@ quint64 QBPDFDocument::startxref() const
     return m_crossReference->startxref();
 }
 
-const QBPDFXrefView &QBPDFDocument::crossReferenceView() const
+const qbpdf::XrefView &QBPDFDocument::crossReferenceView() const
 {
     return m_crossReference->view();
 }

@@ -3,7 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include "security/QBPDFDocumentIdentifiers.h"
+#include "security/DocumentIdentifiers.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {
@@ -27,17 +27,17 @@ bool QBPDFDocument::addIDIfNecessary()
 {
     if (m_documentID)
         return false;
-    const auto identifier = QBPDFMakeStringUsingData(QBPDFDocumentIdentifiers::newIdentifier());
+    const auto identifier = QBPDFMakeStringUsingData(qbpdf::DocumentIdentifiers::newIdentifier());
     m_documentID = QBPDFMakeArray({identifier, identifier});
     return true;
 }
 
 QString QBPDFDocument::documentID(quint8 index) const
 {
-    return QBPDFDocumentIdentifiers::documentID(trailerIDStrings(trailer()), index);
+    return qbpdf::DocumentIdentifiers::documentID(trailerIDStrings(trailer()), index);
 }
 
 std::optional<QString> QBPDFDocument::permanentID() const
 {
-    return QBPDFDocumentIdentifiers::permanentID(trailerIDStrings(trailer()));
+    return qbpdf::DocumentIdentifiers::permanentID(trailerIDStrings(trailer()));
 }

@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "xref/QBPDFTrailer.h"
 
 #include <QDateTime>
@@ -69,7 +69,7 @@ QVariantMap QBPDFDocument::documentAttributes() const
                 attributes.insert(it.key(), value);
         }
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(QStringLiteral("Exception while trying to read document attributes: %1").arg(exception.reason()));
+        qbpdf::logLine(QStringLiteral("Exception while trying to read document attributes: %1").arg(exception.reason()));
     }
     return attributes;
 }
@@ -98,7 +98,7 @@ void QBPDFDocument::setDocumentAttributes(const QVariantMap &attributes)
         // A rewrite keeps the newest trailer's entries only, so that trailer names /Info.
         trailerDictionary->setObject(QStringLiteral("Info"), info->objectNumber() != 0 ? QBPDFMakeReference(info) : QBPDFObjectPtr(info));
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(QStringLiteral("Exception while trying to write document attributes: %1").arg(exception.reason()));
+        qbpdf::logLine(QStringLiteral("Exception while trying to write document attributes: %1").arg(exception.reason()));
     }
 }
 

@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 namespace {
 
@@ -103,7 +103,7 @@ bool QBPDFDocument::removeFileFromEmbeddedFiles(const std::shared_ptr<QBPDFFile>
         }
     }
     if (!removed)
-        QBPDFLog(QStringLiteral("Couldn't find file %1 in Names array").arg(file->name()));
+        qbpdf::logLine(QStringLiteral("Couldn't find file %1 in Names array").arg(file->name()));
     processEmbeddedFiles();
     return removed;
 }

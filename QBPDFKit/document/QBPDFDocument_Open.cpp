@@ -10,12 +10,12 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFFileReading.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/FileReading.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
-#include "xref/QBPDFXrefScanner.h"
+#include "xref/XrefScanner.h"
 
 #include <QFile>
 #include <QUuid>
@@ -143,7 +143,7 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithSharedData(QBPDFSharedByte
                                                      : QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
         } catch (const std::exception &exception) {
             failure = describe(exception);
-            QBPDFLog(QStringLiteral("Exception: %1").arg(failure));
+            qbpdf::logLine(QStringLiteral("Exception: %1").arg(failure));
         }
         // Repair reads the whole file: bytes read on demand are all loaded first.
         QByteArray whole;
@@ -224,7 +224,7 @@ bool QBPDFDocument::versionAndEOF()
     // Comment lines before the header stay (offsets count from the file's start then);
     // anything else before it is cut off so that offsets count from the header.
     if (header >= 2 && !onlyCommentLinesBefore(bytes, header)) {
-        QBPDFLog(QStringLiteral("%1 bytes precede PDF start marker -- adjusted document data").arg(header));
+        qbpdf::logLine(QStringLiteral("%1 bytes precede PDF start marker -- adjusted document data").arg(header));
         qbpdf::FileBytes::loadAll(data);
         setDataRepresentation(std::make_shared<const QByteArray>(data->sliced(header)));
         return versionAndEOF();
@@ -282,9 +282,9 @@ bool QBPDFDocument::readsAsHeaderlessFile(QByteArrayView bytes)
 {
     // A file whose header line was blanked or lost but that starts with its first object is
     // still a PDF file: other readers open it, and its offsets count from the start.
-    if (!QBPDFXrefScanner::objectHeaderAt(bytes, pastLeadingComments(bytes)) || !adoptLineEndAfter(bytes, 0))
+    if (!qbpdf::XrefScanner::objectHeaderAt(bytes, pastLeadingComments(bytes)) || !adoptLineEndAfter(bytes, 0))
         return false;
-    QBPDFLog(QStringLiteral("No PDF start marker; reading the file from its first object"));
+    qbpdf::logLine(QStringLiteral("No PDF start marker; reading the file from its first object"));
     return true;
 }
 
@@ -407,7 +407,7 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
         if (i < pageObjects.size())
             m_pages.at(i)->setPageDictionary(pageObjects.at(i));
         else
-            QBPDFLog(QStringLiteral("warning: pageObjects count does not match pageCount"));
+            qbpdf::logLine(QStringLiteral("warning: pageObjects count does not match pageCount"));
         // What was parsed from the old bytes refers to objects of the old store.
         if (resetPageContent)
             m_pages.at(i)->resetContent();

@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/NestingGuard.h"
 
 namespace {
@@ -67,7 +67,7 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
         if (type == u"Pages") {
             // A node met before closes a cycle; a tree this deep is damage too.
             if (!visited.insert(dictionary.get()).second || depth >= qbpdf::detail::kMaxNestingDepth) {
-                QBPDFLog(QStringLiteral("Skipping Pages object %1 met again or nested too deep").arg(dictionary->objectID()));
+                qbpdf::logLine(QStringLiteral("Skipping Pages object %1 met again or nested too deep").arg(dictionary->objectID()));
                 continue;
             }
             pagesObjects.append(kid);
@@ -77,7 +77,7 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
         } else if (type == u"Page") {
             pageObjects.append(dictionary);
         } else {
-            QBPDFLog(QStringLiteral("Expected Page or Pages object, found: %1").arg(type.isNull() ? u"(null)"_qs : type));
+            qbpdf::logLine(QStringLiteral("Expected Page or Pages object, found: %1").arg(type.isNull() ? u"(null)"_qs : type));
             pageObjects.append(replacementPage(pageObjects, shared_from_this()));
         }
     }
@@ -106,7 +106,7 @@ void QBPDFDocument::prepPages()
     setPages(pages);
 
     if (quint64(pageObjects.size()) != pageCount && m_pagesObject) {
-        QBPDFLog(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(pageObjects.size()).arg(pageCount));
+        qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(pageObjects.size()).arg(pageCount));
         // The pages exist before the tree is rebuilt from them, so that the rebuild writes
         // them all and rebinds each to its re-read dictionary.
         if (!pageObjects.isEmpty())
@@ -141,7 +141,7 @@ void QBPDFDocument::updatePageIndexes()
     const auto kidsObject = m_pagesObject ? m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
     const QBPDFArrayList kids = kidsObject ? kidsObject->arrayValue() : QBPDFArrayList();
     if (kids.size() != m_pages.size()) {
-        QBPDFLog(QStringLiteral("Number of pages in Pages dictionary (%1) is not equal to number of pages in document object (%2)")
+        qbpdf::logLine(QStringLiteral("Number of pages in Pages dictionary (%1) is not equal to number of pages in document object (%2)")
                      .arg(kids.size())
                      .arg(m_pages.size()));
         return;

@@ -1,6 +1,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
-#include "security/QBPDFStandardSecurityHandler.h"
+#include "security/StandardSecurityHandler.h"
 
 bool QBPDFDocument::isOwner() const
 {
@@ -120,40 +120,40 @@ void QBPDFDocument::setAccess(bool allowed, quint32 mask)
 
 void QBPDFDocument::setCanPrint(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kPrintMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kPrintMask);
 }
 
 void QBPDFDocument::setCanModify(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kModifyMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kModifyMask);
 }
 
 void QBPDFDocument::setCanCopy(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kCopyMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kCopyMask);
 }
 
 void QBPDFDocument::setCanModifyAnnotations(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kAnnotateMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kAnnotateMask);
 }
 
 void QBPDFDocument::setCanFillForm(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kFillFormMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kFillFormMask);
 }
 
 void QBPDFDocument::setCanExtract(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kExtractMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kExtractMask);
 }
 
 void QBPDFDocument::setCanAssembleDocument(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kAssembleMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kAssembleMask);
 }
 
 void QBPDFDocument::setCanPrintFullResolution(bool allowed)
 {
-    setAccess(allowed, QBPDFStandardSecurityHandler::kPrintFullResolutionMask);
+    setAccess(allowed, qbpdf::StandardSecurityHandler::kPrintFullResolutionMask);
 }

@@ -6,21 +6,21 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "objects/QBPDFLexer.h"
+#include "objects/Lexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "platform/RedrawProcess.h"
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
-#include "xref/QBPDFCrossReferenceTable.h"
-#include "xref/QBPDFXrefScanner.h"
+#include "xref/CrossReferenceTable.h"
+#include "xref/XrefScanner.h"
 
 #include <QRegularExpression>
 #include <QtEndian>
 #include <charconv>
 
 namespace {
-constexpr quint32 kMaxObjectNumber = QBPDFCrossReferenceTable::kMaxObjectNumber;
+constexpr quint32 kMaxObjectNumber = qbpdf::CrossReferenceTable::kMaxObjectNumber;
 // Room after an "obj" keyword that a header needs to count.
 constexpr qsizetype kMinBytesAfterHeader = 13;
 // At most this much of a header is read as "N G obj".
@@ -37,7 +37,7 @@ bool namesObjectsFarBeyondItsSize(QByteArrayView data)
 {
     const quint64 bound = std::max<quint64>(kMaxRedrawnObjectNumber, quint64(data.size()));
     bool far = false;
-    QBPDFXrefScanner::walkObjects(data, [&far, bound](const QBPDFXrefScanner::ObjectHeader &header, qsizetype) {
+    qbpdf::XrefScanner::walkObjects(data, [&far, bound](const qbpdf::XrefScanner::ObjectHeader &header, qsizetype) {
         far = far || header.number > bound;
     });
     return far;
@@ -107,7 +107,7 @@ FoundObjects scanObjectHeaders(QByteArrayView data)
         if (!generation)
             continue;
         if (*number > kMaxObjectNumber) {
-            QBPDFLog(QStringLiteral("Ignoring object header with out-of-range number %1").arg(*number));
+            qbpdf::logLine(QStringLiteral("Ignoring object header with out-of-range number %1").arg(*number));
             continue;
         }
         found[*number][*generation] = quint64(*start);
@@ -143,14 +143,14 @@ void addStreamMembers(const std::shared_ptr<QBPDFDocument> &document, const QBPD
 {
     const qsizetype open = shared->indexOf("<<", qsizetype(offset));
     const auto stream = open < 0 ? nullptr
-                                 : std::dynamic_pointer_cast<QBPDFObjectStream>(QBPDFLexer::objectAtOffset(
+                                 : std::dynamic_pointer_cast<QBPDFObjectStream>(qbpdf::Lexer::objectAtOffset(
                                        document, shared, quint64(open), QBPDFParseOptionNone, number, generation));
     if (!stream)
         return;
     const QBPDFObjectPtr count = stream->dictionary()->object(QStringLiteral("N"));
     const QByteArray decoded = stream->decodedData()->data();
     quint32 index = 0;
-    for (const auto &member : QBPDFXrefScanner::objectStreamMembers(decoded, count ? count->longLongValue() : 0)) {
+    for (const auto &member : qbpdf::XrefScanner::objectStreamMembers(decoded, count ? count->longLongValue() : 0)) {
         const quint32 position = index++;
         if (member.number == 0 || member.number > kMaxObjectNumber)
             continue;
@@ -175,7 +175,7 @@ std::optional<quint64> readStreamObjects(const std::shared_ptr<QBPDFDocument> &d
             try {
                 addStreamMembers(document, shared, number, generation, offset, compressed);
             } catch (const qbpdf::NamedException &failure) {
-                QBPDFLog(QStringLiteral("Skipping unreadable object stream %1: %2").arg(number).arg(failure.reason()));
+                qbpdf::logLine(QStringLiteral("Skipping unreadable object stream %1: %2").arg(number).arg(failure.reason()));
             }
         }
     }
@@ -272,7 +272,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
                     if (it.key() != u"Prev" && !trailer.contains(it.key()) && isUsableEntry(it.key(), it.value()))
                         trailer.insert(it.key(), it.value());
             } catch (const qbpdf::FolvexParseFailure &failure) {
-                QBPDFLog(QStringLiteral("Skipping unreadable trailer: %1").arg(failure.reason()));
+                qbpdf::logLine(QStringLiteral("Skipping unreadable trailer: %1").arg(failure.reason()));
             }
         }
         // Objects kept in object streams have no header of their own: the object streams found
@@ -303,7 +303,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
         // The section starts on a line of its own, even after a last line without a line end.
         if (!output.isEmpty() && !output.endsWith('\n') && !output.endsWith('\r'))
             output += eol;
-        QBPDFCrossReferenceTable table(eol);
+        qbpdf::CrossReferenceTable table(eol);
         for (const auto &[number, generation, offset] : std::as_const(inFile))
             table.addObject(number, generation, offset);
         if (!compressed.empty()) {
@@ -314,11 +314,11 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
         }
         trailer.insert(QStringLiteral("Size"), QBPDFMakeDirectInteger(qint64(maxNumber) + 1));
         const qsizetype startxref = output.size();
-        output += table.text(QBPDFCrossReferenceTable::Layout::Full);
+        output += table.text(qbpdf::CrossReferenceTable::Layout::Full);
         output += "trailer" + eol + QBPDFMakeDictionary(trailer)->directObject();
         output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
     } catch (const std::exception &exception) {
-        QBPDFLog(QStringLiteral("Fatal error encountered while trying to repair PDF: %1").arg(QString::fromUtf8(exception.what())));
+        qbpdf::logLine(QStringLiteral("Fatal error encountered while trying to repair PDF: %1").arg(QString::fromUtf8(exception.what())));
         m_repairTry = true;
     }
     return output;
@@ -327,7 +327,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
 QByteArray QBPDFDocument::printPDFWithData(const QByteArray &data)
 {
     if (namesObjectsFarBeyondItsSize(data)) {
-        QBPDFLog(QStringLiteral("Skipping the redraw of the document: its object numbers reach far beyond its size"));
+        qbpdf::logLine(QStringLiteral("Skipping the redraw of the document: its object numbers reach far beyond its size"));
         return {};
     }
     // The renderer reads the damaged bytes: it runs in a bounded process of its own.
@@ -347,8 +347,8 @@ std::optional<QBPDFArrayList> QBPDFDocument::tryRepairingPages()
         const auto kids = root->object(QStringLiteral("Kids"));
         if (kids && kids->objectType() == QBPDFObjectTypeArray && kids->arrayValue().size() == count)
             return kids->arrayValue();
-        QBPDFLog(QStringLiteral("This document's pages object %1 is missing its kids element.").arg(root->description()));
-        QBPDFLog(QStringLiteral("A repair will be attempted by scanning the object list for a possible replacement pages object."));
+        qbpdf::logLine(QStringLiteral("This document's pages object %1 is missing its kids element.").arg(root->description()));
+        qbpdf::logLine(QStringLiteral("A repair will be attempted by scanning the object list for a possible replacement pages object."));
         for (const QBPDFObjectPtr &object : allObjectsSortedAndResolved()) {
             if (!object || object->objectType() != QBPDFObjectTypeDictionary || object.get() == root.get())
                 continue;
@@ -357,7 +357,7 @@ std::optional<QBPDFArrayList> QBPDFDocument::tryRepairingPages()
             if (QBPDFStringValueOf(candidate->object(QStringLiteral("Type"))) != u"Pages" || !candidateKids
                 || candidateKids->objectType() != QBPDFObjectTypeArray || candidateKids->arrayValue().size() != count)
                 continue;
-            QBPDFLog(QStringLiteral("A matching pages object %1 was found, updating all known associated references.")
+            qbpdf::logLine(QStringLiteral("A matching pages object %1 was found, updating all known associated references.")
                          .arg(candidate->description()));
             const auto reference = QBPDFMakeReference(candidate);
             for (const QBPDFObjectPtr &kid : candidateKids->arrayValue()) {
@@ -374,13 +374,13 @@ std::optional<QBPDFArrayList> QBPDFDocument::tryRepairingPages()
             break;
         }
         if (result && result->size() == count)
-            QBPDFLog(QStringLiteral("The repair attempt was successful, the document's page tree has been restored."));
+            qbpdf::logLine(QStringLiteral("The repair attempt was successful, the document's page tree has been restored."));
         else {
-            QBPDFLog(QStringLiteral("No matching replacement pages objects were found, the repair attempt was unsuccessful."));
+            qbpdf::logLine(QStringLiteral("No matching replacement pages objects were found, the repair attempt was unsuccessful."));
             result.reset();
         }
     } catch (const std::exception &exception) {
-        QBPDFLog(QStringLiteral("An error was encountered while attempting to repair the document's page tree: %1")
+        qbpdf::logLine(QStringLiteral("An error was encountered while attempting to repair the document's page tree: %1")
                      .arg(QString::fromUtf8(exception.what())));
     }
     return result;

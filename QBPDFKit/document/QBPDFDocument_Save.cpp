@@ -12,11 +12,11 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/QBPDFFileReading.h>
+#include <QBPDFKit/support/FileReading.h>
 #include "objects/SourceObject.h"
 #include "security/DocumentSecurity.h"
-#include <QBPDFKit/support/QBPDFLog.h>
-#include "xref/QBPDFCrossReferenceTable.h"
+#include <QBPDFKit/support/Log.h>
+#include "xref/CrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {
@@ -117,7 +117,7 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
     // Objects never parsed go out as their plain source bytes have them.
     const bool plainSource = !encrypt && (pastDecryption() || !securityHandler().encryptDictionary());
     const quint32 encryptObject = encryptObjectNumber();
-    QBPDFCrossReferenceTable table(eol);
+    qbpdf::CrossReferenceTable table(eol);
     QBPDFArrayList objectStreams;
     // Nearly every file has objects of generation 0 only: those are listed without merging
     // the newest entry of each number out of several generations.
@@ -127,7 +127,7 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
     for (const QBPDFObjectPtr &entry : listed) {
         const std::optional<qbpdf::SourceObject> source = plainSource ? qbpdf::SourceObject::ofUnparsedEntry(entry, nullptr)
                                                                       : std::nullopt;
-        if (source && !source->isLayoutStream() && entry->objectNumber() <= QBPDFCrossReferenceTable::kMaxObjectNumber) {
+        if (source && !source->isLayoutStream() && entry->objectNumber() <= qbpdf::CrossReferenceTable::kMaxObjectNumber) {
             const quint32 number = entry->objectNumber();
             if (source->isNull() || number == encryptObject)
                 continue;
@@ -141,8 +141,8 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
             continue;
         const quint32 number = object->objectNumber();
         const QBPDFObjectType type = object->objectType();
-        if (number == 0 || number > QBPDFCrossReferenceTable::kMaxObjectNumber) {
-            QBPDFLog(QStringLiteral("Not writing object with out-of-range number %1").arg(number));
+        if (number == 0 || number > qbpdf::CrossReferenceTable::kMaxObjectNumber) {
+            qbpdf::logLine(QStringLiteral("Not writing object with out-of-range number %1").arg(number));
             continue;
         }
         const QString streamType = typeOf(object);
@@ -167,11 +167,11 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
                   stream->objectNumber(), stream->generation());
 
     const quint64 startxref = position();
-    output += table.text(QBPDFCrossReferenceTable::Layout::Full);
+    output += table.text(qbpdf::CrossReferenceTable::Layout::Full);
 
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
     QBPDFDictionaryMap entries = trailerDictionary ? trailerDictionary->dictionaryValue() : QBPDFDictionaryMap();
-    for (const QString &key : QBPDFCrossReferenceTable::sectionKeys())
+    for (const QString &key : qbpdf::CrossReferenceTable::sectionKeys())
         entries.remove(key);
     // Size is always one more than the highest number listed: a larger one makes readers
     // look for objects the table does not have.

@@ -5,7 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include "security/DocumentSecurity.h"
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/NestingGuard.h"
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
@@ -76,9 +76,9 @@ bool QBPDFDocument::evaluateEncryption()
     if (!m_encryptDictionary)
         return true;
     m_security->setEncryptObjectNumber(m_encryptDictionary->objectNumber());
-    const QBPDFEncryptDictionaryValues values = QBPDFEncryptDictionaryValues::fromDictionary(*m_encryptDictionary);
+    const qbpdf::EncryptDictionaryValues values = qbpdf::EncryptDictionaryValues::fromDictionary(*m_encryptDictionary);
     const QByteArray firstID = firstIDString();
-    return m_security->withHandler([&](QBPDFStandardSecurityHandler &handler) {
+    return m_security->withHandler([&](qbpdf::StandardSecurityHandler &handler) {
         handler.setDocumentID(firstID);
         return handler.evaluateEncryptDictionary(values);
     });
@@ -89,10 +89,10 @@ bool QBPDFDocument::unlockWithPassword(const QString &password)
     {
         std::lock_guard guard(m_rebuildLock);
         const auto result = m_security->withHandler(
-            [&password](QBPDFStandardSecurityHandler &handler) { return handler.unlockWithPassword(password); });
-        if (result == QBPDFStandardSecurityHandler::UnlockResult::Refused)
+            [&password](qbpdf::StandardSecurityHandler &handler) { return handler.unlockWithPassword(password); });
+        if (result == qbpdf::StandardSecurityHandler::UnlockResult::Refused)
             return false;
-        if (result == QBPDFStandardSecurityHandler::UnlockResult::AlreadyOpen || !m_awaitingSetup)
+        if (result == qbpdf::StandardSecurityHandler::UnlockResult::AlreadyOpen || !m_awaitingSetup)
             return true;
         m_awaitingSetup = false;
     }
@@ -102,7 +102,7 @@ bool QBPDFDocument::unlockWithPassword(const QString &password)
         runSetupSteps(password);
     } catch (const std::exception &exception) {
         // The password was right: the document stays unlocked, without the pages it could not load.
-        QBPDFLog(QStringLiteral("Exception: %1").arg(QString::fromUtf8(exception.what())));
+        qbpdf::logLine(QStringLiteral("Exception: %1").arg(QString::fromUtf8(exception.what())));
     }
     return true;
 }
@@ -122,7 +122,7 @@ void QBPDFDocument::setUserPassword(const std::optional<QString> &userPassword, 
         decryptAllObjects();
     // The key of a new scheme covers the first ID string the writer puts out.
     const QByteArray writtenID = writtenFirstIDString();
-    m_security->withHandler([&](QBPDFStandardSecurityHandler &handler) {
+    m_security->withHandler([&](qbpdf::StandardSecurityHandler &handler) {
         if (!handler.encryptDictionary() || changed)
             handler.setDocumentID(writtenID);
         handler.setUserPassword(userPassword, ownerPassword, permissions, std::nullopt, encryptionType, changed,
@@ -136,7 +136,7 @@ void QBPDFDocument::setAccessPermissions(quint32 permissions)
     // A new key may follow: every object holds its plain bytes first, read with the old one.
     if (securityHandler().permissionsChangeKey() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
         decryptAllObjects();
-    m_security->withHandler([permissions](QBPDFStandardSecurityHandler &handler) { handler.setAccessPermissions(permissions); });
+    m_security->withHandler([permissions](qbpdf::StandardSecurityHandler &handler) { handler.setAccessPermissions(permissions); });
     syncEncryptDictionary();
 }
 
@@ -144,7 +144,7 @@ void QBPDFDocument::syncEncryptDictionary()
 {
     // The handler's values are copied under its lock; the dictionaries are edited after it.
     const auto values = m_security->withHandler(
-        [](const QBPDFStandardSecurityHandler &handler) { return handler.encryptDictionary(); });
+        [](const qbpdf::StandardSecurityHandler &handler) { return handler.encryptDictionary(); });
     if (!values) {
         for (auto section = trailer(); section; section = section->previous())
             if (const auto dictionary = section->trailerDictionary())

@@ -3,7 +3,7 @@
 #include "document/ParsedPageCache.h"
 #include "document/PreparedPageCache.h"
 
-QBPDFPreparedPageCache &QBPDFDocument::preparedForSelectionCache()
+qbpdf::PreparedForSelectionCache &QBPDFDocument::preparedForSelectionCache()
 {
     return m_preparedPages->cache();
 }
@@ -18,7 +18,7 @@ QString QBPDFDocument::lastEvictedUUID() const
     return m_preparedPages->lastEvictedUUID();
 }
 
-void QBPDFDocument::cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page)
+void QBPDFDocument::cacheWillEvictObject(qbpdf::PreparedForSelectionCache &cache, const std::shared_ptr<QBPDFPage> &page)
 {
     m_preparedPages->cacheWillEvictObject(cache, page);
 }

@@ -3,7 +3,7 @@
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/FileBytes.h"
 
 #include <climits>
@@ -28,23 +28,23 @@ std::optional<QString> RenderingCopy::lastPassword() const
 std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::build(const Pending &pending)
 {
     if (!pending.data) {
-        QBPDFLog(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
+        logLine(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
         return nullptr;
     }
     // The renderer reads the whole file: bytes read on demand are all loaded first.
     try {
         FileBytes::loadAll(pending.data);
     } catch (const NamedException &failure) {
-        QBPDFLog(failure.reason());
+        logLine(failure.reason());
         return nullptr;
     }
     std::shared_ptr<qbpdf::PlatformPDFDocument> copy = qbpdf::PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
     if (!copy)
-        QBPDFLog(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
+        logLine(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
     else if (pending.password && !copy->isEncrypted())
-        QBPDFLog(QStringLiteral("CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."));
+        logLine(QStringLiteral("CGPDFDocumentIsEncrypted() reports that the document is not encrypted although it should be."));
     else if (pending.password && copy->isLocked())
-        QBPDFLog(QStringLiteral("CGPDFDocumentUnlockWithPassword() failed to unlock the document with the specified password."));
+        logLine(QStringLiteral("CGPDFDocumentUnlockWithPassword() failed to unlock the document with the specified password."));
     return copy;
 }
 

@@ -5,7 +5,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
-#include <QBPDFKit/objects/QBPDFObjectTranslation.h>
+#include <QBPDFKit/objects/ObjectTranslation.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 namespace qbpdf {
@@ -21,11 +21,11 @@ std::set<quint32> UnreferencedObjects::reachableNumbers()
     }
     std::set<quint32> reached;
     // One table and one visited map for all roots: every object is entered once in all.
-    QBPDFObjectTranslation::Table table;
-    QBPDFObjectTranslation::Visited visited;
+    ObjectTranslation::Table table;
+    ObjectTranslation::Visited visited;
     for (const QBPDFObjectPtr &root : roots) {
         reached.insert(root->objectNumber());
-        const auto found = QBPDFObjectTranslation::subobjects(root, table, visited, nullptr, nullptr);
+        const auto found = ObjectTranslation::subobjects(root, table, visited, nullptr, nullptr);
         for (const QBPDFObjectPtr &object : found.value_or(QBPDFArrayList()))
             reached.insert(object->objectNumber());
     }

@@ -4,7 +4,7 @@
 #include <QBPDFKit/files/QBPDFFolder.h>
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/QBPDFObjectGraph.h>
+#include <QBPDFKit/objects/ObjectGraph.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
 #include <QSet>
@@ -81,7 +81,7 @@ bool QBPDFFSNode::copyNodeInto(QBPDFFSNode &copied, const QStringList &leftOut) 
     QBPDFDictionaryMap entries = m_dictionary ? m_dictionary->dictionaryValue() : QBPDFDictionaryMap();
     for (const QString &key : leftOut)
         entries.remove(key);
-    const QBPDFArrayList duplicates = m_dictionary ? QBPDFObjectGraph::duplicateSubtreeFor(QBPDFMakeDictionary(entries)) : QBPDFArrayList();
+    const QBPDFArrayList duplicates = m_dictionary ? qbpdf::ObjectGraph::duplicateSubtreeFor(QBPDFMakeDictionary(entries)) : QBPDFArrayList();
     const auto dictionary = duplicates.isEmpty() ? nullptr : std::dynamic_pointer_cast<QBPDFObjectDictionary>(duplicates.first());
     if (m_dictionary && !dictionary)
         return false;

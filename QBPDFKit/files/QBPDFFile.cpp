@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -136,12 +136,12 @@ std::shared_ptr<QBPDFFile> QBPDFFile::fileWithURL(const QUrl &url, const std::sh
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        QBPDFLog(QStringLiteral("Unable to get attributes with URL \"%1\": %2").arg(path, QStringLiteral("No such file")));
+        qbpdf::logLine(QStringLiteral("Unable to get attributes with URL \"%1\": %2").arg(path, QStringLiteral("No such file")));
         return nullptr;
     }
     QFile input(path);
     if (!info.isFile() || !input.open(QIODevice::ReadOnly)) {
-        QBPDFLog(QStringLiteral("Unable to read file with URL \"%1\": %2").arg(path, input.errorString()));
+        qbpdf::logLine(QStringLiteral("Unable to read file with URL \"%1\": %2").arg(path, input.errorString()));
         return nullptr;
     }
     const QByteArray bytes = input.readAll();
@@ -278,7 +278,7 @@ QUrl QBPDFFile::previewItemURL()
     const QString component = suggestedExportName();
     const std::optional<QByteArray> bytes = data();
     if (component.isEmpty() || !bytes) {
-        QBPDFLog(QStringLiteral("No preview for embedded file \"%1\"").arg(m_name));
+        qbpdf::logLine(QStringLiteral("No preview for embedded file \"%1\"").arg(m_name));
         return QUrl();
     }
     std::lock_guard guard(m_previewMutex);
@@ -291,7 +291,7 @@ QUrl QBPDFFile::previewItemURL()
     if (m_previewFolder.isEmpty()
         || (!QFileInfo(path).isFile()
             && qbpdf::SafeFileOutput::writeNewFile(m_previewFolder, component, *bytes, kPreviewFileMode, &error).isEmpty())) {
-        QBPDFLog(QStringLiteral("No preview for embedded file \"%1\": %2").arg(m_name, error));
+        qbpdf::logLine(QStringLiteral("No preview for embedded file \"%1\": %2").arg(m_name, error));
         return QUrl();
     }
     return QUrl::fromLocalFile(path);

@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/NotificationCenter.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QCoreApplication>
 #include <QSet>
@@ -256,7 +256,7 @@ void QBPDFFolder::unlinkSubfolder(const std::shared_ptr<QBPDFFolder> &folder)
         holder = entry;
         key = QStringLiteral("Next");
     }
-    QBPDFLog(QStringLiteral("WARNING: Couldn't find data for subfolder %1 in folder %2").arg(folder->name(), m_name));
+    qbpdf::logLine(QStringLiteral("WARNING: Couldn't find data for subfolder %1 in folder %2").arg(folder->name(), m_name));
 }
 
 std::shared_ptr<QBPDFFSNode> QBPDFFolder::copy() const

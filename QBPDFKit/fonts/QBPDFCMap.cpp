@@ -3,8 +3,8 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
-#include "syntax/QBPDFStringOperations.h"
+#include <QBPDFKit/support/Log.h>
+#include "syntax/StringOperations.h"
 #include "resources/QBPDFBundle.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 
@@ -412,11 +412,11 @@ void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
             const QByteArray source = entry.capturedView(1).toLatin1();
             const QString destination = entry.captured(2);
             if (destination.startsWith(u'/')) {
-                QBPDFLog(QStringLiteral("dstCode is named character; ignoring"));
+                qbpdf::logLine(QStringLiteral("dstCode is named character; ignoring"));
                 continue;
             }
             if (!destination.startsWith(u'<')) {
-                QBPDFLog(QStringLiteral("dstCode is unexpectedly decimal; ignoring"));
+                qbpdf::logLine(QStringLiteral("dstCode is unexpectedly decimal; ignoring"));
                 continue;
             }
             const uint32_t code = srcOrDstValue(source);

@@ -1,14 +1,14 @@
 #include <QBPDFKit/fonts/QBPDFFont.h>
 
 #include "fonts/QBPDFCMap.h"
-#include "fonts/QBPDFGlyphList.h"
-#include "fonts/QBPDFStandardFonts.h"
+#include "fonts/GlyphList.h"
+#include "fonts/StandardFonts.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QHash>
 #include <algorithm>
@@ -162,7 +162,7 @@ void QBPDFFont::readEncoding()
     } else if (baseName == u"WinAnsiEncoding") {
         m_encodingTable = &QBPDFFontWinToUnicode;
     } else if (baseName == u"MacExpertEncoding") {
-        QBPDFLog(QStringLiteral("TBI: MacExpertEncoding"));
+        qbpdf::logLine(QStringLiteral("TBI: MacExpertEncoding"));
         m_encodingTable = &QBPDFFontMacToUnicode;
     } else if ((baseName.startsWith(u"Identity") && m_fontType != QBPDFFontTypeType1) || m_fontType == QBPDFFontTypeType0) {
         // A Type 0 font's codes come from its CMap (predefined or embedded), never from a
@@ -197,7 +197,7 @@ void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
                 const QString name = nameText(value);
                 auto known = valuesByName.constFind(name);
                 if (known == valuesByName.constEnd())
-                    known = valuesByName.insert(name, QBPDFGlyphList::unicodeForGlyphName(name));
+                    known = valuesByName.insert(name, qbpdf::GlyphList::unicodeForGlyphName(name));
                 (*m_privateEncoding)[size_t(code)] = *known;
             }
             if (code <= 255) // past 255 every further name is skipped anyway
@@ -229,17 +229,17 @@ void QBPDFFont::setUpSimpleWidths()
         }
     }
 
-    const QString measuringName = QBPDFStandardFonts::aliasedName(m_fontName).value_or(m_fontName);
+    const QString measuringName = qbpdf::StandardFonts::aliasedName(m_fontName).value_or(m_fontName);
     if (!m_hasWidthTable && measuringName.isEmpty()) {
-        QBPDFLog(QStringLiteral("%1\n%2").arg(m_fontDictionary->description(),
+        qbpdf::logLine(QStringLiteral("%1\n%2").arg(m_fontDictionary->description(),
                                               m_fontDescriptor ? m_fontDescriptor->description() : QStringLiteral("(null)")));
-        QBPDFLog(QStringLiteral("(null), (null)"));
+        qbpdf::logLine(QStringLiteral("(null), (null)"));
         throw qbpdf::FolvexParseFailure(QStringLiteral("Encountered a font with no width data and no name."));
     }
     if (!measuringName.isEmpty()) {
-        m_fontForWidths = QBPDFPlatformFont::fontWithName(QBPDFPlatformFont::postscriptNameFromFullName(measuringName), measuringSize);
+        m_fontForWidths = qbpdf::PlatformFont::fontWithName(qbpdf::PlatformFont::postscriptNameFromFullName(measuringName), measuringSize);
         if (!m_fontForWidths)
-            m_fontForWidths = QBPDFPlatformFont::systemFont(measuringSize);
+            m_fontForWidths = qbpdf::PlatformFont::systemFont(measuringSize);
     }
     if (m_hasWidthTable)
         return;
@@ -251,7 +251,7 @@ void QBPDFFont::setUpSimpleWidths()
             m_nWidths = m_widths.size();
             m_hasWidthTable = true;
         }
-    } else if (const QBPDFStandardWidthTable *standard = QBPDFStandardFonts::widthTable(m_fontName)) {
+    } else if (const qbpdf::StandardWidthTable *standard = qbpdf::StandardFonts::widthTable(m_fontName)) {
         for (int32_t width : *standard)
             m_widths.push_back(double(float(width) / 1000.0f));
         m_nWidths = m_widths.size();
@@ -501,13 +501,13 @@ quint32 QBPDFFont::descriptorFlags() const
     return m_fontDescriptor ? quint32(integer(entry(m_fontDescriptor, "Flags"))) : 0;
 }
 
-std::optional<QBPDFPlatformFont> QBPDFFont::CTFont() const
+std::optional<qbpdf::PlatformFont> QBPDFFont::CTFont() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_CTFont;
 }
 
-void QBPDFFont::setCTFont(const std::optional<QBPDFPlatformFont> &font)
+void QBPDFFont::setCTFont(const std::optional<qbpdf::PlatformFont> &font)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_CTFont = font;

@@ -1,6 +1,6 @@
 #include <QBPDFKit/fonts/QBPDFFont.h>
 
-#include "fonts/QBPDFStandardFonts.h"
+#include "fonts/StandardFonts.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
@@ -61,18 +61,18 @@ std::shared_ptr<QBPDFObjectDictionary> makeEncodingObject()
 
 QString QBPDFFont::normalizedFontName(const QString &name)
 {
-    return QBPDFStandardFonts::normalizedFontName(name);
+    return qbpdf::StandardFonts::normalizedFontName(name);
 }
 
 QString QBPDFFont::regularName(const QString &name)
 {
-    return QBPDFStandardFonts::regularName(name);
+    return qbpdf::StandardFonts::regularName(name);
 }
 
-std::shared_ptr<QBPDFObjectName> QBPDFFont::abbreviatedNameForFont(const QBPDFPlatformFont &font)
+std::shared_ptr<QBPDFObjectName> QBPDFFont::abbreviatedNameForFont(const qbpdf::PlatformFont &font)
 {
     const QString postScriptName = font.postScriptName();
-    QString name = QBPDFStandardFonts::abbreviation(postScriptName).value_or(postScriptName);
+    QString name = qbpdf::StandardFonts::abbreviation(postScriptName).value_or(postScriptName);
     return nameObject(name.remove(u' '));
 }
 

@@ -102,7 +102,7 @@ bool QBPDFImage::compressStream()
     const double pixelsWide = pixelWidth();
     const double pixelsHigh = pixelHeight();
     if (!std::isfinite(pixelsWide) || !std::isfinite(pixelsHigh) || pixelsWide < 0 || pixelsHigh < 0
-        || pixelsWide * pixelsHigh > double(QBPDFCCITTMaximumPixels))
+        || pixelsWide * pixelsHigh > double(qbpdf::ccittMaximumPixels))
         return false;
     const auto decoded = m_xObject->decodedData();
     const QByteArray samples = decoded ? decoded->data() : QByteArray();

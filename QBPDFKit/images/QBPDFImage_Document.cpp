@@ -5,7 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
-#include <QBPDFKit/objects/QBPDFObjectGraph.h>
+#include <QBPDFKit/objects/ObjectGraph.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -13,7 +13,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
-#include "graphics/QBPDFColorOperations.h"
+#include "graphics/ColorOperations.h"
 #include "images/DocumentStoreHost.h"
 #include "images/SubtreeCopy.h"
 

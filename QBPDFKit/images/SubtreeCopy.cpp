@@ -2,7 +2,7 @@
 
 #include "images/DocumentStoreHost.h"
 
-#include <QBPDFKit/objects/QBPDFObjectGraph.h>
+#include <QBPDFKit/objects/ObjectGraph.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 namespace qbpdf {
@@ -27,7 +27,7 @@ QBPDFObjectPtr registerCopy(const QBPDFObjectPtr &object, const std::shared_ptr<
 }
 
 // Gives every unnumbered object that a reference below `object` leads to a number of the
-// document. Duplicates made by QBPDFObjectGraph hold no cycles, so this ends.
+// document. Duplicates made by qbpdf::ObjectGraph hold no cycles, so this ends.
 void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QBPDFDocument> &document)
 {
     switch (object->objectType()) {
@@ -56,7 +56,7 @@ void registerTargetsBelow(const QBPDFObjectPtr &object, const std::shared_ptr<QB
 std::shared_ptr<QBPDFObjectReference> SubtreeCopy::intoDocument(const QBPDFObjectPtr &object,
                                                        const std::shared_ptr<QBPDFDocument> &document)
 {
-    const QBPDFArrayList duplicates = QBPDFObjectGraph::duplicateSubtreeFor(object);
+    const QBPDFArrayList duplicates = ObjectGraph::duplicateSubtreeFor(object);
     if (duplicates.isEmpty())
         return nullptr;
     return QBPDFMakeReference(registerCopy(duplicates.first(), document));

@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <set>
 
@@ -46,7 +46,7 @@ public:
                    qint64 level)
     {
         if (level > kMaxOutlineDepth) {
-            QBPDFLog(u"Outline deeper than %1 levels; the deeper items are left out"_s.arg(kMaxOutlineDepth));
+            logLine(u"Outline deeper than %1 levels; the deeper items are left out"_s.arg(kMaxOutlineDepth));
             return;
         }
         for (QBPDFObjectPtr link = first; link;) {
@@ -142,7 +142,7 @@ void readDocumentOutline(const std::shared_ptr<QBPDFDocument> &document)
             bookmarks->sortChildrenByLocation();
         }
     } catch (const NamedException &exception) {
-        QBPDFLog(u"Exception encountered while processing outline: %1"_s.arg(exception.reason()));
+        logLine(u"Exception encountered while processing outline: %1"_s.arg(exception.reason()));
     }
     document->setOutlineRoot(root);
 }

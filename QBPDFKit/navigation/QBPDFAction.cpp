@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QStringDecoder>
 #include <array>
@@ -81,11 +81,11 @@ std::shared_ptr<QBPDFAction> QBPDFAction::nextAction(const QBPDFObjectPtr &dicti
     if (!resolved)
         return nullptr;
     if (m_chain.contains(resolved.get())) {
-        QBPDFLog(u"Action chain loops back to %1; the loop is not followed"_s.arg(resolved->objectID()));
+        qbpdf::logLine(u"Action chain loops back to %1; the loop is not followed"_s.arg(resolved->objectID()));
         return nullptr;
     }
     if (m_chain.size() >= kMaxActionChainLength) {
-        QBPDFLog(u"Action chain longer than %1 actions; the rest is not followed"_s.arg(kMaxActionChainLength));
+        qbpdf::logLine(u"Action chain longer than %1 actions; the rest is not followed"_s.arg(kMaxActionChainLength));
         return nullptr;
     }
     auto action = initWithDictionary(resolved, document());

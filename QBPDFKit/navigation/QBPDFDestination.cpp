@@ -13,7 +13,7 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,7 +113,7 @@ void QBPDFDestination::readDictionary()
         else
             configureDestTypeOther(m_destDict);
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(u"Caught exception while trying to parse destination dictionary: %1"_s.arg(exception.reason()));
+        qbpdf::logLine(u"Caught exception while trying to parse destination dictionary: %1"_s.arg(exception.reason()));
         m_type = QBPDFDestinationTypeUnknown;
     }
 }
@@ -140,7 +140,7 @@ void QBPDFDestination::configureDestTypePage(const QBPDFObjectPtr &value, bool g
         return;
     const auto array = destination->asArray();
     if (!array) {
-        QBPDFLog(u"found badly formed Dest: %1"_s.arg(QString::fromLatin1(destination->directObject())));
+        qbpdf::logLine(u"found badly formed Dest: %1"_s.arg(QString::fromLatin1(destination->directObject())));
         return;
     }
     readTargetPage(array, gotoR);
@@ -227,7 +227,7 @@ void QBPDFDestination::configureDestTypeOther(const std::shared_ptr<QBPDFObjectD
         m_type = QBPDFDestinationTypeLaunch;
         m_fileDestinationPageNumber = 0;
     } else {
-        QBPDFLog(u"TBI: '%1' action not supported"_s.arg(kind));
+        qbpdf::logLine(u"TBI: '%1' action not supported"_s.arg(kind));
     }
 }
 
@@ -264,7 +264,7 @@ std::shared_ptr<QBPDFObjectArray> QBPDFDestination::pageDestination() const
 {
     const auto target = page();
     if (!target) {
-        QBPDFLog(u"Attempting to create page destination dictionary for non-page destination"_s);
+        qbpdf::logLine(u"Attempting to create page destination dictionary for non-page destination"_s);
         return nullptr;
     }
     QBPDFArrayList elements{QBPDFMakeReference(target->pageDictionary())};

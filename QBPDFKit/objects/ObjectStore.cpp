@@ -1,7 +1,7 @@
 #include "objects/ObjectStore.h"
 
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <algorithm>
 #include <vector>
@@ -69,9 +69,9 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
         insertEntryLocked(entry, object, objectNumber, generation);
     }
     if (object->objectNumber() != objectNumber)
-        QBPDFLog(QStringLiteral("Object does not have the expected object number value."));
+        logLine(QStringLiteral("Object does not have the expected object number value."));
     if (object->generation() != generation)
-        QBPDFLog(QStringLiteral("Object does not have the expected generation value."));
+        logLine(QStringLiteral("Object does not have the expected generation value."));
 }
 
 quint32 ObjectStore::sourceIndexLocked(const QBPDFSharedBytes &data)

@@ -1,7 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 QBPDFObject::QBPDFObject(QBPDFObjectType type, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                          quint32 generation)
@@ -110,7 +110,7 @@ QString QBPDFObject::description() const
 
 QByteArray QBPDFObject::directObject() const
 {
-    QBPDFLog(QStringLiteral("Failed to get direct object of untyped PDF object"));
+    qbpdf::logLine(QStringLiteral("Failed to get direct object of untyped PDF object"));
     return {};
 }
 
@@ -250,7 +250,7 @@ QBPDFObjectPtr QBPDFObject::copyWithDocument(const std::shared_ptr<qbpdf::Indire
 
 void QBPDFObject::logUnexpectedCall(const char *method, const char *typeName) const
 {
-    QBPDFLog(QStringLiteral("Error: -[QBPDFObject %1] unexpectedly called on %2 object")
+    qbpdf::logLine(QStringLiteral("Error: -[QBPDFObject %1] unexpectedly called on %2 object")
                  .arg(QLatin1StringView(method), QLatin1StringView(typeName)));
 }
 

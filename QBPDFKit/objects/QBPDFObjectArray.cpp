@@ -1,13 +1,13 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 
 #include <QBPDFKit/objects/QBPDFObjectName.h>
-#include "objects/QBPDFLexer.h"
+#include "objects/Lexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 QBPDFObjectArray::QBPDFObjectArray(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation)
-    : QBPDFObjectContainer(QBPDFObjectTypeArray, document, objectNumber, generation)
+    : qbpdf::ObjectContainer(QBPDFObjectTypeArray, document, objectNumber, generation)
 {
 }
 
@@ -53,9 +53,9 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
             options |= QBPDFParseOptionInline;
         else if (indexed)
             options |= QBPDFParseOptionIndexed;
-        const QBPDFObjectPtr element = QBPDFLexer::objectAtOffset(document, source, quint64(position), options);
+        const QBPDFObjectPtr element = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
         if (!element) {
-            QBPDFLog(QStringLiteral("Unable to parse array element at index: %1").arg(elements.size()));
+            qbpdf::logLine(QStringLiteral("Unable to parse array element at index: %1").arg(elements.size()));
             // Step over the unreadable token so the same position is never tried again.
             do
                 ++position;
@@ -78,7 +78,7 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
 QBPDFArrayList QBPDFObjectArray::arrayValue() const
 {
     ensureParsed();
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     return m_value;
 }
 
@@ -95,7 +95,7 @@ void QBPDFObjectArray::setArrayValue(const QBPDFArrayList &value)
     ensureParsed();
     bool changed;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         changed = m_value != value;
         m_value = value;
     }
@@ -108,7 +108,7 @@ QBPDFObjectPtr QBPDFObjectArray::object(qsizetype index) const
 {
     const QBPDFArrayList elements = arrayValue();
     if (index < 0 || index >= elements.size()) {
-        QBPDFLog(QStringLiteral("Array index %1 beyond bounds (count %2)").arg(index).arg(elements.size()));
+        qbpdf::logLine(QStringLiteral("Array index %1 beyond bounds (count %2)").arg(index).arg(elements.size()));
         return nullptr;
     }
     return elements[index] ? elements[index]->resolvedObject() : nullptr;
@@ -118,7 +118,7 @@ void QBPDFObjectArray::setObject(qsizetype index, const QBPDFObjectPtr &value)
 {
     QBPDFArrayList elements = arrayValue();
     if (index < 0 || index > elements.size() || !value) {
-        QBPDFLog(QStringLiteral("Array index %1 beyond bounds (count %2)").arg(index).arg(elements.size()));
+        qbpdf::logLine(QStringLiteral("Array index %1 beyond bounds (count %2)").arg(index).arg(elements.size()));
         return;
     }
     if (index == elements.size())
@@ -133,7 +133,7 @@ void QBPDFObjectArray::setDocument(const std::shared_ptr<qbpdf::IndirectObjectHo
     QBPDFObject::setDocument(document);
     QBPDFArrayList elements;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         elements = m_value;
     }
     for (const QBPDFObjectPtr &element : elements)
@@ -145,7 +145,7 @@ void QBPDFObjectArray::setContainer(const std::shared_ptr<QBPDFObject> &containe
     QBPDFObject::setContainer(container);
     QBPDFArrayList elements;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         elements = m_value;
     }
     adoptElements(elements);

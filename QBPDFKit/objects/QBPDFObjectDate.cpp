@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QTimeZone>
 
@@ -58,7 +58,7 @@ QDateTime QBPDFObjectDate::dateFromPDFString(const QString &text)
             const int minutes = std::max(readOffsetPart(text, position), 0);
             offsetSeconds = (sign == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
         } else if (sign != u'Z') {
-            QBPDFLog(QStringLiteral("Unexpected UT offset in date string"));
+            qbpdf::logLine(QStringLiteral("Unexpected UT offset in date string"));
         }
     }
     // Out-of-range fields (month 13, day 0) carry over into the next larger unit.

@@ -4,10 +4,10 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include "objects/QBPDFLexer.h"
+#include "objects/Lexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <unordered_set>
 
@@ -17,7 +17,7 @@ const QString kParent = QStringLiteral("Parent");
 
 QBPDFObjectDictionary::QBPDFObjectDictionary(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                                              quint32 generation)
-    : QBPDFObjectContainer(QBPDFObjectTypeDictionary, document, objectNumber, generation)
+    : qbpdf::ObjectContainer(QBPDFObjectTypeDictionary, document, objectNumber, generation)
 {
 }
 
@@ -72,9 +72,9 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
             // Only a whole object is a stream: a dictionary value followed by stream data is damage.
             const QBPDFParseOptions options = QBPDFParseOptionContainerElement | QBPDFParseOptionNoStreamCheck
                                               | (isInline() ? QBPDFParseOptionInline : 0);
-            QBPDFObjectPtr value = QBPDFLexer::objectAtOffset(document, source, quint64(position), options);
+            QBPDFObjectPtr value = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
             if (!value) {
-                QBPDFLog(QStringLiteral("Unable to parse dictionary element at index: %1").arg(entries.size()));
+                qbpdf::logLine(QStringLiteral("Unable to parse dictionary element at index: %1").arg(entries.size()));
                 continue;
             }
             const qsizetype valueStart = qbpdf::skipWhitespaceAndComments(data, position);
@@ -113,7 +113,7 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
 QBPDFDictionaryMap QBPDFObjectDictionary::storedValue() const
 {
     ensureParsed();
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     return m_value;
 }
 
@@ -123,7 +123,7 @@ QBPDFObjectPtr QBPDFObjectDictionary::parentValue() const
     ensureParsed();
     std::optional<quint32> number;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         if (QBPDFObjectPtr parent = m_parent.lock())
             return parent;
         number = m_parentObjectNumber;
@@ -148,14 +148,14 @@ QBPDFDictionaryMap QBPDFObjectDictionary::dictionaryValue() const
 std::optional<quint32> QBPDFObjectDictionary::parentObjectNumber() const
 {
     ensureParsed();
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     return m_parentObjectNumber;
 }
 
 void QBPDFObjectDictionary::setParent(const QBPDFObjectPtr &parent)
 {
     ensureParsed();
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     m_parent = parent;
     m_parentObjectNumber = parent ? std::optional<quint32>(parent->objectNumber()) : std::nullopt;
 }
@@ -172,7 +172,7 @@ void QBPDFObjectDictionary::storeValue(const QBPDFDictionaryMap &value)
 {
     bool changed;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         changed = m_value != value;
         m_value = value;
     }
@@ -190,7 +190,7 @@ void QBPDFObjectDictionary::setDictionaryValue(const QBPDFDictionaryMap &value)
     setParent(newParent);
     bool changed;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         changed = m_value != entries;
     }
     storeValue(entries);
@@ -284,7 +284,7 @@ void QBPDFObjectDictionary::setContainer(const std::shared_ptr<QBPDFObject> &con
     QBPDFObject::setContainer(container);
     QBPDFDictionaryMap entries;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         entries = m_value;
     }
     adoptEntries(entries);
@@ -367,7 +367,7 @@ QBPDFObjectPtr QBPDFObjectDictionary::copy() const
         entries.insert(it.key(), it.key() == kParent ? it.value() : it.value()->copy());
     duplicate->m_value = entries;
     duplicate->adoptEntries(entries);
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     duplicate->m_parent = m_parent;
     duplicate->m_parentObjectNumber = m_parentObjectNumber;
     return duplicate;

@@ -1,7 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <mutex>
 #include <shared_mutex>
@@ -115,7 +115,7 @@ QBPDFObjectPtr QBPDFObjectDirectInteger::copyWithDocument(const std::shared_ptr<
 
 void QBPDFObjectDirectInteger::logUnexpectedCall(const char *method, const char *) const
 {
-    QBPDFLog(QStringLiteral("-[QBPDFObjectDirectInteger %1] unexpectedly called on direct integer object")
+    qbpdf::logLine(QStringLiteral("-[QBPDFObjectDirectInteger %1] unexpectedly called on direct integer object")
                  .arg(QLatin1StringView(method)));
 }
 

@@ -1,8 +1,8 @@
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/QBPDFLog.h>
-#include "support/QBPDFParseArena.h"
+#include <QBPDFKit/support/Log.h>
+#include "support/ParseArena.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,11 +26,11 @@ QBPDFObjectReal::QBPDFObjectReal(double value, const std::shared_ptr<qbpdf::Indi
     setRawLength(defaultTextLength(value));
     if (std::isinf(value)) {
         m_realValue = 0.0;
-        QBPDFLog(QStringLiteral("fixing initializing real with infinite float value"));
+        qbpdf::logLine(QStringLiteral("fixing initializing real with infinite float value"));
     } else if (std::isnan(value)) {
         // NaN cannot be written into PDF either; treated like infinity.
         m_realValue = 0.0;
-        QBPDFLog(QStringLiteral("fixing initializing real with NaN float value"));
+        qbpdf::logLine(QStringLiteral("fixing initializing real with NaN float value"));
     }
 }
 
@@ -72,10 +72,10 @@ double QBPDFObjectReal::valueOfText(QByteArrayView text, qsizetype *end)
 {
     double value = QBPDFObjectStrToFloat(text, end);
     if (std::isinf(value)) {
-        QBPDFLog(QStringLiteral("fixing initializing real with infinite float string representation"));
+        qbpdf::logLine(QStringLiteral("fixing initializing real with infinite float string representation"));
         value = 0.0;
     } else if (std::isnan(value)) {
-        QBPDFLog(QStringLiteral("fixing initializing real with NaN float string representation"));
+        qbpdf::logLine(QStringLiteral("fixing initializing real with NaN float string representation"));
         value = 0.0;
     }
     return value;

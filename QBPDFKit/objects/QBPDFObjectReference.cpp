@@ -3,11 +3,11 @@
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include "objects/QBPDFLexer.h"
+#include "objects/Lexer.h"
 #include "objects/WindowedObjectParse.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/LogScope.h"
 
 QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
@@ -59,7 +59,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithObject(
     if (object->objectType() == QBPDFObjectTypeReference) {
         target = object->resolvedObject();
         if (target && target->objectType() == QBPDFObjectTypeReference)
-            QBPDFLog(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
+            qbpdf::logLine(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
     }
     if (reference->document() && target && target->objectNumber() != 0)
         reference->m_weakLink = QBPDFWeakWrapper<QBPDFObjectProtocol>(target);
@@ -97,13 +97,13 @@ QBPDFSharedBytes QBPDFObjectReference::objectDataLocked() const
 
 QBPDFSharedBytes QBPDFObjectReference::objectData() const
 {
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     return objectDataLocked();
 }
 
 quint64 QBPDFObjectReference::offset() const
 {
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     return m_offset;
 }
 
@@ -117,7 +117,7 @@ bool QBPDFObjectReference::isInsideOwnTarget(const std::shared_ptr<qbpdf::Indire
 
 QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
 {
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     // Resolving further up this thread, waiting would deadlock with another thread, or the
     // target failed to parse before: the reference answers itself.
     if (!locker || (flags() & qbpdf::ObjectFlagResolving))
@@ -130,13 +130,13 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
         if (entry->m_lock.isHeldByCurrentThread())
             return target ? target : entry;
         // Waits here while another thread resolves the same object, then finds its link.
-        QBPDFObjectLocker entryLocker(entry->m_lock);
+        qbpdf::ObjectLocker entryLocker(entry->m_lock);
         if (!entryLocker)
             return self();
         if (entry->hasLinkLocked()) {
             const QBPDFObjectPtr entryTarget = entry->linkTargetLocked();
             if (entryTarget && entryTarget->objectType() == QBPDFObjectTypeReference) {
-                QBPDFLog(QStringLiteral("Reference to reference???"));
+                qbpdf::logLine(QStringLiteral("Reference to reference???"));
             } else if (entryTarget) {
                 m_weakLink = entry->m_weakLink;
                 m_strongLink = entry->m_strongLink;
@@ -189,10 +189,10 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbp
     try {
         const QBPDFSharedBytes data = objectDataLocked();
         parsed = qbpdf::WindowedObjectParse::parse(data, m_offset, [&] {
-            return QBPDFLexer::objectAtOffset(document, data, m_offset, options, objectNumber(), generation());
+            return qbpdf::Lexer::objectAtOffset(document, data, m_offset, options, objectNumber(), generation());
         });
     } catch (const qbpdf::NamedException &failure) {
-        QBPDFLog(QStringLiteral("Unable to resolve object %1 %2: %3").arg(objectNumber()).arg(generation()).arg(failure.reason()));
+        qbpdf::logLine(QStringLiteral("Unable to resolve object %1 %2: %3").arg(objectNumber()).arg(generation()).arg(failure.reason()));
     }
     if (!parsed)
         return nullptr; // the resolving flag stays: the reference is marked as failed
@@ -220,13 +220,13 @@ void QBPDFObjectReference::setTarget(const QBPDFObjectPtr &object)
     if (object && object->objectType() == QBPDFObjectTypeReference) {
         target = object->resolvedObject();
         if (target && target->objectType() == QBPDFObjectTypeReference)
-            QBPDFLog(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
+            qbpdf::logLine(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
     }
     const std::shared_ptr<qbpdf::IndirectObjectHolder> targetDocument = target ? target->holder() : nullptr;
     const bool registered = object && object->holder() && target && target->objectNumber() != 0 && targetDocument;
     if (registered)
         targetDocument->setObject(target, target->objectNumber(), target->generation());
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     if (registered)
         linkWeakly(target);
     else {
@@ -271,7 +271,7 @@ void QBPDFObjectReference::appendDirectObject(QByteArray &output) const
 {
     QBPDFObjectPtr target;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         target = linkTargetLocked();
     }
     qbpdf::appendIntegerBytes(output, target ? target->objectNumber() : objectNumber());
@@ -291,7 +291,7 @@ QBPDFObjectPtr QBPDFObjectReference::copy() const
 {
     auto duplicate = std::make_shared<QBPDFObjectReference>(holder(), objectNumber(), generation());
     copyBaseInto(*duplicate);
-    QBPDFObjectLocker locker(m_lock);
+    qbpdf::ObjectLocker locker(m_lock);
     duplicate->m_weakLink = m_weakLink;
     duplicate->m_strongLink = m_strongLink;
     duplicate->m_objectData = m_objectData;
@@ -302,7 +302,7 @@ QString QBPDFObjectReference::valueDescription() const
 {
     QBPDFObjectPtr target;
     {
-        QBPDFObjectLocker locker(m_lock);
+        qbpdf::ObjectLocker locker(m_lock);
         target = linkTargetLocked();
     }
     if (!target)

@@ -4,8 +4,8 @@
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
-#include <QBPDFKit/support/QBPDFLog.h>
-#include "codecs/QBPDFStreamLocator.h"
+#include <QBPDFKit/support/Log.h>
+#include "codecs/StreamLocator.h"
 
 QBPDFObjectStream::QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QBPDFSharedBytes &rawData,
                                      Range range, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
@@ -24,7 +24,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamAtOffset(quint64 off
 {
     const QBPDFObjectPtr lengthObject = dictionary->object(QStringLiteral("Length"));
     const qint64 length = lengthObject && lengthObject->objectType() == QBPDFObjectTypeInteger ? lengthObject->longLongValue() : 0;
-    const QBPDFByteRange located = QBPDFStreamLocator::locate(*data, qsizetype(offset), length);
+    const qbpdf::ByteRange located = qbpdf::StreamLocator::locate(*data, qsizetype(offset), length);
     const Range range{quint64(located.location), quint64(located.length)};
     auto stream = std::make_shared<QBPDFObjectStream>(dictionary, data, range, document, objectNumber, generation);
     stream->m_decrypted = !document || document->objectCipher().pastDecryption();

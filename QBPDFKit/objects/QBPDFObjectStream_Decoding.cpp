@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include "codecs/QBPDFFilterChain.h"
+#include "codecs/FilterChain.h"
 #include "objects/StreamInflationLimit.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "codecs/QBPDFZlib.h"
@@ -15,9 +15,9 @@
 namespace {
 const QString kFilter = QStringLiteral("Filter");
 
-QBPDFDecodeParameters decodeParameters(const QBPDFObjectPtr &value)
+qbpdf::DecodeParameters decodeParameters(const QBPDFObjectPtr &value)
 {
-    QBPDFDecodeParameters parameters;
+    qbpdf::DecodeParameters parameters;
     const auto entries = value ? value->asDictionary() : nullptr;
     if (!entries)
         return parameters;
@@ -40,9 +40,9 @@ QList<QBPDFObjectPtr> asList(const QBPDFObjectPtr &value)
 
 // The Filter entry as steps. One parameter dictionary (DecodeParms, or its inline-image
 // abbreviation DP) applies to every filter; an array of them pairs each filter with its own.
-QList<QBPDFFilterStep> filterSteps(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+QList<qbpdf::FilterStep> filterSteps(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
-    QList<QBPDFFilterStep> steps;
+    QList<qbpdf::FilterStep> steps;
     if (!dictionary)
         return steps;
     QBPDFObjectPtr parameters = dictionary->object(QStringLiteral("DecodeParms"));
@@ -82,7 +82,7 @@ QByteArray QBPDFObjectStream::decodeFilters() const
     const qbpdf::InflationLimit limit = m_dictionary ? qbpdf::inflationLimitFor(*m_dictionary) : qbpdf::InflationLimit{};
     decryptIfNeeded();
     const QBPDFSharedBytes raw = m_rawData; // kept alive while the filters read it
-    return QBPDFFilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
+    return qbpdf::FilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
 }
 
 std::shared_ptr<QBPDFLazyData> QBPDFObjectStream::decodedData() const
@@ -112,7 +112,7 @@ bool QBPDFObjectStream::canDecodeData() const
         if (m_decodedData)
             return true;
     }
-    return QBPDFFilterChain::canDecode(filterSteps(m_dictionary));
+    return qbpdf::FilterChain::canDecode(filterSteps(m_dictionary));
 }
 
 void QBPDFObjectStream::updateRawData(const QByteArray &bytes)

@@ -2,10 +2,10 @@
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include "objects/ObjectCipher.h"
-#include "objects/QBPDFPDFDocEncoding.h"
+#include "objects/PDFDocEncoding.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 namespace {
 
@@ -295,9 +295,9 @@ void QBPDFObjectString::decryptWith(const qbpdf::ObjectCipher &cipher, quint32 o
         detectEncoding(m_literal ? 2 : 3);
         m_decrypted.store(true, std::memory_order_release);
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(exception.reason()));
+        qbpdf::logLine(QStringLiteral("Exception while trying to decrypt string: %1").arg(exception.reason()));
     } catch (const std::exception &exception) {
-        QBPDFLog(QStringLiteral("Exception while trying to decrypt string: %1").arg(QString::fromUtf8(exception.what())));
+        qbpdf::logLine(QStringLiteral("Exception while trying to decrypt string: %1").arg(QString::fromUtf8(exception.what())));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "support/FileBytes.h"
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
-#include <QBPDFKit/objects/QBPDFObjectContainer.h>
+#include <QBPDFKit/objects/ObjectContainer.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
@@ -366,7 +366,7 @@ std::optional<SourceObject> SourceObject::ofUnparsedEntry(const QBPDFObjectPtr &
         if (const QBPDFSharedBytes data = reference->objectData())
             return scan(data, offset, reference->flags() & ObjectFlagFromObjectStream, reference->holder(), references);
     // A dictionary or array resolved but never read still has its text, and nothing changed it.
-    const auto container = std::dynamic_pointer_cast<QBPDFObjectContainer>(reference->resolvedObject());
+    const auto container = std::dynamic_pointer_cast<ObjectContainer>(reference->resolvedObject());
     if (!container || container->isParsed() || container->isInline())
         return std::nullopt;
     const QBPDFSharedBytes data = container->objectData();

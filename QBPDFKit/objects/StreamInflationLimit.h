@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codecs/QBPDFFlateDecode.h"
+#include "codecs/FlateDecode.h"
 
 class QBPDFObjectDictionary;
 

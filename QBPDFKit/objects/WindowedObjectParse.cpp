@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
@@ -32,7 +32,7 @@ public:
     void replay() const
     {
         for (const QString &line : m_lines)
-            QBPDFLog(line);
+            logLine(line);
     }
 
 private:

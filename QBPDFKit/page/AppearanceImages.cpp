@@ -1,6 +1,6 @@
 #include "page/AppearanceImages.h"
 
-#include "content/QBPDFContentTokenizer.h"
+#include "content/ContentTokenizer.h"
 #include "images/DictionaryLookup.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
@@ -82,7 +82,7 @@ void AppearanceImages::walkForm(const std::shared_ptr<QBPDFObjectStream> &form, 
     QTransform ctm = formToPage;
     QList<double> numbers;
     QByteArrayView name;
-    QBPDFContentTokenizer tokenizer(content);
+    ContentTokenizer tokenizer(content);
     while (const auto token = tokenizer.next()) {
         const QByteArrayView text = QByteArrayView(content).sliced(token->start, token->length);
         if (text.startsWith('/')) {

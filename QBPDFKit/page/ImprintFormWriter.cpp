@@ -20,7 +20,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QFile>
 #include <cmath>
@@ -94,7 +94,7 @@ void copyFilterEntries(const QBPDFObjectStream &content, QBPDFDictionaryMap &for
     }
     for (const QString &key : {u"FFilter"_s, u"FDecodeParms"_s}) {
         if (content.object(key))
-            QBPDFLog(u"External file streams not supported"_s);
+            qbpdf::logLine(u"External file streams not supported"_s);
     }
 }
 
@@ -176,7 +176,7 @@ std::optional<ImprintFormWriter::Written> ImprintFormWriter::write(const QBPDFIm
     const QBPDFObjectPtr mediaBox = pageDictionary->objectFromAncestorsForKey(u"MediaBox"_s);
     QPointF location = imprint.location();
     if (!std::isfinite(location.x()) || !std::isfinite(location.y())) {
-        QBPDFLog(u"fixing writing infinite imprint coordinate in output"_s);
+        logLine(u"fixing writing infinite imprint coordinate in output"_s);
         location = QPointF(0, 0);
     }
     const QByteArray bytes = content->storedBytes();

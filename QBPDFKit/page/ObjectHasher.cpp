@@ -1,6 +1,6 @@
 #include "page/ObjectHasher.h"
 
-#include "security/QBPDFCrypto.h"
+#include "security/Crypto.h"
 
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 

@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "page/PageHost.h"
 
 using namespace Qt::StringLiterals;
@@ -55,7 +55,7 @@ void PageContent::useNewStream(QBPDFObjectDictionary &pageDictionary, const std:
     if (!m_potentialNewStream || m_usingNewContentStream)
         return;
     if (m_streamStructure && m_streamStructure->isUnusable()) {
-        QBPDFLog(u"Content of page %1 was not read completely; its content streams are kept"_s.arg(pageNumber));
+        logLine(u"Content of page %1 was not read completely; its content streams are kept"_s.arg(pageNumber));
         return;
     }
     if (!document)

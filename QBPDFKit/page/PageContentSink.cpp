@@ -102,7 +102,7 @@ void PageContentSink::fontSelected(const QString &name, const QBPDFObjectPtr &fo
 }
 
 std::shared_ptr<QBPDFTextBlob> PageContentSink::showText(const std::shared_ptr<QBPDFObjectStream> &stream,
-                                                        QBPDFRange range, QByteArrayView data)
+                                                        Range range, QByteArrayView data)
 {
     return m_page.parseTextBlobs(stream, range, data);
 }

@@ -26,7 +26,7 @@ public:
     void restoreGraphicsState() override;
     void fontSelected(const QString &name, const QBPDFObjectPtr &font) override;
 
-    std::shared_ptr<QBPDFTextBlob> showText(const std::shared_ptr<QBPDFObjectStream> &stream, QBPDFRange range,
+    std::shared_ptr<QBPDFTextBlob> showText(const std::shared_ptr<QBPDFObjectStream> &stream, Range range,
                                             QByteArrayView data) override;
     void imageDrawn(const std::shared_ptr<QBPDFImage> &image) override;
     // The page keeps paths only in its content structure.

@@ -36,20 +36,20 @@ FontKind fontKindOf(quint32 flags)
 
 // A display font like the one the descriptor describes: its family kind and style, then a
 // generic face of that kind, then Helvetica, then the system font.
-QBPDFPlatformFont fontFromDescriptor(quint32 flags, const QString &fontName, double size)
+PlatformFont fontFromDescriptor(quint32 flags, const QString &fontName, double size)
 {
     const QString lowerName = fontName.toLower();
-    const QBPDFPlatformFont::Traits traits{
+    const PlatformFont::Traits traits{
         (flags & forceBoldFlag) || lowerName.contains(u"bold"_s),
         (flags & italicFlag) || lowerName.contains(u"italic"_s) || lowerName.contains(u"oblique"_s)};
     const FontKind kind = fontKindOf(flags);
-    if (auto font = QBPDFPlatformFont::fontWithFamily(kind.family, traits, size))
+    if (auto font = PlatformFont::fontWithFamily(kind.family, traits, size))
         return *font;
-    if (auto font = QBPDFPlatformFont::fontWithFamily(kind.genericFamily, traits, size))
+    if (auto font = PlatformFont::fontWithFamily(kind.genericFamily, traits, size))
         return *font;
-    if (auto font = QBPDFPlatformFont::fontWithName(QBPDFPlatformFont::postscriptNameFromFullName(u"Helvetica"_s), size))
+    if (auto font = PlatformFont::fontWithName(PlatformFont::postscriptNameFromFullName(u"Helvetica"_s), size))
         return *font;
-    return QBPDFPlatformFont::systemFont(size);
+    return PlatformFont::systemFont(size);
 }
 
 } // namespace
@@ -98,32 +98,32 @@ void PageFonts::setLastFontName(const QString &name)
     m_lastFontName = name;
 }
 
-std::optional<QBPDFPlatformFont> PageFonts::lastFontMatch() const
+std::optional<PlatformFont> PageFonts::lastFontMatch() const
 {
     const std::lock_guard guard(m_lock);
     return m_lastFontMatch;
 }
 
-void PageFonts::setLastFontMatch(const std::optional<QBPDFPlatformFont> &font)
+void PageFonts::setLastFontMatch(const std::optional<PlatformFont> &font)
 {
     const std::lock_guard guard(m_lock);
     m_lastFontMatch = font;
 }
 
-std::optional<QBPDFPlatformFont> PageFonts::platformFontFor(QBPDFFont &font, double size)
+std::optional<PlatformFont> PageFonts::platformFontFor(QBPDFFont &font, double size)
 {
     if (const auto carried = font.CTFont())
         return carried->fontWithSize(size);
     const std::lock_guard guard(m_lock);
     QString name = font.fontName();
-    std::optional<QBPDFPlatformFont> match;
+    std::optional<PlatformFont> match;
     if (!name.isEmpty() && name == m_lastFontName && m_lastFontMatch)
         match = m_lastFontMatch->fontWithSize(size);
     // A subset's name carries a tag of its own before the "+".
     name = displayNameFrom(name);
     if (!match && !name.isEmpty()) {
         name = QBPDFFont::normalizedFontName(name);
-        match = QBPDFPlatformFont::fontWithName(name, size);
+        match = PlatformFont::fontWithName(name, size);
     }
     if (!match)
         match = fontFromDescriptor(font.descriptorFlags(), font.fontName(), size);

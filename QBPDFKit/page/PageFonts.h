@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/platform/PlatformFont.h>
 
 #include <QMap>
 #include <QString>
@@ -26,10 +26,10 @@ public:
 
     QString lastFontName() const;
     void setLastFontName(const QString &name);
-    std::optional<QBPDFPlatformFont> lastFontMatch() const;
-    void setLastFontMatch(const std::optional<QBPDFPlatformFont> &font);
+    std::optional<PlatformFont> lastFontMatch() const;
+    void setLastFontMatch(const std::optional<PlatformFont> &font);
     // The display font for text in `font` at `size`, matched once per font and kept on it.
-    std::optional<QBPDFPlatformFont> platformFontFor(QBPDFFont &font, double size);
+    std::optional<PlatformFont> platformFontFor(QBPDFFont &font, double size);
     // A readable name for a PDF font name: the name after its subset tag ("ABCDEF+").
     static QString displayNameFrom(const QString &fontName);
 
@@ -52,7 +52,7 @@ private:
     mutable std::mutex m_lock;
     QMap<QString, std::shared_ptr<QBPDFFont>> m_fonts;
     QString m_lastFontName;
-    std::optional<QBPDFPlatformFont> m_lastFontMatch;
+    std::optional<PlatformFont> m_lastFontMatch;
 };
 
 } // namespace qbpdf

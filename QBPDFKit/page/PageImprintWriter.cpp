@@ -11,7 +11,7 @@
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 using namespace Qt::StringLiterals;
 
@@ -163,7 +163,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
         const QString name = createName(imprint->flatten(), xObjects);
         const auto written = writer.write(*imprint, name);
         if (!written) {
-            QBPDFLog(u"A page object without a one-page drawing is not stored"_s);
+            logLine(u"A page object without a one-page drawing is not stored"_s);
             continue;
         }
         xObjects.insert(name, written->form);

@@ -177,7 +177,7 @@ void PageResources::compressImageXObject(const std::shared_ptr<QBPDFObjectStream
         return;
     const qint64 width = DictionaryLookup::integer(dictionary, u"Width"_s).value_or(-1);
     const qint64 height = DictionaryLookup::integer(dictionary, u"Height"_s).value_or(-1);
-    if (width < 1 || height < 1 || width > QBPDFCCITTMaximumPixels / height)
+    if (width < 1 || height < 1 || width > ccittMaximumPixels / height)
         return;
     const auto decoded = stream->decodedData();
     // The encoder refuses data shorter than the rows: a truncated image stays as it is.

@@ -13,7 +13,7 @@
 #include "page/PageHost.h"
 #include "page/StoredImprintReader.h"
 #include "text/PageTextModel.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 
 #include <atomic>
 
@@ -89,7 +89,7 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     if (m_text->preparedForSearch()) {
         std::lock_guard guard(m_text->lock());
         page->m_text->setModel(m_text->blobs(), m_text->baselines(),
-                               std::make_shared<QBPDFAttributedString>(*m_text->pageText()));
+                               std::make_shared<qbpdf::AttributedString>(*m_text->pageText()));
         page->m_text->setPreparedForSearch(true);
         page->m_text->setPreparedForSelection(m_text->preparedForSelection());
     }
@@ -287,12 +287,12 @@ void QBPDFPage::setPreparedForSearch(bool done)
     m_text->setPreparedForSearch(done);
 }
 
-const QList<QBPDFDetectedLink> & QBPDFPage::clickableURLs() const
+const QList<qbpdf::DetectedLink> & QBPDFPage::clickableURLs() const
 {
     return m_text->clickableURLs();
 }
 
-void QBPDFPage::setClickableURLs(const QList<QBPDFDetectedLink> &links)
+void QBPDFPage::setClickableURLs(const QList<qbpdf::DetectedLink> &links)
 {
     m_text->setClickableURLs(links);
 }

@@ -5,7 +5,7 @@
 #include "page/PageFonts.h"
 #include "page/QBPDFPreparePageColumnOperation.h"
 #include "text/PageTextModel.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -65,22 +65,22 @@ void groupLine(std::shared_ptr<QBPDFBaseline> line, const QList<QRectF> &regions
 }
 
 // Text without a font is set in the platform's default font.
-const QBPDFPlatformFont &defaultTypesettingFont()
+const qbpdf::PlatformFont &defaultTypesettingFont()
 {
-    static const QBPDFPlatformFont font =
-        QBPDFPlatformFont::fontWithName(u"Helvetica"_s, 12).value_or(QBPDFPlatformFont::systemFont(12));
+    static const qbpdf::PlatformFont font =
+        qbpdf::PlatformFont::fontWithName(u"Helvetica"_s, 12).value_or(qbpdf::PlatformFont::systemFont(12));
     return font;
 }
 
 // The width of the range's characters set on one line in their fonts, each character followed
 // by its kern; a line end takes no room of its own.
-double typesetWidth(const QBPDFAttributedString &text, QBPDFRange range)
+double typesetWidth(const qbpdf::AttributedString &text, qbpdf::Range range)
 {
     double width = 0;
     qsizetype position = range.location;
     while (position < range.end()) {
-        QBPDFRange run;
-        const QBPDFTextAttributes attributes = text.attributesAt(position, &run);
+        qbpdf::Range run;
+        const qbpdf::TextAttributes attributes = text.attributesAt(position, &run);
         if (run.length == 0)
             break;
         const qsizetype end = std::min(run.end(), range.end());
@@ -96,15 +96,15 @@ double typesetWidth(const QBPDFAttributedString &text, QBPDFRange range)
 
 // Gives the blob's characters in the rebuilt text the readable name of their font and, when
 // they would be set wider than they stand on the page, a kern that makes them as wide.
-void fitBlobText(QBPDFAttributedString &text, const QBPDFTextBlob &blob, const QBPDFFont *font)
+void fitBlobText(qbpdf::AttributedString &text, const QBPDFTextBlob &blob, const QBPDFFont *font)
 {
-    const QBPDFRange range = blob.rangeInPageString();
+    const qbpdf::Range range = blob.rangeInPageString();
     if (range.length <= 0)
         return;
     std::optional<QString> displayName;
     if (font) {
         displayName = QBPDFPage::fontDisplayNameFrom(font->fontName());
-        QBPDFTextAttributes named;
+        qbpdf::TextAttributes named;
         named.RZFontName = displayName;
         text.addAttributes(range, named);
     }
@@ -113,7 +113,7 @@ void fitBlobText(QBPDFAttributedString &text, const QBPDFTextBlob &blob, const Q
     if (!(typeset > onPage))
         return;
     // Kerned closer, so that the text is no wider than on the page.
-    QBPDFTextAttributes attributes = text.attributesAt(range.location);
+    qbpdf::TextAttributes attributes = text.attributesAt(range.location);
     if (!attributes.font && font) {
         if (const auto platformFont = font->CTFont())
             attributes.font = platformFont->fontWithSize(QBPDFPage::fontSizeFromGraphicsState(&blob.gstate()));
@@ -148,8 +148,8 @@ void QBPDFPage::processColumns(const QList<QRectF> &regions)
         regrouped.append(group);
     m_text->setBaselines(regrouped);
 
-    const std::shared_ptr<const QBPDFAttributedString> oldText = m_text->pageText();
-    auto newText = std::make_shared<QBPDFAttributedString>();
+    const std::shared_ptr<const qbpdf::AttributedString> oldText = m_text->pageText();
+    auto newText = std::make_shared<qbpdf::AttributedString>();
     qbpdf::PageFonts::RunLookup fonts(*m_fonts);
     const float spaceRatio = QBPDFBaseline::spaceRatioOf(*oldText);
     for (const auto &baseline : std::as_const(regrouped)) {

@@ -1,6 +1,6 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include "content/QBPDFContentParser.h"
+#include "content/ContentParser.h"
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/images/QBPDFImage.h>
@@ -11,7 +11,7 @@
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/NotificationCenter.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogScope.h"
 #include "page/PageContent.h"
@@ -19,9 +19,9 @@
 #include "page/PageFonts.h"
 #include "page/PageHost.h"
 #include "text/PageTextModel.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
-#include "text/QBPDFTextOperandParser.h"
+#include "text/TextOperandParser.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,7 +92,7 @@ void QBPDFPage::parseContent()
             parseContentStreams(streams, structure, retryCount);
             return;
         } catch (const std::exception &exception) {
-            QBPDFLog(u"Content of page %1 could not be parsed: %2"_s.arg(m_pageNumber).arg(QString::fromUtf8(exception.what())));
+            qbpdf::logLine(u"Content of page %1 could not be parsed: %2"_s.arg(m_pageNumber).arg(QString::fromUtf8(exception.what())));
         }
         structure->markUnusable();
         // The retry starts from nothing, so no text is read twice; the last attempt keeps
@@ -108,25 +108,25 @@ void QBPDFPage::parseContentStreams(const QList<std::shared_ptr<QBPDFObjectStrea
                                     const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount)
 {
     qbpdf::PageContentSink sink(*this);
-    QBPDFContentParser::parseContentStreams(sink, streams, structure, retryCount);
+    qbpdf::ContentParser::parseContentStreams(sink, streams, structure, retryCount);
 }
 
 std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream,
-                                                         QBPDFRange range, QByteArrayView data)
+                                                         qbpdf::Range range, QByteArrayView data)
 {
     const bool rewriting = hasRewritesDictionary();
-    QBPDFTextOperandParser::ShownText shown;
+    qbpdf::TextOperandParser::ShownText shown;
     const auto fonts = [this](const QString &name) { return fontWithName(name); };
     QBPDFGraphicsState &state = *m_content->gstate();
-    if (!QBPDFTextOperandParser::readOperand(state, fonts, range, data, rewriting, shown))
+    if (!qbpdf::TextOperandParser::readOperand(state, fonts, range, data, rewriting, shown))
         return nullptr;
     const auto rewrite = rewriting && !shown.decoded.codes.isEmpty()
-        ? QBPDFTextOperandParser::rewriteText(shown.decoded, shown.twoByte, data, range.end())
+        ? qbpdf::TextOperandParser::rewriteText(shown.decoded, shown.twoByte, data, range.end())
         : std::nullopt;
     // The last blob's baseline and the new blob's place in the list are read and set at once.
     std::lock_guard guard(m_text->lock());
     const auto blob =
-        QBPDFTextOperandParser::textBlob(std::move(shown), state, lastTextBlob(), stream, range, data);
+        qbpdf::TextOperandParser::textBlob(std::move(shown), state, lastTextBlob(), stream, range, data);
     if (rewrite)
         setRewriteText(quint64(quintptr(blob.get())), *rewrite);
     addTextBlob(blob);
@@ -240,7 +240,7 @@ void QBPDFPage::setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const Q
         const QString &name = entry.key();
         const QBPDFObjectPtr font = entry.value() ? entry.value()->asDictionary() : nullptr;
         if (!font) {
-            QBPDFLog(u"Font \"%1\" does not reference a valid font dictionary!"_s.arg(name));
+            qbpdf::logLine(u"Font \"%1\" does not reference a valid font dictionary!"_s.arg(name));
             continue;
         }
         try {
@@ -248,7 +248,7 @@ void QBPDFPage::setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const Q
                              : QBPDFFont::fontWithFontDictionary(font),
                     name, fontPrefix);
         } catch (const std::exception &exception) {
-            QBPDFLog(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(name, QString::fromUtf8(exception.what())));
+            qbpdf::logLine(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(name, QString::fromUtf8(exception.what())));
         }
     }
 }

@@ -5,7 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "page/PageHost.h"
 #include "page/PageGeometry.h"
-#include "platform/QBPDFDefaultPaper.h"
+#include "platform/DefaultPaper.h"
 
 using namespace Qt::StringLiterals;
 

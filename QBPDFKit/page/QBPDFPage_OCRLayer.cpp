@@ -1,7 +1,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include "platform/PlatformPDFContext.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
@@ -20,9 +20,9 @@ bool isInvisible(const QBPDFTextBlob &blob)
 
 // The blob's text cut into words: each piece runs up to and including the next space, the
 // last to the end; ranges in the page text.
-QList<QBPDFRange> wordRanges(const QString &pageText, QBPDFRange blobRange)
+QList<qbpdf::Range> wordRanges(const QString &pageText, qbpdf::Range blobRange)
 {
-    QList<QBPDFRange> pieces;
+    QList<qbpdf::Range> pieces;
     const qsizetype end = std::min(blobRange.end(), pageText.size());
     qsizetype start = std::min(blobRange.location, end);
     while (start < end) {
@@ -35,12 +35,12 @@ QList<QBPDFRange> wordRanges(const QString &pageText, QBPDFRange blobRange)
 }
 
 // Draws the blob's words, each at the place of its own first glyph; y up in page text space.
-void drawBlob(QPainter &painter, const QBPDFTextBlob &blob, const QBPDFAttributedString &pageText, double pageHeight)
+void drawBlob(QPainter &painter, const QBPDFTextBlob &blob, const qbpdf::AttributedString &pageText, double pageHeight)
 {
     painter.save();
-    for (const QBPDFRange piece : wordRanges(pageText.string(), blob.rangeInPageString())) {
+    for (const qbpdf::Range piece : wordRanges(pageText.string(), blob.rangeInPageString())) {
         const QRectF rect = blob.rectForRangeInPageString(piece);
-        const std::optional<QBPDFPlatformFont> font = pageText.attributesAt(piece.location).font;
+        const std::optional<qbpdf::PlatformFont> font = pageText.attributesAt(piece.location).font;
         const double baseline = rect.y() + (font ? font->descent() : 0);
         if (font)
             painter.setFont(font->font());
@@ -51,14 +51,14 @@ void drawBlob(QPainter &painter, const QBPDFTextBlob &blob, const QBPDFAttribute
 
 } // namespace
 
-bool QBPDFPage::isOCRTextInRange(QBPDFRange range)
+bool QBPDFPage::isOCRTextInRange(qbpdf::Range range)
 {
     const qsizetype end = range.end();
     for (const auto &baseline : pageBaselines()) {
         if (baseline->rangeInPageString().location >= end)
             return true;
         for (const auto &blob : baseline->blobs()) {
-            const QBPDFRange own = blob->rangeInPageString();
+            const qbpdf::Range own = blob->rangeInPageString();
             if (own.location >= end)
                 break;
             if (own.end() >= range.location && !isInvisible(*blob))

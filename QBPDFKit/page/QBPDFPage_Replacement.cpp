@@ -2,13 +2,13 @@
 
 #include "page/ReplacementText.h"
 
-std::optional<QByteArray> QBPDFPage::contentDataForReplacement(const QString &string, QBPDFRange range,
+std::optional<QByteArray> QBPDFPage::contentDataForReplacement(const QString &string, qbpdf::Range range,
                                                                QMap<QString, QBPDFObjectPtr> *fonts)
 {
     return qbpdf::ReplacementText(*this).contentDataForReplacement(string, range, fonts);
 }
 
-bool QBPDFPage::replaceText(QBPDFRange range, const QString &string)
+bool QBPDFPage::replaceText(qbpdf::Range range, const QString &string)
 {
     return qbpdf::ReplacementText(*this).replaceText(range, string);
 }

@@ -3,17 +3,17 @@
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "support/CostLimitedCache.h"
-#include "text/QBPDFDataDetector.h"
+#include "text/DataDetector.h"
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/LogScope.h"
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
 #include "page/PageHost.h"
 #include "text/PageTextModel.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
-#include "text/QBPDFGlyphAdvances.h"
+#include "text/GlyphAdvances.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <algorithm>
@@ -23,7 +23,7 @@ namespace {
 
 void logPreparationFailure(const QString &reason, const QString &page)
 {
-    QBPDFLog(QStringLiteral("Caught exception \"%1\" while trying to prepare for selection on page %2").arg(reason, page));
+    qbpdf::logLine(QStringLiteral("Caught exception \"%1\" while trying to prepare for selection on page %2").arg(reason, page));
 }
 
 // A line multiple below this would squeeze the line into the one above it.
@@ -61,7 +61,7 @@ void QBPDFPage::prepareForSelection()
         // Also after a failure: the page counts as prepared with whatever text model was built.
         m_text->setPreparedForSelection(true);
         setCacheCost(preparedMemoryBytes());
-        setClickableURLs(QBPDFDataDetector::matchesInString(pageString()));
+        setClickableURLs(qbpdf::DataDetector::matchesInString(pageString()));
     }
     // Outside the selection lock: the insert may evict pages, this one included.
     if (const auto self = weak_from_this().lock(); self && document)
@@ -107,7 +107,7 @@ void QBPDFPage::measureGlyphAdvances()
     qbpdf::PageFonts::RunLookup fonts(*m_fonts);
     for (const auto &blob : blobs) {
         if (!blob->string().isEmpty())
-            QBPDFGlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
+            qbpdf::GlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
 }
 
@@ -115,7 +115,7 @@ void QBPDFPage::setParagraphStyles()
 {
     // Each line lower than the one before gets the space between them: free space above it,
     // or, where the lines touch or overlap, a tighter line height.
-    std::vector<QBPDFAttributedString::StyledRange> styles;
+    std::vector<qbpdf::AttributedString::StyledRange> styles;
     double previousMinY = std::numeric_limits<double>::infinity();
     double previousHeight = 0;
     qbpdf::PageFonts::RunLookup fonts(*m_fonts);
@@ -124,7 +124,7 @@ void QBPDFPage::setParagraphStyles()
         const double minY = rect.y();
         const double height = rect.height();
         if (previousHeight != 0 && minY < previousMinY) {
-            QBPDFParagraphStyle style;
+            qbpdf::ParagraphStyle style;
             const double spacing = previousMinY - minY - height;
             if (spacing > 0) {
                 style.paragraphSpacingBefore = spacing;

@@ -7,9 +7,9 @@
 #include "page/PageFonts.h"
 #include "page/PageHost.h"
 #include "text/PageTextModel.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
-#include "text/QBPDFPageTextBuilder.h"
+#include "text/PageTextBuilder.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/WordSpacing.h"
 
@@ -23,7 +23,7 @@ void QBPDFPage::prepareForSearch()
         return;
     prepareContentModel();
     auto blobs = pageTextBlobs();
-    QBPDFPageTextBuilder::sortIntoReadingOrder(blobs);
+    qbpdf::PageTextBuilder::sortIntoReadingOrder(blobs);
     // The gaps between runs decide where words part: the runs are measured, and those shown
     // without a move start where the text before them ends. They are sorted before that (from
     // where they were shown), so that runs shown one after another keep that order, which way
@@ -37,7 +37,7 @@ void QBPDFPage::prepareForSearch()
         const QBPDFGraphicsState &state = blob.gstate();
         const double size = fontSizeFromGraphicsState(&state);
         const std::shared_ptr<QBPDFFont> lookedUpFont = fonts.fontNamed(state.Tfont());
-        QBPDFTextAttributes attributes;
+        qbpdf::TextAttributes attributes;
         if (lookedUpFont) {
             attributes.font = m_fonts->platformFontFor(*lookedUpFont, size);
             if (attributes.font)
@@ -50,7 +50,7 @@ void QBPDFPage::prepareForSearch()
     const auto spaceWidthOf = [&](const QBPDFTextBlob &blob) {
         return qbpdf::WordSpacing::spaceWidthOnPage(blob, fonts.fontNamed(blob.gstate().Tfont()).get());
     };
-    auto lines = QBPDFPageTextBuilder::buildLines(blobs, attributesOf, spaceWidthOf);
+    auto lines = qbpdf::PageTextBuilder::buildLines(blobs, attributesOf, spaceWidthOf);
     m_text->setModel(blobs, lines.baselines, lines.pageText);
     m_text->setPreparedForSearch(true);
     keepParsedContent();
@@ -68,12 +68,12 @@ QString QBPDFPage::pageString() const
     return m_text->string();
 }
 
-std::shared_ptr<QBPDFAttributedString> QBPDFPage::richPageString() const
+std::shared_ptr<qbpdf::AttributedString> QBPDFPage::richPageString() const
 {
     return m_text->pageText();
 }
 
-void QBPDFPage::setPageAttributedString(const std::shared_ptr<QBPDFAttributedString> &pageText)
+void QBPDFPage::setPageAttributedString(const std::shared_ptr<qbpdf::AttributedString> &pageText)
 {
     m_text->setPageText(pageText);
     // Both posted on the calling thread, after the locks are released.
@@ -97,12 +97,12 @@ void QBPDFPage::setLastFontName(const QString &name)
     m_fonts->setLastFontName(name);
 }
 
-std::optional<QBPDFPlatformFont> QBPDFPage::lastFontMatch() const
+std::optional<qbpdf::PlatformFont> QBPDFPage::lastFontMatch() const
 {
     return m_fonts->lastFontMatch();
 }
 
-void QBPDFPage::setLastFontMatch(const std::optional<QBPDFPlatformFont> &font)
+void QBPDFPage::setLastFontMatch(const std::optional<qbpdf::PlatformFont> &font)
 {
     m_fonts->setLastFontMatch(font);
 }

@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/objects/QBPDFReferenceWalks.h>
+#include <QBPDFKit/objects/ReferenceWalks.h>
 
 #include <QHash>
 #include <algorithm>
@@ -210,7 +210,7 @@ std::shared_ptr<HashedTreeNode> treeFor(const QBPDFObjectPtr &reference)
 
 // Every reference of the trees sent to the first reference met with the same tree hash,
 // leaves before their parents, trees in order.
-QBPDFReferenceWalks::Replacements findIdenticalObjects(const Trees &trees)
+qbpdf::ReferenceWalks::Replacements findIdenticalObjects(const Trees &trees)
 {
     QList<HashedTreeNode::RefAndHash> pairs;
     for (const auto &tree : trees)
@@ -220,14 +220,14 @@ QBPDFReferenceWalks::Replacements findIdenticalObjects(const Trees &trees)
         if (!kept.contains(hash))
             kept.insert(hash, reference);
     }
-    QBPDFReferenceWalks::Replacements map;
+    qbpdf::ReferenceWalks::Replacements map;
     map.reserve(pairs.size());
     for (const auto &[reference, hash] : pairs)
         map.append({reference, kept.value(hash)});
     return map;
 }
 
-QSet<quint32> replace(const QString &key, const QBPDFReferenceWalks::Replacements &map, const Dictionaries &pages)
+QSet<quint32> replace(const QString &key, const qbpdf::ReferenceWalks::Replacements &map, const Dictionaries &pages)
 {
     QBPDFArrayList roots;
     for (const auto &dictionary : ResourceWalk().allResources(pages)) {
@@ -240,7 +240,7 @@ QSet<quint32> replace(const QString &key, const QBPDFReferenceWalks::Replacement
         else if (isImageXObject(dictionary))
             roots.append(dictionary);
     }
-    return QBPDFReferenceWalks::replaceReferencesWith(roots, map);
+    return qbpdf::ReferenceWalks::replaceReferencesWith(roots, map);
 }
 
 std::set<quint32> compress(const QString &key, const std::map<ReferenceKey, QBPDFObjectPtr> &references,

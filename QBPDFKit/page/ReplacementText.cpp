@@ -9,7 +9,7 @@
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
-#include <QBPDFKit/fonts/QBPDFFontTables.h>
+#include <QBPDFKit/fonts/FontTables.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -35,7 +35,7 @@ namespace {
 
 using Blobs = QList<std::shared_ptr<QBPDFTextBlob>>;
 
-QRectF unionOfRects(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, QBPDFRange range)
+QRectF unionOfRects(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, Range range)
 {
     QRectF area;
     for (const auto &baseline : baselines)
@@ -43,7 +43,7 @@ QRectF unionOfRects(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, QBPD
     return area;
 }
 
-QBPDFPlatformFont platformFontFor(const QBPDFPage &page, const QBPDFGraphicsState &state, double size)
+PlatformFont platformFontFor(const QBPDFPage &page, const QBPDFGraphicsState &state, double size)
 {
     const auto font = page.fontWithName(state.Tfont());
     const auto matched = font ? font->CTFont() : std::nullopt;
@@ -98,7 +98,7 @@ QString freshFontName(QSet<QString> &taken)
 
 // The drawing of the string in the font, its baseline `descent` above the bottom of a page
 // the size of the area; kerned closer when its natural width is more than the area's.
-QByteArray drawnString(const QString &string, const QBPDFPlatformFont &font, const QRectF &area, double *baselineY)
+QByteArray drawnString(const QString &string, const PlatformFont &font, const QRectF &area, double *baselineY)
 {
     QFont drawingFont = font.font();
     const double width = font.advance(string);
@@ -114,11 +114,11 @@ QByteArray drawnString(const QString &string, const QBPDFPlatformFont &font, con
 }
 
 // The blobs of the line that show any of the range, in line order.
-Blobs blobsShowing(const QBPDFBaseline &baseline, QBPDFRange range)
+Blobs blobsShowing(const QBPDFBaseline &baseline, Range range)
 {
     Blobs showing;
     for (const auto &blob : baseline.blobs()) {
-        const QBPDFRange own{blob->rangeInPageString().location, blob->string().size()};
+        const Range own{blob->rangeInPageString().location, blob->string().size()};
         if (own.location < range.end() && range.location < own.end())
             showing.append(blob);
     }
@@ -192,7 +192,7 @@ std::optional<QTransform> startMatrix(const QBPDFTextBlob &blob)
 
 // A code's width for a font size of 1: the font's own, else as the matching platform font sets
 // the character (standard fonts come without widths).
-double glyphWidth(const QBPDFFont &font, const QBPDFPlatformFont &measuring, char code)
+double glyphWidth(const QBPDFFont &font, const PlatformFont &measuring, char code)
 {
     const double own = font.widthForGlyph(quint8(code));
     return own > 0 ? own : measuring.advance(font.stringForData(QByteArrayView(&code, 1)));
@@ -226,7 +226,7 @@ std::optional<QByteArray> inPageFont(QBPDFPage &page, const QBPDFTextBlob &blob,
         return std::nullopt;
     const double scaling = source.ThorizontalScaling();
     double width = 0;
-    const QBPDFPlatformFont measuring = platformFontFor(page, source, 1.0);
+    const PlatformFont measuring = platformFontFor(page, source, 1.0);
     for (const char code : *codes)
         width += (glyphWidth(*font, measuring, code) * source.TfontSize() + source.TcharSpacing()
                   + (code == ' ' ? source.TwordSpacing() : 0.0))
@@ -284,7 +284,7 @@ QString withoutLigatures(const QString &text)
 
 } // namespace
 
-std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QString &string, QBPDFRange range,
+std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QString &string, Range range,
                                                                      QMap<QString, QBPDFObjectPtr> *fonts)
 {
     const auto baselines = m_page.baselinesFromCharPosition(range.location, range.end());
@@ -294,7 +294,7 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
     if (!startBlobs || startBlobs->isEmpty())
         return std::nullopt;
     // A range's rectangle ends where the character after it starts.
-    const QRectF area = unionOfRects(*baselines, QBPDFRange{range.location, range.length + 1});
+    const QRectF area = unionOfRects(*baselines, Range{range.location, range.length + 1});
     const QBPDFGraphicsState &source = startBlobs->first()->gstate();
     const double size = QBPDFPage::fontSizeFromGraphicsState(&source);
     if (area.isEmpty() || size <= 0)
@@ -305,7 +305,7 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
             fonts->clear();
         return "ET q " + fillColour(source) + '\n' + *reused + "Q BT";
     }
-    const QBPDFPlatformFont font = platformFontFor(m_page, source, size);
+    const PlatformFont font = platformFontFor(m_page, source, size);
 
     double baselineY = 0;
     const QByteArray drawing = drawnString(string, font, area, &baselineY);
@@ -365,7 +365,7 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
     return fragment + "Q BT";
 }
 
-bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
+bool ReplacementText::replaceText(Range range, const QString &string)
 {
     m_page.prepareForSelection();
     const auto baselines = range.length > 0 ? m_page.baselinesFromCharPosition(range.location, range.end() - 1)
@@ -383,7 +383,7 @@ bool ReplacementText::replaceText(QBPDFRange range, const QString &string)
     const qsizetype offset = range.location - start;
     if (offset < 0 || offset + range.length > text.size())
         return false;
-    const QBPDFRange covering{start, text.size()};
+    const Range covering{start, text.size()};
     text.replace(offset, range.length, string);
     text = withoutLigatures(text);
 

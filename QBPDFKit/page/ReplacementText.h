@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
-#include <QBPDFKit/support/QBPDFRange.h>
+#include <QBPDFKit/support/Range.h>
 
 #include <QByteArray>
 #include <QMap>
@@ -25,14 +25,14 @@ public:
     // text objects in a saved graphics state and begins a text object again. `fonts`, when
     // given, receives the fonts it selects, by new resource name, copied into this page's
     // document. None when the range lies on no line of the page or nothing could be drawn.
-    std::optional<QByteArray> contentDataForReplacement(const QString &string, QBPDFRange range,
+    std::optional<QByteArray> contentDataForReplacement(const QString &string, Range range,
                                                         QMap<QString, QBPDFObjectPtr> *fonts);
 
     // Replaces the text operations that show any of `range` (which must lie on one line and in
     // one content list) by content showing their text with the range replaced by `string`,
     // adds the fonts to the resources, writes the page back and registers the undo. False,
     // nothing changed, when the range cannot be replaced.
-    bool replaceText(QBPDFRange range, const QString &string);
+    bool replaceText(Range range, const QString &string);
 
 private:
     QBPDFPage &m_page;

@@ -7,11 +7,11 @@
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/QBPDFObjectGraph.h>
+#include <QBPDFKit/objects/ObjectGraph.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <algorithm>
@@ -157,14 +157,14 @@ QList<std::shared_ptr<QBPDFImprint>> StoredImprintReader::readImprints()
         const auto form = entry ? entry->asStream() : nullptr;
         if (!form)
             continue;
-        if (QBPDFObjectGraph::duplicateSubtreeFor(entry).isEmpty()) {
+        if (ObjectGraph::duplicateSubtreeFor(entry).isEmpty()) {
             broken.append(name);
             continue;
         }
         imprints.append(imprintOfForm(form));
     }
     if (!broken.isEmpty()) {
-        QBPDFLog(u"The following imprints contained illegal circular references and will be removed: %1"_s.arg(
+        logLine(u"The following imprints contained illegal circular references and will be removed: %1"_s.arg(
             broken.join(u", "_s)));
         removeBrokenImprints(broken);
     }
@@ -189,7 +189,7 @@ std::optional<QVariantMap> StoredImprintReader::propertiesOfForm(const QBPDFObje
     if (!keyed && !form.object(u"FolvexDictionary"_s))
         return std::nullopt;
     if (!keyed) {
-        QBPDFLog(u"Page object properties in the legacy archive form are not read"_s);
+        logLine(u"Page object properties in the legacy archive form are not read"_s);
         return QVariantMap();
     }
     QVariantMap properties = KeyedArchiveReader::dictionaryFromData(decodedBytes(keyed)).value_or(QVariantMap());

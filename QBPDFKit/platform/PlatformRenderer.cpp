@@ -1,6 +1,6 @@
 #include "platform/PlatformRenderer.h"
 
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -22,13 +22,13 @@ PlatformRendererOpen platformRendererOpen()
         // The module stays loaded for the life of the process.
         const QString path = besideEngine(QStringLiteral(QBPDFKIT_RENDERER_FILE));
         if (path.isEmpty()) {
-            QBPDFLog(QStringLiteral("The PDF renderer cannot be loaded: the engine's own location is unknown"));
+            logLine(QStringLiteral("The PDF renderer cannot be loaded: the engine's own location is unknown"));
             return PlatformRendererOpen{};
         }
         QLibrary module(path);
         const auto entry = reinterpret_cast<PlatformRendererOpen>(module.resolve(kPlatformRendererOpenSymbol));
         if (!entry)
-            QBPDFLog(QStringLiteral("The PDF renderer cannot be loaded: %1").arg(module.errorString()));
+            logLine(QStringLiteral("The PDF renderer cannot be loaded: %1").arg(module.errorString()));
         return entry;
     }();
     return open;

@@ -1,6 +1,6 @@
 #include "platform/QBPDFImageOperations.h"
 
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QBuffer>
 #include <QImageIOHandler>
@@ -41,7 +41,7 @@ QTransform uprightTransform(int orientation, qreal w, qreal h)
     case 7: return {0, -1, -1, 0, h, w};
     case 8: return {0, -1, 1, 0, 0, w};
     }
-    QBPDFLog(QStringLiteral("Invalid image orientation"));
+    qbpdf::logLine(QStringLiteral("Invalid image orientation"));
     return {};
 }
 

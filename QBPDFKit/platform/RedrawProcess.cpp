@@ -2,7 +2,7 @@
 
 #include "platform/PlatformRenderer.h"
 
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -61,7 +61,7 @@ QByteArray redrawInHelperProcess(const QByteArray &bytes, const RedrawLimits &li
 {
     const QString helper = besideEngine(QStringLiteral(QBPDFKIT_REDRAW_HELPER_FILE));
     if (helper.isEmpty() || !QFileInfo(helper).isExecutable()) {
-        QBPDFLog(QStringLiteral("The document cannot be redrawn: its helper program is missing"));
+        logLine(QStringLiteral("The document cannot be redrawn: its helper program is missing"));
         return {};
     }
     QProcess process;
@@ -70,7 +70,7 @@ QByteArray redrawInHelperProcess(const QByteArray &bytes, const RedrawLimits &li
     process.setChildProcessModifier([limits] { limitChild(limits); });
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted()) {
-        QBPDFLog(QStringLiteral("The document cannot be redrawn: its helper program did not start"));
+        logLine(QStringLiteral("The document cannot be redrawn: its helper program did not start"));
         return {};
     }
     process.write(bytes);
@@ -82,7 +82,7 @@ QByteArray redrawInHelperProcess(const QByteArray &bytes, const RedrawLimits &li
     }
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return process.readAllStandardOutput();
-    QBPDFLog(QStringLiteral("The redraw of the document failed: %1").arg(failureOf(process, finished)));
+    logLine(QStringLiteral("The redraw of the document failed: %1").arg(failureOf(process, finished)));
     return {};
 }
 

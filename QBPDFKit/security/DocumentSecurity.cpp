@@ -15,7 +15,7 @@ bool DocumentSecurity::pastDecryption() const
 
 void DocumentSecurity::setPastDecryption(bool pastDecryption)
 {
-    withHandler([pastDecryption](QBPDFStandardSecurityHandler &handler) { handler.setPastDecryption(pastDecryption); });
+    withHandler([pastDecryption](StandardSecurityHandler &handler) { handler.setPastDecryption(pastDecryption); });
 }
 
 bool DocumentSecurity::decryptsOnRead() const
@@ -35,7 +35,7 @@ int DocumentSecurity::encryptionStatus() const
 
 void DocumentSecurity::setEncryptionStatus(int status)
 {
-    withHandler([status](QBPDFStandardSecurityHandler &handler) { handler.setEncryptionStatus(quint8(status)); });
+    withHandler([status](StandardSecurityHandler &handler) { handler.setEncryptionStatus(quint8(status)); });
 }
 
 quint32 DocumentSecurity::encryptObjectNumber() const

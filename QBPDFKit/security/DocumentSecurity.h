@@ -1,7 +1,7 @@
 #pragma once
 
 #include "objects/ObjectCipher.h"
-#include "security/QBPDFStandardSecurityHandler.h"
+#include "security/StandardSecurityHandler.h"
 
 #include <atomic>
 #include <utility>
@@ -46,7 +46,7 @@ public:
         return work(std::as_const(m_handler));
     }
     // The handler for reading its settled state (passwords and permissions after opening).
-    const QBPDFStandardSecurityHandler &handler() const { return m_handler; }
+    const StandardSecurityHandler &handler() const { return m_handler; }
 
 private:
     // Copies the handler's two flags that every string read asks for, when a change ends.
@@ -61,7 +61,7 @@ private:
     // Mirrors of the handler's flags, read without the lock.
     std::atomic<bool> m_pastDecryption{true};
     std::atomic<int> m_encryptionStatus{QBPDFEncryptionStatusPlain};
-    QBPDFStandardSecurityHandler m_handler;
+    StandardSecurityHandler m_handler;
     quint32 m_encryptObjectNumber = 0;
 };
 

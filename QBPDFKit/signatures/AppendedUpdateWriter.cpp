@@ -2,7 +2,7 @@
 
 #include "objects/ObjectCipher.h"
 #include "writer/EncryptionStatusScope.h"
-#include "xref/QBPDFCrossReferenceTable.h"
+#include "xref/CrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -87,14 +87,14 @@ QByteArray AppendedUpdateWriter::write(quint32 signatureNumber, qsizetype conten
     }
     written[signatureNumber] = {0, QByteArray()};
 
-    QBPDFCrossReferenceTable table(eol);
+    CrossReferenceTable table(eol);
     for (const auto &[number, entry] : written) {
         const auto &[generation, text] = entry;
         table.addObject(number, generation, quint64(output.size()));
         output += number == signatureNumber ? signatureDictionary(number, contentLength, output.size(), placeholder) : text;
     }
     const qint64 startxref = output.size();
-    output += table.text(QBPDFCrossReferenceTable::Layout::Update);
+    output += table.text(CrossReferenceTable::Layout::Update);
     output += "trailer" + eol + trailer(table.highestNumber(), qint64(m_document.startxref())) + eol;
     output += "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
     return output;

@@ -57,9 +57,9 @@ CertificateStackPtr issuerChain(X509 *certificate, STACK_OF(X509) *candidates)
 
 }
 
-QByteArray CmsSigner::signatureForData(const QByteArray &data, const QBPDFSigningIdentity &identity, QString *error)
+QByteArray CmsSigner::signatureForData(const QByteArray &data, const SigningIdentity &identity, QString *error)
 {
-    const QBPDFSigningIdentity::Keys &keys = *identity.m_keys;
+    const SigningIdentity::Keys &keys = *identity.m_keys;
     if (X509_check_private_key(keys.certificate.get(), keys.privateKey.get()) != 1) {
         *error = QStringLiteral("the private key does not belong to the signing certificate");
         ERR_clear_error();
@@ -85,7 +85,7 @@ QByteArray CmsSigner::signatureForData(const QByteArray &data, const QBPDFSignin
     return signature;
 }
 
-bool CmsSigner::signData(QByteArray &data, const SignaturePlaceholder &placeholder, const QBPDFSigningIdentity &identity,
+bool CmsSigner::signData(QByteArray &data, const SignaturePlaceholder &placeholder, const SigningIdentity &identity,
                          QString *error, qsizetype *neededLength)
 {
     if (data.size() > kLargestFile) {

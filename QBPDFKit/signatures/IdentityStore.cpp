@@ -1,7 +1,7 @@
 #include <QBPDFKit/signatures/IdentityStore.h>
 
 #include <QBPDFKit/signatures/PasswordStore.h>
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -48,9 +48,9 @@ QString IdentityStore::pathFor(const QString &key) const
     return QDir(m_folder).filePath(key + QStringLiteral(".p12"));
 }
 
-std::shared_ptr<QBPDFSigningIdentity> IdentityStore::createIdentity(const QString &name, const QString &email, QString *error)
+std::shared_ptr<SigningIdentity> IdentityStore::createIdentity(const QString &name, const QString &email, QString *error)
 {
-    auto identity = QBPDFSigningIdentity::CreateIdentityForNameAndEmail(name, email, error);
+    auto identity = SigningIdentity::CreateIdentityForNameAndEmail(name, email, error);
     const std::optional<QString> password = identity ? randomPassword() : std::nullopt;
     if (!password)
         return nullptr;
@@ -81,9 +81,9 @@ std::shared_ptr<QBPDFSigningIdentity> IdentityStore::createIdentity(const QStrin
     return identity;
 }
 
-QList<std::shared_ptr<QBPDFSigningIdentity>> IdentityStore::identities() const
+QList<std::shared_ptr<SigningIdentity>> IdentityStore::identities() const
 {
-    QList<std::shared_ptr<QBPDFSigningIdentity>> found;
+    QList<std::shared_ptr<SigningIdentity>> found;
     const QDir folder(m_folder);
     for (const QString &name : folder.entryList({QStringLiteral("*.p12")}, QDir::Files, QDir::Name)) {
         const QString key = name.chopped(4);
@@ -91,20 +91,20 @@ QList<std::shared_ptr<QBPDFSigningIdentity>> IdentityStore::identities() const
         const std::optional<QString> password = m_passwords.readPassword(key);
         if (!password || !file.open(QIODevice::ReadOnly))
             continue;
-        if (auto identity = QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), *password))
+        if (auto identity = SigningIdentity::identityFromPKCS12(file.readAll(), *password))
             found.append(identity);
     }
     return found;
 }
 
-std::shared_ptr<QBPDFSigningIdentity> IdentityStore::identityForCertificate(const QByteArray &certificateDER) const
+std::shared_ptr<SigningIdentity> IdentityStore::identityForCertificate(const QByteArray &certificateDER) const
 {
     const QString key = keyFor(certificateDER);
     QFile file(pathFor(key));
     const std::optional<QString> password = m_passwords.readPassword(key);
     if (!password || !file.open(QIODevice::ReadOnly))
         return nullptr;
-    auto identity = QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), *password);
+    auto identity = SigningIdentity::identityFromPKCS12(file.readAll(), *password);
     return identity && identity->hasCertificate(certificateDER) ? identity : nullptr;
 }
 

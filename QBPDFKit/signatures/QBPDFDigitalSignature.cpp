@@ -8,7 +8,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QFile>
 
@@ -32,7 +32,7 @@ void QBPDFDigitalSignature::configureWithPDFDictionary(const std::shared_ptr<QBP
     if (const auto string = contents ? contents->asString() : nullptr)
         m_contents = string->stringData();
     else
-        QBPDFLog(QStringLiteral("WARNING: Digital signature object has no value data"));
+        qbpdf::logLine(QStringLiteral("WARNING: Digital signature object has no value data"));
     const QBPDFObjectPtr subfilter = dictionary->object(QStringLiteral("SubFilter"));
     m_subfilter = subfilter ? QBPDFStringValueOf(subfilter) : QString();
     const QBPDFObjectPtr byteRange = dictionary->object(QStringLiteral("ByteRange"));

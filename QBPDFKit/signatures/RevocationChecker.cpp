@@ -3,7 +3,7 @@
 #include "signatures/RevocationFetcher.h"
 
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QGuiApplication>
 #include <QThread>
@@ -127,7 +127,7 @@ void RevocationChecker::applyOcsp(OCSP_RESPONSE *response, const QDateTime &time
 {
     const int responseStatus = OCSP_response_status(response);
     if (responseStatus != OCSP_RESPONSE_STATUS_SUCCESSFUL) {
-        QBPDFLog(QStringLiteral("Bad OCSP response status: %1").arg(responseStatus));
+        logLine(QStringLiteral("Bad OCSP response status: %1").arg(responseStatus));
         return;
     }
     const OcspBasicPtr basic(OCSP_response_get1_basic(response));
@@ -172,7 +172,7 @@ void RevocationChecker::applyCrls(STACK_OF(X509_CRL) *crls, const QDateTime &tim
         for (int upper = index + 1; upper < sk_X509_num(m_chain); ++upper)
             sk_X509_push(above.get(), sk_X509_value(m_chain, upper));
         if (!context || X509_STORE_CTX_init(context.get(), m_store, sk_X509_value(m_chain, index), above.get()) != 1) {
-            QBPDFLog(QStringLiteral("Couldn't create X509_STORE_CTX"));
+            logLine(QStringLiteral("Couldn't create X509_STORE_CTX"));
             return;
         }
         X509_STORE_CTX_set0_crls(context.get(), crls);

@@ -6,7 +6,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/signatures/CertificateTexts.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QDir>
 #include <QFile>
@@ -282,9 +282,9 @@ StorePtr SignatureValidator::anchorStore() const
     for (const auto &[name, bytes] : anchors) {
         const X509Ptr anchor = certificateFromFile(bytes);
         if (!anchor)
-            QBPDFLog(QStringLiteral("Error loading anchor certificate from %1: %2").arg(name, openSSLErrorText()));
+            logLine(QStringLiteral("Error loading anchor certificate from %1: %2").arg(name, openSSLErrorText()));
         else if (X509_STORE_add_cert(store.get(), anchor.get()) != 1)
-            QBPDFLog(QStringLiteral("Couldn't add achor certificate %1").arg(name));
+            logLine(QStringLiteral("Couldn't add achor certificate %1").arg(name));
     }
     ERR_clear_error();
     return store;

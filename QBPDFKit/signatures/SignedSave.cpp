@@ -14,7 +14,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QDateTime>
 
@@ -47,7 +47,7 @@ std::optional<SignaturePlaceholder> recordedPlaceholder(const DocumentSave &save
 // One write and signing with `contentLength` bytes reserved. The document is finished either
 // way: on failure with the widget's value and signed state restored first.
 QByteArray signedWrite(const std::shared_ptr<QBPDFDocument> &document, QBPDFAnnotationWidget &widget,
-                       const QBPDFSigningIdentity &identity, qsizetype contentLength, QString *error, qsizetype *neededLength)
+                       const SigningIdentity &identity, qsizetype contentLength, QString *error, qsizetype *neededLength)
 {
     const QBPDFObjectPtr previousValue = widget.value();
     const bool previouslySigned = document->digitallySigned();
@@ -92,7 +92,7 @@ std::shared_ptr<QBPDFObjectDictionary> SignedSave::signatureDictionary(const std
 
 QByteArray SignedSave::signDocument(const std::shared_ptr<QBPDFDocument> &document, QString *error)
 {
-    const auto identity = std::static_pointer_cast<QBPDFSigningIdentity>(document->signingIdentity());
+    const auto identity = std::static_pointer_cast<SigningIdentity>(document->signingIdentity());
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(document->signatureWidgetToSignDigitally());
     if (!identity || !widget) {
         *error = !identity ? u"no signing identity is armed"_s : u"the field to sign is no signature field"_s;

@@ -141,7 +141,7 @@ private:
 
 }
 
-QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSigningIdentity &identity,
+QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &document, const SigningIdentity &identity,
                                       const QString &fieldName, QString *error)
 {
     const bool locked = document && document->isEncrypted() && document->encryptKey().isEmpty();

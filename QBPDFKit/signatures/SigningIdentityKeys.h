@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include "signatures/OpenSSLHandles.h"
 
+namespace qbpdf {
 // What an identity holds: its certificate, the matching private key, and issuer certificates.
-struct QBPDFSigningIdentity::Keys
+struct SigningIdentity::Keys
 {
     qbpdf::X509Ptr certificate;
     qbpdf::KeyPtr privateKey;
     qbpdf::CertificateStackPtr issuers;
 };
+} // namespace qbpdf

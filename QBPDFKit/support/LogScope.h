@@ -10,7 +10,7 @@ namespace qbpdf {
 // reading paths that do (opening, resolving an object, parsing a page's content) set one of
 // these with the document's sink and the object number and offset they are reading. Scopes nest:
 // the innermost one on the thread is in force and the outer one is back when it ends. The state
-// is per thread and per scope, never process-wide; without a scope QBPDFLog writes its line
+// is per thread and per scope, never process-wide; without a scope qbpdf::logLine writes its line
 // straight to the message handler and pays only for reading one thread-local pointer.
 //
 // The sink must outlive the scope: the caller holds the document for the scope's lifetime.

@@ -8,17 +8,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QBPDFTextAttributes named(const QString &name)
+qbpdf::TextAttributes named(const QString &name)
 {
-    QBPDFTextAttributes attributes;
+    qbpdf::TextAttributes attributes;
     attributes.RZFontName = name;
     return attributes;
 }
 
-QBPDFTextAttributes inFont(const QString &name, double size)
+qbpdf::TextAttributes inFont(const QString &name, double size)
 {
-    QBPDFTextAttributes attributes;
-    attributes.font = QBPDFPlatformFont::fontWithName(name, size);
+    qbpdf::TextAttributes attributes;
+    attributes.font = qbpdf::PlatformFont::fontWithName(name, size);
     return attributes;
 }
 
@@ -26,29 +26,29 @@ QBPDFTextAttributes inFont(const QString &name, double size)
 
 TEST(AttributedStringQueriesTest, AnAttributeIsAnsweredOnlyWhenUniformWherePresent)
 {
-    QBPDFAttributedString halfNamed(u"abc"_s, named(u"Times"_s));
+    qbpdf::AttributedString halfNamed(u"abc"_s, named(u"Times"_s));
     halfNamed.append(u"def"_s);
     EXPECT_EQ(qbpdf::rzFontName(halfNamed), u"Times"_s);
 
-    QBPDFAttributedString twoNames(u"abc"_s, named(u"Times"_s));
+    qbpdf::AttributedString twoNames(u"abc"_s, named(u"Times"_s));
     twoNames.append(u"def"_s, named(u"Arial"_s));
     twoNames.append(u"ghi"_s, named(u"Times"_s));
     EXPECT_EQ(qbpdf::rzFontName(twoNames), std::nullopt);
 
     // Canonically equivalent names (composed and decomposed) are the same name.
-    QBPDFAttributedString equivalent(u"abc"_s, named(u"Caf\u00e9"_s));
+    qbpdf::AttributedString equivalent(u"abc"_s, named(u"Caf\u00e9"_s));
     equivalent.append(u"def"_s, named(u"Cafe\u0301"_s));
     EXPECT_EQ(qbpdf::rzFontName(equivalent), u"Cafe\u0301"_s) << "the last run's form";
 
-    EXPECT_EQ(qbpdf::rzFontName(QBPDFAttributedString()), std::nullopt);
-    EXPECT_EQ(qbpdf::rzFontName(QBPDFAttributedString(u"plain"_s)), std::nullopt);
+    EXPECT_EQ(qbpdf::rzFontName(qbpdf::AttributedString()), std::nullopt);
+    EXPECT_EQ(qbpdf::rzFontName(qbpdf::AttributedString(u"plain"_s)), std::nullopt);
 }
 
 TEST(AttributedStringQueriesTest, FontQueriesReadTheDisplayFont)
 {
-    EXPECT_EQ(qbpdf::isBold(QBPDFAttributedString()), std::nullopt);
+    EXPECT_EQ(qbpdf::isBold(qbpdf::AttributedString()), std::nullopt);
 
-    QBPDFAttributedString sized(u"abc"_s, inFont(u"Helvetica"_s, 12));
+    qbpdf::AttributedString sized(u"abc"_s, inFont(u"Helvetica"_s, 12));
     ASSERT_TRUE(sized.attributesAt(0).font);
     sized.append(u"def"_s);
     EXPECT_EQ(qbpdf::fontSize(sized), 12.0);
@@ -58,13 +58,13 @@ TEST(AttributedStringQueriesTest, FontQueriesReadTheDisplayFont)
     sized.append(u"ghi"_s, inFont(u"Helvetica-BoldOblique"_s, 14));
     EXPECT_EQ(qbpdf::fontSize(sized), std::nullopt);
     EXPECT_EQ(qbpdf::isBold(sized), std::nullopt) << "regular and bold runs";
-    EXPECT_EQ(qbpdf::isBold(QBPDFAttributedString(u"x"_s, inFont(u"Helvetica-BoldOblique"_s, 14))), true);
+    EXPECT_EQ(qbpdf::isBold(qbpdf::AttributedString(u"x"_s, inFont(u"Helvetica-BoldOblique"_s, 14))), true);
 }
 
 TEST(AttributedStringQueriesTest, ANumberThatIsNoNumberDiffersFromEverything)
 {
-    QBPDFAttributedString text(u"abc"_s);
+    qbpdf::AttributedString text(u"abc"_s);
     text.append(u"d"_s, named(u"x"_s));
-    const auto notANumber = [](const QBPDFTextAttributes &) { return std::optional<double>(std::nan("")); };
+    const auto notANumber = [](const qbpdf::TextAttributes &) { return std::optional<double>(std::nan("")); };
     EXPECT_EQ(qbpdf::singleValue<double>(text, notANumber), std::nullopt);
 }

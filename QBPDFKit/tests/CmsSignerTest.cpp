@@ -1,7 +1,7 @@
 #include "signatures/CmsSigner.h"
 #include "signatures/OpenSSLHandles.h"
 
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@ using qbpdf::SignaturePlaceholder;
 
 namespace {
 
-std::shared_ptr<QBPDFSigningIdentity> identity()
+std::shared_ptr<qbpdf::SigningIdentity> identity()
 {
-    static const auto made = QBPDFSigningIdentity::CreateIdentityForNameAndEmail(u"Unit Signer"_qs, u"unit@example.org"_qs);
+    static const auto made = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Unit Signer"_qs, u"unit@example.org"_qs);
     return made;
 }
 

@@ -1,5 +1,5 @@
 #include "content/ContentSink.h"
-#include "content/QBPDFContentParser.h"
+#include "content/ContentParser.h"
 #include "content/QBPDFContentPath.h"
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
@@ -10,7 +10,7 @@
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "support/PdfBuilder.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
-#include "text/QBPDFTextOperandParser.h"
+#include "text/TextOperandParser.h"
 
 #include <gtest/gtest.h>
 
@@ -54,21 +54,21 @@ public:
     }
     void fontSelected(const QString &name, const QBPDFObjectPtr &) override { calls << u"font "_s + name; }
 
-    std::shared_ptr<QBPDFTextBlob> showText(const std::shared_ptr<QBPDFObjectStream> &stream, QBPDFRange range,
+    std::shared_ptr<QBPDFTextBlob> showText(const std::shared_ptr<QBPDFObjectStream> &stream, qbpdf::Range range,
                                             QByteArrayView data) override
     {
         const QBPDFGraphicsState &state = graphicsState();
         // No fonts: the blob has its place and codes but no text.
         const auto noFonts = [](const QString &) { return nullptr; };
-        QBPDFTextOperandParser::ShownText shown;
-        if (!QBPDFTextOperandParser::readOperand(state, noFonts, range, data, false, shown))
+        qbpdf::TextOperandParser::ShownText shown;
+        if (!qbpdf::TextOperandParser::readOperand(state, noFonts, range, data, false, shown))
             return nullptr;
         calls << u"text %1 in %2 %3 at %4,%5"_s.arg(QLatin1StringView(data.sliced(range.location, range.length)),
                                                      state.Tfont())
                      .arg(state.TfontSize())
                      .arg(shown.origin.x())
                      .arg(shown.origin.y());
-        return QBPDFTextOperandParser::textBlob(std::move(shown), state, nullptr, stream, range, data);
+        return qbpdf::TextOperandParser::textBlob(std::move(shown), state, nullptr, stream, range, data);
     }
     void imageDrawn(const std::shared_ptr<QBPDFImage> &image) override
     {
@@ -128,7 +128,7 @@ TEST(ContentSinkTest, TheParserTellsASinkWithoutAPageWhatTheContentDoes)
 
     RecordingSink sink(document, document->objectWithNumber(4, 0, true));
     const auto structure = QBPDFStreamStructure::create();
-    QBPDFContentParser::parseContentStreams(sink, {stream}, structure, 0);
+    qbpdf::ContentParser::parseContentStreams(sink, {stream}, structure, 0);
 
     // The display space's origin moves everything 5 to the left.
     EXPECT_EQ(sink.calls.join(u" | "_s).toStdString(),

@@ -2,7 +2,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/LogScope.h"
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 
@@ -108,7 +108,7 @@ TEST(DocumentDiagnostics, WithoutAScopeLinesAreWrittenAsBefore)
     LogCapture log;
     const QString line = u"Missing object (0 offset)"_s;
     for (int i = 0; i < kRepeatLimit + 5; ++i)
-        QBPDFLog(line);
+        qbpdf::logLine(line);
     EXPECT_EQ(log.lines(), QStringList(kRepeatLimit + 5, line));
     EXPECT_TRUE(diagnostics.recorded().isEmpty());
 
@@ -116,7 +116,7 @@ TEST(DocumentDiagnostics, WithoutAScopeLinesAreWrittenAsBefore)
     log.clear();
     {
         const LogScope scope(nullptr, {.objectNumber = 7});
-        QBPDFLog(line);
+        qbpdf::logLine(line);
     }
     EXPECT_EQ(log.lines(), QStringList{line});
 }
@@ -130,13 +130,13 @@ TEST(DocumentDiagnostics, ScopesNestAndEndWithTheirThread)
         {
             const LogScope innerScope(&inner, {7, 120});
             const LogScope withoutSink(nullptr);
-            QBPDFLog(u"inner"_s);
+            qbpdf::logLine(u"inner"_s);
             // Another thread has no scope of its own: its line goes to no document.
-            std::thread([] { QBPDFLog(u"other thread"_s); }).join();
+            std::thread([] { qbpdf::logLine(u"other thread"_s); }).join();
         }
-        QBPDFLog(u"outer"_s);
+        qbpdf::logLine(u"outer"_s);
     }
-    QBPDFLog(u"none"_s);
+    qbpdf::logLine(u"none"_s);
     EXPECT_EQ(inner.recorded(), (QList<Diagnostic>{{u"inner"_s, {7, 120}}}));
     EXPECT_EQ(outer.recorded(), (QList<Diagnostic>{{u"outer"_s, {}}}));
 }
@@ -151,7 +151,7 @@ TEST(DocumentDiagnostics, ThreadsLoggingForOneDocumentShareItsCap)
         threads.emplace_back([&] {
             const LogScope scope(&diagnostics, {.objectNumber = 3});
             for (int i = 0; i < kRepeatLimit; ++i)
-                QBPDFLog(line);
+                qbpdf::logLine(line);
         });
     }
     for (std::thread &thread : threads)

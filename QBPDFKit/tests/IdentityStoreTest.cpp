@@ -1,6 +1,6 @@
 #include <QBPDFKit/signatures/IdentityStore.h>
 #include <QBPDFKit/signatures/MemoryPasswordStore.h>
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ TEST(IdentityStore, KeepsIdentitiesEncryptedWithTheirPasswordOnlyInTheSecretStor
     ASSERT_EQ(again.size(), 1);
     EXPECT_TRUE(again.first()->hasCertificate(made->certificateData()));
     EXPECT_TRUE(store.identityForCertificate(made->certificateData()));
-    const auto other = QBPDFSigningIdentity::CreateIdentityForNameAndEmail(u"Stored Signer"_qs, u"stored@example.org"_qs);
+    const auto other = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Stored Signer"_qs, u"stored@example.org"_qs);
     EXPECT_FALSE(store.identityForCertificate(other->certificateData()));
 
     qbpdf::MemoryPasswordStore emptyStore;

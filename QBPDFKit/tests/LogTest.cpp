@@ -1,13 +1,13 @@
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-TEST(QBPDFLog, LinesReachTheMessageHandlerVerbatim)
+TEST(Log, LinesReachTheMessageHandlerVerbatim)
 {
     LogCapture capture;
-    QBPDFLog(QStringLiteral("Unable to parse array element at index: 3"));
+    qbpdf::logLine(QStringLiteral("Unable to parse array element at index: 3"));
     EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("Unable to parse array element at index: 3")});
 }
 

@@ -27,7 +27,7 @@ TEST(ObjectInspection, DictionariesListTypeAndSubtypeFirstOneIndentedEntryALine)
 {
     const auto document = documentWithObjects();
     ASSERT_TRUE(document);
-    const QBPDFAttributedString text = qbpdf::attributedObject(document->objectWithNumber(6, 0, true));
+    const qbpdf::AttributedString text = qbpdf::attributedObject(document->objectWithNumber(6, 0, true));
     EXPECT_EQ(text.string(), u"<<\r\n"
                              "   /Type /Annot\r\n"
                              "   /Subtype /Link\r\n"
@@ -40,7 +40,7 @@ TEST(ObjectInspection, DictionariesListTypeAndSubtypeFirstOneIndentedEntryALine)
                              "   /P 4 0 R\r\n"
                              ">>"_s);
     const qsizetype reference = text.string().indexOf(u"4 0 R"_s);
-    const QBPDFTextAttributes attributes = text.attributesAt(reference);
+    const qbpdf::TextAttributes attributes = text.attributesAt(reference);
     EXPECT_EQ(attributes.foregroundColor, QColor(Qt::blue));
     EXPECT_EQ(attributes.link, QUrl(u"pdfobject:///4/0"_s));
     EXPECT_FALSE(text.attributesAt(0).link);
@@ -50,7 +50,7 @@ TEST(ObjectInspection, StreamsShowTheirDecodedBytesInGreen)
 {
     const auto document = documentWithObjects();
     ASSERT_TRUE(document);
-    const QBPDFAttributedString text = qbpdf::attributedObject(document->objectWithNumber(7, 0, true));
+    const qbpdf::AttributedString text = qbpdf::attributedObject(document->objectWithNumber(7, 0, true));
     EXPECT_EQ(text.string(), u"<<\r\n   /Type /XObject\r\n   /Subtype /Form\r\n   /BBox [ 0 0 1 1 ]\r\n   /Length 3\r\n>>"
                              "\r\nstream\r\n0 g\r\nendstream"_s);
     EXPECT_EQ(text.attributesAt(text.string().indexOf(u"0 g"_s)).foregroundColor, QColor::fromRgbF(0, 0.5, 0));

@@ -8,7 +8,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/platform/PlatformFont.h>
 #include "annotations/FreeTextStyle.h"
 #include "support/AnnotatedPdf.h"
 

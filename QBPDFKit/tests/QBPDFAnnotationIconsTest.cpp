@@ -8,7 +8,7 @@
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/files/QBPDFFile.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -61,7 +61,7 @@ TEST(QBPDFAnnotationText, ANewNoteHasBothLooksInTheDefaultColourAndAPopup)
     const auto note = QBPDFAnnotationText::annotationWithContents(u"hello"_s, QRectF(200, 200, 100, 80), u"T"_s, page,
                                                                   QRectF(10, 10, 30, 30), std::nullopt);
     EXPECT_EQ(written(note->annotDict()->object(u"C"_s)),
-              written(QBPDFObjectArrayFromColor(QBPDFColor::colorWithRed(252 / 255.0, 254 / 255.0, 124 / 255.0))));
+              written(qbpdf::objectArrayFromColor(QBPDFColor::colorWithRed(252 / 255.0, 254 / 255.0, 124 / 255.0))));
     EXPECT_EQ(note->rect(), QRectF(10, 10, 30, 30));
     EXPECT_TRUE(note->popup());
     const auto appearance = note->annotDict()->dictionaryFor(u"AP"_s);

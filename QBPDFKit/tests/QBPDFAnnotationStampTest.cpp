@@ -2,7 +2,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/graphics/QBPDFColorConversions.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -87,7 +87,7 @@ TEST(QBPDFAnnotationStamp, EveryStandardTypeIsDrawnInItsMediumShade)
     for (QBPDFStampType type = 1; type <= 34; ++type) {
         SCOPED_TRACE(QBPDFAnnotationStamp::nameForStampType(type).toStdString());
         const auto stamp = QBPDFAnnotationStamp::annotationWithContents(u"c"_s, QRectF(10, 20, 0, 0), type, u"Ann"_s, page);
-        const QBPDFColor medium = *QBPDFColorFromQBPDFObjectArray(stamp->annotDict()->object(u"C"_s));
+        const QBPDFColor medium = *qbpdf::colorFromObjectArray(stamp->annotDict()->object(u"C"_s));
         const QColor expected = QColor::fromRgbF(float(medium.red()), float(medium.green()), float(medium.blue()));
         ASSERT_TRUE(stamp->annotDict()->dictionaryFor(u"AP"_s));
         EXPECT_TRUE(stamp->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s));
@@ -106,7 +106,7 @@ TEST(QBPDFAnnotationStamp, EveryStandardTypeIsDrawnInItsMediumShade)
 TEST(QBPDFAnnotationStamp, RedStampsTakeTheRedMediumShadeAsTheirColour)
 {
     const auto stamp = QBPDFAnnotationStamp::annotationWithContents({}, {}, 21, u"A"_s, blankPage());
-    EXPECT_EQ(written(stamp->annotDict()->object(u"C"_s)), written(QBPDFObjectArrayFromColor(
+    EXPECT_EQ(written(stamp->annotDict()->object(u"C"_s)), written(qbpdf::objectArrayFromColor(
                                                                  QBPDFColor::colorWithRed(250 / 255.0, 199 / 255.0, 201 / 255.0))));
 }
 

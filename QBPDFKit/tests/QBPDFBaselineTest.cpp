@@ -1,5 +1,5 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -11,9 +11,9 @@ namespace {
 
 constexpr qsizetype notFound = QBPDFTextBlob::notFound;
 
-QBPDFTextAttributes kerned(float kern)
+qbpdf::TextAttributes kerned(float kern)
 {
-    QBPDFTextAttributes attributes;
+    qbpdf::TextAttributes attributes;
     attributes.kern = kern;
     return attributes;
 }
@@ -31,7 +31,7 @@ struct BlobSpec
 
 std::shared_ptr<QBPDFTextBlob> makeBlob(const BlobSpec &spec, const QBPDFGraphicsState &state = {},
                                         const std::shared_ptr<QBPDFObjectStream> &stream = nullptr,
-                                        QBPDFRange dataRange = {})
+                                        qbpdf::Range dataRange = {})
 {
     const auto blob = QBPDFTextBlob::textBlobAt({spec.x, spec.y}, spec.ascent, spec.descent, state, stream, dataRange,
                                                 spec.text);
@@ -54,7 +54,7 @@ std::shared_ptr<QBPDFBaseline> makeLine(const QList<BlobSpec> &specs)
     QBPDFBaseline::Blobs blobs;
     for (const BlobSpec &spec : specs)
         blobs.append(makeBlob(spec));
-    QBPDFRange last = blobs.last()->rangeInPageString();
+    qbpdf::Range last = blobs.last()->rangeInPageString();
     ++last.length;
     blobs.last()->setRangeInPageString(last);
     const qsizetype start = specs.first().start;
@@ -93,7 +93,7 @@ TEST(QBPDFBaselineTest, BoundsDropEmptyBlobsAndCountDescentsBelowTheBaselineOnly
     const auto trailing = makeLine({{0, u"ab"_s, {5, 5}, 0}, {10, QString(), {}, 2}});
     trailing->bounds();
     ASSERT_EQ(trailing->blobs().size(), 1);
-    EXPECT_EQ(trailing->blobs()[0]->rangeInPageString(), (QBPDFRange{0, 3}));
+    EXPECT_EQ(trailing->blobs()[0]->rangeInPageString(), (qbpdf::Range{0, 3}));
     EXPECT_EQ(trailing->rectForRangeInPageString(trailing->rangeInPageString()), QRectF(0, 98, 10, 10));
 
     const auto raised = makeLine({{0, u"x"_s, {5}, 0, 100, 6, 1}, {5, u"y"_s, {5}, 1, 100, 9, 0}});
@@ -142,7 +142,7 @@ TEST(QBPDFBaselineTest, CharacterRangesWithinRectangles)
     const struct
     {
         double from, to;
-        QBPDFRange range;
+        qbpdf::Range range;
     } cases[] = {
         {15, 25, {2, 1}},          // middle of glyph 1 to middle of glyph 2: glyph 2
         {12, 18, {notFound, 0}},   // within one glyph
@@ -194,7 +194,7 @@ TEST(QBPDFBaselineTest, ClearingContentLeavesATextMoveOrTakesRewrites)
     EXPECT_FALSE(whole[0].replacement);
     EXPECT_EQ(whole[1].replacement, QByteArray("[-6000]TJ"));
 
-    const QBPDFBlobRewrites rewrites{{quint64(quintptr(second.get())), "(d)Tj(e)Tj(f)Tj"}};
+    const qbpdf::BlobRewrites rewrites{{quint64(quintptr(second.get())), "(d)Tj(e)Tj(f)Tj"}};
     const auto rewritten = line->contentForClearingRange({0, 7}, &rewrites);
     ASSERT_EQ(rewritten.size(), 2);
     EXPECT_FALSE(rewritten[0].replacement);
@@ -268,12 +268,12 @@ TEST(QBPDFBaselineTest, Gaps)
 TEST(QBPDFBaselineTest, SplittingAtABlobAndAtX)
 {
     auto line = makeLine({{0, u"abcd"_s, {}, 100}, {30, u"efgh"_s, {}, 104}, {60, u"ijklmnopqrst"_s, {}, 108}});
-    ASSERT_EQ(line->rangeInPageString(), (QBPDFRange{100, 21}));
+    ASSERT_EQ(line->rangeInPageString(), (qbpdf::Range{100, 21}));
     const auto third = line->blobs()[2];
     const auto tail = line->splitBaselineAtBlob(third);
     ASSERT_TRUE(tail);
-    EXPECT_EQ(line->rangeInPageString(), (QBPDFRange{100, 8}));
-    EXPECT_EQ(tail->rangeInPageString(), (QBPDFRange{108, 13}));
+    EXPECT_EQ(line->rangeInPageString(), (qbpdf::Range{100, 8}));
+    EXPECT_EQ(tail->rangeInPageString(), (qbpdf::Range{108, 13}));
     EXPECT_EQ(tail->blobs(), QBPDFBaseline::Blobs{third});
     EXPECT_TRUE(line->needsNewline());
     EXPECT_FALSE(tail->needsNewline());
@@ -282,13 +282,13 @@ TEST(QBPDFBaselineTest, SplittingAtABlobAndAtX)
     EXPECT_FALSE(line->splitBaselineAtXPos(100));
     const auto second = line->splitBaselineAtXPos(30);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->rangeInPageString(), (QBPDFRange{104, 4}));
+    EXPECT_EQ(second->rangeInPageString(), (qbpdf::Range{104, 4}));
 
     // Every blob reaches x: the line is left empty and answers nothing, without failing.
     const auto all = line->splitBaselineAtXPos(-5);
     ASSERT_TRUE(all);
     EXPECT_TRUE(line->isEmpty());
-    EXPECT_EQ(line->rangeInPageString(), (QBPDFRange{100, 0}));
+    EXPECT_EQ(line->rangeInPageString(), (qbpdf::Range{100, 0}));
     EXPECT_TRUE(line->bounds().isNull());
     EXPECT_EQ(line->charPositionForPoint({5, 5}), 0);
     EXPECT_EQ(line->charRangeWithinRect(QRectF(0, 0, 10, 10)).location, notFound);
@@ -302,53 +302,53 @@ TEST(QBPDFBaselineTest, RebuildingThePageTextAddsSpacesWhereTheyAreRare)
 {
     // Old text "ab" "cd" "\n" "ef" "\n": no spaces at all. Blobs 10 wide with 2 characters, so an
     // average advance of 5: a gap of 1 (a fifth) gets a space, a gap of 0.5 (a tenth) none.
-    const QBPDFAttributedString old(u"abcd\nef\n"_s, kerned(1));
+    const qbpdf::AttributedString old(u"abcd\nef\n"_s, kerned(1));
     const auto line = makeLine({{0, u"ab"_s, {5, 5}, 0}, {11, u"cd"_s, {5, 5}, 2}, {21.5, u"ef"_s, {5, 5}, 5}});
     line->blobs()[1]->setRangeInPageString({2, 3});
     line->blobs()[2]->setRangeInPageString({5, 3});
 
-    QBPDFAttributedString rebuilt(u"xy\n"_s);
+    qbpdf::AttributedString rebuilt(u"xy\n"_s);
     line->addBaselineBlobsToPageString(rebuilt, old);
     EXPECT_EQ(rebuilt.string(), u"xy\nab cd\nef\n"_s);
-    EXPECT_EQ(line->rangeInPageString(), (QBPDFRange{3, 9}));
-    EXPECT_EQ(line->blobs()[0]->rangeInPageString(), (QBPDFRange{3, 3}));
-    EXPECT_EQ(line->blobs()[1]->rangeInPageString(), (QBPDFRange{6, 3}));
-    EXPECT_EQ(line->blobs()[2]->rangeInPageString(), (QBPDFRange{9, 3}));
+    EXPECT_EQ(line->rangeInPageString(), (qbpdf::Range{3, 9}));
+    EXPECT_EQ(line->blobs()[0]->rangeInPageString(), (qbpdf::Range{3, 3}));
+    EXPECT_EQ(line->blobs()[1]->rangeInPageString(), (qbpdf::Range{6, 3}));
+    EXPECT_EQ(line->blobs()[2]->rangeInPageString(), (qbpdf::Range{9, 3}));
     EXPECT_EQ(rebuilt.attributesAt(3).kern, 1.0f);
     EXPECT_FALSE(rebuilt.attributesAt(5).kern) << "the added space has no attributes";
 
     // With spaces common the gaps stay as they are; the first part of a split gets its line
     // feed in place of a trailing space.
-    const QBPDFAttributedString spaced(u"ab cd ef\n"_s);
+    const qbpdf::AttributedString spaced(u"ab cd ef\n"_s);
     auto split = makeLine({{0, u"ab cd "_s, {5, 5, 5, 5, 5, 5}, 0}, {40, u"ef"_s, {5, 5}, 6}});
     const auto tail = split->splitBaselineAtBlob(split->blobs()[1]);
-    QBPDFAttributedString rebuiltSpaced;
+    qbpdf::AttributedString rebuiltSpaced;
     split->addBaselineBlobsToPageString(rebuiltSpaced, spaced);
     tail->addBaselineBlobsToPageString(rebuiltSpaced, spaced);
     EXPECT_EQ(rebuiltSpaced.string(), u"ab cd\nef\n"_s);
-    EXPECT_EQ(split->rangeInPageString(), (QBPDFRange{0, 6}));
-    EXPECT_EQ(tail->rangeInPageString(), (QBPDFRange{6, 3}));
+    EXPECT_EQ(split->rangeInPageString(), (qbpdf::Range{0, 6}));
+    EXPECT_EQ(tail->rangeInPageString(), (qbpdf::Range{6, 3}));
     EXPECT_FALSE(split->needsNewline());
 }
 
 TEST(QBPDFBaselineTest, AttributedStringRuns)
 {
-    QBPDFAttributedString text(u"ab"_s, kerned(2));
+    qbpdf::AttributedString text(u"ab"_s, kerned(2));
     text.append(u"cd"_s, kerned(2));
     text.append(u"e"_s);
-    QBPDFRange run;
+    qbpdf::Range run;
     EXPECT_EQ(text.attributesAt(3, &run).kern, 2.0f);
-    EXPECT_EQ(run, (QBPDFRange{0, 4}));
-    EXPECT_EQ(text.attributesAt(4, &run), QBPDFTextAttributes());
-    EXPECT_EQ(run, (QBPDFRange{4, 1}));
-    EXPECT_EQ(text.attributesAt(5, &run), QBPDFTextAttributes());
+    EXPECT_EQ(run, (qbpdf::Range{0, 4}));
+    EXPECT_EQ(text.attributesAt(4, &run), qbpdf::TextAttributes());
+    EXPECT_EQ(run, (qbpdf::Range{4, 1}));
+    EXPECT_EQ(text.attributesAt(5, &run), qbpdf::TextAttributes());
 
     const auto middle = text.attributedSubstring({3, 100});
     EXPECT_EQ(middle.string(), u"de"_s);
     EXPECT_EQ(middle.attributesAt(0).kern, 2.0f);
     EXPECT_TRUE(text.attributedSubstring({notFound, 3}).isEmpty());
     text.truncate(2);
-    EXPECT_EQ(text, QBPDFAttributedString(u"ab"_s, kerned(2)));
+    EXPECT_EQ(text, qbpdf::AttributedString(u"ab"_s, kerned(2)));
 
     // Appending a text to itself.
     text.append(u"c"_s);

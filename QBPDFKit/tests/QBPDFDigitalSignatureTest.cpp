@@ -4,7 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 #include <QBPDFKit/signatures/SignatureFields.h>
 #include <QBPDFKit/signatures/SignedUpdate.h>
 #include "support/LogCapture.h"
@@ -16,9 +16,9 @@
 
 namespace {
 
-std::shared_ptr<QBPDFSigningIdentity> identity()
+std::shared_ptr<qbpdf::SigningIdentity> identity()
 {
-    static const auto made = QBPDFSigningIdentity::CreateIdentityForNameAndEmail(u"Model Signer"_qs, u"model@example.org"_qs);
+    static const auto made = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Model Signer"_qs, u"model@example.org"_qs);
     return made;
 }
 
@@ -76,7 +76,7 @@ TEST(QBPDFDigitalSignature, OwnIdentityIsTrustedByItsWholeCertificateAndOthersAr
     EXPECT_EQ(signature->chainVerificationStatus(), QList<quint32>{QBPDFCertificateStatusTrusted});
     EXPECT_TRUE(signature->description().endsWith(u"Signer's identity is trusted"_qs)) << signature->description().toStdString();
 
-    const auto stranger = QBPDFSigningIdentity::CreateIdentityForNameAndEmail(u"Model Signer"_qs, u"model@example.org"_qs);
+    const auto stranger = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Model Signer"_qs, u"model@example.org"_qs);
     qbpdf::SignatureValidationSettings other;
     other.identityCertificates = {stranger->certificateData()};
     EXPECT_TRUE(signature->validateWithCallback(nullptr, other));

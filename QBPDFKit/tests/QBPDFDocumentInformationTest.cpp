@@ -58,7 +58,7 @@ TEST(QBPDFDocumentInformation, WritingWithoutAnyInfoCreatesOne)
     EXPECT_FALSE(attributes.contains(u"Ignored"_qs));
 }
 
-TEST(QBPDFDocumentIdentifiers, IdentifiersComeFromTheTrailer)
+TEST(DocumentIdentifiers, IdentifiersComeFromTheTrailer)
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);
     pdf.setTrailer("/Root 1 0 R /ID [<000102030405060708090A0B0C0D0E0F10> <FF>]");

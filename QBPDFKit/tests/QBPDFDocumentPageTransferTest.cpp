@@ -1,7 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/QBPDFObjectTranslation.h>
+#include <QBPDFKit/objects/ObjectTranslation.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
 
@@ -26,10 +26,10 @@ QByteArray linkedPages()
 // Every object reachable from `root` (not through P, Parent, Popup), through references.
 QBPDFArrayList reachable(const QBPDFObjectPtr &root)
 {
-    QBPDFObjectTranslation::Table table;
-    QBPDFObjectTranslation::Visited visited;
+    qbpdf::ObjectTranslation::Table table;
+    qbpdf::ObjectTranslation::Visited visited;
     const auto skip = [](const QVariant &key, const QBPDFObjectPtr &, bool &) { return key == u"Parent"_qs; };
-    return QBPDFObjectTranslation::subobjects(root, table, visited, skip, {}).value_or(QBPDFArrayList());
+    return qbpdf::ObjectTranslation::subobjects(root, table, visited, skip, {}).value_or(QBPDFArrayList());
 }
 
 std::shared_ptr<QBPDFObjectDictionary> annotation(const std::shared_ptr<QBPDFPage> &page, qsizetype index)

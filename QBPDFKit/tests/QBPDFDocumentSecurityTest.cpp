@@ -1,5 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include "security/QBPDFStandardSecurityHandler.h"
+#include "security/StandardSecurityHandler.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using Handler = QBPDFStandardSecurityHandler;
+using Handler = qbpdf::StandardSecurityHandler;
 
 const QByteArray kContent = "BT /F1 24 Tf 72 600 Td (Folvex secret) Tj ET";
 const QString kTitle = QStringLiteral("Folvex title");

@@ -284,7 +284,7 @@ TEST(QBPDFFont, NamesKindsAndIdentity)
     EXPECT_TRUE(QBPDFFont::fontWithFontDictionary(dictionary)->isEqual(*QBPDFFont::fontWithFontDictionary(dictionary)));
     EXPECT_FALSE(QBPDFFont::fontWithFontDictionary(dictionary)->isEqual(*font("<< /Subtype /Type1 /BaseFont /Courier >>")));
 
-    const auto displayFont = QBPDFPlatformFont::fontWithName(QStringLiteral("Courier"), 12);
+    const auto displayFont = qbpdf::PlatformFont::fontWithName(QStringLiteral("Courier"), 12);
     described->setCTFont(displayFont);
     EXPECT_EQ(described->CTFont(), displayFont);
 }
@@ -295,7 +295,7 @@ TEST(QBPDFFont, NameServicesAndCreatedFonts)
     EXPECT_EQ(QBPDFFont::normalizedFontName(QStringLiteral("Helv")), QStringLiteral("Helvetica"));
     EXPECT_EQ(QBPDFFont::regularName(QStringLiteral("CoBO")), QStringLiteral("Courier-BoldOblique"));
 
-    const auto platformFont = QBPDFPlatformFont::fontWithName(QStringLiteral("Helvetica"), 12);
+    const auto platformFont = qbpdf::PlatformFont::fontWithName(QStringLiteral("Helvetica"), 12);
     ASSERT_TRUE(platformFont.has_value());
     EXPECT_EQ(QBPDFFont::abbreviatedNameForFont(*platformFont)->stringValue(), QString(platformFont->postScriptName()).remove(u' '));
 

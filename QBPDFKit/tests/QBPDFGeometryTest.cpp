@@ -1,5 +1,5 @@
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
-#include <QBPDFKit/geometry/QBPDFVariantOperations.h>
+#include <QBPDFKit/geometry/VariantOperations.h>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,7 @@ TEST(QBPDFGeometry, RectText)
         EXPECT_EQ(qbpdf::NSRectFromString(r.text), r.rect) << r.text.toStdString();
 }
 
-TEST(QBPDFVariantOperations, BoxesAnswerOnlyForTheirOwnKind)
+TEST(VariantOperations, BoxesAnswerOnlyForTheirOwnKind)
 {
     const QVariant point = QVariant::fromValue(QPointF(1, 2));
     const QVariant size = QVariant::fromValue(QSizeF(3, 4));

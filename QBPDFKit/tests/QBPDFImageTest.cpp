@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "graphics/QBPDFColorOperations.h"
+#include "graphics/ColorOperations.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/ParseSupport.h"
 #include "support/PdfBuilder.h"
@@ -277,7 +277,7 @@ TEST(QBPDFImage, JpegFilterDescription)
     EXPECT_EQ(filter[u"Domains"_s].toMap()[u"Printing"_s].toInt(), 1);
 }
 
-TEST(QBPDFColorOperations, StrokeThenFill)
+TEST(ColorOperations, StrokeThenFill)
 {
     EXPECT_EQ(qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, QColor::fromRgbF(0, 0, 1)),
               u" 0.000000 0.000000 1.000000 rg"_s);

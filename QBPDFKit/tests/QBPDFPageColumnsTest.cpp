@@ -4,9 +4,9 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "platform/PlatformRenderer.h"
 #include "support/PdfBuilder.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
-#include "text/QBPDFGlyphAdvances.h"
+#include "text/GlyphAdvances.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ OpenPage measuredPage(const QByteArray &content)
 {
     OpenPage opened = searchablePage(content);
     for (const auto &blob : opened.page->pageTextBlobs())
-        QBPDFGlyphAdvances::measureTextBlob(*blob, opened.page->fontWithName(blob->gstate().Tfont()).get());
+        qbpdf::GlyphAdvances::measureTextBlob(*blob, opened.page->fontWithName(blob->gstate().Tfont()).get());
     return opened;
 }
 
@@ -88,7 +88,7 @@ TEST(QBPDFPageColumnsTest, RegionsSplitLinesAtTheGutterAndOrderThemRegionByRegio
     const QString text = page->pageString();
     qsizetype expectedStart = 0;
     for (const auto &baseline : baselines) {
-        const QBPDFRange range = baseline->rangeInPageString();
+        const qbpdf::Range range = baseline->rangeInPageString();
         EXPECT_EQ(range.location, expectedStart);
         ASSERT_EQ(baseline->blobs().size(), 1);
         const auto &blob = baseline->blobs().first();
@@ -142,7 +142,7 @@ TEST(QBPDFPageColumnsTest, TextSetWiderThanOnThePageIsKernedCloser)
         const auto [document, page] = searchablePage(pdf);
         const auto blob = page->pageTextBlobs().first();
         ASSERT_EQ(blob->string(), u"ABCDEFGHIJ"_s);
-        const QBPDFTextAttributes before = page->richPageString()->attributesAt(0);
+        const qbpdf::TextAttributes before = page->richPageString()->attributesAt(0);
         ASSERT_TRUE(before.font);
         ASSERT_EQ(before.kern, 1.0f);
         const double typeset = before.font->advance(blob->string()) + 10 * 1.0;
@@ -154,9 +154,9 @@ TEST(QBPDFPageColumnsTest, TextSetWiderThanOnThePageIsKernedCloser)
         page->processColumns({QRectF(0, 0, 612, 792)});
 
         ASSERT_EQ(page->pageString(), u"ABCDEFGHIJK\n"_s);
-        QBPDFRange run;
-        const QBPDFTextAttributes after = page->richPageString()->attributesAt(0, &run);
-        EXPECT_EQ(run, (QBPDFRange{0, 10})) << testCase.widthChange;
+        qbpdf::Range run;
+        const qbpdf::TextAttributes after = page->richPageString()->attributesAt(0, &run);
+        EXPECT_EQ(run, (qbpdf::Range{0, 10})) << testCase.widthChange;
         ASSERT_TRUE(after.kern);
         EXPECT_NEAR(*after.kern, testCase.kern, 1e-4) << testCase.widthChange;
         EXPECT_EQ(after.RZFontName, u"Helvetica"_s);

@@ -4,7 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "support/QBPDFParseArena.h"
+#include "support/ParseArena.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
@@ -149,7 +149,7 @@ TEST(QBPDFPageContentTest, FontsByResourceName)
 
 TEST(QBPDFPageContentTest, AParsedTreeLivesInOneArenaThatGoesWithTheDocument)
 {
-    const int arenasBefore = QBPDFParseArena::liveCount();
+    const int arenasBefore = qbpdf::ParseArena::liveCount();
     {
         OnePage one("5 0 R");
         one.pdf.setStream(5, "", "q 1 0 0 1 5 5 cm /P <</MCID 0>> BDC BT /F1 10 Tf (Hi) Tj ET EMC 0 0 10 10 re f Q");
@@ -157,8 +157,8 @@ TEST(QBPDFPageContentTest, AParsedTreeLivesInOneArenaThatGoesWithTheDocument)
         const auto structure = one.page->streamStructure();
         ASSERT_TRUE(structure && !structure->isUnusable());
         ASSERT_EQ(one.page->textBlobs().size(), 1);
-        EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore + 1);
+        EXPECT_EQ(qbpdf::ParseArena::liveCount(), arenasBefore + 1);
     }
     // Nothing of the tree, its blobs or paths holds the arena once the document is gone.
-    EXPECT_EQ(QBPDFParseArena::liveCount(), arenasBefore);
+    EXPECT_EQ(qbpdf::ParseArena::liveCount(), arenasBefore);
 }

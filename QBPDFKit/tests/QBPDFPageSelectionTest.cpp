@@ -5,7 +5,7 @@
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "support/ToolRun.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -113,7 +113,7 @@ TEST(QBPDFPageSelectionTest, PointsAndRectanglesFindTheMeasuredCharacters)
     // From the middle of "o" to the middle of "l": the one character "l".
     const auto lines = page->baselinesWithinRects({{100, 695, 1, 10}});
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines.first()->charRangeWithinRect({108.89, 695, 3.89, 10}), (QBPDFRange{2, 1}));
+    EXPECT_EQ(lines.first()->charRangeWithinRect({108.89, 695, 3.89, 10}), (qbpdf::Range{2, 1}));
 
     EXPECT_EQ(page->stringInPageWithinRects({{95, 697, 60, 10}}), u"Fol vex"_s);
     EXPECT_EQ(page->stringInPageWithinRects({{95, 657, 9, 10}}), u"a"_s);
@@ -196,8 +196,8 @@ TEST(QBPDFPageSelectionTest, LinesBelowOthersGetParagraphSpacingOrALineHeight)
     };
     for (const auto &c : cases) {
         // The whole line, its line feed included, carries the style.
-        const QBPDFRange line = page->pageBaselines()[c.line]->rangeInPageString();
-        QBPDFRange run;
+        const qbpdf::Range line = page->pageBaselines()[c.line]->rangeInPageString();
+        qbpdf::Range run;
         const auto style = text->attributesAt(line.location, &run).paragraphStyle;
         ASSERT_EQ(style.has_value(), c.spacingBefore.has_value()) << c.line;
         if (!style)
@@ -218,11 +218,11 @@ TEST(QBPDFPageSelectionTest, LinksAndPhoneNumbersOfThePageTextInTextOrder)
     ASSERT_EQ(page->pageString(), u"Docs at www.example.com\nCall 555-123-4567\n"_s);
     const auto &links = page->clickableURLs();
     ASSERT_EQ(links.size(), 2);
-    EXPECT_EQ(links[0].kind, QBPDFDetectedLink::Kind::Link);
-    EXPECT_EQ(links[0].range, (QBPDFRange{8, 15}));
+    EXPECT_EQ(links[0].kind, qbpdf::DetectedLink::Kind::Link);
+    EXPECT_EQ(links[0].range, (qbpdf::Range{8, 15}));
     EXPECT_EQ(page->clickableURLForCharPosition(10), QUrl(u"http://www.example.com"_s));
-    EXPECT_EQ(links[1].kind, QBPDFDetectedLink::Kind::PhoneNumber);
-    EXPECT_EQ(links[1].range, (QBPDFRange{29, 12}));
+    EXPECT_EQ(links[1].kind, qbpdf::DetectedLink::Kind::PhoneNumber);
+    EXPECT_EQ(links[1].range, (qbpdf::Range{29, 12}));
     EXPECT_EQ(links[1].phoneNumber, u"555-123-4567"_s);
 }
 

@@ -45,7 +45,7 @@ void expectTiledPageText(QBPDFPage &page)
     const QString text = page.pageString();
     qsizetype position = 0;
     for (const auto &baseline : page.baselines()) {
-        const QBPDFRange range = baseline->rangeInPageString();
+        const qbpdf::Range range = baseline->rangeInPageString();
         ASSERT_FALSE(baseline->isEmpty());
         ASSERT_EQ(range.location, position);
         ASSERT_GT(range.length, 0);

@@ -23,7 +23,7 @@ QByteArray advances(qsizetype count, double advance)
 }
 
 // A measured blob on the baseline y from x, each character 6 wide, 10 up and 2 down.
-std::shared_ptr<QBPDFTextBlob> measuredBlob(double x, double y, const QString &text, QBPDFRange range)
+std::shared_ptr<QBPDFTextBlob> measuredBlob(double x, double y, const QString &text, qbpdf::Range range)
 {
     const auto blob = QBPDFTextBlob::textBlobAt({x, y}, 10, -2, {}, nullptr, {0, 0}, text);
     blob->setWidthsData(advances(text.size(), 6));
@@ -136,7 +136,7 @@ TEST_F(QBPDFPageTextQueriesTest, TextWithinRectanglesIsTrimmed)
 
 TEST_F(QBPDFPageTextQueriesTest, DetectedLinksAnswerForTheirCharactersAndTheOneAfter)
 {
-    using Kind = QBPDFDetectedLink::Kind;
+    using Kind = qbpdf::DetectedLink::Kind;
     const QUrl site(u"https://example.org/"_s);
     page->setClickableURLs({{Kind::Link, {0, 5}, site, {}},
                             {Kind::PhoneNumber, {6, 4}, {}, u"5551234"_s},

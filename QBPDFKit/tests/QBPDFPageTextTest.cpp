@@ -2,7 +2,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "support/PdfBuilder.h"
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -63,7 +63,7 @@ TEST(QBPDFPageTextTest, SplittingABaselineInsertsItsPartsAfterIt)
     EXPECT_EQ(page->baselines()[1], line);
     EXPECT_EQ(line->blobs(), Blobs(blobs.begin(), blobs.begin() + 2));
     EXPECT_EQ(page->baselines()[2]->blobs(), Blobs(blobs.begin() + 2, blobs.end()));
-    EXPECT_EQ(page->baselines()[2]->rangeInPageString(), (QBPDFRange{5, 3}));
+    EXPECT_EQ(page->baselines()[2]->rangeInPageString(), (qbpdf::Range{5, 3}));
 
     // A run inside a line: the middle comes right after the line, the tail after the middle.
     const auto inner = lineOf(4, 0);
@@ -72,7 +72,7 @@ TEST(QBPDFPageTextTest, SplittingABaselineInsertsItsPartsAfterIt)
     const auto middle = page->splitBaseline(inner, {innerBlobs[1], innerBlobs[2]});
     ASSERT_TRUE(middle);
     EXPECT_EQ(middle->blobs(), Blobs(innerBlobs.begin() + 1, innerBlobs.begin() + 3));
-    EXPECT_EQ(middle->rangeInPageString(), (QBPDFRange{1, 2}));
+    EXPECT_EQ(middle->rangeInPageString(), (qbpdf::Range{1, 2}));
     ASSERT_EQ(page->baselines().size(), 4);
     EXPECT_EQ(page->baselines()[1], middle);
     EXPECT_EQ(page->baselines()[2]->blobs(), Blobs{innerBlobs[3]});
@@ -120,13 +120,13 @@ TEST(QBPDFPageTextTest, PageTextFollowsReadingOrderLineByLine)
     EXPECT_EQ(textOf(page->textBlobs()), u"Hello|there|World"_s);
     const auto baselines = page->baselines();
     ASSERT_EQ(baselines.size(), 2);
-    EXPECT_EQ(baselines[0]->rangeInPageString(), (QBPDFRange{0, 12}));
-    EXPECT_EQ(baselines[1]->rangeInPageString(), (QBPDFRange{12, 6}));
-    EXPECT_EQ(page->textBlobs()[0]->rangeInPageString(), (QBPDFRange{0, 6}));
-    EXPECT_EQ(page->textBlobs()[1]->rangeInPageString(), (QBPDFRange{6, 6}));
+    EXPECT_EQ(baselines[0]->rangeInPageString(), (qbpdf::Range{0, 12}));
+    EXPECT_EQ(baselines[1]->rangeInPageString(), (qbpdf::Range{12, 6}));
+    EXPECT_EQ(page->textBlobs()[0]->rangeInPageString(), (qbpdf::Range{0, 6}));
+    EXPECT_EQ(page->textBlobs()[1]->rangeInPageString(), (qbpdf::Range{6, 6}));
 
     // The display font at the blob's size, the fill colour, no kerning.
-    const QBPDFTextAttributes attributes = page->richPageString()->attributesAt(0);
+    const qbpdf::TextAttributes attributes = page->richPageString()->attributesAt(0);
     ASSERT_TRUE(attributes.font);
     EXPECT_EQ(attributes.font->size(), 12);
     EXPECT_EQ(attributes.foregroundColor, QColor(Qt::black));
@@ -173,7 +173,7 @@ TEST(QBPDFPageTextTest, SubsetFontsAreMatchedByTheirNameOrTheirDescriptor)
     EXPECT_EQ(page->lastFontName(), u"NoSuchFontXyz"_s);
     EXPECT_EQ(page->lastFontMatch(), font);
     // No such font is installed: flags 0x40002 (serif, forced bold) ask for bold Times.
-    const auto boldTimes = QBPDFPlatformFont::fontWithFamily(u"Times"_s, {true, false}, 12);
+    const auto boldTimes = qbpdf::PlatformFont::fontWithFamily(u"Times"_s, {true, false}, 12);
     if (!boldTimes)
         GTEST_SKIP() << "no Times family installed";
     EXPECT_EQ(*font, *boldTimes);

@@ -56,13 +56,13 @@ void expectConsistentModel(QBPDFPage &page)
     ASSERT_TRUE(text.endsWith(u'\n'));
     qsizetype position = 0;
     for (const auto &line : page.baselines()) {
-        const QBPDFRange range = line->rangeInPageString();
+        const qbpdf::Range range = line->rangeInPageString();
         EXPECT_EQ(range.location, position);
         EXPECT_EQ(text.indexOf(u'\n', range.location), range.end() - 1);
         qsizetype blobEnd = range.location;
-        QBPDFRange previous{range.location, 0};
+        qbpdf::Range previous{range.location, 0};
         for (const auto &blob : line->blobs()) {
-            const QBPDFRange own = blob->rangeInPageString();
+            const qbpdf::Range own = blob->rangeInPageString();
             const bool overPrevious = own.location >= previous.location && own.location < previous.end();
             EXPECT_TRUE(own.location == blobEnd || overPrevious) << blob->description().toStdString();
             blobEnd = std::max(blobEnd, own.end());
@@ -87,8 +87,8 @@ TEST(QBPDFPageTextWordsTest, RunsOfATableRowLyingApartAreSeparateWords)
     expectConsistentModel(*page);
     const auto row = page->baselines().first()->blobs();
     ASSERT_EQ(row.size(), 4);
-    EXPECT_EQ(row[0]->rangeInPageString(), (QBPDFRange{0, 6})) << "the space after a cell is the cell's";
-    EXPECT_EQ(row[1]->rangeInPageString(), (QBPDFRange{6, 9}));
+    EXPECT_EQ(row[0]->rangeInPageString(), (qbpdf::Range{0, 6})) << "the space after a cell is the cell's";
+    EXPECT_EQ(row[1]->rangeInPageString(), (qbpdf::Range{6, 9}));
     // A point on the first glyph of "DarkGray" (x 60 to 65) is its character.
     EXPECT_EQ(page->charPositionForPoint({62, 152}, nullptr), 6);
 

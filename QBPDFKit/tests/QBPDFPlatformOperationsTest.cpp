@@ -1,8 +1,8 @@
-#include "support/QBPDFByteArrayOperations.h"
-#include "support/QBPDFIndexPathOperations.h"
-#include "support/QBPDFListOperations.h"
-#include "support/QBPDFMapOperations.h"
-#include "syntax/QBPDFStringOperations.h"
+#include "support/ByteArrayOperations.h"
+#include "support/IndexPathOperations.h"
+#include "support/ListOperations.h"
+#include "support/MapOperations.h"
+#include "syntax/StringOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(QBPDFByteArrayOperations, IsWhitespace)
+TEST(ByteArrayOperations, IsWhitespace)
 {
     const struct
     {
@@ -30,7 +30,7 @@ TEST(QBPDFByteArrayOperations, IsWhitespace)
         EXPECT_EQ(qbpdf::isWhitespace(c.bytes), c.whitespace) << c.bytes.toHex().constData();
 }
 
-TEST(QBPDFByteArrayOperations, HexTextRoundTrip)
+TEST(ByteArrayOperations, HexTextRoundTrip)
 {
     EXPECT_EQ(qbpdf::stringWithHexBytes(QByteArray("\x0A\xFF", 2)), u"0AFF"_s);
     EXPECT_EQ(qbpdf::dataFromHexString(u"0AFF"_s), QByteArray("\x0A\xFF", 2));
@@ -51,7 +51,7 @@ TEST(QBPDFByteArrayOperations, HexTextRoundTrip)
         EXPECT_EQ(qbpdf::dataFromHexString(r.text), r.bytes) << r.text.toStdString();
 }
 
-TEST(QBPDFStringOperations, CompareNumeric)
+TEST(StringOperations, CompareNumeric)
 {
     const struct
     {
@@ -73,7 +73,7 @@ TEST(QBPDFStringOperations, CompareNumeric)
     }
 }
 
-TEST(QBPDFStringOperations, TrimmingAndCombining)
+TEST(StringOperations, TrimmingAndCombining)
 {
     auto isDot = [](QChar c) { return c == u'.'; };
     EXPECT_EQ(qbpdf::stringByTrimmingTrailingCharactersInSet(u"a.b..."_s, isDot), u"a.b"_s);
@@ -81,17 +81,17 @@ TEST(QBPDFStringOperations, TrimmingAndCombining)
     EXPECT_EQ(qbpdf::stringByTrimmingTrailingWhitespaceAndNewlineCharacters(u" text \t\r\n\u2028\u00A0"_s), u" text"_s);
     EXPECT_EQ(qbpdf::stringByCombiningWhitespace(u"a\n  b"_s), u"a b"_s);
     EXPECT_EQ(qbpdf::stringByCombiningWhitespace(u"\t lead and trail \u2003"_s), u" lead and trail "_s);
-    EXPECT_EQ(qbpdf::wholeRange(u"abc"_s), (QBPDFRange{0, 3}));
+    EXPECT_EQ(qbpdf::wholeRange(u"abc"_s), (qbpdf::Range{0, 3}));
 }
 
-TEST(QBPDFIndexPathOperations, RemovingFirstIndex)
+TEST(IndexPathOperations, RemovingFirstIndex)
 {
     EXPECT_EQ(qbpdf::indexPathByRemovingFirstIndex({3, 1, 4}), (qbpdf::IndexPath{1, 4}));
     EXPECT_TRUE(qbpdf::indexPathByRemovingFirstIndex({3}).isEmpty());
     EXPECT_TRUE(qbpdf::indexPathByRemovingFirstIndex({}).isEmpty());
 }
 
-TEST(QBPDFListOperations, FilterMapAndRemove)
+TEST(ListOperations, FilterMapAndRemove)
 {
     const QList<int> numbers{1, 2, 3, 4, 2};
     EXPECT_EQ(qbpdf::filter(numbers, [](int n) { return n % 2 == 0; }), (QList<int>{2, 4, 2}));
@@ -106,7 +106,7 @@ TEST(QBPDFListOperations, FilterMapAndRemove)
     EXPECT_EQ(qbpdf::arrayByRemovingObject(shared, std::shared_ptr<QString>()), shared);
 }
 
-TEST(QBPDFMapOperations, CopyAndModify)
+TEST(MapOperations, CopyAndModify)
 {
     const QVariantMap info{{u"Title"_s, u"Report"_s}, {u"Author"_s, u"Ann"_s}};
     const QVariantMap added = qbpdf::dictionaryByAddingObject(info, u"Subject"_s, QVariant(u"Sales"_s));

@@ -52,7 +52,7 @@ std::shared_ptr<QBPDFStreamStructure> structureOf(std::initializer_list<Element>
     return structure;
 }
 
-std::shared_ptr<QBPDFTextBlob> blobOver(const QByteArray &content, QBPDFRange range)
+std::shared_ptr<QBPDFTextBlob> blobOver(const QByteArray &content, qbpdf::Range range)
 {
     return QBPDFTextBlob::textBlobAt({}, 0, 0, {}, QBPDFObjectStream::streamByDeflatingData(content), range, u"x"_s);
 }
@@ -164,10 +164,10 @@ TEST(QBPDFStreamElementTest, ArtifactTest)
 
 TEST(QBPDFStreamElementTest, TextOperationFromInteger)
 {
-    EXPECT_EQ(QBPDFStreamTextOperationFromInteger(3), QBPDFStreamTextOperation::showArray);
-    EXPECT_EQ(QBPDFStreamTextOperationFromInteger(0), QBPDFStreamTextOperation::singleQuote);
-    EXPECT_FALSE(QBPDFStreamTextOperationFromInteger(4));
-    EXPECT_FALSE(QBPDFStreamTextOperationFromInteger(-1));
+    EXPECT_EQ(qbpdf::streamTextOperationFromInteger(3), QBPDFStreamTextOperation::showArray);
+    EXPECT_EQ(qbpdf::streamTextOperationFromInteger(0), QBPDFStreamTextOperation::singleQuote);
+    EXPECT_FALSE(qbpdf::streamTextOperationFromInteger(4));
+    EXPECT_FALSE(qbpdf::streamTextOperationFromInteger(-1));
 }
 
 TEST(QBPDFStreamElementTest, NodesAreBoundToTheirPayloads)

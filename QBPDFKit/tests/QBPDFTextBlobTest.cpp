@@ -9,7 +9,7 @@ namespace {
 
 // A blob at (x, y) with the given band; its stream is the content when one is given.
 std::shared_ptr<QBPDFTextBlob> blobAt(double x, double y, double ascent = 8, double descent = -2,
-                                      const QString &text = u"abc"_s, QBPDFRange dataRange = {0, 0},
+                                      const QString &text = u"abc"_s, qbpdf::Range dataRange = {0, 0},
                                       const QByteArray &content = {})
 {
     const auto stream = content.isNull() ? nullptr : QBPDFObjectStream::streamByDeflatingData(content);
@@ -64,7 +64,7 @@ TEST(QBPDFTextBlobTest, RectanglesOfPageTextRanges)
     blob->setRangeInPageString({10, 3});
     const struct
     {
-        QBPDFRange range;
+        qbpdf::Range range;
         QRectF rect;
     } cases[] = {
         {{10, 3}, QRectF(100, 48, 18, 10)},
@@ -117,9 +117,9 @@ TEST(QBPDFTextBlobTest, OperandBytesAndClearing)
 
     EXPECT_FALSE(blobAt(0, 0, 8, -2, u"\n"_s, {3, 22}, content)->contentForClearing());
     const QByteArray quoted = "(a) '";
-    EXPECT_EQ(QBPDFTextBlob::clearContentFrom(quoted, {0, 3}, {0, 1}), (QBPDFRange{0, 5}));
+    EXPECT_EQ(QBPDFTextBlob::clearContentFrom(quoted, {0, 3}, {0, 1}), (qbpdf::Range{0, 5}));
     // No operator after the operands, and the scan never reads past the end.
-    EXPECT_EQ(QBPDFTextBlob::clearContentFrom("(a) T", {0, 3}, {0, 1}), (QBPDFRange{0, 3}));
+    EXPECT_EQ(QBPDFTextBlob::clearContentFrom("(a) T", {0, 3}, {0, 1}), (qbpdf::Range{0, 3}));
     EXPECT_EQ(QBPDFTextBlob::clearContentFrom("(a)", {0, 3}, {0, 0}).location, QBPDFTextBlob::notFound);
 }
 

@@ -7,7 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "xref/QBPDFTrailer.h"
-#include <QBPDFKit/xref/QBPDFXrefView.h>
+#include <QBPDFKit/xref/XrefView.h>
 
 #include <gtest/gtest.h>
 
@@ -154,7 +154,7 @@ TEST(QBPDFTrailer, NewerDirectEntryBeatsOlderCompressedOneAndTheOtherWayRound)
     const auto document = readChain(file.finish(newer));
     EXPECT_EQ(objectText(document, 5), "51");
     EXPECT_EQ(objectText(document, 6), "62");
-    EXPECT_EQ(document->crossReferenceView().entry(6, 0), (QBPDFXrefView::Entry{6, 0, true, 0, 4, 0}));
+    EXPECT_EQ(document->crossReferenceView().entry(6, 0), (qbpdf::XrefView::Entry{6, 0, true, 0, 4, 0}));
 }
 
 TEST(QBPDFTrailer, ObjectStreamsAreReadOnFirstUse)

@@ -1,7 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include "objects/QBPDFMonitor.h"
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/platform/PlatformFont.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "resources/QBPDFBundle.h"
 
@@ -72,9 +72,9 @@ TEST(QBPDFBundle, ResourcesAreCompiledIn)
 
 TEST(QBPDFDefaultFont, MadeOnFirstUseAndReplaceable)
 {
-    const QBPDFPlatformFont font = QBPDFDefaultFont();
+    const qbpdf::PlatformFont font = QBPDFDefaultFont();
     EXPECT_EQ(font.size(), 12.0);
-    QBPDFSetDefaultFont(QBPDFPlatformFont::systemFont(20.0));
+    QBPDFSetDefaultFont(qbpdf::PlatformFont::systemFont(20.0));
     EXPECT_EQ(QBPDFDefaultFont().size(), 20.0);
     QBPDFSetDefaultFont(std::nullopt);
     EXPECT_EQ(QBPDFDefaultFont().size(), 12.0);

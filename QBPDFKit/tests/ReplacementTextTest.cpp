@@ -60,7 +60,7 @@ TEST(ReplacementText, FragmentEndsAndBeginsTextObjectsAndNamesFontsApart)
 
     // Greek letters are not in the page font's encoding: the drawing's font comes along.
     QMap<QString, QBPDFObjectPtr> fonts;
-    const auto fragment = page->contentDataForReplacement(u"\u03B8\u03AD\u03C1\u03B5"_s, QBPDFRange{at, 5}, &fonts);
+    const auto fragment = page->contentDataForReplacement(u"\u03B8\u03AD\u03C1\u03B5"_s, qbpdf::Range{at, 5}, &fonts);
     ASSERT_TRUE(fragment);
     EXPECT_TRUE(fragment->startsWith("ET ")) << fragment->constData();
     EXPECT_TRUE(fragment->endsWith(" BT")) << fragment->constData();
@@ -75,13 +75,13 @@ TEST(ReplacementText, FragmentEndsAndBeginsTextObjectsAndNamesFontsApart)
     }
 
     // The page font has every letter of a Latin word: it is used, and nothing is copied.
-    const auto inPageFont = page->contentDataForReplacement(u"there"_s, QBPDFRange{at, 5}, &fonts);
+    const auto inPageFont = page->contentDataForReplacement(u"there"_s, qbpdf::Range{at, 5}, &fonts);
     ASSERT_TRUE(inPageFont);
     EXPECT_TRUE(fonts.isEmpty());
     EXPECT_TRUE(inPageFont->contains("/F1 8 Tf")) << inPageFont->constData();
     EXPECT_TRUE(inPageFont->contains("(there) Tj")) << inPageFont->constData();
 
-    EXPECT_FALSE(page->contentDataForReplacement(u"x"_s, QBPDFRange{text.size() + 10, 2}, nullptr));
+    EXPECT_FALSE(page->contentDataForReplacement(u"x"_s, qbpdf::Range{text.size() + 10, 2}, nullptr));
 }
 
 TEST(ReplacementText, AWiderStringIsSpacedCloserToFitTheArea)
@@ -90,8 +90,8 @@ TEST(ReplacementText, AWiderStringIsSpacedCloserToFitTheArea)
     const auto page = firstPage(document);
     const QString text = preparedText(page);
     const qsizetype at = text.indexOf(u"world"_s);
-    const auto narrow = page->contentDataForReplacement(u"word"_s, QBPDFRange{at, 5}, nullptr);
-    const auto wide = page->contentDataForReplacement(u"wonderful worlds"_s, QBPDFRange{at, 5}, nullptr);
+    const auto narrow = page->contentDataForReplacement(u"word"_s, qbpdf::Range{at, 5}, nullptr);
+    const auto wide = page->contentDataForReplacement(u"wonderful worlds"_s, qbpdf::Range{at, 5}, nullptr);
     ASSERT_TRUE(narrow && wide);
     EXPECT_TRUE(narrow->contains(" 0 Tc ")) << narrow->constData();
     EXPECT_TRUE(wide->contains(" -")) << wide->constData();
@@ -116,7 +116,7 @@ TEST_P(ReplacedWord, ReadsInPlaceAndUndoRestoresThePage)
     const qsizetype at = before.indexOf(u"world"_s);
     ASSERT_GE(at, 0);
 
-    ASSERT_TRUE(page->replaceText(QBPDFRange{at, 5}, word));
+    ASSERT_TRUE(page->replaceText(qbpdf::Range{at, 5}, word));
     const QString after = preparedText(page);
     EXPECT_TRUE(after.contains(word)) << qPrintable(after);
     EXPECT_FALSE(after.contains(u"world"_s)) << qPrintable(after);
@@ -144,8 +144,8 @@ TEST(ReplacementText, RangesThatCannotBeReplacedChangeNothing)
     const auto page = firstPage(document);
     const QString text = preparedText(page);
     // Across two lines, and empty.
-    EXPECT_FALSE(page->replaceText(QBPDFRange{text.indexOf(u"world"_s), 10}, u"x"_s));
-    EXPECT_FALSE(page->replaceText(QBPDFRange{0, 0}, u"x"_s));
+    EXPECT_FALSE(page->replaceText(qbpdf::Range{text.indexOf(u"world"_s), 10}, u"x"_s));
+    EXPECT_FALSE(page->replaceText(qbpdf::Range{0, 0}, u"x"_s));
     EXPECT_EQ(preparedText(page), text);
 }
 
@@ -179,7 +179,7 @@ TEST(ReplacementText, ASecondReplacementOnAChangedLineLandsWhereItsWordWas)
 
     for (const auto &[from, to] : {std::pair(u"world"_s, u"there"_s), std::pair(u"again"_s, u"later"_s)}) {
         const QString text = preparedText(page);
-        ASSERT_TRUE(page->replaceText(QBPDFRange{text.indexOf(from), from.size()}, to)) << qPrintable(from);
+        ASSERT_TRUE(page->replaceText(qbpdf::Range{text.indexOf(from), from.size()}, to)) << qPrintable(from);
         EXPECT_NEAR(wordLeftEdges(document->changedDocData()).value(to), before.value(from), 0.01) << qPrintable(to);
     }
     EXPECT_EQ(preparedText(page).trimmed(), u"Hello there later and more"_s);

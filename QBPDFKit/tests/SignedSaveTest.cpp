@@ -2,7 +2,7 @@
 #include "support/SigningFixture.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QDir>
 #include <QFile>
@@ -53,13 +53,13 @@ protected:
     {
         QFile file(fixture.identityPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const auto identity = QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), fixture.password());
+        const auto identity = qbpdf::SigningIdentity::identityFromPKCS12(file.readAll(), fixture.password());
         ASSERT_TRUE(identity);
         document->signDigitallyOnNextSaveWithIdentity(identity, widgetNamed(document, field));
     }
 
     // An identity whose certificate carries `padding` bytes of comment, in a PKCS#12 file.
-    std::shared_ptr<QBPDFSigningIdentity> paddedIdentity(qsizetype padding) const
+    std::shared_ptr<qbpdf::SigningIdentity> paddedIdentity(qsizetype padding) const
     {
         const QStringList make = {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
                                   u"-subj"_s, u"/CN=Padded Signer"_s, u"-addext"_s, u"nsComment="_s + QString(padding, u'x'),
@@ -69,7 +69,7 @@ protected:
         if (QProcess::execute(u"openssl"_s, make) != 0 || QProcess::execute(u"openssl"_s, bundle) != 0)
             return nullptr;
         QFile file(fixture.path(u"padded.p12"_s));
-        return file.open(QIODevice::ReadOnly) ? QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), u"pw"_s) : nullptr;
+        return file.open(QIODevice::ReadOnly) ? qbpdf::SigningIdentity::identityFromPKCS12(file.readAll(), u"pw"_s) : nullptr;
     }
 
     void expectSignedWhole(const QByteArray &pdf, const QString &password = {})

@@ -5,33 +5,33 @@ namespace qbpdf {
 namespace {
 
 template<typename T>
-std::optional<T> fontValue(const QBPDFAttributedString &text, const std::function<T(const QBPDFPlatformFont &)> &read)
+std::optional<T> fontValue(const AttributedString &text, const std::function<T(const PlatformFont &)> &read)
 {
-    return singleValue<T>(text, [&read](const QBPDFTextAttributes &attributes) -> std::optional<T> {
+    return singleValue<T>(text, [&read](const TextAttributes &attributes) -> std::optional<T> {
         return attributes.font ? std::optional<T>(read(*attributes.font)) : std::nullopt;
     });
 }
 
 } // namespace
 
-std::optional<QString> rzFontName(const QBPDFAttributedString &text)
+std::optional<QString> rzFontName(const AttributedString &text)
 {
-    return singleValue<QString>(text, [](const QBPDFTextAttributes &attributes) { return attributes.RZFontName; });
+    return singleValue<QString>(text, [](const TextAttributes &attributes) { return attributes.RZFontName; });
 }
 
-std::optional<bool> isBold(const QBPDFAttributedString &text)
+std::optional<bool> isBold(const AttributedString &text)
 {
-    return fontValue<bool>(text, [](const QBPDFPlatformFont &font) { return font.font().bold(); });
+    return fontValue<bool>(text, [](const PlatformFont &font) { return font.font().bold(); });
 }
 
-std::optional<bool> isItalic(const QBPDFAttributedString &text)
+std::optional<bool> isItalic(const AttributedString &text)
 {
-    return fontValue<bool>(text, [](const QBPDFPlatformFont &font) { return font.font().italic(); });
+    return fontValue<bool>(text, [](const PlatformFont &font) { return font.font().italic(); });
 }
 
-std::optional<double> fontSize(const QBPDFAttributedString &text)
+std::optional<double> fontSize(const AttributedString &text)
 {
-    return fontValue<double>(text, [](const QBPDFPlatformFont &font) { return font.size(); });
+    return fontValue<double>(text, [](const PlatformFont &font) { return font.size(); });
 }
 
 } // namespace qbpdf

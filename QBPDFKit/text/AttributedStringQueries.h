@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 
 #include <QString>
 #include <functional>
@@ -27,11 +27,11 @@ bool sameAttributeValue(const T &a, const T &b)
 // The value that `map` reads from every run where it finds one; none for an empty text, when
 // no run has it, or when two runs' values differ. Runs without a value are skipped.
 template<typename T>
-std::optional<T> singleValue(const QBPDFAttributedString &text,
-                             const std::function<std::optional<T>(const QBPDFTextAttributes &)> &map)
+std::optional<T> singleValue(const AttributedString &text,
+                             const std::function<std::optional<T>(const TextAttributes &)> &map)
 {
     std::optional<T> result;
-    QBPDFRange run;
+    Range run;
     for (qsizetype position = 0; position < text.length(); position = run.end()) {
         const std::optional<T> value = map(text.attributesAt(position, &run));
         if (!value)
@@ -45,9 +45,9 @@ std::optional<T> singleValue(const QBPDFAttributedString &text,
 
 // The readable PDF font name, the bold and italic traits and the point size of the display
 // font, each when uniform.
-QBPDFKIT_EXPORT std::optional<QString> rzFontName(const QBPDFAttributedString &text);
-QBPDFKIT_EXPORT std::optional<bool> isBold(const QBPDFAttributedString &text);
-QBPDFKIT_EXPORT std::optional<bool> isItalic(const QBPDFAttributedString &text);
-QBPDFKIT_EXPORT std::optional<double> fontSize(const QBPDFAttributedString &text);
+QBPDFKIT_EXPORT std::optional<QString> rzFontName(const AttributedString &text);
+QBPDFKIT_EXPORT std::optional<bool> isBold(const AttributedString &text);
+QBPDFKIT_EXPORT std::optional<bool> isItalic(const AttributedString &text);
+QBPDFKIT_EXPORT std::optional<double> fontSize(const AttributedString &text);
 
 } // namespace qbpdf

@@ -20,7 +20,7 @@ public:
     {
     }
 
-    QBPDFAttributedString take() { return std::move(m_text); }
+    qbpdf::AttributedString take() { return std::move(m_text); }
 
     void render(const QBPDFObjectPtr &object, int depth)
     {
@@ -53,7 +53,7 @@ private:
         const bool numberedTarget = target && target->objectNumber();
         const quint32 number = numberedTarget ? target->objectNumber() : reference.objectNumber();
         const quint32 generation = numberedTarget ? target->generation() : reference.generation();
-        QBPDFTextAttributes attributes;
+        qbpdf::TextAttributes attributes;
         attributes.foregroundColor = QColor(Qt::blue);
         attributes.link = QUrl(u"pdfobject:///%1/%2"_s.arg(number).arg(generation));
         m_text.append(u"%1 %2 R"_s.arg(number).arg(generation), attributes);
@@ -83,24 +83,24 @@ private:
     {
         renderDictionary(stream.dictionaryValue(), 0);
         m_text.append(m_eol + u"stream\r\n"_s);
-        QBPDFTextAttributes data;
+        qbpdf::TextAttributes data;
         data.foregroundColor = QColor::fromRgbF(0, 0.5, 0);
         m_text.append(QString::fromLatin1(stream.decodedData()->data()), data);
         m_text.append(m_eol + u"endstream"_s);
     }
 
     QString m_eol;
-    QBPDFAttributedString m_text;
+    qbpdf::AttributedString m_text;
 };
 
 }
 
 namespace qbpdf {
 
-QBPDFAttributedString attributedObject(const QBPDFObjectPtr &object)
+AttributedString attributedObject(const QBPDFObjectPtr &object)
 {
     if (!object)
-        return QBPDFAttributedString();
+        return AttributedString();
     InspectionRenderer renderer(*object);
     renderer.render(object, 0);
     return renderer.take();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
@@ -12,6 +12,6 @@ namespace qbpdf {
 // blue, linking to "pdfobject:///N/G"; a stream is its dictionary, "stream", its decoded bytes
 // in green and "endstream"; other values are their inline form read as Latin-1, a carriage
 // return shown as "\r".
-QBPDFAttributedString attributedObject(const QBPDFObjectPtr &object);
+AttributedString attributedObject(const QBPDFObjectPtr &object);
 
 } // namespace qbpdf

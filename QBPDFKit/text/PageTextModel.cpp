@@ -1,10 +1,10 @@
 #include "text/PageTextModel.h"
 
-#include "text/QBPDFAttributedString.h"
+#include "text/AttributedString.h"
 
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
-#include <QBPDFKit/text/QBPDFDetectedLink.h>
+#include <QBPDFKit/text/DetectedLink.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QSet>
@@ -23,7 +23,7 @@ constexpr double noDistance = 999999;
 
 qsizetype lastPosition(const QBPDFBaseline &baseline)
 {
-    const QBPDFRange range = baseline.rangeInPageString();
+    const Range range = baseline.rangeInPageString();
     return range.location + range.length - 1;
 }
 
@@ -54,7 +54,7 @@ bool hangsBelowBaseline(const QBPDFBaseline &line)
 
 } // namespace
 
-PageTextModel::PageTextModel() : m_pageText(std::make_shared<QBPDFAttributedString>()) {}
+PageTextModel::PageTextModel() : m_pageText(std::make_shared<AttributedString>()) {}
 
 PageTextModel::~PageTextModel() = default;
 
@@ -94,16 +94,16 @@ void PageTextModel::setBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &ba
     m_baselines = baselines;
 }
 
-std::shared_ptr<QBPDFAttributedString> PageTextModel::pageText() const
+std::shared_ptr<AttributedString> PageTextModel::pageText() const
 {
     std::lock_guard guard(m_lock);
     return m_pageText;
 }
 
-void PageTextModel::setPageText(const std::shared_ptr<QBPDFAttributedString> &pageText)
+void PageTextModel::setPageText(const std::shared_ptr<AttributedString> &pageText)
 {
     std::lock_guard guard(m_lock);
-    m_pageText = pageText ? pageText : std::make_shared<QBPDFAttributedString>();
+    m_pageText = pageText ? pageText : std::make_shared<AttributedString>();
 }
 
 QString PageTextModel::string() const
@@ -114,7 +114,7 @@ QString PageTextModel::string() const
 
 void PageTextModel::setModel(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs,
                              const QList<std::shared_ptr<QBPDFBaseline>> &baselines,
-                             const std::shared_ptr<QBPDFAttributedString> &pageText)
+                             const std::shared_ptr<AttributedString> &pageText)
 {
     std::lock_guard guard(m_lock);
     m_blobs = blobs;
@@ -133,7 +133,7 @@ void PageTextModel::clearLinesAndText()
 {
     std::lock_guard guard(m_lock);
     m_baselines.clear();
-    m_pageText = std::make_shared<QBPDFAttributedString>();
+    m_pageText = std::make_shared<AttributedString>();
 }
 
 void PageTextModel::clearBlobs()
@@ -196,7 +196,7 @@ QString PageTextModel::stringWithinRects(const QList<QRectF> &rects) const
             if (taken.contains(blob.get()))
                 continue;
             taken.insert(blob.get());
-            const QBPDFRange range = blob->rangeInPageString();
+            const Range range = blob->rangeInPageString();
             const bool repeat = previous && range.location < previous->rangeInPageString().end();
             const QString piece = repeat ? QString() : blob->substringWithinRects(rects);
             if (!piece.isEmpty()) {
@@ -313,10 +313,10 @@ QUrl PageTextModel::clickableURLForCharPosition(qsizetype position) const
 {
     // The character just after a link still opens it; a later entry wins over an earlier one.
     QUrl found;
-    for (const QBPDFDetectedLink &link : m_clickableURLs) {
+    for (const DetectedLink &link : m_clickableURLs) {
         if (position < link.range.location || position > link.range.end())
             continue;
-        if (link.kind == QBPDFDetectedLink::Kind::Link)
+        if (link.kind == DetectedLink::Kind::Link)
             found = link.url;
         else if (link.phoneNumber.startsWith(u"tel:"))
             found = QUrl(link.phoneNumber);

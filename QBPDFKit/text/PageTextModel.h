@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/text/QBPDFDetectedLink.h>
+#include <QBPDFKit/text/DetectedLink.h>
 
 #include <QList>
 #include <QPointF>
@@ -12,7 +12,9 @@
 #include <mutex>
 #include <optional>
 
-class QBPDFAttributedString;
+namespace qbpdf {
+class AttributedString;
+} // namespace qbpdf
 class QBPDFBaseline;
 class QBPDFTextBlob;
 
@@ -39,14 +41,14 @@ public:
     QList<std::shared_ptr<QBPDFBaseline>> baselines() const;
     void setBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines);
     // The page text itself, not a copy; never null.
-    std::shared_ptr<QBPDFAttributedString> pageText() const;
+    std::shared_ptr<AttributedString> pageText() const;
     // None gives an empty page text.
-    void setPageText(const std::shared_ptr<QBPDFAttributedString> &pageText);
+    void setPageText(const std::shared_ptr<AttributedString> &pageText);
     QString string() const;
     // Sets blobs, lines and page text at once, as a page read in reading order has them.
     void setModel(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs,
                   const QList<std::shared_ptr<QBPDFBaseline>> &baselines,
-                  const std::shared_ptr<QBPDFAttributedString> &pageText);
+                  const std::shared_ptr<AttributedString> &pageText);
     // Drops blobs, lines and page text.
     void clear();
     // Drops the lines (and the page text) but keeps nothing else.
@@ -58,8 +60,8 @@ public:
     void setPreparedForSearch(bool done) { m_preparedForSearch = done; }
     bool preparedForSelection() const { return m_preparedForSelection; }
     void setPreparedForSelection(bool done) { m_preparedForSelection = done; }
-    const QList<QBPDFDetectedLink> &clickableURLs() const { return m_clickableURLs; }
-    void setClickableURLs(const QList<QBPDFDetectedLink> &links) { m_clickableURLs = links; }
+    const QList<DetectedLink> &clickableURLs() const { return m_clickableURLs; }
+    void setClickableURLs(const QList<DetectedLink> &links) { m_clickableURLs = links; }
 
     // The memory the model holds beyond its blobs: the page text and the lines.
     quint64 memoryBytes() const;
@@ -82,11 +84,11 @@ private:
     mutable std::mutex m_prepareForSelectionLock;
     QList<std::shared_ptr<QBPDFTextBlob>> m_blobs;
     QList<std::shared_ptr<QBPDFBaseline>> m_baselines;
-    std::shared_ptr<QBPDFAttributedString> m_pageText;
+    std::shared_ptr<AttributedString> m_pageText;
     // Read without the lock by preparations that another thread's eviction may undo.
     std::atomic<bool> m_preparedForSelection = false;
     std::atomic<bool> m_preparedForSearch = false;
-    QList<QBPDFDetectedLink> m_clickableURLs;
+    QList<DetectedLink> m_clickableURLs;
 };
 
 } // namespace qbpdf

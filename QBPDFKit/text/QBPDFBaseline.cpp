@@ -2,8 +2,8 @@
 
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include "text/QBPDFAttributedString.h"
-#include "text/QBPDFGlyphAdvances.h"
+#include "text/AttributedString.h"
+#include "text/GlyphAdvances.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QStringList>
@@ -60,16 +60,16 @@ QRectF unite(const QRectF &a, const QRectF &b)
 
 // The end of a range given by a caller, which may lie at the not-found location: never past the
 // largest position, so that no sum overflows.
-qsizetype endOf(QBPDFRange range)
+qsizetype endOf(qbpdf::Range range)
 {
     return range.location > notFound - range.length ? notFound : range.end();
 }
 
-QBPDFRange intersection(QBPDFRange a, QBPDFRange b)
+qbpdf::Range intersection(qbpdf::Range a, qbpdf::Range b)
 {
     const qsizetype start = std::max(a.location, b.location);
     const qsizetype end = std::min(endOf(a), endOf(b));
-    return end > start ? QBPDFRange{start, end - start} : QBPDFRange{};
+    return end > start ? qbpdf::Range{start, end - start} : qbpdf::Range{};
 }
 
 // "[n]TJ": a text move of `adjustment` thousandths of an em, written in plain decimals (a
@@ -83,7 +83,7 @@ QByteArray textMoveOperation(double adjustment)
 
 void lengthenRange(QBPDFTextBlob &blob, qsizetype by)
 {
-    QBPDFRange range = blob.rangeInPageString();
+    qbpdf::Range range = blob.rangeInPageString();
     range.length += by;
     blob.setRangeInPageString(range);
 }
@@ -92,12 +92,12 @@ void lengthenRange(QBPDFTextBlob &blob, qsizetype by)
 // characters: its range starts within that blob's.
 bool sharesCharactersOf(const QBPDFTextBlob &blob, const QBPDFTextBlob &earlier)
 {
-    const QBPDFRange range = blob.rangeInPageString();
-    const QBPDFRange earlierRange = earlier.rangeInPageString();
+    const qbpdf::Range range = blob.rangeInPageString();
+    const qbpdf::Range earlierRange = earlier.rangeInPageString();
     return range.location >= earlierRange.location && range.location < earlierRange.end();
 }
 
-QString rangeText(QBPDFRange range)
+QString rangeText(qbpdf::Range range)
 {
     return u"{%1, %2}"_s.arg(range.location).arg(range.length);
 }
@@ -109,12 +109,12 @@ bool QBPDFIsEmptyGap(QBPDFGap gap)
     return gap.width == 0;
 }
 
-std::shared_ptr<QBPDFBaseline> QBPDFBaseline::baselineWithBlobs(const Blobs &blobs, QBPDFRange rangeInPageString)
+std::shared_ptr<QBPDFBaseline> QBPDFBaseline::baselineWithBlobs(const Blobs &blobs, qbpdf::Range rangeInPageString)
 {
     return std::make_shared<QBPDFBaseline>(blobs, rangeInPageString);
 }
 
-QBPDFBaseline::QBPDFBaseline(const Blobs &blobs, QBPDFRange rangeInPageString)
+QBPDFBaseline::QBPDFBaseline(const Blobs &blobs, qbpdf::Range rangeInPageString)
     : m_blobs(blobs), m_rangeInPageString(rangeInPageString)
 {
 }
@@ -283,7 +283,7 @@ qsizetype QBPDFBaseline::charPositionRightOfX(double x) const
     return firstPositionOf(**blob) + added;
 }
 
-QBPDFRange QBPDFBaseline::charRangeWithinRect(const QRectF &rect) const
+qbpdf::Range QBPDFBaseline::charRangeWithinRect(const QRectF &rect) const
 {
     const qsizetype right = charPositionLeftOfX(qbpdf::maxX(rect));
     const qsizetype left = charPositionRightOfX(qbpdf::minX(rect));
@@ -306,7 +306,7 @@ std::optional<QBPDFBaseline::Blobs> QBPDFBaseline::blobsFromCharPosition(qsizety
     return Blobs(first, last + 1);
 }
 
-QRectF QBPDFBaseline::rectForRangeInPageString(QBPDFRange range) const
+QRectF QBPDFBaseline::rectForRangeInPageString(qbpdf::Range range) const
 {
     if (range.length <= 0)
         return QRectF();
@@ -317,12 +317,12 @@ QRectF QBPDFBaseline::rectForRangeInPageString(QBPDFRange range) const
     return rect;
 }
 
-QRectF QBPDFBaseline::rectForClearingRange(QBPDFRange range)
+QRectF QBPDFBaseline::rectForClearingRange(qbpdf::Range range)
 {
     bounds();
     QRectF rect;
     for (const auto &blob : std::as_const(m_blobs)) {
-        const QBPDFRange common = intersection(blob->rangeInPageString(), range);
+        const qbpdf::Range common = intersection(blob->rangeInPageString(), range);
         if (common.length > 0)
             rect = unite(rect, blob->rectForRangeInPageString(common));
     }
@@ -334,10 +334,10 @@ QRectF QBPDFBaseline::rectForClearing()
     return rectForClearingRange(m_rangeInPageString);
 }
 
-QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range,
-                                                              const QBPDFBlobRewrites *rewrites) const
+QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range range,
+                                                              const qbpdf::BlobRewrites *rewrites) const
 {
-    QList<QBPDFContentEdit> edits;
+    QList<qbpdf::ContentEdit> edits;
     const QBPDFTextBlob *lastCleared = nullptr;
     for (const auto &blob : m_blobs) {
         if (intersection(blob->rangeInPageString(), range).length == 0)
@@ -345,7 +345,7 @@ QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range,
         const auto clearing = blob->contentForClearing();
         if (!clearing)
             continue;
-        QBPDFContentEdit edit{clearing->contentObject, clearing->range, std::nullopt};
+        qbpdf::ContentEdit edit{clearing->contentObject, clearing->range, std::nullopt};
         if (rewrites) {
             const auto rewrite = rewrites->constFind(quint64(quintptr(blob.get())));
             if (rewrite != rewrites->cend())
@@ -359,18 +359,18 @@ QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range,
         // whatever the sign of the font size or the mirroring of the matrices.
         const QBPDFGraphicsState &state = lastCleared->gstate();
         const double textSpaceWidth =
-            rectForRangeInPageString(range).width() / QBPDFGlyphAdvances::scaleAlongLine(state);
+            rectForRangeInPageString(range).width() / qbpdf::GlyphAdvances::scaleAlongLine(state);
         edits.last().replacement = textMoveOperation(textSpaceWidth * -1000 / std::abs(state.TfontSize()));
     }
     return edits;
 }
 
-QList<QBPDFContentEdit> QBPDFBaseline::contentForClearingRange(QBPDFRange range) const
+QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range range) const
 {
     return contentForClearingRange(range, nullptr);
 }
 
-QList<QBPDFContentEdit> QBPDFBaseline::contentForClearing() const
+QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearing() const
 {
     return contentForClearingRange(m_rangeInPageString);
 }
@@ -426,34 +426,34 @@ std::shared_ptr<QBPDFBaseline> QBPDFBaseline::splitBaselineAtXPos(double x)
     return splitBaselineAtBlob(m_blobs[splitIndex]);
 }
 
-float QBPDFBaseline::spaceRatioOf(const QBPDFAttributedString &pageString)
+float QBPDFBaseline::spaceRatioOf(const qbpdf::AttributedString &pageString)
 {
     const QString &text = pageString.string();
     return text.isEmpty() ? 0.0f : float(text.count(u' ')) / float(text.size());
 }
 
-void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageString,
-                                                 const QBPDFAttributedString &oldPageString)
+void QBPDFBaseline::addBaselineBlobsToPageString(qbpdf::AttributedString &pageString,
+                                                 const qbpdf::AttributedString &oldPageString)
 {
     addBaselineBlobsToPageString(pageString, oldPageString, spaceRatioOf(oldPageString));
 }
 
-void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageString,
-                                                 const QBPDFAttributedString &oldPageString, float spaceRatio)
+void QBPDFBaseline::addBaselineBlobsToPageString(qbpdf::AttributedString &pageString,
+                                                 const qbpdf::AttributedString &oldPageString, float spaceRatio)
 {
     const bool spacesAreRare = spaceRatio < 0.05f;
     const qsizetype start = pageString.length();
     qsizetype count = 0;
     std::shared_ptr<QBPDFTextBlob> previous;
-    QBPDFRange previousOldRange;
+    qbpdf::Range previousOldRange;
     for (const auto &blob : std::as_const(m_blobs)) {
-        const QBPDFRange oldRange = blob->rangeInPageString();
+        const qbpdf::Range oldRange = blob->rangeInPageString();
         const bool repeatsPrevious =
             previous && oldRange.location >= previousOldRange.location && oldRange.location < previousOldRange.end();
         if (repeatsPrevious) {
             // Text drawn again over the blob before: only what it holds beyond that blob's
             // characters (a line feed) is new.
-            const QBPDFRange previousRange = previous->rangeInPageString();
+            const qbpdf::Range previousRange = previous->rangeInPageString();
             const qsizetype beyond = std::max<qsizetype>(oldRange.end() - previousOldRange.end(), 0);
             pageString.append(oldPageString, {previousOldRange.end(), beyond});
             blob->setRangeInPageString(
@@ -483,7 +483,7 @@ void QBPDFBaseline::addBaselineBlobsToPageString(QBPDFAttributedString &pageStri
         const qsizetype last = pageString.length() - 1;
         const bool endsInBlank = last >= 0 && (pageString.string().at(last) == u' ' || pageString.string().at(last) == u'\t');
         if (endsInBlank) {
-            const QBPDFTextAttributes attributes = pageString.attributesAt(last);
+            const qbpdf::TextAttributes attributes = pageString.attributesAt(last);
             pageString.truncate(last);
             pageString.append(u"\n"_s, attributes);
         } else {

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "support/QBPDFParseArena.h"
+#include "support/ParseArena.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <cmath>
@@ -32,14 +32,14 @@ QString withoutByteOrderMark(QString text)
 }
 
 // The range's bytes, cut at the end of the content; none for a range that starts beyond it.
-QByteArrayView operandBytes(QByteArrayView content, QBPDFRange range)
+QByteArrayView operandBytes(QByteArrayView content, qbpdf::Range range)
 {
     if (range.location < 0 || range.length < 0 || range.location > content.size())
         return {};
     return content.sliced(range.location, std::min(range.length, content.size() - range.location));
 }
 
-QString rangeText(QBPDFRange range)
+QString rangeText(qbpdf::Range range)
 {
     return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length);
 }
@@ -48,7 +48,7 @@ QString rangeText(QBPDFRange range)
 
 std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, double ascent, double descent,
                                                          const QBPDFGraphicsState &gstate,
-                                                         std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
+                                                         std::shared_ptr<QBPDFObjectStream> object, qbpdf::Range range,
                                                          QString string, QByteArrayView content)
 {
     return qbpdf::makeShared<QBPDFTextBlob>(location, ascent, descent, gstate, std::move(object), range, std::move(string),
@@ -57,7 +57,7 @@ std::shared_ptr<QBPDFTextBlob> QBPDFTextBlob::textBlobAt(QPointF location, doubl
 
 QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
                              const QBPDFGraphicsState &gstate, std::shared_ptr<QBPDFObjectStream> object,
-                             QBPDFRange range, QString string, QByteArrayView content)
+                             qbpdf::Range range, QString string, QByteArrayView content)
     : m_gstate(gstate),
       m_contentObject(std::move(object)),
       m_string(withoutByteOrderMark(std::move(string))),
@@ -160,7 +160,7 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
     return !(overlap / height() < 0.5 && overlap / other.height() < 0.5);
 }
 
-QRectF QBPDFTextBlob::rectForRangeInPageString(QBPDFRange range) const
+QRectF QBPDFTextBlob::rectForRangeInPageString(qbpdf::Range range) const
 {
     const double bottom = m_location.y() + m_descent;
     if (m_widthsData.isNull())
@@ -218,7 +218,7 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
     return pieces.join(QString());
 }
 
-QBPDFRange QBPDFTextBlob::clearContentFrom(QByteArrayView content, QBPDFRange dataRange, QBPDFRange stringRange)
+qbpdf::Range QBPDFTextBlob::clearContentFrom(QByteArrayView content, qbpdf::Range dataRange, qbpdf::Range stringRange)
 {
     if (stringRange.length == 0)
         return {notFound, notFound};
@@ -239,7 +239,7 @@ std::optional<QBPDFTextBlob::ClearingContent> QBPDFTextBlob::contentForClearing(
     qsizetype length = m_string.size();
     if (length > 0 && m_string.back() == QLatin1Char('\n'))
         --length;
-    const QBPDFRange range = clearContentFrom(content, m_dataRange, {0, length});
+    const qbpdf::Range range = clearContentFrom(content, m_dataRange, {0, length});
     if (range.location == notFound)
         return std::nullopt;
     return ClearingContent{m_contentObject, range};

@@ -3,7 +3,7 @@
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
-#include "text/QBPDFGlyphAdvances.h"
+#include "text/GlyphAdvances.h"
 
 #include <cmath>
 
@@ -43,13 +43,13 @@ double WordSpacing::adjustmentThreshold(const QBPDFFont *font)
 double WordSpacing::spaceWidthOnPage(const QBPDFTextBlob &blob, const QBPDFFont *font)
 {
     const QBPDFGraphicsState &state = blob.gstate();
-    return spaceWidth(font) * std::abs(state.TfontSize()) * QBPDFGlyphAdvances::scaleAlongLine(state);
+    return spaceWidth(font) * std::abs(state.TfontSize()) * GlyphAdvances::scaleAlongLine(state);
 }
 
 double WordSpacing::glyphsEndX(const QBPDFTextBlob &blob)
 {
     const QBPDFGraphicsState &state = blob.gstate();
-    const double spacing = state.TcharSpacing() * QBPDFGlyphAdvances::scaleAlongLine(state);
+    const double spacing = state.TcharSpacing() * GlyphAdvances::scaleAlongLine(state);
     return blob.maxX() - (state.TfontSize() < 0 ? -spacing : spacing);
 }
 

@@ -1,7 +1,7 @@
 #include "writer/DocumentSave.h"
 
 #include "document/DocumentSaving.h"
-#include "security/QBPDFStandardSecurityHandler.h"
+#include "security/StandardSecurityHandler.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
 #include "writer/QBPDFDocumentHelper.h"
@@ -11,7 +11,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QFile>
 #include <QUrl>
@@ -23,7 +23,7 @@ namespace qbpdf {
 DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
     : m_document(std::move(document))
 {
-    const QBPDFStandardSecurityHandler &security = m_document->securityHandler();
+    const StandardSecurityHandler &security = m_document->securityHandler();
     m_encrypted = security.encryptDictionary() && !security.encryptKey().isEmpty();
     m_savedStatus = m_document->encryptionStatus();
     // Every object is decrypted before the status that encrypts on write is set, so none is
@@ -51,7 +51,7 @@ void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
     FullRewrite rewrite(m_document);
     if (m_plain.holder)
         rewrite.recordPlainString(m_plain);
-    const QBPDFStandardSecurityHandler &security = m_document->securityHandler();
+    const StandardSecurityHandler &security = m_document->securityHandler();
     if (!m_encrypted && (m_document->pastDecryption() || (!security.encryptDictionary() && security.encryptKey().isEmpty())))
         rewrite.copyUnparsedObjects();
     rewrite.prepare();
@@ -92,7 +92,7 @@ bool saveToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &p
 {
     const auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
     if (!sink) {
-        QBPDFLog(u"Error creating file %1"_s.arg(path));
+        logLine(u"Error creating file %1"_s.arg(path));
         return fail(error, u"cannot create a file beside "_s + path);
     }
     DocumentSave save(document);
@@ -118,7 +118,7 @@ QByteArray signedFullRewrite(const std::shared_ptr<QBPDFDocument> &document, QSt
     QString reason;
     const QByteArray bytes = sign(document, &reason);
     if (bytes.isEmpty()) {
-        QBPDFLog(u"The document could not be signed: %1"_s.arg(reason));
+        logLine(u"The document could not be signed: %1"_s.arg(reason));
         fail(error, reason);
     }
     return bytes;
@@ -130,7 +130,7 @@ bool saveSignedToFile(const std::shared_ptr<QBPDFDocument> &document, const QStr
 {
     const auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
     if (!sink) {
-        QBPDFLog(u"Error creating file %1"_s.arg(path));
+        logLine(u"Error creating file %1"_s.arg(path));
         return fail(error, u"cannot create a file beside "_s + path);
     }
     const QByteArray bytes = signedFullRewrite(document, error);

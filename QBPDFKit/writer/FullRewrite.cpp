@@ -258,7 +258,7 @@ QBPDFDictionaryMap FullRewrite::trailerEntries() const
 {
     const auto trailer = m_document->trailer() ? m_document->trailer()->trailerDictionary() : nullptr;
     QBPDFDictionaryMap entries = trailer ? trailer->dictionaryValue() : QBPDFDictionaryMap();
-    for (const QString &key : QBPDFCrossReferenceTable::sectionKeys())
+    for (const QString &key : CrossReferenceTable::sectionKeys())
         entries.remove(key);
     entries.insert(u"Root"_s, QBPDFMakeReference(m_catalog));
     if (m_info)
@@ -293,7 +293,7 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
             emitter.append(object);
     }
     appendSourcesBefore(std::numeric_limits<quint64>::max());
-    const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Full);
+    const quint64 startxref = emitter.appendTable(CrossReferenceTable::Layout::Full);
     QBPDFDictionaryMap entries = trailerEntries();
     entries.insert(u"Size"_s, QBPDFMakeDirectInteger(qint64(emitter.highestNumber()) + 1));
     if (encrypt)

@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
-#include "security/QBPDFStandardSecurityHandler.h"
+#include "security/StandardSecurityHandler.h"
 
 using namespace Qt::StringLiterals;
 
@@ -147,7 +147,7 @@ bool IncrementalUpdate::write(const QByteArray &original, QBPDFDataWriter &sink,
             if (encryptObject == 0 || object->objectNumber() != encryptObject)
                 emitter.append(object);
     }
-    const quint64 startxref = emitter.appendTable(QBPDFCrossReferenceTable::Layout::Update);
+    const quint64 startxref = emitter.appendTable(CrossReferenceTable::Layout::Update);
     QBPDFDictionaryMap entries = trailer;
     // The file's Encrypt dictionary, and the first ID string as the key has it.
     if (encrypted)

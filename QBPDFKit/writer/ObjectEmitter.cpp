@@ -110,7 +110,7 @@ void ObjectEmitter::append(quint32 number, quint32 generation, const SourceObjec
     m_sink.appendData(m_buffer);
 }
 
-quint64 ObjectEmitter::appendTable(QBPDFCrossReferenceTable::Layout layout)
+quint64 ObjectEmitter::appendTable(CrossReferenceTable::Layout layout)
 {
     const quint64 offset = m_sink.length();
     m_sink.appendData(m_table.text(layout));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "objects/SourceObject.h"
-#include "xref/QBPDFCrossReferenceTable.h"
+#include "xref/CrossReferenceTable.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
@@ -48,7 +48,7 @@ public:
     // Appends an object kept as its source text under that number (numbers ascending).
     void append(quint32 number, quint32 generation, const SourceObject &source);
     // Appends the cross-reference table; answers its offset.
-    quint64 appendTable(QBPDFCrossReferenceTable::Layout layout);
+    quint64 appendTable(CrossReferenceTable::Layout layout);
     quint32 highestNumber() const { return m_table.highestNumber(); }
 
 private:
@@ -57,7 +57,7 @@ private:
 
     QBPDFDataWriter &m_sink;
     QByteArray m_eol;
-    QBPDFCrossReferenceTable m_table;
+    CrossReferenceTable m_table;
     QByteArray m_buffer;
     PlainStringRecord *m_plain = nullptr;
     quint32 m_plainNumber = 0;

@@ -9,12 +9,12 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include "xref/QBPDFCrossReferenceTable.h"
+#include "xref/CrossReferenceTable.h"
 #include "writer/DocumentSave.h"
 #include "writer/EncryptionStatusScope.h"
 #include "writer/QBPDFMutableDataWriter.h"
 #include "xref/QBPDFTrailer.h"
-#include "xref/QBPDFXrefScanner.h"
+#include "xref/XrefScanner.h"
 
 #include <map>
 
@@ -123,7 +123,7 @@ QByteArray QBPDFDocumentHelper::trailerText(quint32 highestNumber, qint64 startx
     const qint64 previous = qint64(document->startxref());
     entries.insert(QStringLiteral("Prev"), QBPDFMakeDirectInteger(previous));
     const QBPDFSharedBytes bytes = document->dataRepresentation();
-    if (bytes && QBPDFXrefScanner::objectHeaderAt(*bytes, qbpdf::skipWhitespace(*bytes, previous)))
+    if (bytes && qbpdf::XrefScanner::objectHeaderAt(*bytes, qbpdf::skipWhitespace(*bytes, previous)))
         entries.insert(QStringLiteral("XRefStm"), QBPDFMakeDirectInteger(previous));
     // Bytes rewritten plain carry no encryption any more.
     if (document->pastDecryption())
@@ -157,7 +157,7 @@ void QBPDFDocumentHelper::writeDisplayCopy(QBPDFDataWriter &sink)
     sink.appendData(old ? QByteArrayView(*old) : QByteArrayView());
     if (old && !old->isEmpty() && !old->endsWith('\n') && !old->endsWith('\r'))
         sink.appendData(eol);
-    QBPDFCrossReferenceTable table(eol);
+    qbpdf::CrossReferenceTable table(eol);
     {
         const bool encrypted = encrypts();
         // Strings are decrypted on first read: reading them before switching to encryption on
@@ -173,7 +173,7 @@ void QBPDFDocumentHelper::writeDisplayCopy(QBPDFDataWriter &sink)
         }
     }
     const qint64 startxref = qint64(sink.length());
-    sink.appendData(table.text(QBPDFCrossReferenceTable::Layout::Update));
+    sink.appendData(table.text(qbpdf::CrossReferenceTable::Layout::Update));
     sink.appendData(trailerText(table.highestNumber(), startxref));
     // The page content parsed before leaves out nothing.
     for (const auto &page : document->pages())

@@ -2,8 +2,8 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include <QBPDFKit/support/QBPDFLog.h>
-#include "xref/QBPDFCrossReferenceTable.h"
+#include <QBPDFKit/support/Log.h>
+#include "xref/CrossReferenceTable.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@ std::unique_ptr<QBPDFDocumentObjectTracker> QBPDFDocumentObjectTracker::trackerW
     const std::shared_ptr<QBPDFDocument> &document, bool appendOnly)
 {
     if (!document) {
-        QBPDFLog(QStringLiteral("Error in %1, document parameter can't be nil!")
+        qbpdf::logLine(QStringLiteral("Error in %1, document parameter can't be nil!")
                      .arg(u"-[QBPDFDocumentObjectTracker initWithDocument:appendOnly:]"_qs));
         return nullptr;
     }
@@ -22,7 +22,7 @@ QBPDFDocumentObjectTracker::QBPDFDocumentObjectTracker(const std::shared_ptr<QBP
     : m_document(document)
 {
     // Numbers past the cap are damage; the free list never reaches them.
-    const quint32 count = std::min(document->objectCount(), QBPDFCrossReferenceTable::kMaxObjectNumber + 1);
+    const quint32 count = std::min(document->objectCount(), qbpdf::CrossReferenceTable::kMaxObjectNumber + 1);
     if (!appendOnly) {
         std::vector<bool> used(count, false);
         for (const QBPDFObjectPtr &object : document->allObjectEntries())
@@ -45,7 +45,7 @@ quint32 QBPDFDocumentObjectTracker::takeNumber()
 QBPDFObjectPtr QBPDFDocumentObjectTracker::trackObject(const QBPDFObjectPtr &object, const QString &key)
 {
     if (!object) {
-        QBPDFLog(QStringLiteral("Error in %1, object parameter can't be nil!")
+        qbpdf::logLine(QStringLiteral("Error in %1, object parameter can't be nil!")
                      .arg(u"-[QBPDFDocumentObjectTracker trackObject:withOptionalKey:]"_qs));
         return nullptr;
     }
@@ -67,7 +67,7 @@ QBPDFObjectPtr QBPDFDocumentObjectTracker::trackObject(const QBPDFObjectPtr &obj
 std::shared_ptr<QBPDFObjectReference> QBPDFDocumentObjectTracker::objectReferenceForKey(const QString &key) const
 {
     if (key.isNull()) {
-        QBPDFLog(QStringLiteral("Error in %1, key parameter can't be nil!")
+        qbpdf::logLine(QStringLiteral("Error in %1, key parameter can't be nil!")
                      .arg(u"-[QBPDFDocumentObjectTracker objectReferenceForKey:]"_qs));
         return nullptr;
     }

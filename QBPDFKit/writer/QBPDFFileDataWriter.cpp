@@ -1,6 +1,6 @@
 #include "writer/QBPDFFileDataWriter.h"
 
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +28,7 @@ std::shared_ptr<QBPDFFileDataWriter> QBPDFFileDataWriter::dataWriterWithURL(cons
 {
     auto writer = std::make_shared<QBPDFFileDataWriter>(url);
     if (!writer->isOpen()) {
-        QBPDFLog(QStringLiteral("failed to create file %1").arg(url.path()));
+        qbpdf::logLine(QStringLiteral("failed to create file %1").arg(url.path()));
         return nullptr;
     }
     return writer;

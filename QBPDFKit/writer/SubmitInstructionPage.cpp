@@ -12,7 +12,7 @@
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 #include <QFile>
 
@@ -79,14 +79,14 @@ bool SubmitInstructionPage::insertPage()
     const QString path = instructionPagePath();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        QBPDFLog(u"Form-submit instruction page %1 is missing; saving without it"_s.arg(path));
+        logLine(u"Form-submit instruction page %1 is missing; saving without it"_s.arg(path));
         return false;
     }
     const auto source = QBPDFDocument::initWithData(file.readAll());
     const auto page = source && !source->pages().isEmpty() ? source->pages().first() : nullptr;
     const auto dictionary = page ? page->pageDictionary() : nullptr;
     if (!dictionary) {
-        QBPDFLog(u"Form-submit instruction page %1 is unreadable; saving without it"_s.arg(path));
+        logLine(u"Form-submit instruction page %1 is unreadable; saving without it"_s.arg(path));
         return false;
     }
     dictionary->setObject(u"FolvexFlags"_s, QBPDFMakeInteger(pageFlags(dictionary) | kInstructionPageFlag));

@@ -5,11 +5,11 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include "support/FileBytes.h"
 #include "xref/QBPDFTrailer.h"
-#include "xref/QBPDFXrefScanner.h"
-#include <QBPDFKit/xref/QBPDFXrefView.h>
+#include "xref/XrefScanner.h"
+#include <QBPDFKit/xref/XrefView.h>
 
 #include <limits>
 
@@ -29,33 +29,33 @@ void CrossReferenceChain::loadNewestSection(const QBPDFSharedBytes &data)
     const qsizetype tail = std::min(kWindow, file->size());
     file->loadRange(file->size() - tail, tail);
     const QByteArrayView bytes(*data);
-    const qsizetype keyword = QBPDFXrefScanner::findStartxref(bytes.last(tail));
-    const auto offset = keyword > 0 ? QBPDFXrefScanner::startxrefValue(bytes, file->size() - tail + keyword) : std::nullopt;
+    const qsizetype keyword = XrefScanner::findStartxref(bytes.last(tail));
+    const auto offset = keyword > 0 ? XrefScanner::startxrefValue(bytes, file->size() - tail + keyword) : std::nullopt;
     if (!offset || *offset >= quint64(file->size())) {
         file->loadRange(0, file->size());
         return;
     }
     file->loadRange(qsizetype(*offset) - kWindow, 2 * kWindow);
     const qsizetype position = qbpdf::skipWhitespace(bytes, qsizetype(*offset));
-    if (!QBPDFXrefScanner::objectHeaderAt(bytes, position) && !QBPDFXrefScanner::xrefKeywordAt(bytes, position))
+    if (!XrefScanner::objectHeaderAt(bytes, position) && !XrefScanner::xrefKeywordAt(bytes, position))
         file->loadRange(0, file->size());
 }
 
 quint64 CrossReferenceChain::newestSectionOffset(QByteArrayView bytes) const
 {
-    const qsizetype keyword = QBPDFXrefScanner::findStartxref(bytes);
+    const qsizetype keyword = XrefScanner::findStartxref(bytes);
     if (keyword <= 0)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Document does not contain any cross reference table."));
-    const auto offset = QBPDFXrefScanner::startxrefValue(bytes, keyword);
+    const auto offset = XrefScanner::startxrefValue(bytes, keyword);
     if (!offset || *offset >= quint64(bytes.size()))
         throw qbpdf::FolvexParseFailure(QStringLiteral("Document has invalid cross reference table offset."));
     const qsizetype position = qbpdf::skipWhitespace(bytes, qsizetype(*offset));
-    if (QBPDFXrefScanner::objectHeaderAt(bytes, position) || QBPDFXrefScanner::xrefKeywordAt(bytes, position))
+    if (XrefScanner::objectHeaderAt(bytes, position) || XrefScanner::xrefKeywordAt(bytes, position))
         return *offset;
     // A startxref a few bytes off: the nearest table before it, else after it.
-    qsizetype found = QBPDFXrefScanner::findXrefBackward(bytes, qsizetype(*offset));
+    qsizetype found = XrefScanner::findXrefBackward(bytes, qsizetype(*offset));
     if (found < 0)
-        found = QBPDFXrefScanner::findXrefForward(bytes, qsizetype(*offset));
+        found = XrefScanner::findXrefForward(bytes, qsizetype(*offset));
     if (found < 0)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Document does not contain a valid cross reference table."));
     return quint64(found);
@@ -70,7 +70,7 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
     m_trailer = QBPDFTrailer::trailerWithOffset(m_startxref, holder, true);
     if (!m_trailer)
         return std::nullopt;
-    auto view = std::make_shared<QBPDFXrefView>();
+    auto view = std::make_shared<XrefView>();
     Found found;
     for (auto section = m_trailer; section; section = section->previous()) {
         section->setupObjects(*view);
@@ -84,9 +84,9 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
     return found;
 }
 
-const QBPDFXrefView &CrossReferenceChain::view() const
+const XrefView &CrossReferenceChain::view() const
 {
-    static const QBPDFXrefView empty;
+    static const XrefView empty;
     return m_view ? *m_view : empty;
 }
 
@@ -100,7 +100,7 @@ std::optional<quint32> CrossReferenceChain::objectStreamHolding(quint32 objectNu
 
 void CrossReferenceChain::addUnreadObjectStream(quint32 streamNumber)
 {
-    QBPDFObjectLocker locker(m_objectStreamLock);
+    ObjectLocker locker(m_objectStreamLock);
     if (locker)
         m_unreadObjectStreams.insert(streamNumber);
 }
@@ -109,7 +109,7 @@ void CrossReferenceChain::readObjectStream(IndirectObjectHolder &holder, quint32
 {
     // Waiting here could close a cycle with a thread that holds an object this stream needs;
     // the lock then answers at once and the objects stay unregistered for this request.
-    QBPDFObjectLocker locker(m_objectStreamLock);
+    ObjectLocker locker(m_objectStreamLock);
     if (!locker || m_unreadObjectStreams.erase(streamNumber) == 0)
         return; // read before, or being read further up this thread
     const QBPDFObjectPtr object = holder.objectWithNumber(streamNumber, 0, true);
@@ -117,7 +117,7 @@ void CrossReferenceChain::readObjectStream(IndirectObjectHolder &holder, quint32
     try {
         QBPDFTrailer::handleObjectStream(stream, streamNumber, view());
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(exception.reason());
+        logLine(exception.reason());
     }
 }
 
@@ -125,7 +125,7 @@ void CrossReferenceChain::readAllObjectStreams(IndirectObjectHolder &holder)
 {
     std::set<quint32> unread;
     {
-        QBPDFObjectLocker locker(m_objectStreamLock);
+        ObjectLocker locker(m_objectStreamLock);
         if (!locker)
             return; // an object stream is being read further up this thread
         unread = m_unreadObjectStreams;

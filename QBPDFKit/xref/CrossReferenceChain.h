@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QBPDFKit/objects/QBPDFObjectLock.h>
+#include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <optional>
 #include <set>
 
 class QBPDFTrailer;
-class QBPDFXrefView;
-
 namespace qbpdf {
+class XrefView;
+
 
 class IndirectObjectHolder;
 
@@ -40,7 +40,7 @@ public:
     void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer) { m_trailer = trailer; }
     quint64 startxref() const { return m_startxref; }
     // The newest cross-reference entry of every object; empty before read().
-    const QBPDFXrefView &view() const;
+    const XrefView &view() const;
     // The object stream that the cross-reference data places generation-0 `objectNumber` in.
     std::optional<quint32> objectStreamHolding(quint32 objectNumber, quint32 generation) const;
     void addUnreadObjectStream(quint32 streamNumber);
@@ -56,8 +56,8 @@ private:
 
     std::shared_ptr<QBPDFTrailer> m_trailer;
     quint64 m_startxref = 0;
-    std::shared_ptr<QBPDFXrefView> m_view;
-    QBPDFObjectLock m_objectStreamLock;
+    std::shared_ptr<XrefView> m_view;
+    ObjectLock m_objectStreamLock;
     std::set<quint32> m_unreadObjectStreams;
 };
 

@@ -6,14 +6,14 @@
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include "objects/QBPDFLexer.h"
+#include "objects/Lexer.h"
 #include "objects/WindowedObjectParse.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
-#include <QBPDFKit/xref/QBPDFXrefView.h>
+#include <QBPDFKit/xref/XrefView.h>
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "xref/HeaderBytes.h"
@@ -57,7 +57,7 @@ void requireHeaderAt(QByteArrayView near, quint32 number, quint32 generation, qu
 {
     if (near.isEmpty())
         return;
-    const auto header = QBPDFXrefScanner::objectHeaderAt(near, 0);
+    const auto header = qbpdf::XrefScanner::objectHeaderAt(near, 0);
     if (!header || header->number != number || header->generation != generation)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
 }
@@ -70,7 +70,7 @@ constexpr qsizetype kSectionWindow = 64 * 1024;
 // Where the body of the object at `offset` starts, from the bytes `near` that start there.
 std::optional<qsizetype> bodyOffsetNear(QByteArrayView near, qsizetype offset, qsizetype window = -1)
 {
-    const auto body = QBPDFXrefScanner::bodyOffset(near, 0, window);
+    const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, window);
     return body ? std::optional(*body + offset) : std::nullopt;
 }
 
@@ -111,7 +111,7 @@ std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, co
         try {
             older->read();
         } catch (const qbpdf::NamedException &) {
-            QBPDFLog(kWalkingFallback);
+            qbpdf::logLine(kWalkingFallback);
             section->m_hasXref = false;
             break;
         }
@@ -161,16 +161,16 @@ void QBPDFTrailer::read()
         position = qbpdf::skipWhitespace(data, position);
         if (position >= data.size())
             throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
-        if (const auto header = QBPDFXrefScanner::objectHeaderAt(data, position)) {
+        if (const auto header = qbpdf::XrefScanner::objectHeaderAt(data, position)) {
             if (offsetUsedByNewerSection(m_xrefOffset))
                 throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- invalid prev offset"));
             m_readable = readCrossReferenceStream(position, *header);
             return;
         }
-        if (!QBPDFXrefScanner::xrefKeywordAt(data, position)) {
+        if (!qbpdf::XrefScanner::xrefKeywordAt(data, position)) {
             m_hasXref = false;
             qbpdf::FileBytes::loadAll(m_data); // a search backwards reads the whole file
-            const qsizetype found = QBPDFXrefScanner::findXrefBackward(data, position);
+            const qsizetype found = qbpdf::XrefScanner::findXrefBackward(data, position);
             if (found < 0) {
                 readTrailerDictionary(position);
                 return;
@@ -194,7 +194,7 @@ void QBPDFTrailer::readClassicTable(qsizetype xrefOffset)
     const QByteArrayView data(*m_data);
     // Entries running past the end of the data are not absorbed here: the newer section,
     // or the open path, decides what follows.
-    const QBPDFXrefScanner::ClassicTable table = QBPDFXrefScanner::readClassicTable(data, xrefOffset);
+    const qbpdf::XrefScanner::ClassicTable table = qbpdf::XrefScanner::readClassicTable(data, xrefOffset);
     m_subsections = table.subsections;
     readTrailerDictionary(table.trailerOffset);
     readHybridStream();
@@ -212,7 +212,7 @@ void QBPDFTrailer::loadClassicTable(qsizetype xrefOffset) const
         if (xrefOffset + window >= file->size())
             return;
         try {
-            const auto table = QBPDFXrefScanner::readClassicTable(*m_data, xrefOffset);
+            const auto table = qbpdf::XrefScanner::readClassicTable(*m_data, xrefOffset);
             if (table.trailerOffset + kHeaderBytes <= xrefOffset + window)
                 return;
         } catch (const qbpdf::NamedException &) {
@@ -223,12 +223,12 @@ void QBPDFTrailer::loadClassicTable(qsizetype xrefOffset) const
 
 void QBPDFTrailer::fallBackToWalking(QByteArrayView data, qsizetype failedAt)
 {
-    QBPDFLog(kWalkingFallback);
+    qbpdf::logLine(kWalkingFallback);
     m_hasXref = false;
     qbpdf::FileBytes::loadAll(m_data);
     if (data.size() < 8)
         throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- file is too small"));
-    const qsizetype trailer = QBPDFXrefScanner::findLastTrailer(data);
+    const qsizetype trailer = qbpdf::XrefScanner::findLastTrailer(data);
     readTrailerDictionary(trailer >= 0 ? trailer : failedAt);
 }
 
@@ -257,7 +257,7 @@ void QBPDFTrailer::readHybridStream()
     if (!offset || *offset <= 0 || *offset >= m_data->size())
         return;
     qbpdf::FileBytes::load(m_data, qsizetype(*offset), kSectionWindow);
-    const auto header = QBPDFXrefScanner::objectHeaderAt(*m_data, qsizetype(*offset));
+    const auto header = qbpdf::XrefScanner::objectHeaderAt(*m_data, qsizetype(*offset));
     if (!header)
         return;
     auto stream = std::make_shared<QBPDFTrailer>(m_document.lock(), nullptr, quint64(*offset), true);
@@ -265,11 +265,11 @@ void QBPDFTrailer::readHybridStream()
         if (stream->readCrossReferenceStream(header->offset, *header))
             m_hybridEntries = stream->m_streamEntries;
     } catch (const qbpdf::NamedException &) {
-        QBPDFLog(QStringLiteral("Expected stream of type XRef"));
+        qbpdf::logLine(QStringLiteral("Expected stream of type XRef"));
     }
 }
 
-bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefScanner::ObjectHeader &header)
+bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const qbpdf::XrefScanner::ObjectHeader &header)
 {
     const auto document = m_document.lock();
     const QByteArrayView data(*m_data);
@@ -278,7 +278,7 @@ bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefS
         throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse trailer -- walked off end"));
     m_xrefOffset = quint64(position);
     const QBPDFObjectPtr object = qbpdf::WindowedObjectParse::parse(m_data, quint64(open), [&] {
-        return QBPDFLexer::objectAtOffset(document, m_data, quint64(open), QBPDFParseOptionNone, header.number, header.generation);
+        return qbpdf::Lexer::objectAtOffset(document, m_data, quint64(open), QBPDFParseOptionNone, header.number, header.generation);
     });
     const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(object);
     m_hasXRefStm = setupObjectsFromStream(stream);
@@ -297,34 +297,34 @@ bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const QBPDFXrefS
 bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStream> &stream)
 {
     if (!stream || !isStreamOfType(*stream, QStringLiteral("XRef"))) {
-        QBPDFLog(QStringLiteral("Expected stream of type XRef"));
+        qbpdf::logLine(QStringLiteral("Expected stream of type XRef"));
         return false;
     }
     const auto dictionary = stream->dictionary();
     const qint64 size = dictionary->integerFor(QStringLiteral("Size")).value_or(0);
     if (size <= 0 || !fitsObjectNumber(size)) {
-        QBPDFLog(QStringLiteral("Expected size of XRefStm to be greater than zero"));
+        qbpdf::logLine(QStringLiteral("Expected size of XRefStm to be greater than zero"));
         return false;
     }
     m_maxObjectNumber = quint32(size);
     const auto wEntry = dictionary->arrayFor(QStringLiteral("W"));
     if (!wEntry) {
-        QBPDFLog(QStringLiteral("Expected W array in XRefStm"));
+        qbpdf::logLine(QStringLiteral("Expected W array in XRefStm"));
         return false;
     }
     const QList<qint64> widths = integerArray(wEntry);
     if (widths.size() != 3) {
-        QBPDFLog(QStringLiteral("Expected W array length in XRefStm to be 3"));
+        qbpdf::logLine(QStringLiteral("Expected W array length in XRefStm to be 3"));
         return false;
     }
     if (std::any_of(widths.begin(), widths.end(), [](qint64 width) { return width < 0 || width > kMaxFieldWidth; })) {
-        QBPDFLog(QStringLiteral("Expected W array in XRefStm"));
+        qbpdf::logLine(QStringLiteral("Expected W array in XRefStm"));
         return false;
     }
     const QBPDFObjectPtr indexEntry = dictionary->object(QStringLiteral("Index"));
     QList<qint64> index = indexEntry ? integerArray(indexEntry->asArray()) : QList<qint64>{0, size};
     if (index.size() % 2) {
-        QBPDFLog(QStringLiteral("Expected XRefStm Index array length to be even"));
+        qbpdf::logLine(QStringLiteral("Expected XRefStm Index array length to be even"));
         index.removeLast();
     }
 
@@ -345,9 +345,9 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
         if (count <= 0 || !fitsObjectNumber(start) || !fitsObjectNumber(start + count))
             continue;
         for (qint64 i = 0; i < count && entryWidth > 0 && position + entryWidth <= decoded.size(); ++i) {
-            const quint64 type = widths[0] ? QBPDFXrefScanner::readBigBytes(decoded, position, int(widths[0])) : 1;
-            const quint64 second = QBPDFXrefScanner::readBigBytes(decoded, position + widths[0], int(widths[1]));
-            const quint64 third = QBPDFXrefScanner::readBigBytes(decoded, position + widths[0] + widths[1], int(widths[2]));
+            const quint64 type = widths[0] ? qbpdf::XrefScanner::readBigBytes(decoded, position, int(widths[0])) : 1;
+            const quint64 second = qbpdf::XrefScanner::readBigBytes(decoded, position + widths[0], int(widths[1]));
+            const quint64 third = qbpdf::XrefScanner::readBigBytes(decoded, position + widths[0] + widths[1], int(widths[2]));
             position += entryWidth;
             if (type <= 2)
                 m_streamEntries.append({quint32(start + i), quint8(type), second, third});
@@ -356,7 +356,7 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
     return true;
 }
 
-void QBPDFTrailer::setupObjects(QBPDFXrefView &view)
+void QBPDFTrailer::setupObjects(qbpdf::XrefView &view)
 {
     if (m_hasXRefStm) {
         setupStreamEntries(m_streamEntries, view);
@@ -373,15 +373,15 @@ void QBPDFTrailer::setupObjects(QBPDFXrefView &view)
 
 // In-use entries of the table first, then the stream named by XRefStm (which lists the
 // compressed objects the table marks free for older readers), then the table's free entries.
-void QBPDFTrailer::setupClassicEntries(QBPDFXrefView &view)
+void QBPDFTrailer::setupClassicEntries(qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
     qbpdf::HeaderBytes headers(m_data);
     QList<std::pair<quint32, quint32>> freed;
-    for (const QBPDFXrefScanner::Subsection &subsection : std::as_const(m_subsections)) {
+    for (const qbpdf::XrefScanner::Subsection &subsection : std::as_const(m_subsections)) {
         qsizetype position = subsection.entryOffset;
         for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
-            const QBPDFXrefScanner::ClassicEntry entry = QBPDFXrefScanner::readClassicEntry(data, position);
+            const qbpdf::XrefScanner::ClassicEntry entry = qbpdf::XrefScanner::readClassicEntry(data, position);
             position += entry.length;
             const quint64 number = quint64(subsection.first) + i;
             if (number > std::numeric_limits<quint32>::max())
@@ -401,7 +401,7 @@ void QBPDFTrailer::setupClassicEntries(QBPDFXrefView &view)
         view.addFree(number, generation);
 }
 
-void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXrefView &view)
+void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
     qbpdf::HeaderBytes headers(m_data);
@@ -417,7 +417,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXr
             }
             const auto body = bodyOffsetNear(headers.at(qsizetype(entry.second), kHeaderBytes), qsizetype(entry.second), kObjKeywordWindow + 1);
             if (!body) {
-                QBPDFLog(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
+                qbpdf::logLine(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
                              .arg(entry.number).arg(generation).arg(entry.second));
                 continue;
             }
@@ -434,19 +434,19 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXr
     }
 }
 
-void QBPDFTrailer::setupWalkedObjects(QBPDFXrefView &view)
+void QBPDFTrailer::setupWalkedObjects(qbpdf::XrefView &view)
 {
     // A file read from start to end: the last definition of an object is its newest.
     std::map<std::pair<quint32, quint32>, std::pair<qsizetype, qsizetype>> newest;
     qbpdf::FileBytes::loadAll(m_data);
-    QBPDFXrefScanner::walkObjects(*m_data, [&](const QBPDFXrefScanner::ObjectHeader &header, qsizetype body) {
+    qbpdf::XrefScanner::walkObjects(*m_data, [&](const qbpdf::XrefScanner::ObjectHeader &header, qsizetype body) {
         newest[{header.number, header.generation}] = {header.offset, body};
     });
     for (const auto &[identity, location] : newest)
         registerInFile(view, identity.first, identity.second, quint64(location.first), location.second);
 }
 
-void QBPDFTrailer::registerInFile(QBPDFXrefView &view, quint32 number, quint32 generation, quint64 offset,
+void QBPDFTrailer::registerInFile(qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
                                   std::optional<qsizetype> body)
 {
     const auto document = m_document.lock();
@@ -456,7 +456,7 @@ void QBPDFTrailer::registerInFile(QBPDFXrefView &view, quint32 number, quint32 g
     if (document->hasObject(number, generation))
         return;
     if (offset >= quint64(m_data->size())) {
-        QBPDFLog(QStringLiteral("Object #%1 offset exceeds document length, ignoring").arg(number));
+        qbpdf::logLine(QStringLiteral("Object #%1 offset exceeds document length, ignoring").arg(number));
         document->setObject(QBPDFMakeNullWithID(document, number, generation), number, generation);
         return;
     }
@@ -475,7 +475,7 @@ void QBPDFTrailer::handleDeferredResolves()
 }
 
 void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
-                                      const QBPDFXrefView &view)
+                                      const qbpdf::XrefView &view)
 {
     const auto document = stream ? stream->holder() : nullptr;
     if (!document || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
@@ -487,7 +487,7 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
     const qint64 first = stream->integerFor(QStringLiteral("First")).value_or(0);
     if (first < 0)
         return;
-    for (const auto &[number, offset] : QBPDFXrefScanner::objectStreamMembers(*decoded, count)) {
+    for (const auto &[number, offset] : qbpdf::XrefScanner::objectStreamMembers(*decoded, count)) {
         if (number == 0 || number > std::numeric_limits<quint32>::max() || quint64(first) + offset >= quint64(decoded->size()))
             continue;
         const quint32 objectNumber = quint32(number);
@@ -509,7 +509,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const
                 break;
         }
     } catch (const qbpdf::NamedException &exception) {
-        QBPDFLog(QStringLiteral("Encountered exception when attempting to retrieve this document's info properties: %1")
+        qbpdf::logLine(QStringLiteral("Encountered exception when attempting to retrieve this document's info properties: %1")
                      .arg(exception.reason()));
     }
     return nullptr;

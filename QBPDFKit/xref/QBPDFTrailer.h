@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
-#include "xref/QBPDFXrefScanner.h"
+#include "xref/XrefScanner.h"
 
 #include <QList>
 
 #include <memory>
 #include <optional>
 
-class QBPDFXrefView;
+namespace qbpdf {
+class XrefView;
+} // namespace qbpdf
 
 // One cross-reference section of a file (a classic table with its trailer dictionary, or a
 // cross-reference stream) and the chain of older sections it names by Prev.
@@ -38,13 +40,13 @@ public:
 
     // Adds this section's entries to `view` (sections are set up newest first) and registers
     // a placeholder for every entry that is the newest definition of its object.
-    void setupObjects(QBPDFXrefView &view);
+    void setupObjects(qbpdf::XrefView &view);
     // Registers the objects of every object stream this section names, now.
     void handleDeferredResolves();
     // Registers the objects of one object stream (number `streamNumber`) that the view
     // places there. Throws FolvexParseFailure "Expected stream data with length > 0.".
     static void handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
-                                   const QBPDFXrefView &view);
+                                   const qbpdf::XrefView &view);
     // Reads the entries of a cross-reference stream; NO (logged) when it is not one.
     bool setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStream> &stream);
 
@@ -56,7 +58,7 @@ public:
     void setPrevious(const std::shared_ptr<QBPDFTrailer> &previous);
     std::shared_ptr<QBPDFTrailer> next() const { return m_next.lock(); }
     quint64 xrefOffset() const { return m_xrefOffset; }
-    const QList<QBPDFXrefScanner::Subsection> &xrefRanges() const { return m_subsections; }
+    const QList<qbpdf::XrefScanner::Subsection> &xrefRanges() const { return m_subsections; }
     bool hasXref() const { return m_hasXref; }
     bool hasXRefStm() const { return m_hasXRefStm; }
     quint32 maxObjectNumber() const { return m_maxObjectNumber; }
@@ -73,7 +75,7 @@ private:
 
     // Reads this section alone; its Prev is followed by trailerWithOffset.
     void read();
-    bool readCrossReferenceStream(qsizetype position, const QBPDFXrefScanner::ObjectHeader &header);
+    bool readCrossReferenceStream(qsizetype position, const qbpdf::XrefScanner::ObjectHeader &header);
     void readClassicTable(qsizetype xrefOffset);
     // Loads the table at `xrefOffset` of a file read on demand.
     void loadClassicTable(qsizetype xrefOffset) const;
@@ -83,11 +85,11 @@ private:
     std::optional<quint64> prevOffset() const;
     bool offsetUsedByNewerSection(quint64 offset) const;
 
-    void setupClassicEntries(QBPDFXrefView &view);
-    void setupStreamEntries(const QList<StreamEntry> &entries, QBPDFXrefView &view);
-    void setupWalkedObjects(QBPDFXrefView &view);
+    void setupClassicEntries(qbpdf::XrefView &view);
+    void setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::XrefView &view);
+    void setupWalkedObjects(qbpdf::XrefView &view);
     // Registers a file object at `offset` when the view takes it as the newest definition.
-    void registerInFile(QBPDFXrefView &view, quint32 number, quint32 generation, quint64 offset,
+    void registerInFile(qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
                         std::optional<qsizetype> body);
 
     std::weak_ptr<qbpdf::IndirectObjectHolder> m_document;
@@ -95,7 +97,7 @@ private:
     std::shared_ptr<QBPDFTrailer> m_previous;
     QBPDFSharedBytes m_data;
     quint64 m_xrefOffset = 0;
-    QList<QBPDFXrefScanner::Subsection> m_subsections;
+    QList<qbpdf::XrefScanner::Subsection> m_subsections;
     QList<StreamEntry> m_streamEntries;
     // The cross-reference stream a classic trailer names by XRefStm (hybrid files).
     QList<StreamEntry> m_hybridEntries;

@@ -7,7 +7,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFLog.h>
+#include <QBPDFKit/support/Log.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +50,7 @@ QString baseFontOf(const QString &resourceName, const std::shared_ptr<QBPDFObjec
     try {
         return QBPDFFont::fontWithFontDictionary(font)->fontName();
     } catch (const qbpdf::NamedException &failure) {
-        QBPDFLog(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(resourceName, failure.reason()));
+        qbpdf::logLine(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(resourceName, failure.reason()));
         return nameOf(font->object(u"BaseFont"_s));
     }
 }

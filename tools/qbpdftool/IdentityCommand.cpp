@@ -2,7 +2,7 @@
 #include "ToolDocument.h"
 
 #include <QBPDFKit/signatures/CertificateTexts.h>
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 namespace {
 
@@ -18,7 +18,7 @@ int runIdentity(const QStringList &given)
     if (password.isEmpty())
         throw ToolUsageError{QStringLiteral("identity needs --identity-password P (not empty)")};
     QString error;
-    const auto identity = QBPDFSigningIdentity::CreateIdentityForNameAndEmail(name, email, &error);
+    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(name, email, &error);
     if (!identity)
         throw ToolFailure{error};
     writeToolFile(arguments.first(), identity->pkcs12Data(password));

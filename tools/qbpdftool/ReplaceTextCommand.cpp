@@ -30,7 +30,7 @@ int runReplaceText(const QStringList &given)
         const qsizetype at = page->pageString().indexOf(found, from);
         if (at < 0)
             break;
-        if (page->replaceText(QBPDFRange{at, found.size()}, replacement)) {
+        if (page->replaceText(qbpdf::Range{at, found.size()}, replacement)) {
             ++replaced;
             from = at + replacement.size();
         } else {

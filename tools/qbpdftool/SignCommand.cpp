@@ -1,7 +1,7 @@
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 #include <QBPDFKit/signatures/SignedUpdate.h>
 
 #include <QFile>
@@ -22,7 +22,7 @@ int runSign(const QStringList &given)
     if (!file.open(QIODevice::ReadOnly))
         throw ToolFailure{QStringLiteral("cannot read ") + identityPath};
     QString error;
-    const auto identity = QBPDFSigningIdentity::identityFromPKCS12(file.readAll(), password, &error);
+    const auto identity = qbpdf::SigningIdentity::identityFromPKCS12(file.readAll(), password, &error);
     if (!identity)
         throw ToolFailure{error};
     // The update is appended to the file as it is: its cross-reference chain is all that is read.

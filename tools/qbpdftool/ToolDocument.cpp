@@ -5,7 +5,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/QBPDFFileReading.h>
+#include <QBPDFKit/support/FileReading.h>
 
 #include <QFile>
 

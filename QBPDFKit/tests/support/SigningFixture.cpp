@@ -2,14 +2,14 @@
 
 #include "support/ToolRun.h"
 
-#include <QBPDFKit/signatures/QBPDFSigningIdentity.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QFile>
 #include <QRegularExpression>
 
 SigningFixture::SigningFixture()
 {
-    const auto identity = QBPDFSigningIdentity::CreateIdentityForNameAndEmail(QStringLiteral("Test Signer"),
+    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(QStringLiteral("Test Signer"),
                                                                              QStringLiteral("signer@example.org"));
     QFile file(identityPath());
     if (identity && file.open(QIODevice::WriteOnly))

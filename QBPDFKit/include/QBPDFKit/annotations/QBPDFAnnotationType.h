@@ -34,7 +34,9 @@ inline constexpr QBPDFAnnotationType QBPDFAnnotationTypeTrapNet = 23;
 inline constexpr QBPDFAnnotationType QBPDFAnnotationTypeWatermark = 24;
 inline constexpr QBPDFAnnotationType QBPDFAnnotationType3D = 25;
 
+namespace qbpdf {
 // The type of a "Subtype" name, compared exactly; 0 when it is not in the table.
-QBPDFKIT_EXPORT QBPDFAnnotationType QBPDFAnnotationTypeFromString(const QString &subtype);
+QBPDFKIT_EXPORT QBPDFAnnotationType annotationTypeFromString(const QString &subtype);
 // The "Subtype" name of a type; a null string for 0 and above 25.
-QBPDFKIT_EXPORT QString QBPDFAnnotationStringForType(QBPDFAnnotationType type);
+QBPDFKIT_EXPORT QString annotationStringForType(QBPDFAnnotationType type);
+} // namespace qbpdf

@@ -16,5 +16,7 @@
 QBPDFKIT_EXPORT QByteArray ccitt(QByteArrayView data, qint64 width, qint64 height, qint64 bitPerPixel,
                                  qint64 bytesPerRow, bool inverse);
 
+namespace qbpdf {
 // The largest pixel count the encoder takes.
-inline constexpr qint64 QBPDFCCITTMaximumPixels = qint64(1) << 32;
+inline constexpr qint64 ccittMaximumPixels = qint64(1) << 32;
+} // namespace qbpdf

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
-#include <QBPDFKit/geometry/QBPDFAffineMatrix.h>
+#include <QBPDFKit/geometry/AffineMatrix.h>
 
 #include <QByteArray>
 #include <QList>
@@ -34,8 +34,10 @@ using QBPDFTextRenderingMode = quint8;
 
 // The text-showing operators, by the integer the content parser passes.
 enum class QBPDFStreamTextOperation : quint8 { singleQuote = 0, doubleQuote = 1, showString = 2, showArray = 3 };
+namespace qbpdf {
 // A value only for 0 to 3.
-QBPDFKIT_EXPORT std::optional<QBPDFStreamTextOperation> QBPDFStreamTextOperationFromInteger(qint64 value);
+QBPDFKIT_EXPORT std::optional<QBPDFStreamTextOperation> streamTextOperationFromInteger(qint64 value);
+} // namespace qbpdf
 
 // One content-stream operation with its operands, a verbatim run of content bytes, or a child
 // structure. A value: copying shares the payload objects. Main thread.
@@ -100,7 +102,7 @@ public:
     };
 
     using Payload = std::variant<std::monostate, std::shared_ptr<QBPDFStreamStructure>, std::shared_ptr<QBPDFStreamable>,
-                                 QByteArray, std::shared_ptr<QBPDFContentPath>, TextShowing, FormInvocation, QBPDFAffineMatrix,
+                                 QByteArray, std::shared_ptr<QBPDFContentPath>, TextShowing, FormInvocation, qbpdf::AffineMatrix,
                                  std::shared_ptr<QBPDFImage>, std::shared_ptr<QBPDFObjectReal>, FontSetting, qint64,
                                  Offset, DashSetting, std::shared_ptr<QBPDFObjectName>, NamedColorSpace, ColorOperands,
                                  DeviceColor, Marking>;

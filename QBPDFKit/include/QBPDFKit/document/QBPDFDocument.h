@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
-#include <QBPDFKit/objects/QBPDFObjectLock.h>
+#include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/support/LogSink.h>
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
@@ -17,7 +17,9 @@
 class QIODevice;
 class QThreadPool;
 class QBPDFTrailer;
-class QBPDFXrefView;
+namespace qbpdf {
+class XrefView;
+} // namespace qbpdf
 class QPainter;
 class QBPDFAnnotation;
 class QBPDFDigitalSignature;
@@ -27,9 +29,9 @@ class QBPDFFolder;
 class QBPDFFont;
 class QBPDFOutline;
 class QBPDFPage;
-class QBPDFStandardSecurityHandler;
-
 namespace qbpdf {
+class StandardSecurityHandler;
+
 template<typename Key, typename Value>
 class CostLimitedCache;
 class CrossReferenceChain;
@@ -58,8 +60,10 @@ inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QB
 // holds the page's index divided by the page count.
 inline const QString QBPDFDocumentSaveProgressNotification = QStringLiteral("QBPDFDocumentSaveProgress");
 
+namespace qbpdf {
 // Pages whose text is prepared for selection, by page uuid.
-using QBPDFPreparedPageCache = qbpdf::CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
+using PreparedForSelectionCache = qbpdf::CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
+} // namespace qbpdf
 
 // A PDF document: a façade over the components that own its state, each under a lock of its
 // own: the object store, the cross-reference chain, the security state, the rendering copy, the
@@ -90,7 +94,7 @@ public:
     void setDataRepresentation(const QBPDFSharedBytes &data);
     // The standard security handler, for reading its settled state (passwords, permissions);
     // the document's own operations change it, each under the security lock.
-    const QBPDFStandardSecurityHandler &securityHandler() const;
+    const qbpdf::StandardSecurityHandler &securityHandler() const;
     // YES once the bytes have been rebuilt without encryption (or never needed decryption).
     bool pastDecryption() const;
     void setPastDecryption(bool pastDecryption);
@@ -108,7 +112,7 @@ public:
     int EOLLength() const { return m_EOLLength; }
     void setEOL(QByteArrayView eol);
 
-    // Lexer entry points (see QBPDFLexer): the object at `offset` of `data`, read for this
+    // Lexer entry points (see qbpdf::Lexer): the object at `offset` of `data`, read for this
     // document. Throw FolvexParseFailure without QBPDFParseOptionInline. Any thread.
     QBPDFObjectPtr objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,
                                   quint32 objectNumber, quint32 generation);
@@ -166,7 +170,7 @@ public:
     // Offset of the newest section as finally used.
     quint64 startxref() const;
     // The newest cross-reference entry of every object; empty before workTrailer().
-    const QBPDFXrefView &crossReferenceView() const;
+    const qbpdf::XrefView &crossReferenceView() const;
     // Registers, once, the objects that the cross-reference data places in object stream
     // `streamNumber`. Any thread; decoding failures are logged.
     void readObjectStream(quint32 streamNumber) override;
@@ -178,7 +182,7 @@ public:
     // --- Pages prepared for selection (QBPDFDocument_SelectionCache.cpp) ---
     // Pages put here after selection preparation, costed by their cacheCost; at first the
     // total is bounded to 100 MiB. Any thread.
-    QBPDFPreparedPageCache &preparedForSelectionCache();
+    qbpdf::PreparedForSelectionCache &preparedForSelectionCache();
     // Cost and uuid of the last page whose selection data an eviction dropped (0 and empty
     // before any).
     quint64 lastEvictedCost() const;
@@ -186,7 +190,7 @@ public:
     // Called by the cache for each page it evicts, on the evicting thread: the page drops its
     // selection data, except the document's first page, which keeps it. A page that alone
     // exceeds the limit and is evicted a second time in a row raises the limit by 20 %.
-    void cacheWillEvictObject(QBPDFPreparedPageCache &cache, const std::shared_ptr<QBPDFPage> &page);
+    void cacheWillEvictObject(qbpdf::PreparedForSelectionCache &cache, const std::shared_ptr<QBPDFPage> &page);
     // Pages whose content is parsed and text built, bounded by the bytes their content models
     // hold (64 MiB at first); evicted pages let their models go. Any thread.
     qbpdf::ParsedPageCache &parsedPageCache();
@@ -257,7 +261,7 @@ public:
     bool unlockWithPassword(const QString &password);
     // Reads every string and stream of the store so that each holds its plain bytes.
     void decryptAllObjects();
-    // New passwords, permissions and scheme (see QBPDFStandardSecurityHandler::setUserPassword);
+    // New passwords, permissions and scheme (see qbpdf::StandardSecurityHandler::setUserPassword);
     // the trailers and the kept Encrypt dictionary follow the handler's dictionary.
     void setUserPassword(const std::optional<QString> &userPassword, const std::optional<QString> &ownerPassword,
                          quint32 permissions, quint32 encryptionType, bool changed,

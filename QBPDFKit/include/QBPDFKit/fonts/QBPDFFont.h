@@ -2,9 +2,9 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
-#include <QBPDFKit/fonts/QBPDFFontTables.h>
+#include <QBPDFKit/fonts/FontTables.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
+#include <QBPDFKit/platform/PlatformFont.h>
 
 #include <QByteArray>
 #include <QString>
@@ -65,8 +65,8 @@ public:
     const std::shared_ptr<QBPDFCMap> &cmap() const { return m_cmap; }
 
     // The display font callers attach; guarded by the font's lock.
-    std::optional<QBPDFPlatformFont> CTFont() const;
-    void setCTFont(const std::optional<QBPDFPlatformFont> &font);
+    std::optional<qbpdf::PlatformFont> CTFont() const;
+    void setCTFont(const std::optional<qbpdf::PlatformFont> &font);
 
     // Equal when the font dictionaries are equal.
     bool isEqual(const QBPDFFont &other) const;
@@ -77,7 +77,7 @@ public:
     static QString normalizedFontName(const QString &name);
     static QString regularName(const QString &name);
     // The standard abbreviation of the font's PostScript name, else that name without blanks.
-    static std::shared_ptr<QBPDFObjectName> abbreviatedNameForFont(const QBPDFPlatformFont &font);
+    static std::shared_ptr<QBPDFObjectName> abbreviatedNameForFont(const qbpdf::PlatformFont &font);
     // A new simple Type 1 font dictionary under the resource name for the base font.
     static std::shared_ptr<QBPDFObjectDictionary> fontWithName(const QString &name, const QString &base);
     // The encoding dictionary shared by the created fonts: StandardEncoding made PDFDocEncoding.
@@ -104,7 +104,7 @@ private:
 
     std::shared_ptr<QBPDFObjectDictionary> m_fontDescriptor;
     QTransform m_fontMatrix;
-    std::optional<QBPDFPlatformFont> m_fontForWidths;
+    std::optional<qbpdf::PlatformFont> m_fontForWidths;
     quint8 m_fontType = QBPDFFontTypeUnknown;
     quint32 m_firstChar = 0;
     quint32 m_lastChar = 0;
@@ -148,7 +148,7 @@ private:
         std::array<char16_t, 256> units;
     };
     std::unique_ptr<const OneByteText> m_oneByteText;
-    std::optional<QBPDFPlatformFont> m_CTFont;
+    std::optional<qbpdf::PlatformFont> m_CTFont;
     bool m_isTwoByte = false;
     bool m_isVerticalMode = false;
     bool m_hasDifferences = false;

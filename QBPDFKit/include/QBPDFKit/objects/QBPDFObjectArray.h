@@ -2,12 +2,12 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
-#include <QBPDFKit/objects/QBPDFObjectContainer.h>
+#include <QBPDFKit/objects/ObjectContainer.h>
 
 // A PDF array (type code 1). Its value is an immutable list, replaced as a whole by edits;
 // elements point back to the array weakly. A top-level array read from a file parses on
 // first use.
-class QBPDFKIT_EXPORT QBPDFObjectArray : public QBPDFObjectContainer
+class QBPDFKIT_EXPORT QBPDFObjectArray : public qbpdf::ObjectContainer
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectArray"; }

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
-#include <QBPDFKit/objects/QBPDFObjectContainer.h>
+#include <QBPDFKit/objects/ObjectContainer.h>
 
 #include <optional>
 
@@ -11,7 +11,7 @@
 // as a weak link plus the parent's object number, so page-tree and field parents do not keep
 // their children alive in a cycle; it is shown again in dictionaryValue(). A top-level
 // dictionary read from a file parses on first use.
-class QBPDFKIT_EXPORT QBPDFObjectDictionary : public QBPDFObjectContainer
+class QBPDFKIT_EXPORT QBPDFObjectDictionary : public qbpdf::ObjectContainer
 {
 public:
     static const char *staticClassName() { return "QBPDFObjectDictionary"; }

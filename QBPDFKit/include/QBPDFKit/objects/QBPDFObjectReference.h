@@ -3,7 +3,7 @@
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
 #include <QBPDFKit/objects/QBPDFObject.h>
-#include <QBPDFKit/objects/QBPDFObjectLock.h>
+#include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
 
 namespace qbpdf {
@@ -81,7 +81,7 @@ private:
     // Whether this reference stands inside the very object it refers to.
     bool isInsideOwnTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const;
 
-    mutable QBPDFObjectLock m_lock;
+    mutable qbpdf::ObjectLock m_lock;
     mutable QBPDFSharedBytes m_objectData;
     mutable quint64 m_offset = 0;
     mutable QBPDFWeakWrapper<QBPDFObjectProtocol> m_weakLink;

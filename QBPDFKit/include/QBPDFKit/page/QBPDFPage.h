@@ -5,9 +5,9 @@
 
 #include <QBPDFKit/content/QBPDFArtifactType.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
-#include <QBPDFKit/platform/QBPDFPlatformFont.h>
-#include <QBPDFKit/support/QBPDFRange.h>
-#include <QBPDFKit/text/QBPDFDetectedLink.h>
+#include <QBPDFKit/platform/PlatformFont.h>
+#include <QBPDFKit/support/Range.h>
+#include <QBPDFKit/text/DetectedLink.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -35,7 +35,9 @@ class Interactable;
 class QBPDFBaseline;
 class UndoManager;
 class QBPDFFont;
-class QBPDFAttributedString;
+namespace qbpdf {
+class AttributedString;
+} // namespace qbpdf
 class QBPDFGraphicsState;
 class QBPDFImage;
 class QBPDFObjectStream;
@@ -197,7 +199,7 @@ public:
     // Whether a structure is there; never parses.
     bool hasStreamStructure() const;
 
-    // Reads the streams' content operator by operator into `structure` (see QBPDFContentParser).
+    // Reads the streams' content operator by operator into `structure` (see qbpdf::ContentParser).
     void parseContentStreams(const QList<std::shared_ptr<QBPDFObjectStream>> &streams,
                              const std::shared_ptr<QBPDFStreamStructure> &structure, quint32 retryCount);
     // The transform that turns a box rotated by `angle` degrees into an upright box at the origin.
@@ -205,8 +207,8 @@ public:
     // The "a b c d tx ty cm" operator of the transform.
     static QByteArray modifyCTMOperationForTransform(const QTransform &transform);
     // The text blob of a text-showing operand at `range` of `data`, the decoded data of
-    // `stream` (see QBPDFTextOperandParser); none when it shows nothing.
-    std::shared_ptr<QBPDFTextBlob> parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream, QBPDFRange range,
+    // `stream` (see qbpdf::TextOperandParser); none when it shows nothing.
+    std::shared_ptr<QBPDFTextBlob> parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream, qbpdf::Range range,
                                                   QByteArrayView data);
     // While set (text correction), each new blob's operator rewritten glyph by glyph, keyed by
     // the blob's address. Page lock.
@@ -267,12 +269,12 @@ public:
     // and size, to be spliced into the text object it replaces (it ends and begins a text
     // object around its own); `fonts`, when given, receives the fonts it needs by new resource
     // name, copied into this page's document. None when the range is on no line of the page.
-    std::optional<QByteArray> contentDataForReplacement(const QString &string, QBPDFRange range,
+    std::optional<QByteArray> contentDataForReplacement(const QString &string, qbpdf::Range range,
                                                         QMap<QString, QBPDFObjectPtr> *fonts);
     // Replaces the text operations showing any of `range` (on one line) by content showing their
     // text with the range replaced by `string`, writes the page back and registers the undo;
     // the text model is read again on next use. False, nothing changed, when it cannot.
-    bool replaceText(QBPDFRange range, const QString &string);
+    bool replaceText(qbpdf::Range range, const QString &string);
 
     // --- Artifacts (QBPDFPage_Artifacts.cpp); main thread ---
     // Stamps the imprint's page into the content as a Form XObject inside "q" … "Q" (typed:
@@ -301,7 +303,7 @@ public:
     // --- OCR text layer (QBPDFPage_OCRLayer.cpp) ---
     // Whether every blob of the current lines that reaches the range (touching counts) is
     // invisible text; also true for a page without lines. Does not prepare the page.
-    bool isOCRTextInRange(QBPDFRange range);
+    bool isOCRTextInRange(qbpdf::Range range);
     // A one-page PDF (the media box) with the page's invisible text drawn in blue, word by word
     // at its glyphs' places; made once and kept until the text is read again.
     QByteArray pdfDataForOCRLayer();
@@ -333,10 +335,10 @@ public:
     // The characters of the page text (empty before the text is prepared).
     QString pageString() const;
     // The page's own page text, not a copy; never null.
-    std::shared_ptr<QBPDFAttributedString> richPageString() const;
+    std::shared_ptr<qbpdf::AttributedString> richPageString() const;
     // Replaces the page text; observers of "pageString" and "richPageString" hear of it, posted
     // on the calling thread.
-    void setPageAttributedString(const std::shared_ptr<QBPDFAttributedString> &pageText);
+    void setPageAttributedString(const std::shared_ptr<qbpdf::AttributedString> &pageText);
     QList<std::shared_ptr<QBPDFTextBlob>> textBlobs() const { return pageTextBlobs(); }
     QList<std::shared_ptr<QBPDFBaseline>> baselines() const { return pageBaselines(); }
     // Puts a run of a baseline's neighbouring blobs on a line of its own, inserted after the
@@ -348,8 +350,8 @@ public:
     // The last display font matched by name for the page text, and that name. Page lock.
     QString lastFontName() const;
     void setLastFontName(const QString &name);
-    std::optional<QBPDFPlatformFont> lastFontMatch() const;
-    void setLastFontMatch(const std::optional<QBPDFPlatformFont> &font);
+    std::optional<qbpdf::PlatformFont> lastFontMatch() const;
+    void setLastFontMatch(const std::optional<qbpdf::PlatformFont> &font);
 
     // --- Annotations (QBPDFPage_Annotations.cpp) ---
     // Reads the page's annotations from its Annots once, pop-ups linked to their parents.
@@ -481,8 +483,8 @@ public:
     // parsed pages on the evicting thread.
     ContentRelease releaseContentModel();
     // Web addresses and phone numbers found in the page text.
-    const QList<QBPDFDetectedLink> &clickableURLs() const;
-    void setClickableURLs(const QList<QBPDFDetectedLink> &links);
+    const QList<qbpdf::DetectedLink> &clickableURLs() const;
+    void setClickableURLs(const QList<qbpdf::DetectedLink> &links);
 
     // Text queries (QBPDFPage_TextQueries.cpp) over the current baselines, in page text space.
     // Callers prepare the page for selection first, except for stringInPageWithinRects, which

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-class QBPDFSigningIdentity;
-
 namespace qbpdf {
+class SigningIdentity;
+
 
 class PasswordStore;
 
@@ -24,11 +24,11 @@ public:
 
     // A new self-made identity, kept; none, with `error` set, when it cannot be made or kept
     // (nothing is left behind then).
-    std::shared_ptr<QBPDFSigningIdentity> createIdentity(const QString &name, const QString &email, QString *error = nullptr);
+    std::shared_ptr<SigningIdentity> createIdentity(const QString &name, const QString &email, QString *error = nullptr);
     // Every identity whose file and password can be read.
-    QList<std::shared_ptr<QBPDFSigningIdentity>> identities() const;
+    QList<std::shared_ptr<SigningIdentity>> identities() const;
     // The identity whose certificate is `certificateDER` as a whole; none.
-    std::shared_ptr<QBPDFSigningIdentity> identityForCertificate(const QByteArray &certificateDER) const;
+    std::shared_ptr<SigningIdentity> identityForCertificate(const QByteArray &certificateDER) const;
     bool removeIdentity(const QByteArray &certificateDER);
 
 private:

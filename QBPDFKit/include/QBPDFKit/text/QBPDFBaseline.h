@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
-#include <QBPDFKit/support/QBPDFRange.h>
+#include <QBPDFKit/support/Range.h>
 
 #include <QByteArray>
 #include <QList>
@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 
-class QBPDFAttributedString;
+namespace qbpdf {
+class AttributedString;
+} // namespace qbpdf
 class QBPDFObjectStream;
 class QBPDFTextBlob;
 
@@ -27,17 +29,19 @@ struct QBPDFKIT_EXPORT QBPDFGap
 inline constexpr QBPDFGap QBPDFEmptyGap{0, 0};
 QBPDFKIT_EXPORT bool QBPDFIsEmptyGap(QBPDFGap gap);
 
+namespace qbpdf {
 // One change to a content stream's decoded bytes: the bytes of `range` are removed, or replaced
 // by `replacement` when it is set.
-struct QBPDFKIT_EXPORT QBPDFContentEdit
+struct QBPDFKIT_EXPORT ContentEdit
 {
     std::shared_ptr<QBPDFObjectStream> contentObject;
-    QBPDFRange range;
+    Range range;
     std::optional<QByteArray> replacement;
 };
 
 // Rewrite texts of blobs, keyed by the blob's address (as the page's rewritesDictionary is).
-using QBPDFBlobRewrites = QMap<quint64, QByteArray>;
+using BlobRewrites = QMap<quint64, QByteArray>;
+} // namespace qbpdf
 
 // One line of page text: its blobs left to right and the characters it covers in the page text,
 // its line feed included. Geometry is in page text space (y up).
@@ -51,13 +55,13 @@ class QBPDFKIT_EXPORT QBPDFBaseline
 public:
     using Blobs = QList<std::shared_ptr<QBPDFTextBlob>>;
 
-    static std::shared_ptr<QBPDFBaseline> baselineWithBlobs(const Blobs &blobs, QBPDFRange rangeInPageString);
-    QBPDFBaseline(const Blobs &blobs, QBPDFRange rangeInPageString);
+    static std::shared_ptr<QBPDFBaseline> baselineWithBlobs(const Blobs &blobs, qbpdf::Range rangeInPageString);
+    QBPDFBaseline(const Blobs &blobs, qbpdf::Range rangeInPageString);
 
     const Blobs &blobs() const { return m_blobs; }
     void setBlobs(const Blobs &blobs) { m_blobs = blobs; }
-    QBPDFRange rangeInPageString() const { return m_rangeInPageString; }
-    void setRangeInPageString(QBPDFRange range) { m_rangeInPageString = range; }
+    qbpdf::Range rangeInPageString() const { return m_rangeInPageString; }
+    void setRangeInPageString(qbpdf::Range range) { m_rangeInPageString = range; }
     bool needsNewline() const { return m_needsNewline; }
     bool isEmpty() const { return m_blobs.isEmpty(); }
 
@@ -81,24 +85,24 @@ public:
     // The first glyph starting at or right of x; QBPDFTextBlob::notFound when there is none.
     qsizetype charPositionRightOfX(double x) const;
     // The characters between the rectangle's left and right edges; (notFound, 0) for none.
-    QBPDFRange charRangeWithinRect(const QRectF &rect) const;
+    qbpdf::Range charRangeWithinRect(const QRectF &rect) const;
     // The blobs from the one holding `from` to the one holding `to` (or the line's last
     // position); none when either is not in this line.
     std::optional<Blobs> blobsFromCharPosition(qsizetype from, qsizetype to) const;
 
     // The rectangle of the range's characters; a null rectangle for an empty range.
-    QRectF rectForRangeInPageString(QBPDFRange range) const;
+    QRectF rectForRangeInPageString(qbpdf::Range range) const;
     // The rectangle covered by the range's characters (the whole line for rectForClearing).
-    QRectF rectForClearingRange(QBPDFRange range);
+    QRectF rectForClearingRange(qbpdf::Range range);
     QRectF rectForClearing();
 
     // Edits that remove the text operations of the blobs sharing characters with the range.
     // With rewrites, an edit of a blob that has a rewrite text replaces the operation by it;
     // without, the last edit leaves a text move as wide as the range, so that the rest of the
     // line keeps its place.
-    QList<QBPDFContentEdit> contentForClearingRange(QBPDFRange range, const QBPDFBlobRewrites *rewrites) const;
-    QList<QBPDFContentEdit> contentForClearingRange(QBPDFRange range) const;
-    QList<QBPDFContentEdit> contentForClearing() const;
+    QList<qbpdf::ContentEdit> contentForClearingRange(qbpdf::Range range, const qbpdf::BlobRewrites *rewrites) const;
+    QList<qbpdf::ContentEdit> contentForClearingRange(qbpdf::Range range) const;
+    QList<qbpdf::ContentEdit> contentForClearing() const;
 
     // The first space between neighbouring blobs at least `width` wide; QBPDFEmptyGap for none.
     QBPDFGap findFirstGapOfWidth(double width) const;
@@ -115,13 +119,13 @@ public:
     // Appends this line's characters, taken from the old page text at the blobs' current
     // ranges, to a rebuilt page text; a space goes between blobs set apart on a page text
     // that has almost no spaces. Gives the blobs and the line their new ranges.
-    void addBaselineBlobsToPageString(QBPDFAttributedString &pageString, const QBPDFAttributedString &oldPageString);
+    void addBaselineBlobsToPageString(qbpdf::AttributedString &pageString, const qbpdf::AttributedString &oldPageString);
     // The same with the old text's share of spaces worked out by the caller, once for all lines
     // of a rebuild (counting it per line would make a rebuild quadratic in the page text).
-    void addBaselineBlobsToPageString(QBPDFAttributedString &pageString, const QBPDFAttributedString &oldPageString,
+    void addBaselineBlobsToPageString(qbpdf::AttributedString &pageString, const qbpdf::AttributedString &oldPageString,
                                       float spaceRatio);
     // The share of spaces (U+0020) in a page text; 0 for an empty one.
-    static float spaceRatioOf(const QBPDFAttributedString &pageString);
+    static float spaceRatioOf(const qbpdf::AttributedString &pageString);
 
     QString description();
 
@@ -132,7 +136,7 @@ private:
     void layOutBlobsEndToEnd();
 
     Blobs m_blobs;
-    QBPDFRange m_rangeInPageString;
+    qbpdf::Range m_rangeInPageString;
     QRectF m_bounds;
     bool m_boundsComputed = false;
     bool m_needsNewline = false;

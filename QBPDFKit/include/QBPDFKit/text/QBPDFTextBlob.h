@@ -5,8 +5,8 @@
 #include <QBPDFKit/graphics/QBPDFStreamable.h>
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include <QBPDFKit/support/QBPDFArenaBytes.h>
-#include <QBPDFKit/support/QBPDFRange.h>
+#include <QBPDFKit/support/ArenaBytes.h>
+#include <QBPDFKit/support/Range.h>
 
 #include <QList>
 #include <QMutex>
@@ -37,11 +37,11 @@ public:
     // of `object`, without the operator.
     static std::shared_ptr<QBPDFTextBlob> textBlobAt(QPointF location, double ascent, double descent,
                                                      const QBPDFGraphicsState &gstate,
-                                                     std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range,
+                                                     std::shared_ptr<QBPDFObjectStream> object, qbpdf::Range range,
                                                      QString string, QByteArrayView content = {});
     // `content`, when given, is the decoded content of `object` (the parser has it at hand).
     QBPDFTextBlob(QPointF location, double ascent, double descent, const QBPDFGraphicsState &gstate,
-                  std::shared_ptr<QBPDFObjectStream> object, QBPDFRange range, QString string,
+                  std::shared_ptr<QBPDFObjectStream> object, qbpdf::Range range, QString string,
                   QByteArrayView content = {});
 
     const QBPDFGraphicsState &gstate() const { return m_gstate; }
@@ -64,11 +64,11 @@ public:
     QByteArrayView blobStream() const { return m_blobStream.view(); }
     std::shared_ptr<qbpdf::NodeRef> nodeRef() const;
     void setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef);
-    QBPDFRange dataRange() const { return m_dataRange; }
+    qbpdf::Range dataRange() const { return m_dataRange; }
     QPointF location() const { return m_location; }
     void setLocation(QPointF location) { m_location = location; }
-    QBPDFRange rangeInPageString() const { return m_rangeInPageString; }
-    void setRangeInPageString(QBPDFRange range) { m_rangeInPageString = range; }
+    qbpdf::Range rangeInPageString() const { return m_rangeInPageString; }
+    void setRangeInPageString(qbpdf::Range range) { m_rangeInPageString = range; }
     // Text drawn mirrored (a negative font size, a mirroring text matrix) runs from its origin to
     // the left: its first character is the rightmost, and the location is its left edge once
     // it has a width. Set by the content parser before any width.
@@ -98,16 +98,16 @@ public:
     bool onSameLineAs(const QBPDFTextBlob &other) const;
     // The rectangle of the part of a page-text range that lies in this blob; always the blob's
     // whole vertical band.
-    QRectF rectForRangeInPageString(QBPDFRange range) const;
+    QRectF rectForRangeInPageString(qbpdf::Range range) const;
     // The characters within the rectangles (2.75 units of tolerance), pieces joined in order.
     QString substringWithinRects(const QList<QRectF> &rects) const;
     // The bytes from the operands to the end of the text operator that follows them, or the
     // data range when no operator follows; (notFound, notFound) for an empty string range.
-    static QBPDFRange clearContentFrom(QByteArrayView content, QBPDFRange dataRange, QBPDFRange stringRange);
+    static qbpdf::Range clearContentFrom(QByteArrayView content, qbpdf::Range dataRange, qbpdf::Range stringRange);
     struct ClearingContent
     {
         std::shared_ptr<QBPDFObjectStream> contentObject;
-        QBPDFRange range;
+        qbpdf::Range range;
     };
     // The stream and byte range that remove this blob's text operation; none for no text.
     std::optional<ClearingContent> contentForClearing() const;
@@ -132,12 +132,12 @@ private:
     double m_width = 0;
     double m_widthForDisplay = 0;
     QByteArray m_widthsData;
-    QBPDFArenaBytes m_blobStream; // the operand bytes
+    qbpdf::ArenaBytes m_blobStream; // the operand bytes
     mutable QMutex m_nodeRefMutex;
     std::shared_ptr<qbpdf::NodeRef> m_nodeRef;
-    QBPDFRange m_dataRange;
+    qbpdf::Range m_dataRange;
     QPointF m_location;
-    QBPDFRange m_rangeInPageString;
+    qbpdf::Range m_rangeInPageString;
     bool m_runsLeftward = false;
     bool m_hangsBelow = false;
     std::shared_ptr<QBPDFTextBlob> m_continues;

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace qbpdf {
+// The decode parameters a filter uses (a stream's DecodeParms or DP dictionary), with the
+// defaults a missing entry has.
+struct DecodeParameters
+{
+    long long predictor = 0;
+    long long columns = 1;
+    long long colors = 1;
+    long long bitsPerComponent = 8;
+};
+} // namespace qbpdf

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "codecs/DecodeParameters.h"
+#include "codecs/FlateDecode.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
+#include <span>
+
+namespace qbpdf {
+// One filter of a stream's Filter entry (the name without its slash) with its parameters.
+struct FilterStep
+{
+    QByteArray name;
+    DecodeParameters parameters;
+};
+
+// Runs a stream's filters in order over its raw bytes: Flate (with PNG and TIFF predictors),
+// ASCII85 and DCT, with the inline-image short names. A filter that fails, or one the engine
+// cannot decode ("Unsupported filter: NAME"), logs its line and the result is empty data.
+// Thread-safe; never throws.
+class FilterChain
+{
+public:
+    // The filter names the engine decodes (kSupportedFilters).
+    static const QByteArrayList &supportedFilters();
+    static bool canDecode(std::span<const FilterStep> steps);
+
+    // `limit` bounds what the last filter gives when it is Flate.
+    static QByteArray decode(QByteArrayView raw, std::span<const FilterStep> steps, qbpdf::InflationLimit limit = {});
+};
+} // namespace qbpdf

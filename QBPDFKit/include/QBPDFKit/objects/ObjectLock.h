@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
+#include <QtGlobal>
+#include <atomic>
+
+namespace qbpdf {
+// A reentrant lock of one 64-bit word, so that millions of lazily parsed objects can each
+// serialise their own parse or resolution without a mutex apiece.
+//
+// lock() answers false instead of waiting when waiting would close a cycle of threads that
+// wait on each other's object locks (for example two streams whose Length entries point at
+// each other, resolved from two threads at once). The caller then behaves as it does for a
+// recursion on one thread. Any thread; never throws.
+class QBPDFKIT_EXPORT ObjectLock
+{
+public:
+    ObjectLock() = default;
+    ObjectLock(const ObjectLock &) = delete;
+    ObjectLock &operator=(const ObjectLock &) = delete;
+
+    [[nodiscard]] bool lock() const;
+    void unlock() const;
+    // Whether the calling thread holds the lock (at any depth).
+    bool isHeldByCurrentThread() const;
+
+private:
+    static bool waitWouldCycle(quint32 self, quint32 holder);
+
+    mutable std::atomic<quint32> m_owner{0}; // thread token of the holder, 0 when free
+    mutable quint32 m_depth = 0;             // touched only by the holder
+};
+
+// Scoped holder; test it to learn whether the lock was taken.
+class QBPDFKIT_EXPORT ObjectLocker
+{
+public:
+    explicit ObjectLocker(const ObjectLock &lock) : m_lock(lock), m_locked(lock.lock()) {}
+    ~ObjectLocker()
+    {
+        if (m_locked)
+            m_lock.unlock();
+    }
+    ObjectLocker(const ObjectLocker &) = delete;
+    ObjectLocker &operator=(const ObjectLocker &) = delete;
+
+    explicit operator bool() const { return m_locked; }
+
+private:
+    const ObjectLock &m_lock;
+    bool m_locked;
+};
+} // namespace qbpdf

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
+#include <QList>
+#include <QtGlobal>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace qbpdf {
+// The newest cross-reference view of a file: for every object number and generation in
+// use, where the newest section puts it (at an offset of the file, or at an index of an
+// object stream). Sections are added from the newest to the oldest; an entry is kept only
+// when no newer section defined that object or freed its number, so the newest entry wins
+// whatever its kind. Filled on the thread that opens the document, read-only afterwards.
+class QBPDFKIT_EXPORT XrefView
+{
+public:
+    struct Entry
+    {
+        quint32 number = 0;
+        quint32 generation = 0;
+        bool compressed = false;
+        // In the file: offset of "N G obj". Compressed: the object stream and the index in it.
+        quint64 offset = 0;
+        quint32 objectStream = 0;
+        quint32 index = 0;
+
+        bool operator==(const Entry &) const = default;
+    };
+
+    // Each answers whether the entry is the newest definition and was recorded.
+    bool addInFile(quint32 number, quint32 generation, quint64 offset);
+    bool addCompressed(quint32 number, quint32 objectStream, quint32 index);
+    // A free entry hides every older definition of the number.
+    void addFree(quint32 number, quint32 generation);
+
+    std::optional<Entry> entry(quint32 number, quint32 generation) const;
+    // Whether a newer section freed the number (so an unlisted definition must not be used).
+    bool isFreed(quint32 number) const;
+    // Every entry in use, by number then generation.
+    QList<Entry> sortedEntries() const;
+    bool isEmpty() const { return m_count == 0; }
+
+private:
+    // Generation 0 is by far the common case: one compact slot per number, in a vector for
+    // numbers of reasonable size; other generations and numbers far above the count of
+    // entries (a few huge numbers) go into a map.
+    enum class Slot : quint8 { Empty, InFile, Compressed };
+    struct Compact
+    {
+        quint64 offsetOrStream = 0;
+        quint32 index = 0;
+        Slot slot = Slot::Empty;
+    };
+    static constexpr quint32 kMaxCompactNumber = 1u << 24;
+    static constexpr quint64 kCompactSlack = 1u << 16;
+
+    bool add(const Entry &entry);
+    bool isDefined(quint32 number, quint32 generation) const;
+
+    std::vector<Compact> m_generationZero;
+    std::map<std::pair<quint32, quint32>, Entry> m_others;
+    std::set<quint32> m_freed;
+    qsizetype m_count = 0;
+};
+} // namespace qbpdf

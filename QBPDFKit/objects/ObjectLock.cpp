@@ -1,0 +1,116 @@
+#include <QBPDFKit/objects/ObjectLock.h>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Thread tokens index the table of what each live thread waits for. Tokens of finished
+// threads are reused, so the table stays as small as the number of threads alive at once.
+constexpr quint32 kMaxThreads = 1u << 16;
+std::array<std::atomic<const qbpdf::ObjectLock *>, kMaxThreads> s_waitingFor{};
+
+class ThreadToken
+{
+public:
+    ThreadToken()
+    {
+        std::lock_guard guard(registryMutex());
+        auto &free = freeTokens();
+        if (!free.empty()) {
+            m_token = free.back();
+            free.pop_back();
+        } else {
+            m_token = ++nextToken();
+            Q_ASSERT(m_token < kMaxThreads);
+        }
+    }
+    ~ThreadToken()
+    {
+        std::lock_guard guard(registryMutex());
+        freeTokens().push_back(m_token);
+    }
+    quint32 value() const { return m_token; }
+
+private:
+    static std::mutex &registryMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<quint32> &freeTokens()
+    {
+        static std::vector<quint32> tokens;
+        return tokens;
+    }
+    static quint32 &nextToken()
+    {
+        static quint32 next = 0;
+        return next;
+    }
+
+    quint32 m_token = 0;
+};
+
+quint32 currentToken()
+{
+    thread_local ThreadToken token;
+    return token.value();
+}
+
+}
+
+// Follows holder -> lock it waits for -> holder ... and answers whether the chain comes back
+// to `self`. Bounded, because the chain may change while it is read.
+bool qbpdf::ObjectLock::waitWouldCycle(quint32 self, quint32 holder)
+{
+    for (int step = 0; step < 1024 && holder != 0; ++step) {
+        if (holder == self)
+            return true;
+        const qbpdf::ObjectLock *awaited = s_waitingFor[holder].load();
+        if (!awaited)
+            return false;
+        holder = awaited->m_owner.load();
+    }
+    return false;
+}
+
+bool qbpdf::ObjectLock::lock() const
+{
+    const quint32 self = currentToken();
+    quint32 holder = m_owner.load(std::memory_order_acquire);
+    if (holder == self) {
+        ++m_depth;
+        return true;
+    }
+    for (;;) {
+        holder = 0;
+        if (m_owner.compare_exchange_weak(holder, self, std::memory_order_acquire)) {
+            m_depth = 1;
+            return true;
+        }
+        if (holder == 0)
+            continue;
+        s_waitingFor[self].store(this);
+        if (waitWouldCycle(self, holder)) {
+            s_waitingFor[self].store(nullptr);
+            return false;
+        }
+        m_owner.wait(holder, std::memory_order_acquire);
+        s_waitingFor[self].store(nullptr);
+    }
+}
+
+void qbpdf::ObjectLock::unlock() const
+{
+    if (--m_depth > 0)
+        return;
+    m_owner.store(0, std::memory_order_release);
+    m_owner.notify_all();
+}
+
+bool qbpdf::ObjectLock::isHeldByCurrentThread() const
+{
+    return m_owner.load(std::memory_order_acquire) == currentToken();
+}

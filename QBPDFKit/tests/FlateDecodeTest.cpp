@@ -1,0 +1,48 @@
+#include "codecs/FlateDecode.h"
+#include "codecs/QBPDFZlib.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+TEST(flateDecode, InflatesWholeAndTruncatedStreams)
+{
+    QByteArray plain;
+    for (int i = 0; i < 100000; ++i)
+        plain.append(char(i % 251 ^ i / 13));
+    const QByteArray compressed = qbpdf::deflateData(plain);
+    LogCapture capture;
+    EXPECT_EQ(qbpdf::flateDecode(compressed), plain);
+    EXPECT_EQ(qbpdf::flateDecode(compressed + "trailing junk"), plain);
+    const auto truncated = qbpdf::flateDecode(compressed.first(compressed.size() / 2));
+    ASSERT_TRUE(truncated);
+    EXPECT_TRUE(plain.startsWith(*truncated));
+    EXPECT_GT(truncated->size(), plain.size() / 4);
+    EXPECT_EQ(qbpdf::flateDecode(""), QByteArray());
+    EXPECT_TRUE(capture.lines().isEmpty());
+}
+
+TEST(flateDecode, TheBoundIsInBytesNotARatio)
+{
+    // About a thousand times its compressed size, as image masks are.
+    const QByteArray plain(1 << 20, 'x');
+    const QByteArray compressed = qbpdf::deflateData(plain);
+    ASSERT_GT(plain.size(), 750 * compressed.size());
+    LogCapture capture;
+    EXPECT_EQ(qbpdf::flateDecode(compressed), plain);
+    EXPECT_TRUE(capture.lines().isEmpty());
+
+    // A bomb stops at the bound; image samples past their need are cut off instead.
+    EXPECT_EQ(qbpdf::flateDecode(compressed, {1000, false}), std::nullopt);
+    EXPECT_EQ(capture.lines(), (QStringList{"Bailing on inflation past 1000 bytes", "FlateDecode: decoding error."}));
+    capture.clear();
+    EXPECT_EQ(qbpdf::flateDecode(compressed, {1000, true}), QByteArray(1000, 'x'));
+    EXPECT_EQ(qbpdf::flateDecode(compressed, {plain.size(), false}), plain);
+    EXPECT_TRUE(capture.lines().isEmpty());
+}
+
+TEST(flateDecode, DamagedDataLogsAndGivesNothing)
+{
+    LogCapture capture;
+    EXPECT_EQ(qbpdf::flateDecode("no zlib header"), std::nullopt);
+    EXPECT_EQ(capture.lines(), QStringList{"FlateDecode: decoding error."});
+}

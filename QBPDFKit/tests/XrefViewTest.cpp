@@ -1,0 +1,29 @@
+#include <QBPDFKit/xref/XrefView.h>
+
+#include <gtest/gtest.h>
+
+TEST(XrefView, NewestDefinitionWinsWhateverItsKind)
+{
+    qbpdf::XrefView view;
+    // Newest section: 5 compressed, 6 in the file, 7 freed.
+    EXPECT_TRUE(view.addCompressed(5, 20, 3));
+    EXPECT_TRUE(view.addInFile(6, 0, 600));
+    view.addFree(7, 1);
+    // Older section: direct 5, compressed 6, a second generation of 6, and 7 again.
+    EXPECT_FALSE(view.addInFile(5, 0, 500));
+    EXPECT_FALSE(view.addCompressed(6, 21, 0));
+    EXPECT_TRUE(view.addInFile(6, 2, 650));
+    EXPECT_FALSE(view.addInFile(7, 0, 700));
+    EXPECT_TRUE(view.addInFile(1ull << 30, 0, 9));
+
+    const QList<qbpdf::XrefView::Entry> expected{
+        {5, 0, true, 0, 20, 3},
+        {6, 0, false, 600, 0, 0},
+        {6, 2, false, 650, 0, 0},
+        {1u << 30, 0, false, 9, 0, 0},
+    };
+    EXPECT_EQ(view.sortedEntries(), expected);
+    EXPECT_TRUE(view.isFreed(7));
+    EXPECT_FALSE(view.entry(7, 0));
+    EXPECT_FALSE(view.addInFile(0, 0, 1));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+class QBPDFFont;
+class QBPDFGraphicsState;
+class QBPDFTextBlob;
+
+namespace qbpdf {
+// Measures the advance of every glyph a text blob shows, from its operand bytes (a string or a
+// TJ array), its font and its text state, and stores them on the blob: one advance along x per
+// character (widthsData), their sum (width) and the sum without trailing white space
+// (widthForDisplay). Selection and hit-testing place characters with these advances.
+//
+// The content parser writes a space into a blob's text where a TJ array moves the text on by
+// more than a word space and the glyphs themselves show none; such a space gets the width of
+// that move, so that the characters after it keep their own advances.
+//
+// One measurement per object; it works on the calling thread and touches only the blob it was
+// given, so blobs of one page may be measured while the page lock is not held.
+class GlyphAdvances
+{
+public:
+    // Measures `blob` with `font` (no font: every glyph is 0 wide and codes are one byte).
+    // Sets widthsData always, width and widthForDisplay only when their sums are not 0.
+    static void measureTextBlob(QBPDFTextBlob &blob, const QBPDFFont *font);
+    // How far one unit of text space along the line reaches on the page: the magnitudes of the
+    // horizontal scaling and of the x scales of the text matrix and the CTM (their b on a
+    // quarter turn), multiplied. Advances and text moves are measured with it.
+    static double scaleAlongLine(const QBPDFGraphicsState &state);
+
+private:
+    GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font);
+
+    void measureOperand(QByteArrayView operand);
+    // Each measures the string that starts at `position` (on its opening delimiter) and returns
+    // the position after it.
+    qsizetype measureLiteralString(QByteArrayView data, qsizetype position);
+    qsizetype measureOneByteLiteral(QByteArrayView data, qsizetype position);
+    // `swapped`: little-endian codes, after a byte-order mark FF FE.
+    qsizetype measureTwoByteLiteral(QByteArrayView data, qsizetype position, bool swapped);
+    qsizetype measureHexString(QByteArrayView data, qsizetype position);
+    // Two-byte literals collect their bytes in pairs; a complete pair is a glyph.
+    void addCodeByte(quint8 byte);
+    enum class CodeSource { Literal, HexString };
+    // Codes of two-byte fonts and of literals with a byte-order mark are two bytes long.
+    enum class CodeLength { OneByte, TwoBytes };
+    void addGlyph(quint32 code, CodeSource source, CodeLength length);
+    // The wide moves that the content parser gave a space in the blob's text; none when the
+    // text does not hold exactly those spaces.
+    std::vector<size_t> movesWithSpaces() const;
+    void storeAdvances();
+    void storeAdvance(double advance, bool fromLiteral);
+    void storeOnBlob(QBPDFTextBlob &blob) const;
+
+    struct Glyph
+    {
+        double advance;
+        // The part of the advance that a TJ adjustment before the glyph added.
+        double adjustment;
+        bool fromLiteral;
+    };
+
+    const QBPDFFont *m_font;
+    QString m_string;
+    bool m_twoByte;
+    double m_fontSize;
+    double m_charSpacing;
+    double m_wordSpacing;
+    // Horizontal scaling times the scales of the text matrix and of the CTM.
+    double m_scale;
+    qsizetype m_displayLength;
+    // A TJ adjustment whose negation exceeds this moves the text on by a word space or more.
+    double m_wordMoveThreshold;
+
+    std::vector<Glyph> m_glyphs;
+    // Each wide move: the glyph before which it stood (the glyph count at the move) and the
+    // code position (the code bytes read so far).
+    struct WideMove
+    {
+        size_t glyph;
+        qsizetype codePosition;
+    };
+    std::vector<WideMove> m_wideMoves;
+    // The codes as the content parser collects them, zero codes included.
+    QByteArray m_codes;
+    QByteArray m_widths;
+    qsizetype m_glyphCount = 0;
+    double m_pendingAdjustment = 0;
+    float m_total = 0;
+    float m_displayTotal = 0;
+    bool m_overrunLogged = false;
+    bool m_hasPairByte = false;
+    quint8 m_pairByte = 0;
+    quint8 m_lastCodeByte = 0xFF;
+};
+} // namespace qbpdf

@@ -1,0 +1,294 @@
+#include "text/TextOperandParser.h"
+
+#include <QBPDFKit/fonts/QBPDFFont.h>
+#include <QBPDFKit/geometry/AffineMatrix.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/support/Log.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+#include "text/GlyphAdvances.h"
+#include "text/WordSpacing.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Blobs this close in y to the blob before them share its baseline.
+constexpr double sameBaselineTolerance = 0.05;
+
+// The bytes that end a run of plain bytes in a literal string.
+constexpr std::array<bool, 256> endsPlainRun = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'\\', '(', ')', '\r'})
+        table[quint8(c)] = true;
+    return table;
+}();
+
+// Reads a literal string from just after its "(" to its matching ")" (or `end`) into `codes`;
+// answers the position after it.
+qsizetype decodeLiteral(QByteArrayView operand, qsizetype position, qsizetype end, qbpdf::TextOperandParser::Codes &codes)
+{
+    int depth = 1;
+    while (position < end) {
+        // Plain bytes go over in one run.
+        qsizetype plain = position;
+        while (plain < end && !endsPlainRun[quint8(operand[plain])])
+            ++plain;
+        codes.append(operand.data() + position, plain - position);
+        position = plain;
+        if (position >= end)
+            break;
+        const char c = operand[position++];
+        if (c == '\\') {
+            if (const std::optional<quint8> byte = qbpdf::readLiteralEscape(operand.first(end), position))
+                codes.append(char(*byte));
+        } else if (c == '\r') {
+            // A carriage return, alone or before a line feed, is one line feed.
+            if (position < end && operand[position] == '\n')
+                ++position;
+            codes.append('\n');
+        } else {
+            if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                return position;
+            codes.append(c);
+        }
+    }
+    return position;
+}
+
+// Reads a hex string from just after its "<"; a last odd digit counts as followed by 0. A byte
+// that is no digit falls back to reading the rest as a literal string, as some writers meant it.
+qsizetype decodeHex(QByteArrayView operand, qsizetype position, qsizetype end, qbpdf::TextOperandParser::Codes &codes)
+{
+    const qsizetype contentStart = position;
+    int high = -1;
+    while (position < end) {
+        const char c = operand[position++];
+        if (QBPDFIsWhitespace(c))
+            continue;
+        if (c == '>')
+            break;
+        const int value = qbpdf::hexDigitValueOrInvalid(c);
+        if (value < 0) {
+            qbpdf::logLine(u"illegal character `%1' encountered in hex string, attempting to parse as string literal instead."_s.arg(
+                QChar::fromLatin1(c)));
+            return decodeLiteral(operand, contentStart, end, codes);
+        }
+        if (high < 0) {
+            high = value;
+        } else {
+            codes.append(char(high << 4 | value));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        codes.append(char(high << 4));
+    return position;
+}
+
+QByteArray formattedNumber(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return QByteArray(buffer, result.ptr - buffer);
+}
+
+QByteArray hexCode(quint32 code, int digits)
+{
+    return QByteArray::number(code, 16).rightJustified(digits, '0');
+}
+
+// The bytes after the operand up to the text operator that shows it: whether it is a quote.
+std::optional<bool> followingOperatorIsQuote(QByteArrayView data, qsizetype from)
+{
+    for (qsizetype i = from; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\'' || c == '"')
+            return true;
+        if (c == 'T' && i + 1 < data.size() && (data[i + 1] == 'j' || data[i + 1] == 'J'))
+            return false;
+    }
+    return std::nullopt;
+}
+
+// Puts the code of a space in at each of the decoded word-space positions.
+void insertWordSpaces(qbpdf::TextOperandParser::Decoded &decoded, bool twoByte)
+{
+    const QByteArrayView space = twoByte ? QByteArrayView("\0 ", 2) : QByteArrayView(" ");
+    qbpdf::TextOperandParser::Codes spaced;
+    spaced.reserve(decoded.codes.size() + decoded.spacePositions.size() * space.size());
+    qsizetype copied = 0;
+    for (const qsizetype at : std::as_const(decoded.spacePositions)) {
+        spaced.append(decoded.codes.data() + copied, at - copied);
+        spaced.append(space.data(), space.size());
+        copied = at;
+    }
+    spaced.append(decoded.codes.data() + copied, decoded.codes.size() - copied);
+    decoded.codes = std::move(spaced);
+}
+
+// decodeOperand into `decoded`, which is empty: the caller keeps it in place.
+void decodeOperandInto(QByteArrayView operand, double threshold, qbpdf::TextOperandParser::Decoded &decoded)
+{
+    decoded.codes.reserve(operand.size());
+    qsizetype position = 0;
+    qsizetype end = operand.size();
+    if (operand.startsWith('[')) {
+        position = 1;
+        if (operand.endsWith(']'))
+            --end;
+    }
+    while (position < end) {
+        const char c = operand[position];
+        if (QBPDFIsWhitespace(c)) {
+            ++position;
+        } else if (c == '(') {
+            position = decodeLiteral(operand, position + 1, end, decoded.codes);
+        } else if (c == '<') {
+            position = decodeHex(operand, position + 1, end, decoded.codes);
+        } else if (QBPDFIsNumChar(c)) {
+            qsizetype length = 0;
+            const double adjustment = QBPDFObjectStrToFloat(operand.sliced(position, end - position), &length);
+            position += std::max<qsizetype>(length, 1);
+            if (-adjustment > threshold)
+                decoded.spacePositions.append(decoded.codes.size());
+            // An adjustment stands at the index of the code that follows it.
+            while (decoded.adjustments.size() < decoded.codes.size())
+                decoded.adjustments.append(0);
+            decoded.adjustments.append(adjustment);
+        } else {
+            ++position;
+        }
+    }
+}
+
+} // namespace
+
+qbpdf::TextOperandParser::Decoded qbpdf::TextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
+{
+    Decoded decoded;
+    decodeOperandInto(operand, threshold, decoded);
+    return decoded;
+}
+
+std::optional<QByteArray> qbpdf::TextOperandParser::rewriteText(const Decoded &decoded, bool twoByte, QByteArrayView data,
+                                                              qsizetype operandEnd)
+{
+    const std::optional<bool> quote = followingOperatorIsQuote(data, operandEnd);
+    if (!quote)
+        return std::nullopt;
+    QByteArray text = *quote ? "T* " : "";
+    const QByteArrayView codes = decoded.codeBytes();
+    if (codes.startsWith("\xFE\xFF"))
+        return text;
+    const qsizetype step = twoByte ? 2 : 1;
+    for (qsizetype i = 0; i + step <= codes.size(); i += step) {
+        if (!text.isEmpty())
+            text += ' ';
+        QByteArray ending = " Tj";
+        if (i < decoded.adjustments.size() && decoded.adjustments.at(i) != 0) {
+            text += '[' + formattedNumber(decoded.adjustments.at(i)) + ' ';
+            ending = "] TJ";
+        }
+        const auto byte = quint8(codes[i]);
+        if (twoByte)
+            text += '<' + hexCode(quint32(byte) << 8 | quint8(codes[i + 1]), 4) + '>';
+        else if (byte == '(' || byte == ')' || byte == '\\')
+            text += QByteArray("(\\") + char(byte) + ')';
+        else if (byte >= 32 && byte <= 126)
+            text += QByteArray("(") + char(byte) + ')';
+        else
+            text += '<' + hexCode(byte, 2) + '>';
+        text += ending;
+    }
+    return text;
+}
+
+bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, const FontLookup &fonts, qbpdf::Range range,
+                                         QByteArrayView data, bool keepCodes, ShownText &shown)
+{
+    if (range.length <= 0)
+        return false;
+    if (range.location < 0 || range.end() > data.size()) {
+        qbpdf::logLine(u"Failed to parse text blob. Content out of range."_s);
+        return false;
+    }
+    const QByteArrayView operand = data.sliced(range.location, range.length);
+    const double fontSize = gstate.TfontSize();
+    const auto textSpace =
+        qbpdf::AffineMatrix::withValues(fontSize * gstate.ThorizontalScaling(), 0, 0, fontSize, 0, gstate.Trise());
+    const auto textMatrix = qbpdf::AffineMatrix::of(gstate.textMatrix());
+    const auto ctm = qbpdf::AffineMatrix::of(gstate.CTM());
+    const qbpdf::AffineMatrix textRendering = textSpace * textMatrix * ctm;
+    shown.origin = QPointF(textRendering.dx, textRendering.dy);
+    // Where the text's x axis points left in display space, its glyphs follow each other leftwards.
+    shown.runsLeftward = textRendering.m11 < 0;
+
+    const QString &fontName = gstate.Tfont();
+    const auto font = fontName.isNull() ? nullptr : fonts(fontName);
+    shown.twoByte = font && font->isTwoByte();
+    const double fontAscent = font ? font->ascent() : 0;
+    const double fontDescent = font ? font->descent() : 0;
+
+    // The band above and below the baseline, in display space.
+    const qbpdf::AffineMatrix scale = ctm.linear() * textMatrix.linear() * textSpace;
+    const auto extent = [&](double height) {
+        const qbpdf::AffineMatrix m = qbpdf::AffineMatrix::translation(0, height) * scale;
+        return std::abs(m.dy != 0 ? m.dy : m.dx);
+    };
+    // Glyphs turned upside down (a negative font size, a mirroring matrix) hang from the
+    // baseline: their ascent reaches below it and their descent above.
+    shown.hangsBelow = scale.m22 < 0;
+    shown.ascent = extent(shown.hangsBelow ? fontDescent : fontAscent);
+    shown.descent = -extent(shown.hangsBelow ? fontAscent : fontDescent);
+
+    Decoded &decoded = shown.decoded;
+    decodeOperandInto(operand, qbpdf::WordSpacing::adjustmentThreshold(font.get()), decoded);
+    // An array of adjustments alone still moves the text: a blob without text that wide.
+    if (decoded.codes.isEmpty() && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
+        return false;
+    if (font && !decoded.codes.isEmpty()) {
+        // Wide moves stand for word spaces where the text has none of its own.
+        if (!decoded.spacePositions.isEmpty() && !keepCodes) {
+            decoded.spacePositions =
+                qbpdf::WordSpacing::spaceCodePositions(decoded.codeBytes(), decoded.spacePositions, *font);
+            insertWordSpaces(decoded, shown.twoByte);
+        }
+        shown.text = font->stringForData(decoded.codeBytes());
+    }
+    return true;
+}
+
+std::shared_ptr<QBPDFTextBlob> qbpdf::TextOperandParser::textBlob(ShownText &&shown,
+                                                                const QBPDFGraphicsState &gstate,
+                                                                const std::shared_ptr<QBPDFTextBlob> &lastBlob,
+                                                                const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                                qbpdf::Range range, QByteArrayView data)
+{
+    const double lastY = lastBlob ? lastBlob->location().y() : 0;
+    const QPointF origin = shown.origin;
+    const QPointF location(origin.x(), std::abs(origin.y() - lastY) <= sameBaselineTolerance ? lastY : origin.y());
+    // Text shown without a move in between starts where the text before it ends; a leftward
+    // run at the same origin continues it too, or is continued.
+    const bool shownAfterLast = lastBlob && lastBlob->gstate().textPlacement() == gstate.textPlacement();
+    const bool continuesLast = lastBlob && (shownAfterLast || shown.runsLeftward || lastBlob->runsLeftward())
+        && lastBlob->textOrigin() == location;
+    const bool adjustmentsOnly = shown.decoded.codes.isEmpty();
+    const auto blob = QBPDFTextBlob::textBlobAt(location, shown.ascent, shown.descent, gstate, stream, range,
+                                                adjustmentsOnly ? QString(u""_s) : std::move(shown.text), data);
+    blob->setRunsLeftward(shown.runsLeftward);
+    blob->setHangsBelow(shown.hangsBelow);
+    // The move is in thousandths of the font size, along the line as the glyphs would be.
+    if (adjustmentsOnly)
+        blob->setWidth(shown.decoded.adjustments.first() / -1000 * std::abs(gstate.TfontSize())
+                       * qbpdf::GlyphAdvances::scaleAlongLine(gstate));
+    if (continuesLast)
+        blob->setContinues(lastBlob);
+    return blob;
+}
