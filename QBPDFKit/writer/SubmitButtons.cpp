@@ -18,8 +18,12 @@ SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
     const EditionNames names = currentEditionNames();
     m_documentIDName = names.documentIDField;
     m_documentTitleName = names.documentTitleField;
+    // Widgets of the file are fields of its form: without one, only annotations read (and
+    // made) in this session can be buttons, and the pages' Annots are not looked through.
+    const auto catalog = document->rootObject();
+    const bool fileHasForm = catalog && catalog->dictionaryFor(u"AcroForm"_s);
     for (const auto &page : document->pages()) {
-        if (!page->processedAnnotations() && !mayHoldSurveyedWidget(page))
+        if (!page->processedAnnotations() && !(fileHasForm && mayHoldSurveyedWidget(page)))
             continue;
         for (const auto &annotation : page->annotationImprints())
             if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
