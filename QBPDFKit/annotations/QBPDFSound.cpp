@@ -1,6 +1,7 @@
 #include <QBPDFKit/annotations/QBPDFSound.h>
 
 #include "files/SafeFileOutput.h"
+#include "platform/PlatformAudio.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -13,15 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <sndfile.h>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Larger audio files are refused rather than read into memory whole.
-constexpr sf_count_t kMaxSamples = sf_count_t(1) << 28;
+constexpr qint64 kMaxSamples = qint64(1) << 28;
 
 const char *encodingName(QBPDFSoundEncoding encoding)
 {
@@ -58,24 +57,14 @@ qint16 linearFromALaw(quint8 byte)
     return qint16((a & 0x80) ? magnitude : -magnitude);
 }
 
-struct SoundFile
-{
-    SNDFILE *handle = nullptr;
-    ~SoundFile()
-    {
-        if (handle)
-            sf_close(handle);
-    }
-};
-
-int majorFormatFor(const QString &path)
+qbpdf::AudioFileFormat formatFor(const QString &path)
 {
     const QString lower = path.toLower();
     if (lower.endsWith(u".au"_s))
-        return SF_FORMAT_AU;
+        return qbpdf::AudioFileFormat::Au;
     if (lower.endsWith(u".aif"_s) || lower.endsWith(u".aiff"_s))
-        return SF_FORMAT_AIFF;
-    return SF_FORMAT_WAV;
+        return qbpdf::AudioFileFormat::Aiff;
+    return qbpdf::AudioFileFormat::Wav;
 }
 
 }
@@ -128,33 +117,27 @@ std::shared_ptr<QBPDFSound> QBPDFSound::soundWithData(const QByteArray &samples,
 
 std::shared_ptr<QBPDFSound> QBPDFSound::soundFromFile(const QString &path)
 {
-    SF_INFO info{};
-    SoundFile file{sf_open(QFile::encodeName(path).constData(), SFM_READ, &info)};
-    const sf_count_t count = info.frames * info.channels;
-    if (!file.handle || info.channels <= 0 || info.samplerate <= 0 || count <= 0 || count > kMaxSamples) {
+    const auto clip = qbpdf::readAudioFile(path, kMaxSamples);
+    if (!clip) {
         qbpdf::logLine(u"Couldn't open audio file from %1"_s.arg(path));
         return nullptr;
     }
-    std::vector<short> samples(static_cast<size_t>(count));
-    const sf_count_t frames = sf_readf_short(file.handle, samples.data(), info.frames);
-    samples.resize(size_t(frames * info.channels));
-    const int subformat = info.format & SF_FORMAT_SUBMASK;
     QByteArray bytes;
-    if (subformat == SF_FORMAT_PCM_U8 || subformat == SF_FORMAT_PCM_S8) {
+    if (clip->kind != qbpdf::AudioSampleKind::Linear16) {
         // Eight-bit audio keeps its samples; "Raw" is PDF's unsigned form.
-        const bool isUnsigned = subformat == SF_FORMAT_PCM_U8;
-        for (const short sample : samples)
+        const bool isUnsigned = clip->kind == qbpdf::AudioSampleKind::Unsigned8;
+        for (const qint16 sample : clip->samples)
             bytes.append(char((sample >> 8) + (isUnsigned ? 128 : 0)));
-        return soundWithData(bytes, info.samplerate, info.channels, 8,
+        return soundWithData(bytes, clip->sampleRate, clip->channels, 8,
                              isUnsigned ? QBPDFSoundEncoding::Raw : QBPDFSoundEncoding::Signed);
     }
     // Everything else, μ-law and A-law decoded, becomes big-endian 16-bit samples.
-    bytes.reserve(qsizetype(samples.size() * 2));
-    for (const short sample : samples) {
+    bytes.reserve(clip->samples.size() * 2);
+    for (const qint16 sample : clip->samples) {
         bytes.append(char((sample >> 8) & 0xFF));
         bytes.append(char(sample & 0xFF));
     }
-    return soundWithData(bytes, info.samplerate, info.channels, 16, QBPDFSoundEncoding::Signed);
+    return soundWithData(bytes, clip->sampleRate, clip->channels, 16, QBPDFSoundEncoding::Signed);
 }
 
 QBPDFSound::~QBPDFSound()
@@ -189,7 +172,7 @@ QUrl QBPDFSound::AIFFURL() const
     if (m_aiffFolder.isEmpty())
         return QUrl();
     m_aiffPath = QDir(m_aiffFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!writeAudioFile(m_aiffPath, SF_FORMAT_AIFF)) {
+    if (!writeAudioFile(m_aiffPath, qbpdf::AudioFileFormat::Aiff)) {
         removeAIFFCopy();
         return QUrl();
     }
@@ -244,26 +227,19 @@ QList<qint16> QBPDFSound::linearSamples() const
 
 bool QBPDFSound::writeAudioFile(const QString &path) const
 {
-    return writeAudioFile(path, majorFormatFor(path));
+    return writeAudioFile(path, formatFor(path));
 }
 
-bool QBPDFSound::writeAudioFile(const QString &path, int major) const
+bool QBPDFSound::writeAudioFile(const QString &path, qbpdf::AudioFileFormat format) const
 {
     const bool eightBit = m_bitsPerSample == 8 && m_encoding != QBPDFSoundEncoding::MuLaw
                           && m_encoding != QBPDFSoundEncoding::ALaw;
-    // WAV's 8-bit samples are unsigned, the other kinds' signed.
-    const int subformat = !eightBit ? SF_FORMAT_PCM_16 : major == SF_FORMAT_WAV ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
-    SF_INFO info{};
-    info.samplerate = int(m_sampleRate);
-    info.channels = int(m_numberOfChannels);
-    info.format = major | subformat;
-    const QList<qint16> samples = linearSamples();
-    bool written = sf_format_check(&info);
-    if (written) {
-        SoundFile file{sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info)};
-        const sf_count_t frames = samples.size() / m_numberOfChannels;
-        written = file.handle && sf_writef_short(file.handle, samples.constData(), frames) == frames;
-    }
+    qbpdf::AudioClip clip;
+    clip.sampleRate = int(m_sampleRate);
+    clip.channels = int(m_numberOfChannels);
+    clip.kind = eightBit ? qbpdf::AudioSampleKind::Signed8 : qbpdf::AudioSampleKind::Linear16;
+    clip.samples = linearSamples();
+    const bool written = qbpdf::writeAudioFile(path, format, clip);
     if (!written)
         qbpdf::logLine(u"Couldn't write audio file to %1"_s.arg(path));
     return written;

@@ -45,11 +45,6 @@ using PlatformRendererOpen = void (*)(const QByteArray &bytes, const QByteArray 
                                       std::unique_ptr<PlatformRendererDocument> &document);
 inline constexpr char kPlatformRendererOpenSymbol[] = "QBPDFKitRendererOpen";
 
-// The path of `fileName` in the folder the engine's own code was loaded from, wherever that is;
-// empty when that is unknown. Never a bare file name: a search path would pick whatever it
-// finds first.
-QString besideEngine(const QString &fileName);
-
 // The entry point of the renderer module, loaded once from beside the engine's library; nothing
 // (logged once) when the module cannot be loaded. Any thread.
 PlatformRendererOpen platformRendererOpen();

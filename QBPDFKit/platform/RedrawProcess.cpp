@@ -1,6 +1,6 @@
 #include "platform/RedrawProcess.h"
 
-#include "platform/PlatformRenderer.h"
+#include "platform/PlatformModule.h"
 
 #include <QBPDFKit/support/Log.h>
 

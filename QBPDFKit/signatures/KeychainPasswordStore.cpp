@@ -1,45 +1,26 @@
 #include <QBPDFKit/signatures/KeychainPasswordStore.h>
 
-#include <QEventLoop>
-#include <qt6keychain/keychain.h>
+#include "platform/PlatformKeychain.h"
 
 namespace qbpdf {
 
-namespace {
-
-// Runs the job to its end and answers whether it succeeded.
-bool finished(QKeychain::Job &job)
-{
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.setAutoDelete(false);
-    job.start();
-    loop.exec();
-    return job.error() == QKeychain::NoError;
-}
-
-}
-
 bool KeychainPasswordStore::writePassword(const QString &key, const QString &password)
 {
-    QKeychain::WritePasswordJob job(m_service);
-    job.setKey(key);
-    job.setTextData(password);
-    return finished(job);
+    QString written = password;
+    return runKeychainAction(KeychainAction::Write, m_service, key, written);
 }
 
 std::optional<QString> KeychainPasswordStore::readPassword(const QString &key)
 {
-    QKeychain::ReadPasswordJob job(m_service);
-    job.setKey(key);
-    return finished(job) ? std::optional<QString>(job.textData()) : std::nullopt;
+    QString password;
+    return runKeychainAction(KeychainAction::Read, m_service, key, password) ? std::optional<QString>(password)
+                                                                             : std::nullopt;
 }
 
 bool KeychainPasswordStore::deletePassword(const QString &key)
 {
-    QKeychain::DeletePasswordJob job(m_service);
-    job.setKey(key);
-    return finished(job);
+    QString none;
+    return runKeychainAction(KeychainAction::Delete, m_service, key, none);
 }
 
 }

@@ -10,6 +10,10 @@
 #include <QUrl>
 #include <memory>
 
+namespace qbpdf {
+enum class AudioFileFormat;
+}
+
 // How a sound stream's samples are encoded ("E").
 enum class QBPDFSoundEncoding : quint8 { Raw = 0, Signed = 1, MuLaw = 2, ALaw = 3 };
 
@@ -19,7 +23,7 @@ QBPDFKIT_EXPORT QBPDFSoundEncoding QBPDFSoundEncodingFormatFromName(const QBPDFO
 
 // A sound stream: its samples are big-endian, unsigned ("Raw") or two's complement ("Signed")
 // of "B" bits, or 8-bit μ-law or A-law, "C" channels interleaved at "R" samples per second.
-// Audio files are read and written with libsndfile: 8-bit files keep their samples (unsigned
+// Audio files are read and written by the platform's audio module: 8-bit files keep their samples (unsigned
 // as Raw, signed as Signed), every other format (16 and 24 bits, μ-law, A-law, floats) is
 // imported as 16-bit signed samples. Exporting writes the samples as 16-bit (or 8-bit) linear
 // audio, μ-law and A-law decoded. Main thread, like the annotation holding it.
@@ -74,7 +78,7 @@ public:
 
 private:
     QBPDFSound() = default;
-    bool writeAudioFile(const QString &path, int majorFormat) const;
+    bool writeAudioFile(const QString &path, qbpdf::AudioFileFormat format) const;
     void removeAIFFCopy() const;
 
     std::shared_ptr<QBPDFObjectStream> m_xObject;
