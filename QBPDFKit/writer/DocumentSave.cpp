@@ -2,6 +2,7 @@
 
 #include "document/DocumentSaving.h"
 #include "security/StandardSecurityHandler.h"
+#include "support/FileBytes.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
 #include "writer/QBPDFDocumentHelper.h"
@@ -13,7 +14,6 @@
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/support/Log.h>
 
-#include <QFile>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -67,8 +67,13 @@ bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataW
 
 void DocumentSave::finish(const QByteArray &written)
 {
+    finishWith(written.isEmpty() ? nullptr : std::make_shared<const QByteArray>(written));
+}
+
+void DocumentSave::finishWith(const QBPDFSharedBytes &written)
+{
     // Encrypted output cannot be read back plain: the store is written out again instead.
-    if (m_encrypted || written.isEmpty())
+    if (m_encrypted || !written || written->isEmpty())
         m_document->updateDocData();
     else
         m_document->adoptSavedData(written);
@@ -99,11 +104,10 @@ bool saveToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &p
     if (!write(save, *sink, error))
         return false;
     const bool saved = sink->close();
-    QByteArray written;
-    if (QFile file(sink->targetPath()); saved && file.open(QIODevice::ReadOnly))
-        written = file.readAll();
+    // The saved file is read where the document needs it, not whole and at once.
+    const QBPDFSharedBytes written = saved ? FileBytes::open(sink->targetPath(), nullptr) : nullptr;
     // The objects were prepared for the output either way: the document reads them again.
-    save.finish(written);
+    save.finishWith(written);
     return saved || fail(error, sink->errorString());
 }
 

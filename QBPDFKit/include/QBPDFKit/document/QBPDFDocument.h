@@ -542,7 +542,7 @@ public:
     bool writeIncrementalUpdateToURL(const QString &path, const QByteArray &original, QString *error = nullptr);
     // Makes `bytes`, a save of this document's objects without encryption, its bytes: re-read
     // with the pages kept, and the rendering copy rebuilt.
-    void adoptSavedData(const QByteArray &bytes);
+    void adoptSavedData(const QBPDFSharedBytes &bytes);
 
     // --- Signing state (QBPDFDocument_Signing.cpp) ---
     // The identity to sign with at the next save (the signing engine's own object, held
@@ -638,7 +638,7 @@ private:
     // The rewrite handed to `sink` in parts, in order.
     void fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink);
     // Takes a rewrite of the store as the bytes and re-reads them.
-    void adoptRewrite(const QByteArray &rewrite, bool resetPageContent);
+    void adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent);
     void runSetupSteps(const std::optional<QString> &password);
     // The catalog's /Version, when it differs, replaces the header's version text (the major
     // and minor numbers stay the header's).
