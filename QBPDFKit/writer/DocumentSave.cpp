@@ -2,7 +2,6 @@
 
 #include "document/DocumentSaving.h"
 #include "security/StandardSecurityHandler.h"
-#include "support/FileBytes.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
 #include "writer/QBPDFDocumentHelper.h"
@@ -15,6 +14,8 @@
 #include <QBPDFKit/support/Log.h>
 
 #include <QUrl>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -103,12 +104,13 @@ bool saveToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &p
     DocumentSave save(document);
     if (!write(save, *sink, error))
         return false;
-    const bool saved = sink->close();
-    // The saved file is read where the document needs it, not whole and at once.
-    const QBPDFSharedBytes written = saved ? FileBytes::open(sink->targetPath(), nullptr) : nullptr;
+    // The document reads the checked file, on demand, while another thread makes it durable and
+    // puts it in place: what it reads is what was written either way.
+    const QBPDFSharedBytes written = sink->writtenBytes();
+    std::future<bool> closing = std::async(std::launch::async, [&sink] { return sink->close(); });
     // The objects were prepared for the output either way: the document reads them again.
     save.finishWith(written);
-    return saved || fail(error, sink->errorString());
+    return closing.get() || fail(error, sink->errorString());
 }
 
 // The full rewrite signed as the document is armed to be; empty, with `error` set, on failure.
