@@ -30,6 +30,7 @@ class QBPDFFont;
 class QBPDFOutline;
 class QBPDFPage;
 namespace qbpdf {
+class SourceObject;
 class StandardSecurityHandler;
 
 template<typename Key, typename Value>
@@ -158,6 +159,11 @@ public:
     // The store's entry, first registering the objects of its object stream when the
     // cross-reference data places it in one not read yet (parses; never under the lock).
     std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation) override;
+    // The source text of an object nobody asked for yet, scanned (its references appended to
+    // `references`), without giving it an entry in the store (QBPDFDocument_SourceObjects.cpp);
+    // none when it has an entry, lies in an object stream not read yet, or must be parsed.
+    std::optional<qbpdf::SourceObject> unreadObjectSource(quint32 objectNumber, quint32 generation,
+                                                          std::vector<std::pair<quint32, quint32>> *references);
 
     // Cross-reference chain (QBPDFDocument_CrossReference.cpp).
     // Finds the newest section from "startxref" (recovering a slightly wrong offset), reads
