@@ -16,7 +16,7 @@ void QBPDFDocument::removePagesRotation()
     for (const auto &page : m_pages)
         changed = page->removePageRotation() || changed;
     if (changed)
-        adoptRewrite(changedDocData(), true);
+        adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), true);
 }
 
 void QBPDFDocument::compressImages()

@@ -242,14 +242,14 @@ void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
     if (m_skipRefreshingDocData)
         return;
     updatePagesObject();
-    adoptRewrite(changedDocData(), resetPageContent);
+    adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), resetPageContent);
 }
 
-void QBPDFDocument::adoptRewrite(const QByteArray &rewrite, bool resetPageContent)
+void QBPDFDocument::adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent)
 {
     ++m_wholeFileRewrites;
     setPastDecryption(true);
-    setDataRepresentation(std::make_shared<const QByteArray>(rewrite));
+    setDataRepresentation(rewrite);
     m_security->setEncryptObjectNumber(0); // not in the new bytes
     refreshDocDataWithResetPageContent(resetPageContent);
     // Saved page objects are in the new bytes again; the application draws them itself.

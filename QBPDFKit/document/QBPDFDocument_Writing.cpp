@@ -22,7 +22,7 @@ bool QBPDFDocument::writeIncrementalUpdateToURL(const QString &path, const QByte
     return qbpdf::saveIncrementalUpdateToFile(shared_from_this(), path, original, error);
 }
 
-void QBPDFDocument::adoptSavedData(const QByteArray &bytes)
+void QBPDFDocument::adoptSavedData(const QBPDFSharedBytes &bytes)
 {
     if (m_skipRefreshingDocData)
         return;

@@ -172,6 +172,15 @@ std::shared_ptr<QBPDFObjectReference> ObjectStore::referenceWithNumber(quint32 o
     return fullReferenceWithNumber(objectNumber, generation);
 }
 
+std::optional<ObjectStore::UnreadText> ObjectStore::unreadText(quint32 objectNumber, quint32 generation) const
+{
+    std::lock_guard guard(m_mutex);
+    const Unread *unread = unreadLocked(objectNumber, generation);
+    if (!unread)
+        return std::nullopt;
+    return UnreadText{m_sources[unread->source - 1], unread->offset, unread->flags};
+}
+
 std::shared_ptr<QBPDFObjectReference> ObjectStore::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
     std::lock_guard guard(m_mutex);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qbpdf {
@@ -34,6 +35,15 @@ public:
     // The entry when it is a full one already; nothing for an unread object.
     std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const;
     std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const;
+    // Where an object nobody asked for yet has its text: its body's offset in `data` and its
+    // object flags. It stays unread; nothing once it has an entry.
+    struct UnreadText
+    {
+        QBPDFSharedBytes data;
+        quint64 offset = 0;
+        quint8 flags = 0;
+    };
+    std::optional<UnreadText> unreadText(quint32 objectNumber, quint32 generation) const;
     // The generation's entries or their targets, by ascending number when `sorted`.
     QBPDFArrayList objectsWithGeneration(quint32 generation, bool sorted, bool resolved) const;
     // The newest-generation entry or target of every number, by ascending number.

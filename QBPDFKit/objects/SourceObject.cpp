@@ -375,17 +375,32 @@ std::optional<SourceObject> SourceObject::ofUnparsedEntry(const QBPDFObjectPtr &
 
 void SourceObject::appendIndirectObject(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const
 {
-    const QByteArrayView bytes(*m_data);
+    appendHead(output, number, generation, eol);
+    output.append(streamData());
+    appendTail(output, eol);
+}
+
+void SourceObject::appendHead(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const
+{
     output += integerBytes(number);
     output += ' ';
     output += integerBytes(generation);
     output += " obj";
     output.append(eol);
-    output.append(bytes.sliced(m_bodyStart, m_bodyEnd - m_bodyStart));
+    output.append(QByteArrayView(*m_data).sliced(m_bodyStart, m_bodyEnd - m_bodyStart));
     output.append(eol);
-    if (m_streamStart >= 0) {
+    if (m_streamStart >= 0)
         output += "stream\r\n";
-        output.append(bytes.sliced(m_streamStart, m_streamLength));
+}
+
+QByteArrayView SourceObject::streamData() const
+{
+    return m_streamStart >= 0 ? QByteArrayView(*m_data).sliced(m_streamStart, m_streamLength) : QByteArrayView();
+}
+
+void SourceObject::appendTail(QByteArray &output, QByteArrayView eol) const
+{
+    if (m_streamStart >= 0) {
         output.append(eol);
         output += "endstream";
         output.append(eol);

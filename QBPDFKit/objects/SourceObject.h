@@ -38,6 +38,12 @@ public:
     bool isLayoutStream() const { return m_layoutStream; }
     // "N G obj", the body, "endobj", with `eol` after each part.
     void appendIndirectObject(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const;
+    // The same in three parts, so that the stream's data can go out from where it lies: the
+    // text before the stream's data, the data (empty for an object without a stream), the text
+    // after it.
+    void appendHead(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const;
+    QByteArrayView streamData() const;
+    void appendTail(QByteArray &output, QByteArrayView eol) const;
 
 private:
     SourceObject() = default;

@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include "support/FileBytes.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 #include "writer/DocumentSave.h"
@@ -274,4 +275,25 @@ TEST(DocumentSave, KillingTheDriverDuringASaveLeavesTheTarget)
     }
     if (killed == 0)
         GTEST_SKIP() << "every save ended before it could be interrupted";
+}
+
+TEST(DocumentSave, TheDocumentReadsTheFileItSavedAndSavesItAgainAlike)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(u"first.pdf"_s);
+    const QString second = dir.filePath(u"second.pdf"_s);
+    const auto document = QBPDFDocument::initWithData(notesFile(PdfBuilder::XrefForm::Stream));
+    setNote(document, 1, u"changed"_s);
+    QString error;
+    ASSERT_TRUE(document->writeToURL(first, &error)) << error.toStdString();
+
+    // Its bytes are the saved file's, and what it reads from them is what it wrote.
+    qbpdf::FileBytes::loadAll(document->dataRepresentation());
+    EXPECT_EQ(*document->dataRepresentation(), fileContents(first));
+    EXPECT_EQ(document->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
+    ASSERT_TRUE(document->writeToURL(second, &error)) << error.toStdString();
+    // The second identifier is made anew at every save.
+    static const QRegularExpression secondID(u"(/ID \\[ <[0-9A-F]+> )<[0-9A-F]+>"_s);
+    EXPECT_EQ(QString::fromLatin1(fileContents(second)).replace(secondID, u"\\1"_s),
+              QString::fromLatin1(fileContents(first)).replace(secondID, u"\\1"_s));
 }

@@ -2,6 +2,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include "objects/SourceObject.h"
 #include "support/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +93,29 @@ TEST(ObjectStoreUnreadObjects, OpeningReadsNoObjectStreamAndNoObjectNobodyAskedF
     EXPECT_EQ(kept->asDictionary()->integerFor(QStringLiteral("Kept")), 21);
     EXPECT_TRUE(document->hasObject(20, 0)) << "read with its object stream";
     EXPECT_EQ(document->allObjectEntries().size(), document->objectEntryCount());
+}
+
+TEST(ObjectStoreUnreadObjects, AnUnreadObjectsSourceIsTakenWithoutAnEntry)
+{
+    const auto document = QBPDFDocument::create();
+    const ObjectText text = objectText({"<< /Next 4 0 R >>", "(four)", "<< /Broken 0 0 R >>"});
+    document->setUnreadObject(3, 0, text.bodies[0], text.bytes, 0);
+    document->setUnreadObject(4, 0, text.bodies[1], text.bytes, 0);
+    document->setUnreadObject(5, 0, text.bodies[2], text.bytes, 0);
+
+    std::vector<std::pair<quint32, quint32>> references;
+    const auto source = document->unreadObjectSource(3, 0, &references);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(references, (std::vector<std::pair<quint32, quint32>>{{4, 0}}));
+    EXPECT_EQ(document->fullReferenceWithNumber(3, 0), nullptr) << "still unread";
+    QByteArray written;
+    source->appendIndirectObject(written, 3, 0, "\n");
+    EXPECT_EQ(written, "3 0 obj\n<< /Next 4 0 R >>\nendobj\n");
+
+    // Text the parser must mend, and an object with an entry, give none.
+    EXPECT_FALSE(document->unreadObjectSource(5, 0, &references));
+    document->referenceWithNumber(4, 0);
+    EXPECT_FALSE(document->unreadObjectSource(4, 0, &references));
+    EXPECT_FALSE(document->unreadObjectSource(9, 0, &references));
+    EXPECT_EQ(references.size(), 1u);
 }

@@ -21,13 +21,17 @@ namespace {
 constexpr auto kInstructionTitle = "How to fill in and submit this form";
 
 // Form pages with the text "Form page N"; a submit button with `buttonFlags` on the last one.
-// With `instructionPageFirst` the first page is marked as the instruction page already.
-QByteArray formWithSubmitButton(int formPages, quint64 buttonFlags, bool instructionPageFirst = false)
+// With `instructionPageFirst` the first page is marked as the instruction page already; with
+// `belowParent` the button is a kid of a parent field "group".
+QByteArray formWithSubmitButton(int formPages, quint64 buttonFlags, bool instructionPageFirst = false, bool belowParent = false)
 {
     PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 30 0 R ] >> >>");
+    pdf.set(1, belowParent ? "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 31 0 R ] >> >>"
+                           : "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 30 0 R ] >> >>");
+    if (belowParent)
+        pdf.set(31, "<< /T (group) /Kids [ 30 0 R ] >>");
     pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    pdf.set(30, "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /Rect [ 72 72 172 100 ] "
+    pdf.set(30, QByteArray(belowParent ? "<< /Parent 31 0 R " : "<< ") + "/Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /Rect [ 72 72 172 100 ] "
                 "/A << /S /SubmitForm /F << /FS /URL /F (https://forms.example/submit) >> /Flags 32 >> /FolvexFlags "
                     + QByteArray::number(buttonFlags) + " >>");
     pdf.set(20, "<< /Title (Travel claim) >>");
@@ -139,6 +143,7 @@ TEST(SubmitInstructionPage, IsInsertedInFrontOnceAndTheDocumentOpensOnThePageAft
         bool instructionPageFirst;
         int pagesAfter;
         quint64 openAt;
+        bool belowParent = false;
     };
     const Case cases[] = {
         {"two form pages", 2, 2, false, 3, 2},
@@ -146,10 +151,13 @@ TEST(SubmitInstructionPage, IsInsertedInFrontOnceAndTheDocumentOpensOnThePageAft
         {"no request", 2, 1, false, 2, 0},
         {"instruction page already first", 1, 2, true, 2, 2},
         {"instruction page alone", 0, 2, true, 1, 0},
+        {"button below a parent field", 2, 2, false, 3, 2, true},
+        {"no request below a parent field", 2, 1, false, 2, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto document = QBPDFDocument::initWithData(formWithSubmitButton(c.formPages, c.buttonFlags, c.instructionPageFirst));
+        const auto document =
+            QBPDFDocument::initWithData(formWithSubmitButton(c.formPages, c.buttonFlags, c.instructionPageFirst, c.belowParent));
         ASSERT_TRUE(document);
         const QByteArray saved = document->dataRepresentationForUpdatedDocument();
         expectCleanFile(saved);

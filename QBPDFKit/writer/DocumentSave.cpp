@@ -13,8 +13,9 @@
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/support/Log.h>
 
-#include <QFile>
 #include <QUrl>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -67,8 +68,13 @@ bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataW
 
 void DocumentSave::finish(const QByteArray &written)
 {
+    finishWith(written.isEmpty() ? nullptr : std::make_shared<const QByteArray>(written));
+}
+
+void DocumentSave::finishWith(const QBPDFSharedBytes &written)
+{
     // Encrypted output cannot be read back plain: the store is written out again instead.
-    if (m_encrypted || written.isEmpty())
+    if (m_encrypted || !written || written->isEmpty())
         m_document->updateDocData();
     else
         m_document->adoptSavedData(written);
@@ -98,13 +104,13 @@ bool saveToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &p
     DocumentSave save(document);
     if (!write(save, *sink, error))
         return false;
-    const bool saved = sink->close();
-    QByteArray written;
-    if (QFile file(sink->targetPath()); saved && file.open(QIODevice::ReadOnly))
-        written = file.readAll();
+    // The document reads the checked file, on demand, while another thread makes it durable and
+    // puts it in place: what it reads is what was written either way.
+    const QBPDFSharedBytes written = sink->writtenBytes();
+    std::future<bool> closing = std::async(std::launch::async, [&sink] { return sink->close(); });
     // The objects were prepared for the output either way: the document reads them again.
-    save.finish(written);
-    return saved || fail(error, sink->errorString());
+    save.finishWith(written);
+    return closing.get() || fail(error, sink->errorString());
 }
 
 // The full rewrite signed as the document is armed to be; empty, with `error` set, on failure.

@@ -44,6 +44,9 @@ public:
     // Rebuilds the document's bytes after a write; `written` is what was written (the document
     // re-reads it directly when it is not encrypted).
     void finish(const QByteArray &written);
+    // The same for written bytes held elsewhere (a saved file read on demand); none when they
+    // cannot be read.
+    void finishWith(const QBPDFSharedBytes &written);
 
 private:
     std::shared_ptr<QBPDFDocument> m_document;

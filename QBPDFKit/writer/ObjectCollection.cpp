@@ -48,8 +48,10 @@ std::optional<SourceObject> ObjectCollection::sourceOf(SourceObject::Identity id
                                                        std::vector<SourceObject::Identity> &references)
 {
     const size_t known = references.size();
-    std::optional<SourceObject> source =
-        SourceObject::ofUnparsedEntry(m_document->loadedReferenceWithNumber(identity.first, identity.second), &references);
+    // An object nobody asked for is copied without an entry in the store for it.
+    std::optional<SourceObject> source = m_document->unreadObjectSource(identity.first, identity.second, &references);
+    if (!source)
+        source = SourceObject::ofUnparsedEntry(m_document->loadedReferenceWithNumber(identity.first, identity.second), &references);
     // The old file's layout streams are parsed to be recognised and left out.
     if (source && source->isLayoutStream()) {
         references.resize(known);

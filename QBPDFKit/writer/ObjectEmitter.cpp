@@ -106,7 +106,14 @@ void ObjectEmitter::append(quint32 number, quint32 generation, const SourceObjec
 {
     m_table.addObject(number, generation, m_sink.length(), true);
     m_buffer.truncate(0);
-    source.appendIndirectObject(m_buffer, number, generation, m_eol);
+    source.appendHead(m_buffer, number, generation, m_eol);
+    // A stream's data goes to the sink from the source bytes, not through the buffer.
+    if (const QByteArrayView data = source.streamData(); !data.isEmpty()) {
+        m_sink.appendData(m_buffer);
+        m_sink.appendData(data);
+        m_buffer.truncate(0);
+    }
+    source.appendTail(m_buffer, m_eol);
     m_sink.appendData(m_buffer);
 }
 

@@ -1,5 +1,7 @@
 #include "writer/QBPDFFileDataWriter.h"
 
+#include "support/FileBytes.h"
+
 #include <QBPDFKit/support/Log.h>
 
 #include <QDir>
@@ -57,6 +59,15 @@ void QBPDFFileDataWriter::appendData(QByteArrayView data)
     // A failed write is remembered by the file and makes close() fail.
     if (isOpen())
         m_file->write(data.data(), data.size());
+}
+
+QBPDFSharedBytes QBPDFFileDataWriter::writtenBytes()
+{
+    if (!isOpen() || !m_file->flush() || m_file->error() != QFileDevice::NoError || quint64(m_file->size()) != length())
+        return nullptr;
+    // The temporary file is open for writing only: it is opened again, for reading, through
+    // its descriptor, which reaches the same file wherever it is moved or whether it is removed.
+    return qbpdf::FileBytes::open(QStringLiteral("/proc/self/fd/%1").arg(m_file->handle()), nullptr);
 }
 
 bool QBPDFFileDataWriter::close()

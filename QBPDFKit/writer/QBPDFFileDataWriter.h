@@ -2,6 +2,8 @@
 
 #include "writer/QBPDFDataWriter.h"
 
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
 #include <QUrl>
 #include <memory>
 
@@ -27,6 +29,11 @@ public:
     // in place of the target; false (the target left untouched, errorString() set) when a
     // write failed, a byte is missing or the file could not be replaced. No appends afterwards.
     bool close();
+    // What was appended so far, read from the temporary file on demand, once it is checked to
+    // hold every byte; nothing when it does not, or cannot be read. The bytes stay readable
+    // whatever close() then does with the file. Before close(); close() may run on another
+    // thread while they are read.
+    QBPDFSharedBytes writtenBytes();
 
     QUrl fileURL() const { return m_fileURL; }
     // The file written: the URL's path, or the file its symbolic link points to.

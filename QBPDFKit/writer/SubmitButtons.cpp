@@ -9,6 +9,8 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace qbpdf {
@@ -18,17 +20,46 @@ SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
     const EditionNames names = currentEditionNames();
     m_documentIDName = names.documentIDField;
     m_documentTitleName = names.documentTitleField;
-    // Widgets of the file are fields of its form: without one, only annotations read (and
-    // made) in this session can be buttons, and the pages' Annots are not looked through.
+    // Widgets of the file are fields of its form: only when one of the form's fields may be a
+    // button or an identity field are the pages' Annots looked through (and the pages holding
+    // one read). Annotations read (and made) in this session are always looked at.
     const auto catalog = document->rootObject();
-    const bool fileHasForm = catalog && catalog->dictionaryFor(u"AcroForm"_s);
+    const auto form = catalog ? catalog->dictionaryFor(u"AcroForm"_s) : nullptr;
+    const bool formMayHoldOne = form && formMayHoldSurveyedWidget(form);
     for (const auto &page : document->pages()) {
-        if (!page->processedAnnotations() && !(fileHasForm && mayHoldSurveyedWidget(page)))
+        if (!page->processedAnnotations() && !(formMayHoldOne && mayHoldSurveyedWidget(page)))
             continue;
         for (const auto &annotation : page->annotationImprints())
             if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
                 survey(widget);
     }
+}
+
+bool SubmitButtons::formMayHoldSurveyedWidget(const std::shared_ptr<QBPDFObjectDictionary> &form) const
+{
+    const auto fields = form->arrayFor(u"Fields"_s);
+    QBPDFArrayList pending = fields ? fields->arrayValue() : QBPDFArrayList();
+    QSet<quint32> walked; // a tree whose kids lead back up is walked once
+    while (!pending.isEmpty()) {
+        const QBPDFObjectPtr entry = pending.takeLast();
+        const auto field = entry ? entry->resolvedDictionary() : nullptr;
+        if (!field || walked.contains(field->objectNumber()))
+            continue;
+        if (field->objectNumber() != 0)
+            walked.insert(field->objectNumber());
+        const QString name = QBPDFStringValueOf(field->object(u"T"_s));
+        if (field->object(u"FolvexFlags"_s) || isSurveyedName(name) || name == m_documentIDName || name == m_documentTitleName)
+            return true;
+        if (const auto kids = field->arrayFor(u"Kids"_s))
+            pending.append(kids->arrayValue());
+    }
+    return false;
+}
+
+bool SubmitButtons::isSurveyedName(const QString &name) const
+{
+    // A widget below parent fields has only the last part of its full name.
+    return name == m_documentIDName.section(u'.', -1) || name == m_documentTitleName.section(u'.', -1);
 }
 
 bool SubmitButtons::mayHoldSurveyedWidget(const std::shared_ptr<QBPDFPage> &page) const
@@ -38,10 +69,7 @@ bool SubmitButtons::mayHoldSurveyedWidget(const std::shared_ptr<QBPDFPage> &page
         const auto dictionary = entry ? entry->resolvedDictionary() : nullptr;
         if (!dictionary || QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) != u"Widget"_s)
             continue;
-        // A widget below parent fields has only the last part of its full name.
-        const QString name = QBPDFStringValueOf(dictionary->object(u"T"_s));
-        if (dictionary->object(u"FolvexFlags"_s) || name == m_documentIDName.section(u'.', -1)
-            || name == m_documentTitleName.section(u'.', -1))
+        if (dictionary->object(u"FolvexFlags"_s) || isSurveyedName(QBPDFStringValueOf(dictionary->object(u"T"_s))))
             return true;
     }
     return false;

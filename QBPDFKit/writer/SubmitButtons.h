@@ -12,8 +12,9 @@ class QBPDFPage;
 namespace qbpdf {
 
 // What the form's submit buttons ask of a save, and the hidden identity fields the form has
-// already. Pages whose annotations were not read are looked at through their "Annots" only, and
-// read when a widget there may be a submit button or an identity field. One save, one thread.
+// already. Pages whose annotations were not read are looked at only when a field of the form may
+// be a submit button or an identity field: then through their "Annots", and read when a widget
+// there may be one. One save, one thread.
 class SubmitButtons
 {
 public:
@@ -31,7 +32,9 @@ public:
     std::shared_ptr<QBPDFAnnotationWidget> documentTitleField() const { return m_documentTitleField; }
 
 private:
+    bool formMayHoldSurveyedWidget(const std::shared_ptr<QBPDFObjectDictionary> &form) const;
     bool mayHoldSurveyedWidget(const std::shared_ptr<QBPDFPage> &page) const;
+    bool isSurveyedName(const QString &name) const;
     void survey(const std::shared_ptr<QBPDFAnnotationWidget> &widget);
 
     QString m_documentIDName;

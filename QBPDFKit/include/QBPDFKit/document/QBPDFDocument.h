@@ -30,6 +30,7 @@ class QBPDFFont;
 class QBPDFOutline;
 class QBPDFPage;
 namespace qbpdf {
+class SourceObject;
 class StandardSecurityHandler;
 
 template<typename Key, typename Value>
@@ -158,6 +159,11 @@ public:
     // The store's entry, first registering the objects of its object stream when the
     // cross-reference data places it in one not read yet (parses; never under the lock).
     std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation) override;
+    // The source text of an object nobody asked for yet, scanned (its references appended to
+    // `references`), without giving it an entry in the store (QBPDFDocument_SourceObjects.cpp);
+    // none when it has an entry, lies in an object stream not read yet, or must be parsed.
+    std::optional<qbpdf::SourceObject> unreadObjectSource(quint32 objectNumber, quint32 generation,
+                                                          std::vector<std::pair<quint32, quint32>> *references);
 
     // Cross-reference chain (QBPDFDocument_CrossReference.cpp).
     // Finds the newest section from "startxref" (recovering a slightly wrong offset), reads
@@ -542,7 +548,7 @@ public:
     bool writeIncrementalUpdateToURL(const QString &path, const QByteArray &original, QString *error = nullptr);
     // Makes `bytes`, a save of this document's objects without encryption, its bytes: re-read
     // with the pages kept, and the rendering copy rebuilt.
-    void adoptSavedData(const QByteArray &bytes);
+    void adoptSavedData(const QBPDFSharedBytes &bytes);
 
     // --- Signing state (QBPDFDocument_Signing.cpp) ---
     // The identity to sign with at the next save (the signing engine's own object, held
@@ -638,7 +644,7 @@ private:
     // The rewrite handed to `sink` in parts, in order.
     void fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink);
     // Takes a rewrite of the store as the bytes and re-reads them.
-    void adoptRewrite(const QByteArray &rewrite, bool resetPageContent);
+    void adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent);
     void runSetupSteps(const std::optional<QString> &password);
     // The catalog's /Version, when it differs, replaces the header's version text (the major
     // and minor numbers stay the header's).
