@@ -379,15 +379,63 @@ TEST(StoredImprints, AFlattenedImprintBecomesPageContentThatLaterSavesKeep)
     EXPECT_TRUE(reopened->pageString().contains(u"Imprint"_s));
     EXPECT_TRUE(reopened->pageString().contains(u"Page text"_s));
 
-    // The flattened stream stays page content; only the page object is listed again.
+    // The flattened stream stays page content, listed first and drawn after the page's own
+    // content as before; the page object is stored again after it.
     const auto again = reopenedPage(saved(*reopened->document()), true);
     ASSERT_TRUE(again);
-    EXPECT_EQ(xObjectNames(*again), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint0"_s}));
-    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
+    EXPECT_EQ(xObjectNames(*again), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint1"_s}));
+    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 2);
     const QList<QByteArray> contents = contentData(*again);
-    EXPECT_EQ(contents.count("q"), 1);
-    EXPECT_EQ(contents.count("Q"), 1);
-    EXPECT_EQ(contents.size(), 5);
+    ASSERT_EQ(contents.size(), 5);
+    EXPECT_EQ(contents[0], "q");
+    EXPECT_EQ(contents[2], "Q");
+    EXPECT_TRUE(contents[3].contains("/FolvexFlattened0 Do"));
+    EXPECT_TRUE(contents[4].contains("/FolvexImprint1 Do"));
+}
+
+TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
+{
+    // Stream 9 draws the page object of form 10. Stream 11 names a form the page keeps under
+    // another name, stream 13 names none: neither is read back as a page object.
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> /XObject << /FolvexImprint1 10 0 R /Fm1 12 0 R >> >> "
+                    "/FolvexImprints [9 0 R 11 0 R 13 0 R]",
+                    "[5 0 R 9 0 R 11 0 R 13 0 R]");
+    page.setForm(10, "/BBox [0 0 60 20] /FolvexLocation [10 300]");
+    page.pdf.setStream(9, "/FolvexImprint 10 0 R", "q 1 0 0 1 10 300 cm /FolvexImprint1 Do Q");
+    page.pdf.setStream(11, "/FolvexImprint 12 0 R", "q 1 0 0 1 10 200 cm /Fm1 Do Q");
+    page.pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 3 0 R >> >>",
+                       "BT /F1 10 Tf 0 2 Td (Foreign) Tj ET");
+    page.pdf.setStream(13, "", "BT /F1 10 Tf 10 100 Td (Plain) Tj ET");
+    const QByteArray file = page.pdf.build();
+    for (const bool keepStored : {false, true}) {
+        SCOPED_TRACE(keepStored ? "opened keeping what it stores" : "opened as the application opens");
+        const auto opened = reopenedPage(file, keepStored);
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(opened->contentImprints().size(), keepStored ? 0 : 1);
+        opened->addImprint(drawnImprint(QPointF(200, 200)));
+        const QByteArray first = saved(*opened->document());
+        const QByteArray second = saved(*reopenedPage(first)->document());
+        for (const QByteArray &bytes : {first, second}) {
+            if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+                EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+            if (const auto text = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, bytes)) {
+                for (const char *word : {"Page text", "Stored", "Foreign", "Plain", "Imprint"})
+                    EXPECT_EQ(text->output.count(word), 1) << word << "\n" << text->output.constData();
+            }
+            const auto read = reopenedPage(bytes);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->contentImprints().size(), 2);
+            // As the file had them: listed, after the closing marker, in their order.
+            const auto stored = reopenedPage(bytes, true);
+            const QList<QByteArray> contents = contentData(*stored);
+            ASSERT_EQ(contents.size(), 7);
+            EXPECT_EQ(contents.mid(0, 3), (QList<QByteArray>{"q", "BT /F1 12 Tf 20 20 Td (Page text) Tj ET", "Q"}));
+            const qsizetype foreign = contents.indexOf("q 1 0 0 1 10 200 cm /Fm1 Do Q");
+            EXPECT_GT(foreign, 2);
+            EXPECT_GT(contents.indexOf("BT /F1 10 Tf 10 100 Td (Plain) Tj ET"), foreign);
+            EXPECT_EQ(arrayOf(*stored->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 4);
+        }
+    }
 }
 
 TEST(StoredImprints, OnARotatedPageTheImprintIsDrawnThroughThePageRotation)
