@@ -438,6 +438,48 @@ TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
     }
 }
 
+TEST(StoredImprints, TheDisplayCopyTakesThePlaceOfTheBytesItWasMadeFrom)
+{
+    // A page object, a dictionary only the catalog reaches and a stream nothing parsed yet.
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> >>");
+    page.pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Extra 6 0 R /Note 7 0 R >>");
+    page.pdf.set(6, "<< /Kind /Extra /Values [1 2 3] >>");
+    page.pdf.setStream(7, "", "note text");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    document->pages().first()->addImprint(redImprint(QPointF(100, 200)));
+    const QByteArray bytes = saved(*document);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"stored.pdf"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    // Read from the file on demand; the extra dictionary is looked up but not read before the
+    // display copy replaces the bytes, which are let go then.
+    const auto opened = QBPDFDocument::initWithURL(path, {{QBPDFDocumentOptionNoRemoveImprintsKey, true}});
+    ASSERT_TRUE(opened);
+    const auto extraEntry = opened->rootObject()->dictionaryValue().value(u"Extra"_s);
+    ASSERT_TRUE(extraEntry);
+    const auto extra = extraEntry->resolvedObject();
+    opened->pages().first()->setupImprints();
+    opened->prepareDisplayCopy();
+    ASSERT_TRUE(opened->sourceBytes()->startsWith(bytes));
+    ASSERT_GT(opened->sourceBytes()->size(), bytes.size());
+
+    ASSERT_TRUE(extra->asDictionary());
+    EXPECT_EQ(QBPDFStringValueOf(extra->asDictionary()->object(u"Kind"_s)), u"Extra"_s);
+    const auto note = opened->rootObject()->dictionaryValue().value(u"Note"_s)->asStream();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->decodedData()->data(), "note text");
+    // A save copies what it never read from the bytes the document holds now.
+    const auto written = QBPDFDocument::initWithData(saved(*opened));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->rootObject()->dictionaryFor(u"Extra"_s)->arrayFor(u"Values"_s)->count(), 3);
+    ASSERT_EQ(written->pages().first()->contentImprints().size(), 1);
+}
+
 TEST(StoredImprints, OnARotatedPageTheImprintIsDrawnThroughThePageRotation)
 {
     StoredPage page("/Rotate 90 /Resources << >>");

@@ -49,6 +49,9 @@ public:
     void setDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
     QBPDFSharedBytes rawData() const;
     void setRawData(const QBPDFSharedBytes &rawData);
+    // Reads its stored bytes from `fresh` when it reads them from `old`, which `fresh` begins
+    // with; nothing else changes (decryption, decoded bytes). Opening thread.
+    void replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const;
     Range range() const;
     void setRange(Range range);
     // Where the stored bytes were found in the source, without decrypting them.
