@@ -143,6 +143,8 @@ TEST(DottedFieldNames, NewFieldsGoBelowTheParentsTheirNamesCallForOnceAcrossSave
         {{u"plain"_s}, u"p(old,r(s)) x.y plain"_s},
         // Below a field of widgets, or with an empty part, the name stays whole.
         {{u"p.old.z"_s, u"x.y.z"_s, u"e..f"_s}, u"p(old,r(s)) x.y p.old.z x.y.z e..f"_s},
+        // Named like a field that is its widget: the field moves up into a field of its own.
+        {{u"p.old"_s, u"x.y"_s}, u"p(old(,),r(s)) x.y(,)"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tree.toStdString());
