@@ -7,6 +7,7 @@
 #include "support/ToolRun.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -393,10 +394,13 @@ TEST(StoredImprints, AFlattenedImprintBecomesPageContentThatLaterSavesKeep)
     EXPECT_TRUE(contents[4].contains("/FolvexImprint1 Do"));
 }
 
-TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
+namespace {
+
+// Stream 9 draws the page object of form 10 ("Stored"). Stream 11 names a form the page keeps
+// under another name ("Foreign"), stream 13 names none ("Plain"): neither is read back as a page
+// object.
+QByteArray pageWithForeignListedStreams()
 {
-    // Stream 9 draws the page object of form 10. Stream 11 names a form the page keeps under
-    // another name, stream 13 names none: neither is read back as a page object.
     StoredPage page("/Resources << /Font << /F1 3 0 R >> /XObject << /FolvexImprint1 10 0 R /Fm1 12 0 R >> >> "
                     "/FolvexImprints [9 0 R 11 0 R 13 0 R]",
                     "[5 0 R 9 0 R 11 0 R 13 0 R]");
@@ -406,7 +410,26 @@ TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
     page.pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 3 0 R >> >>",
                        "BT /F1 10 Tf 0 2 Td (Foreign) Tj ET");
     page.pdf.setStream(13, "", "BT /F1 10 Tf 10 100 Td (Plain) Tj ET");
-    const QByteArray file = page.pdf.build();
+    return page.pdf.build();
+}
+
+// How often each word shows in the text pdftotext reads; nothing without pdftotext.
+std::optional<QMap<QByteArray, qsizetype>> wordCounts(const QByteArray &pdf, const QList<QByteArray> &words)
+{
+    const auto text = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, pdf);
+    if (!text)
+        return std::nullopt;
+    QMap<QByteArray, qsizetype> counts;
+    for (const QByteArray &word : words)
+        counts.insert(word, text->output.count(word));
+    return counts;
+}
+
+}
+
+TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
+{
+    const QByteArray file = pageWithForeignListedStreams();
     for (const bool keepStored : {false, true}) {
         SCOPED_TRACE(keepStored ? "opened keeping what it stores" : "opened as the application opens");
         const auto opened = reopenedPage(file, keepStored);
@@ -418,10 +441,9 @@ TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
         for (const QByteArray &bytes : {first, second}) {
             if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
                 EXPECT_EQ(check->exitCode, 0) << check->output.constData();
-            if (const auto text = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, bytes)) {
-                for (const char *word : {"Page text", "Stored", "Foreign", "Plain", "Imprint"})
-                    EXPECT_EQ(text->output.count(word), 1) << word << "\n" << text->output.constData();
-            }
+            if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain", "Imprint"}))
+                for (const auto &[word, count] : counts->asKeyValueRange())
+                    EXPECT_EQ(count, 1) << word.constData();
             const auto read = reopenedPage(bytes);
             ASSERT_TRUE(read);
             EXPECT_EQ(read->contentImprints().size(), 2);
@@ -436,6 +458,27 @@ TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
             EXPECT_EQ(arrayOf(*stored->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 4);
         }
     }
+}
+
+TEST(StoredImprints, AnEditedPageKeepsTheStreamsItsContentWasNotReadFrom)
+{
+    const auto page = reopenedPage(pageWithForeignListedStreams());
+    ASSERT_TRUE(page);
+    const auto hit = page->interactable(QPointF(25, 22));
+    ASSERT_TRUE(hit);
+    page->remove(hit);
+    const QByteArray bytes = saved(*page->document());
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain"}))
+        EXPECT_EQ(*counts, (QMap<QByteArray, qsizetype>{{"Page text", 0}, {"Stored", 1}, {"Foreign", 1}, {"Plain", 1}}));
+    // The stream without a form is page content, read into the edited content.
+    const QList<QByteArray> contents = contentData(*reopenedPage(bytes, true));
+    ASSERT_EQ(contents.size(), 5);
+    EXPECT_EQ(contents[0], "q");
+    EXPECT_TRUE(contents[1].contains("(Plain)"));
+    EXPECT_EQ(contents[2], "Q");
+    EXPECT_EQ(contents[3], "q 1 0 0 1 10 200 cm /Fm1 Do Q");
 }
 
 TEST(StoredImprints, TheDisplayCopyTakesThePlaceOfTheBytesItWasMadeFrom)
