@@ -65,6 +65,9 @@ void NewWidgetFields::placeNew(const std::shared_ptr<QBPDFAnnotationWidget> &wid
     std::shared_ptr<QBPDFObjectDictionary> field = m_placed.value(name);
     if (!field)
         field = m_dottedNames.field(name);
+    // A widget that two pages list is placed once.
+    if (field == dictionary)
+        return;
     if (!field) {
         // Only a text field shares its one widget's dictionary.
         field = widget->widgetType() == QBPDFWidgetTypeText ? dictionary : fieldAbove(dictionary);

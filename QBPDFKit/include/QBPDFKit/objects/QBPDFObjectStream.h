@@ -50,7 +50,8 @@ public:
     QBPDFSharedBytes rawData() const;
     void setRawData(const QBPDFSharedBytes &rawData);
     // Reads its stored bytes from `fresh` when it reads them from `old`, which `fresh` begins
-    // with; nothing else changes (decryption, decoded bytes). Opening thread.
+    // with; nothing else changes (decryption, decoded bytes). Only while the document's bytes
+    // are replaced, when nothing else reads the stream.
     void replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const;
     Range range() const;
     void setRange(Range range);
