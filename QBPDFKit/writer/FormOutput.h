@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QList>
