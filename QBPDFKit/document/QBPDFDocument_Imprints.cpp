@@ -1,7 +1,10 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include "document/DocumentSaving.h"
+#include "objects/ObjectStore.h"
 #include "page/PageImprintWriter.h"
+#include "xref/CrossReferenceChain.h"
+#include "xref/QBPDFTrailer.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -33,7 +36,15 @@ void QBPDFDocument::prepareDisplayCopy()
     const auto all = pages();
     if (std::none_of(all.cbegin(), all.cend(), [](const auto &page) { return !page->contentImprints().isEmpty(); }))
         return;
+    const QBPDFSharedBytes old = sourceBytes();
     const QByteArray copy = qbpdf::displayCopyData(shared_from_this());
-    if (!copy.isEmpty())
-        setDataRepresentation(std::make_shared<const QByteArray>(copy));
+    if (copy.isEmpty())
+        return;
+    const auto fresh = std::make_shared<const QByteArray>(copy);
+    setDataRepresentation(fresh);
+    // The copy begins with the old bytes: what reads from them reads from the copy instead, so
+    // that the old bytes are let go rather than held beside it.
+    m_store->replaceSource(old, fresh);
+    if (const auto trailer = m_crossReference->trailer())
+        trailer->replaceSourceBytes(old, fresh);
 }

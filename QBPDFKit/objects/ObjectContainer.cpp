@@ -39,6 +39,14 @@ bool qbpdf::ObjectContainer::ensureParsed() const
     return true;
 }
 
+void qbpdf::ObjectContainer::replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const
+{
+    qbpdf::ObjectLocker locker(m_lock);
+    // Compared as owners: `old` may be the only copy left.
+    if (!m_source.owner_before(old) && !old.owner_before(m_source))
+        m_source = fresh;
+}
+
 bool qbpdf::ObjectContainer::isParsed() const
 {
     qbpdf::ObjectLocker locker(m_lock);

@@ -1,6 +1,10 @@
 #include "objects/ObjectStore.h"
 
+#include <QBPDFKit/objects/ObjectContainer.h>
+#include <QBPDFKit/objects/ObjectLock.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/Log.h>
 
 #include <algorithm>
@@ -72,6 +76,38 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
         logLine(QStringLiteral("Object does not have the expected object number value."));
     if (object->generation() != generation)
         logLine(QStringLiteral("Object does not have the expected generation value."));
+}
+
+void ObjectStore::replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh)
+{
+    QBPDFArrayList entries;
+    {
+        std::lock_guard guard(m_mutex);
+        std::replace(m_sources.begin(), m_sources.end(), old, fresh);
+        for (const auto &[generation, table] : m_refGenerations)
+            for (const auto &entry : table)
+                entries.append(entry);
+        for (const auto &[generation, table] : m_objGenerations)
+            for (const auto &object : table)
+                entries.append(object);
+    }
+    // Object locks are taken after the store's is released.
+    for (const QBPDFObjectPtr &entry : std::as_const(entries)) {
+        QBPDFObjectPtr target = entry;
+        if (const auto reference = std::dynamic_pointer_cast<QBPDFObjectReference>(entry)) {
+            qbpdf::ObjectLocker locker(reference->m_lock);
+            if (reference->m_objectData == old)
+                reference->m_objectData = fresh;
+            target = reference->linkTargetLocked();
+        }
+        if (const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(target)) {
+            stream->replaceSourceBytes(old, fresh);
+            target = stream->dictionary();
+        }
+        // A container not parsed yet still has to read its text.
+        if (const auto container = std::dynamic_pointer_cast<ObjectContainer>(target))
+            container->replaceSource(old, fresh);
+    }
 }
 
 quint32 ObjectStore::sourceIndexLocked(const QBPDFSharedBytes &data)

@@ -58,6 +58,9 @@ public:
     // becomes the last number + 1.
     void setObjects(const QBPDFArrayList &objects);
     void reset();
+    // Objects read, or to be read, from `old` read from `fresh` instead, which begins with
+    // `old`'s bytes (an update appended): the store and its objects let `old` go.
+    void replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh);
 
 private:
     // Where an unread object's text lies: `source` counts from 1 into m_sources (0: no object).

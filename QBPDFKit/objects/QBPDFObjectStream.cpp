@@ -58,6 +58,12 @@ void QBPDFObjectStream::setRawData(const QBPDFSharedBytes &rawData)
     m_decodedData.reset();
 }
 
+void QBPDFObjectStream::replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const
+{
+    if (m_rawData == old)
+        m_rawData = fresh;
+}
+
 QBPDFObjectStream::Range QBPDFObjectStream::range() const
 {
     decryptIfNeeded();

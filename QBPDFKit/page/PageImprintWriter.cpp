@@ -1,6 +1,7 @@
 #include "page/PageImprintWriter.h"
 
 #include "page/ImprintFormWriter.h"
+#include "page/StoredImprintStreams.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -104,10 +105,12 @@ void wrapInMarkers(const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder, Q
     }
     contents.removeIf(isMarker);
     contents.prepend(opening ? opening : newMarker(holder, "q"));
-    const qsizetype trailing = std::count_if(contents.cbegin(), contents.cend(), [&imprintStreams](const QBPDFObjectPtr &entry) {
-        return containsObject(imprintStreams, entry);
-    });
-    contents.insert(contents.size() - trailing, closing ? closing : newMarker(holder, "Q"));
+    // After the last entry that is page content: a listed stream amid the page's content stays
+    // where it is, inside the pair.
+    qsizetype end = contents.size();
+    while (end > 1 && containsObject(imprintStreams, contents.at(end - 1)))
+        --end;
+    contents.insert(end, closing ? closing : newMarker(holder, "Q"));
 }
 
 QBPDFObjectPtr contentsValue(const QBPDFArrayList &contents)
@@ -136,26 +139,30 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     if (!holder)
         return;
     const QBPDFObjectPtr oldEntry = dictionary->object(u"FolvexImprints"_s);
-    if (!oldEntry && page.contentImprints().isEmpty())
+    if (!oldEntry && page.contentImprints().isEmpty() && page.imprintFormNames().isEmpty())
         return;
 
-    // Page objects of an earlier store are written again below; flattened ones are page content.
+    // The page's own page objects of an earlier store are written again below. Flattened ones
+    // are page content, and streams listed for anything else (forms that could not be read back,
+    // or of another format) are none of the page objects: both stay as they are.
     const QBPDFArrayList oldImprints = oldEntry && oldEntry->asArray() ? oldEntry->asArray()->arrayValue() : QBPDFArrayList();
     m_nameCount += quint32(oldImprints.size());
+    const StoredImprintStreams own(dictionary, page.imprintFormNames());
     QBPDFArrayList contents = contentEntries(*dictionary);
     QBPDFArrayList imprintStreams;
     for (const QBPDFObjectPtr &old : oldImprints) {
-        if (isFlattened(old))
-            imprintStreams.append(old);
-        else
+        if (!isFlattened(old) && own.drawsPageObject(old))
             contents.removeIf([&old](const QBPDFObjectPtr &entry) { return sameObject(entry, old); });
+        else
+            imprintStreams.append(old);
     }
 
     // The page gets resources of its own: one it shares with other pages stays as it is.
     QBPDFDictionaryMap resources = dictionaryEntries(dictionary->objectFromAncestorsForKey(u"Resources"_s));
     QBPDFDictionaryMap xObjects = dictionaryEntries(resources.value(u"XObject"_s));
-    for (auto entry = xObjects.begin(); entry != xObjects.end();)
-        entry = entry.key().startsWith(kImprintPrefix) ? xObjects.erase(entry) : std::next(entry);
+    for (const QString &name : page.imprintFormNames())
+        xObjects.remove(name);
+    QStringList formNames;
     QBPDFDictionaryMap graphicsStates = dictionaryEntries(resources.value(u"ExtGState"_s));
     ImprintFormWriter writer(holder, QBPDFPage::pageTransformForRotation(qint64(page.rotationAngle()), page.pageBounds(),
                                                                          page.pageCroppedBounds()));
@@ -167,6 +174,8 @@ void PageImprintWriter::writePage(QBPDFPage &page)
             continue;
         }
         xObjects.insert(name, written->form);
+        if (!imprint->flatten())
+            formNames.append(name);
         contents.append(written->contentStream);
         imprintStreams.append(written->contentStream);
         if (written->graphicsState)
@@ -187,6 +196,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     else
         entries.insert(u"FolvexImprints"_s, QBPDFMakeArray(imprintStreams));
     dictionary->addEntriesFromDictionary(entries, removed);
+    page.setImprintFormNames(formNames);
 }
 
 } // namespace qbpdf

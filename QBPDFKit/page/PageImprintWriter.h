@@ -15,8 +15,9 @@ namespace qbpdf {
 // into the page) in the page's XObject resources, its drawing stream after the page content,
 // "FolvexImprints" listing the drawing streams, and the page content wrapped in one pair of
 // marker streams ("q" … "Q") so that its graphics state does not reach the page objects.
-// What an earlier store left on the page is replaced: its page-object streams and forms leave
-// the page (flattened ones stay, they are page content now) and its marker pair is reused.
+// What an earlier store left of the page's own page objects is replaced: their streams and
+// forms leave the page and its marker pair is reused. Flattened ones stay (they are page
+// content now), and so do streams listed for forms that were never read back as page objects.
 // One writer serves one save: the name counter runs on from page to page. Main thread; the
 // document must not change meanwhile.
 class PageImprintWriter

@@ -176,8 +176,34 @@ void QBPDFPage::resetContent()
 
 void QBPDFPage::useNewStream()
 {
-    if (m_pageDictionary)
-        m_content->useNewStream(*m_pageDictionary, pageDocument(), m_pageNumber);
+    if (!m_pageDictionary)
+        return;
+    const QBPDFObjectPtr contents = m_pageDictionary->object(u"Contents"_s);
+    const auto array = contents ? contents->asArray() : nullptr;
+    const QBPDFArrayList before = array ? array->arrayValue() : QBPDFArrayList();
+    const bool wasUsingNewStream = isUsingNewStream();
+    m_content->useNewStream(*m_pageDictionary, pageDocument(), m_pageNumber);
+    if (wasUsingNewStream || !isUsingNewStream())
+        return;
+    // The new stream stands where the streams it was parsed from stood; the streams the content
+    // was not parsed from (page objects' drawings, the marker pair) stay where they were.
+    const QBPDFObjectPtr installed = m_pageDictionary->arrayFor(u"Contents"_s)->arrayValue().value(0);
+    QBPDFArrayList entries;
+    bool placed = false;
+    for (const QBPDFObjectPtr &entry : before) {
+        const auto stream = entry ? entry->asStream() : nullptr;
+        if (!stream)
+            continue;
+        if (!isTakenForParsing(*stream) || isImprintMarker(*stream))
+            entries.append(entry);
+        else if (!std::exchange(placed, true))
+            entries.append(installed);
+    }
+    if (entries.size() == (placed ? 1 : 0))
+        return;
+    if (!placed)
+        entries.prepend(installed);
+    m_pageDictionary->setObject(u"Contents"_s, QBPDFMakeArray(entries));
 }
 
 bool QBPDFPage::hasNewStream() const

@@ -9,8 +9,10 @@ using namespace Qt::StringLiterals;
 
 bool QBPDFPage::setupImprints()
 {
-    const auto imprints = qbpdf::StoredImprintReader(m_pageDictionary).readImprints();
+    qbpdf::StoredImprintReader reader(m_pageDictionary);
+    const auto imprints = reader.readImprints();
     m_pageImprints.append(imprints);
+    m_imprintFormNames.append(reader.readNames());
     return !imprints.isEmpty();
 }
 

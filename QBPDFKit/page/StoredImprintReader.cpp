@@ -162,6 +162,7 @@ QList<std::shared_ptr<QBPDFImprint>> StoredImprintReader::readImprints()
             continue;
         }
         imprints.append(imprintOfForm(form));
+        m_readNames.append(name);
     }
     if (!broken.isEmpty()) {
         logLine(u"The following imprints contained illegal circular references and will be removed: %1"_s.arg(

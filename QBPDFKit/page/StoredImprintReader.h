@@ -28,6 +28,8 @@ public:
     bool hasImprints() const;
     // The stored imprints; none when the page has no "FolvexImprints".
     QList<std::shared_ptr<QBPDFImprint>> readImprints();
+    // The XObject names of the forms readImprints turned into page objects.
+    const QStringList &readNames() const { return m_readNames; }
 
     // Imprint properties as the page objects keep them: the keyed archive unarchived (empty
     // when unreadable), colour arrays turned into colours, and a local file name dropped,
@@ -43,6 +45,7 @@ private:
     void removeBrokenImprints(const QStringList &names);
 
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
+    QStringList m_readNames;
 };
 
 } // namespace qbpdf

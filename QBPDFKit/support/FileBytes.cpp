@@ -33,8 +33,9 @@ QString fileChanged()
 // Keeps the file open for as long as any copy of its bytes' pointer exists.
 struct FileBytesKeeper
 {
-    std::shared_ptr<FileBytes> file;
-    void operator()(const QByteArray *) const {}
+    // Let go when the last copy of the pointer goes, not when the last weak one does.
+    mutable std::shared_ptr<FileBytes> file;
+    void operator()(const QByteArray *) const { file.reset(); }
 };
 
 std::shared_ptr<const QByteArray> FileBytes::open(const QString &path, QString *error)

@@ -21,7 +21,7 @@ PdfBuilder pageWithImprints(const QByteArray &contents, const QByteArray &imprin
     pdf.set(3, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /FolvexImprint1 10 0 R >> >> /Contents " + contents
                    + " /FolvexImprints " + imprints + " >>");
     pdf.setStream(5, "", "0 0 1 rg 10 10 100 100 re f");
-    pdf.setStream(9, flattened ? "/Flattened true" : "", "q /FolvexImprint1 Do Q");
+    pdf.setStream(9, flattened ? "/FolvexImprint 10 0 R /Flattened true" : "/FolvexImprint 10 0 R", "q /FolvexImprint1 Do Q");
     pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [ 0 0 100 100 ] /FolvexLocation [ 200 10 ]",
                   "1 0 0 rg 0 0 100 100 re f");
     return pdf;
@@ -50,10 +50,12 @@ TEST(QBPDFDocumentHelper, DisplayPagesLeaveOutImprintStreams)
         QByteArray imprints;
         bool flattened;
         QByteArray expected;
+        // What stays listed: a flattened stream is page content that later saves keep listed.
+        QByteArray listed = {};
     };
     const Case cases[] = {
         {"[ 5 0 R 9 0 R ]", "[ 9 0 R ]", false, "5 0 R"},
-        {"[ 5 0 R 9 0 R ]", "[ 9 0 R ]", true, "[ 5 0 R 9 0 R ]"},
+        {"[ 5 0 R 9 0 R ]", "[ 9 0 R ]", true, "[ 5 0 R 9 0 R ]", "[ 9 0 R ]"},
         {"9 0 R", "[ 9 0 R ]", false, "[ ]"},
         {"[ 5 0 R 9 0 R ]", "[ ]", false, "[ 5 0 R 9 0 R ]"},
     };
@@ -62,7 +64,8 @@ TEST(QBPDFDocumentHelper, DisplayPagesLeaveOutImprintStreams)
         const auto page = displayPageOf(pageWithImprints(c.contents, c.imprints, c.flattened).build(), &copy);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->dictionaryValue().value(u"Contents"_qs)->directObject(), c.expected) << c.contents.constData();
-        EXPECT_FALSE(page->dictionaryValue().contains(u"FolvexImprints"_qs));
+        const QBPDFObjectPtr listed = page->dictionaryValue().value(u"FolvexImprints"_qs);
+        EXPECT_EQ(listed ? listed->directObject() : QByteArray(), c.listed);
         // Written again under its own number, in its own tree: every reference to it holds.
         EXPECT_EQ(page->objectNumber(), 3u);
         EXPECT_EQ(page->dictionaryValue().value(u"Parent"_qs)->directObject(), "2 0 R");

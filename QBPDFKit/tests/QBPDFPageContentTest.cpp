@@ -99,7 +99,8 @@ TEST(QBPDFPageContentTest, SeveralStreamsAreMergedAndInstalledOnce)
     EXPECT_TRUE(page->isUsingNewStream());
     const QBPDFObjectPtr contents = page->pageDictionary()->object(u"Contents"_s);
     ASSERT_TRUE(contents);
-    EXPECT_EQ(contents->directObject(), "[ " + QByteArray::number(expectedNumber) + " 0 R ]");
+    // In place of the streams it was parsed from; the marker and the page object's drawing stay.
+    EXPECT_EQ(contents->directObject(), "[ 10 0 R " + QByteArray::number(expectedNumber) + " 0 R 13 0 R ]");
     EXPECT_EQ(fixture.document->objectCount(), expectedNumber + 1);
     const auto installed = fixture.document->objectWithNumber(expectedNumber, 0, true)->resolvedStream();
     EXPECT_EQ(decoded(installed), "1 0 0 RG flat ");

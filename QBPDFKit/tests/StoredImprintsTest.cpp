@@ -7,6 +7,7 @@
 #include "support/ToolRun.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -379,15 +380,147 @@ TEST(StoredImprints, AFlattenedImprintBecomesPageContentThatLaterSavesKeep)
     EXPECT_TRUE(reopened->pageString().contains(u"Imprint"_s));
     EXPECT_TRUE(reopened->pageString().contains(u"Page text"_s));
 
-    // The flattened stream stays page content; only the page object is listed again.
+    // The flattened stream stays page content, listed first and drawn after the page's own
+    // content as before; the page object is stored again after it.
     const auto again = reopenedPage(saved(*reopened->document()), true);
     ASSERT_TRUE(again);
-    EXPECT_EQ(xObjectNames(*again), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint0"_s}));
-    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 1);
+    EXPECT_EQ(xObjectNames(*again), (QStringList{u"FolvexFlattened0"_s, u"FolvexImprint1"_s}));
+    EXPECT_EQ(arrayOf(*again->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 2);
     const QList<QByteArray> contents = contentData(*again);
-    EXPECT_EQ(contents.count("q"), 1);
-    EXPECT_EQ(contents.count("Q"), 1);
-    EXPECT_EQ(contents.size(), 5);
+    ASSERT_EQ(contents.size(), 5);
+    EXPECT_EQ(contents[0], "q");
+    EXPECT_EQ(contents[2], "Q");
+    EXPECT_TRUE(contents[3].contains("/FolvexFlattened0 Do"));
+    EXPECT_TRUE(contents[4].contains("/FolvexImprint1 Do"));
+}
+
+namespace {
+
+// Stream 9 draws the page object of form 10 ("Stored"). Stream 11 names a form the page keeps
+// under another name ("Foreign"), stream 13 names none ("Plain"): neither is read back as a page
+// object.
+QByteArray pageWithForeignListedStreams()
+{
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> /XObject << /FolvexImprint1 10 0 R /Fm1 12 0 R >> >> "
+                    "/FolvexImprints [9 0 R 11 0 R 13 0 R]",
+                    "[5 0 R 9 0 R 11 0 R 13 0 R]");
+    page.setForm(10, "/BBox [0 0 60 20] /FolvexLocation [10 300]");
+    page.pdf.setStream(9, "/FolvexImprint 10 0 R", "q 1 0 0 1 10 300 cm /FolvexImprint1 Do Q");
+    page.pdf.setStream(11, "/FolvexImprint 12 0 R", "q 1 0 0 1 10 200 cm /Fm1 Do Q");
+    page.pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 3 0 R >> >>",
+                       "BT /F1 10 Tf 0 2 Td (Foreign) Tj ET");
+    page.pdf.setStream(13, "", "BT /F1 10 Tf 10 100 Td (Plain) Tj ET");
+    return page.pdf.build();
+}
+
+// How often each word shows in the text pdftotext reads; nothing without pdftotext.
+std::optional<QMap<QByteArray, qsizetype>> wordCounts(const QByteArray &pdf, const QList<QByteArray> &words)
+{
+    const auto text = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, pdf);
+    if (!text)
+        return std::nullopt;
+    QMap<QByteArray, qsizetype> counts;
+    for (const QByteArray &word : words)
+        counts.insert(word, text->output.count(word));
+    return counts;
+}
+
+}
+
+TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
+{
+    const QByteArray file = pageWithForeignListedStreams();
+    for (const bool keepStored : {false, true}) {
+        SCOPED_TRACE(keepStored ? "opened keeping what it stores" : "opened as the application opens");
+        const auto opened = reopenedPage(file, keepStored);
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(opened->contentImprints().size(), keepStored ? 0 : 1);
+        opened->addImprint(drawnImprint(QPointF(200, 200)));
+        const QByteArray first = saved(*opened->document());
+        const QByteArray second = saved(*reopenedPage(first)->document());
+        for (const QByteArray &bytes : {first, second}) {
+            if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+                EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+            if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain", "Imprint"}))
+                for (const auto &[word, count] : counts->asKeyValueRange())
+                    EXPECT_EQ(count, 1) << word.constData();
+            const auto read = reopenedPage(bytes);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->contentImprints().size(), 2);
+            // As the file had them: listed, after the closing marker, in their order.
+            const auto stored = reopenedPage(bytes, true);
+            const QList<QByteArray> contents = contentData(*stored);
+            ASSERT_EQ(contents.size(), 7);
+            EXPECT_EQ(contents.mid(0, 3), (QList<QByteArray>{"q", "BT /F1 12 Tf 20 20 Td (Page text) Tj ET", "Q"}));
+            const qsizetype foreign = contents.indexOf("q 1 0 0 1 10 200 cm /Fm1 Do Q");
+            EXPECT_GT(foreign, 2);
+            EXPECT_GT(contents.indexOf("BT /F1 10 Tf 10 100 Td (Plain) Tj ET"), foreign);
+            EXPECT_EQ(arrayOf(*stored->pageDictionary(), u"FolvexImprints"_s)->arrayValue().size(), 4);
+        }
+    }
+}
+
+TEST(StoredImprints, AnEditedPageKeepsTheStreamsItsContentWasNotReadFrom)
+{
+    const auto page = reopenedPage(pageWithForeignListedStreams());
+    ASSERT_TRUE(page);
+    const auto hit = page->interactable(QPointF(25, 22));
+    ASSERT_TRUE(hit);
+    page->remove(hit);
+    const QByteArray bytes = saved(*page->document());
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain"}))
+        EXPECT_EQ(*counts, (QMap<QByteArray, qsizetype>{{"Page text", 0}, {"Stored", 1}, {"Foreign", 1}, {"Plain", 1}}));
+    // The stream without a form is page content, read into the edited content.
+    const QList<QByteArray> contents = contentData(*reopenedPage(bytes, true));
+    ASSERT_EQ(contents.size(), 5);
+    EXPECT_EQ(contents[0], "q");
+    EXPECT_TRUE(contents[1].contains("(Plain)"));
+    EXPECT_EQ(contents[2], "Q");
+    EXPECT_EQ(contents[3], "q 1 0 0 1 10 200 cm /Fm1 Do Q");
+}
+
+TEST(StoredImprints, TheDisplayCopyTakesThePlaceOfTheBytesItWasMadeFrom)
+{
+    // A page object, a dictionary only the catalog reaches and a stream nothing parsed yet.
+    StoredPage page("/Resources << /Font << /F1 3 0 R >> >>");
+    page.pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Extra 6 0 R /Note 7 0 R >>");
+    page.pdf.set(6, "<< /Kind /Extra /Values [1 2 3] >>");
+    page.pdf.setStream(7, "", "note text");
+    const auto document = QBPDFDocument::initWithData(page.pdf.build());
+    ASSERT_TRUE(document);
+    document->pages().first()->addImprint(redImprint(QPointF(100, 200)));
+    const QByteArray bytes = saved(*document);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"stored.pdf"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    // Read from the file on demand; the extra dictionary is looked up but not read before the
+    // display copy replaces the bytes, which are let go then.
+    const auto opened = QBPDFDocument::initWithURL(path, {{QBPDFDocumentOptionNoRemoveImprintsKey, true}});
+    ASSERT_TRUE(opened);
+    const auto extraEntry = opened->rootObject()->dictionaryValue().value(u"Extra"_s);
+    ASSERT_TRUE(extraEntry);
+    const auto extra = extraEntry->resolvedObject();
+    opened->pages().first()->setupImprints();
+    opened->prepareDisplayCopy();
+    ASSERT_TRUE(opened->sourceBytes()->startsWith(bytes));
+    ASSERT_GT(opened->sourceBytes()->size(), bytes.size());
+
+    ASSERT_TRUE(extra->asDictionary());
+    EXPECT_EQ(QBPDFStringValueOf(extra->asDictionary()->object(u"Kind"_s)), u"Extra"_s);
+    const auto note = opened->rootObject()->dictionaryValue().value(u"Note"_s)->asStream();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->decodedData()->data(), "note text");
+    // A save copies what it never read from the bytes the document holds now.
+    const auto written = QBPDFDocument::initWithData(saved(*opened));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->rootObject()->dictionaryFor(u"Extra"_s)->arrayFor(u"Values"_s)->count(), 3);
+    ASSERT_EQ(written->pages().first()->contentImprints().size(), 1);
 }
 
 TEST(StoredImprints, OnARotatedPageTheImprintIsDrawnThroughThePageRotation)

@@ -21,21 +21,6 @@ bool isWidget(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     return QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) == u"Widget"_s;
 }
 
-// A field that may have fields below it: neither a widget itself nor the field of widgets (kids
-// without a name of their own; a named widget kid is a field).
-bool holdsFields(const std::shared_ptr<QBPDFObjectDictionary> &field)
-{
-    if (isWidget(field))
-        return false;
-    const auto kids = field->arrayFor(u"Kids"_s);
-    for (const QBPDFObjectPtr &kid : kids ? kids->arrayValue() : QBPDFArrayList()) {
-        const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
-        if (dictionary && isWidget(dictionary) && !dictionary->object(u"T"_s))
-            return false;
-    }
-    return true;
-}
-
 }
 
 DottedFieldNames::DottedFieldNames(std::shared_ptr<QBPDFDocument> document, ObjectCollection &objects)
@@ -73,6 +58,31 @@ void DottedFieldNames::place(const std::shared_ptr<QBPDFObjectDictionary> &field
     }
     link(field, parent, parts.last());
     m_fields.insert(fullName, field);
+}
+
+bool DottedFieldNames::holdsFields(const std::shared_ptr<QBPDFObjectDictionary> &field)
+{
+    if (isWidget(field))
+        return false;
+    const auto kids = field->arrayFor(u"Kids"_s);
+    for (const QBPDFObjectPtr &kid : kids ? kids->arrayValue() : QBPDFArrayList()) {
+        const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
+        if (dictionary && isWidget(dictionary) && !dictionary->object(u"T"_s))
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> DottedFieldNames::field(const QString &fullName)
+{
+    indexForm();
+    return m_fields.value(fullName);
+}
+
+bool DottedFieldNames::inForm(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    indexForm();
+    return dictionary->objectNumber() != 0 && m_formNumbers.contains(dictionary->objectNumber());
 }
 
 void DottedFieldNames::indexForm()

@@ -23,6 +23,13 @@ public:
     // to the form (no parent, not in the form's tree) and its name holds dots. A name with an
     // empty part, or one below a field that holds widgets, is left whole on the field.
     void place(const std::shared_ptr<QBPDFObjectDictionary> &field, const QString &fullName);
+    // The form's field of that full name as read, or one placed here; none without.
+    std::shared_ptr<QBPDFObjectDictionary> field(const QString &fullName);
+    // Whether `dictionary` is one of the form's tree as read.
+    bool inForm(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+    // A field that may have fields below it: neither a widget itself nor the field of widgets
+    // (kids without a name of their own; a named widget kid is a field).
+    static bool holdsFields(const std::shared_ptr<QBPDFObjectDictionary> &field);
 
 private:
     // The form's fields by full name (the first of each name) and the dictionaries of its tree.

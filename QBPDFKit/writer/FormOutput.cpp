@@ -1,7 +1,7 @@
 #include "writer/FormOutput.h"
 
 #include "annotations/FieldChain.h"
-#include "writer/DottedFieldNames.h"
+#include "writer/NewWidgetFields.h"
 #include "writer/ObjectCollection.h"
 #include "writer/StoreAdoption.h"
 
@@ -80,7 +80,7 @@ std::shared_ptr<QBPDFObjectDictionary> fieldOf(const std::shared_ptr<QBPDFAnnota
 }
 
 FormOutput::FormOutput(std::shared_ptr<QBPDFDocument> document, ObjectCollection &objects)
-    : m_document(std::move(document)), m_objects(objects), m_dottedNames(m_document, objects)
+    : m_document(std::move(document)), m_objects(objects)
 {
     const auto catalog = m_document->rootObject();
     m_hadForm = catalog && catalog->dictionaryFor(u"AcroForm"_s);
@@ -100,9 +100,7 @@ void FormOutput::storeFieldValues()
     for (const auto &widget : m_widgets)
         if (!widget->fieldName().isEmpty())
             storeFieldValues(widget);
-    for (const auto &widget : m_widgets)
-        if (const auto field = fieldOf(widget))
-            m_dottedNames.place(field, widget->fieldName());
+    NewWidgetFields(m_document, m_objects, m_widgets).place();
 }
 
 void FormOutput::storeFieldValues(const std::shared_ptr<QBPDFAnnotationWidget> &widget)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "writer/DottedFieldNames.h"
-
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QList>
@@ -24,7 +22,7 @@ public:
     FormOutput(std::shared_ptr<QBPDFDocument> document, ObjectCollection &objects);
 
     // Before the pages are written: each named widget's field entries into its field dictionary,
-    // and new fields with dotted names below their parent fields.
+    // then the widgets new to the form given their fields (NewWidgetFields).
     void storeFieldValues();
     // After the pages are written: the form dictionary of `catalog` (made when there are
     // fields and none) with the rebuilt "Fields", its calculation order kept to the fields
@@ -41,7 +39,6 @@ private:
 
     std::shared_ptr<QBPDFDocument> m_document;
     ObjectCollection &m_objects;
-    DottedFieldNames m_dottedNames;
     QList<std::shared_ptr<QBPDFAnnotationWidget>> m_widgets;
     bool m_hadForm = false;
     QSet<const void *> m_live;

@@ -9,6 +9,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include "page/StoredImprintStreams.h"
 #include "xref/CrossReferenceTable.h"
 #include "writer/DocumentSave.h"
 #include "writer/EncryptionStatusScope.h"
@@ -83,23 +84,44 @@ QByteArray QBPDFDocumentHelper::displayCopyData()
     return sink.data();
 }
 
-bool QBPDFDocumentHelper::prepareDisplayPage(const std::shared_ptr<QBPDFObjectDictionary> &page)
+bool QBPDFDocumentHelper::prepareDisplayPage(const QBPDFPage &page)
 {
-    const auto imprintsObject = page->object(QStringLiteral("FolvexImprints"));
+    const auto dictionary = page.pageDictionary();
+    const auto imprintsObject = dictionary->object(QStringLiteral("FolvexImprints"));
     if (!imprintsObject)
         return false;
     const QBPDFArrayList imprints = imprintsObject->arrayValue();
+    const qbpdf::StoredImprintStreams own(dictionary, page.imprintFormNames());
+    // A listed stream that draws none of the page's objects is drawn by nothing else: it stays,
+    // still listed, so that saves keep it as the file has it.
+    const auto leftOut = [&own](const std::shared_ptr<QBPDFObjectStream> &stream) {
+        const auto flattened = stream->object(QStringLiteral("Flattened"));
+        return !(flattened && flattened->boolValue()) && own.drawsPageObject(stream);
+    };
     QBPDFArrayList kept;
-    for (const QBPDFObjectPtr &element : contentList(page)) {
+    bool changed = false;
+    for (const QBPDFObjectPtr &element : contentList(dictionary)) {
         const auto stream = element ? element->resolvedStream() : nullptr;
         if (!stream)
             continue;
-        const auto flattened = stream->object(QStringLiteral("Flattened"));
-        if (!listedAmong(stream, imprints) || (flattened && flattened->boolValue()))
+        if (listedAmong(stream, imprints) && leftOut(stream))
+            changed = true;
+        else
             kept.append(QBPDFMakeReference(stream));
     }
-    page->addEntriesFromDictionary({{QStringLiteral("Contents"), kept.size() == 1 ? kept.first() : QBPDFMakeArray(kept)}},
-                                   {QStringLiteral("FolvexImprints")});
+    QBPDFArrayList stillListed;
+    for (const QBPDFObjectPtr &element : imprints) {
+        const auto stream = element ? element->resolvedStream() : nullptr;
+        if (!stream || !leftOut(stream))
+            stillListed.append(element);
+    }
+    if (!changed && page.imprintFormNames().isEmpty())
+        return false;
+    QBPDFDictionaryMap entries{{QStringLiteral("Contents"), kept.size() == 1 ? kept.first() : QBPDFMakeArray(kept)}};
+    if (!stillListed.isEmpty())
+        entries.insert(QStringLiteral("FolvexImprints"), QBPDFMakeArray(stillListed));
+    dictionary->addEntriesFromDictionary(entries, stillListed.isEmpty() ? QStringList{QStringLiteral("FolvexImprints")}
+                                                                        : QStringList());
     return true;
 }
 
@@ -140,13 +162,12 @@ void QBPDFDocumentHelper::writeDisplayCopy(QBPDFDataWriter &sink)
     const auto document = m_document.lock();
     if (!document)
         return;
-    // By number, as the cross-reference section lists them. A page whose stored page objects
-    // could not be read keeps their streams: nothing else draws them, and a save keeps them.
+    // By number, as the cross-reference section lists them.
     std::map<quint32, std::shared_ptr<QBPDFObjectDictionary>> changed;
     for (const auto &page : document->pages()) {
         const auto dictionary = page->pageDictionary();
         if (dictionary && dictionary->objectNumber() != 0 && dictionary->document() == document
-            && !page->contentImprints().isEmpty() && prepareDisplayPage(dictionary))
+            && prepareDisplayPage(*page))
             changed.emplace(dictionary->objectNumber(), dictionary);
     }
     if (changed.empty())

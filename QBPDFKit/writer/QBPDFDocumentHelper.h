@@ -7,6 +7,7 @@
 
 class QBPDFDataWriter;
 class QBPDFObjectDictionary;
+class QBPDFPage;
 
 // The writer of one document. It writes the display copy: the document's current bytes followed
 // by one incremental update in which every page dictionary that lists stored page objects the
@@ -33,9 +34,9 @@ public:
     void writeDisplayCopy(QBPDFDataWriter &sink);
 
 private:
-    // Takes the page's stored page-object streams out of its content, in place; false when the
-    // page lists none.
-    static bool prepareDisplayPage(const std::shared_ptr<QBPDFObjectDictionary> &page);
+    // Takes the streams of the page's own stored page objects out of its content, in place;
+    // false when the page lists none.
+    static bool prepareDisplayPage(const QBPDFPage &page);
     QByteArray trailerText(quint32 highestNumber, qint64 startxref) const;
     // Whether the update is encrypted as the file is.
     bool encrypts() const;

@@ -514,3 +514,10 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const
     }
     return nullptr;
 }
+
+void QBPDFTrailer::replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh)
+{
+    for (QBPDFTrailer *section = this; section; section = section->m_previous.get())
+        if (section->m_data == old)
+            section->m_data = fresh;
+}

@@ -62,6 +62,8 @@ public:
     bool hasXref() const { return m_hasXref; }
     bool hasXRefStm() const { return m_hasXRefStm; }
     quint32 maxObjectNumber() const { return m_maxObjectNumber; }
+    // This section and the older ones read from `fresh` instead of `old`, which it begins with.
+    void replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh);
 
 private:
     // One entry of a cross-reference stream: type 0 free, 1 in the file, 2 compressed.

@@ -49,6 +49,10 @@ public:
     void setDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
     QBPDFSharedBytes rawData() const;
     void setRawData(const QBPDFSharedBytes &rawData);
+    // Reads its stored bytes from `fresh` when it reads them from `old`, which `fresh` begins
+    // with; nothing else changes (decryption, decoded bytes). Only while the document's bytes
+    // are replaced, when nothing else reads the stream.
+    void replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const;
     Range range() const;
     void setRange(Range range);
     // Where the stored bytes were found in the source, without decrypting them.

@@ -16,6 +16,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <QUrl>
 #include <functional>
@@ -371,6 +372,11 @@ public:
     // page) and notes a transparency group of an XObject of its own resources. True when one
     // was read.
     bool setupImprints();
+    // The names of the page's own XObjects whose forms hold contentImprints as stored (read
+    // back by setupImprints or stored by the last save): a save and the display copy replace
+    // the streams listed for these only; any other listed stream stays as the file has it.
+    const QStringList &imprintFormNames() const { return m_imprintFormNames; }
+    void setImprintFormNames(const QStringList &names) { m_imprintFormNames = names; }
     // The page has "FolvexImprints" and an XObject named "FolvexImprint…".
     bool hasImprints() const;
     // The page's application page objects (its annotations are annotationImprints), the live
@@ -570,6 +576,7 @@ private:
     bool m_processedAnnotations = false;
     QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
     QList<std::shared_ptr<QBPDFImprint>> m_pageImprints;
+    QStringList m_imprintFormNames;
     std::optional<std::shared_ptr<QBPDFMeasurements>> m_measurements;
     QList<std::shared_ptr<QBPDFOutline>> m_savedPointingOutlines;
     QList<std::shared_ptr<QBPDFOutline>> m_pageDeletedTOCEntries;
