@@ -1,6 +1,7 @@
 #include "writer/FormOutput.h"
 
 #include "annotations/FieldChain.h"
+#include "writer/ListedWidgets.h"
 #include "writer/NewWidgetFields.h"
 #include "writer/ObjectCollection.h"
 #include "writer/StoreAdoption.h"
@@ -130,15 +131,13 @@ void FormOutput::storeFieldValues(const std::shared_ptr<QBPDFAnnotationWidget> &
 
 void FormOutput::surveyTree()
 {
-    // The widgets are the Widget annotations the pages list as they are written.
-    for (const auto &page : m_document->pages()) {
-        const auto annots = page->pageDictionary() ? page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
-        for (const QBPDFObjectPtr &entry : annots ? annots->arrayValue() : QBPDFArrayList()) {
-            const auto widget = entry ? entry->resolvedDictionary() : nullptr;
-            if (widget && QBPDFStringValueOf(widget->object(u"Subtype"_s)) == u"Widget"_s)
+    // The widgets are the Widget annotations the pages list as they are written. A file
+    // without a form has no fields among the annotations this session did not read.
+    ListedWidgets listed(m_document);
+    for (const auto &page : m_document->pages())
+        if (m_hadForm || page->processedAnnotations())
+            for (const auto &widget : listed.of(page))
                 surveyWidget(widget);
-        }
-    }
 }
 
 void FormOutput::surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widget)

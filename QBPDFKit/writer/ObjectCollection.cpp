@@ -1,5 +1,7 @@
 #include "writer/ObjectCollection.h"
 
+#include "writer/UnparsedSource.h"
+
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -49,9 +51,7 @@ std::optional<SourceObject> ObjectCollection::sourceOf(SourceObject::Identity id
 {
     const size_t known = references.size();
     // An object nobody asked for is copied without an entry in the store for it.
-    std::optional<SourceObject> source = m_document->unreadObjectSource(identity.first, identity.second, &references);
-    if (!source)
-        source = SourceObject::ofUnparsedEntry(m_document->loadedReferenceWithNumber(identity.first, identity.second), &references);
+    std::optional<SourceObject> source = unparsedSource(*m_document, identity, &references);
     // The old file's layout streams are parsed to be recognised and left out.
     if (source && source->isLayoutStream()) {
         references.resize(known);

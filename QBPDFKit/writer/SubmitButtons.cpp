@@ -1,5 +1,6 @@
 #include "writer/SubmitButtons.h"
 
+#include "writer/ListedWidgets.h"
 #include "writer/QBPDFEdition.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
@@ -26,8 +27,9 @@ SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
     const auto catalog = document->rootObject();
     const auto form = catalog ? catalog->dictionaryFor(u"AcroForm"_s) : nullptr;
     const bool formMayHoldOne = form && formMayHoldSurveyedWidget(form);
+    ListedWidgets listed(document);
     for (const auto &page : document->pages()) {
-        if (!page->processedAnnotations() && !(formMayHoldOne && mayHoldSurveyedWidget(page)))
+        if (!page->processedAnnotations() && !(formMayHoldOne && mayHoldSurveyedWidget(listed, page)))
             continue;
         for (const auto &annotation : page->annotationImprints())
             if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
@@ -62,16 +64,11 @@ bool SubmitButtons::isSurveyedName(const QString &name) const
     return name == m_documentIDName.section(u'.', -1) || name == m_documentTitleName.section(u'.', -1);
 }
 
-bool SubmitButtons::mayHoldSurveyedWidget(const std::shared_ptr<QBPDFPage> &page) const
+bool SubmitButtons::mayHoldSurveyedWidget(ListedWidgets &listed, const std::shared_ptr<QBPDFPage> &page) const
 {
-    const auto annots = page->pageDictionary() ? page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
-    for (const QBPDFObjectPtr &entry : annots ? annots->arrayValue() : QBPDFArrayList()) {
-        const auto dictionary = entry ? entry->resolvedDictionary() : nullptr;
-        if (!dictionary || QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) != u"Widget"_s)
-            continue;
-        if (dictionary->object(u"FolvexFlags"_s) || isSurveyedName(QBPDFStringValueOf(dictionary->object(u"T"_s))))
+    for (const auto &widget : listed.of(page))
+        if (widget->object(u"FolvexFlags"_s) || isSurveyedName(QBPDFStringValueOf(widget->object(u"T"_s))))
             return true;
-    }
     return false;
 }
 

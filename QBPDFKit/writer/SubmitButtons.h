@@ -11,6 +11,8 @@ class QBPDFPage;
 
 namespace qbpdf {
 
+class ListedWidgets;
+
 // What the form's submit buttons ask of a save, and the hidden identity fields the form has
 // already. Pages whose annotations were not read are looked at only when a field of the form may
 // be a submit button or an identity field: then through their "Annots", and read when a widget
@@ -33,7 +35,7 @@ public:
 
 private:
     bool formMayHoldSurveyedWidget(const std::shared_ptr<QBPDFObjectDictionary> &form) const;
-    bool mayHoldSurveyedWidget(const std::shared_ptr<QBPDFPage> &page) const;
+    bool mayHoldSurveyedWidget(ListedWidgets &listed, const std::shared_ptr<QBPDFPage> &page) const;
     bool isSurveyedName(const QString &name) const;
     void survey(const std::shared_ptr<QBPDFAnnotationWidget> &widget);
 

@@ -1,0 +1,95 @@
+#include <QBPDFKit/annotations/AnnotationPlacement.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include "support/PdfBuilder.h"
+#include "writer/ListedWidgets.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList fieldNamesOf(const QByteArray &saved)
+{
+    const auto document = QBPDFDocument::initWithData(saved, {});
+    const auto form = document ? document->rootObject()->dictionaryFor(u"AcroForm"_s) : nullptr;
+    const auto fields = form ? form->arrayFor(u"Fields"_s) : nullptr;
+    QStringList names;
+    for (const QBPDFObjectPtr &field : fields ? fields->arrayValue() : QBPDFArrayList())
+        names.append(QBPDFStringValueOf(field->resolvedDictionary()->object(u"T"_s)));
+    return names;
+}
+
+qsizetype annotationCountOfPage(const QByteArray &saved, qsizetype index)
+{
+    const auto document = QBPDFDocument::initWithData(saved, {});
+    const auto annots = document ? document->pages().at(index)->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
+    return annots ? annots->count() : -1;
+}
+
+}
+
+TEST(ListedWidgets, TextThatCannotMakeAWidgetIsToldApart)
+{
+    const struct {
+        QByteArrayView text;
+        bool mayBeWidget;
+    } cases[] = {
+        {"<< /Type /Annot /Subtype /Link /Rect [ 0 0 1 1 ] >>", false},
+        {"<< /Type /Annot /Subtype\n/Text /Popup 12 0 R >>", false},
+        {"<< /Type /Annot /Rect [ 0 0 1 1 ] >>", false},
+        {"<< /Type /Annot /Subtype /Widget >>", true},
+        {"<</Subtype/Widget>>", true},
+        // A name may spell Widget with escapes, a subtype may stand elsewhere.
+        {"<< /Subtype /W#69dget >>", true},
+        {"<< /Subtype 12 0 R >>", true},
+        {"<< /Subtype /Link /A << /Subtype 12 0 R >> >>", true},
+        {"<< /Subtype", true},
+        // Only a doubt costs a parse: a text that mentions a widget is looked at.
+        {"<< /Subtype /Text /Contents (Widget) >>", true},
+    };
+    for (const auto &example : cases)
+        EXPECT_EQ(qbpdf::textMayNameWidget(example.text), example.mayBeWidget) << example.text.data();
+}
+
+TEST(ListedWidgets, WidgetsOutsideTheFormJoinItAndOtherAnnotationsStayUnread)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 30 0 R ] >> >>");
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 7 0 R "
+               "/Annots [ 42 0 R 40 0 R 30 0 R ] >>");
+    pdf.set(30, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (form) /Rect [ 50 50 150 70 ] >>");
+    // A widget the form's fields do not reach.
+    pdf.set(40, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (stray) /Rect [ 50 80 150 100 ] >>");
+    pdf.set(42, "<</Type/Annot   /Subtype/Link /Rect[0 0 10 10]>>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {});
+    ASSERT_TRUE(document);
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    EXPECT_EQ(fieldNamesOf(saved), (QStringList{u"form"_s, u"stray"_s}));
+    EXPECT_EQ(annotationCountOfPage(saved, 1), 3);
+    // The link was never parsed: the save copies its text as it was.
+    EXPECT_TRUE(saved.contains("<</Type/Annot   /Subtype/Link /Rect[0 0 10 10]>>"));
+}
+
+TEST(ListedWidgets, WithoutAFormOnlyWidgetsOfThisSessionMakeOne)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 7 0 R /Annots [ 40 0 R ] >>");
+    pdf.set(40, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (stray) /Rect [ 50 80 150 100 ] >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {});
+    ASSERT_TRUE(document);
+    const auto page = document->pages().first();
+    page->processAnnotations();
+    const auto widget = QBPDFAnnotationWidgetText::init();
+    widget->setLocation(QPointF(50, 200));
+    widget->setSize(QSizeF(100, 20));
+    widget->setFieldName(u"new"_s);
+    qbpdf::addAnnotationToPage(widget, page);
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    EXPECT_EQ(fieldNamesOf(saved), QStringList{u"new"_s});
+    EXPECT_EQ(annotationCountOfPage(saved, 1), 1);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <QByteArray>
+#include <QList>
+#include <memory>
+
+class QBPDFPage;
+
+namespace qbpdf {
+
+// The Widget annotations a page lists in its "Annots", as the page dictionary has them. An
+// annotation never parsed is parsed only when its text may make it a widget: most annotations of
+// a file are links and markup, and a survey of the form's widgets leaves them unparsed (and so
+// copied through by the save). One save, one thread.
+class ListedWidgets
+{
+public:
+    explicit ListedWidgets(std::shared_ptr<QBPDFDocument> document);
+
+    QList<std::shared_ptr<QBPDFObjectDictionary>> of(const std::shared_ptr<QBPDFPage> &page);
+
+private:
+    bool mayBeWidget(const QBPDFObjectPtr &entry);
+
+    std::shared_ptr<QBPDFDocument> m_document;
+    QByteArray m_text; // one buffer for every text looked at
+};
+
+// Whether an object's text may give it the subtype Widget: it spells "Widget", or it may name a
+// subtype in a way the text does not show (a name with # escapes, a "Subtype" by reference).
+bool textMayNameWidget(QByteArrayView text);
+
+}
