@@ -21,6 +21,7 @@
 
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 namespace {
 constexpr QByteArrayView kTrailer = "trailer";
@@ -425,6 +426,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
     const QByteArrayView data(*m_data);
     const std::vector<std::optional<qsizetype>> bodies = bodyOffsets(entries);
     const auto document = m_document.lock();
+    std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const StreamEntry &entry = entries.at(k);
         if (entry.type == 0) {
@@ -446,10 +448,12 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
                    && view.addCompressed(entry.number, quint32(entry.second),
                                          quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
             m_maxObjectNumber = std::max(m_maxObjectNumber, entry.number);
-            if (!m_resolveLater.contains(quint32(entry.second)))
+            // Each object stream once, not once per object it holds: a large file has thousands.
+            if (listedStreams.insert(quint32(entry.second)).second) {
                 m_resolveLater.append(quint32(entry.second));
-            if (document)
-                document->addUnreadObjectStream(quint32(entry.second));
+                if (document)
+                    document->addUnreadObjectStream(quint32(entry.second));
+            }
         }
     }
 }
