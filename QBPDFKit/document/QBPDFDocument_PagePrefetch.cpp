@@ -37,7 +37,7 @@ bool isPagesNode(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return false;
-    const QBPDFObjectPtr type = parsedTarget(object->dictionaryValue().value(QStringLiteral("Type")));
+    const QBPDFObjectPtr type = std::static_pointer_cast<QBPDFObjectDictionary>(object)->object(QStringLiteral("Type"));
     return type && type->objectType() == QBPDFObjectTypeName && type->stringValue() == u"Pages";
 }
 }
@@ -54,7 +54,10 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
     std::set<const void *> visited{pages.get()};
     QBPDFArrayList level = unresolvedKids(pages);
     for (int depth = 0; !level.isEmpty() && depth < qbpdf::detail::kMaxNestingDepth; ++depth) {
-        prefetchKids(level);
+        // A large level kept in the file is left to the walk: looking for nodes in it would only
+        // read it one more time.
+        if (!prefetchKids(level) && level.size() >= kPrefetchMinimum)
+            return;
         QBPDFArrayList next;
         for (const QBPDFObjectPtr &kid : std::as_const(level)) {
             const QBPDFObjectPtr node = parsedTarget(kid);
@@ -65,7 +68,7 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
     }
 }
 
-void QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
+bool QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
 {
     // Kids in object streams only: those in the file are parsed from windows of the file that
     // parallel reading would only make contend.
@@ -84,7 +87,7 @@ void QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
     }
     // The threads resolve objects: with an object lock held here, one could wait for it forever.
     if (packed.size() < kPrefetchMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
-        return;
+        return false;
     m_crossReference->decodeObjectStreams(*this, streams);
     for (quint32 stream : streams)
         readObjectStream(stream);
@@ -92,4 +95,5 @@ void QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
         for (qsizetype k = begin; k < end; ++k)
             parsedTarget(packed.at(k));
     });
+    return true;
 }
