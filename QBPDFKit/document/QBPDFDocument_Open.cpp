@@ -344,6 +344,7 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     // A portfolio may have no page tree: its files are its content.
     if (!pages && !isPortfolio())
         throw qbpdf::FolvexParseFailure(QStringLiteral("Empty pages dictionary"));
+    prefetchPageTree(pages);
     setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
     processDests();
     processCollection();

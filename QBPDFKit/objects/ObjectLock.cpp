@@ -53,6 +53,9 @@ private:
     quint32 m_token = 0;
 };
 
+// Object locks the thread holds, counting each reentry.
+thread_local quint32 t_heldLocks = 0;
+
 quint32 currentToken()
 {
     thread_local ThreadToken token;
@@ -82,12 +85,14 @@ bool qbpdf::ObjectLock::lock() const
     quint32 holder = m_owner.load(std::memory_order_acquire);
     if (holder == self) {
         ++m_depth;
+        ++t_heldLocks;
         return true;
     }
     for (;;) {
         holder = 0;
         if (m_owner.compare_exchange_weak(holder, self, std::memory_order_acquire)) {
             m_depth = 1;
+            ++t_heldLocks;
             return true;
         }
         if (holder == 0)
@@ -104,6 +109,7 @@ bool qbpdf::ObjectLock::lock() const
 
 void qbpdf::ObjectLock::unlock() const
 {
+    --t_heldLocks;
     if (--m_depth > 0)
         return;
     m_owner.store(0, std::memory_order_release);
@@ -113,4 +119,9 @@ void qbpdf::ObjectLock::unlock() const
 bool qbpdf::ObjectLock::isHeldByCurrentThread() const
 {
     return m_owner.load(std::memory_order_acquire) == currentToken();
+}
+
+bool qbpdf::ObjectLock::anyHeldByCurrentThread()
+{
+    return t_heldLocks > 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
+#include "support/SpinningRecursiveMutex.h"
 
 #include <QHash>
 #include <map>
@@ -84,7 +85,7 @@ private:
     void materializeAllLocked() const;
     quint32 sourceIndexLocked(const QBPDFSharedBytes &data);
 
-    mutable std::recursive_mutex m_mutex;
+    mutable SpinningRecursiveMutex m_mutex;
     // Looking an unread object up makes it a full entry: the tables change under the lock in
     // const members too.
     mutable std::map<quint32, QHash<quint32, QBPDFObjectPtr>> m_objGenerations;

@@ -135,3 +135,43 @@ TEST(QBPDFDocumentPageTree, PageIndexesFollowTheKidsOrder)
     EXPECT_EQ(document->pages().at(0)->pageIndex(), 2u);
     EXPECT_EQ(document->pages().at(2)->pageIndex(), 0u);
 }
+
+// Pages in object streams of several revisions under two intermediate nodes: the large tree is
+// read ahead on several threads and still gives every page, in order, with its own dictionary;
+// a node listing itself does not make the reading go round.
+TEST(QBPDFDocumentPageTree, LargeTreeInObjectStreamsKeepsEveryPageInOrder)
+{
+    constexpr int kPages = 200;
+    constexpr int kRevisions = 4;
+    for (const bool selfListing : {false, true}) {
+        PdfBuilder pdf;
+        pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count " + QByteArray::number(kPages) + " >>");
+        pdf.set(3, "<< /Type /Pages /Parent 2 0 R /Kids " + kids(10, kPages / 2) + " /Count " + QByteArray::number(kPages / 2) + " >>");
+        QByteArray secondHalf = kids(10 + kPages / 2, kPages / 2);
+        if (selfListing)
+            secondHalf.insert(1, " 4 0 R");
+        pdf.set(4, "<< /Type /Pages /Parent 2 0 R /Kids " + secondHalf + " /Count " + QByteArray::number(kPages / 2) + " >>");
+        for (int revision = 0; revision < kRevisions; ++revision) {
+            if (revision > 0) {
+                pdf.startUpdate();
+                pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+            }
+            for (int i = revision * kPages / kRevisions; i < (revision + 1) * kPages / kRevisions; ++i)
+                pdf.setCompressed(quint32(10 + i), "<< /Type /Page /Parent " + QByteArray(i < kPages / 2 ? "3" : "4")
+                                                       + " 0 R /MediaBox [ 0 0 " + QByteArray::number(100 + i) + " 200 ] >>");
+        }
+        LogCapture log;
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document) << selfListing;
+        ASSERT_EQ(document->pages().size(), kPages) << selfListing;
+        for (int i = 0; i < kPages; ++i) {
+            EXPECT_EQ(document->pages().at(i)->objectNumber(), quint32(10 + i)) << i;
+            EXPECT_EQ(document->pages().at(i)->mediaBox().width(), 100 + i) << i;
+        }
+        const bool skipped = std::any_of(log.lines().cbegin(), log.lines().cend(),
+                                         [](const QString &line) { return line.endsWith(u"met again or nested too deep"); });
+        EXPECT_EQ(skipped, selfListing);
+    }
+}

@@ -283,3 +283,30 @@ TEST(QBPDFTrailer, MissingCrossReferenceDataRaises)
         }
     }
 }
+
+// Headers are checked in chunks of entries on several threads: across the chunks' borders every
+// object is still found where its entry says, and an entry pointing at no header is left out.
+TEST(QBPDFTrailer, ManyEntriesAreCheckedAgainstTheirHeaders)
+{
+    constexpr quint32 kObjects = 9000;
+    constexpr quint32 kMisplaced = 4097;
+    // The misplaced entry points into the long body of the object before it, where no "obj" is near.
+    const QByteArray longBody = "[ 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 ]";
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    QList<FileWriter::Row> rows{{1, 1, quint32(file.offsets[1]), 0}};
+    for (quint32 number = 2; number <= kObjects; ++number) {
+        file.object(number, number == kMisplaced - 1 ? longBody : QByteArray::number(number * 10));
+        const qsizetype offset = number == kMisplaced ? file.offsets[kMisplaced - 1] + 20 : file.offsets[number];
+        rows.append({number, 1, quint32(offset), 0});
+    }
+    rows.append({kObjects + 1, 1, quint32(file.bytes.size()), 0});
+    LogCapture log;
+    const auto document = readChain(file.finish(file.xrefStream(kObjects + 1, rows, "/Size 9002 /Root 1 0 R")));
+    for (quint32 number : {2u, 4095u, 4098u, 4099u, 8193u, kObjects})
+        EXPECT_EQ(objectText(document, number), QByteArray::number(number * 10)) << number;
+    EXPECT_EQ(document->objectWithNumber(kMisplaced - 1, 0, true)->arrayValue().size(), 20);
+    EXPECT_EQ(objectText(document, kMisplaced), "none");
+    EXPECT_TRUE(log.contains(QStringLiteral("Could't find cross-referenced object [4097 0] at specified byte offset %1")
+                                 .arg(file.offsets[kMisplaced - 1] + 20)));
+}

@@ -7,13 +7,22 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
 #include "support/FileBytes.h"
+#include "support/LogScope.h"
+#include "support/ParallelChunks.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/XrefScanner.h"
 #include <QBPDFKit/xref/XrefView.h>
 
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+
 #include <limits>
 
 namespace qbpdf {
+
+namespace {
+// Fewer object streams than this are decoded one after another as they are read.
+constexpr size_t kParallelDecodeMinimum = 4;
+}
 
 CrossReferenceChain::CrossReferenceChain() = default;
 CrossReferenceChain::~CrossReferenceChain() = default;
@@ -130,8 +139,31 @@ void CrossReferenceChain::readAllObjectStreams(IndirectObjectHolder &holder)
             return; // an object stream is being read further up this thread
         unread = m_unreadObjectStreams;
     }
+    decodeObjectStreams(holder, std::vector<quint32>(unread.begin(), unread.end()));
     for (quint32 streamNumber : unread)
         readObjectStream(holder, streamNumber);
+}
+
+void CrossReferenceChain::decodeObjectStreams(IndirectObjectHolder &holder, std::vector<quint32> streams)
+{
+    {
+        ObjectLocker locker(m_objectStreamLock);
+        if (!locker)
+            return;
+        std::erase_if(streams, [this](quint32 streamNumber) { return !m_unreadObjectStreams.contains(streamNumber); });
+    }
+    // Too few to be worth the threads, or a lock held that the threads could need: the serial
+    // reading decodes them as it goes.
+    if (streams.size() < kParallelDecodeMinimum || ObjectLock::anyHeldByCurrentThread())
+        return;
+    ParallelChunks::run(qsizetype(streams.size()), 1, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            const LogScope logScope(holder.diagnosticsSink(), {.objectNumber = streams[size_t(k)]});
+            const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(holder.objectWithNumber(streams[size_t(k)], 0, true));
+            if (stream)
+                stream->decodedData()->data(); // kept by the stream for its reading
+        }
+    });
 }
 
 } // namespace qbpdf

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 class QBPDFTrailer;
 namespace qbpdf {
@@ -48,6 +49,9 @@ public:
     void readObjectStream(IndirectObjectHolder &holder, quint32 streamNumber);
     // Reads every object stream not read yet, for the walks over all objects.
     void readAllObjectStreams(IndirectObjectHolder &holder);
+    // Decodes those of `streams` not read yet on a few threads at once, so that reading them
+    // afterwards only registers their objects. Any thread.
+    void decodeObjectStreams(IndirectObjectHolder &holder, std::vector<quint32> streams);
 
 private:
     // Loads what finding the newest section reads of a file read on demand.

@@ -16,10 +16,12 @@
 #include <QBPDFKit/xref/XrefView.h>
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
+#include "support/ParallelChunks.h"
 #include "xref/HeaderBytes.h"
 
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 namespace {
 constexpr QByteArrayView kTrailer = "trailer";
@@ -64,6 +66,8 @@ void requireHeaderAt(QByteArrayView near, quint32 number, quint32 generation, qu
 
 // What an object's header and the white space after it take at most.
 constexpr qsizetype kHeaderBytes = 256;
+// Entries whose headers one thread reads at a time: objects listed in file order share reads.
+constexpr qsizetype kEntriesPerChunk = 4096;
 // What is loaded at a section's offset before it is read.
 constexpr qsizetype kSectionWindow = 64 * 1024;
 
@@ -401,12 +405,30 @@ void QBPDFTrailer::setupClassicEntries(qbpdf::XrefView &view)
         view.addFree(number, generation);
 }
 
+std::vector<std::optional<qsizetype>> QBPDFTrailer::bodyOffsets(const QList<StreamEntry> &entries) const
+{
+    std::vector<std::optional<qsizetype>> bodies(size_t(entries.size()));
+    const qsizetype size = m_data->size();
+    qbpdf::ParallelChunks::run(entries.size(), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
+        qbpdf::HeaderBytes headers(m_data);
+        for (qsizetype k = begin; k < end; ++k) {
+            const StreamEntry &entry = entries.at(k);
+            if (entry.type == 1 && entry.second < quint64(size))
+                bodies[size_t(k)] = bodyOffsetNear(headers.at(qsizetype(entry.second), kHeaderBytes), qsizetype(entry.second),
+                                                   kObjKeywordWindow + 1);
+        }
+    });
+    return bodies;
+}
+
 void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
-    qbpdf::HeaderBytes headers(m_data);
+    const std::vector<std::optional<qsizetype>> bodies = bodyOffsets(entries);
     const auto document = m_document.lock();
-    for (const StreamEntry &entry : entries) {
+    std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const StreamEntry &entry = entries.at(k);
         if (entry.type == 0) {
             view.addFree(entry.number, quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())));
         } else if (entry.type == 1) {
@@ -415,7 +437,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
                 registerInFile(view, entry.number, generation, entry.second, std::nullopt);
                 continue;
             }
-            const auto body = bodyOffsetNear(headers.at(qsizetype(entry.second), kHeaderBytes), qsizetype(entry.second), kObjKeywordWindow + 1);
+            const std::optional<qsizetype> &body = bodies[size_t(k)];
             if (!body) {
                 qbpdf::logLine(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
                              .arg(entry.number).arg(generation).arg(entry.second));
@@ -426,10 +448,12 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
                    && view.addCompressed(entry.number, quint32(entry.second),
                                          quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
             m_maxObjectNumber = std::max(m_maxObjectNumber, entry.number);
-            if (!m_resolveLater.contains(quint32(entry.second)))
+            // Each object stream once, not once per object it holds: a large file has thousands.
+            if (listedStreams.insert(quint32(entry.second)).second) {
                 m_resolveLater.append(quint32(entry.second));
-            if (document)
-                document->addUnreadObjectStream(quint32(entry.second));
+                if (document)
+                    document->addUnreadObjectStream(quint32(entry.second));
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qbpdf {
 class XrefView;
@@ -89,6 +90,9 @@ private:
 
     void setupClassicEntries(qbpdf::XrefView &view);
     void setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::XrefView &view);
+    // Where the bodies of the entries' objects in the file start, by entry (nothing for other
+    // entries and for a header that is not there): the headers are read on a few threads at once.
+    std::vector<std::optional<qsizetype>> bodyOffsets(const QList<StreamEntry> &entries) const;
     void setupWalkedObjects(qbpdf::XrefView &view);
     // Registers a file object at `offset` when the view takes it as the newest definition.
     void registerInFile(qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,

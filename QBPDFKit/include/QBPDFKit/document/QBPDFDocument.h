@@ -668,6 +668,10 @@ private:
     void flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects);
     void walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
                   QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
+    // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
+    void prefetchPageTree(const QBPDFObjectPtr &pages);
+    // Reads the object streams of many kids and parses them on a few threads at once.
+    void prefetchKids(const QBPDFArrayList &kids);
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

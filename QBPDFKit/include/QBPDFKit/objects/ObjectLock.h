@@ -24,6 +24,9 @@ public:
     void unlock() const;
     // Whether the calling thread holds the lock (at any depth).
     bool isHeldByCurrentThread() const;
+    // Whether the calling thread holds any object lock: work it hands to other threads and
+    // waits for must not need one then, or the wait never ends.
+    static bool anyHeldByCurrentThread();
 
 private:
     static bool waitWouldCycle(quint32 self, quint32 holder);

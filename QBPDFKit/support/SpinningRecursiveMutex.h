@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+
+namespace qbpdf {
+
+// A recursive mutex for locks held for a few hash lookups at a time but taken very often from
+// several threads at once (a document's object store while its pages are parsed in parallel): a
+// thread that finds it taken spins briefly before it sleeps, where a plain mutex would put it to
+// sleep and wake it through the kernel for every collision. Use it with std::lock_guard.
+class SpinningRecursiveMutex
+{
+public:
+    SpinningRecursiveMutex() = default;
+    SpinningRecursiveMutex(const SpinningRecursiveMutex &) = delete;
+    SpinningRecursiveMutex &operator=(const SpinningRecursiveMutex &) = delete;
+
+    void lock();
+    void unlock();
+
+private:
+    std::atomic<quintptr> m_owner{0}; // the holder's thread token, 0 when free
+    quint32 m_depth = 0;              // touched only by the holder
+};
+
+}
