@@ -1,7 +1,9 @@
 #include "document/ParsedAhead.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include "support/LogScope.h"
 #include "support/ParallelChunks.h"
 
 namespace qbpdf {
@@ -16,6 +18,9 @@ void parse(const QBPDFObjectPtr &reference)
 {
     if (!reference || reference->objectType() != QBPDFObjectTypeReference)
         return;
+    // What the parse logs goes to the document's diagnostics, as it would from the serial pass.
+    const std::shared_ptr<QBPDFDocument> document = reference->document();
+    const LogScope scope(document ? document->diagnosticsSink() : nullptr);
     // The reference's own target only: resolving the dictionary itself would resolve its entries.
     const QBPDFObjectPtr target = reference->resolvedObject();
     if (target && target->objectType() == QBPDFObjectTypeDictionary)
