@@ -2,6 +2,7 @@
 
 #include "document/DocumentDiagnostics.h"
 #include "document/FontRegistry.h"
+#include "document/ParsedAhead.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -400,6 +401,7 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(m_pages.size()));
     entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
     m_pagesObject->setDictionaryValue(entries);
+    qbpdf::ParsedAhead::dictionaries(kids);
 
     QBPDFArrayList pagesObjects;
     QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;

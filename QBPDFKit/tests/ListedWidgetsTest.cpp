@@ -93,3 +93,36 @@ TEST(ListedWidgets, WithoutAFormOnlyWidgetsOfThisSessionMakeOne)
     EXPECT_EQ(fieldNamesOf(saved), QStringList{u"new"_s});
     EXPECT_EQ(annotationCountOfPage(saved, 1), 1);
 }
+
+// Many annotations are parsed ahead on several threads: the survey still finds every widget of
+// the form in page order, and links stay unread.
+TEST(ListedWidgets, ManyAnnotationsGiveEveryWidgetInPageOrder)
+{
+    constexpr int kPages = 2;
+    constexpr int kWidgetsPerPage = 60;
+    PdfBuilder pdf = PdfBuilder::withPages(kPages);
+    QByteArray fields;
+    QStringList expected;
+    quint32 number = 100;
+    for (int page = 0; page < kPages; ++page) {
+        QByteArray annots;
+        for (int w = 0; w < kWidgetsPerPage; ++w) {
+            const QByteArray name = "f" + QByteArray::number(page) + "_" + QByteArray::number(w);
+            pdf.set(number, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + name + ") /Rect [ 0 0 10 10 ] >>");
+            pdf.set(number + 1, "<</Type/Annot   /Subtype/Link /Rect[0 0 " + QByteArray::number(number) + " 10]>>");
+            annots += QByteArray::number(number) + " 0 R " + QByteArray::number(number + 1) + " 0 R ";
+            fields += QByteArray::number(number) + " 0 R ";
+            expected.append(QString::fromLatin1(name));
+            number += 2;
+        }
+        pdf.set(quint32(4 + 2 * page), "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents "
+                                           + QByteArray::number(5 + 2 * page) + " 0 R /Annots [ " + annots + "] >>");
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ " + fields + "] >> >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {});
+    ASSERT_TRUE(document);
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    EXPECT_EQ(fieldNamesOf(saved), expected);
+    EXPECT_EQ(annotationCountOfPage(saved, 1), 2 * kWidgetsPerPage);
+    EXPECT_TRUE(saved.contains("<</Type/Annot   /Subtype/Link /Rect[0 0 100 10]>>"));
+}

@@ -118,6 +118,27 @@ TEST(QBPDFDocumentFlatRewrite, UpdateDocDataRereadsThePagesFromTheRewrite)
     EXPECT_EQ(reopened->openAttempt(), 1);
 }
 
+// A long page list is read back on several threads: every page keeps its own dictionary.
+TEST(QBPDFDocumentFlatRewrite, UpdateDocDataRereadsManyPagesInOrder)
+{
+    constexpr int kPages = 150;
+    std::vector<PdfBuilder::Page> sizes;
+    for (int i = 0; i < kPages; ++i)
+        sizes.push_back({double(100 + i), 200, "0 g"});
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(sizes).build());
+    ASSERT_TRUE(document);
+    auto pages = document->pages();
+    pages.removeAt(0);
+    document->setPages(pages);
+    document->updateDocData();
+    ASSERT_EQ(document->pages().size(), kPages - 1);
+    for (int i = 0; i < kPages - 1; ++i) {
+        const auto page = document->pages().at(i);
+        EXPECT_EQ(page->pageDictionary()->document(), document) << i;
+        EXPECT_EQ(page->mediaBox().width(), 101 + i) << i;
+    }
+}
+
 TEST(QBPDFDocumentFlatRewrite, ObjectsNeverReadGoOutAsTheirTextAndDamagedOnesAsTheParserMendsThem)
 {
     PdfBuilder pdf = withObjectStream();

@@ -134,10 +134,14 @@ void FormOutput::surveyTree()
     // The widgets are the Widget annotations the pages list as they are written. A file
     // without a form has no fields among the annotations this session did not read.
     ListedWidgets listed(m_document);
+    QList<std::shared_ptr<QBPDFPage>> surveyed;
     for (const auto &page : m_document->pages())
         if (m_hadForm || page->processedAnnotations())
-            for (const auto &widget : listed.of(page))
-                surveyWidget(widget);
+            surveyed.append(page);
+    listed.prefetch(surveyed);
+    for (const auto &page : surveyed)
+        for (const auto &widget : listed.of(page))
+            surveyWidget(widget);
 }
 
 void FormOutput::surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widget)

@@ -1,5 +1,6 @@
 #include "writer/ListedWidgets.h"
 
+#include "document/ParsedAhead.h"
 #include "writer/UnparsedSource.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -35,8 +36,7 @@ ListedWidgets::ListedWidgets(std::shared_ptr<QBPDFDocument> document)
 QList<std::shared_ptr<QBPDFObjectDictionary>> ListedWidgets::of(const std::shared_ptr<QBPDFPage> &page)
 {
     QList<std::shared_ptr<QBPDFObjectDictionary>> widgets;
-    const auto annots = page->pageDictionary() ? page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
-    for (const QBPDFObjectPtr &entry : annots ? annots->arrayValue() : QBPDFArrayList()) {
+    for (const QBPDFObjectPtr &entry : listedAnnotations(page)) {
         if (!mayBeWidget(entry))
             continue;
         const auto dictionary = entry->resolvedDictionary();
@@ -44,6 +44,23 @@ QList<std::shared_ptr<QBPDFObjectDictionary>> ListedWidgets::of(const std::share
             widgets.append(dictionary);
     }
     return widgets;
+}
+
+void ListedWidgets::prefetch(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    QBPDFArrayList unparsed;
+    for (const auto &page : pages)
+        for (const QBPDFObjectPtr &entry : listedAnnotations(page))
+            if (entry && entry->objectType() == QBPDFObjectTypeReference && entry->document() == m_document
+                && mayBeWidget(entry))
+                unparsed.append(entry);
+    ParsedAhead::dictionaries(unparsed);
+}
+
+QBPDFArrayList ListedWidgets::listedAnnotations(const std::shared_ptr<QBPDFPage> &page)
+{
+    const auto annots = page->pageDictionary() ? page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
+    return annots ? annots->arrayValue() : QBPDFArrayList();
 }
 
 bool ListedWidgets::mayBeWidget(const QBPDFObjectPtr &entry)

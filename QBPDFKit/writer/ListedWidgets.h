@@ -20,8 +20,12 @@ public:
     explicit ListedWidgets(std::shared_ptr<QBPDFDocument> document);
 
     QList<std::shared_ptr<QBPDFObjectDictionary>> of(const std::shared_ptr<QBPDFPage> &page);
+    // Parses on a few threads at once the annotations of() would parse on these pages, so that
+    // of() then finds them parsed.
+    void prefetch(const QList<std::shared_ptr<QBPDFPage>> &pages);
 
 private:
+    static QBPDFArrayList listedAnnotations(const std::shared_ptr<QBPDFPage> &page);
     bool mayBeWidget(const QBPDFObjectPtr &entry);
 
     std::shared_ptr<QBPDFDocument> m_document;
