@@ -21,7 +21,7 @@ QBPDFObjectPtr ObjectRegistrar::registered(const QBPDFObjectPtr &value, int dept
         return referenceTo(value, depth + 1);
     case QBPDFObjectTypeDictionary:
     case QBPDFObjectTypeArray:
-        if (m_numbers.contains(value.get()))
+        if (m_numbers.contains(value))
             return referenceTo(value, depth + 1);
         if (value->objectNumber() == 0)
             registerEntries(value, depth + 1);
@@ -37,10 +37,10 @@ QBPDFObjectPtr ObjectRegistrar::referenceTo(const QBPDFObjectPtr &object, int de
         return nullptr;
     if (object->objectNumber() != 0 && object->document() == m_document)
         return QBPDFMakeReferenceWithID(m_document, object->objectNumber(), object->generation());
-    if (const auto known = m_numbers.constFind(object.get()); known != m_numbers.cend())
-        return QBPDFMakeReferenceWithID(m_document, *known, 0);
+    if (const auto known = m_numbers.find(object); known != m_numbers.end())
+        return QBPDFMakeReferenceWithID(m_document, known->second, 0);
     const quint32 number = m_document->reserveObjectNumber();
-    m_numbers.insert(object.get(), number);
+    m_numbers.emplace(object, number);
     registerEntries(object, depth);
     m_document->setObject(object->copyWithDocument(m_document, number, 0), number, 0);
     return QBPDFMakeReferenceWithID(m_document, number, 0);

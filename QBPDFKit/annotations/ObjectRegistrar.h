@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
-#include <QHash>
+#include <unordered_map>
 
 namespace qbpdf {
 
@@ -25,7 +25,9 @@ private:
     void registerEntries(const QBPDFObjectPtr &value, int depth);
 
     std::shared_ptr<QBPDFDocument> m_document;
-    QHash<const void *, quint32> m_numbers;
+    // Keyed by the objects themselves, which so stay alive: the document keeps copies, and an
+    // object made later at a freed one's address must not take its number.
+    std::unordered_map<QBPDFObjectPtr, quint32> m_numbers;
 };
 
 }
