@@ -85,10 +85,11 @@ std::shared_ptr<QBPDFAnnotation> annotationOfSubtype(const QString &subtype,
     return QBPDFAnnotation::annotationWithDictionary(dictionary, page);
 }
 
+// A name's text with its #xx escapes decoded: "/W#69dget" is a widget.
 QString nameText(const QBPDFObjectPtr &object)
 {
-    const QBPDFObjectPtr resolved = object ? object->resolvedObject() : nullptr;
-    return resolved && resolved->objectType() == QBPDFObjectTypeName ? resolved->stringValue() : QString();
+    const auto name = std::dynamic_pointer_cast<QBPDFObjectName>(object ? object->resolvedObject() : nullptr);
+    return name ? name->decodedStringValue() : QString();
 }
 
 // The object number an entry refers to (0 for a direct value or none).

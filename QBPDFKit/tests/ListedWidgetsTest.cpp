@@ -75,6 +75,19 @@ TEST(ListedWidgets, WidgetsOutsideTheFormJoinItAndOtherAnnotationsStayUnread)
     EXPECT_TRUE(saved.contains("<</Type/Annot   /Subtype/Link /Rect[0 0 10 10]>>"));
 }
 
+// A name may spell its letters as #xx escapes: "/W#69dget" is "/Widget", its field stays.
+TEST(ListedWidgets, AWidgetWhoseSubtypeIsEscapedStaysAField)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 30 0 R ] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 5 0 R /Annots [ 30 0 R ] >>");
+    pdf.set(30, "<< /Type /Annot /Subtype /W#69dget /FT /Tx /T (escaped) /Rect [ 50 50 150 70 ] >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {});
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->allWidgets().size(), 1);
+    EXPECT_EQ(fieldNamesOf(document->dataRepresentationForUpdatedDocument()), QStringList{u"escaped"_s});
+}
+
 TEST(ListedWidgets, WithoutAFormOnlyWidgetsOfThisSessionMakeOne)
 {
     PdfBuilder pdf = PdfBuilder::withPages(2);

@@ -1,6 +1,7 @@
 #include "writer/DottedFieldNames.h"
 
 #include "annotations/FieldChain.h"
+#include "annotations/WidgetDictionary.h"
 #include "support/NestingGuard.h"
 #include "writer/ObjectCollection.h"
 
@@ -13,15 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace qbpdf {
-
-namespace {
-
-bool isWidget(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
-{
-    return QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) == u"Widget"_s;
-}
-
-}
 
 DottedFieldNames::DottedFieldNames(std::shared_ptr<QBPDFDocument> document, ObjectCollection &objects)
     : m_document(std::move(document)), m_objects(objects)
@@ -62,12 +54,12 @@ void DottedFieldNames::place(const std::shared_ptr<QBPDFObjectDictionary> &field
 
 bool DottedFieldNames::holdsFields(const std::shared_ptr<QBPDFObjectDictionary> &field)
 {
-    if (isWidget(field))
+    if (isWidgetDictionary(field))
         return false;
     const auto kids = field->arrayFor(u"Kids"_s);
     for (const QBPDFObjectPtr &kid : kids ? kids->arrayValue() : QBPDFArrayList()) {
         const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
-        if (dictionary && isWidget(dictionary) && !dictionary->object(u"T"_s))
+        if (dictionary && isWidgetDictionary(dictionary) && !dictionary->object(u"T"_s))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "writer/FormOutput.h"
 
 #include "annotations/FieldChain.h"
+#include "annotations/WidgetDictionary.h"
 #include "writer/ListedWidgets.h"
 #include "writer/NewWidgetFields.h"
 #include "writer/ObjectCollection.h"
@@ -179,7 +180,7 @@ void FormOutput::pruneKids()
         for (const QBPDFObjectPtr &kid : kids->arrayValue()) {
             const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
             if (!dictionary || m_live.contains(dictionary.get())
-                || QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) != u"Widget"_s)
+                || !isWidgetDictionary(dictionary))
                 kept.append(kid);
         }
         if (kept.size() != kids->arrayValue().size())

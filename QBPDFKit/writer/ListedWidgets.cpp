@@ -1,5 +1,6 @@
 #include "writer/ListedWidgets.h"
 
+#include "annotations/WidgetDictionary.h"
 #include "document/ParsedAhead.h"
 #include "writer/UnparsedSource.h"
 
@@ -40,7 +41,7 @@ QList<std::shared_ptr<QBPDFObjectDictionary>> ListedWidgets::of(const std::share
         if (!mayBeWidget(entry))
             continue;
         const auto dictionary = entry->resolvedDictionary();
-        if (dictionary && QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) == u"Widget"_s)
+        if (dictionary && isWidgetDictionary(dictionary))
             widgets.append(dictionary);
     }
     return widgets;

@@ -1,5 +1,6 @@
 #include "writer/NewWidgetFields.h"
 
+#include "annotations/WidgetDictionary.h"
 #include "writer/ObjectCollection.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
@@ -17,11 +18,6 @@ namespace {
 // The entries of a field that a widget below it inherits.
 const QStringList kFieldKeys = {u"FT"_s, u"T"_s, u"TU"_s, u"TM"_s, u"Ff"_s, u"V"_s, u"DV"_s,
                                 u"Opt"_s, u"TI"_s, u"I"_s, u"MaxLen"_s};
-
-bool isWidget(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
-{
-    return QBPDFStringValueOf(dictionary->object(u"Subtype"_s)) == u"Widget"_s;
-}
 
 // Puts `replacement` where `entries` refer to `old`; false when they do not.
 bool replaceIn(QBPDFArrayList &entries, const std::shared_ptr<QBPDFObjectDictionary> &old, const QBPDFObjectPtr &replacement)
@@ -76,7 +72,7 @@ void NewWidgetFields::placeNew(const std::shared_ptr<QBPDFAnnotationWidget> &wid
         rebind(dictionary);
         return;
     }
-    if (isWidget(field)) {
+    if (isWidgetDictionary(field)) {
         field = split(field);
         m_placed.insert(name, field);
     } else if (DottedFieldNames::holdsFields(field)) {
