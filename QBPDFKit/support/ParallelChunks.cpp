@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,8 +28,13 @@ void ParallelChunks::run(qsizetype count, qsizetype chunkSize, const Work &work)
     };
     std::vector<std::jthread> helpers;
     helpers.reserve(size_t(threads - 1));
-    for (int k = 1; k < threads; ++k)
-        helpers.emplace_back(takeChunks);
+    for (int k = 1; k < threads; ++k) {
+        try {
+            helpers.emplace_back(takeChunks);
+        } catch (const std::system_error &) {
+            break; // no thread to spare: the threads there are take every chunk
+        }
+    }
     takeChunks();
 }
 
