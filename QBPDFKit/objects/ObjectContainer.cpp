@@ -2,6 +2,13 @@
 
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
+#include "objects/PlainContainerScan.h"
+#include "support/NestingGuard.h"
+
+namespace {
+// Deferring pays for containers of ordinary depth; deeper text is parsed at once.
+constexpr int kMaxDeferredDepth = 32;
+}
 
 void qbpdf::ObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 offset, QBPDFParseOptions options)
 {
@@ -9,6 +16,8 @@ void qbpdf::ObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 
     m_offset = offset;
     m_options = options;
     m_parsed = false;
+    if ((options & QBPDFParseOptionDeferred) && !(options & QBPDFParseOptionInline) && deferAtOffset(data))
+        return;
     if (options & (QBPDFParseOptionInline | QBPDFParseOptionContainerElement)) {
         qbpdf::ObjectLocker locker(m_lock);
         parseValue(*data, holder());
@@ -16,6 +25,20 @@ void qbpdf::ObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 
     } else {
         setRawLength(measureRawLength(*data));
     }
+}
+
+bool qbpdf::ObjectContainer::deferAtOffset(const QBPDFSharedBytes &data)
+{
+    // An eager read would enter one reader level per nesting level below this one: deferred
+    // text stays within the limit, so that reading it later fails no more than reading it now.
+    const int levelsLeft = qbpdf::detail::kMaxNestingDepth - qbpdf::detail::NestingGuard::depth() + 1;
+    const std::optional<qsizetype> length =
+        qbpdf::PlainContainerScan(*data, std::min(kMaxDeferredDepth, levelsLeft)).lengthAt(qsizetype(m_offset));
+    if (!length)
+        return false;
+    m_deferredSource = data;
+    setRawLength(quint64(*length));
+    return true;
 }
 
 bool qbpdf::ObjectContainer::ensureParsed() const
@@ -26,7 +49,7 @@ bool qbpdf::ObjectContainer::ensureParsed() const
     if (m_parsed)
         return true;
     m_parsed = true;
-    const QBPDFSharedBytes data = m_source.lock();
+    const QBPDFSharedBytes data = m_deferredSource ? std::exchange(m_deferredSource, nullptr) : m_source.lock();
     if (!data) {
         qbpdf::logLine(QStringLiteral("Unable to parse %1 object: its source bytes are no longer kept").arg(QLatin1StringView(objectTypeName())));
         return true;
@@ -41,10 +64,29 @@ bool qbpdf::ObjectContainer::ensureParsed() const
 
 void qbpdf::ObjectContainer::replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const
 {
-    qbpdf::ObjectLocker locker(m_lock);
-    // Compared as owners: `old` may be the only copy left.
-    if (!m_source.owner_before(old) && !old.owner_before(m_source))
-        m_source = fresh;
+    replaceSourceAtDepth(old, fresh, 0);
+}
+
+void qbpdf::ObjectContainer::replaceSourceAtDepth(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh, int depth) const
+{
+    QBPDFArrayList elements;
+    {
+        qbpdf::ObjectLocker locker(m_lock);
+        // Compared as owners: `old` may be the only copy left.
+        if (!m_source.owner_before(old) && !old.owner_before(m_source))
+            m_source = fresh;
+        if (m_deferredSource && m_deferredSource == old)
+            m_deferredSource = fresh;
+        if (m_parsed && depth < qbpdf::detail::kMaxNestingDepth)
+            elements = elementsLocked();
+    }
+    // Deferred elements would otherwise keep the old bytes alive.
+    for (const QBPDFObjectPtr &element : std::as_const(elements)) {
+        const QBPDFObjectType type = element ? element->objectType() : QBPDFObjectTypeNull;
+        if (type == QBPDFObjectTypeDictionary || type == QBPDFObjectTypeArray)
+            if (const auto container = std::dynamic_pointer_cast<const ObjectContainer>(element))
+                container->replaceSourceAtDepth(old, fresh, depth + 1);
+    }
 }
 
 bool qbpdf::ObjectContainer::isParsed() const
@@ -63,6 +105,12 @@ void qbpdf::ObjectContainer::markResolved() const
 {
     qbpdf::ObjectLocker locker(m_lock);
     m_resolved = true;
+}
+
+bool qbpdf::ObjectContainer::writesSourceText() const
+{
+    qbpdf::ObjectLocker locker(m_lock);
+    return !m_parsed && !m_deferredSource;
 }
 
 QByteArray qbpdf::ObjectContainer::sourceText() const

@@ -51,8 +51,8 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
         QBPDFParseOptions options = QBPDFParseOptionContainerElement;
         if (isInline())
             options |= QBPDFParseOptionInline;
-        else if (indexed)
-            options |= QBPDFParseOptionIndexed;
+        else
+            options |= QBPDFParseOptionDeferred | (indexed ? QBPDFParseOptionIndexed : 0);
         const QBPDFObjectPtr element = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
         if (!element) {
             qbpdf::logLine(QStringLiteral("Unable to parse array element at index: %1").arg(elements.size()));
@@ -73,6 +73,11 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
     }
     m_value = std::move(elements);
     setRawLength(quint64(std::min<qsizetype>(position, data.size()) - qsizetype(offset())));
+}
+
+QBPDFArrayList QBPDFObjectArray::elementsLocked() const
+{
+    return m_value;
 }
 
 QBPDFArrayList QBPDFObjectArray::arrayValue() const
@@ -170,7 +175,7 @@ QByteArray QBPDFObjectArray::directObject() const
 
 void QBPDFObjectArray::appendDirectObject(QByteArray &output) const
 {
-    if (!isParsed()) {
+    if (writesSourceText()) {
         output += sourceText();
         return;
     }

@@ -71,7 +71,7 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
             position = qbpdf::skipWhitespaceAndComments(data, position + qsizetype(key->rawLength()));
             // Only a whole object is a stream: a dictionary value followed by stream data is damage.
             const QBPDFParseOptions options = QBPDFParseOptionContainerElement | QBPDFParseOptionNoStreamCheck
-                                              | (isInline() ? QBPDFParseOptionInline : 0);
+                                              | (isInline() ? QBPDFParseOptionInline : QBPDFParseOptionDeferred);
             QBPDFObjectPtr value = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
             if (!value) {
                 qbpdf::logLine(QStringLiteral("Unable to parse dictionary element at index: %1").arg(entries.size()));
@@ -108,6 +108,11 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
     m_value = std::move(entries);
     if (closed || isInline() || (parseOptions() & QBPDFParseOptionContainerElement))
         setRawLength(quint64(std::min<qsizetype>(position, data.size()) - start));
+}
+
+QBPDFArrayList QBPDFObjectDictionary::elementsLocked() const
+{
+    return m_value.values();
 }
 
 QBPDFDictionaryMap QBPDFObjectDictionary::storedValue() const
@@ -314,7 +319,7 @@ QByteArray QBPDFObjectDictionary::directObject() const
 
 void QBPDFObjectDictionary::appendDirectObject(QByteArray &output) const
 {
-    if (!isParsed()) {
+    if (writesSourceText()) {
         output += sourceText();
         return;
     }

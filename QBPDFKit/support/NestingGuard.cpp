@@ -20,6 +20,11 @@ NestingGuard::NestingGuard()
     ++readerDepth;
 }
 
+int NestingGuard::depth()
+{
+    return readerDepth;
+}
+
 NestingGuard::~NestingGuard()
 {
     --readerDepth;

@@ -21,6 +21,8 @@ public:
     ~NestingGuard();
     NestingGuard(const NestingGuard &) = delete;
     NestingGuard &operator=(const NestingGuard &) = delete;
+    // Levels entered on this thread.
+    static int depth();
 };
 
 }

@@ -64,6 +64,7 @@ protected:
     QString valueDescription() const override;
     void parseValue(QByteArrayView data, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const override;
     quint64 measureRawLength(QByteArrayView data) const override;
+    QBPDFArrayList elementsLocked() const override;
 
 private:
     friend std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &,

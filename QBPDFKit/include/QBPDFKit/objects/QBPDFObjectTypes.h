@@ -72,6 +72,8 @@ inline constexpr QBPDFParseOptions QBPDFParseOptionContainerElement = 2;
 inline constexpr QBPDFParseOptions QBPDFParseOptionIndexed = 4;
 inline constexpr QBPDFParseOptions QBPDFParseOptionNoStreamCheck = 8;
 inline constexpr QBPDFParseOptions QBPDFParseOptionIndirect = 16;
+// A container element of plain text is kept as its text and parsed on first use.
+inline constexpr QBPDFParseOptions QBPDFParseOptionDeferred = 32;
 
 namespace qbpdf {
 

@@ -1,0 +1,156 @@
+#include "objects/PlainContainerScan.h"
+
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+
+qbpdf::PlainContainerScan::PlainContainerScan(QByteArrayView data, int maxDepth) : m_data(data), m_maxDepth(maxDepth)
+{
+}
+
+std::optional<qsizetype> qbpdf::PlainContainerScan::lengthAt(qsizetype start)
+{
+    m_position = start;
+    if (!container(1))
+        return std::nullopt;
+    return m_position - start;
+}
+
+bool qbpdf::PlainContainerScan::container(int depth)
+{
+    if (depth > m_maxDepth)
+        return false;
+    if (at("<<"))
+        return dictionary(depth);
+    if (at("["))
+        return array(depth);
+    return false;
+}
+
+bool qbpdf::PlainContainerScan::dictionary(int depth)
+{
+    m_position += 2;
+    for (;;) {
+        skipWhitespace();
+        if (at(">>")) {
+            m_position += 2;
+            return true;
+        }
+        // The reader resolves lengths while it reads: those keys keep the dictionary eager.
+        if (!at("/") || at("/Length") || !name())
+            return false;
+        skipWhitespace();
+        if (!value(depth))
+            return false;
+    }
+}
+
+bool qbpdf::PlainContainerScan::array(int depth)
+{
+    ++m_position;
+    for (;;) {
+        skipWhitespace();
+        if (at("]")) {
+            ++m_position;
+            return true;
+        }
+        if (!value(depth))
+            return false;
+    }
+}
+
+bool qbpdf::PlainContainerScan::value(int depth)
+{
+    if (m_position >= m_data.size())
+        return false;
+    const char c = m_data[m_position];
+    if (c == '/')
+        return name();
+    if (c == '<' || c == '[')
+        return container(depth + 1);
+    if (QBPDFIsNumChar(c))
+        return numberOrReference();
+    return keyword();
+}
+
+bool qbpdf::PlainContainerScan::name()
+{
+    ++m_position;
+    while (m_position < m_data.size() && !QBPDFIsWhitespaceOrDelimiter(m_data[m_position]))
+        ++m_position;
+    return m_position < m_data.size();
+}
+
+bool qbpdf::PlainContainerScan::numberOrReference()
+{
+    const qsizetype first = numberLength(m_position);
+    if (first == 0 || !endsToken(m_position + first))
+        return false;
+    // "N G R" only with two runs of digits; any other shape before an R is left to the reader.
+    const qsizetype secondStart = qbpdf::skipWhitespace(m_data, m_position + first);
+    const qsizetype second = numberLength(secondStart);
+    if (second > 0 && endsToken(secondStart + second)) {
+        const qsizetype r = qbpdf::skipWhitespace(m_data, secondStart + second);
+        if (r < m_data.size() && m_data[r] == 'R') {
+            const bool digitsOnly = unsignedDigitsLength(m_position) == first && unsignedDigitsLength(secondStart) == second
+                                    && secondStart > m_position + first;
+            if (!digitsOnly || !endsToken(r + 1))
+                return false;
+            m_position = r + 1;
+            return true;
+        }
+    }
+    m_position += first;
+    return true;
+}
+
+bool qbpdf::PlainContainerScan::keyword()
+{
+    for (const char *word : {"true", "false", "null"}) {
+        const qsizetype length = qsizetype(qstrlen(word));
+        if (at(word) && endsToken(m_position + length)) {
+            m_position += length;
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype qbpdf::PlainContainerScan::numberLength(qsizetype at) const
+{
+    // [+-] digits [. digits], or [+-] . digits
+    qsizetype i = at;
+    if (i < m_data.size() && (m_data[i] == '+' || m_data[i] == '-'))
+        ++i;
+    const qsizetype whole = unsignedDigitsLength(i);
+    i += whole;
+    qsizetype fraction = 0;
+    if (i < m_data.size() && m_data[i] == '.') {
+        fraction = unsignedDigitsLength(i + 1);
+        i += 1 + fraction;
+    }
+    if (whole + fraction == 0 || (i < m_data.size() && QBPDFIsNumChar(m_data[i])))
+        return 0;
+    return i - at;
+}
+
+qsizetype qbpdf::PlainContainerScan::unsignedDigitsLength(qsizetype at) const
+{
+    qsizetype i = at;
+    while (i < m_data.size() && qbpdf::isDigit(m_data[i]))
+        ++i;
+    return i - at;
+}
+
+bool qbpdf::PlainContainerScan::endsToken(qsizetype at) const
+{
+    return at < m_data.size() && QBPDFIsWhitespaceOrDelimiter(m_data[at]) && m_data[at] != '%';
+}
+
+void qbpdf::PlainContainerScan::skipWhitespace()
+{
+    m_position = qbpdf::skipWhitespace(m_data, m_position);
+}
+
+bool qbpdf::PlainContainerScan::at(const char *text) const
+{
+    return QByteArrayView(m_data).sliced(std::min(m_position, m_data.size())).startsWith(QByteArrayView(text));
+}
