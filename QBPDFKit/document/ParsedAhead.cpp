@@ -23,8 +23,9 @@ void parse(const QBPDFObjectPtr &reference)
     const LogScope scope(document ? document->diagnosticsSink() : nullptr);
     // The reference's own target only: resolving the dictionary itself would resolve its entries.
     const QBPDFObjectPtr target = reference->resolvedObject();
-    if (target && target->objectType() == QBPDFObjectTypeDictionary)
-        target->dictionaryValue();
+    // Any lookup parses the dictionary; its entries as a whole would be a copy of them.
+    if (const auto dictionary = std::dynamic_pointer_cast<QBPDFObjectDictionary>(target))
+        dictionary->object(QStringLiteral("Type"));
 }
 }
 
