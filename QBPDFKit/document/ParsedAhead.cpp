@@ -4,6 +4,7 @@
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "support/LogScope.h"
+#include "objects/StorelessReferences.h"
 #include "support/ParallelChunks.h"
 
 namespace qbpdf {
@@ -34,6 +35,7 @@ void ParsedAhead::dictionaries(const QBPDFArrayList &references)
     if (references.size() < kMinimum || ObjectLock::anyHeldByCurrentThread())
         return;
     ParallelChunks::run(references.size(), kPerChunk, [&references](qsizetype begin, qsizetype end) {
+        const StorelessReferences storeless;
         for (qsizetype k = begin; k < end; ++k)
             parse(references.at(k));
     });

@@ -2,8 +2,11 @@
 
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/NestingGuard.h"
+#include "objects/ObjectStore.h"
+#include "objects/StorelessReferences.h"
 #include "support/ParallelChunks.h"
 #include "xref/CrossReferenceChain.h"
 
@@ -54,13 +57,15 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
     std::set<const void *> visited{pages.get()};
     QBPDFArrayList level = unresolvedKids(pages);
     for (int depth = 0; !level.isEmpty() && depth < qbpdf::detail::kMaxNestingDepth; ++depth) {
+        const auto prefetched = prefetchKids(level);
         // A large level kept in the file is left to the walk: looking for nodes in it would only
         // read it one more time.
-        if (!prefetchKids(level) && level.size() >= kPrefetchMinimum)
+        if (!prefetched && level.size() >= kPrefetchMinimum)
             return;
         QBPDFArrayList next;
-        for (const QBPDFObjectPtr &kid : std::as_const(level)) {
-            const QBPDFObjectPtr node = parsedTarget(kid);
+        for (qsizetype k = 0; k < level.size(); ++k) {
+            const std::optional<QBPDFObjectPtr> found = prefetched ? (*prefetched)[size_t(k)] : std::nullopt;
+            const QBPDFObjectPtr node = found ? *found : parsedTarget(level.at(k));
             if (isPagesNode(node) && visited.insert(node.get()).second)
                 next.append(unresolvedKids(node));
         }
@@ -68,32 +73,44 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
     }
 }
 
-bool QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
+std::optional<std::vector<std::optional<QBPDFObjectPtr>>> QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
 {
     // Kids in object streams only: those in the file are parsed from windows of the file that
     // parallel reading would only make contend.
-    QBPDFArrayList packed;
+    std::vector<qsizetype> packed;
     std::vector<quint32> streams;
     std::unordered_set<quint32> seen;
-    for (const QBPDFObjectPtr &kid : kids) {
+    for (qsizetype k = 0; k < kids.size(); ++k) {
+        const QBPDFObjectPtr &kid = kids.at(k);
         if (!kid || kid->objectType() != QBPDFObjectTypeReference)
             continue;
         const auto stream = m_crossReference->objectStreamHolding(kid->objectNumber(), kid->generation());
         if (!stream)
             continue;
-        packed.append(kid);
+        packed.push_back(k);
         if (seen.insert(*stream).second)
             streams.push_back(*stream);
     }
     // The threads resolve objects: with an object lock held here, one could wait for it forever.
-    if (packed.size() < kPrefetchMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
-        return false;
+    if (qsizetype(packed.size()) < kPrefetchMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
+        return std::nullopt;
     m_crossReference->decodeObjectStreams(*this, streams);
     for (quint32 stream : streams)
         readObjectStream(stream);
-    qbpdf::ParallelChunks::run(packed.size(), kKidsPerChunk, [&packed](qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            parsedTarget(packed.at(k));
+    // The store's entries are made here, one after another: the threads parse them without
+    // looking them up, and register what they parse a chunk at a time.
+    std::vector<std::shared_ptr<QBPDFObjectReference>> entries;
+    entries.reserve(packed.size());
+    for (qsizetype k : packed)
+        entries.push_back(referenceWithNumber(kids.at(k)->objectNumber(), kids.at(k)->generation()));
+    std::vector<std::optional<QBPDFObjectPtr>> found(size_t(kids.size()));
+    qbpdf::ParallelChunks::run(qsizetype(packed.size()), kKidsPerChunk, [&](qsizetype begin, qsizetype end) {
+        const qbpdf::StorelessReferences storeless;
+        const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
+        for (qsizetype k = begin; k < end; ++k) {
+            const QBPDFObjectPtr target = entries[size_t(k)] ? entries[size_t(k)]->resolvedEntryTarget() : nullptr;
+            found[size_t(packed[size_t(k)])] = isPagesNode(target) ? target : nullptr;
+        }
     });
-    return true;
+    return found;
 }

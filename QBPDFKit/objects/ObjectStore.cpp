@@ -18,6 +18,21 @@ quint32 numberAfter(quint32 number)
 {
     return number == 0xFFFFFFFFu ? number : number + 1;
 }
+
+thread_local ObjectStore::RegistrationBatch *t_batch = nullptr;
+}
+
+ObjectStore::RegistrationBatch::RegistrationBatch(ObjectStore &store) : m_store(store), m_outer(t_batch)
+{
+    t_batch = this;
+}
+
+ObjectStore::RegistrationBatch::~RegistrationBatch()
+{
+    t_batch = m_outer;
+    std::lock_guard guard(m_store.m_mutex);
+    for (const Registration &registration : m_pending)
+        m_store.registerLocked(registration.entry, registration.object, registration.objectNumber, registration.generation);
 }
 
 ObjectStore::ObjectStore()
@@ -66,16 +81,24 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
     else
         entry = QBPDFMakeReference(object);
     entry->setShared();
-    {
+    if (t_batch && &t_batch->m_store == this) {
+        t_batch->m_pending.push_back({entry, object, objectNumber, generation});
+    } else {
         std::lock_guard guard(m_mutex);
-        if (objectNumber >= m_objectCount)
-            m_objectCount = numberAfter(objectNumber);
-        insertEntryLocked(entry, object, objectNumber, generation);
+        registerLocked(entry, object, objectNumber, generation);
     }
     if (object->objectNumber() != objectNumber)
         logLine(QStringLiteral("Object does not have the expected object number value."));
     if (object->generation() != generation)
         logLine(QStringLiteral("Object does not have the expected generation value."));
+}
+
+void ObjectStore::registerLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
+                                 quint32 objectNumber, quint32 generation)
+{
+    if (objectNumber >= m_objectCount)
+        m_objectCount = numberAfter(objectNumber);
+    insertEntryLocked(entry, object, objectNumber, generation);
 }
 
 void ObjectStore::replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh)

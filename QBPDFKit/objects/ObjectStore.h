@@ -25,6 +25,32 @@ class ObjectStore
 public:
     ObjectStore();
 
+    // While one lives on a thread, the objects that thread registers with the store are kept
+    // and registered together when it ends, under one taking of the lock: threads that parse
+    // many objects at once then do not queue for it for each one. Until then the thread, like
+    // any other, finds such an object through the entry that parsed it.
+    class RegistrationBatch
+    {
+    public:
+        explicit RegistrationBatch(ObjectStore &store);
+        ~RegistrationBatch();
+        RegistrationBatch(const RegistrationBatch &) = delete;
+        RegistrationBatch &operator=(const RegistrationBatch &) = delete;
+
+    private:
+        friend class ObjectStore;
+        struct Registration
+        {
+            std::shared_ptr<QBPDFObjectReference> entry;
+            QBPDFObjectPtr object;
+            quint32 objectNumber;
+            quint32 generation;
+        };
+        ObjectStore &m_store;
+        RegistrationBatch *m_outer;
+        std::vector<Registration> m_pending;
+    };
+
     // Registers `object` (see QBPDFDocument::setObject); nothing for number 0.
     void setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation);
     // Registers the object whose text starts at `offset` of `data` (its body, as
@@ -76,6 +102,8 @@ private:
 
     template<typename Table>
     static void resetTable(Table &table);
+    void registerLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
+                        quint32 objectNumber, quint32 generation);
     void insertEntryLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
                            quint32 objectNumber, quint32 generation) const;
     const Unread *unreadLocked(quint32 objectNumber, quint32 generation) const;

@@ -65,10 +65,11 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
         if (position >= data.size())
             break;
         if (data[position] == '/') {
-            const std::shared_ptr<QBPDFObjectName> key = QBPDFObjectName::nameAtOffset(data, position);
-            if (!key)
+            quint64 keyLength = 0;
+            const QString keyText = QBPDFObjectName::stringForNameAtOffset(data, position, &keyLength);
+            if (keyText.isNull())
                 throw qbpdf::FolvexParseFailure(QStringLiteral("Name must start with '/'."));
-            position = qbpdf::skipWhitespaceAndComments(data, position + qsizetype(key->rawLength()));
+            position = qbpdf::skipWhitespaceAndComments(data, position + qsizetype(keyLength));
             // Only a whole object is a stream: a dictionary value followed by stream data is damage.
             const QBPDFParseOptions options = QBPDFParseOptionContainerElement | QBPDFParseOptionNoStreamCheck
                                               | (isInline() ? QBPDFParseOptionInline : QBPDFParseOptionDeferred);
@@ -79,7 +80,6 @@ void QBPDFObjectDictionary::parseValue(QByteArrayView data, const std::shared_pt
             }
             const qsizetype valueStart = qbpdf::skipWhitespaceAndComments(data, position);
             const quint64 valueLength = std::max<quint64>(value->rawLength(), 1);
-            const QString keyText = key->stringValue();
             if (keyText.startsWith(QStringLiteral("Length"))) {
                 // An indirect length is resolved now; the dictionary keeps the number itself.
                 const QBPDFObjectPtr length = value->resolvedInteger();

@@ -72,6 +72,42 @@ NamesCache &namesCache()
     return cache;
 }
 
+// The names one thread met, in front of the shared table: threads parsing at once take no lock
+// for a name they met before, and each has its own copy of the text, so that keys taken from
+// it are counted on this thread's copy and not on one text that every thread counts.
+class ThreadNames
+{
+public:
+    struct Entry
+    {
+        std::shared_ptr<QBPDFObjectName> name;
+        QString text;
+    };
+
+    const Entry &entryForBytes(QByteArrayView bytes)
+    {
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        if (const auto found = m_entries.find(key); found != m_entries.end())
+            return found->second;
+        std::shared_ptr<QBPDFObjectName> name = namesCache().nameForBytes(bytes);
+        const QString text = name->stringValue();
+        // Beyond the limit (a file of ever new names) the entry stands in for one lookup only.
+        if (m_entries.size() >= kMaxEntries)
+            m_entries.clear();
+        return m_entries.emplace(std::string(key), Entry{std::move(name), QString(text.constData(), text.size())}).first->second;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 1024;
+    std::unordered_map<std::string, Entry, BytesHash, std::equal_to<>> m_entries;
+};
+
+ThreadNames &threadNames()
+{
+    thread_local ThreadNames names;
+    return names;
+}
+
 bool isLatin1(const QString &text)
 {
     for (QChar c : text)
@@ -136,17 +172,18 @@ std::shared_ptr<QBPDFObjectName> QBPDFObjectName::nameAtOffset(QByteArrayView da
     const qsizetype length = nameTextLength(data, offset);
     if (length < 0)
         return nullptr;
-    return namesCache().nameForBytes(data.sliced(offset + 1, length));
+    return threadNames().entryForBytes(data.sliced(offset + 1, length)).name;
 }
 
 QString QBPDFObjectName::stringForNameAtOffset(QByteArrayView data, qsizetype offset, quint64 *rawLength)
 {
-    const std::shared_ptr<QBPDFObjectName> name = nameAtOffset(data, offset);
-    if (!name)
+    const qsizetype length = nameTextLength(data, offset);
+    if (length < 0)
         return {};
     if (rawLength)
-        *rawLength = name->rawLength();
-    return name->m_text;
+        *rawLength = quint64(length) + 1;
+    const QString &text = threadNames().entryForBytes(data.sliced(offset + 1, length)).text;
+    return text.isNull() ? QStringLiteral("") : text; // the empty name is a name
 }
 
 QByteArray QBPDFObjectName::textBytes() const

@@ -4,6 +4,7 @@
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/Lexer.h"
+#include "objects/StorelessReferences.h"
 #include "objects/WindowedObjectParse.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -42,7 +43,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
     // Numbers beyond 32 bits name no object of the store; they stay unresolvable.
     const quint32 objectNumber = quint32(std::min<quint64>(number, 0xFFFFFFFFu));
     const quint32 objectGeneration = quint32(std::min<quint64>(generation, 0xFFFFFFFFu));
-    if (document)
+    if (document && !qbpdf::StorelessReferences::active())
         // An object nobody asked for stays unread: this reference finds it when resolved.
         if (auto entry = document->fullReferenceWithNumber(objectNumber, objectGeneration); entry && entry->claimRawLength(length))
             return entry;
@@ -169,6 +170,16 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
     if (!hasLocationLocked())
         return nullptr;
     return parseTargetLocked(store);
+}
+
+QBPDFObjectPtr QBPDFObjectReference::resolvedEntryTarget() const
+{
+    qbpdf::ObjectLocker locker(m_lock);
+    if (!locker || (flags() & qbpdf::ObjectFlagResolving))
+        return self();
+    if (QBPDFObjectPtr target = linkTargetLocked())
+        return target;
+    return hasLocationLocked() ? parseTargetLocked(holder()) : nullptr;
 }
 
 QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const

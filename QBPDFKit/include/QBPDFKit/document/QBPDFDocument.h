@@ -670,9 +670,10 @@ private:
                   QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
     // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
     void prefetchPageTree(const QBPDFObjectPtr &pages);
-    // Reads the object streams of many kids and parses them on a few threads at once; NO when
-    // there are too few of them in object streams for that.
-    bool prefetchKids(const QBPDFArrayList &kids);
+    // Reads the object streams of many kids and parses them on a few threads at once; nothing
+    // when there are too few of them in object streams for that. By kid: for one parsed here,
+    // its target when that is a page tree node (else null); nothing for one left to the walk.
+    std::optional<std::vector<std::optional<QBPDFObjectPtr>>> prefetchKids(const QBPDFArrayList &kids);
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

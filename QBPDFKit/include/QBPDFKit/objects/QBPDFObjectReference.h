@@ -44,6 +44,10 @@ public:
     // is unknown or the target cannot be parsed; the reference itself while it is being
     // resolved further up this thread, and after its own target failed to parse.
     QBPDFObjectPtr resolvedObject() const override;
+    // resolvedObject() for a reference known to be its store's entry (just handed out by the
+    // store, which nobody changes meanwhile): the entry is not looked up again, so that threads
+    // parsing many entries at once do not queue for the store's lock.
+    QBPDFObjectPtr resolvedEntryTarget() const;
     // Points the reference at `object` (registering a numbered target in its document).
     void setTarget(const QBPDFObjectPtr &object);
 
