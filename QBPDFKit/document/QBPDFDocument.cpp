@@ -162,6 +162,11 @@ void QBPDFDocument::setUnreadObject(quint32 objectNumber, quint32 generation, qu
     m_store->setUnreadObject(objectNumber, generation, offset, data, flags, shared_from_this());
 }
 
+void QBPDFDocument::reserveUnreadObjects(quint32 count)
+{
+    m_store->reserveUnreadObjects(count);
+}
+
 std::shared_ptr<QBPDFObjectReference> QBPDFDocument::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
     return m_store->fullReferenceWithNumber(objectNumber, generation);

@@ -152,7 +152,8 @@ void ObjectStore::setUnreadObject(quint32 objectNumber, quint32 generation, quin
     std::lock_guard guard(m_mutex);
     if (hasObject(objectNumber, generation))
         return;
-    m_holder = holder;
+    if (m_holder.owner_before(holder) || holder.owner_before(m_holder))
+        m_holder = holder;
     if (objectNumber >= m_objectCount)
         m_objectCount = numberAfter(objectNumber);
     const Unread unread{offset, sourceIndexLocked(data), flags};
@@ -165,6 +166,13 @@ void ObjectStore::setUnreadObject(quint32 objectNumber, quint32 generation, quin
     if (objectNumber >= m_unreadGenerationZero.size())
         m_unreadGenerationZero.resize(std::max<size_t>(objectNumber + 1, m_unreadGenerationZero.size() * 3 / 2));
     m_unreadGenerationZero[objectNumber] = unread;
+}
+
+void ObjectStore::reserveUnreadObjects(quint32 count)
+{
+    std::lock_guard guard(m_mutex);
+    if (count < kMaxCompactNumber)
+        m_unreadGenerationZero.reserve(count);
 }
 
 const ObjectStore::Unread *ObjectStore::unreadLocked(quint32 objectNumber, quint32 generation) const

@@ -58,6 +58,8 @@ public:
     // number and generation have an entry already; nothing for number 0.
     void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
                          quint8 flags, const std::shared_ptr<IndirectObjectHolder> &holder);
+    // Room for unread objects of generation 0 numbered below `count`.
+    void reserveUnreadObjects(quint32 count);
     bool hasObject(quint32 objectNumber, quint32 generation) const;
     // The entry when it is a full one already; nothing for an unread object.
     std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const;

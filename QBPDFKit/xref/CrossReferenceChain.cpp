@@ -22,6 +22,8 @@ namespace qbpdf {
 namespace {
 // Fewer object streams than this are decoded one after another as they are read.
 constexpr size_t kParallelDecodeMinimum = 4;
+// Numbers beyond twice the entries listed that room is made for at once.
+constexpr qint64 kReserveSlack = 1 << 16;
 }
 
 CrossReferenceChain::CrossReferenceChain() = default;
@@ -80,6 +82,8 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
     if (!m_trailer)
         return std::nullopt;
     auto view = std::make_shared<XrefView>();
+    if (holder)
+        reserveEntries(*holder, *view);
     Found found;
     for (auto section = m_trailer; section; section = section->previous()) {
         section->setupObjects(*view);
@@ -91,6 +95,22 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
     if (size && size->objectType() == QBPDFObjectTypeInteger && size->longLongValue() > 0)
         found.size = quint32(std::min<qint64>(size->longLongValue(), std::numeric_limits<quint32>::max()));
     return found;
+}
+
+void CrossReferenceChain::reserveEntries(IndirectObjectHolder &holder, XrefView &view) const
+{
+    // Numbers run up to Size, the count of the entries listed bounding what a damaged Size
+    // could ask for.
+    qsizetype listed = 0;
+    for (auto section = m_trailer; section; section = section->previous())
+        listed += section->listedEntryCount();
+    const auto trailerDictionary = m_trailer->trailerDictionary();
+    const std::optional<qint64> size = trailerDictionary ? trailerDictionary->integerFor(QStringLiteral("Size")) : std::nullopt;
+    if (!size || *size <= 0)
+        return;
+    const quint32 count = quint32(std::min<qint64>({*size, 2 * qint64(listed) + kReserveSlack, std::numeric_limits<quint32>::max()}));
+    view.reserve(count);
+    holder.reserveUnreadObjects(count);
 }
 
 const XrefView &CrossReferenceChain::view() const

@@ -57,6 +57,8 @@ private:
     // Loads what finding the newest section reads of a file read on demand.
     static void loadNewestSection(const QBPDFSharedBytes &data);
     quint64 newestSectionOffset(QByteArrayView bytes) const;
+    // Makes room in the view and the store for the entries the sections list.
+    void reserveEntries(IndirectObjectHolder &holder, XrefView &view) const;
 
     std::shared_ptr<QBPDFTrailer> m_trailer;
     quint64 m_startxref = 0;

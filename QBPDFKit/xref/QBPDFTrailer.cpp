@@ -360,6 +360,14 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
     return true;
 }
 
+qsizetype QBPDFTrailer::listedEntryCount() const
+{
+    qsizetype count = m_streamEntries.size() + m_hybridEntries.size();
+    for (const qbpdf::XrefScanner::Subsection &subsection : m_subsections)
+        count += subsection.count;
+    return count;
+}
+
 void QBPDFTrailer::setupObjects(qbpdf::XrefView &view)
 {
     if (m_hasXRefStm) {
@@ -427,6 +435,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
     const std::vector<std::optional<qsizetype>> bodies = bodyOffsets(entries);
     const auto document = m_document.lock();
     std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
+    std::optional<quint32> lastStream;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const StreamEntry &entry = entries.at(k);
         if (entry.type == 0) {
@@ -448,12 +457,15 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
                    && view.addCompressed(entry.number, quint32(entry.second),
                                          quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
             m_maxObjectNumber = std::max(m_maxObjectNumber, entry.number);
-            // Each object stream once, not once per object it holds: a large file has thousands.
-            if (listedStreams.insert(quint32(entry.second)).second) {
-                m_resolveLater.append(quint32(entry.second));
+            // Each object stream once, not once per object it holds: a large file has thousands,
+            // and lists an object stream's objects one after another.
+            const quint32 stream = quint32(entry.second);
+            if (stream != lastStream && listedStreams.insert(stream).second) {
+                m_resolveLater.append(stream);
                 if (document)
-                    document->addUnreadObjectStream(quint32(entry.second));
+                    document->addUnreadObjectStream(stream);
             }
+            lastStream = stream;
         }
     }
 }
@@ -477,14 +489,14 @@ void QBPDFTrailer::registerInFile(qbpdf::XrefView &view, quint32 number, quint32
     if (!document || !view.addInFile(number, generation, offset))
         return;
     m_maxObjectNumber = std::max(m_maxObjectNumber, number);
-    if (document->hasObject(number, generation))
-        return;
     if (offset >= quint64(m_data->size())) {
+        if (document->hasObject(number, generation))
+            return;
         qbpdf::logLine(QStringLiteral("Object #%1 offset exceeds document length, ignoring").arg(number));
         document->setObject(QBPDFMakeNullWithID(document, number, generation), number, generation);
         return;
     }
-    if (body)
+    if (body) // unless the number has an entry already
         document->setUnreadObject(number, generation, quint64(*body), m_data, 0);
 }
 

@@ -63,6 +63,8 @@ public:
     bool hasXref() const { return m_hasXref; }
     bool hasXRefStm() const { return m_hasXRefStm; }
     quint32 maxObjectNumber() const { return m_maxObjectNumber; }
+    // How many entries the section lists, before setupObjects.
+    qsizetype listedEntryCount() const;
     // This section and the older ones read from `fresh` instead of `old`, which it begins with.
     void replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh);
 

@@ -16,6 +16,12 @@ void qbpdf::XrefView::addFree(quint32 number, quint32 generation)
         m_freed.insert(number);
 }
 
+void qbpdf::XrefView::reserve(quint32 count)
+{
+    if (count < kMaxCompactNumber)
+        m_generationZero.reserve(count);
+}
+
 bool qbpdf::XrefView::isFreed(quint32 number) const
 {
     return m_freed.count(number) != 0;

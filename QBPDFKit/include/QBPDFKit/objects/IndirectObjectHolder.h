@@ -40,6 +40,8 @@ public:
     // and its entry gets `flags`. It costs only that until first looked up.
     virtual void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
                                  quint8 flags) = 0;
+    // Room for unread objects numbered below `count`, made once before many are registered.
+    virtual void reserveUnreadObjects(quint32 count) = 0;
     // The store's entry when it is already a full one; nothing for an unread object, which stays
     // unread.
     virtual std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const = 0;

@@ -44,6 +44,8 @@ public:
     // Every entry in use, by number then generation.
     QList<Entry> sortedEntries() const;
     bool isEmpty() const { return m_count == 0; }
+    // Room for entries of generation 0 numbered below `count`.
+    void reserve(quint32 count);
 
 private:
     // Generation 0 is by far the common case: one compact slot per number, in a vector for
