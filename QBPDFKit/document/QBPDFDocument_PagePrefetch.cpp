@@ -1,6 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QBPDFKit/objects/ObjectLock.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
@@ -10,6 +11,7 @@
 #include "support/ParallelChunks.h"
 #include "xref/CrossReferenceChain.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -27,13 +29,38 @@ QBPDFObjectPtr parsedTarget(const QBPDFObjectPtr &object)
     return object && object->objectType() == QBPDFObjectTypeReference ? object->resolvedObject() : object;
 }
 
-// The kids of a page tree node, not resolved.
-QBPDFArrayList unresolvedKids(const QBPDFObjectPtr &node)
+// The Kids array of a page tree node, its elements not resolved.
+std::shared_ptr<QBPDFObjectArray> kidsArray(const QBPDFObjectPtr &node)
 {
     if (!node || node->objectType() != QBPDFObjectTypeDictionary)
-        return {};
-    const QBPDFObjectPtr kids = parsedTarget(node->dictionaryValue().value(QStringLiteral("Kids")));
-    return kids && kids->objectType() == QBPDFObjectTypeArray ? kids->arrayValue() : QBPDFArrayList();
+        return nullptr;
+    return std::dynamic_pointer_cast<QBPDFObjectArray>(parsedTarget(node->dictionaryValue().value(QStringLiteral("Kids"))));
+}
+
+// A level of the tree: its kids, and the Kids arrays they come from with where each begins.
+struct Level
+{
+    QBPDFArrayList kids;
+    std::vector<std::pair<std::shared_ptr<QBPDFObjectArray>, qsizetype>> arrays;
+
+    void appendKidsOf(const QBPDFObjectPtr &node)
+    {
+        if (const auto array = kidsArray(node)) {
+            arrays.emplace_back(array, kids.size());
+            kids.append(array->arrayValue());
+        }
+    }
+};
+
+// A Kids array whose kids were all parsed ahead is marked resolved: resolving it, as the
+// walk's readers do with the node that holds it, would only look each kid up once more.
+void markParsedArrays(const Level &level, const std::vector<std::optional<QBPDFObjectPtr>> &prefetched)
+{
+    for (const auto &[array, begin] : level.arrays) {
+        const auto first = prefetched.begin() + begin;
+        if (std::all_of(first, first + array->arrayValue().size(), [](const auto &found) { return found.has_value(); }))
+            array->markResolved();
+    }
 }
 
 bool isPagesNode(const QBPDFObjectPtr &object)
@@ -55,21 +82,24 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
     if (!count || count->objectType() != QBPDFObjectTypeInteger || count->longLongValue() < kPrefetchMinimum)
         return;
     std::set<const void *> visited{pages.get()};
-    QBPDFArrayList level = unresolvedKids(pages);
-    for (int depth = 0; !level.isEmpty() && depth < qbpdf::detail::kMaxNestingDepth; ++depth) {
-        const auto prefetched = prefetchKids(level);
+    Level level;
+    level.appendKidsOf(pages);
+    for (int depth = 0; !level.kids.isEmpty() && depth < qbpdf::detail::kMaxNestingDepth; ++depth) {
+        const auto prefetched = prefetchKids(level.kids);
         // A large level kept in the file is left to the walk: looking for nodes in it would only
         // read it one more time.
-        if (!prefetched && level.size() >= kPrefetchMinimum)
+        if (!prefetched && level.kids.size() >= kPrefetchMinimum)
             return;
-        QBPDFArrayList next;
-        for (qsizetype k = 0; k < level.size(); ++k) {
+        Level next;
+        for (qsizetype k = 0; k < level.kids.size(); ++k) {
             const std::optional<QBPDFObjectPtr> found = prefetched ? (*prefetched)[size_t(k)] : std::nullopt;
-            const QBPDFObjectPtr node = found ? *found : parsedTarget(level.at(k));
+            const QBPDFObjectPtr node = found ? *found : parsedTarget(level.kids.at(k));
             if (isPagesNode(node) && visited.insert(node.get()).second)
-                next.append(unresolvedKids(node));
+                next.appendKidsOf(node);
         }
-        level = next;
+        if (prefetched)
+            markParsedArrays(level, *prefetched);
+        level = std::move(next);
     }
 }
 
