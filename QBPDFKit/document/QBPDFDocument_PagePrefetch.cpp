@@ -63,6 +63,14 @@ void markParsedArrays(const Level &level, const std::vector<std::optional<QBPDFO
     }
 }
 
+// The Type of a dictionary as the page walk reads it; none for any other object.
+QString typeName(const QBPDFObjectPtr &object)
+{
+    if (!object || object->objectType() != QBPDFObjectTypeDictionary)
+        return {};
+    return QBPDFStringValueOf(std::static_pointer_cast<QBPDFObjectDictionary>(object)->object(QStringLiteral("Type")));
+}
+
 bool isPagesNode(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
@@ -81,6 +89,7 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
                                      ? parsedTarget(pages->dictionaryValue().value(QStringLiteral("Count"))) : nullptr;
     if (!count || count->objectType() != QBPDFObjectTypeInteger || count->longLongValue() < kPrefetchMinimum)
         return;
+    m_prefetchedPages = {};
     std::set<const void *> visited{pages.get()};
     Level level;
     level.appendKidsOf(pages);
@@ -134,13 +143,22 @@ std::optional<std::vector<std::optional<QBPDFObjectPtr>>> QBPDFDocument::prefetc
     for (qsizetype k : packed)
         entries.push_back(referenceWithNumber(kids.at(k)->objectNumber(), kids.at(k)->generation()));
     std::vector<std::optional<QBPDFObjectPtr>> found(size_t(kids.size()));
+    std::vector<std::shared_ptr<QBPDFObjectDictionary>> pages(packed.size());
     qbpdf::ParallelChunks::run(qsizetype(packed.size()), kKidsPerChunk, [&](qsizetype begin, qsizetype end) {
         const qbpdf::StorelessReferences storeless;
         const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
         for (qsizetype k = begin; k < end; ++k) {
             const QBPDFObjectPtr target = entries[size_t(k)] ? entries[size_t(k)]->resolvedEntryTarget() : nullptr;
-            found[size_t(packed[size_t(k)])] = isPagesNode(target) ? target : nullptr;
+            const QString type = typeName(target);
+            found[size_t(packed[size_t(k)])] = type == u"Pages" && isPagesNode(target) ? target : nullptr;
+            if (type == u"Page")
+                pages[size_t(k)] = std::static_pointer_cast<QBPDFObjectDictionary>(target);
         }
     });
+    m_prefetchedPages.reserve(m_prefetchedPages.size() + qsizetype(packed.size()));
+    for (size_t k = 0; k < packed.size(); ++k) {
+        if (pages[k])
+            m_prefetchedPages.insert(kids.at(packed[k]).get(), pages[k]);
+    }
     return found;
 }

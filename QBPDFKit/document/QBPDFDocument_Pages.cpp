@@ -62,6 +62,10 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
                              int depth)
 {
     for (const QBPDFObjectPtr &kid : kids) {
+        if (const auto page = m_prefetchedPages.value(kid.get())) {
+            pageObjects.append(page);
+            continue;
+        }
         const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
         const QString type = typeNameOf(dictionary);
         if (type == u"Pages") {
@@ -97,6 +101,7 @@ void QBPDFDocument::prepPages()
     QBPDFArrayList pagesObjects;
     QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
     processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
+    m_prefetchedPages = {};
 
     QList<std::shared_ptr<QBPDFPage>> pages;
     pages.reserve(pageObjects.size());

@@ -7,6 +7,7 @@
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
+#include <QHash>
 #include <QVariantMap>
 #include <functional>
 #include <map>
@@ -675,6 +676,10 @@ private:
     // when there are too few of them in object streams for that. By kid: for one parsed here,
     // its target when that is a page tree node (else null); nothing for one left to the walk.
     std::optional<std::vector<std::optional<QBPDFObjectPtr>>> prefetchKids(const QBPDFArrayList &kids);
+    // The page dictionaries the read-ahead found, by the kid that names them, for the walk that
+    // follows it (which then neither looks those kids up again nor reads their types); emptied
+    // by that walk.
+    QHash<const void *, std::shared_ptr<QBPDFObjectDictionary>> m_prefetchedPages;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

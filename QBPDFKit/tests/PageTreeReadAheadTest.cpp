@@ -1,0 +1,71 @@
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include "support/LogCapture.h"
+#include "support/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Large enough for the threads that parse a tree's kids ahead of its walk, at both levels.
+constexpr int kTopPages = 100;
+constexpr int kNestedPages = 70;
+constexpr quint32 kFirstPage = 10;
+
+QByteArray page(int index, quint32 parent)
+{
+    return "<< /Type /Page /Parent " + QByteArray::number(parent) + " 0 R /MediaBox [0 0 " + QByteArray::number(100 + index)
+           + " 200] >>";
+}
+
+// Pages and a nested node kept in an object stream, a page in the file, and a kid that is no
+// page at the end: the kids the threads parse and those the walk reads itself, in one order.
+QByteArray mixedTree()
+{
+    PdfBuilder pdf;
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray topKids, nestedKids;
+    quint32 number = kFirstPage;
+    for (int index = 0; index < kTopPages; ++index, ++number) {
+        pdf.setCompressed(number, page(index, 2));
+        topKids += QByteArray::number(number) + " 0 R ";
+    }
+    for (int index = kTopPages; index < kTopPages + kNestedPages; ++index, ++number) {
+        pdf.setCompressed(number, page(index, 3));
+        nestedKids += QByteArray::number(number) + " 0 R ";
+    }
+    const quint32 inFile = number;
+    pdf.set(inFile, page(kTopPages + kNestedPages, 2));
+    pdf.setCompressed(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.setCompressed(3, "<< /Type /Pages /Parent 2 0 R /Count " + QByteArray::number(kNestedPages) + " /Kids [" + nestedKids + "] >>");
+    pdf.set(2, "<< /Type /Pages /Count " + QByteArray::number(kTopPages + kNestedPages + 2) + " /Kids [" + topKids + "3 0 R "
+                   + QByteArray::number(inFile) + " 0 R 4 0 R] >>");
+    return pdf.build();
+}
+
+} // namespace
+
+TEST(PageTreeReadAhead, PagesParsedAheadAreTheStoresObjectsInTreeOrderWithTheirParents)
+{
+    LogCapture log;
+    const auto document = QBPDFDocument::initWithData(mixedTree());
+    ASSERT_TRUE(document);
+    const auto pages = document->pages();
+    ASSERT_EQ(pages.size(), kTopPages + kNestedPages + 2);
+    const auto nested = document->objectWithNumber(3, 0, true);
+    for (int index = 0; index <= kTopPages + kNestedPages; ++index) {
+        SCOPED_TRACE(index);
+        const auto dictionary = pages.at(index)->pageDictionary();
+        ASSERT_TRUE(dictionary);
+        EXPECT_EQ(pages.at(index)->mediaBox().width(), 100 + index);
+        // Registered in the store as the object the page's number names.
+        EXPECT_EQ(document->objectWithNumber(dictionary->objectNumber(), 0, true), dictionary);
+        const bool inNestedNode = index >= kTopPages && index < kTopPages + kNestedPages;
+        EXPECT_EQ(dictionary->object(QStringLiteral("Parent")), inNestedNode ? nested : document->objectWithNumber(2, 0, true));
+    }
+    // The kid that is no page stands in as a page of the last page's size.
+    EXPECT_EQ(pages.last()->mediaBox().width(), 100 + kTopPages + kNestedPages);
+    EXPECT_TRUE(log.contains(QStringLiteral("Expected Page or Pages object, found: Font")));
+}
