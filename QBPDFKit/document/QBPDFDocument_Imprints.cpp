@@ -2,19 +2,52 @@
 
 #include "document/DocumentSaving.h"
 #include "objects/ObjectStore.h"
+#include "support/ParallelChunks.h"
 #include "page/PageImprintWriter.h"
 #include "xref/CrossReferenceChain.h"
 #include "xref/QBPDFTrailer.h"
 
+#include <QBPDFKit/objects/ObjectLock.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+
+#include <vector>
+
+namespace {
+// Fewer pages are all read by the serial pass.
+constexpr qsizetype kParallelMinimum = 64;
+// Pages looked at by one thread at a time.
+constexpr qsizetype kPagesPerChunk = 256;
+
+// By page, whether it may hold stored page objects: a parsed page dictionary without the key
+// holds none. Large documents are looked at on a few threads at once, which parse nothing.
+std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    std::vector<char> candidates(size_t(pages.size()), 1);
+    if (pages.size() < kParallelMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
+        return candidates;
+    qbpdf::ParallelChunks::run(pages.size(), kPagesPerChunk, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            const auto dictionary = pages.at(k)->pageDictionary();
+            if (dictionary && dictionary->isParsed() && !dictionary->containsKey(QStringLiteral("FolvexImprints")))
+                candidates[size_t(k)] = 0;
+        }
+    });
+    return candidates;
+}
+}
 
 bool QBPDFDocument::setupImprints()
 {
     if (m_noRemoveImprints)
         return false;
     bool read = false;
-    for (const auto &page : pages())
-        read = page->setupImprints() || read;
+    const auto all = pages();
+    const std::vector<char> candidates = pagesWithImprintKey(all);
+    for (qsizetype k = 0; k < all.size(); ++k) {
+        if (candidates[size_t(k)])
+            read = all.at(k)->setupImprints() || read;
+    }
     return read;
 }
 

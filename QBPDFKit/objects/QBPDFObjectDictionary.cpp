@@ -216,6 +216,11 @@ QBPDFObjectPtr QBPDFObjectDictionary::object(const QString &key) const
     return value ? value->resolvedObject() : nullptr;
 }
 
+bool QBPDFObjectDictionary::containsKey(const QString &key) const
+{
+    return key == kParent ? parentValue() != nullptr : storedValue().contains(key);
+}
+
 void QBPDFObjectDictionary::setObject(const QString &key, const QBPDFObjectPtr &value)
 {
     QBPDFDictionaryMap entries = storedValue();

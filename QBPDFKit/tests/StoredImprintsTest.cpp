@@ -659,3 +659,21 @@ TEST(StoredImprints, AnEncryptedFilesDisplayCopyIsEncryptedAsTheFileIs)
     EXPECT_EQ(decrypted->exitCode, 0) << decrypted->output.constData();
     EXPECT_TRUE(decrypted->outputFile.contains("/Label (page one)"));
 }
+
+TEST(StoredImprints, InADocumentOfManyPagesOnlyThePageThatStoresOneReadsIt)
+{
+    constexpr int kPages = 80;
+    constexpr int kStoring = 70;
+    PdfBuilder pdf = PdfBuilder::withPages(kPages);
+    const quint32 storing = 4 + 2 * kStoring;
+    pdf.set(storing, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents " + QByteArray::number(storing + 1)
+                         + " 0 R /Resources << /Font << /F1 3 0 R >> /XObject << /FolvexImprint1 300 0 R >> >> /FolvexImprints [] >>");
+    pdf.setStream(300, "/Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 60 20] /FolvexLocation [10 20] "
+                       "/Resources << /Font << /F1 3 0 R >> >>",
+                  "BT /F1 10 Tf 0 2 Td (Stored) Tj ET");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pageCount(), kPages);
+    for (int index = 0; index < kPages; ++index)
+        EXPECT_EQ(document->pages().at(index)->contentImprints().size(), index == kStoring ? 1 : 0) << index;
+}

@@ -32,6 +32,8 @@ public:
     // The entry resolved ("Parent": the resolved parent); nothing when absent.
     QBPDFObjectPtr object(const QString &key) const override;
     using QBPDFObject::object;
+    // Whether the entry is there ("Parent" included), its value not resolved.
+    bool containsKey(const QString &key) const;
     // Sets the entry, or removes it when `value` is null ("Parent" included).
     void setObject(const QString &key, const QBPDFObjectPtr &value) override;
     using QBPDFObject::setObject;
