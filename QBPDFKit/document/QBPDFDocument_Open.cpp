@@ -3,6 +3,7 @@
 #include "document/DocumentDiagnostics.h"
 #include "document/FontRegistry.h"
 #include "document/ParsedAhead.h"
+#include "objects/ObjectStore.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -406,6 +407,11 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     QBPDFArrayList pagesObjects;
     QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
     processKids(kids, pagesObjects, pageObjects);
+    // The old page dictionaries are freed with the old store's objects, on another thread.
+    QBPDFArrayList oldDictionaries;
+    oldDictionaries.reserve(m_pages.size());
+    for (const auto &page : m_pages)
+        oldDictionaries.append(page->pageDictionary());
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
         if (i < pageObjects.size())
             m_pages.at(i)->setPageDictionary(pageObjects.at(i));
@@ -415,4 +421,5 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
         if (resetPageContent)
             m_pages.at(i)->resetContent();
     }
+    m_store->releaseApart(std::move(oldDictionaries));
 }
