@@ -205,8 +205,11 @@ std::shared_ptr<QBPDFObjectDictionary> FullRewrite::filteredInfo()
 void FullRewrite::prepare()
 {
     m_objects = std::make_unique<ObjectCollection>(m_document, m_copySources);
+    // Objects copied as their text are scanned ahead, on a few threads.
+    if (m_copySources)
+        m_objects->scans().scanAll();
     bringPagesIn();
-    SubmitButtons submitButtons(m_document);
+    SubmitButtons submitButtons(m_document, m_objects->scans());
     SubmitInstructionPage instructionPage(m_document, submitButtons);
     instructionPage.insertWhenAsked();
     DocumentIdentityFields(m_document, submitButtons).addWhenAsked();

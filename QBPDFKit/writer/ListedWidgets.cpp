@@ -2,7 +2,7 @@
 
 #include "annotations/WidgetDictionary.h"
 #include "document/ParsedAhead.h"
-#include "writer/UnparsedSource.h"
+#include "writer/SourceScans.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -29,8 +29,8 @@ bool textMayNameWidget(QByteArrayView text)
     return false;
 }
 
-ListedWidgets::ListedWidgets(std::shared_ptr<QBPDFDocument> document)
-    : m_document(std::move(document))
+ListedWidgets::ListedWidgets(std::shared_ptr<QBPDFDocument> document, SourceScans &scans)
+    : m_document(std::move(document)), m_scans(scans)
 {
 }
 
@@ -72,7 +72,7 @@ bool ListedWidgets::mayBeWidget(const QBPDFObjectPtr &entry)
     if (entry->objectType() != QBPDFObjectTypeReference || entry->document() != m_document)
         return true;
     const auto reference = std::static_pointer_cast<QBPDFObjectReference>(entry);
-    const std::optional<SourceObject> source = unparsedSource(*m_document, {reference->objectNumber(), reference->generation()}, nullptr);
+    const std::optional<SourceObject> source = m_scans.source({reference->objectNumber(), reference->generation()}, nullptr);
     if (!source)
         return true;
     m_text.clear();

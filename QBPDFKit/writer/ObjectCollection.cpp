@@ -1,7 +1,5 @@
 #include "writer/ObjectCollection.h"
 
-#include "writer/UnparsedSource.h"
-
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -24,6 +22,7 @@ ObjectCollection::ObjectCollection(std::shared_ptr<QBPDFDocument> document, bool
     : m_document(std::move(document)),
       m_registrar(m_document),
       m_copySources(copySources),
+      m_scans(m_document),
       m_collected(m_document->objectCount() + 1, false)
 {
 }
@@ -51,7 +50,7 @@ std::optional<SourceObject> ObjectCollection::sourceOf(SourceObject::Identity id
 {
     const size_t known = references.size();
     // An object nobody asked for is copied without an entry in the store for it.
-    std::optional<SourceObject> source = unparsedSource(*m_document, identity, &references);
+    std::optional<SourceObject> source = m_scans.source(identity, &references);
     // The old file's layout streams are parsed to be recognised and left out.
     if (source && source->isLayoutStream()) {
         references.resize(known);

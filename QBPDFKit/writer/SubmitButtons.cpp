@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace qbpdf {
 
-SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
+SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document, SourceScans &scans)
 {
     const EditionNames names = currentEditionNames();
     m_documentIDName = names.documentIDField;
@@ -27,7 +27,7 @@ SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
     const auto catalog = document->rootObject();
     const auto form = catalog ? catalog->dictionaryFor(u"AcroForm"_s) : nullptr;
     const bool formMayHoldOne = form && formMayHoldSurveyedWidget(form);
-    ListedWidgets listed(document);
+    ListedWidgets listed(document, scans);
     for (const auto &page : document->pages()) {
         if (!page->processedAnnotations() && !(formMayHoldOne && mayHoldSurveyedWidget(listed, page)))
             continue;
