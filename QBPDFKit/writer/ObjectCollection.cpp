@@ -2,6 +2,8 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 #include <algorithm>
@@ -144,9 +146,14 @@ void ObjectCollection::visitEntries(const QBPDFObjectPtr &container, QBPDFArrayL
             visit(elements[i], [&](const QBPDFObjectPtr &replacement) { object->setObject(i, replacement); });
         return;
     }
-    const QBPDFDictionaryMap entries = object->dictionaryValue();
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        visit(it.value(), [&](const QBPDFObjectPtr &replacement) { object->setObject(it.key(), replacement); });
+    const auto dictionary = object->objectType() == QBPDFObjectTypeStream
+                                ? std::static_pointer_cast<QBPDFObjectStream>(object)->dictionary()
+                                : std::dynamic_pointer_cast<QBPDFObjectDictionary>(object);
+    if (!dictionary)
+        return;
+    dictionary->forEachEntry([&](const QString &key, const QBPDFObjectPtr &value) {
+        visit(value, [&](const QBPDFObjectPtr &replacement) { object->setObject(key, replacement); });
+    });
 }
 
 void ObjectCollection::collectFrom(const QBPDFObjectPtr &root)
