@@ -60,8 +60,16 @@ void ListedWidgets::prefetch(const QList<std::shared_ptr<QBPDFPage>> &pages)
 
 QBPDFArrayList ListedWidgets::listedAnnotations(const std::shared_ptr<QBPDFPage> &page)
 {
-    const auto annots = page->pageDictionary() ? page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
-    return annots ? annots->arrayValue() : QBPDFArrayList();
+    // The entry as stored, its array resolved alone: resolving the array would parse every
+    // annotation it lists, links and markup too.
+    const auto dictionary = page->pageDictionary();
+    QBPDFObjectPtr annots;
+    if (dictionary)
+        dictionary->forEachEntry([&annots](const QString &key, const QBPDFObjectPtr &value) {
+            if (key == u"Annots"_s)
+                annots = value->objectType() == QBPDFObjectTypeReference ? value->resolvedObject() : value;
+        });
+    return annots && annots->objectType() == QBPDFObjectTypeArray ? annots->arrayValue() : QBPDFArrayList();
 }
 
 bool ListedWidgets::mayBeWidget(const QBPDFObjectPtr &entry)
