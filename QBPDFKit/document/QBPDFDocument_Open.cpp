@@ -386,7 +386,9 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     m_rootObject = root ? root->resolvedDictionary() : nullptr;
     checkForFormFields();
     const auto pagesEntry = m_rootObject ? m_rootObject->object(QStringLiteral("Pages")) : nullptr;
-    m_pagesObject = pagesEntry ? pagesEntry->resolvedDictionary() : nullptr;
+    // The node alone: resolving it would parse every page it lists, one after another, before
+    // they are parsed on a few threads below.
+    m_pagesObject = std::dynamic_pointer_cast<QBPDFObjectDictionary>(pagesEntry);
     if (!m_pagesObject)
         return;
 
