@@ -3,6 +3,7 @@
 #include "annotations/WidgetDictionary.h"
 #include "document/ParsedAhead.h"
 #include "writer/SourceScans.h"
+#include "writer/StoredArray.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -60,16 +61,8 @@ void ListedWidgets::prefetch(const QList<std::shared_ptr<QBPDFPage>> &pages)
 
 QBPDFArrayList ListedWidgets::listedAnnotations(const std::shared_ptr<QBPDFPage> &page)
 {
-    // The entry as stored, its array resolved alone: resolving the array would parse every
-    // annotation it lists, links and markup too.
-    const auto dictionary = page->pageDictionary();
-    QBPDFObjectPtr annots;
-    if (dictionary)
-        dictionary->forEachEntry([&annots](const QString &key, const QBPDFObjectPtr &value) {
-            if (key == u"Annots"_s)
-                annots = value->objectType() == QBPDFObjectTypeReference ? value->resolvedObject() : value;
-        });
-    return annots && annots->objectType() == QBPDFObjectTypeArray ? annots->arrayValue() : QBPDFArrayList();
+    // Resolving the array would parse every annotation it lists, links and markup too.
+    return storedArrayElements(page->pageDictionary(), u"Annots"_s);
 }
 
 bool ListedWidgets::mayBeWidget(const QBPDFObjectPtr &entry)
