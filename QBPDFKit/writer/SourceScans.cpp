@@ -46,6 +46,10 @@ void SourceScans::scanAll()
                 scans.push_back({quint32(number), std::move(*text), std::move(references)});
         }
     });
+    size_t total = 0;
+    for (const std::vector<Scan> &scans : chunks)
+        total += scans.size();
+    m_scans.reserve(total);
     for (std::vector<Scan> &scans : chunks)
         std::move(scans.begin(), scans.end(), std::back_inserter(m_scans));
 }
