@@ -14,14 +14,15 @@ QList<std::shared_ptr<QBPDFObjectDictionary>> fieldChain(const std::shared_ptr<Q
 {
     QList<std::shared_ptr<QBPDFObjectDictionary>> chain;
     QSet<const void *> seen;
+    // Only the parents are resolved: resolving every entry would parse a widget's appearance
+    // streams, which a save then serialises instead of copying them as the file has them.
     auto current = start;
     while (current && chain.size() <= detail::kMaxNestingDepth) {
-        const auto resolved = std::dynamic_pointer_cast<QBPDFObjectDictionary>(current->resolvedObject());
-        if (!resolved || seen.contains(resolved.get()))
+        if (seen.contains(current.get()))
             break;
-        seen.insert(resolved.get());
-        chain.append(resolved);
-        current = resolved->dictionaryFor(u"Parent"_s);
+        seen.insert(current.get());
+        chain.append(current);
+        current = current->dictionaryFor(u"Parent"_s);
     }
     return chain;
 }

@@ -3,6 +3,7 @@
 #include "document/DocumentDiagnostics.h"
 #include "document/FontRegistry.h"
 #include "document/ParsedAhead.h"
+#include "objects/ObjectStore.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -385,7 +386,9 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     m_rootObject = root ? root->resolvedDictionary() : nullptr;
     checkForFormFields();
     const auto pagesEntry = m_rootObject ? m_rootObject->object(QStringLiteral("Pages")) : nullptr;
-    m_pagesObject = pagesEntry ? pagesEntry->resolvedDictionary() : nullptr;
+    // The node alone: resolving it would parse every page it lists, one after another, before
+    // they are parsed on a few threads below.
+    m_pagesObject = std::dynamic_pointer_cast<QBPDFObjectDictionary>(pagesEntry);
     if (!m_pagesObject)
         return;
 
@@ -406,6 +409,11 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     QBPDFArrayList pagesObjects;
     QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
     processKids(kids, pagesObjects, pageObjects);
+    // The old page dictionaries are freed with the old store's objects, on another thread.
+    QBPDFArrayList oldDictionaries;
+    oldDictionaries.reserve(m_pages.size());
+    for (const auto &page : m_pages)
+        oldDictionaries.append(page->pageDictionary());
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
         if (i < pageObjects.size())
             m_pages.at(i)->setPageDictionary(pageObjects.at(i));
@@ -415,4 +423,5 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
         if (resetPageContent)
             m_pages.at(i)->resetContent();
     }
+    m_store->releaseApart(std::move(oldDictionaries));
 }

@@ -12,3 +12,8 @@ std::optional<qbpdf::SourceObject> QBPDFDocument::unreadObjectSource(quint32 obj
     return qbpdf::SourceObject::scan(text->data, text->offset, text->flags & qbpdf::ObjectFlagFromObjectStream,
                                      shared_from_this(), references);
 }
+
+bool QBPDFDocument::isUnreadObject(quint32 objectNumber, quint32 generation) const
+{
+    return m_store->unreadText(objectNumber, generation).has_value();
+}

@@ -8,6 +8,7 @@
 #include <QBPDFKit/support/Log.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace qbpdf {
@@ -50,6 +51,15 @@ void ObjectStore::resetTable(Table &table)
 void ObjectStore::reset()
 {
     std::lock_guard guard(m_mutex);
+    // Freeing a large store's objects is a tenth of a large file's save: another thread does it.
+    const auto entries = [](const auto &tables) {
+        qsizetype count = 0;
+        for (const auto &[generation, table] : tables)
+            count += table.size();
+        return count;
+    };
+    if (entries(m_refGenerations) + entries(m_objGenerations) >= kReleasedApart)
+        m_oldObjects.release(std::tuple(std::move(m_objGenerations), std::move(m_refGenerations), std::move(m_sources)));
     resetTable(m_objGenerations);
     resetTable(m_refGenerations);
     m_unreadGenerationZero = {};
@@ -57,6 +67,13 @@ void ObjectStore::reset()
     m_unreadCount = 0;
     m_sources.clear();
     m_objectCount = 0;
+}
+
+void ObjectStore::releaseApart(QBPDFArrayList objects)
+{
+    // Each is a container with what it holds: fewer are as quick to free here.
+    if (objects.size() >= kReleasedApart / 16)
+        m_oldObjects.release(std::move(objects));
 }
 
 void ObjectStore::insertEntryLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,

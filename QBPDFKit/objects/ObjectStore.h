@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
+#include "support/BackgroundRelease.h"
 #include "support/SpinningRecursiveMutex.h"
 
 #include <QHash>
@@ -87,6 +88,8 @@ public:
     // becomes the last number + 1.
     void setObjects(const QBPDFArrayList &objects);
     void reset();
+    // Frees `objects`, let go of since the last reset, on the thread that frees the old tables.
+    void releaseApart(QBPDFArrayList objects);
     // Objects read, or to be read, from `old` read from `fresh` instead, which begins with
     // `old`'s bytes (an update appended): the store and its objects let `old` go.
     void replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh);
@@ -101,6 +104,8 @@ private:
     };
     static constexpr quint32 kMaxCompactNumber = 1u << 24;
     static constexpr quint64 kCompactSlack = 1u << 16;
+    // Stores with at least this many entries are freed on another thread when reset.
+    static constexpr qsizetype kReleasedApart = 4096;
 
     template<typename Table>
     static void resetTable(Table &table);
@@ -128,6 +133,7 @@ private:
     std::vector<QBPDFSharedBytes> m_sources;
     std::weak_ptr<IndirectObjectHolder> m_holder;
     quint32 m_objectCount = 0;
+    BackgroundRelease m_oldObjects;
 };
 
 } // namespace qbpdf

@@ -150,6 +150,37 @@ QBPDFDictionaryMap QBPDFObjectDictionary::dictionaryValue() const
     return entries;
 }
 
+void QBPDFObjectDictionary::forEachEntry(const EntryVisitor &visit, const QString &key, const QBPDFObjectPtr &value) const
+{
+    // The parent and the given entry stand in for stored ones of their keys; both in key order.
+    std::pair<QString, QBPDFObjectPtr> changes[2];
+    qsizetype changeCount = 0;
+    if (QBPDFObjectPtr parent = parentValue(); parent && key != kParent)
+        changes[changeCount++] = {kParent, std::move(parent)};
+    if (!key.isEmpty()) {
+        changes[changeCount++] = {key, value};
+        if (changeCount == 2 && key < kParent)
+            std::swap(changes[0], changes[1]);
+    }
+    qsizetype next = 0;
+    const QBPDFDictionaryMap stored = storedValue();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        for (; next < changeCount && changes[next].first < it.key(); ++next)
+            if (changes[next].second)
+                visit(changes[next].first, changes[next].second);
+        if (next < changeCount && changes[next].first == it.key()) {
+            if (changes[next].second)
+                visit(changes[next].first, changes[next].second);
+            ++next;
+            continue;
+        }
+        visit(it.key(), it.value());
+    }
+    for (; next < changeCount; ++next)
+        if (changes[next].second)
+            visit(changes[next].first, changes[next].second);
+}
+
 std::optional<quint32> QBPDFObjectDictionary::parentObjectNumber() const
 {
     ensureParsed();
@@ -352,19 +383,15 @@ void appendEntry(QByteArray &output, const QString &key, const QBPDFObjectPtr &v
 
 void QBPDFObjectDictionary::appendDirectObjectWithEntry(QByteArray &output, const QString &key, const QBPDFObjectPtr &value) const
 {
-    QBPDFDictionaryMap entries = dictionaryValue();
-    if (!key.isEmpty()) {
-        if (value)
-            entries.insert(key, value);
-        else
-            entries.remove(key);
-    }
     output += "<< ";
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        appendEntry(output, it.key(), it.value());
-    if (!entries.isEmpty())
+    bool empty = true;
+    forEachEntry([&](const QString &entryKey, const QBPDFObjectPtr &entryValue) {
+        appendEntry(output, entryKey, entryValue);
+        empty = false;
+    }, key, value);
+    if (!empty)
         output[output.size() - 1] = '>';
-    output += entries.isEmpty() ? ">>" : ">";
+    output += empty ? ">>" : ">";
 }
 
 QBPDFObjectPtr QBPDFObjectDictionary::copy() const

@@ -1,5 +1,7 @@
 #include "support/FileBytes.h"
 
+#include "support/ParallelChunks.h"
+
 #include <QBPDFKit/support/QBPDFException.h>
 
 #include <QFile>
@@ -18,6 +20,10 @@ namespace {
 // Ranges are read in pieces of this size: small enough that reading one object stays cheap,
 // large enough that reading many costs few calls.
 constexpr qsizetype kPieceSize = 64 * 1024;
+// Runs of at least this many bytes not read yet (a large file read whole) are read in parts of
+// kParallelPart on a few threads at once: the system's copy into the buffer is what takes long.
+constexpr qsizetype kParallelRun = 16 * 1024 * 1024;
+constexpr qsizetype kParallelPart = 4 * 1024 * 1024;
 
 qint64 modificationTime(const struct stat &status)
 {
@@ -121,7 +127,7 @@ void FileBytes::loadRange(qsizetype offset, qsizetype length)
         const qsizetype start = piece * kPieceSize;
         const qsizetype stop = std::min(size(), runEnd * kPieceSize);
         // The buffer is shared as const; pieces not loaded yet are read by nobody.
-        readInto(const_cast<char *>(m_buffer.constData()) + start, start, stop - start);
+        readRun(const_cast<char *>(m_buffer.constData()) + start, start, stop - start);
         for (; piece < runEnd; ++piece)
             m_loadedPieces[piece].store(true, std::memory_order_release);
     }
@@ -144,6 +150,26 @@ void FileBytes::checkUnchanged() const
     struct stat status {};
     if (fstat(m_descriptor, &status) != 0 || qsizetype(status.st_size) != size() || modificationTime(status) != m_modified)
         throw FolvexParseFailure(fileChanged());
+}
+
+void FileBytes::readRun(char *target, qsizetype offset, qsizetype length) const
+{
+    if (length < kParallelRun) {
+        readInto(target, offset, length);
+        return;
+    }
+    std::atomic<bool> failed = false;
+    ParallelChunks::run((length + kParallelPart - 1) / kParallelPart, 1, [&](qsizetype part, qsizetype) {
+        const qsizetype at = part * kParallelPart;
+        try {
+            readInto(target + at, offset + at, std::min(kParallelPart, length - at));
+        } catch (const FolvexParseFailure &) {
+            failed = true;
+        }
+    });
+    // Read again here, the failure thrown on the caller's thread.
+    if (failed)
+        readInto(target, offset, length);
 }
 
 void FileBytes::readInto(char *target, qsizetype offset, qsizetype length) const

@@ -43,6 +43,8 @@ public:
 private:
     friend struct FileBytesKeeper;
     void readInto(char *target, qsizetype offset, qsizetype length) const;
+    // readInto, on a few threads for a long run.
+    void readRun(char *target, qsizetype offset, qsizetype length) const;
     void checkUnchanged() const;
 
     const int m_descriptor;

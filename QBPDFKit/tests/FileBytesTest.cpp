@@ -194,3 +194,24 @@ TEST_F(FileBytesTest, AnUnreadObjectIsCopiedAsItsOwnText)
     source->appendIndirectObject(written, 23, 0, "\n");
     EXPECT_EQ(written, "23 0 obj\n<< /Unread true >>\nendobj\n");
 }
+
+// A large file read whole goes in parts on several threads: every byte lands where it belongs,
+// around ranges read before, and a file shortened since it was opened still fails the read.
+TEST_F(FileBytesTest, ALargeFileReadWholeInPartsHoldsEveryByteInPlace)
+{
+    QByteArray bytes(20 * 1024 * 1024 + 12345, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4099) & 0xff);
+    const QString path = written(bytes, QStringLiteral("large.bin"));
+    const auto file = qbpdf::FileBytes::open(path, nullptr);
+    ASSERT_TRUE(file);
+    qbpdf::FileBytes::load(file, 5 * kPiece + 17, 3);
+    qbpdf::FileBytes::load(file, bytes.size() - 10, 10);
+    qbpdf::FileBytes::loadAll(file);
+    EXPECT_TRUE(*file == bytes);
+
+    const auto shortened = qbpdf::FileBytes::open(path, nullptr);
+    ASSERT_TRUE(shortened);
+    written(bytes.first(bytes.size() - 1), QStringLiteral("large.bin"));
+    EXPECT_THROW(qbpdf::FileBytes::loadAll(shortened), qbpdf::FolvexParseFailure);
+}

@@ -350,3 +350,34 @@ TEST(FullRewrite, ObjectsNeverParsedAreCopiedAsTheirTextWithAllTheyReach)
     ASSERT_TRUE(stream && stream->objectType() == QBPDFObjectTypeStream);
     EXPECT_EQ(std::static_pointer_cast<QBPDFObjectStream>(stream)->decodedData()->data(), "abc");
 }
+
+// Parsed objects, more than are serialised ahead at a time, go out in number order among the ones
+// copied as their text, each where the table says.
+TEST(FullRewrite, ManyParsedObjectsGoOutInOrderWhereTheTableSays)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    QByteArray list;
+    for (quint32 number = 20; number < 9020; ++number) {
+        pdf.set(number, "<< /N " + QByteArray::number(number) + " /A [ " + QByteArray::number(number) + " ] >>");
+        list += QByteArray::number(number) + " 0 R ";
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Extra [ " + list + "] >>");
+    const auto document = reopened(pdf.build());
+    ASSERT_TRUE(document);
+    // Every other one parsed and changed: the rest stay text to copy.
+    for (quint32 number = 20; number < 9020; number += 2)
+        document->objectWithNumber(number, 0, true)->resolvedDictionary()->setObject(u"Changed"_s, QBPDFMakeName(u"Yes"_s));
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    const auto reread = reopened(saved);
+    ASSERT_TRUE(reread);
+    for (quint32 number = 20; number < 9020; number += 999) {
+        const auto dictionary = reread->objectWithNumber(number, 0, true)->resolvedDictionary();
+        ASSERT_TRUE(dictionary) << number;
+        EXPECT_EQ(dictionary->object(u"N"_s)->longLongValue(), number);
+        EXPECT_EQ(dictionary->object(u"Changed"_s) != nullptr, number % 2 == 0) << number;
+    }
+    EXPECT_LT(saved.indexOf("4000 0 obj"), saved.indexOf("4001 0 obj"));
+    EXPECT_LT(saved.indexOf("4001 0 obj"), saved.indexOf("4002 0 obj"));
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}

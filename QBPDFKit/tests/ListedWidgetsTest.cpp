@@ -6,6 +6,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
 #include "writer/ListedWidgets.h"
+#include "writer/SourceScans.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,10 @@ TEST(ListedWidgets, WidgetsOutsideTheFormJoinItAndOtherAnnotationsStayUnread)
     pdf.set(42, "<</Type/Annot   /Subtype/Link /Rect[0 0 10 10]>>");
     const auto document = QBPDFDocument::initWithData(pdf.build(), {});
     ASSERT_TRUE(document);
+    qbpdf::SourceScans scans(document);
+    qbpdf::ListedWidgets listed(document, scans);
+    EXPECT_EQ(listed.of(document->pages().at(1)).size(), 2);
+    EXPECT_TRUE(document->isUnreadObject(42, 0)) << "the link was parsed to be told apart";
     const QByteArray saved = document->dataRepresentationForUpdatedDocument();
     EXPECT_EQ(fieldNamesOf(saved), (QStringList{u"form"_s, u"stray"_s}));
     EXPECT_EQ(annotationCountOfPage(saved, 1), 3);

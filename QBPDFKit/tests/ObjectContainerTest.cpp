@@ -133,6 +133,41 @@ TEST(QBPDFObjectDictionary, AddEntriesKeepsParentUnlessRemoved)
     EXPECT_EQ(child->object(QStringLiteral("Parent")), nullptr);
 }
 
+// Entries visited in place list what dictionaryValue() lists with the one entry changed: the
+// parent in its key order, a change before, at or after it, and a removal.
+TEST(QBPDFObjectDictionary, EntriesVisitedInPlaceMatchTheChangedCopy)
+{
+    const auto parent = QBPDFMakeDictionary({});
+    const auto one = QBPDFMakeInteger(1);
+    const auto child = QBPDFMakeDictionary({{QStringLiteral("Parent"), parent}, {QStringLiteral("A"), one},
+                                            {QStringLiteral("Z"), one}});
+    const auto orphan = QBPDFMakeDictionary({{QStringLiteral("A"), one}});
+    const struct {
+        std::shared_ptr<QBPDFObjectDictionary> dictionary;
+        const char *key;
+        QBPDFObjectPtr value;
+    } cases[] = {
+        {child, "", nullptr},       {child, "B", one},      {child, "Parent", one}, {child, "Parent", nullptr},
+        {child, "Q", one},          {child, "A", nullptr},  {child, "Z", one},      {child, "0", one},
+        {orphan, "", nullptr},      {orphan, "A", nullptr}, {orphan, "Parent", parent},
+    };
+    for (const auto &example : cases) {
+        const QString key = QString::fromLatin1(example.key);
+        QBPDFDictionaryMap expected = example.dictionary->dictionaryValue();
+        if (!key.isEmpty() && example.value)
+            expected.insert(key, example.value);
+        else if (!key.isEmpty())
+            expected.remove(key);
+        QList<std::pair<QString, QBPDFObjectPtr>> visited;
+        example.dictionary->forEachEntry([&](const QString &k, const QBPDFObjectPtr &v) { visited.append({k, v}); }, key,
+                                         example.value);
+        QList<std::pair<QString, QBPDFObjectPtr>> listed;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            listed.append({it.key(), it.value()});
+        EXPECT_EQ(visited, listed) << example.key;
+    }
+}
+
 TEST(QBPDFObjectDictionary, ParentLoopEndsTheAncestorWalk)
 {
     const auto a = QBPDFMakeDictionary({});

@@ -134,7 +134,7 @@ void FormOutput::surveyTree()
 {
     // The widgets are the Widget annotations the pages list as they are written. A file
     // without a form has no fields among the annotations this session did not read.
-    ListedWidgets listed(m_document);
+    ListedWidgets listed(m_document, m_objects.scans());
     QList<std::shared_ptr<QBPDFPage>> surveyed;
     for (const auto &page : m_document->pages())
         if (m_hadForm || page->processedAnnotations())

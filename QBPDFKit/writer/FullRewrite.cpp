@@ -1,5 +1,6 @@
 #include "writer/FullRewrite.h"
 
+#include "support/ParallelChunks.h"
 #include "writer/AnnotationOutput.h"
 #include "writer/DocumentIdentityFields.h"
 #include "writer/FormOutput.h"
@@ -50,6 +51,10 @@ bool isPDFAIntent(const QBPDFObjectPtr &intent)
     const auto dictionary = intent ? intent->resolvedDictionary() : nullptr;
     return dictionary && QBPDFStringValueOf(dictionary->object(u"S"_s)).startsWith(u"GTS_PDFA"_s);
 }
+
+// Objects serialised ahead at a time, and by one thread at a time.
+constexpr qsizetype kSerialisedWindow = 4096;
+constexpr qsizetype kSerialisedChunk = 64;
 
 // Streams that describe the old file's layout and are never written.
 bool isLayoutStream(const QBPDFObjectPtr &object)
@@ -205,8 +210,11 @@ std::shared_ptr<QBPDFObjectDictionary> FullRewrite::filteredInfo()
 void FullRewrite::prepare()
 {
     m_objects = std::make_unique<ObjectCollection>(m_document, m_copySources);
+    // Objects copied as their text are scanned ahead, on a few threads.
+    if (m_copySources)
+        m_objects->scans().scanAll();
     bringPagesIn();
-    SubmitButtons submitButtons(m_document);
+    SubmitButtons submitButtons(m_document, m_objects->scans());
     SubmitInstructionPage instructionPage(m_document, submitButtons);
     instructionPage.insertWhenAsked();
     DocumentIdentityFields(m_document, submitButtons).addWhenAsked();
@@ -287,10 +295,39 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
             if (!source->text.isNull() && source->number != encryptObject)
                 emitter.append(source->number, source->generation, source->text);
     };
-    for (const QBPDFObjectPtr &object : objects()) {
-        appendSourcesBefore(object->objectNumber());
-        if (encryptObject == 0 || object->objectNumber() != encryptObject)
-            emitter.append(object);
+    const QBPDFArrayList written = objects();
+    // Plain dictionaries and arrays are serialised on a few threads, a window at a time, and go
+    // out in order; strings to encrypt and the set-aside string are written on this thread.
+    const quint32 plainNumber = m_plain && m_plain->holder ? m_plain->holder->objectNumber() : 0;
+    const auto serialisedAhead = [&](const QBPDFObjectPtr &object) {
+        const QBPDFObjectType type = object->objectType();
+        return !encrypt && object->objectNumber() != plainNumber
+               && (type == QBPDFObjectTypeDictionary || type == QBPDFObjectTypeArray);
+    };
+    std::vector<QByteArray> serialised;
+    for (qsizetype start = 0; start < written.size(); start += kSerialisedWindow) {
+        const qsizetype end = std::min(written.size(), start + kSerialisedWindow);
+        serialised.assign(size_t(end - start), QByteArray());
+        ParallelChunks::run(end - start, kSerialisedChunk, [&](qsizetype begin, qsizetype stop) {
+            for (qsizetype k = begin; k < stop; ++k) {
+                if (!serialisedAhead(written[start + k]))
+                    continue;
+                // Kept only when whole: an object that fails is written, and fails, on this thread.
+                QByteArray bytes;
+                written[start + k]->appendIndirectObject(bytes);
+                serialised[size_t(k)] = std::move(bytes);
+            }
+        });
+        for (qsizetype k = start; k < end; ++k) {
+            const QBPDFObjectPtr &object = written[k];
+            appendSourcesBefore(object->objectNumber());
+            if (encryptObject != 0 && object->objectNumber() == encryptObject)
+                continue;
+            if (serialisedAhead(object) && !serialised[size_t(k - start)].isEmpty())
+                emitter.append(object, serialised[size_t(k - start)]);
+            else
+                emitter.append(object);
+        }
     }
     appendSourcesBefore(std::numeric_limits<quint64>::max());
     const quint64 startxref = emitter.appendTable(CrossReferenceTable::Layout::Full);

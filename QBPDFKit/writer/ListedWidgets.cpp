@@ -2,7 +2,8 @@
 
 #include "annotations/WidgetDictionary.h"
 #include "document/ParsedAhead.h"
-#include "writer/UnparsedSource.h"
+#include "writer/SourceScans.h"
+#include "writer/StoredArray.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -29,8 +30,8 @@ bool textMayNameWidget(QByteArrayView text)
     return false;
 }
 
-ListedWidgets::ListedWidgets(std::shared_ptr<QBPDFDocument> document)
-    : m_document(std::move(document))
+ListedWidgets::ListedWidgets(std::shared_ptr<QBPDFDocument> document, SourceScans &scans)
+    : m_document(std::move(document)), m_scans(scans)
 {
 }
 
@@ -60,8 +61,8 @@ void ListedWidgets::prefetch(const QList<std::shared_ptr<QBPDFPage>> &pages)
 
 QBPDFArrayList ListedWidgets::listedAnnotations(const std::shared_ptr<QBPDFPage> &page)
 {
-    const auto annots = page->pageDictionary() ? page->pageDictionary()->arrayFor(u"Annots"_s) : nullptr;
-    return annots ? annots->arrayValue() : QBPDFArrayList();
+    // Resolving the array would parse every annotation it lists, links and markup too.
+    return storedArrayElements(page->pageDictionary(), u"Annots"_s);
 }
 
 bool ListedWidgets::mayBeWidget(const QBPDFObjectPtr &entry)
@@ -72,7 +73,7 @@ bool ListedWidgets::mayBeWidget(const QBPDFObjectPtr &entry)
     if (entry->objectType() != QBPDFObjectTypeReference || entry->document() != m_document)
         return true;
     const auto reference = std::static_pointer_cast<QBPDFObjectReference>(entry);
-    const std::optional<SourceObject> source = unparsedSource(*m_document, {reference->objectNumber(), reference->generation()}, nullptr);
+    const std::optional<SourceObject> source = m_scans.source({reference->objectNumber(), reference->generation()}, nullptr);
     if (!source)
         return true;
     m_text.clear();

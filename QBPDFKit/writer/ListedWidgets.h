@@ -10,6 +10,8 @@ class QBPDFPage;
 
 namespace qbpdf {
 
+class SourceScans;
+
 // The Widget annotations a page lists in its "Annots", as the page dictionary has them. An
 // annotation never parsed is parsed only when its text may make it a widget: most annotations of
 // a file are links and markup, and a survey of the form's widgets leaves them unparsed (and so
@@ -17,7 +19,7 @@ namespace qbpdf {
 class ListedWidgets
 {
 public:
-    explicit ListedWidgets(std::shared_ptr<QBPDFDocument> document);
+    ListedWidgets(std::shared_ptr<QBPDFDocument> document, SourceScans &scans);
 
     QList<std::shared_ptr<QBPDFObjectDictionary>> of(const std::shared_ptr<QBPDFPage> &page);
     // Parses on a few threads at once the annotations of() would parse on these pages, so that
@@ -29,6 +31,7 @@ private:
     bool mayBeWidget(const QBPDFObjectPtr &entry);
 
     std::shared_ptr<QBPDFDocument> m_document;
+    SourceScans &m_scans;
     QByteArray m_text; // one buffer for every text looked at
 };
 

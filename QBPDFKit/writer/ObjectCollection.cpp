@@ -1,9 +1,9 @@
 #include "writer/ObjectCollection.h"
 
-#include "writer/UnparsedSource.h"
-
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@ ObjectCollection::ObjectCollection(std::shared_ptr<QBPDFDocument> document, bool
     : m_document(std::move(document)),
       m_registrar(m_document),
       m_copySources(copySources),
+      m_scans(m_document),
       m_collected(m_document->objectCount() + 1, false)
 {
 }
@@ -51,7 +52,7 @@ std::optional<SourceObject> ObjectCollection::sourceOf(SourceObject::Identity id
 {
     const size_t known = references.size();
     // An object nobody asked for is copied without an entry in the store for it.
-    std::optional<SourceObject> source = unparsedSource(*m_document, identity, &references);
+    std::optional<SourceObject> source = m_scans.source(identity, &references);
     // The old file's layout streams are parsed to be recognised and left out.
     if (source && source->isLayoutStream()) {
         references.resize(known);
@@ -145,9 +146,14 @@ void ObjectCollection::visitEntries(const QBPDFObjectPtr &container, QBPDFArrayL
             visit(elements[i], [&](const QBPDFObjectPtr &replacement) { object->setObject(i, replacement); });
         return;
     }
-    const QBPDFDictionaryMap entries = object->dictionaryValue();
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        visit(it.value(), [&](const QBPDFObjectPtr &replacement) { object->setObject(it.key(), replacement); });
+    const auto dictionary = object->objectType() == QBPDFObjectTypeStream
+                                ? std::static_pointer_cast<QBPDFObjectStream>(object)->dictionary()
+                                : std::dynamic_pointer_cast<QBPDFObjectDictionary>(object);
+    if (!dictionary)
+        return;
+    dictionary->forEachEntry([&](const QString &key, const QBPDFObjectPtr &value) {
+        visit(value, [&](const QBPDFObjectPtr &replacement) { object->setObject(key, replacement); });
+    });
 }
 
 void ObjectCollection::collectFrom(const QBPDFObjectPtr &root)

@@ -2,6 +2,7 @@
 
 #include "annotations/ObjectRegistrar.h"
 #include "objects/SourceObject.h"
+#include "writer/SourceScans.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
@@ -41,6 +42,8 @@ public:
     // The objects kept as their source text, by ascending number.
     std::vector<Source> sources() const;
     bool contains(quint32 number) const { return number < m_collected.size() && m_collected[number]; }
+    // The scans of unread objects the save's passes share.
+    SourceScans &scans() { return m_scans; }
 
 private:
     // Takes a numbered object of the document; true when it was not collected before.
@@ -62,6 +65,7 @@ private:
     std::shared_ptr<QBPDFDocument> m_document;
     ObjectRegistrar m_registrar;
     bool m_copySources;
+    SourceScans m_scans;
     std::vector<bool> m_collected;
     QBPDFArrayList m_objects;
     std::vector<Source> m_sources;

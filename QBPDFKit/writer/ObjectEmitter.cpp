@@ -102,6 +102,12 @@ void ObjectEmitter::append(const QBPDFObjectPtr &object)
     m_sink.appendData(m_buffer);
 }
 
+void ObjectEmitter::append(const QBPDFObjectPtr &object, QByteArrayView serialised)
+{
+    m_table.addObject(object->objectNumber(), object->generation(), m_sink.length(), object->objectType() != QBPDFObjectTypeUnknown);
+    m_sink.appendData(serialised);
+}
+
 void ObjectEmitter::append(quint32 number, quint32 generation, const SourceObject &source)
 {
     m_table.addObject(number, generation, m_sink.length(), true);

@@ -1,6 +1,7 @@
 #include "writer/QBPDFFileDataWriter.h"
 
 #include "support/FileBytes.h"
+#include "writer/BackgroundFileWrites.h"
 
 #include <QBPDFKit/support/Log.h>
 
@@ -42,8 +43,12 @@ QBPDFFileDataWriter::QBPDFFileDataWriter(const QUrl &url)
     // The target is only ever replaced whole: where no temporary file can be made beside it,
     // the save fails rather than write the target in place.
     m_file->setDirectWriteFallback(false);
-    if (m_fileURL.isLocalFile())
-        m_file->open(QIODevice::WriteOnly);
+    // Parts come whole from the thread that writes them: the file needs no buffer of its own.
+    if (!m_fileURL.isLocalFile() || !m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    // A failed write is remembered by the file and makes close() fail.
+    m_writes = std::make_unique<qbpdf::BackgroundFileWrites>(
+        [file = m_file.get()](QByteArrayView part) { file->write(part.data(), part.size()); });
 }
 
 QBPDFFileDataWriter::~QBPDFFileDataWriter() = default;
@@ -56,13 +61,14 @@ bool QBPDFFileDataWriter::isOpen() const
 void QBPDFFileDataWriter::appendData(QByteArrayView data)
 {
     QBPDFDataWriter::appendData(data);
-    // A failed write is remembered by the file and makes close() fail.
-    if (isOpen())
-        m_file->write(data.data(), data.size());
+    if (m_writes)
+        m_writes->append(data);
 }
 
 QBPDFSharedBytes QBPDFFileDataWriter::writtenBytes()
 {
+    if (m_writes)
+        m_writes->drain();
     if (!isOpen() || !m_file->flush() || m_file->error() != QFileDevice::NoError || quint64(m_file->size()) != length())
         return nullptr;
     // The temporary file is open for writing only: it is opened again, for reading, through
@@ -74,6 +80,7 @@ bool QBPDFFileDataWriter::close()
 {
     if (!isOpen())
         return false;
+    m_writes.reset();
     const bool flushed = m_file->flush() && ::fsync(m_file->handle()) == 0;
     const bool complete = quint64(m_file->size()) == length();
     if (!flushed || !complete || m_file->error() != QFileDevice::NoError) {

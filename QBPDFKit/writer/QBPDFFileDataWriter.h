@@ -9,8 +9,12 @@
 
 class QSaveFile;
 
-// The writer's file sink: streams every piece into the file as it is appended, keeping
-// nothing in memory. The output goes to a temporary file beside the target that replaces the
+namespace qbpdf {
+class BackgroundFileWrites;
+}
+
+// The writer's file sink: streams every piece into the file as it is appended, on a thread of
+// its own, keeping only the few parts under way in memory. The output goes to a temporary file beside the target that replaces the
 // target only when close() finds every write succeeded, so a save that fails or stops half-way
 // leaves the old file as it was. A path that is a symbolic link writes the file it points to
 // (a relative link read against the link's own folder) and leaves the link in place.
@@ -47,4 +51,6 @@ private:
     QString m_targetPath;
     QString m_errorString;
     std::unique_ptr<QSaveFile> m_file;
+    // While the file is open; goes before the file does.
+    std::unique_ptr<qbpdf::BackgroundFileWrites> m_writes;
 };

@@ -1,7 +1,9 @@
 #include "writer/SubmitButtons.h"
 
+#include "document/ParsedAhead.h"
 #include "writer/ListedWidgets.h"
 #include "writer/QBPDFEdition.h"
+#include "writer/StoredArray.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -16,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace qbpdf {
 
-SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
+SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document, SourceScans &scans)
 {
     const EditionNames names = currentEditionNames();
     m_documentIDName = names.documentIDField;
@@ -27,7 +29,7 @@ SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
     const auto catalog = document->rootObject();
     const auto form = catalog ? catalog->dictionaryFor(u"AcroForm"_s) : nullptr;
     const bool formMayHoldOne = form && formMayHoldSurveyedWidget(form);
-    ListedWidgets listed(document);
+    ListedWidgets listed(document, scans);
     for (const auto &page : document->pages()) {
         if (!page->processedAnnotations() && !(formMayHoldOne && mayHoldSurveyedWidget(listed, page)))
             continue;
@@ -39,21 +41,24 @@ SubmitButtons::SubmitButtons(const std::shared_ptr<QBPDFDocument> &document)
 
 bool SubmitButtons::formMayHoldSurveyedWidget(const std::shared_ptr<QBPDFObjectDictionary> &form) const
 {
-    const auto fields = form->arrayFor(u"Fields"_s);
-    QBPDFArrayList pending = fields ? fields->arrayValue() : QBPDFArrayList();
+    // Level by level, each level's fields parsed on a few threads first.
+    QBPDFArrayList level = storedArrayElements(form, u"Fields"_s);
     QSet<quint32> walked; // a tree whose kids lead back up is walked once
-    while (!pending.isEmpty()) {
-        const QBPDFObjectPtr entry = pending.takeLast();
-        const auto field = entry ? entry->resolvedDictionary() : nullptr;
-        if (!field || walked.contains(field->objectNumber()))
-            continue;
-        if (field->objectNumber() != 0)
-            walked.insert(field->objectNumber());
-        const QString name = QBPDFStringValueOf(field->object(u"T"_s));
-        if (field->object(u"FolvexFlags"_s) || isSurveyedName(name) || name == m_documentIDName || name == m_documentTitleName)
-            return true;
-        if (const auto kids = field->arrayFor(u"Kids"_s))
-            pending.append(kids->arrayValue());
+    while (!level.isEmpty()) {
+        ParsedAhead::dictionaries(level);
+        QBPDFArrayList next;
+        for (const QBPDFObjectPtr &entry : std::as_const(level)) {
+            const auto field = entry ? entry->resolvedDictionary() : nullptr;
+            if (!field || walked.contains(field->objectNumber()))
+                continue;
+            if (field->objectNumber() != 0)
+                walked.insert(field->objectNumber());
+            const QString name = QBPDFStringValueOf(field->object(u"T"_s));
+            if (field->object(u"FolvexFlags"_s) || isSurveyedName(name) || name == m_documentIDName || name == m_documentTitleName)
+                return true;
+            next.append(storedArrayElements(field, u"Kids"_s));
+        }
+        level = next;
     }
     return false;
 }

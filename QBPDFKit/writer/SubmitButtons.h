@@ -12,6 +12,7 @@ class QBPDFPage;
 namespace qbpdf {
 
 class ListedWidgets;
+class SourceScans;
 
 // What the form's submit buttons ask of a save, and the hidden identity fields the form has
 // already. Pages whose annotations were not read are looked at only when a field of the form may
@@ -24,7 +25,7 @@ public:
     static constexpr quint64 kInstructionPageFlag = 2;
     static constexpr quint64 kIdentityFieldsFlag = 4;
 
-    explicit SubmitButtons(const std::shared_ptr<QBPDFDocument> &document);
+    SubmitButtons(const std::shared_ptr<QBPDFDocument> &document, SourceScans &scans);
 
     bool wantsInstructionPage() const { return !m_instructionButtons.isEmpty(); }
     bool wantsIdentityFields() const { return m_wantsIdentityFields; }

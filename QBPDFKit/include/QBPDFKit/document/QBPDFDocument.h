@@ -166,6 +166,8 @@ public:
     // none when it has an entry, lies in an object stream not read yet, or must be parsed.
     std::optional<qbpdf::SourceObject> unreadObjectSource(quint32 objectNumber, quint32 generation,
                                                           std::vector<std::pair<quint32, quint32>> *references);
+    // Whether nobody asked for the object yet: its text is as the file has it.
+    bool isUnreadObject(quint32 objectNumber, quint32 generation) const;
 
     // Cross-reference chain (QBPDFDocument_CrossReference.cpp).
     // Finds the newest section from "startxref" (recovering a slightly wrong offset), reads

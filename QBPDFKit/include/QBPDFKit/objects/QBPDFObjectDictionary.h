@@ -4,6 +4,7 @@
 
 #include <QBPDFKit/objects/ObjectContainer.h>
 
+#include <functional>
 #include <optional>
 
 // A PDF dictionary (type code 3). Its value is an immutable map from key text (as written,
@@ -26,6 +27,11 @@ public:
 
     // The entries, "Parent" included.
     QBPDFDictionaryMap dictionaryValue() const override;
+    using EntryVisitor = std::function<void(const QString &key, const QBPDFObjectPtr &value)>;
+    // Calls `visit` with every entry in key order, as dictionaryValue() lists them with the entry
+    // `key` set to `value` (left out when null; no change for an empty key), without copying
+    // the entries as dictionaryValue() does for a dictionary with a parent.
+    void forEachEntry(const EntryVisitor &visit, const QString &key = {}, const QBPDFObjectPtr &value = nullptr) const;
     // Stores new entries ("Parent" split off); an indirect dictionary registers itself again
     // when its entries or its parent changed.
     void setDictionaryValue(const QBPDFDictionaryMap &value);
