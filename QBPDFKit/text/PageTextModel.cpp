@@ -125,21 +125,23 @@ void PageTextModel::setModel(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs,
 void PageTextModel::clear()
 {
     std::lock_guard guard(m_lock);
-    m_blobs.clear();
+    m_blobs = {};
     clearLinesAndText();
 }
 
 void PageTextModel::clearLinesAndText()
 {
     std::lock_guard guard(m_lock);
-    m_baselines.clear();
+    // Assigned, not cleared: a cleared list keeps its buffer, and a page whose text is taken
+    // and let go would hold it for as long as the document is open.
+    m_baselines = {};
     m_pageText = std::make_shared<AttributedString>();
 }
 
 void PageTextModel::clearBlobs()
 {
     std::lock_guard guard(m_lock);
-    m_blobs.clear();
+    m_blobs = {};
 }
 
 quint64 PageTextModel::memoryBytes() const

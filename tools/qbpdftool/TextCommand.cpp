@@ -44,9 +44,11 @@ int runText(const QStringList &given)
         if (number > first)
             writeStdout("\f");
         writeStdout(current->pageString().toUtf8());
-        // A page's text model goes once it is written; its content tree waits in the
-        // document's cache of parsed pages, which lets the oldest go.
+        // A page's text model, content tree and decoded content go once it is written: a
+        // whole-document run reads each page once, so keeping trees for later would only
+        // hold memory.
         current->resetContent();
+        current->releaseContentModel();
     }
     return 0;
 }
