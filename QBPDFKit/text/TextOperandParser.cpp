@@ -130,7 +130,9 @@ void insertWordSpaces(qbpdf::TextOperandParser::Decoded &decoded, bool twoByte)
         copied = at;
     }
     spaced.append(decoded.codes.data() + copied, decoded.codes.size() - copied);
-    decoded.codes = std::move(spaced);
+    // Copied, not moved: this Qt's move assignment of a QVarLengthArray loses the target's own
+    // heap buffer, a leak on every long run of text.
+    decoded.codes = std::as_const(spaced);
 }
 
 // decodeOperand into `decoded`, which is empty: the caller keeps it in place.
@@ -256,8 +258,10 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
     if (font && !decoded.codes.isEmpty()) {
         // Wide moves stand for word spaces where the text has none of its own.
         if (!decoded.spacePositions.isEmpty() && !keepCodes) {
-            decoded.spacePositions =
+            // Copied, not moved (see insertWordSpaces).
+            const auto positions =
                 qbpdf::WordSpacing::spaceCodePositions(decoded.codeBytes(), decoded.spacePositions, *font);
+            decoded.spacePositions = positions;
             insertWordSpaces(decoded, shown.twoByte);
         }
         shown.text = font->stringForData(decoded.codeBytes());
