@@ -121,11 +121,20 @@ TEST(TextOperandParserTest, BlobsOfTextShowingOperators)
 
 TEST(TextOperandParserTest, WideMovesBecomeWordSpacesWhereTheTextHasNoneOfItsOwn)
 {
+    // More moves and codes than the parser keeps in place: its lists grow onto the heap.
+    QByteArray longRun = "[";
+    QStringList longWords;
+    for (int word = 0; word < 60; ++word) {
+        longRun += "(words" + QByteArray::number(word % 10) + ") -500 ";
+        longWords.append(u"words"_s + QString::number(word % 10));
+    }
+    longRun += "]";
     const struct
     {
-        const char *operand;
+        QByteArray operand;
         QString text;
     } cases[] = {
+        {longRun, longWords.join(u' ') + u' '},
         {"[(a) -500 -500 (b)]", u"a b"_s},
         {"[-500 (a) -500 (b) -500]", u" a b "_s},
         {"[(a b) -500 (c)]", u"a b c"_s},
@@ -134,7 +143,7 @@ TEST(TextOperandParserTest, WideMovesBecomeWordSpacesWhereTheTextHasNoneOfItsOwn
         {"[(ab) -20 (c) 500 (d)]", u"abcd"_s},
     };
     for (const auto &entry : cases) {
-        SCOPED_TRACE(entry.operand);
+        SCOPED_TRACE(entry.operand.constData());
         std::shared_ptr<QBPDFDocument> document;
         const auto page = preparedPage(QByteArray("BT /F1 10 Tf ") + entry.operand + " TJ ET", document);
         ASSERT_TRUE(page);
