@@ -80,6 +80,40 @@ TEST(WindowedObjectParse, StreamsLongerThanTheFirstWindowReadAsFromTheBytes)
     }
 }
 
+// Object streams longer than the bytes first read for them, decoded on several threads at open
+// while those threads read the neighbouring streams' bytes: every object reads as from the bytes.
+TEST(WindowedObjectParse, ObjectStreamsDecodedOnSeveralThreadsReadAsFromTheBytes)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    const QByteArray filler(1000, 'a');
+    constexpr int kStreams = 6;
+    constexpr quint32 kPerStream = 100;
+    for (int revision = 0; revision < kStreams; ++revision) {
+        if (revision > 0)
+            pdf.startUpdate();
+        for (quint32 i = 0; i < kPerStream; ++i)
+            pdf.setCompressed(20 + quint32(revision) * kPerStream + i, "<< /Filler (" + filler + QByteArray::number(i) + ") >>");
+    }
+    const QByteArray bytes = pdf.build();
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("streams.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QString error;
+    const auto fromPath = QBPDFDocument::initWithURL(path, {}, &error);
+    ASSERT_TRUE(fromPath) << error.toStdString();
+    for (quint32 number = 20; number < 20 + kStreams * kPerStream; number += 37) {
+        const auto object = fromPath->objectWithNumber(number, 0, true);
+        ASSERT_TRUE(object) << number;
+        EXPECT_EQ(object->dictionaryValue().value(QStringLiteral("Filler"))->stringValue().toLatin1(),
+                  filler + QByteArray::number((number - 20) % kPerStream)) << number;
+    }
+}
+
 // What a parse may read of a file read on demand ends where the bytes loaded for it end.
 TEST(WindowedObjectParse, ParsesSeeTheFileOnlyAsFarAsItIsLoaded)
 {
