@@ -106,6 +106,8 @@ TEST(WindowedObjectParse, ObjectStreamsDecodedOnSeveralThreadsReadAsFromTheBytes
     QString error;
     const auto fromPath = QBPDFDocument::initWithURL(path, {}, &error);
     ASSERT_TRUE(fromPath) << error.toStdString();
+    // Counting the entries reads every object stream, on several threads.
+    EXPECT_EQ(fromPath->objectEntryCount(), QBPDFDocument::initWithData(bytes, {}, &error)->objectEntryCount());
     for (quint32 number = 20; number < 20 + kStreams * kPerStream; number += 37) {
         const auto object = fromPath->objectWithNumber(number, 0, true);
         ASSERT_TRUE(object) << number;
