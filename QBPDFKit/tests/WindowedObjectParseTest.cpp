@@ -80,9 +80,9 @@ TEST(WindowedObjectParse, StreamsLongerThanTheFirstWindowReadAsFromTheBytes)
     }
 }
 
-// Object streams longer than the bytes first read for them, decoded on several threads at open
-// while those threads read the neighbouring streams' bytes: every object reads as from the bytes.
-TEST(WindowedObjectParse, ObjectStreamsDecodedOnSeveralThreadsReadAsFromTheBytes)
+// Object streams longer than the bytes first read for them, decoded on several threads: every
+// object reads as from the bytes.
+TEST(WindowedObjectParse, LongObjectStreamsDecodedOnSeveralThreadsReadAsFromTheBytes)
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);
     pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
