@@ -1,4 +1,5 @@
 #include "objects/Lexer.h"
+#include "objects/ParseWindow.h"
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -34,7 +35,7 @@ QBPDFObjectPtr dictionaryOrStream(const std::shared_ptr<qbpdf::IndirectObjectHol
     auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(start), document, objectNumber, generation, data, options);
     if (options & QBPDFParseOptionNoStreamCheck)
         return dictionary;
-    const QByteArrayView bytes(*data);
+    const QByteArrayView bytes = qbpdf::ParseWindow::bytes(*data, start);
     const qsizetype keyword = qbpdf::skipWhitespace(bytes, start + qsizetype(dictionary->rawLength()));
     if (qbpdf::hasKeywordAt(bytes, keyword, "endobj") || !qbpdf::hasKeywordAt(bytes, keyword, "stream"))
         return dictionary;
@@ -57,7 +58,7 @@ QBPDFObjectPtr stringAt(const std::shared_ptr<qbpdf::IndirectObjectHolder> &docu
     const bool isInline = options & QBPDFParseOptionInline;
     // Only strings of the document's own bytes may need decryption.
     const bool ownBytes = !isInline && document && document->sourceBytes() == data;
-    return QBPDFObjectString::stringAtOffset(quint64(start), *data, ownBytes ? document : nullptr, objectNumber, generation,
+    return QBPDFObjectString::stringAtOffset(quint64(start), qbpdf::ParseWindow::bytes(*data, start), ownBytes ? document : nullptr, objectNumber, generation,
                                              type, isInline, options & QBPDFParseOptionIndexed);
 }
 
@@ -118,7 +119,7 @@ QBPDFObjectPtr qbpdf::Lexer::numberAtOffset(const std::shared_ptr<qbpdf::Indirec
 {
     if (!data || offset >= quint64(data->size()))
         return nullptr;
-    const QByteArrayView bytes(*data);
+    const QByteArrayView bytes = qbpdf::ParseWindow::bytes(*data, qsizetype(offset));
     const qsizetype start = qsizetype(offset);
     const QByteArrayView token = bytes.sliced(start);
     const bool minusParen = token.size() >= 2 && token[0] == '-' && token[1] == '(';
@@ -140,7 +141,7 @@ QBPDFObjectPtr qbpdf::Lexer::objectAtOffset(const std::shared_ptr<qbpdf::Indirec
 {
     if (!data)
         return nullptr;
-    const QByteArrayView bytes(*data);
+    const QByteArrayView bytes = qbpdf::ParseWindow::bytes(*data, qsizetype(std::min<quint64>(offset, quint64(data->size()))));
     const bool isInline = options & QBPDFParseOptionInline;
     const qsizetype start = qbpdf::skipWhitespaceAndComments(bytes, qsizetype(std::min<quint64>(offset, quint64(bytes.size()))));
     if (!isInline && start == 0)

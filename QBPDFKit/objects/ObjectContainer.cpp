@@ -3,6 +3,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
 #include "objects/PlainContainerScan.h"
+#include "objects/ParseWindow.h"
 #include "support/NestingGuard.h"
 
 namespace {
@@ -20,10 +21,10 @@ void qbpdf::ObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 
         return;
     if (options & (QBPDFParseOptionInline | QBPDFParseOptionContainerElement)) {
         qbpdf::ObjectLocker locker(m_lock);
-        parseValue(*data, holder());
+        parseValue(qbpdf::ParseWindow::bytes(*data, qsizetype(offset)), holder());
         m_parsed = true;
     } else {
-        setRawLength(measureRawLength(*data));
+        setRawLength(measureRawLength(qbpdf::ParseWindow::bytes(*data, qsizetype(offset))));
     }
 }
 
@@ -33,7 +34,7 @@ bool qbpdf::ObjectContainer::deferAtOffset(const QBPDFSharedBytes &data)
     // text stays within the limit, so that reading it later fails no more than reading it now.
     const int levelsLeft = qbpdf::detail::kMaxNestingDepth - qbpdf::detail::NestingGuard::depth() + 1;
     const std::optional<qsizetype> length =
-        qbpdf::PlainContainerScan(*data, std::min(kMaxDeferredDepth, levelsLeft)).lengthAt(qsizetype(m_offset));
+        qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(*data, qsizetype(m_offset)), std::min(kMaxDeferredDepth, levelsLeft)).lengthAt(qsizetype(m_offset));
     if (!length)
         return false;
     m_deferredSource = data;
@@ -55,7 +56,7 @@ bool qbpdf::ObjectContainer::ensureParsed() const
         return true;
     }
     try {
-        parseValue(*data, holder());
+        parseValue(qbpdf::ParseWindow::bytes(*data, qsizetype(m_offset)), holder());
     } catch (const qbpdf::NamedException &failure) {
         qbpdf::logLine(QStringLiteral("Unable to parse %1 object: %2").arg(QLatin1StringView(objectTypeName()), failure.reason()));
     }

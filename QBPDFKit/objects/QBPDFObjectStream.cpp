@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include "objects/ObjectCipher.h"
+#include "objects/ParseWindow.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/support/Log.h>
@@ -24,7 +25,7 @@ std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamAtOffset(quint64 off
 {
     const QBPDFObjectPtr lengthObject = dictionary->object(QStringLiteral("Length"));
     const qint64 length = lengthObject && lengthObject->objectType() == QBPDFObjectTypeInteger ? lengthObject->longLongValue() : 0;
-    const qbpdf::ByteRange located = qbpdf::StreamLocator::locate(*data, qsizetype(offset), length);
+    const qbpdf::ByteRange located = qbpdf::StreamLocator::locate(qbpdf::ParseWindow::bytes(*data, qsizetype(offset)), qsizetype(offset), length);
     const Range range{quint64(located.location), quint64(located.length)};
     auto stream = std::make_shared<QBPDFObjectStream>(dictionary, data, range, document, objectNumber, generation);
     stream->m_decrypted = !document || document->objectCipher().pastDecryption();

@@ -1,13 +1,12 @@
 #include "objects/WindowedObjectParse.h"
 
+#include "objects/ParseWindow.h"
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
-
-#include <QStringList>
 
 #include <algorithm>
 
@@ -19,24 +18,20 @@ constexpr qsizetype kFirstWindow = 64 * 1024;
 // a dictionary, "endstream" after a stream's data.
 constexpr qsizetype kRoomAfter = 1024;
 
-// Holds the lines of a parse that may be thrown away, so that an object cut by its window
-// does not report damage it does not have.
+// Takes the lines of a parse that may be run again, so that an object cut by its window does
+// not report damage it does not have; any line at all sends the parse to a larger window.
 class HeldLines : public LogSink
 {
 public:
-    std::optional<QString> take(const QString &line, const LogLocation &) override
+    std::optional<QString> take(const QString &, const LogLocation &) override
     {
-        m_lines.append(line);
+        m_any = true;
         return std::nullopt;
     }
-    void replay() const
-    {
-        for (const QString &line : m_lines)
-            logLine(line);
-    }
+    bool any() const { return m_any; }
 
 private:
-    QStringList m_lines;
+    bool m_any = false;
 };
 
 // Where the parsed object and the stream data it owns end.
@@ -61,25 +56,25 @@ QBPDFObjectPtr WindowedObjectParse::parse(const QBPDFSharedBytes &data, quint64 
     qsizetype window = kFirstWindow;
     for (;;) {
         file->loadRange(start, window);
-        if (start + window >= file->size())
-            return parser(); // everything from the object on is there
+        const qsizetype end = std::min(file->size(), start + window);
+        if (end == file->size()) {
+            const ParseWindow rest(*file, *data, start, end); // everything from the object on is there
+            return parser();
+        }
         QBPDFObjectPtr object;
         HeldLines lines;
         try {
             const LogScope held(&lines);
+            const ParseWindow within(*file, *data, start, end);
             object = parser();
         } catch (const NamedException &) {
             object = nullptr;
         }
-        if (!object) {
-            file->loadRange(0, file->size());
-            return parser();
-        }
-        const qsizetype needed = extentEnd(QByteArrayView(*data), start, object) + kRoomAfter;
-        if (needed <= start + window) {
-            lines.replay();
+        // A parse that failed or met damage may have been cut short by the window's end, where
+        // the bytes it saw end: it is run again over more of them, up to the file's end.
+        const qsizetype needed = object && !lines.any() ? extentEnd(QByteArrayView(*data), start, object) + kRoomAfter : end + 1;
+        if (needed <= end)
             return object;
-        }
         window = std::max(window * 4, needed - start);
     }
 }

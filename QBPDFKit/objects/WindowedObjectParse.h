@@ -8,9 +8,10 @@ namespace qbpdf {
 
 // Parses an object of a file read on demand (support/FileBytes) after loading the bytes it
 // spans: a window from its offset that grows until the object, and the stream data it owns,
-// lie inside it with room to spare. A parse that fails over a partial window is run again over
-// the whole file, so that damaged files read as they always did. Bytes held in memory are
-// parsed at once.
+// lie inside it with room to spare. The parser sees the file's bytes only up to the window's
+// end (objects/ParseWindow); a parse that fails or reports damage over a partial window is run
+// again over a larger one, up to the file's end, so that damaged files read as they always
+// did. Bytes held in memory are parsed at once.
 class WindowedObjectParse
 {
 public:

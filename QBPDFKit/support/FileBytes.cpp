@@ -106,6 +106,15 @@ bool FileBytes::isLoaded(qsizetype offset, qsizetype length) const
     return true;
 }
 
+qsizetype FileBytes::loadedEnd(qsizetype offset) const
+{
+    offset = std::clamp<qsizetype>(offset, 0, size());
+    qsizetype piece = offset / kPieceSize;
+    while (piece * kPieceSize < size() && m_loadedPieces[piece].load(std::memory_order_acquire))
+        ++piece;
+    return std::clamp(piece * kPieceSize, offset, size());
+}
+
 void FileBytes::loadRange(qsizetype offset, qsizetype length)
 {
     offset = std::clamp<qsizetype>(offset, 0, size());

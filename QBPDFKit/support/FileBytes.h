@@ -37,6 +37,8 @@ public:
     // FolvexParseFailure when the file changed since it was opened.
     void loadRange(qsizetype offset, qsizetype length);
     bool isLoaded(qsizetype offset, qsizetype length) const;
+    // Where the loaded bytes from `offset` on end: `offset` itself when its piece is not loaded.
+    qsizetype loadedEnd(qsizetype offset) const;
     // Reads a range into `scratch` without loading it into the buffer.
     QByteArrayView readUnloaded(qsizetype offset, qsizetype length, QByteArray &scratch) const;
 
