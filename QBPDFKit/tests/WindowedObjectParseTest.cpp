@@ -28,6 +28,16 @@ QByteArray streamBody(const QByteArray &length, const QByteArray &data)
     return "<< /Length " + length + " >>\nstream\n" + data + "\nendstream";
 }
 
+// The path of a file in `directory` holding `bytes`; empty when it cannot be written.
+QString writtenFile(const QTemporaryDir &directory, const QString &name, const QByteArray &bytes)
+{
+    const QString path = directory.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 // Streams longer than the bytes first read for them, their data past those bytes not read
 // when the object is parsed: read from a path they read as from the bytes themselves.
 TEST(WindowedObjectParse, StreamsLongerThanTheFirstWindowReadAsFromTheBytes)
@@ -57,11 +67,8 @@ TEST(WindowedObjectParse, StreamsLongerThanTheFirstWindowReadAsFromTheBytes)
         pdf.set(31, "(" + QByteArray(4 * kPiece, 'f') + ")");
         pdf.setTrailer("/Root 1 0 R /Extra [22 0 R]");
         const QByteArray bytes = pdf.build();
-        const QString path = directory.filePath(QString::fromLatin1(test.name));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        const QString path = writtenFile(directory, QString::fromLatin1(test.name), bytes);
+        ASSERT_FALSE(path.isEmpty());
 
         QString error;
         const auto fromPath = QBPDFDocument::initWithURL(path, {}, &error);
@@ -97,11 +104,8 @@ TEST(WindowedObjectParse, LongObjectStreamsDecodedOnSeveralThreadsReadAsFromTheB
     }
     const QByteArray bytes = pdf.build();
     QTemporaryDir directory;
-    const QString path = directory.filePath(QStringLiteral("streams.pdf"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = writtenFile(directory, QStringLiteral("streams.pdf"), bytes);
+    ASSERT_FALSE(path.isEmpty());
 
     QString error;
     const auto fromPath = QBPDFDocument::initWithURL(path, {}, &error);
@@ -120,11 +124,8 @@ TEST(WindowedObjectParse, LongObjectStreamsDecodedOnSeveralThreadsReadAsFromTheB
 TEST(WindowedObjectParse, ParsesSeeTheFileOnlyAsFarAsItIsLoaded)
 {
     QTemporaryDir directory;
-    const QString path = directory.filePath(QStringLiteral("bytes.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(8 * kPiece, 'x'));
-    file.close();
+    const QString path = writtenFile(directory, QStringLiteral("bytes.bin"), QByteArray(8 * kPiece, 'x'));
+    ASSERT_FALSE(path.isEmpty());
     const auto bytes = qbpdf::FileBytes::open(path, nullptr);
     ASSERT_TRUE(bytes);
     qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(bytes);
