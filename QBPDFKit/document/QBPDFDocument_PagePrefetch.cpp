@@ -85,11 +85,11 @@ bool isPagesNode(const QBPDFObjectPtr &object)
 // registered) in the kids' order on this thread, and the kids parsed on a few threads at once.
 void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
 {
+    m_prefetchedPages = {};
     const QBPDFObjectPtr count = pages && pages->objectType() == QBPDFObjectTypeDictionary
                                      ? parsedTarget(pages->dictionaryValue().value(QStringLiteral("Count"))) : nullptr;
     if (!count || count->objectType() != QBPDFObjectTypeInteger || count->longLongValue() < kPrefetchMinimum)
         return;
-    m_prefetchedPages = {};
     std::set<const void *> visited{pages.get()};
     Level level;
     level.appendKidsOf(pages);
@@ -158,7 +158,7 @@ std::optional<std::vector<std::optional<QBPDFObjectPtr>>> QBPDFDocument::prefetc
     m_prefetchedPages.reserve(m_prefetchedPages.size() + qsizetype(packed.size()));
     for (size_t k = 0; k < packed.size(); ++k) {
         if (pages[k])
-            m_prefetchedPages.insert(kids.at(packed[k]).get(), pages[k]);
+            m_prefetchedPages.insert(kids.at(packed[k]).get(), {kids.at(packed[k]), pages[k]});
     }
     return found;
 }

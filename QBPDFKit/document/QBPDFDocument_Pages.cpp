@@ -1,5 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include <QScopeGuard>
+
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
@@ -62,8 +64,8 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
                              int depth)
 {
     for (const QBPDFObjectPtr &kid : kids) {
-        if (const auto page = m_prefetchedPages.value(kid.get())) {
-            pageObjects.append(page);
+        if (const auto found = m_prefetchedPages.constFind(kid.get()); found != m_prefetchedPages.cend()) {
+            pageObjects.append(found->page);
             continue;
         }
         const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
@@ -100,8 +102,11 @@ void QBPDFDocument::prepPages()
 
     QBPDFArrayList pagesObjects;
     QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
-    processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
-    m_prefetchedPages = {};
+    {
+        // A walk that fails leaves no read-ahead behind for a later one.
+        const auto forget = qScopeGuard([this] { m_prefetchedPages = {}; });
+        processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
+    }
 
     QList<std::shared_ptr<QBPDFPage>> pages;
     pages.reserve(pageObjects.size());

@@ -680,8 +680,14 @@ private:
     std::optional<std::vector<std::optional<QBPDFObjectPtr>>> prefetchKids(const QBPDFArrayList &kids);
     // The page dictionaries the read-ahead found, by the kid that names them, for the walk that
     // follows it (which then neither looks those kids up again nor reads their types); emptied
-    // by that walk.
-    QHash<const void *, std::shared_ptr<QBPDFObjectDictionary>> m_prefetchedPages;
+    // when that walk ends, however it ends. Each entry holds its kid, so that no other object
+    // can take the kid's address while the entry is there.
+    struct PrefetchedPage
+    {
+        QBPDFObjectPtr kid;
+        std::shared_ptr<QBPDFObjectDictionary> page;
+    };
+    QHash<const void *, PrefetchedPage> m_prefetchedPages;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;
