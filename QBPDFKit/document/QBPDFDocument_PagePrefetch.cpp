@@ -34,7 +34,8 @@ std::shared_ptr<QBPDFObjectArray> kidsArray(const QBPDFObjectPtr &node)
 {
     if (!node || node->objectType() != QBPDFObjectTypeDictionary)
         return nullptr;
-    return std::dynamic_pointer_cast<QBPDFObjectArray>(parsedTarget(node->dictionaryValue().value(QStringLiteral("Kids"))));
+    return std::dynamic_pointer_cast<QBPDFObjectArray>(
+        parsedTarget(std::static_pointer_cast<QBPDFObjectDictionary>(node)->storedObject(QStringLiteral("Kids"))));
 }
 
 // A level of the tree: its kids, and the Kids arrays they come from with where each begins.

@@ -239,12 +239,13 @@ void QBPDFObjectDictionary::setDictionaryValue(const QBPDFDictionaryMap &value)
 
 QBPDFObjectPtr QBPDFObjectDictionary::object(const QString &key) const
 {
-    if (key == kParent) {
-        const QBPDFObjectPtr parent = parentValue();
-        return parent ? parent->resolvedObject() : nullptr;
-    }
-    const QBPDFObjectPtr value = storedValue().value(key);
+    const QBPDFObjectPtr value = storedObject(key);
     return value ? value->resolvedObject() : nullptr;
+}
+
+QBPDFObjectPtr QBPDFObjectDictionary::storedObject(const QString &key) const
+{
+    return key == kParent ? parentValue() : storedValue().value(key);
 }
 
 bool QBPDFObjectDictionary::containsKey(const QString &key) const

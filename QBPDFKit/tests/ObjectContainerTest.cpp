@@ -122,6 +122,22 @@ TEST(QBPDFObjectDictionary, ParentIsReadAsTheFirstLookupOfADictionaryNotYetParse
     EXPECT_EQ(kid->object(QStringLiteral("Parent")), document->objectWithNumber(4, 0, true));
 }
 
+// A stored entry is the reference the dictionary holds, where a lookup gives its target.
+TEST(QBPDFObjectDictionary, StoredEntriesAreNotResolved)
+{
+    const QByteArray file("4 0 obj\n<< /Kids [5 0 R] >>\nendobj\n"
+                          "5 0 obj\n<< /Parent 4 0 R /Annots 6 0 R >>\nendobj\n"
+                          "6 0 obj\n[ 7 0 R ]\nendobj\n");
+    const auto document = documentWithObjects(file);
+    const auto kid = dictionaryOf(document->objectWithNumber(5, 0, true));
+    const QBPDFObjectPtr annots = kid->storedObject(QStringLiteral("Annots"));
+    ASSERT_NE(annots, nullptr);
+    EXPECT_EQ(annots->objectType(), QBPDFObjectTypeReference);
+    EXPECT_EQ(kid->object(QStringLiteral("Annots"))->objectType(), QBPDFObjectTypeArray);
+    EXPECT_EQ(kid->storedObject(QStringLiteral("Parent")), document->objectWithNumber(4, 0, false));
+    EXPECT_EQ(kid->storedObject(QStringLiteral("Missing")), nullptr);
+}
+
 TEST(QBPDFObjectDictionary, AddEntriesKeepsParentUnlessRemoved)
 {
     const auto parent = QBPDFMakeDictionary({});

@@ -6,12 +6,9 @@ namespace qbpdf {
 
 QBPDFArrayList storedArrayElements(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &key)
 {
-    QBPDFObjectPtr array;
-    if (dictionary)
-        dictionary->forEachEntry([&](const QString &entryKey, const QBPDFObjectPtr &value) {
-            if (entryKey == key)
-                array = value->objectType() == QBPDFObjectTypeReference ? value->resolvedObject() : value;
-        });
+    QBPDFObjectPtr array = dictionary ? dictionary->storedObject(key) : nullptr;
+    if (array && array->objectType() == QBPDFObjectTypeReference)
+        array = array->resolvedObject();
     return array && array->objectType() == QBPDFObjectTypeArray ? array->arrayValue() : QBPDFArrayList();
 }
 

@@ -37,6 +37,9 @@ public:
     void setDictionaryValue(const QBPDFDictionaryMap &value);
     // The entry resolved ("Parent": the resolved parent); nothing when absent.
     QBPDFObjectPtr object(const QString &key) const override;
+    // The entry as stored, not resolved (a reference stays one), without copying the entries
+    // as dictionaryValue() does for a dictionary with a parent; nothing when absent.
+    QBPDFObjectPtr storedObject(const QString &key) const;
     using QBPDFObject::object;
     // Whether the entry is there ("Parent" included), its value not resolved.
     bool containsKey(const QString &key) const;
