@@ -19,8 +19,9 @@ constexpr qsizetype kParallelMinimum = 64;
 // Pages looked at by one thread at a time.
 constexpr qsizetype kPagesPerChunk = 256;
 
-// By page, whether it may hold stored page objects: a parsed page dictionary without the key
-// holds none. Large documents are looked at on a few threads at once, which parse nothing.
+// By page, whether it may hold stored page objects: a page dictionary without the key holds
+// none. Large documents are looked at on a few threads at once, which parse nothing: a page
+// dictionary that waits to be parsed is looked at in its text.
 std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages)
 {
     std::vector<char> candidates(size_t(pages.size()), 1);
@@ -29,7 +30,8 @@ std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &p
     qbpdf::ParallelChunks::run(pages.size(), kPagesPerChunk, [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             const auto dictionary = pages.at(k)->pageDictionary();
-            if (dictionary && dictionary->isParsed() && !dictionary->containsKey(QStringLiteral("FolvexImprints")))
+            const auto key = dictionary ? dictionary->glanceAtEntry(QStringLiteral("FolvexImprints")) : std::nullopt;
+            if (key && !key->present)
                 candidates[size_t(k)] = 0;
         }
     });

@@ -64,19 +64,35 @@ void markParsedArrays(const Level &level, const std::vector<std::optional<QBPDFO
     }
 }
 
+// A kid read ahead waits to be parsed: its Type is read from its text when the text is plain
+// and the Type a name; nothing when only a parse can tell.
+std::optional<QString> glancedType(const QBPDFObjectDictionary &dictionary)
+{
+    const auto type = dictionary.glanceAtEntry(QStringLiteral("Type"));
+    if (!type || (type->present && type->name.isNull()))
+        return std::nullopt;
+    return type->name;
+}
+
 // The Type of a dictionary as the page walk reads it; none for any other object.
 QString typeName(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return {};
-    return QBPDFStringValueOf(std::static_pointer_cast<QBPDFObjectDictionary>(object)->object(QStringLiteral("Type")));
+    const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
+    if (const std::optional<QString> type = glancedType(dictionary))
+        return *type;
+    return QBPDFStringValueOf(dictionary.object(QStringLiteral("Type")));
 }
 
 bool isPagesNode(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return false;
-    const QBPDFObjectPtr type = std::static_pointer_cast<QBPDFObjectDictionary>(object)->object(QStringLiteral("Type"));
+    const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
+    if (const std::optional<QString> type = glancedType(dictionary))
+        return *type == u"Pages";
+    const QBPDFObjectPtr type = dictionary.object(QStringLiteral("Type"));
     return type && type->objectType() == QBPDFObjectTypeName && type->stringValue() == u"Pages";
 }
 }
@@ -149,7 +165,7 @@ std::optional<std::vector<std::optional<QBPDFObjectPtr>>> QBPDFDocument::prefetc
         const qbpdf::StorelessReferences storeless;
         const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
         for (qsizetype k = begin; k < end; ++k) {
-            const QBPDFObjectPtr target = entries[size_t(k)] ? entries[size_t(k)]->resolvedEntryTarget() : nullptr;
+            const QBPDFObjectPtr target = entries[size_t(k)] ? entries[size_t(k)]->resolvedEntryTarget(true) : nullptr;
             const QString type = typeName(target);
             found[size_t(packed[size_t(k)])] = type == u"Pages" && isPagesNode(target) ? target : nullptr;
             if (type == u"Page")

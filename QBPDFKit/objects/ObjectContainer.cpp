@@ -108,6 +108,14 @@ void qbpdf::ObjectContainer::markResolved() const
     m_resolved = true;
 }
 
+QBPDFSharedBytes qbpdf::ObjectContainer::unparsedSource() const
+{
+    qbpdf::ObjectLocker locker(m_lock);
+    if (!locker || m_parsed)
+        return nullptr;
+    return m_deferredSource ? m_deferredSource : m_source.lock();
+}
+
 bool qbpdf::ObjectContainer::writesSourceText() const
 {
     qbpdf::ObjectLocker locker(m_lock);

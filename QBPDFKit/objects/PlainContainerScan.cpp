@@ -2,6 +2,13 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
+namespace {
+constexpr QByteArrayView kOpenDictionary("<<");
+constexpr QByteArrayView kCloseDictionary(">>");
+// The reader resolves lengths while it reads: those keys keep the dictionary eager.
+constexpr QByteArrayView kLengthKey("/Length");
+}
+
 qbpdf::PlainContainerScan::PlainContainerScan(QByteArrayView data, int maxDepth) : m_data(data), m_maxDepth(maxDepth)
 {
 }
@@ -14,13 +21,24 @@ std::optional<qsizetype> qbpdf::PlainContainerScan::lengthAt(qsizetype start)
     return m_position - start;
 }
 
+std::optional<std::optional<QByteArrayView>> qbpdf::PlainContainerScan::entryAt(qsizetype start, QByteArrayView key)
+{
+    m_position = start;
+    m_wantedKey = key;
+    m_wantedValue.reset();
+    m_escapedKey = false;
+    if (!at(kOpenDictionary) || !container(1) || m_escapedKey)
+        return std::nullopt;
+    return m_wantedValue;
+}
+
 bool qbpdf::PlainContainerScan::container(int depth)
 {
     if (depth > m_maxDepth)
         return false;
-    if (at("<<"))
+    if (at(kOpenDictionary))
         return dictionary(depth);
-    if (at("["))
+    if (at('['))
         return array(depth);
     return false;
 }
@@ -30,16 +48,23 @@ bool qbpdf::PlainContainerScan::dictionary(int depth)
     m_position += 2;
     for (;;) {
         skipWhitespace();
-        if (at(">>")) {
+        if (at(kCloseDictionary)) {
             m_position += 2;
             return true;
         }
-        // The reader resolves lengths while it reads: those keys keep the dictionary eager.
-        if (!at("/") || at("/Length") || !name())
+        const qsizetype keyStart = m_position + 1;
+        if (!at('/') || at(kLengthKey) || !name())
             return false;
+        const QByteArrayView key = m_data.sliced(keyStart, m_position - keyStart);
         skipWhitespace();
+        const qsizetype valueStart = m_position;
         if (!value(depth))
             return false;
+        if (depth == 1 && !m_wantedKey.isNull()) {
+            m_escapedKey = m_escapedKey || key.contains('#');
+            if (key == m_wantedKey)
+                m_wantedValue = m_data.sliced(valueStart, m_position - valueStart);
+        }
     }
 }
 
@@ -48,7 +73,7 @@ bool qbpdf::PlainContainerScan::array(int depth)
     ++m_position;
     for (;;) {
         skipWhitespace();
-        if (at("]")) {
+        if (at(']')) {
             ++m_position;
             return true;
         }
@@ -104,10 +129,9 @@ bool qbpdf::PlainContainerScan::numberOrReference()
 
 bool qbpdf::PlainContainerScan::keyword()
 {
-    for (const char *word : {"true", "false", "null"}) {
-        const qsizetype length = qsizetype(qstrlen(word));
-        if (at(word) && endsToken(m_position + length)) {
-            m_position += length;
+    for (const QByteArrayView word : {QByteArrayView("true"), QByteArrayView("false"), QByteArrayView("null")}) {
+        if (at(word) && endsToken(m_position + word.size())) {
+            m_position += word.size();
             return true;
         }
     }
@@ -148,9 +172,4 @@ bool qbpdf::PlainContainerScan::endsToken(qsizetype at) const
 void qbpdf::PlainContainerScan::skipWhitespace()
 {
     m_position = qbpdf::skipWhitespace(m_data, m_position);
-}
-
-bool qbpdf::PlainContainerScan::at(const char *text) const
-{
-    return QByteArrayView(m_data).sliced(std::min(m_position, m_data.size())).startsWith(QByteArrayView(text));
 }

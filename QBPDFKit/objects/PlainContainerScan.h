@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace qbpdf {
@@ -16,6 +18,11 @@ public:
     PlainContainerScan(QByteArrayView data, int maxDepth);
     // Length of the container whose "<<" or "[" is at `start`, up to and with its end.
     std::optional<qsizetype> lengthAt(qsizetype start);
+    // What a dictionary's own entry `key` holds, read without parsing: the value's text, or
+    // nothing when the key is not there (the last of repeated keys counts, as for the reader).
+    // Unsure (outer nothing) when the text is not plain or a key of the dictionary is written
+    // with escapes, which only the reader decodes.
+    std::optional<std::optional<QByteArrayView>> entryAt(qsizetype start, QByteArrayView key);
 
 private:
     bool container(int depth);
@@ -30,10 +37,18 @@ private:
     qsizetype unsignedDigitsLength(qsizetype at) const;
     bool endsToken(qsizetype at) const;
     void skipWhitespace();
-    bool at(const char *text) const;
+    bool at(char c) const { return m_position < m_data.size() && m_data[m_position] == c; }
+    bool at(QByteArrayView text) const
+    {
+        return m_data.size() - m_position >= text.size() && std::equal(text.begin(), text.end(), m_data.begin() + m_position);
+    }
 
     QByteArrayView m_data;
     int m_maxDepth;
     qsizetype m_position = 0;
+    // The key entryAt() looks for, its value's text once found, and whether a key was escaped.
+    QByteArrayView m_wantedKey;
+    std::optional<QByteArrayView> m_wantedValue;
+    bool m_escapedKey = false;
 };
 } // namespace qbpdf

@@ -5,14 +5,19 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/Lexer.h"
+#include "objects/ParseWindow.h"
+#include "objects/PlainContainerScan.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
 const QString kParent = QStringLiteral("Parent");
+// Nesting a glance at an unparsed dictionary looks through; deeper text is left to the parse.
+constexpr int kGlanceDepth = 32;
 }
 
 QBPDFObjectDictionary::QBPDFObjectDictionary(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
@@ -251,6 +256,39 @@ QBPDFObjectPtr QBPDFObjectDictionary::storedObject(const QString &key) const
 bool QBPDFObjectDictionary::containsKey(const QString &key) const
 {
     return key == kParent ? parentValue() != nullptr : storedValue().contains(key);
+}
+
+std::optional<QBPDFObjectDictionary::EntryGlance> QBPDFObjectDictionary::glanceAtEntry(const QString &key) const
+{
+    if (key == kParent)
+        return std::nullopt;
+    if (const QBPDFSharedBytes source = unparsedSource())
+        return glanceAtSource(*source, key);
+    const QBPDFObjectPtr value = storedObject(key);
+    return EntryGlance{value != nullptr, value && value->objectType() == QBPDFObjectTypeName ? value->stringValue() : QString()};
+}
+
+std::optional<QBPDFObjectDictionary::EntryGlance> QBPDFObjectDictionary::glanceAtSource(const QByteArray &source, const QString &key) const
+{
+    // Names with escapes or bytes beyond ASCII read as the reader decodes them: only a parse tells.
+    const auto plainName = [](QByteArrayView name) {
+        return std::all_of(name.begin(), name.end(), [](char c) { return c != '#' && uchar(c) < 0x80; });
+    };
+    const QByteArray wanted = key.toLatin1();
+    if (!plainName(wanted) || QString::fromLatin1(wanted) != key)
+        return std::nullopt;
+    const auto entry = qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(source, qsizetype(offset())), kGlanceDepth)
+                           .entryAt(qsizetype(offset()), wanted);
+    if (!entry)
+        return std::nullopt;
+    if (!*entry)
+        return EntryGlance{};
+    const QByteArrayView value = **entry;
+    if (!value.startsWith('/'))
+        return EntryGlance{true, {}};
+    if (!plainName(value.sliced(1)))
+        return std::nullopt;
+    return EntryGlance{true, QString::fromLatin1(value.sliced(1))};
 }
 
 void QBPDFObjectDictionary::setObject(const QString &key, const QBPDFObjectPtr &value)

@@ -172,17 +172,17 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
     return parseTargetLocked(store);
 }
 
-QBPDFObjectPtr QBPDFObjectReference::resolvedEntryTarget() const
+QBPDFObjectPtr QBPDFObjectReference::resolvedEntryTarget(bool waiting) const
 {
     qbpdf::ObjectLocker locker(m_lock);
     if (!locker || (flags() & qbpdf::ObjectFlagResolving))
         return self();
     if (QBPDFObjectPtr target = linkTargetLocked())
         return target;
-    return hasLocationLocked() ? parseTargetLocked(holder()) : nullptr;
+    return hasLocationLocked() ? parseTargetLocked(holder(), waiting) : nullptr;
 }
 
-QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const
+QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, bool waiting) const
 {
     replaceFlags(flags() | qbpdf::ObjectFlagResolving);
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
@@ -191,9 +191,9 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbp
     const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr,
                                    {objectNumber(), inFile ? std::optional(m_offset) : std::nullopt});
     // An object stream's decoded bytes live only as long as its placeholders: containers read
-    // from them parse at once instead of holding on to bytes that go away.
+    // from them parse at once instead of holding on to bytes that go away, unless asked to wait.
     if (flags() & qbpdf::ObjectFlagFromObjectStream)
-        options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement;
+        options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement | (waiting ? QBPDFParseOptionDeferred : 0);
     if (parentContainer())
         options |= QBPDFParseOptionContainerElement;
     QBPDFObjectPtr parsed;

@@ -34,13 +34,6 @@ std::optional<quint8> qbpdf::readLiteralEscape(QByteArrayView data, qsizetype &p
     return quint8(c);
 }
 
-qsizetype qbpdf::skipWhitespace(QByteArrayView data, qsizetype position)
-{
-    while (position < data.size() && QBPDFIsWhitespace(data[position]))
-        ++position;
-    return position;
-}
-
 qsizetype qbpdf::skipWhitespaceAndComments(QByteArrayView data, qsizetype position)
 {
     for (;;) {

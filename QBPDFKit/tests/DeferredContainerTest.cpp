@@ -105,3 +105,60 @@ TEST(DeferredElement, TextThatFailsAnEagerParseStillFailsTheWholeObject)
 }
 
 }
+
+namespace {
+
+struct GlanceCase {
+    const char *name;
+    QByteArray text; // a dictionary read from a file, not parsed yet
+    bool sure;       // the glance answers without a parse
+    bool present;
+    QString typeName; // the name "Type" holds; null for another value
+};
+
+class DictionaryGlance : public testing::TestWithParam<GlanceCase> {};
+
+TEST_P(DictionaryGlance, AnswersWithoutParsingAsTheParseWould)
+{
+    const GlanceCase &c = GetParam();
+    static const auto document = QBPDFDocument::create();
+    const auto data = sharedBytes(" " + c.text + "\nendobj");
+    const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(qbpdf::Lexer::objectAtOffset(document, data, 1, 0));
+    ASSERT_FALSE(dictionary->isParsed());
+    const auto glance = dictionary->glanceAtEntry(QStringLiteral("Type"));
+    EXPECT_FALSE(dictionary->isParsed());
+    ASSERT_EQ(glance.has_value(), c.sure);
+    if (!glance)
+        return;
+    EXPECT_EQ(glance->present, c.present);
+    EXPECT_EQ(glance->name, c.typeName);
+    // The parse agrees, and a parsed dictionary answers from its entries the same way.
+    const QBPDFObjectPtr type = dictionary->storedObject(QStringLiteral("Type"));
+    EXPECT_EQ(type != nullptr, c.present);
+    EXPECT_EQ(type && type->objectType() == QBPDFObjectTypeName ? type->stringValue() : QString(), c.typeName);
+    const auto parsedGlance = dictionary->glanceAtEntry(QStringLiteral("Type"));
+    ASSERT_TRUE(parsedGlance);
+    EXPECT_EQ(parsedGlance->present, c.present);
+    EXPECT_EQ(parsedGlance->name, c.typeName);
+}
+
+const GlanceCase kGlanceCases[] = {
+    {"Name", "<< /Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R >>", true, true, QStringLiteral("Page")},
+    {"Missing", "<< /MediaBox [0 0 612 792] >>", true, false, {}},
+    {"OnlyNested", "<< /Resources << /Type /Font >> /K [<< /Type /X >>] >>", true, false, {}},
+    {"RepeatedKeyLastCounts", "<< /Type /Pages /Type /Page >>", true, true, QStringLiteral("Page")},
+    {"Reference", "<< /Type 3 0 R >>", true, true, {}},
+    {"Number", "<< /Type 5 >>", true, true, {}},
+    // Text a parse reads differently from its bytes: only the parse tells.
+    {"EscapedKey", "<< /Ty#70e /Page >>", false, false, {}},
+    {"EscapedOtherKey", "<< /Type /Page /K#20 1 >>", false, false, {}},
+    {"EscapedName", "<< /Type /P#61ge >>", false, false, {}},
+    {"String", "<< /T (a) /Type /Page >>", false, false, {}},
+    {"Comment", "<< /Type /Page %c\n>>", false, false, {}},
+    {"Unclosed", "<< /Type /Page", false, false, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DictionaryGlance, testing::ValuesIn(kGlanceCases),
+                         [](const testing::TestParamInfo<GlanceCase> &info) { return std::string(info.param.name); });
+
+}

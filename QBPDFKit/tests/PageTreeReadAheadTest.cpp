@@ -13,9 +13,13 @@ constexpr int kTopPages = 100;
 constexpr int kNestedPages = 70;
 constexpr quint32 kFirstPage = 10;
 
+// A kid whose Type only a parse reads: it is kept in object 9.
+constexpr int kIndirectTypePage = 6;
+
 QByteArray page(int index, quint32 parent)
 {
-    return "<< /Type /Page /Parent " + QByteArray::number(parent) + " 0 R /MediaBox [0 0 " + QByteArray::number(100 + index)
+    const QByteArray type = index == kIndirectTypePage ? "/Type 9 0 R" : "/Type /Page";
+    return "<< " + type + " /Parent " + QByteArray::number(parent) + " 0 R /MediaBox [0 0 " + QByteArray::number(100 + index)
            + " 200] >>";
 }
 
@@ -26,6 +30,7 @@ QByteArray mixedTree()
     PdfBuilder pdf;
     pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(9, "/Page");
     QByteArray topKids, nestedKids;
     quint32 number = kFirstPage;
     for (int index = 0; index < kTopPages; ++index, ++number) {
@@ -50,10 +55,17 @@ QByteArray mixedTree()
 TEST(PageTreeReadAhead, PagesParsedAheadAreTheStoresObjectsInTreeOrderWithTheirParents)
 {
     LogCapture log;
-    const auto document = QBPDFDocument::initWithData(mixedTree());
+    // Normalising rotation on open reads every page of a smaller document.
+    const auto document = QBPDFDocument::initWithData(mixedTree(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
     ASSERT_TRUE(document);
     const auto pages = document->pages();
     ASSERT_EQ(pages.size(), kTopPages + kNestedPages + 2);
+    // The pages read ahead from object streams wait to be parsed until first used (the first
+    // is read for its flags).
+    for (int index = 1; index < kTopPages + kNestedPages; ++index) {
+        if (index != kIndirectTypePage)
+            EXPECT_FALSE(pages.at(index)->pageDictionary()->isParsed()) << index;
+    }
     const auto nested = document->objectWithNumber(3, 0, true);
     for (int index = 0; index <= kTopPages + kNestedPages; ++index) {
         SCOPED_TRACE(index);

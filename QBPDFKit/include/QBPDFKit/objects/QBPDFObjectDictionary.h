@@ -43,6 +43,16 @@ public:
     using QBPDFObject::object;
     // Whether the entry is there ("Parent" included), its value not resolved.
     bool containsKey(const QString &key) const;
+    // An entry looked at without parsing a dictionary that waits to be parsed: whether the key
+    // is there and, when its value is a name, that name (null for any other value). Nothing
+    // when only a parse can tell (text that is not plain, "Parent"); a parsed dictionary
+    // answers from its entries. Reads no other object: safe on any thread.
+    struct EntryGlance
+    {
+        bool present = false;
+        QString name;
+    };
+    std::optional<EntryGlance> glanceAtEntry(const QString &key) const;
     // Sets the entry, or removes it when `value` is null ("Parent" included).
     void setObject(const QString &key, const QBPDFObjectPtr &value) override;
     using QBPDFObject::setObject;
@@ -78,6 +88,7 @@ protected:
     QBPDFArrayList elementsLocked() const override;
 
 private:
+    std::optional<EntryGlance> glanceAtSource(const QByteArray &source, const QString &key) const;
     friend std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &,
                                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &,
                                                                             quint32, quint32);

@@ -46,8 +46,10 @@ public:
     QBPDFObjectPtr resolvedObject() const override;
     // resolvedObject() for a reference known to be its store's entry (just handed out by the
     // store, which nobody changes meanwhile): the entry is not looked up again, so that threads
-    // parsing many entries at once do not queue for the store's lock.
-    QBPDFObjectPtr resolvedEntryTarget() const;
+    // parsing many entries at once do not queue for the store's lock. With `waiting`, a
+    // dictionary or array of plain text kept in an object stream waits to be parsed until first
+    // read (holding the stream's decoded bytes until then) instead of being parsed now.
+    QBPDFObjectPtr resolvedEntryTarget(bool waiting = false) const;
     // Points the reference at `object` (registering a numbered target in its document).
     void setTarget(const QBPDFObjectPtr &object);
 
@@ -81,7 +83,7 @@ private:
     void forgetLocation() const;
     QBPDFSharedBytes objectDataLocked() const;
     // Parses the target at this reference's own location and registers it.
-    QBPDFObjectPtr parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const;
+    QBPDFObjectPtr parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, bool waiting = false) const;
     // Whether this reference stands inside the very object it refers to.
     bool isInsideOwnTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const;
 

@@ -94,7 +94,12 @@ constexpr int hexDigitValue(char c)
 }
 
 // Position of the first byte at or after `position` that is no whitespace (bounded by the data).
-QBPDFKIT_EXPORT qsizetype skipWhitespace(QByteArrayView data, qsizetype position);
+inline qsizetype skipWhitespace(QByteArrayView data, qsizetype position)
+{
+    while (position < data.size() && QBPDFIsWhitespace(data[position]))
+        ++position;
+    return position;
+}
 // The same, also skipping comments (from % to the next CR or LF).
 QBPDFKIT_EXPORT qsizetype skipWhitespaceAndComments(QByteArrayView data, qsizetype position);
 // The byte of a literal string's escape sequence whose backslash was just read, moving
