@@ -2,11 +2,13 @@
 
 #include <QBPDFKit/support/Log.h>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace {
@@ -29,6 +31,45 @@ struct Inflater
 };
 
 enum class Outcome { Finished, OverLimit, Failed };
+
+// The whole-buffer inflater's first guess at the output, as a multiple of the input: too small
+// a guess costs a pass over the part that fitted.
+constexpr qsizetype kWholeGuess = 8;
+constexpr qsizetype kWholeGuessMinimum = 4096;
+constexpr qsizetype kWholeGrowth = 4;
+
+libdeflate_decompressor *threadDecompressor()
+{
+    // A decompressor serves one call at a time: each thread keeps its own.
+    thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> decompressor(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    return decompressor.get();
+}
+
+// Inflates a whole, sound zlib stream several times faster than zlib's own inflate. Anything
+// else (damage, a stream cut short, a checksum mismatch, output past the cap) answers false:
+// zlib's inflate then keeps what it can and reports as before.
+bool inflateWhole(QByteArrayView input, qsizetype cap, QByteArray &output)
+{
+    libdeflate_decompressor *decompressor = threadDecompressor();
+    if (!decompressor)
+        return false;
+    qsizetype capacity = std::min(cap + 1, std::max(input.size() * kWholeGuess, kWholeGuessMinimum));
+    for (;;) {
+        output.resize(capacity);
+        size_t produced = 0;
+        const libdeflate_result result =
+            libdeflate_zlib_decompress(decompressor, input.data(), size_t(input.size()), output.data(), size_t(output.size()), &produced);
+        if (result == LIBDEFLATE_SUCCESS && qsizetype(produced) <= cap) {
+            output.truncate(qsizetype(produced));
+            output.squeeze();
+            return true;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity > cap)
+            return false;
+        capacity = std::min(cap + 1, capacity * kWholeGrowth);
+    }
+}
 
 // zlib checks the Adler-32 trailer only after the last block inflated completely: data that
 // fails nothing but that check is whole, and other readers show it.
@@ -91,7 +132,7 @@ std::optional<QByteArray> qbpdf::flateDecode(QByteArrayView input, qbpdf::Inflat
     QByteArray output;
     Outcome outcome = Outcome::Failed;
     try {
-        outcome = inflateInto(input, cap, output);
+        outcome = inflateWhole(input, cap, output) ? Outcome::Finished : inflateInto(input, cap, output);
     } catch (const std::bad_alloc &) {
         outcome = Outcome::Failed;
     }

@@ -316,19 +316,29 @@ QBPDFArrayList ObjectStore::newestObjects(bool resolved) const
 qsizetype ObjectStore::newestEntryCount() const
 {
     std::lock_guard guard(m_mutex);
-    // Numbers with entries in several generations count once, as newestObjects lists them.
-    std::vector<quint32> numbers;
-    numbers.reserve(size_t(m_unreadCount));
-    for (const auto &[generation, table] : m_refGenerations)
-        for (auto it = table.cbegin(); it != table.cend(); ++it)
-            numbers.push_back(it.key());
-    for (const auto &[identity, unread] : m_unreadOthers)
-        numbers.push_back(identity.first);
+    // Numbers with entries in several generations count once, as newestObjects lists them:
+    // numbers within the table of unread entries are marked there, the few beyond it sorted.
+    std::vector<bool> counted(m_unreadGenerationZero.size());
+    qsizetype count = 0;
+    std::vector<quint32> beyond;
+    const auto countNumber = [&](quint32 number) {
+        if (number >= counted.size()) {
+            beyond.push_back(number);
+        } else if (!counted[number]) {
+            counted[number] = true;
+            ++count;
+        }
+    };
     for (quint32 number = 0; number < m_unreadGenerationZero.size(); ++number)
         if (m_unreadGenerationZero[number].source != 0)
-            numbers.push_back(number);
-    std::sort(numbers.begin(), numbers.end());
-    return std::unique(numbers.begin(), numbers.end()) - numbers.begin();
+            countNumber(number);
+    for (const auto &[generation, table] : m_refGenerations)
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            countNumber(it.key());
+    for (const auto &[identity, unread] : m_unreadOthers)
+        countNumber(identity.first);
+    std::sort(beyond.begin(), beyond.end());
+    return count + (std::unique(beyond.begin(), beyond.end()) - beyond.begin());
 }
 
 QList<quint32> ObjectStore::generations() const

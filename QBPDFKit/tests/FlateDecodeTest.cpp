@@ -46,3 +46,13 @@ TEST(flateDecode, DamagedDataLogsAndGivesNothing)
     EXPECT_EQ(qbpdf::flateDecode("no zlib header"), std::nullopt);
     EXPECT_EQ(capture.lines(), QStringList{"FlateDecode: decoding error."});
 }
+
+TEST(flateDecode, AWrongChecksumKeepsTheWholeData)
+{
+    const QByteArray plain = QByteArray("BT /F1 12 Tf (checksum) Tj ET\n").repeated(200);
+    QByteArray compressed = qbpdf::deflateData(plain);
+    compressed[compressed.size() - 1] = char(compressed.back() ^ 0x5a);
+    LogCapture capture;
+    EXPECT_EQ(qbpdf::flateDecode(compressed), plain);
+    EXPECT_EQ(capture.lines(), QStringList{"FlateDecode: Adler-32 checksum mismatch; keeping the inflated data."});
+}
