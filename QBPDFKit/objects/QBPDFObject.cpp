@@ -275,7 +275,10 @@ void QBPDFObject::registerAgain()
 
 void QBPDFObject::bindIdentity(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation)
 {
-    m_holder = document;
+    // Compared by owner: assigning the same holder again would only touch its shared counts,
+    // which every thread parsing this document's objects touches too.
+    if (m_holder.owner_before(document) || document.owner_before(m_holder))
+        m_holder = document;
     m_objectNumber = objectNumber;
     m_generation = generation;
 }

@@ -55,14 +55,16 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
 
 std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithObject(const QBPDFObjectPtr &object)
 {
-    auto reference = std::make_shared<QBPDFObjectReference>(object->holder(), object->objectNumber(), object->generation());
+    // The holder is taken once: threads that register many objects at once all touch its counts.
+    const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = object->holder();
+    auto reference = std::make_shared<QBPDFObjectReference>(holder, object->objectNumber(), object->generation());
     QBPDFObjectPtr target = object;
     if (object->objectType() == QBPDFObjectTypeReference) {
         target = object->resolvedObject();
         if (target && target->objectType() == QBPDFObjectTypeReference)
             qbpdf::logLine(QStringLiteral("Error: %1 is an unresolvable object").arg(target->description()));
     }
-    if (reference->document() && target && target->objectNumber() != 0)
+    if (holder && holder->holdingDocument() && target && target->objectNumber() != 0)
         reference->m_weakLink = QBPDFWeakWrapper<QBPDFObjectProtocol>(target);
     else
         reference->m_strongLink = target;
