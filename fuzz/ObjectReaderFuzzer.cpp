@@ -6,6 +6,7 @@
 // Engine exceptions are expected; crashes and sanitizer reports are not.
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -19,10 +20,26 @@
 
 namespace {
 
+// A glance at a dictionary not parsed yet answers as its parse does; a difference is a fault.
+void checkGlance(const QBPDFObjectPtr &object)
+{
+    if (!object || object->objectType() != QBPDFObjectTypeDictionary)
+        return;
+    const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
+    const auto glance = dictionary.glanceAtEntry(QStringLiteral("Type"));
+    if (!glance)
+        return;
+    const QBPDFObjectPtr type = dictionary.storedObject(QStringLiteral("Type"));
+    const QString name = type && type->objectType() == QBPDFObjectTypeName ? type->stringValue() : QString();
+    if (glance->present != (type != nullptr) || glance->name != name)
+        __builtin_trap();
+}
+
 void exercise(const QBPDFObjectPtr &object, int depth)
 {
     if (!object || depth > 4)
         return;
+    checkGlance(object);
     object->directObject();
     object->stringValue();
     const QBPDFObjectPtr resolved = object->resolvedObject();
