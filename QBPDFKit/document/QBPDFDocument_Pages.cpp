@@ -21,6 +21,21 @@ QString typeNameOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     return dictionary ? QBPDFStringValueOf(dictionary->object(QStringLiteral("Type"))) : QString();
 }
 
+// Whether each kid names the page at its position, by object numbers that rise from kid to kid:
+// each page is then the only one of its number and its index is its position, as a look-up
+// of the pages by number would find.
+bool kidsNamePagesInOrder(const QBPDFArrayList &kids, const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    quint32 previous = 0;
+    for (qsizetype k = 0; k < kids.size(); ++k) {
+        const quint32 number = kids.at(k) ? kids.at(k)->objectNumber() : 0;
+        if (number <= previous || pages.at(k)->objectNumber() != number)
+            return false;
+        previous = number;
+    }
+    return true;
+}
+
 // A page of the last page's size standing in for a leaf that is not a page.
 std::shared_ptr<QBPDFObjectDictionary> replacementPage(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects,
                                                        const std::shared_ptr<QBPDFDocument> &document)
@@ -154,6 +169,11 @@ void QBPDFDocument::updatePageIndexes()
         qbpdf::logLine(QStringLiteral("Number of pages in Pages dictionary (%1) is not equal to number of pages in document object (%2)")
                      .arg(kids.size())
                      .arg(m_pages.size()));
+        return;
+    }
+    if (kidsNamePagesInOrder(kids, m_pages)) {
+        for (qsizetype k = 0; k < m_pages.size(); ++k)
+            m_pages.at(k)->setPageIndex(quint32(k));
         return;
     }
     QHash<quint32, std::shared_ptr<QBPDFPage>> pagesByNumber;
