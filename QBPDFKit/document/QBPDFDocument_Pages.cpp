@@ -78,11 +78,15 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
                              QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
                              int depth)
 {
-    for (const QBPDFObjectPtr &kid : kids) {
-        if (const auto found = m_prefetchedPages.constFind(kid.get()); found != m_prefetchedPages.cend()) {
-            pageObjects.append(found->page);
+    const auto prefetched = m_prefetchedPages.constFind(kids.constData());
+    const auto *pagesAhead = prefetched != m_prefetchedPages.cend() && prefetched->kids.size() == kids.size()
+                                 ? &prefetched->pages : nullptr;
+    for (qsizetype k = 0; k < kids.size(); ++k) {
+        if (pagesAhead && (*pagesAhead)[size_t(k)]) {
+            pageObjects.append((*pagesAhead)[size_t(k)]);
             continue;
         }
+        const QBPDFObjectPtr &kid = kids.at(k);
         const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
         const QString type = typeNameOf(dictionary);
         if (type == u"Pages") {
