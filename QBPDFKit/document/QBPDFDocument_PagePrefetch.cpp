@@ -8,6 +8,7 @@
 #include "support/NestingGuard.h"
 #include "objects/ObjectStore.h"
 #include "objects/StorelessReferences.h"
+#include "page/StoredImprintReader.h"
 #include "support/ParallelChunks.h"
 #include "xref/CrossReferenceChain.h"
 
@@ -174,7 +175,7 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     for (qsizetype k : packed)
         entries.push_back(referenceWithNumber(kids.at(k)->objectNumber(), kids.at(k)->generation()));
     ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
-                        std::vector<std::shared_ptr<QBPDFObjectDictionary>>(size_t(kids.size()))};
+                        std::vector<PrefetchedPage>(size_t(kids.size()))};
     qbpdf::ParallelChunks::run(qsizetype(packed.size()), kKidsPerChunk, [&](qsizetype begin, qsizetype end) {
         const qbpdf::StorelessReferences storeless;
         const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
@@ -183,8 +184,11 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
             const QString type = typeName(target);
             const size_t position = size_t(packed[size_t(k)]);
             found.nodes[position] = type == u"Pages" && isPagesNode(target) ? target : nullptr;
-            if (type == u"Page")
-                found.pages[position] = std::static_pointer_cast<QBPDFObjectDictionary>(target);
+            if (type == u"Page") {
+                // The text is at hand now: the look for stored page objects need not read it again.
+                const auto page = std::static_pointer_cast<QBPDFObjectDictionary>(target);
+                found.pages[position] = {page, qbpdf::StoredImprintReader::surelyStoresNone(*page)};
+            }
         }
     });
     return found;

@@ -68,6 +68,7 @@ void QBPDFDocument::setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> 
 void QBPDFDocument::processKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
                                 QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
 {
+    m_pagesStoringNoImprints.clear();
     std::set<const void *> visited;
     if (m_pagesObject)
         visited.insert(m_pagesObject.get());
@@ -82,8 +83,12 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
     const auto *pagesAhead = prefetched != m_prefetchedPages.cend() && prefetched->kids.size() == kids.size()
                                  ? &prefetched->pages : nullptr;
     for (qsizetype k = 0; k < kids.size(); ++k) {
-        if (pagesAhead && (*pagesAhead)[size_t(k)]) {
-            pageObjects.append((*pagesAhead)[size_t(k)]);
+        if (const PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
+            if (ahead->storesNoImprints) {
+                m_pagesStoringNoImprints.resize(size_t(pageObjects.size()) + 1);
+                m_pagesStoringNoImprints.back() = ahead->dictionary;
+            }
+            pageObjects.append(ahead->dictionary);
             continue;
         }
         const QBPDFObjectPtr &kid = kids.at(k);

@@ -140,6 +140,12 @@ QStringList StoredImprintReader::imprintNames() const
     return names;
 }
 
+bool StoredImprintReader::surelyStoresNone(const QBPDFObjectDictionary &pageDictionary)
+{
+    const auto key = pageDictionary.glanceAtEntry(u"FolvexImprints"_s);
+    return key && !key->present;
+}
+
 bool StoredImprintReader::hasImprints() const
 {
     return m_pageDictionary && m_pageDictionary->object(u"FolvexImprints"_s) && !imprintNames().isEmpty();

@@ -26,6 +26,9 @@ public:
     bool hasTransparencyGroup() const;
     // The page has "FolvexImprints" and an XObject name beginning with "FolvexImprint".
     bool hasImprints() const;
+    // Whether the text of a page dictionary not parsed yet shows it without "FolvexImprints",
+    // which then stores no page objects; parses nothing, so any thread may ask.
+    static bool surelyStoresNone(const QBPDFObjectDictionary &pageDictionary);
     // The stored imprints; none when the page has no "FolvexImprints".
     QList<std::shared_ptr<QBPDFImprint>> readImprints();
     // The XObject names of the forms readImprints turned into page objects.

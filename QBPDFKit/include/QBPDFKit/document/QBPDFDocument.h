@@ -677,10 +677,16 @@ private:
     void prefetchPageTree(const QBPDFObjectPtr &pages);
     // What the read-ahead found, by kid: the target of a kid parsed, when it is a page tree node
     // (else null; nothing for a kid left to the walk), and the page dictionaries.
+    struct PrefetchedPage
+    {
+        std::shared_ptr<QBPDFObjectDictionary> dictionary;
+        // Its text showed that it stores no page objects.
+        bool storesNoImprints = false;
+    };
     struct ReadAheadKids
     {
         std::vector<std::optional<QBPDFObjectPtr>> nodes;
-        std::vector<std::shared_ptr<QBPDFObjectDictionary>> pages;
+        std::vector<PrefetchedPage> pages;
     };
     // Reads the object streams of many kids and parses them on a few threads at once; nothing
     // when there are too few of them in object streams for that.
@@ -692,9 +698,13 @@ private:
     struct PrefetchedKids
     {
         QBPDFArrayList kids;
-        std::vector<std::shared_ptr<QBPDFObjectDictionary>> pages;
+        std::vector<PrefetchedPage> pages;
     };
     QHash<const void *, PrefetchedKids> m_prefetchedPages;
+    // By position among the pages the last walk found: the dictionary of a page read ahead that
+    // stores no page objects (else null), for the open's look for stored page objects, which
+    // takes it.
+    std::vector<std::shared_ptr<QBPDFObjectDictionary>> m_pagesStoringNoImprints;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;
