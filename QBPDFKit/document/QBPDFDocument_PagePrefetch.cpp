@@ -13,6 +13,7 @@
 #include "xref/CrossReferenceChain.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -73,25 +74,39 @@ void markParsedArrays(const Level &level, const std::vector<std::optional<QBPDFO
     }
 }
 
+using Glance = std::optional<QBPDFObjectDictionary::EntryGlance>;
+
+const QString kType = QStringLiteral("Type");
+
 // A kid read ahead waits to be parsed: its Type is read from its text when the text is plain
 // and the Type a name; nothing when only a parse can tell.
-std::optional<QString> glancedType(const QBPDFObjectDictionary &dictionary)
+std::optional<QString> glancedType(const Glance &type)
 {
-    const auto type = dictionary.glanceAtEntry(QStringLiteral("Type"));
     if (!type || (type->present && type->name.isNull()))
         return std::nullopt;
     return type->name;
 }
 
-// The Type of a dictionary as the page walk reads it; none for any other object.
-QString typeName(const QBPDFObjectPtr &object)
+// What the read-ahead reads of a kid, in one look at its text: its Type as the page walk reads
+// it (none for an object that is no dictionary), and whether the text shows that it stores no
+// page objects, which saves a page another look.
+struct KidGlance
+{
+    QString type;
+    bool storesNoImprints = false;
+};
+
+KidGlance glanceAtKid(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return {};
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
-    if (const std::optional<QString> type = glancedType(dictionary))
-        return *type;
-    return QBPDFStringValueOf(dictionary.object(QStringLiteral("Type")));
+    const std::array<QString, 2> keys{kType, qbpdf::StoredImprintReader::imprintsKey()};
+    std::array<Glance, 2> glances;
+    dictionary.glanceAtEntries(keys, glances);
+    const auto &[type, imprints] = glances;
+    const std::optional<QString> glanced = glancedType(type);
+    return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
 }
 
 bool isPagesNode(const QBPDFObjectPtr &object)
@@ -99,9 +114,9 @@ bool isPagesNode(const QBPDFObjectPtr &object)
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return false;
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
-    if (const std::optional<QString> type = glancedType(dictionary))
+    if (const std::optional<QString> type = glancedType(dictionary.glanceAtEntry(kType)))
         return *type == u"Pages";
-    const QBPDFObjectPtr type = dictionary.object(QStringLiteral("Type"));
+    const QBPDFObjectPtr type = dictionary.object(kType);
     return type && type->objectType() == QBPDFObjectTypeName && type->stringValue() == u"Pages";
 }
 }
@@ -181,14 +196,11 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
         const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
         for (qsizetype k = begin; k < end; ++k) {
             const QBPDFObjectPtr target = entries[size_t(k)] ? entries[size_t(k)]->resolvedEntryTarget(true) : nullptr;
-            const QString type = typeName(target);
+            const KidGlance glance = glanceAtKid(target);
             const size_t position = size_t(packed[size_t(k)]);
-            found.nodes[position] = type == u"Pages" && isPagesNode(target) ? target : nullptr;
-            if (type == u"Page") {
-                // The text is at hand now: the look for stored page objects need not read it again.
-                const auto page = std::static_pointer_cast<QBPDFObjectDictionary>(target);
-                found.pages[position] = {page, qbpdf::StoredImprintReader::surelyStoresNone(*page)};
-            }
+            found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
+            if (glance.type == u"Page")
+                found.pages[position] = {std::static_pointer_cast<QBPDFObjectDictionary>(target), glance.storesNoImprints};
         }
     });
     return found;

@@ -140,9 +140,15 @@ QStringList StoredImprintReader::imprintNames() const
     return names;
 }
 
+const QString &StoredImprintReader::imprintsKey()
+{
+    static const QString key = u"FolvexImprints"_s;
+    return key;
+}
+
 bool StoredImprintReader::surelyStoresNone(const QBPDFObjectDictionary &pageDictionary)
 {
-    const auto key = pageDictionary.glanceAtEntry(u"FolvexImprints"_s);
+    const auto key = pageDictionary.glanceAtEntry(imprintsKey());
     return key && !key->present;
 }
 

@@ -26,8 +26,10 @@ public:
     bool hasTransparencyGroup() const;
     // The page has "FolvexImprints" and an XObject name beginning with "FolvexImprint".
     bool hasImprints() const;
-    // Whether the text of a page dictionary not parsed yet shows it without "FolvexImprints",
-    // which then stores no page objects; parses nothing, so any thread may ask.
+    // "FolvexImprints": a page dictionary without it stores no page objects.
+    static const QString &imprintsKey();
+    // Whether the text of a page dictionary not parsed yet shows it without imprintsKey();
+    // parses nothing, so any thread may ask.
     static bool surelyStoresNone(const QBPDFObjectDictionary &pageDictionary);
     // The stored imprints; none when the page has no "FolvexImprints".
     QList<std::shared_ptr<QBPDFImprint>> readImprints();
