@@ -289,21 +289,26 @@ void QBPDFObjectDictionary::glanceAtSource(const QByteArray &source, std::span<c
     const auto plainName = [](QByteArrayView name) {
         return std::all_of(name.begin(), name.end(), [](char c) { return c != '#' && uchar(c) < 0x80; });
     };
-    // The keys the text can answer for, and where each answer goes.
-    QVarLengthArray<QByteArray, 4> wanted;
-    QVarLengthArray<QByteArrayView, 4> wantedViews;
+    // The keys the text can answer for (their bytes, one after another), and where each answer goes.
+    QVarLengthArray<char, 64> keyBytes;
+    QVarLengthArray<qsizetype, 4> keyLengths;
     QVarLengthArray<size_t, 4> answers;
     for (size_t k = 0; k < keys.size(); ++k) {
         glances[k].reset();
-        const QByteArray key = keys[k].toLatin1();
-        if (keys[k] != kParent && plainName(key) && QString::fromLatin1(key) == keys[k]) {
-            wanted.append(key);
-            answers.append(k);
-        }
+        const QString &key = keys[k];
+        if (key == kParent || !std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'#'; }))
+            continue;
+        for (const QChar c : key)
+            keyBytes.append(char(c.unicode()));
+        keyLengths.append(key.size());
+        answers.append(k);
     }
-    for (const QByteArray &key : wanted)
-        wantedViews.append(key);
-    QVarLengthArray<std::optional<QByteArrayView>, 4> values(wanted.size());
+    QVarLengthArray<QByteArrayView, 4> wantedViews;
+    for (qsizetype start = 0; const qsizetype length : keyLengths) {
+        wantedViews.append(QByteArrayView(keyBytes.data() + start, length));
+        start += length;
+    }
+    QVarLengthArray<std::optional<QByteArrayView>, 4> values(wantedViews.size());
     if (!qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(source, qsizetype(offset())), kGlanceDepth)
              .entriesAt(qsizetype(offset()), wantedViews, values))
         return;
