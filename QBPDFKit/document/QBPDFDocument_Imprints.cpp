@@ -4,6 +4,7 @@
 #include "objects/ObjectStore.h"
 #include "support/ParallelChunks.h"
 #include "page/PageImprintWriter.h"
+#include "page/StoredImprintReader.h"
 #include "xref/CrossReferenceChain.h"
 #include "xref/QBPDFTrailer.h"
 
@@ -21,8 +22,10 @@ constexpr qsizetype kPagesPerChunk = 256;
 
 // By page, whether it may hold stored page objects: a page dictionary without the key holds
 // none. Large documents are looked at on a few threads at once, which parse nothing: a page
-// dictionary that waits to be parsed is looked at in its text.
-std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages)
+// dictionary that waits to be parsed is looked at in its text, unless the page tree's read-ahead
+// saw it without the key (`storingNone`, by page) while it had the text at hand.
+std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages,
+                                      const std::vector<std::shared_ptr<QBPDFObjectDictionary>> &storingNone)
 {
     std::vector<char> candidates(size_t(pages.size()), 1);
     if (pages.size() < kParallelMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
@@ -30,8 +33,8 @@ std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &p
     qbpdf::ParallelChunks::run(pages.size(), kPagesPerChunk, [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             const auto dictionary = pages.at(k)->pageDictionary();
-            const auto key = dictionary ? dictionary->glanceAtEntry(QStringLiteral("FolvexImprints")) : std::nullopt;
-            if (key && !key->present)
+            const bool seenWithout = size_t(k) < storingNone.size() && dictionary && storingNone[size_t(k)] == dictionary;
+            if (seenWithout || (dictionary && qbpdf::StoredImprintReader::surelyStoresNone(*dictionary)))
                 candidates[size_t(k)] = 0;
         }
     });
@@ -41,11 +44,12 @@ std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &p
 
 bool QBPDFDocument::setupImprints()
 {
+    const auto storingNone = std::exchange(m_pagesStoringNoImprints, {});
     if (m_noRemoveImprints)
         return false;
     bool read = false;
     const auto all = pages();
-    const std::vector<char> candidates = pagesWithImprintKey(all);
+    const std::vector<char> candidates = pagesWithImprintKey(all, storingNone);
     for (qsizetype k = 0; k < all.size(); ++k) {
         if (candidates[size_t(k)])
             read = all.at(k)->setupImprints() || read;

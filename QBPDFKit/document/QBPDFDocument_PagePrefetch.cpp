@@ -8,10 +8,12 @@
 #include "support/NestingGuard.h"
 #include "objects/ObjectStore.h"
 #include "objects/StorelessReferences.h"
+#include "page/StoredImprintReader.h"
 #include "support/ParallelChunks.h"
 #include "xref/CrossReferenceChain.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -38,51 +40,73 @@ std::shared_ptr<QBPDFObjectArray> kidsArray(const QBPDFObjectPtr &node)
         parsedTarget(std::static_pointer_cast<QBPDFObjectDictionary>(node)->storedObject(QStringLiteral("Kids"))));
 }
 
-// A level of the tree: its kids, and the Kids arrays they come from with where each begins.
+// A Kids array of a level, its elements and where they begin among the level's kids.
+struct KidsArray
+{
+    std::shared_ptr<QBPDFObjectArray> array;
+    QBPDFArrayList kids;
+    qsizetype begin = 0;
+};
+
+// A level of the tree: its kids, and the Kids arrays they come from.
 struct Level
 {
     QBPDFArrayList kids;
-    std::vector<std::pair<std::shared_ptr<QBPDFObjectArray>, qsizetype>> arrays;
+    std::vector<KidsArray> arrays;
 
     void appendKidsOf(const QBPDFObjectPtr &node)
     {
         if (const auto array = kidsArray(node)) {
-            arrays.emplace_back(array, kids.size());
-            kids.append(array->arrayValue());
+            arrays.push_back({array, array->arrayValue(), kids.size()});
+            kids.append(arrays.back().kids);
         }
     }
 };
 
 // A Kids array whose kids were all parsed ahead is marked resolved: resolving it, as the
 // walk's readers do with the node that holds it, would only look each kid up once more.
-void markParsedArrays(const Level &level, const std::vector<std::optional<QBPDFObjectPtr>> &prefetched)
+void markParsedArrays(const Level &level, const std::vector<std::optional<QBPDFObjectPtr>> &nodes)
 {
-    for (const auto &[array, begin] : level.arrays) {
-        const auto first = prefetched.begin() + begin;
-        if (std::all_of(first, first + array->arrayValue().size(), [](const auto &found) { return found.has_value(); }))
-            array->markResolved();
+    for (const KidsArray &kids : level.arrays) {
+        const auto first = nodes.begin() + kids.begin;
+        if (std::all_of(first, first + kids.kids.size(), [](const auto &found) { return found.has_value(); }))
+            kids.array->markResolved();
     }
 }
 
+using Glance = std::optional<QBPDFObjectDictionary::EntryGlance>;
+
+const QString kType = QStringLiteral("Type");
+
 // A kid read ahead waits to be parsed: its Type is read from its text when the text is plain
 // and the Type a name; nothing when only a parse can tell.
-std::optional<QString> glancedType(const QBPDFObjectDictionary &dictionary)
+std::optional<QString> glancedType(const Glance &type)
 {
-    const auto type = dictionary.glanceAtEntry(QStringLiteral("Type"));
     if (!type || (type->present && type->name.isNull()))
         return std::nullopt;
     return type->name;
 }
 
-// The Type of a dictionary as the page walk reads it; none for any other object.
-QString typeName(const QBPDFObjectPtr &object)
+// What the read-ahead reads of a kid, in one look at its text: its Type as the page walk reads
+// it (none for an object that is no dictionary), and whether the text shows that it stores no
+// page objects, which saves a page another look.
+struct KidGlance
+{
+    QString type;
+    bool storesNoImprints = false;
+};
+
+KidGlance glanceAtKid(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return {};
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
-    if (const std::optional<QString> type = glancedType(dictionary))
-        return *type;
-    return QBPDFStringValueOf(dictionary.object(QStringLiteral("Type")));
+    const std::array<QString, 2> keys{kType, qbpdf::StoredImprintReader::imprintsKey()};
+    std::array<Glance, 2> glances;
+    dictionary.glanceAtEntries(keys, glances);
+    const auto &[type, imprints] = glances;
+    const std::optional<QString> glanced = glancedType(type);
+    return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
 }
 
 bool isPagesNode(const QBPDFObjectPtr &object)
@@ -90,9 +114,9 @@ bool isPagesNode(const QBPDFObjectPtr &object)
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return false;
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
-    if (const std::optional<QString> type = glancedType(dictionary))
+    if (const std::optional<QString> type = glancedType(dictionary.glanceAtEntry(kType)))
         return *type == u"Pages";
-    const QBPDFObjectPtr type = dictionary.object(QStringLiteral("Type"));
+    const QBPDFObjectPtr type = dictionary.object(kType);
     return type && type->objectType() == QBPDFObjectTypeName && type->stringValue() == u"Pages";
 }
 }
@@ -111,25 +135,31 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
     Level level;
     level.appendKidsOf(pages);
     for (int depth = 0; !level.kids.isEmpty() && depth < qbpdf::detail::kMaxNestingDepth; ++depth) {
-        const auto prefetched = prefetchKids(level.kids);
+        auto prefetched = prefetchKids(level.kids);
         // A large level kept in the file is left to the walk: looking for nodes in it would only
         // read it one more time.
         if (!prefetched && level.kids.size() >= kPrefetchMinimum)
             return;
         Level next;
         for (qsizetype k = 0; k < level.kids.size(); ++k) {
-            const std::optional<QBPDFObjectPtr> found = prefetched ? (*prefetched)[size_t(k)] : std::nullopt;
+            const std::optional<QBPDFObjectPtr> found = prefetched ? prefetched->nodes[size_t(k)] : std::nullopt;
             const QBPDFObjectPtr node = found ? *found : parsedTarget(level.kids.at(k));
             if (isPagesNode(node) && visited.insert(node.get()).second)
                 next.appendKidsOf(node);
         }
-        if (prefetched)
-            markParsedArrays(level, *prefetched);
+        if (prefetched) {
+            markParsedArrays(level, prefetched->nodes);
+            for (KidsArray &kids : level.arrays) {
+                const auto first = std::make_move_iterator(prefetched->pages.begin() + kids.begin);
+                if (!kids.kids.isEmpty())
+                    m_prefetchedPages.insert(kids.kids.constData(), {kids.kids, {first, first + kids.kids.size()}});
+            }
+        }
         level = std::move(next);
     }
 }
 
-std::optional<std::vector<std::optional<QBPDFObjectPtr>>> QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
+std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
 {
     // Kids in object streams only: those in the file are parsed from windows of the file that
     // parallel reading would only make contend.
@@ -159,23 +189,19 @@ std::optional<std::vector<std::optional<QBPDFObjectPtr>>> QBPDFDocument::prefetc
     entries.reserve(packed.size());
     for (qsizetype k : packed)
         entries.push_back(referenceWithNumber(kids.at(k)->objectNumber(), kids.at(k)->generation()));
-    std::vector<std::optional<QBPDFObjectPtr>> found(size_t(kids.size()));
-    std::vector<std::shared_ptr<QBPDFObjectDictionary>> pages(packed.size());
+    ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
+                        std::vector<PrefetchedPage>(size_t(kids.size()))};
     qbpdf::ParallelChunks::run(qsizetype(packed.size()), kKidsPerChunk, [&](qsizetype begin, qsizetype end) {
         const qbpdf::StorelessReferences storeless;
         const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
         for (qsizetype k = begin; k < end; ++k) {
             const QBPDFObjectPtr target = entries[size_t(k)] ? entries[size_t(k)]->resolvedEntryTarget(true) : nullptr;
-            const QString type = typeName(target);
-            found[size_t(packed[size_t(k)])] = type == u"Pages" && isPagesNode(target) ? target : nullptr;
-            if (type == u"Page")
-                pages[size_t(k)] = std::static_pointer_cast<QBPDFObjectDictionary>(target);
+            const KidGlance glance = glanceAtKid(target);
+            const size_t position = size_t(packed[size_t(k)]);
+            found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
+            if (glance.type == u"Page")
+                found.pages[position] = {std::static_pointer_cast<QBPDFObjectDictionary>(target), glance.storesNoImprints};
         }
     });
-    m_prefetchedPages.reserve(m_prefetchedPages.size() + qsizetype(packed.size()));
-    for (size_t k = 0; k < packed.size(); ++k) {
-        if (pages[k])
-            m_prefetchedPages.insert(kids.at(packed[k]).get(), {kids.at(packed[k]), pages[k]});
-    }
     return found;
 }

@@ -21,6 +21,21 @@ QString typeNameOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     return dictionary ? QBPDFStringValueOf(dictionary->object(QStringLiteral("Type"))) : QString();
 }
 
+// Whether each kid names the page at its position, by object numbers that rise from kid to kid:
+// each page is then the only one of its number and its index is its position, as a look-up
+// of the pages by number would find.
+bool kidsNamePagesInOrder(const QBPDFArrayList &kids, const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    quint32 previous = 0;
+    for (qsizetype k = 0; k < kids.size(); ++k) {
+        const quint32 number = kids.at(k) ? kids.at(k)->objectNumber() : 0;
+        if (number <= previous || pages.at(k)->objectNumber() != number)
+            return false;
+        previous = number;
+    }
+    return true;
+}
+
 // A page of the last page's size standing in for a leaf that is not a page.
 std::shared_ptr<QBPDFObjectDictionary> replacementPage(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects,
                                                        const std::shared_ptr<QBPDFDocument> &document)
@@ -53,6 +68,7 @@ void QBPDFDocument::setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> 
 void QBPDFDocument::processKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
                                 QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
 {
+    m_pagesStoringNoImprints.clear();
     std::set<const void *> visited;
     if (m_pagesObject)
         visited.insert(m_pagesObject.get());
@@ -63,11 +79,19 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
                              QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
                              int depth)
 {
-    for (const QBPDFObjectPtr &kid : kids) {
-        if (const auto found = m_prefetchedPages.constFind(kid.get()); found != m_prefetchedPages.cend()) {
-            pageObjects.append(found->page);
+    const auto prefetched = m_prefetchedPages.constFind(kids.constData());
+    const auto *pagesAhead = prefetched != m_prefetchedPages.cend() && prefetched->kids.size() == kids.size()
+                                 ? &prefetched->pages : nullptr;
+    for (qsizetype k = 0; k < kids.size(); ++k) {
+        if (const PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
+            if (ahead->storesNoImprints) {
+                m_pagesStoringNoImprints.resize(size_t(pageObjects.size()) + 1);
+                m_pagesStoringNoImprints.back() = ahead->dictionary;
+            }
+            pageObjects.append(ahead->dictionary);
             continue;
         }
+        const QBPDFObjectPtr &kid = kids.at(k);
         const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
         const QString type = typeNameOf(dictionary);
         if (type == u"Pages") {
@@ -154,6 +178,11 @@ void QBPDFDocument::updatePageIndexes()
         qbpdf::logLine(QStringLiteral("Number of pages in Pages dictionary (%1) is not equal to number of pages in document object (%2)")
                      .arg(kids.size())
                      .arg(m_pages.size()));
+        return;
+    }
+    if (kidsNamePagesInOrder(kids, m_pages)) {
+        for (qsizetype k = 0; k < m_pages.size(); ++k)
+            m_pages.at(k)->setPageIndex(quint32(k));
         return;
     }
     QHash<quint32, std::shared_ptr<QBPDFPage>> pagesByNumber;

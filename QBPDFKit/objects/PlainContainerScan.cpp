@@ -23,13 +23,24 @@ std::optional<qsizetype> qbpdf::PlainContainerScan::lengthAt(qsizetype start)
 
 std::optional<std::optional<QByteArrayView>> qbpdf::PlainContainerScan::entryAt(qsizetype start, QByteArrayView key)
 {
-    m_position = start;
-    m_wantedKey = key;
-    m_wantedValue.reset();
-    m_escapedKey = false;
-    if (!at(kOpenDictionary) || !container(1) || m_escapedKey)
+    std::optional<QByteArrayView> value;
+    if (!entriesAt(start, {&key, 1}, {&value, 1}))
         return std::nullopt;
-    return m_wantedValue;
+    return value;
+}
+
+bool qbpdf::PlainContainerScan::entriesAt(qsizetype start, std::span<const QByteArrayView> keys,
+                                          std::span<std::optional<QByteArrayView>> values)
+{
+    m_position = start;
+    m_wantedKeys = keys;
+    m_wantedValues = values;
+    std::fill(values.begin(), values.end(), std::nullopt);
+    m_escapedKey = false;
+    const bool sure = at(kOpenDictionary) && container(1) && !m_escapedKey;
+    m_wantedKeys = {};
+    m_wantedValues = {};
+    return sure;
 }
 
 bool qbpdf::PlainContainerScan::container(int depth)
@@ -60,10 +71,12 @@ bool qbpdf::PlainContainerScan::dictionary(int depth)
         const qsizetype valueStart = m_position;
         if (!value(depth))
             return false;
-        if (depth == 1 && !m_wantedKey.isNull()) {
+        if (depth == 1 && !m_wantedKeys.empty()) {
             m_escapedKey = m_escapedKey || key.contains('#');
-            if (key == m_wantedKey)
-                m_wantedValue = m_data.sliced(valueStart, m_position - valueStart);
+            for (size_t k = 0; k < m_wantedKeys.size(); ++k) {
+                if (key == m_wantedKeys[k])
+                    m_wantedValues[k] = m_data.sliced(valueStart, m_position - valueStart);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <optional>
+#include <span>
 
 namespace qbpdf {
 // A quick look over a dictionary or array for the position of its matching end, so that it
@@ -23,6 +24,8 @@ public:
     // Unsure (outer nothing) when the text is not plain or a key of the dictionary is written
     // with escapes, which only the reader decodes.
     std::optional<std::optional<QByteArrayView>> entryAt(qsizetype start, QByteArrayView key);
+    // entryAt() for several keys in one look: `values` gets one answer per key; false when unsure.
+    bool entriesAt(qsizetype start, std::span<const QByteArrayView> keys, std::span<std::optional<QByteArrayView>> values);
 
 private:
     bool container(int depth);
@@ -46,9 +49,9 @@ private:
     QByteArrayView m_data;
     int m_maxDepth;
     qsizetype m_position = 0;
-    // The key entryAt() looks for, its value's text once found, and whether a key was escaped.
-    QByteArrayView m_wantedKey;
-    std::optional<QByteArrayView> m_wantedValue;
+    // The keys entriesAt() looks for, their values' text once found, and whether a key was escaped.
+    std::span<const QByteArrayView> m_wantedKeys;
+    std::span<std::optional<QByteArrayView>> m_wantedValues;
     bool m_escapedKey = false;
 };
 } // namespace qbpdf

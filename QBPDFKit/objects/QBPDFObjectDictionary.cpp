@@ -11,6 +11,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <unordered_set>
 
@@ -260,35 +261,66 @@ bool QBPDFObjectDictionary::containsKey(const QString &key) const
 
 std::optional<QBPDFObjectDictionary::EntryGlance> QBPDFObjectDictionary::glanceAtEntry(const QString &key) const
 {
-    if (key == kParent)
-        return std::nullopt;
-    if (const QBPDFSharedBytes source = unparsedSource())
-        return glanceAtSource(*source, key);
-    const QBPDFObjectPtr value = storedObject(key);
-    return EntryGlance{value != nullptr, value && value->objectType() == QBPDFObjectTypeName ? value->stringValue() : QString()};
+    std::optional<EntryGlance> glance;
+    glanceAtEntries({&key, 1}, {&glance, 1});
+    return glance;
 }
 
-std::optional<QBPDFObjectDictionary::EntryGlance> QBPDFObjectDictionary::glanceAtSource(const QByteArray &source, const QString &key) const
+void QBPDFObjectDictionary::glanceAtEntries(std::span<const QString> keys, std::span<std::optional<EntryGlance>> glances) const
+{
+    if (const QBPDFSharedBytes source = unparsedSource()) {
+        glanceAtSource(*source, keys, glances);
+        return;
+    }
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k] == kParent) {
+            glances[k].reset();
+            continue;
+        }
+        const QBPDFObjectPtr value = storedObject(keys[k]);
+        glances[k] = EntryGlance{value != nullptr, value && value->objectType() == QBPDFObjectTypeName ? value->stringValue() : QString()};
+    }
+}
+
+void QBPDFObjectDictionary::glanceAtSource(const QByteArray &source, std::span<const QString> keys,
+                                           std::span<std::optional<EntryGlance>> glances) const
 {
     // Names with escapes or bytes beyond ASCII read as the reader decodes them: only a parse tells.
     const auto plainName = [](QByteArrayView name) {
         return std::all_of(name.begin(), name.end(), [](char c) { return c != '#' && uchar(c) < 0x80; });
     };
-    const QByteArray wanted = key.toLatin1();
-    if (!plainName(wanted) || QString::fromLatin1(wanted) != key)
-        return std::nullopt;
-    const auto entry = qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(source, qsizetype(offset())), kGlanceDepth)
-                           .entryAt(qsizetype(offset()), wanted);
-    if (!entry)
-        return std::nullopt;
-    if (!*entry)
-        return EntryGlance{};
-    const QByteArrayView value = **entry;
-    if (!value.startsWith('/'))
-        return EntryGlance{true, {}};
-    if (!plainName(value.sliced(1)))
-        return std::nullopt;
-    return EntryGlance{true, QString::fromLatin1(value.sliced(1))};
+    // The keys the text can answer for (their bytes, one after another), and where each answer goes.
+    QVarLengthArray<char, 64> keyBytes;
+    QVarLengthArray<qsizetype, 4> keyLengths;
+    QVarLengthArray<size_t, 4> answers;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        glances[k].reset();
+        const QString &key = keys[k];
+        if (key == kParent || !std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'#'; }))
+            continue;
+        for (const QChar c : key)
+            keyBytes.append(char(c.unicode()));
+        keyLengths.append(key.size());
+        answers.append(k);
+    }
+    QVarLengthArray<QByteArrayView, 4> wantedViews;
+    for (qsizetype start = 0; const qsizetype length : keyLengths) {
+        wantedViews.append(QByteArrayView(keyBytes.data() + start, length));
+        start += length;
+    }
+    QVarLengthArray<std::optional<QByteArrayView>, 4> values(wantedViews.size());
+    if (!qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(source, qsizetype(offset())), kGlanceDepth)
+             .entriesAt(qsizetype(offset()), wantedViews, values))
+        return;
+    for (qsizetype w = 0; w < values.size(); ++w) {
+        std::optional<EntryGlance> &glance = glances[answers[w]];
+        if (!values[w])
+            glance = EntryGlance{};
+        else if (!values[w]->startsWith('/'))
+            glance = EntryGlance{true, {}};
+        else if (plainName(values[w]->sliced(1)))
+            glance = EntryGlance{true, QString::fromLatin1(values[w]->sliced(1))};
+    }
 }
 
 void QBPDFObjectDictionary::setObject(const QString &key, const QBPDFObjectPtr &value)

@@ -47,9 +47,22 @@ QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 num
     , m_pageDictionary(dictionary)
     , m_pageNumber(number)
     , m_pageIndex(number)
-    , m_geometry(std::make_unique<qbpdf::PageGeometry>([this] { return m_pageDictionary; },
-                                                       [this] { return installDefaultMediaBox(); }))
 {
+}
+
+qbpdf::PageGeometry &QBPDFPage::geometry()
+{
+    return m_geometry.part([this] {
+        return std::make_unique<qbpdf::PageGeometry>([this] { return m_pageDictionary; },
+                                                     [this] { return installDefaultMediaBox(); });
+    });
+}
+
+const qbpdf::PageGeometry &QBPDFPage::cachingGeometry() const
+{
+    static const qbpdf::PageGeometry notMade({}, {});
+    const qbpdf::PageGeometry *made = m_geometry.ifMade();
+    return made ? *made : notMade;
 }
 
 QBPDFPage::~QBPDFPage() = default;
@@ -152,7 +165,8 @@ void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &
         m_previousPageReferences.append(
             {m_pageDictionary->document(), m_pageDictionary->objectNumber(), m_pageDictionary->generation()});
     m_pageDictionary = dictionary;
-    m_geometry->forget();
+    if (qbpdf::PageGeometry *geometry = m_geometry.ifMade())
+        geometry->forget();
     m_measurements.reset();
 }
 

@@ -20,112 +20,112 @@ QRectF QBPDFPage::installDefaultMediaBox()
 
 QRectF QBPDFPage::mediaBox()
 {
-    return m_geometry->mediaBox();
+    return geometry().mediaBox();
 }
 
 bool QBPDFPage::hasCropBox()
 {
-    return m_geometry->hasCropBox();
+    return geometry().hasCropBox();
 }
 
 QRectF QBPDFPage::cropBox()
 {
-    return m_geometry->cropBox();
+    return geometry().cropBox();
 }
 
 QRectF QBPDFPage::visibleArea()
 {
-    return m_geometry->visibleArea();
+    return geometry().visibleArea();
 }
 
 QRectF QBPDFPage::croppedMediaBox()
 {
-    return m_geometry->croppedMediaBox();
+    return geometry().croppedMediaBox();
 }
 
 QRectF QBPDFPage::boundsOfCroppedMediaBox()
 {
-    return m_geometry->boundsOfCroppedMediaBox();
+    return geometry().boundsOfCroppedMediaBox();
 }
 
 QRectF QBPDFPage::bounds()
 {
-    return m_geometry->bounds();
+    return geometry().bounds();
 }
 
 QRectF QBPDFPage::pageBounds()
 {
-    return m_geometry->pageBounds();
+    return geometry().pageBounds();
 }
 
 QRectF QBPDFPage::pageCroppedBounds()
 {
-    return m_geometry->pageCroppedBounds();
+    return geometry().pageCroppedBounds();
 }
 
 quint64 QBPDFPage::rotationAngle()
 {
-    return m_geometry->rotationAngle();
+    return geometry().rotationAngle();
 }
 
 bool QBPDFPage::hasRotationAngle()
 {
-    return m_geometry->hasRotationAngle();
+    return geometry().hasRotationAngle();
 }
 
 void QBPDFPage::setMediaBox(const QRectF &box)
 {
-    m_geometry->setMediaBox(box);
+    geometry().setMediaBox(box);
 }
 
 void QBPDFPage::setCropBox(const QRectF &box)
 {
-    m_geometry->setCropBox(box);
+    geometry().setCropBox(box);
 }
 
 void QBPDFPage::setRotationAngle(quint64 angle)
 {
-    m_geometry->setRotationAngle(angle);
+    geometry().setRotationAngle(angle);
 }
 
 void QBPDFPage::setCachedMediaBox(const QRectF &box)
 {
-    m_geometry->setCachedMediaBox(box);
+    geometry().setCachedMediaBox(box);
 }
 
 void QBPDFPage::setCachedCropBox(const QRectF &box)
 {
-    m_geometry->setCachedCropBox(box);
+    geometry().setCachedCropBox(box);
 }
 
 void QBPDFPage::setCachedRotationAngle(quint64 angle)
 {
-    m_geometry->setCachedRotationAngle(angle);
+    geometry().setCachedRotationAngle(angle);
 }
 
 void QBPDFPage::setCachedHasRotationAngle(bool has)
 {
-    m_geometry->setCachedHasRotationAngle(has);
+    geometry().setCachedHasRotationAngle(has);
 }
 
 QRectF QBPDFPage::cachedMediaBox() const
 {
-    return m_geometry->cachedMediaBox();
+    return cachingGeometry().cachedMediaBox();
 }
 
 QRectF QBPDFPage::cachedCropBox() const
 {
-    return m_geometry->cachedCropBox();
+    return cachingGeometry().cachedCropBox();
 }
 
 quint64 QBPDFPage::cachedRotationAngle() const
 {
-    return m_geometry->cachedRotationAngle();
+    return cachingGeometry().cachedRotationAngle();
 }
 
 bool QBPDFPage::cachedHasRotationAngle() const
 {
-    return m_geometry->cachedHasRotationAngle();
+    return cachingGeometry().cachedHasRotationAngle();
 }
 
 QTransform QBPDFPage::pageTransformForRotation(qint64 angle, const QRectF &bounds, const QRectF &croppedBounds)

@@ -140,6 +140,18 @@ QStringList StoredImprintReader::imprintNames() const
     return names;
 }
 
+const QString &StoredImprintReader::imprintsKey()
+{
+    static const QString key = u"FolvexImprints"_s;
+    return key;
+}
+
+bool StoredImprintReader::surelyStoresNone(const QBPDFObjectDictionary &pageDictionary)
+{
+    const auto key = pageDictionary.glanceAtEntry(imprintsKey());
+    return key && !key->present;
+}
+
 bool StoredImprintReader::hasImprints() const
 {
     return m_pageDictionary && m_pageDictionary->object(u"FolvexImprints"_s) && !imprintNames().isEmpty();

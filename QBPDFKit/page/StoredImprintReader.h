@@ -26,6 +26,11 @@ public:
     bool hasTransparencyGroup() const;
     // The page has "FolvexImprints" and an XObject name beginning with "FolvexImprint".
     bool hasImprints() const;
+    // "FolvexImprints": a page dictionary without it stores no page objects.
+    static const QString &imprintsKey();
+    // Whether the text of a page dictionary not parsed yet shows it without imprintsKey();
+    // parses nothing, so any thread may ask.
+    static bool surelyStoresNone(const QBPDFObjectDictionary &pageDictionary);
     // The stored imprints; none when the page has no "FolvexImprints".
     QList<std::shared_ptr<QBPDFImprint>> readImprints();
     // The XObject names of the forms readImprints turned into page objects.

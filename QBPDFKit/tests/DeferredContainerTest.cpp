@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 std::shared_ptr<qbpdf::ObjectContainer> containerOf(const QBPDFObjectPtr &object)
@@ -127,6 +129,20 @@ TEST_P(DictionaryGlance, AnswersWithoutParsingAsTheParseWould)
     ASSERT_FALSE(dictionary->isParsed());
     const auto glance = dictionary->glanceAtEntry(QStringLiteral("Type"));
     EXPECT_FALSE(dictionary->isParsed());
+    // Several keys in one look, each with its own answer ("Parent" never from the text).
+    const std::array<QString, 3> keys{QStringLiteral("MediaBox"), QStringLiteral("Type"), QStringLiteral("Parent")};
+    std::array<std::optional<QBPDFObjectDictionary::EntryGlance>, 3> glances;
+    dictionary->glanceAtEntries(keys, glances);
+    EXPECT_FALSE(dictionary->isParsed());
+    ASSERT_EQ(glances[1].has_value(), c.sure);
+    EXPECT_FALSE(glances[2].has_value());
+    if (c.sure) {
+        ASSERT_TRUE(glances[0].has_value());
+        EXPECT_EQ(glances[0]->present, c.text.contains("/MediaBox"));
+        EXPECT_TRUE(glances[0]->name.isNull());
+        EXPECT_EQ(glances[1]->present, c.present);
+        EXPECT_EQ(glances[1]->name, c.typeName);
+    }
     ASSERT_EQ(glance.has_value(), c.sure);
     if (!glance)
         return;

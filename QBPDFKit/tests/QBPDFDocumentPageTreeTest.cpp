@@ -124,16 +124,24 @@ TEST(QBPDFDocumentPageTree, FormSubmitInstructionPageIsNoticed)
 
 TEST(QBPDFDocumentPageTree, PageIndexesFollowTheKidsOrder)
 {
-    const auto document = QBPDFDocument::initWithData(
-        treeWithPages("<< /Type /Pages /Kids " + kids(10, 3) + " /Count 3 >>", 3).build());
-    ASSERT_TRUE(document);
-    auto pages = document->pages();
-    std::swap(pages[0], pages[2]);
-    document->setPages(pages);
-    document->updatePageIndexes();
-    EXPECT_EQ(document->pages().at(0)->pageNumber(), 0u);
-    EXPECT_EQ(document->pages().at(0)->pageIndex(), 2u);
-    EXPECT_EQ(document->pages().at(2)->pageIndex(), 0u);
+    // Kids rising in object number, and kids that do not.
+    for (const QByteArray &kidList : {kids(10, 3), QByteArray("[ 12 0 R 10 0 R 11 0 R ]")}) {
+        const auto document = QBPDFDocument::initWithData(
+            treeWithPages("<< /Type /Pages /Kids " + kidList + " /Count 3 >>", 3).build());
+        ASSERT_TRUE(document);
+        auto pages = document->pages();
+        pages.at(1)->setPageIndex(7);
+        document->updatePageIndexes();
+        for (quint32 i = 0; i < 3; ++i)
+            EXPECT_EQ(document->pages().at(i)->pageIndex(), i) << kidList.constData();
+        std::swap(pages[0], pages[2]);
+        document->setPages(pages);
+        document->updatePageIndexes();
+        EXPECT_EQ(document->pages().at(0)->pageNumber(), 0u);
+        EXPECT_EQ(document->pages().at(0)->pageIndex(), 2u) << kidList.constData();
+        EXPECT_EQ(document->pages().at(1)->pageIndex(), 1u) << kidList.constData();
+        EXPECT_EQ(document->pages().at(2)->pageIndex(), 0u) << kidList.constData();
+    }
 }
 
 // Pages in object streams of several revisions under two intermediate nodes: the large tree is

@@ -223,13 +223,28 @@ TEST(QBPDFPage, MatchesReferencesToItsPresentAndFormerDictionaries)
 
 TEST(QBPDFPage, NewDictionaryForgetsTheGeometryCaches)
 {
-    const auto page = pageWith("<< /MediaBox [0 0 100 100] /CropBox [0 0 50 50] /Rotate 90 >>");
-    EXPECT_EQ(page->cropBox(), QRectF(0, 0, 50, 50));
-    EXPECT_EQ(page->rotationAngle(), 90u);
-    page->setPageDictionary(dictionary("<< /MediaBox [0 0 200 300] >>"));
-    EXPECT_EQ(page->mediaBox(), QRectF(0, 0, 200, 300));
-    EXPECT_FALSE(page->hasCropBox());
-    EXPECT_FALSE(page->hasRotationAngle());
+    // With the boxes read before the new dictionary, and with none read before it.
+    for (const bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst);
+        const auto page = pageWith("<< /MediaBox [0 0 100 100] /CropBox [0 0 50 50] /Rotate 90 >>");
+        if (readFirst) {
+            EXPECT_EQ(page->cropBox(), QRectF(0, 0, 50, 50));
+            EXPECT_EQ(page->rotationAngle(), 90u);
+            EXPECT_EQ(page->cachedCropBox(), QRectF(0, 0, 50, 50));
+        } else {
+            EXPECT_TRUE(page->cachedMediaBox().isNull());
+            EXPECT_TRUE(page->cachedCropBox().isNull());
+            EXPECT_EQ(page->cachedRotationAngle(), 0u);
+            EXPECT_FALSE(page->cachedHasRotationAngle());
+        }
+        page->setPageDictionary(dictionary("<< /MediaBox [0 0 200 300] >>"));
+        EXPECT_EQ(page->mediaBox(), QRectF(0, 0, 200, 300));
+        EXPECT_FALSE(page->hasCropBox());
+        EXPECT_FALSE(page->hasRotationAngle());
+        EXPECT_EQ(page->copy()->mediaBox(), QRectF(0, 0, 200, 300));
+        page->setCachedMediaBox(QRectF(0, 0, 5, 5));
+        EXPECT_EQ(page->mediaBox(), QRectF(0, 0, 5, 5));
+    }
 }
 
 TEST(QBPDFPage, CopiesKeepIdentityButNotState)

@@ -677,3 +677,35 @@ TEST(StoredImprints, InADocumentOfManyPagesOnlyThePageThatStoresOneReadsIt)
     for (int index = 0; index < kPages; ++index)
         EXPECT_EQ(document->pages().at(index)->contentImprints().size(), index == kStoring ? 1 : 0) << index;
 }
+
+// Pages read ahead from object streams after a nested node of pages in the file: the read-ahead's
+// look at each page for stored page objects reaches the page it was made for.
+TEST(StoredImprints, PagesReadAheadFromObjectStreamsReadTheStoredObjectsOfTheirOwnPage)
+{
+    constexpr int kNested = 3;
+    constexpr int kPacked = 80;
+    constexpr int kStoring = 40;
+    PdfBuilder pdf;
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(5, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R 8 0 R] /Count 3 >>");
+    for (quint32 number = 6; number <= 8; ++number)
+        pdf.set(number, "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 400 400] >>");
+    QByteArray kids = "5 0 R";
+    for (int index = 0; index < kPacked; ++index) {
+        const QByteArray stored = index == kStoring
+            ? " /Resources << /Font << /F1 3 0 R >> /XObject << /FolvexImprint1 300 0 R >> >> /FolvexImprints []" : "";
+        pdf.setCompressed(10 + index, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400]" + stored + " >>");
+        kids += ' ' + QByteArray::number(10 + index) + " 0 R";
+    }
+    pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(kNested + kPacked) + " >>");
+    pdf.setStream(300, "/Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 60 20] /FolvexLocation [10 20] "
+                       "/Resources << /Font << /F1 3 0 R >> >>",
+                  "BT /F1 10 Tf 0 2 Td (Stored) Tj ET");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pageCount(), kNested + kPacked);
+    for (int index = 0; index < kNested + kPacked; ++index)
+        EXPECT_EQ(document->pages().at(index)->contentImprints().size(), index == kNested + kStoring ? 1 : 0) << index;
+}

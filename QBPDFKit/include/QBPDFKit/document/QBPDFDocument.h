@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 class QIODevice;
 class QThreadPool;
@@ -674,20 +675,36 @@ private:
                   QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
     // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
     void prefetchPageTree(const QBPDFObjectPtr &pages);
-    // Reads the object streams of many kids and parses them on a few threads at once; nothing
-    // when there are too few of them in object streams for that. By kid: for one parsed here,
-    // its target when that is a page tree node (else null); nothing for one left to the walk.
-    std::optional<std::vector<std::optional<QBPDFObjectPtr>>> prefetchKids(const QBPDFArrayList &kids);
-    // The page dictionaries the read-ahead found, by the kid that names them, for the walk that
-    // follows it (which then neither looks those kids up again nor reads their types); emptied
-    // when that walk ends, however it ends. Each entry holds its kid, so that no other object
-    // can take the kid's address while the entry is there.
+    // What the read-ahead found, by kid: the target of a kid parsed, when it is a page tree node
+    // (else null; nothing for a kid left to the walk), and the page dictionaries.
     struct PrefetchedPage
     {
-        QBPDFObjectPtr kid;
-        std::shared_ptr<QBPDFObjectDictionary> page;
+        std::shared_ptr<QBPDFObjectDictionary> dictionary;
+        // Its text showed that it stores no page objects.
+        bool storesNoImprints = false;
     };
-    QHash<const void *, PrefetchedPage> m_prefetchedPages;
+    struct ReadAheadKids
+    {
+        std::vector<std::optional<QBPDFObjectPtr>> nodes;
+        std::vector<PrefetchedPage> pages;
+    };
+    // Reads the object streams of many kids and parses them on a few threads at once; nothing
+    // when there are too few of them in object streams for that.
+    std::optional<ReadAheadKids> prefetchKids(const QBPDFArrayList &kids);
+    // The page dictionaries the read-ahead found in a Kids array, by position, for the walk that
+    // follows it (which then neither looks those kids up again nor reads their types); emptied
+    // when that walk ends, however it ends. Found by the storage of the array's elements, which
+    // the entry holds, so that no other list can take that storage while the entry is there.
+    struct PrefetchedKids
+    {
+        QBPDFArrayList kids;
+        std::vector<PrefetchedPage> pages;
+    };
+    QHash<const void *, PrefetchedKids> m_prefetchedPages;
+    // By position among the pages the last walk found: the dictionary of a page read ahead that
+    // stores no page objects (else null), for the open's look for stored page objects, which
+    // takes it.
+    std::vector<std::shared_ptr<QBPDFObjectDictionary>> m_pagesStoringNoImprints;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 // A PDF dictionary (type code 3). Its value is an immutable map from key text (as written,
 // escapes kept) to object, replaced as a whole by edits. The "Parent" entry is kept apart,
@@ -53,6 +54,9 @@ public:
         QString name;
     };
     std::optional<EntryGlance> glanceAtEntry(const QString &key) const;
+    // Entries looked at as glanceAtEntry() does, in one look over the text: `glances` gets one
+    // answer per key.
+    void glanceAtEntries(std::span<const QString> keys, std::span<std::optional<EntryGlance>> glances) const;
     // Sets the entry, or removes it when `value` is null ("Parent" included).
     void setObject(const QString &key, const QBPDFObjectPtr &value) override;
     using QBPDFObject::setObject;
@@ -88,7 +92,8 @@ protected:
     QBPDFArrayList elementsLocked() const override;
 
 private:
-    std::optional<EntryGlance> glanceAtSource(const QByteArray &source, const QString &key) const;
+    void glanceAtSource(const QByteArray &source, std::span<const QString> keys,
+                        std::span<std::optional<EntryGlance>> glances) const;
     friend std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &,
                                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &,
                                                                             quint32, quint32);

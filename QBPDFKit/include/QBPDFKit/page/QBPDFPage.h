@@ -566,7 +566,11 @@ private:
     mutable QString m_uuid;
     QList<PageReference> m_previousPageReferences;
 
-    std::unique_ptr<qbpdf::PageGeometry> m_geometry;
+    // Made on first use: a document opened to be counted never reads its pages' boxes.
+    qbpdf::PageGeometry &geometry();
+    // The geometry for reading its caches, which are empty while it is not made.
+    const qbpdf::PageGeometry &cachingGeometry() const;
+    qbpdf::LazyPart<qbpdf::PageGeometry> m_geometry;
     qbpdf::LazyPart<qbpdf::PageContent> m_content;
     qbpdf::LazyPart<qbpdf::PageTextModel> m_text;
     qbpdf::LazyPart<qbpdf::PageFonts> m_fonts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -19,14 +20,28 @@ public:
     T *operator->() const { return &part(); }
     T &operator*() const { return part(); }
 
+    // The part, made by `make` (answering a std::unique_ptr<T>) when first reached, for parts
+    // made with arguments; reach such a part only this way.
+    template <typename Make>
+    T &part(const Make &make) const
+    {
+        std::call_once(m_made, [&] {
+            m_part = make();
+            m_ready.store(true, std::memory_order_release);
+        });
+        return *m_part;
+    }
+    // The part if it was made, else null; never makes it.
+    T *ifMade() const { return m_ready.load(std::memory_order_acquire) ? m_part.get() : nullptr; }
+
 private:
     T &part() const
     {
-        std::call_once(m_made, [this] { m_part = std::make_unique<T>(); });
-        return *m_part;
+        return part([] { return std::make_unique<T>(); });
     }
 
     mutable std::once_flag m_made;
+    mutable std::atomic<bool> m_ready{false};
     mutable std::unique_ptr<T> m_part;
 };
 
