@@ -174,6 +174,25 @@ TEST(QBPDFTrailer, ObjectStreamsAreReadOnFirstUse)
     EXPECT_EQ(document->objectCount(), 6u);
 }
 
+// An object stream's header may name what the cross-reference data places elsewhere, frees
+// or does not list at all, and may name a number twice.
+TEST(QBPDFTrailer, AnObjectStreamRegistersOnlyTheMembersPlacedInIt)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.objectStream(2, {{4, "40"}, {4, "41"}, {5, "50"}, {6, "60"}, {0, "0"}, {7, "70"}, {8, "80"}});
+    file.object(6, "61");
+    const qsizetype xref = file.xrefStream(3, {{1, 1, quint32(file.offsets[1]), 0}, {2, 1, quint32(file.offsets[2]), 0},
+                                               {4, 2, 2, 0}, {5, 0, 0, 0}, {6, 1, quint32(file.offsets[6]), 0}, {8, 2, 2, 6}},
+                                           "/Size 9 /Root 1 0 R");
+    const auto document = readChain(file.finish(xref));
+    EXPECT_EQ(objectText(document, 4), "40");
+    EXPECT_EQ(objectText(document, 6), "61");
+    EXPECT_EQ(objectText(document, 7), "70") << "not listed: the object stream's";
+    EXPECT_EQ(objectText(document, 8), "80");
+    EXPECT_FALSE(document->hasObject(5, 0)) << "freed";
+}
+
 TEST(QBPDFTrailer, PNGPredictedCrossReferenceStreamDecodes)
 {
     FileWriter file;

@@ -370,22 +370,37 @@ qsizetype QBPDFTrailer::listedEntryCount() const
 
 void QBPDFTrailer::setupObjects(qbpdf::XrefView &view)
 {
-    if (m_hasXRefStm) {
-        setupStreamEntries(m_streamEntries, view);
-    } else if (m_hasXref) {
-        setupClassicEntries(view);
-    } else {
-        setupWalkedObjects(view);
+    const auto document = m_document.lock();
+    m_unreadInFile.reserve(size_t(listedEntryCount()));
+    try {
+        if (m_hasXRefStm) {
+            setupStreamEntries(document, m_streamEntries, view);
+        } else if (m_hasXref) {
+            setupClassicEntries(document, view);
+        } else {
+            setupWalkedObjects(document, view);
+        }
+    } catch (...) {
+        registerUnreadInFile(document); // what was found before the damage stays registered
+        throw;
     }
+    registerUnreadInFile(document);
     // The view and the store hold the entries from here on; a large file's list would
     // otherwise stay for as long as the document.
     m_streamEntries = {};
     m_hybridEntries = {};
 }
 
+void QBPDFTrailer::registerUnreadInFile(const Holder &document)
+{
+    if (document)
+        document->setUnreadObjects(m_unreadInFile, m_data, 0);
+    m_unreadInFile = {};
+}
+
 // In-use entries of the table first, then the stream named by XRefStm (which lists the
 // compressed objects the table marks free for older readers), then the table's free entries.
-void QBPDFTrailer::setupClassicEntries(qbpdf::XrefView &view)
+void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
     qbpdf::HeaderBytes headers(m_data);
@@ -404,11 +419,12 @@ void QBPDFTrailer::setupClassicEntries(qbpdf::XrefView &view)
                 const QByteArrayView near = entry.offset < quint64(data.size()) ? headers.at(qsizetype(entry.offset), kHeaderBytes)
                                                                                  : QByteArrayView();
                 requireHeaderAt(near, quint32(number), entry.generation, entry.offset);
-                registerInFile(view, quint32(number), entry.generation, entry.offset, bodyOffsetNear(near, qsizetype(entry.offset)));
+                registerInFile(document, view, quint32(number), entry.generation, entry.offset,
+                               bodyOffsetNear(near, qsizetype(entry.offset)));
             }
         }
     }
-    setupStreamEntries(m_hybridEntries, view);
+    setupStreamEntries(document, m_hybridEntries, view);
     for (const auto &[number, generation] : std::as_const(freed))
         view.addFree(number, generation);
 }
@@ -429,11 +445,11 @@ std::vector<std::optional<qsizetype>> QBPDFTrailer::bodyOffsets(const QList<Stre
     return bodies;
 }
 
-void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::XrefView &view)
+void QBPDFTrailer::setupStreamEntries(const Holder &document, const QList<StreamEntry> &entries,
+                                      qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
     const std::vector<std::optional<qsizetype>> bodies = bodyOffsets(entries);
-    const auto document = m_document.lock();
     std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
     std::optional<quint32> lastStream;
     for (qsizetype k = 0; k < entries.size(); ++k) {
@@ -443,7 +459,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
         } else if (entry.type == 1) {
             const quint32 generation = quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max()));
             if (entry.second >= quint64(data.size())) {
-                registerInFile(view, entry.number, generation, entry.second, std::nullopt);
+                registerInFile(document, view, entry.number, generation, entry.second, std::nullopt);
                 continue;
             }
             const std::optional<qsizetype> &body = bodies[size_t(k)];
@@ -452,7 +468,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
                              .arg(entry.number).arg(generation).arg(entry.second));
                 continue;
             }
-            registerInFile(view, entry.number, generation, entry.second, body);
+            registerInFile(document, view, entry.number, generation, entry.second, body);
         } else if (entry.second <= std::numeric_limits<quint32>::max()
                    && view.addCompressed(entry.number, quint32(entry.second),
                                          quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
@@ -470,7 +486,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
     }
 }
 
-void QBPDFTrailer::setupWalkedObjects(qbpdf::XrefView &view)
+void QBPDFTrailer::setupWalkedObjects(const Holder &document, qbpdf::XrefView &view)
 {
     // A file read from start to end: the last definition of an object is its newest.
     std::map<std::pair<quint32, quint32>, std::pair<qsizetype, qsizetype>> newest;
@@ -479,13 +495,12 @@ void QBPDFTrailer::setupWalkedObjects(qbpdf::XrefView &view)
         newest[{header.number, header.generation}] = {header.offset, body};
     });
     for (const auto &[identity, location] : newest)
-        registerInFile(view, identity.first, identity.second, quint64(location.first), location.second);
+        registerInFile(document, view, identity.first, identity.second, quint64(location.first), location.second);
 }
 
-void QBPDFTrailer::registerInFile(qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
-                                  std::optional<qsizetype> body)
+void QBPDFTrailer::registerInFile(const Holder &document, qbpdf::XrefView &view, quint32 number,
+                                  quint32 generation, quint64 offset, std::optional<qsizetype> body)
 {
-    const auto document = m_document.lock();
     if (!document || !view.addInFile(number, generation, offset))
         return;
     m_maxObjectNumber = std::max(m_maxObjectNumber, number);
@@ -496,8 +511,8 @@ void QBPDFTrailer::registerInFile(qbpdf::XrefView &view, quint32 number, quint32
         document->setObject(QBPDFMakeNullWithID(document, number, generation), number, generation);
         return;
     }
-    if (body) // unless the number has an entry already
-        document->setUnreadObject(number, generation, quint64(*body), m_data, 0);
+    if (body) // unless the number has an entry already, when the section's entries are registered
+        m_unreadInFile.push_back({number, generation, quint64(*body)});
 }
 
 void QBPDFTrailer::handleDeferredResolves()
@@ -523,15 +538,19 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
     const qint64 first = stream->integerFor(QStringLiteral("First")).value_or(0);
     if (first < 0)
         return;
-    for (const auto &[number, offset] : qbpdf::XrefScanner::objectStreamMembers(*decoded, count)) {
+    const QList<qbpdf::XrefScanner::StreamMember> members = qbpdf::XrefScanner::objectStreamMembers(*decoded, count);
+    std::vector<qbpdf::UnreadPlacement> placed;
+    placed.reserve(size_t(members.size()));
+    for (const auto &[number, offset] : members) {
         if (number == 0 || number > std::numeric_limits<quint32>::max() || quint64(first) + offset >= quint64(decoded->size()))
             continue;
         const quint32 objectNumber = quint32(number);
         const auto entry = view.entry(objectNumber, 0);
         const bool placedHere = entry ? entry->compressed && entry->objectStream == streamNumber : !view.isFreed(objectNumber);
         if (placedHere)
-            document->setUnreadObject(objectNumber, 0, quint64(first) + offset, decoded, qbpdf::ObjectFlagFromObjectStream);
+            placed.push_back({objectNumber, 0, quint64(first) + offset});
     }
+    document->setUnreadObjects(placed, decoded, qbpdf::ObjectFlagFromObjectStream);
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const
