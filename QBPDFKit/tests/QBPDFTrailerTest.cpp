@@ -193,6 +193,35 @@ TEST(QBPDFTrailer, AnObjectStreamRegistersOnlyTheMembersPlacedInIt)
     EXPECT_FALSE(document->hasObject(5, 0)) << "freed";
 }
 
+// Object streams read together are decoded on several threads: what each registers, and the
+// failure of one, are as when they are read one at a time.
+TEST(QBPDFTrailer, ObjectStreamsReadTogetherRegisterWhatEachReadAloneWould)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.objectStream(2, {{10, "100"}, {11, "110"}, {12, "(moved)"}});
+    file.objectStream(3, {{12, "120"}, {13, "130"}, {13, "(again)"}});
+    file.objectStream(4, {{14, "140"}, {15, "(freed)"}, {16, "160"}});
+    file.objectStream(5, {{17, "170"}, {18, "(in the file)"}});
+    file.stream(6, "/Type /ObjStm /N 1 /First 4", "");
+    file.object(18, "180");
+    QList<FileWriter::Row> rows;
+    for (quint32 number : {1, 2, 3, 4, 5, 6, 18})
+        rows.append({number, 1, quint32(file.offsets[number]), 0});
+    rows.append({{7, 1, quint32(file.bytes.size()), 0}, {10, 2, 2, 0}, {11, 2, 2, 1}, {12, 2, 3, 0}, {13, 2, 3, 1},
+                 {14, 2, 4, 0}, {15, 0, 0, 1}, {17, 2, 5, 0}, {19, 2, 6, 0}});
+    const auto document = readChain(file.finish(file.xrefStream(7, rows, "/Size 20 /Root 1 0 R")));
+    LogCapture log;
+    QMap<quint32, QByteArray> values;
+    for (const QBPDFObjectPtr &object : document->allObjectsSortedAndResolved())
+        if (object->objectNumber() >= 10)
+            values.insert(object->objectNumber(), object->directObject());
+    const QMap<quint32, QByteArray> expected{{10, "100"}, {11, "110"}, {12, "120"}, {13, "130"},
+                                             {14, "140"}, {16, "160"}, {17, "170"}, {18, "180"}};
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(log.lines().count(QStringLiteral("Expected stream data with length > 0.")), 1) << log.lines().join('\n').toStdString();
+}
+
 TEST(QBPDFTrailer, PNGPredictedCrossReferenceStreamDecodes)
 {
     FileWriter file;

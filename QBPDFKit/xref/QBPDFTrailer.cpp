@@ -528,29 +528,40 @@ void QBPDFTrailer::handleDeferredResolves()
 void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
                                       const qbpdf::XrefView &view)
 {
-    const auto document = stream ? stream->holder() : nullptr;
-    if (!document || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
-        return;
-    const auto decoded = std::make_shared<const QByteArray>(stream->decodedData()->data());
-    if (decoded->isEmpty())
+    if (const auto placed = placedMembers(stream, streamNumber, view))
+        placed->registerIn(*stream->holder());
+}
+
+std::optional<QBPDFTrailer::PlacedMembers> QBPDFTrailer::placedMembers(const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                                       quint32 streamNumber, const qbpdf::XrefView &view)
+{
+    if (!stream || !stream->holder() || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
+        return std::nullopt;
+    PlacedMembers placed{std::make_shared<const QByteArray>(stream->decodedData()->data()), {}};
+    const QByteArray &decoded = *placed.decoded;
+    if (decoded.isEmpty())
         throw qbpdf::FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
     const qint64 count = stream->integerFor(QStringLiteral("N")).value_or(0);
     const qint64 first = stream->integerFor(QStringLiteral("First")).value_or(0);
     if (first < 0)
-        return;
-    const QList<qbpdf::XrefScanner::StreamMember> members = qbpdf::XrefScanner::objectStreamMembers(*decoded, count);
-    std::vector<qbpdf::UnreadPlacement> placed;
-    placed.reserve(size_t(members.size()));
+        return std::nullopt;
+    const QList<qbpdf::XrefScanner::StreamMember> members = qbpdf::XrefScanner::objectStreamMembers(decoded, count);
+    placed.objects.reserve(size_t(members.size()));
     for (const auto &[number, offset] : members) {
-        if (number == 0 || number > std::numeric_limits<quint32>::max() || quint64(first) + offset >= quint64(decoded->size()))
+        if (number == 0 || number > std::numeric_limits<quint32>::max() || quint64(first) + offset >= quint64(decoded.size()))
             continue;
         const quint32 objectNumber = quint32(number);
         const auto entry = view.entry(objectNumber, 0);
         const bool placedHere = entry ? entry->compressed && entry->objectStream == streamNumber : !view.isFreed(objectNumber);
         if (placedHere)
-            placed.push_back({objectNumber, 0, quint64(first) + offset});
+            placed.objects.push_back({objectNumber, 0, quint64(first) + offset});
     }
-    document->setUnreadObjects(placed, decoded, qbpdf::ObjectFlagFromObjectStream);
+    return placed;
+}
+
+void QBPDFTrailer::PlacedMembers::registerIn(qbpdf::IndirectObjectHolder &holder) const
+{
+    holder.setUnreadObjects(objects, decoded, qbpdf::ObjectFlagFromObjectStream);
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const

@@ -49,6 +49,19 @@ public:
     // places there. Throws FolvexParseFailure "Expected stream data with length > 0.".
     static void handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
                                    const qbpdf::XrefView &view);
+    // The objects of an object stream that the view places there, and the decoded data their
+    // text lies in.
+    struct PlacedMembers
+    {
+        QBPDFSharedBytes decoded;
+        std::vector<qbpdf::UnreadPlacement> objects;
+        // Registers them, not read yet.
+        void registerIn(qbpdf::IndirectObjectHolder &holder) const;
+    };
+    // What handleObjectStream registers; nothing when `stream` is no object stream of a
+    // document. Throws as handleObjectStream does. Any thread: the view is only read.
+    static std::optional<PlacedMembers> placedMembers(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
+                                                      const qbpdf::XrefView &view);
     // Reads the entries of a cross-reference stream; NO (logged) when it is not one.
     bool setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStream> &stream);
 
