@@ -7,6 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/Log.h>
+#include "support/NumberedTable.h"
 
 #include <algorithm>
 #include <tuple>
@@ -199,12 +200,7 @@ void ObjectStore::addUnreadLocked(quint32 objectNumber, quint32 generation, cons
         m_unreadOthers.emplace(std::pair(objectNumber, generation), unread);
         return;
     }
-    if (objectNumber >= m_unreadGenerationZero.size()) {
-        // Growing past the room reserved would move the whole table: up to it, not beyond.
-        const size_t grown = std::max<size_t>(objectNumber + 1, m_unreadGenerationZero.size() * 3 / 2);
-        const size_t reserved = m_unreadGenerationZero.capacity();
-        m_unreadGenerationZero.resize(objectNumber < reserved ? std::min(grown, reserved) : grown);
-    }
+    growToHold(m_unreadGenerationZero, objectNumber);
     m_unreadGenerationZero[objectNumber] = unread;
 }
 
