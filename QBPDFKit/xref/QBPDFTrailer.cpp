@@ -64,6 +64,8 @@ void requireHeaderAt(QByteArrayView near, quint32 number, quint32 generation, qu
         throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
 }
 
+// No body found for an entry, in the table bodyOffsets makes.
+constexpr qsizetype kNoBody = -1;
 // What an object's header and the white space after it take at most.
 constexpr qsizetype kHeaderBytes = 256;
 // Entries whose headers one thread reads at a time: objects listed in file order share reads.
@@ -429,17 +431,21 @@ void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &
         view.addFree(number, generation);
 }
 
-std::vector<std::optional<qsizetype>> QBPDFTrailer::bodyOffsets(const QList<StreamEntry> &entries) const
+std::unique_ptr<qsizetype[]> QBPDFTrailer::bodyOffsets(const QList<StreamEntry> &entries) const
 {
-    std::vector<std::optional<qsizetype>> bodies(size_t(entries.size()));
+    // Left uninitialised here: each thread fills its own chunks, so that the opening thread does
+    // not wait for a large table to be cleared before the threads start.
+    std::unique_ptr<qsizetype[]> bodies(new qsizetype[size_t(entries.size())]);
     const qsizetype size = m_data->size();
     qbpdf::ParallelChunks::run(entries.size(), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
+        // First, so that a chunk that fails part way leaves no entry unset.
+        std::fill(bodies.get() + begin, bodies.get() + end, kNoBody);
         qbpdf::HeaderBytes headers(m_data);
         for (qsizetype k = begin; k < end; ++k) {
             const StreamEntry &entry = entries.at(k);
             if (entry.type == 1 && entry.second < quint64(size))
                 bodies[size_t(k)] = bodyOffsetNear(headers.at(qsizetype(entry.second), kHeaderBytes), qsizetype(entry.second),
-                                                   kObjKeywordWindow + 1);
+                                                   kObjKeywordWindow + 1).value_or(kNoBody);
         }
     });
     return bodies;
@@ -449,7 +455,7 @@ void QBPDFTrailer::setupStreamEntries(const Holder &document, const QList<Stream
                                       qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
-    const std::vector<std::optional<qsizetype>> bodies = bodyOffsets(entries);
+    const std::unique_ptr<qsizetype[]> bodies = bodyOffsets(entries);
     std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
     std::optional<quint32> lastStream;
     for (qsizetype k = 0; k < entries.size(); ++k) {
@@ -462,8 +468,8 @@ void QBPDFTrailer::setupStreamEntries(const Holder &document, const QList<Stream
                 registerInFile(document, view, entry.number, generation, entry.second, std::nullopt);
                 continue;
             }
-            const std::optional<qsizetype> &body = bodies[size_t(k)];
-            if (!body) {
+            const qsizetype body = bodies[size_t(k)];
+            if (body == kNoBody) {
                 qbpdf::logLine(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
                              .arg(entry.number).arg(generation).arg(entry.second));
                 continue;

@@ -107,9 +107,9 @@ private:
     using Holder = std::shared_ptr<qbpdf::IndirectObjectHolder>;
     void setupClassicEntries(const Holder &document, qbpdf::XrefView &view);
     void setupStreamEntries(const Holder &document, const QList<StreamEntry> &entries, qbpdf::XrefView &view);
-    // Where the bodies of the entries' objects in the file start, by entry (nothing for other
-    // entries and for a header that is not there): the headers are read on a few threads at once.
-    std::vector<std::optional<qsizetype>> bodyOffsets(const QList<StreamEntry> &entries) const;
+    // Where the bodies of the entries' objects in the file start, by entry (-1 for other entries
+    // and for a header that is not there): the headers are read on a few threads at once.
+    std::unique_ptr<qsizetype[]> bodyOffsets(const QList<StreamEntry> &entries) const;
     void setupWalkedObjects(const Holder &document, qbpdf::XrefView &view);
     // Registers a file object at `offset` when the view takes it as the newest definition: one
     // whose body was found with the section's others, by registerUnreadInFile.
