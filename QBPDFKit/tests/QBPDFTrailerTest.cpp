@@ -358,3 +358,33 @@ TEST(QBPDFTrailer, ManyEntriesAreCheckedAgainstTheirHeaders)
     EXPECT_TRUE(log.contains(QStringLiteral("Could't find cross-referenced object [4097 0] at specified byte offset %1")
                                  .arg(file.offsets[kMisplaced - 1] + 20)));
 }
+
+// A classic table's headers are read on several threads too: objects across the chunks' borders
+// are found, and a table whose entries miss their headers is rejected for the first of them in
+// the table's order, whichever thread read it first.
+TEST(QBPDFTrailer, ManyClassicEntriesAreCheckedAgainstTheirHeaders)
+{
+    constexpr quint32 kObjects = 9000;
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    QList<quint32> numbers{1};
+    for (quint32 number = 2; number <= kObjects; ++number) {
+        file.object(number, QByteArray::number(number * 10));
+        numbers.append(number);
+    }
+    const QByteArray trailer = "/Size 9001 /Root 1 0 R";
+    const auto document = readChain(file.finish(file.table(numbers, trailer)));
+    for (quint32 number : {2u, 4095u, 4096u, 4097u, 8193u, kObjects})
+        EXPECT_EQ(objectText(document, number), QByteArray::number(number * 10)) << number;
+
+    file.offsets[8500] = file.offsets[8499];
+    file.offsets[5000] = file.offsets[4999];
+    const auto damaged = QBPDFDocument::create();
+    damaged->setDataRepresentation(std::make_shared<const QByteArray>(file.finish(file.table(numbers, trailer))));
+    try {
+        damaged->workTrailer();
+        ADD_FAILURE() << "the damaged table was taken";
+    } catch (const qbpdf::FolvexParseFailure &failure) {
+        EXPECT_EQ(failure.reason(), QStringLiteral("Object 5000 0 is not at its cross-reference offset %1").arg(file.offsets[4999]));
+    }
+}

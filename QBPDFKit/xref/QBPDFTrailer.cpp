@@ -55,13 +55,12 @@ bool isStreamOfType(const QBPDFObjectStream &stream, const QString &type)
 // An entry whose offset does not start its own "N G obj" header (bytes inserted or removed
 // before it) would read another object or the middle of one: the table is damaged and the
 // objects are found by walking the file. An offset beyond the data is logged where it is used.
-void requireHeaderAt(QByteArrayView near, quint32 number, quint32 generation, quint64 offset)
+bool headerMatches(QByteArrayView near, quint32 number, quint32 generation)
 {
     if (near.isEmpty())
-        return;
+        return true;
     const auto header = qbpdf::XrefScanner::objectHeaderAt(near, 0);
-    if (!header || header->number != number || header->generation != generation)
-        throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
+    return header && header->number == number && header->generation == generation;
 }
 
 // No body found for an entry, in the table bodyOffsets makes.
@@ -78,6 +77,50 @@ std::optional<qsizetype> bodyOffsetNear(QByteArrayView near, qsizetype offset, q
 {
     const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, window);
     return body ? std::optional(*body + offset) : std::nullopt;
+}
+
+// One entry of a classic table that names an object: free, or in use at a non-zero offset.
+struct ClassicRow
+{
+    quint64 offset;
+    quint32 number;
+    quint32 generation;
+    char flag;
+};
+
+// What the header at an in-use entry's offset shows.
+struct HeaderCheck
+{
+    // Not yet when the thread that read it failed: the opening thread reads it again.
+    bool checked = false;
+    bool matches = true;
+    qsizetype body = kNoBody;
+};
+
+HeaderCheck checkHeader(qbpdf::HeaderBytes &headers, const ClassicRow &row)
+{
+    const QByteArrayView near = headers.at(qsizetype(std::min<quint64>(row.offset, std::numeric_limits<qsizetype>::max())), kHeaderBytes);
+    return {true, headerMatches(near, row.number, row.generation), bodyOffsetNear(near, qsizetype(row.offset)).value_or(kNoBody)};
+}
+
+// The entries of a classic table's subsections that name objects, in order, as far as the data
+// and the object numbers reach.
+std::vector<ClassicRow> classicRows(QByteArrayView data, const QList<qbpdf::XrefScanner::Subsection> &subsections)
+{
+    std::vector<ClassicRow> rows;
+    for (const qbpdf::XrefScanner::Subsection &subsection : subsections) {
+        qsizetype position = subsection.entryOffset;
+        for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
+            const qbpdf::XrefScanner::ClassicEntry entry = qbpdf::XrefScanner::readClassicEntry(data, position);
+            position += entry.length;
+            const quint64 number = quint64(subsection.first) + i;
+            if (number > std::numeric_limits<quint32>::max())
+                break;
+            if (entry.flag == 'f' || (entry.flag == 'n' && entry.offset != 0))
+                rows.push_back({entry.offset, quint32(number), entry.generation, entry.flag});
+        }
+    }
+    return rows;
 }
 
 bool fitsObjectNumber(qint64 value)
@@ -404,27 +447,30 @@ void QBPDFTrailer::registerUnreadInFile(const Holder &document)
 // compressed objects the table marks free for older readers), then the table's free entries.
 void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &view)
 {
-    const QByteArrayView data(*m_data);
+    const std::vector<ClassicRow> rows = classicRows(*m_data, m_subsections);
+    // The headers are read on a few threads at once; the entries are then taken in order.
+    std::vector<HeaderCheck> checks(rows.size());
+    qbpdf::ParallelChunks::run(qsizetype(rows.size()), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
+        qbpdf::HeaderBytes headers(m_data);
+        for (qsizetype k = begin; k < end; ++k) {
+            if (rows[size_t(k)].flag == 'n')
+                checks[size_t(k)] = checkHeader(headers, rows[size_t(k)]);
+        }
+    });
     qbpdf::HeaderBytes headers(m_data);
     QList<std::pair<quint32, quint32>> freed;
-    for (const qbpdf::XrefScanner::Subsection &subsection : std::as_const(m_subsections)) {
-        qsizetype position = subsection.entryOffset;
-        for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
-            const qbpdf::XrefScanner::ClassicEntry entry = qbpdf::XrefScanner::readClassicEntry(data, position);
-            position += entry.length;
-            const quint64 number = quint64(subsection.first) + i;
-            if (number > std::numeric_limits<quint32>::max())
-                break;
-            if (entry.flag == 'f')
-                freed.append({quint32(number), entry.generation});
-            else if (entry.flag == 'n' && entry.offset != 0) {
-                const QByteArrayView near = entry.offset < quint64(data.size()) ? headers.at(qsizetype(entry.offset), kHeaderBytes)
-                                                                                 : QByteArrayView();
-                requireHeaderAt(near, quint32(number), entry.generation, entry.offset);
-                registerInFile(document, view, quint32(number), entry.generation, entry.offset,
-                               bodyOffsetNear(near, qsizetype(entry.offset)));
-            }
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const ClassicRow &row = rows[k];
+        if (row.flag == 'f') {
+            freed.append({row.number, row.generation});
+            continue;
         }
+        const HeaderCheck check = checks[k].checked ? checks[k] : checkHeader(headers, row);
+        if (!check.matches)
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3")
+                                                .arg(row.number).arg(row.generation).arg(row.offset));
+        registerInFile(document, view, row.number, row.generation, row.offset,
+                       check.body == kNoBody ? std::nullopt : std::optional(check.body));
     }
     setupStreamEntries(document, m_hybridEntries, view);
     for (const auto &[number, generation] : std::as_const(freed))
