@@ -107,7 +107,15 @@ HeaderCheck checkHeader(qbpdf::HeaderBytes &headers, const ClassicRow &row)
 // and the object numbers reach.
 std::vector<ClassicRow> classicRows(QByteArrayView data, const QList<qbpdf::XrefScanner::Subsection> &subsections)
 {
+    // Room for the entries listed, as many as the data after the first can hold at the usual
+    // 20 bytes each: a damaged count asks for no more.
+    constexpr qsizetype kEntryLength = 20;
+    quint64 listed = 0;
+    for (const qbpdf::XrefScanner::Subsection &subsection : subsections)
+        listed += subsection.count;
+    const qsizetype after = subsections.isEmpty() ? 0 : std::max<qsizetype>(0, data.size() - subsections.first().entryOffset);
     std::vector<ClassicRow> rows;
+    rows.reserve(size_t(std::min<quint64>(listed, quint64(after / kEntryLength + 1))));
     for (const qbpdf::XrefScanner::Subsection &subsection : subsections) {
         qsizetype position = subsection.entryOffset;
         for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
