@@ -162,6 +162,11 @@ void QBPDFDocument::setUnreadObject(quint32 objectNumber, quint32 generation, qu
     m_store->setUnreadObject(objectNumber, generation, offset, data, flags, shared_from_this());
 }
 
+void QBPDFDocument::setUnreadObjects(std::span<const qbpdf::UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags)
+{
+    m_store->setUnreadObjects(objects, data, flags, shared_from_this());
+}
+
 void QBPDFDocument::reserveUnreadObjects(quint32 count)
 {
     m_store->reserveUnreadObjects(count);

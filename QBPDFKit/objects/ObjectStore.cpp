@@ -1,11 +1,13 @@
 #include "objects/ObjectStore.h"
 
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/ObjectContainer.h>
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/Log.h>
+#include "support/NumberedTable.h"
 
 #include <algorithm>
 #include <tuple>
@@ -164,24 +166,41 @@ quint32 ObjectStore::sourceIndexLocked(const QBPDFSharedBytes &data)
 void ObjectStore::setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
                                   quint8 flags, const std::shared_ptr<IndirectObjectHolder> &holder)
 {
-    if (objectNumber == 0 || !data)
+    const UnreadPlacement object{objectNumber, generation, offset};
+    setUnreadObjects(std::span(&object, 1), data, flags, holder);
+}
+
+void ObjectStore::setUnreadObjects(std::span<const UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags,
+                                   const std::shared_ptr<IndirectObjectHolder> &holder)
+{
+    if (objects.empty() || !data)
         return;
     std::lock_guard guard(m_mutex);
-    if (hasObject(objectNumber, generation))
-        return;
-    if (m_holder.owner_before(holder) || holder.owner_before(m_holder))
-        m_holder = holder;
+    // The source is listed with the first object registered: bytes none of them needs are not kept.
+    quint32 source = 0;
+    for (const UnreadPlacement &object : objects) {
+        if (object.objectNumber == 0 || hasObjectLocked(object.objectNumber, object.generation))
+            continue;
+        if (source == 0) {
+            if (m_holder.owner_before(holder) || holder.owner_before(m_holder))
+                m_holder = holder;
+            source = sourceIndexLocked(data);
+        }
+        addUnreadLocked(object.objectNumber, object.generation, {object.offset, source, flags});
+    }
+}
+
+void ObjectStore::addUnreadLocked(quint32 objectNumber, quint32 generation, const Unread &unread)
+{
     if (objectNumber >= m_objectCount)
         m_objectCount = numberAfter(objectNumber);
-    const Unread unread{offset, sourceIndexLocked(data), flags};
     ++m_unreadCount;
     // A number far beyond the count of objects would make the vector as large as the number.
     if (generation != 0 || objectNumber >= kMaxCompactNumber || objectNumber > 2 * quint64(m_unreadCount) + kCompactSlack) {
         m_unreadOthers.emplace(std::pair(objectNumber, generation), unread);
         return;
     }
-    if (objectNumber >= m_unreadGenerationZero.size())
-        m_unreadGenerationZero.resize(std::max<size_t>(objectNumber + 1, m_unreadGenerationZero.size() * 3 / 2));
+    growToHold(m_unreadGenerationZero, objectNumber);
     m_unreadGenerationZero[objectNumber] = unread;
 }
 
@@ -242,6 +261,11 @@ void ObjectStore::materializeAllLocked() const
 bool ObjectStore::hasObject(quint32 objectNumber, quint32 generation) const
 {
     std::lock_guard guard(m_mutex);
+    return hasObjectLocked(objectNumber, generation);
+}
+
+bool ObjectStore::hasObjectLocked(quint32 objectNumber, quint32 generation) const
+{
     if (unreadLocked(objectNumber, generation))
         return true;
     const auto table = m_refGenerations.find(generation);

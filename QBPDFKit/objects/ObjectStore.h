@@ -8,11 +8,13 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace qbpdf {
 
 class IndirectObjectHolder;
+struct UnreadPlacement;
 
 // A document's store of indirect objects: the entries by generation and number, and the count
 // of object numbers in use, under a lock of its own. The lock is taken after an object's own
@@ -59,6 +61,9 @@ public:
     // number and generation have an entry already; nothing for number 0.
     void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
                          quint8 flags, const std::shared_ptr<IndirectObjectHolder> &holder);
+    // The same for many objects of `data`, in order, under one taking of the lock.
+    void setUnreadObjects(std::span<const UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags,
+                          const std::shared_ptr<IndirectObjectHolder> &holder);
     // Room for unread objects of generation 0 numbered below `count`.
     void reserveUnreadObjects(quint32 count);
     bool hasObject(quint32 objectNumber, quint32 generation) const;
@@ -114,6 +119,8 @@ private:
     void insertEntryLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
                            quint32 objectNumber, quint32 generation) const;
     const Unread *unreadLocked(quint32 objectNumber, quint32 generation) const;
+    bool hasObjectLocked(quint32 objectNumber, quint32 generation) const;
+    void addUnreadLocked(quint32 objectNumber, quint32 generation, const Unread &unread);
     void forgetUnreadLocked(quint32 objectNumber, quint32 generation) const;
     // Makes the unread object a full entry and returns it.
     std::shared_ptr<QBPDFObjectReference> materializeLocked(quint32 objectNumber, quint32 generation) const;

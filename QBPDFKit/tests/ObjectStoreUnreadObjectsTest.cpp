@@ -119,3 +119,47 @@ TEST(ObjectStoreUnreadObjects, AnUnreadObjectsSourceIsTakenWithoutAnEntry)
     EXPECT_FALSE(document->unreadObjectSource(9, 0, &references));
     EXPECT_EQ(references.size(), 1u);
 }
+
+TEST(ObjectStoreUnreadObjects, ABatchRegistersInOrderAndSkipsWhatHasAnEntry)
+{
+    const auto document = QBPDFDocument::create();
+    const ObjectText text = objectText({"10", "20", "30", "40", "50"});
+    document->setObject(QBPDFMakeIntegerWithID(99, document, 2, 0), 2, 0);
+    document->setUnreadObject(3, 0, text.bodies[4], text.bytes, 0);
+    // Less room than the numbers need: the table grows past it.
+    document->reserveUnreadObjects(2);
+    const std::vector<qbpdf::UnreadPlacement> batch{
+        {1, 0, text.bodies[0]}, {1, 0, text.bodies[1]}, // the first of a repeated number wins
+        {2, 0, text.bodies[1]},                         // registered already
+        {3, 0, text.bodies[1]},                         // unread already
+        {0, 0, text.bodies[1]},                         // no object
+        {5, 3, text.bodies[2]},                         // another generation
+        {9, 0, text.bodies[3]},
+        {4'000'000'000u, 0, text.bodies[3]}};
+    document->setUnreadObjects(batch, text.bytes, 0);
+
+    EXPECT_EQ(document->objectCount(), 4'000'000'001u);
+    const std::vector<std::tuple<quint32, quint32, qint64>> expected{
+        {1, 0, 10}, {2, 0, 99}, {3, 0, 50}, {5, 3, 30}, {9, 0, 40}, {4'000'000'000u, 0, 40}};
+    for (const auto &[number, generation, value] : expected) {
+        const QBPDFObjectPtr object = document->objectWithNumber(number, generation, true);
+        ASSERT_TRUE(object) << number;
+        EXPECT_EQ(object->longLongValue(), value) << number;
+    }
+    EXPECT_FALSE(document->hasObject(5, 0));
+    EXPECT_EQ(document->objectEntryCount(), 6);
+}
+
+TEST(ObjectStoreUnreadObjects, ABatchWhoseObjectsAllHaveEntriesKeepsNoneOfItsBytes)
+{
+    const auto document = QBPDFDocument::create();
+    const ObjectText registered = objectText({"1"});
+    document->setUnreadObject(1, 0, registered.bodies[0], registered.bytes, 0);
+    const ObjectText other = objectText({"2", "3"});
+    const std::vector<qbpdf::UnreadPlacement> batch{{1, 0, other.bodies[0]}, {0, 0, other.bodies[1]}};
+    document->setUnreadObjects(batch, other.bytes, 0);
+    EXPECT_EQ(other.bytes.use_count(), 1);
+    document->setUnreadObjects({}, other.bytes, 0);
+    EXPECT_EQ(other.bytes.use_count(), 1);
+    EXPECT_EQ(document->objectWithNumber(1, 0, true)->longLongValue(), 1);
+}

@@ -174,6 +174,54 @@ TEST(QBPDFTrailer, ObjectStreamsAreReadOnFirstUse)
     EXPECT_EQ(document->objectCount(), 6u);
 }
 
+// An object stream's header may name what the cross-reference data places elsewhere, frees
+// or does not list at all, and may name a number twice.
+TEST(QBPDFTrailer, AnObjectStreamRegistersOnlyTheMembersPlacedInIt)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.objectStream(2, {{4, "40"}, {4, "41"}, {5, "50"}, {6, "60"}, {0, "0"}, {7, "70"}, {8, "80"}});
+    file.object(6, "61");
+    const qsizetype xref = file.xrefStream(3, {{1, 1, quint32(file.offsets[1]), 0}, {2, 1, quint32(file.offsets[2]), 0},
+                                               {4, 2, 2, 0}, {5, 0, 0, 0}, {6, 1, quint32(file.offsets[6]), 0}, {8, 2, 2, 6}},
+                                           "/Size 9 /Root 1 0 R");
+    const auto document = readChain(file.finish(xref));
+    EXPECT_EQ(objectText(document, 4), "40");
+    EXPECT_EQ(objectText(document, 6), "61");
+    EXPECT_EQ(objectText(document, 7), "70") << "not listed: the object stream's";
+    EXPECT_EQ(objectText(document, 8), "80");
+    EXPECT_FALSE(document->hasObject(5, 0)) << "freed";
+}
+
+// Object streams read together are decoded on several threads: what each registers, and the
+// failure of one, are as when they are read one at a time.
+TEST(QBPDFTrailer, ObjectStreamsReadTogetherRegisterWhatEachReadAloneWould)
+{
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    file.objectStream(2, {{10, "100"}, {11, "110"}, {12, "(moved)"}});
+    file.objectStream(3, {{12, "120"}, {13, "130"}, {13, "(again)"}});
+    file.objectStream(4, {{14, "140"}, {15, "(freed)"}, {16, "160"}});
+    file.objectStream(5, {{17, "170"}, {18, "(in the file)"}});
+    file.stream(6, "/Type /ObjStm /N 1 /First 4", "");
+    file.object(18, "180");
+    QList<FileWriter::Row> rows;
+    for (quint32 number : {1, 2, 3, 4, 5, 6, 18})
+        rows.append({number, 1, quint32(file.offsets[number]), 0});
+    rows.append({{7, 1, quint32(file.bytes.size()), 0}, {10, 2, 2, 0}, {11, 2, 2, 1}, {12, 2, 3, 0}, {13, 2, 3, 1},
+                 {14, 2, 4, 0}, {15, 0, 0, 1}, {17, 2, 5, 0}, {19, 2, 6, 0}});
+    const auto document = readChain(file.finish(file.xrefStream(7, rows, "/Size 20 /Root 1 0 R")));
+    LogCapture log;
+    QMap<quint32, QByteArray> values;
+    for (const QBPDFObjectPtr &object : document->allObjectsSortedAndResolved())
+        if (object->objectNumber() >= 10)
+            values.insert(object->objectNumber(), object->directObject());
+    const QMap<quint32, QByteArray> expected{{10, "100"}, {11, "110"}, {12, "120"}, {13, "130"},
+                                             {14, "140"}, {16, "160"}, {17, "170"}, {18, "180"}};
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(log.lines().count(QStringLiteral("Expected stream data with length > 0.")), 1) << log.lines().join('\n').toStdString();
+}
+
 TEST(QBPDFTrailer, PNGPredictedCrossReferenceStreamDecodes)
 {
     FileWriter file;
@@ -309,4 +357,34 @@ TEST(QBPDFTrailer, ManyEntriesAreCheckedAgainstTheirHeaders)
     EXPECT_EQ(objectText(document, kMisplaced), "none");
     EXPECT_TRUE(log.contains(QStringLiteral("Could't find cross-referenced object [4097 0] at specified byte offset %1")
                                  .arg(file.offsets[kMisplaced - 1] + 20)));
+}
+
+// A classic table's headers are read on several threads too: objects across the chunks' borders
+// are found, and a table whose entries miss their headers is rejected for the first of them in
+// the table's order, whichever thread read it first.
+TEST(QBPDFTrailer, ManyClassicEntriesAreCheckedAgainstTheirHeaders)
+{
+    constexpr quint32 kObjects = 9000;
+    FileWriter file;
+    file.object(1, "<< /Type /Catalog >>");
+    QList<quint32> numbers{1};
+    for (quint32 number = 2; number <= kObjects; ++number) {
+        file.object(number, QByteArray::number(number * 10));
+        numbers.append(number);
+    }
+    const QByteArray trailer = "/Size 9001 /Root 1 0 R";
+    const auto document = readChain(file.finish(file.table(numbers, trailer)));
+    for (quint32 number : {2u, 4095u, 4096u, 4097u, 8193u, kObjects})
+        EXPECT_EQ(objectText(document, number), QByteArray::number(number * 10)) << number;
+
+    file.offsets[8500] = file.offsets[8499];
+    file.offsets[5000] = file.offsets[4999];
+    const auto damaged = QBPDFDocument::create();
+    damaged->setDataRepresentation(std::make_shared<const QByteArray>(file.finish(file.table(numbers, trailer))));
+    try {
+        damaged->workTrailer();
+        ADD_FAILURE() << "the damaged table was taken";
+    } catch (const qbpdf::FolvexParseFailure &failure) {
+        EXPECT_EQ(failure.reason(), QStringLiteral("Object 5000 0 is not at its cross-reference offset %1").arg(file.offsets[4999]));
+    }
 }

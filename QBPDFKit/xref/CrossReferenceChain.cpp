@@ -176,14 +176,24 @@ void CrossReferenceChain::decodeObjectStreams(IndirectObjectHolder &holder, std:
     // reading decodes them as it goes.
     if (streams.size() < kParallelDecodeMinimum || ObjectLock::anyHeldByCurrentThread())
         return;
+    // A stream that fails here is left to the serial reading, which meets the failure again and
+    // logs it.
+    std::vector<std::optional<QBPDFTrailer::PlacedMembers>> placed(streams.size());
     ParallelChunks::run(qsizetype(streams.size()), 1, [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             const LogScope logScope(holder.diagnosticsSink(), {.objectNumber = streams[size_t(k)]});
             const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(holder.objectWithNumber(streams[size_t(k)], 0, true));
             if (stream)
-                stream->decodedData()->data(); // kept by the stream for its reading
+                placed[size_t(k)] = QBPDFTrailer::placedMembers(stream, streams[size_t(k)], view());
         }
     });
+    ObjectLocker locker(m_objectStreamLock);
+    if (!locker)
+        return;
+    for (size_t k = 0; k < streams.size(); ++k) {
+        if (placed[k] && m_unreadObjectStreams.erase(streams[k]) != 0)
+            placed[k]->registerIn(holder);
+    }
 }
 
 } // namespace qbpdf

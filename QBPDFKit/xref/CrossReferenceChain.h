@@ -49,8 +49,8 @@ public:
     void readObjectStream(IndirectObjectHolder &holder, quint32 streamNumber);
     // Reads every object stream not read yet, for the walks over all objects.
     void readAllObjectStreams(IndirectObjectHolder &holder);
-    // Decodes those of `streams` not read yet on a few threads at once, so that reading them
-    // afterwards only registers their objects. Any thread.
+    // Reads those of `streams` not read yet, decoded and their headers read on a few threads at
+    // once, their objects registered one stream after another. Any thread.
     void decodeObjectStreams(IndirectObjectHolder &holder, std::vector<quint32> streams);
 
 private:

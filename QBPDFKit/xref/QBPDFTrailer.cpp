@@ -55,15 +55,16 @@ bool isStreamOfType(const QBPDFObjectStream &stream, const QString &type)
 // An entry whose offset does not start its own "N G obj" header (bytes inserted or removed
 // before it) would read another object or the middle of one: the table is damaged and the
 // objects are found by walking the file. An offset beyond the data is logged where it is used.
-void requireHeaderAt(QByteArrayView near, quint32 number, quint32 generation, quint64 offset)
+bool headerMatches(QByteArrayView near, quint32 number, quint32 generation)
 {
     if (near.isEmpty())
-        return;
+        return true;
     const auto header = qbpdf::XrefScanner::objectHeaderAt(near, 0);
-    if (!header || header->number != number || header->generation != generation)
-        throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3").arg(number).arg(generation).arg(offset));
+    return header && header->number == number && header->generation == generation;
 }
 
+// No body found for an entry, in the table bodyOffsets makes.
+constexpr qsizetype kNoBody = -1;
 // What an object's header and the white space after it take at most.
 constexpr qsizetype kHeaderBytes = 256;
 // Entries whose headers one thread reads at a time: objects listed in file order share reads.
@@ -76,6 +77,58 @@ std::optional<qsizetype> bodyOffsetNear(QByteArrayView near, qsizetype offset, q
 {
     const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, window);
     return body ? std::optional(*body + offset) : std::nullopt;
+}
+
+// One entry of a classic table that names an object: free, or in use at a non-zero offset.
+struct ClassicRow
+{
+    quint64 offset;
+    quint32 number;
+    quint32 generation;
+    char flag;
+};
+
+// What the header at an in-use entry's offset shows.
+struct HeaderCheck
+{
+    // Not yet when the thread that read it failed: the opening thread reads it again.
+    bool checked = false;
+    bool matches = true;
+    qsizetype body = kNoBody;
+};
+
+HeaderCheck checkHeader(qbpdf::HeaderBytes &headers, const ClassicRow &row)
+{
+    const QByteArrayView near = headers.at(qsizetype(std::min<quint64>(row.offset, std::numeric_limits<qsizetype>::max())), kHeaderBytes);
+    return {true, headerMatches(near, row.number, row.generation), bodyOffsetNear(near, qsizetype(row.offset)).value_or(kNoBody)};
+}
+
+// The entries of a classic table's subsections that name objects, in order, as far as the data
+// and the object numbers reach.
+std::vector<ClassicRow> classicRows(QByteArrayView data, const QList<qbpdf::XrefScanner::Subsection> &subsections)
+{
+    // Room for the entries listed, as many as the data after the first can hold at the usual
+    // 20 bytes each: a damaged count asks for no more.
+    constexpr qsizetype kEntryLength = 20;
+    quint64 listed = 0;
+    for (const qbpdf::XrefScanner::Subsection &subsection : subsections)
+        listed += subsection.count;
+    const qsizetype after = subsections.isEmpty() ? 0 : std::max<qsizetype>(0, data.size() - subsections.first().entryOffset);
+    std::vector<ClassicRow> rows;
+    rows.reserve(size_t(std::min<quint64>(listed, quint64(after / kEntryLength + 1))));
+    for (const qbpdf::XrefScanner::Subsection &subsection : subsections) {
+        qsizetype position = subsection.entryOffset;
+        for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
+            const qbpdf::XrefScanner::ClassicEntry entry = qbpdf::XrefScanner::readClassicEntry(data, position);
+            position += entry.length;
+            const quint64 number = quint64(subsection.first) + i;
+            if (number > std::numeric_limits<quint32>::max())
+                break;
+            if (entry.flag == 'f' || (entry.flag == 'n' && entry.offset != 0))
+                rows.push_back({entry.offset, quint32(number), entry.generation, entry.flag});
+        }
+    }
+    return rows;
 }
 
 bool fitsObjectNumber(qint64 value)
@@ -370,70 +423,93 @@ qsizetype QBPDFTrailer::listedEntryCount() const
 
 void QBPDFTrailer::setupObjects(qbpdf::XrefView &view)
 {
-    if (m_hasXRefStm) {
-        setupStreamEntries(m_streamEntries, view);
-    } else if (m_hasXref) {
-        setupClassicEntries(view);
-    } else {
-        setupWalkedObjects(view);
+    const auto document = m_document.lock();
+    m_unreadInFile.reserve(size_t(listedEntryCount()));
+    try {
+        if (m_hasXRefStm) {
+            setupStreamEntries(document, m_streamEntries, view);
+        } else if (m_hasXref) {
+            setupClassicEntries(document, view);
+        } else {
+            setupWalkedObjects(document, view);
+        }
+    } catch (...) {
+        registerUnreadInFile(document); // what was found before the damage stays registered
+        throw;
     }
+    registerUnreadInFile(document);
     // The view and the store hold the entries from here on; a large file's list would
     // otherwise stay for as long as the document.
     m_streamEntries = {};
     m_hybridEntries = {};
 }
 
+void QBPDFTrailer::registerUnreadInFile(const Holder &document)
+{
+    if (document)
+        document->setUnreadObjects(m_unreadInFile, m_data, 0);
+    m_unreadInFile = {};
+}
+
 // In-use entries of the table first, then the stream named by XRefStm (which lists the
 // compressed objects the table marks free for older readers), then the table's free entries.
-void QBPDFTrailer::setupClassicEntries(qbpdf::XrefView &view)
+void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &view)
 {
-    const QByteArrayView data(*m_data);
+    const std::vector<ClassicRow> rows = classicRows(*m_data, m_subsections);
+    // The headers are read on a few threads at once; the entries are then taken in order.
+    std::vector<HeaderCheck> checks(rows.size());
+    qbpdf::ParallelChunks::run(qsizetype(rows.size()), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
+        qbpdf::HeaderBytes headers(m_data);
+        for (qsizetype k = begin; k < end; ++k) {
+            if (rows[size_t(k)].flag == 'n')
+                checks[size_t(k)] = checkHeader(headers, rows[size_t(k)]);
+        }
+    });
     qbpdf::HeaderBytes headers(m_data);
     QList<std::pair<quint32, quint32>> freed;
-    for (const qbpdf::XrefScanner::Subsection &subsection : std::as_const(m_subsections)) {
-        qsizetype position = subsection.entryOffset;
-        for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
-            const qbpdf::XrefScanner::ClassicEntry entry = qbpdf::XrefScanner::readClassicEntry(data, position);
-            position += entry.length;
-            const quint64 number = quint64(subsection.first) + i;
-            if (number > std::numeric_limits<quint32>::max())
-                break;
-            if (entry.flag == 'f')
-                freed.append({quint32(number), entry.generation});
-            else if (entry.flag == 'n' && entry.offset != 0) {
-                const QByteArrayView near = entry.offset < quint64(data.size()) ? headers.at(qsizetype(entry.offset), kHeaderBytes)
-                                                                                 : QByteArrayView();
-                requireHeaderAt(near, quint32(number), entry.generation, entry.offset);
-                registerInFile(view, quint32(number), entry.generation, entry.offset, bodyOffsetNear(near, qsizetype(entry.offset)));
-            }
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const ClassicRow &row = rows[k];
+        if (row.flag == 'f') {
+            freed.append({row.number, row.generation});
+            continue;
         }
+        const HeaderCheck check = checks[k].checked ? checks[k] : checkHeader(headers, row);
+        if (!check.matches)
+            throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3")
+                                                .arg(row.number).arg(row.generation).arg(row.offset));
+        registerInFile(document, view, row.number, row.generation, row.offset,
+                       check.body == kNoBody ? std::nullopt : std::optional(check.body));
     }
-    setupStreamEntries(m_hybridEntries, view);
+    setupStreamEntries(document, m_hybridEntries, view);
     for (const auto &[number, generation] : std::as_const(freed))
         view.addFree(number, generation);
 }
 
-std::vector<std::optional<qsizetype>> QBPDFTrailer::bodyOffsets(const QList<StreamEntry> &entries) const
+std::unique_ptr<qsizetype[]> QBPDFTrailer::bodyOffsets(const QList<StreamEntry> &entries) const
 {
-    std::vector<std::optional<qsizetype>> bodies(size_t(entries.size()));
+    // Left uninitialised here: each thread fills its own chunks, so that the opening thread does
+    // not wait for a large table to be cleared before the threads start.
+    std::unique_ptr<qsizetype[]> bodies(new qsizetype[size_t(entries.size())]);
     const qsizetype size = m_data->size();
     qbpdf::ParallelChunks::run(entries.size(), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
+        // First, so that a chunk that fails part way leaves no entry unset.
+        std::fill(bodies.get() + begin, bodies.get() + end, kNoBody);
         qbpdf::HeaderBytes headers(m_data);
         for (qsizetype k = begin; k < end; ++k) {
             const StreamEntry &entry = entries.at(k);
             if (entry.type == 1 && entry.second < quint64(size))
                 bodies[size_t(k)] = bodyOffsetNear(headers.at(qsizetype(entry.second), kHeaderBytes), qsizetype(entry.second),
-                                                   kObjKeywordWindow + 1);
+                                                   kObjKeywordWindow + 1).value_or(kNoBody);
         }
     });
     return bodies;
 }
 
-void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::XrefView &view)
+void QBPDFTrailer::setupStreamEntries(const Holder &document, const QList<StreamEntry> &entries,
+                                      qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
-    const std::vector<std::optional<qsizetype>> bodies = bodyOffsets(entries);
-    const auto document = m_document.lock();
+    const std::unique_ptr<qsizetype[]> bodies = bodyOffsets(entries);
     std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
     std::optional<quint32> lastStream;
     for (qsizetype k = 0; k < entries.size(); ++k) {
@@ -443,16 +519,16 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
         } else if (entry.type == 1) {
             const quint32 generation = quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max()));
             if (entry.second >= quint64(data.size())) {
-                registerInFile(view, entry.number, generation, entry.second, std::nullopt);
+                registerInFile(document, view, entry.number, generation, entry.second, std::nullopt);
                 continue;
             }
-            const std::optional<qsizetype> &body = bodies[size_t(k)];
-            if (!body) {
+            const qsizetype body = bodies[size_t(k)];
+            if (body == kNoBody) {
                 qbpdf::logLine(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
                              .arg(entry.number).arg(generation).arg(entry.second));
                 continue;
             }
-            registerInFile(view, entry.number, generation, entry.second, body);
+            registerInFile(document, view, entry.number, generation, entry.second, body);
         } else if (entry.second <= std::numeric_limits<quint32>::max()
                    && view.addCompressed(entry.number, quint32(entry.second),
                                          quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
@@ -470,7 +546,7 @@ void QBPDFTrailer::setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::
     }
 }
 
-void QBPDFTrailer::setupWalkedObjects(qbpdf::XrefView &view)
+void QBPDFTrailer::setupWalkedObjects(const Holder &document, qbpdf::XrefView &view)
 {
     // A file read from start to end: the last definition of an object is its newest.
     std::map<std::pair<quint32, quint32>, std::pair<qsizetype, qsizetype>> newest;
@@ -479,13 +555,12 @@ void QBPDFTrailer::setupWalkedObjects(qbpdf::XrefView &view)
         newest[{header.number, header.generation}] = {header.offset, body};
     });
     for (const auto &[identity, location] : newest)
-        registerInFile(view, identity.first, identity.second, quint64(location.first), location.second);
+        registerInFile(document, view, identity.first, identity.second, quint64(location.first), location.second);
 }
 
-void QBPDFTrailer::registerInFile(qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
-                                  std::optional<qsizetype> body)
+void QBPDFTrailer::registerInFile(const Holder &document, qbpdf::XrefView &view, quint32 number,
+                                  quint32 generation, quint64 offset, std::optional<qsizetype> body)
 {
-    const auto document = m_document.lock();
     if (!document || !view.addInFile(number, generation, offset))
         return;
     m_maxObjectNumber = std::max(m_maxObjectNumber, number);
@@ -496,8 +571,8 @@ void QBPDFTrailer::registerInFile(qbpdf::XrefView &view, quint32 number, quint32
         document->setObject(QBPDFMakeNullWithID(document, number, generation), number, generation);
         return;
     }
-    if (body) // unless the number has an entry already
-        document->setUnreadObject(number, generation, quint64(*body), m_data, 0);
+    if (body) // unless the number has an entry already, when the section's entries are registered
+        m_unreadInFile.push_back({number, generation, quint64(*body)});
 }
 
 void QBPDFTrailer::handleDeferredResolves()
@@ -513,25 +588,40 @@ void QBPDFTrailer::handleDeferredResolves()
 void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
                                       const qbpdf::XrefView &view)
 {
-    const auto document = stream ? stream->holder() : nullptr;
-    if (!document || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
-        return;
-    const auto decoded = std::make_shared<const QByteArray>(stream->decodedData()->data());
-    if (decoded->isEmpty())
+    if (const auto placed = placedMembers(stream, streamNumber, view))
+        placed->registerIn(*stream->holder());
+}
+
+std::optional<QBPDFTrailer::PlacedMembers> QBPDFTrailer::placedMembers(const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                                       quint32 streamNumber, const qbpdf::XrefView &view)
+{
+    if (!stream || !stream->holder() || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
+        return std::nullopt;
+    PlacedMembers placed{std::make_shared<const QByteArray>(stream->decodedData()->data()), {}};
+    const QByteArray &decoded = *placed.decoded;
+    if (decoded.isEmpty())
         throw qbpdf::FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
     const qint64 count = stream->integerFor(QStringLiteral("N")).value_or(0);
     const qint64 first = stream->integerFor(QStringLiteral("First")).value_or(0);
     if (first < 0)
-        return;
-    for (const auto &[number, offset] : qbpdf::XrefScanner::objectStreamMembers(*decoded, count)) {
-        if (number == 0 || number > std::numeric_limits<quint32>::max() || quint64(first) + offset >= quint64(decoded->size()))
+        return std::nullopt;
+    const QList<qbpdf::XrefScanner::StreamMember> members = qbpdf::XrefScanner::objectStreamMembers(decoded, count);
+    placed.objects.reserve(size_t(members.size()));
+    for (const auto &[number, offset] : members) {
+        if (number == 0 || number > std::numeric_limits<quint32>::max() || quint64(first) + offset >= quint64(decoded.size()))
             continue;
         const quint32 objectNumber = quint32(number);
         const auto entry = view.entry(objectNumber, 0);
         const bool placedHere = entry ? entry->compressed && entry->objectStream == streamNumber : !view.isFreed(objectNumber);
         if (placedHere)
-            document->setUnreadObject(objectNumber, 0, quint64(first) + offset, decoded, qbpdf::ObjectFlagFromObjectStream);
+            placed.objects.push_back({objectNumber, 0, quint64(first) + offset});
     }
+    return placed;
+}
+
+void QBPDFTrailer::PlacedMembers::registerIn(qbpdf::IndirectObjectHolder &holder) const
+{
+    holder.setUnreadObjects(objects, decoded, qbpdf::ObjectFlagFromObjectStream);
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const

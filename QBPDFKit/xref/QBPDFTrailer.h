@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include "xref/XrefScanner.h"
 
@@ -48,6 +49,19 @@ public:
     // places there. Throws FolvexParseFailure "Expected stream data with length > 0.".
     static void handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
                                    const qbpdf::XrefView &view);
+    // The objects of an object stream that the view places there, and the decoded data their
+    // text lies in.
+    struct PlacedMembers
+    {
+        QBPDFSharedBytes decoded;
+        std::vector<qbpdf::UnreadPlacement> objects;
+        // Registers them, not read yet.
+        void registerIn(qbpdf::IndirectObjectHolder &holder) const;
+    };
+    // What handleObjectStream registers; nothing when `stream` is no object stream of a
+    // document. Throws as handleObjectStream does. Any thread: the view is only read.
+    static std::optional<PlacedMembers> placedMembers(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
+                                                      const qbpdf::XrefView &view);
     // Reads the entries of a cross-reference stream; NO (logged) when it is not one.
     bool setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStream> &stream);
 
@@ -90,15 +104,18 @@ private:
     std::optional<quint64> prevOffset() const;
     bool offsetUsedByNewerSection(quint64 offset) const;
 
-    void setupClassicEntries(qbpdf::XrefView &view);
-    void setupStreamEntries(const QList<StreamEntry> &entries, qbpdf::XrefView &view);
-    // Where the bodies of the entries' objects in the file start, by entry (nothing for other
-    // entries and for a header that is not there): the headers are read on a few threads at once.
-    std::vector<std::optional<qsizetype>> bodyOffsets(const QList<StreamEntry> &entries) const;
-    void setupWalkedObjects(qbpdf::XrefView &view);
-    // Registers a file object at `offset` when the view takes it as the newest definition.
-    void registerInFile(qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
+    using Holder = std::shared_ptr<qbpdf::IndirectObjectHolder>;
+    void setupClassicEntries(const Holder &document, qbpdf::XrefView &view);
+    void setupStreamEntries(const Holder &document, const QList<StreamEntry> &entries, qbpdf::XrefView &view);
+    // Where the bodies of the entries' objects in the file start, by entry (-1 for other entries
+    // and for a header that is not there): the headers are read on a few threads at once.
+    std::unique_ptr<qsizetype[]> bodyOffsets(const QList<StreamEntry> &entries) const;
+    void setupWalkedObjects(const Holder &document, qbpdf::XrefView &view);
+    // Registers a file object at `offset` when the view takes it as the newest definition: one
+    // whose body was found with the section's others, by registerUnreadInFile.
+    void registerInFile(const Holder &document, qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
                         std::optional<qsizetype> body);
+    void registerUnreadInFile(const Holder &document);
 
     std::weak_ptr<qbpdf::IndirectObjectHolder> m_document;
     std::weak_ptr<QBPDFTrailer> m_next;
@@ -110,6 +127,8 @@ private:
     // The cross-reference stream a classic trailer names by XRefStm (hybrid files).
     QList<StreamEntry> m_hybridEntries;
     QList<quint32> m_resolveLater;
+    // The section's objects in the file not read yet, registered together.
+    std::vector<qbpdf::UnreadPlacement> m_unreadInFile;
     std::shared_ptr<QBPDFObjectDictionary> m_trailerDictionary;
     bool m_hasXref = false;
     bool m_hasXRefStm = false;

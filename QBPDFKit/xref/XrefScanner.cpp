@@ -128,14 +128,18 @@ qbpdf::XrefScanner::ClassicEntry qbpdf::XrefScanner::readClassicEntry(QByteArray
     cursor = qbpdf::skipWhitespace(entry, cursor);
     if (cursor < entry.size())
         result.flag = entry[cursor];
-    result.length = entry.size();
-    for (qsizetype next = kEntryCore; next < entry.size(); ++next) {
-        if (uchar(entry[next]) > '/') {
-            result.length = next;
-            break;
-        }
-    }
+    result.length = classicEntryLength(data, position);
     return result;
+}
+
+qsizetype qbpdf::XrefScanner::classicEntryLength(QByteArrayView data, qsizetype position)
+{
+    const qsizetype length = std::min(kMaxEntryLength, data.size() - position);
+    for (qsizetype next = kEntryCore; next < length; ++next) {
+        if (uchar(data[position + next]) > '/')
+            return next;
+    }
+    return length;
 }
 
 qbpdf::XrefScanner::ClassicTable qbpdf::XrefScanner::readClassicTable(QByteArrayView data, qsizetype xrefOffset)
@@ -157,7 +161,7 @@ qbpdf::XrefScanner::ClassicTable qbpdf::XrefScanner::readClassicTable(QByteArray
             subsection.first = 0;
         table.subsections.append(subsection);
         for (quint32 i = 0; i < subsection.count; ++i) {
-            position += readClassicEntry(data, position).length;
+            position += classicEntryLength(data, position);
             if (position >= data.size())
                 walkedOffEnd();
         }

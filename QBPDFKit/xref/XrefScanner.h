@@ -71,6 +71,9 @@ public:
     static ClassicTable readClassicTable(QByteArrayView data, qsizetype xrefOffset);
     // One entry at `position`; a leading "-" makes the offset 0.
     static ClassicEntry readClassicEntry(QByteArrayView data, qsizetype position);
+    // The bytes from the entry at `position` to the next one (its length in readClassicEntry),
+    // without reading its fields.
+    static qsizetype classicEntryLength(QByteArrayView data, qsizetype position);
 
     // A big-endian unsigned field of `width` bytes (0 to 8) at `position`.
     static quint64 readBigBytes(QByteArrayView data, qsizetype position, int width);

@@ -1,5 +1,7 @@
 #include <QBPDFKit/xref/XrefView.h>
 
+#include "support/NumberedTable.h"
+
 bool qbpdf::XrefView::addInFile(quint32 number, quint32 generation, quint64 offset)
 {
     return add(Entry{number, generation, false, offset, 0, 0});
@@ -44,8 +46,7 @@ bool qbpdf::XrefView::add(const Entry &entry)
         m_others.emplace(std::pair(entry.number, entry.generation), entry);
         return true;
     }
-    if (entry.number >= m_generationZero.size())
-        m_generationZero.resize(std::max<size_t>(entry.number + 1, m_generationZero.size() * 3 / 2));
+    growToHold(m_generationZero, entry.number);
     m_generationZero[entry.number] = entry.compressed ? Compact{entry.objectStream, entry.index, Slot::Compressed}
                                                       : Compact{entry.offset, 0, Slot::InFile};
     return true;

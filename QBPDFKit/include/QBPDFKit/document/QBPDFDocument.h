@@ -133,6 +133,7 @@ public:
     std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const override;
     void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
                          quint8 flags) override;
+    void setUnreadObjects(std::span<const qbpdf::UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags) override;
     void reserveUnreadObjects(quint32 count) override;
     bool hasObject(quint32 objectNumber, quint32 generation) const override;
     std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const override;

@@ -2,10 +2,20 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+#include <span>
+
 namespace qbpdf {
 
 class LogSink;
 class ObjectCipher;
+
+// Where the text of an object not read yet starts in the bytes it is registered with.
+struct UnreadPlacement
+{
+    quint32 objectNumber = 0;
+    quint32 generation = 0;
+    quint64 offset = 0;
+};
 
 // What an object needs of the document it belongs to: its store of indirect objects, its
 // bytes and line end, and the cipher of its strings and streams. Objects hold their holder
@@ -40,6 +50,9 @@ public:
     // and its entry gets `flags`. It costs only that until first looked up.
     virtual void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
                                  quint8 flags) = 0;
+    // The same for many objects of one `data` at once, in order (the first of a repeated number
+    // and generation wins), under one taking of the store's lock.
+    virtual void setUnreadObjects(std::span<const UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags) = 0;
     // Room for unread objects numbered below `count`, made once before many are registered.
     virtual void reserveUnreadObjects(quint32 count) = 0;
     // The store's entry when it is already a full one; nothing for an unread object, which stays
