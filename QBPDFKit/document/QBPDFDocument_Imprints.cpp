@@ -15,29 +15,31 @@
 #include <vector>
 
 namespace {
-// Fewer pages are all read by the serial pass.
+// Fewer pages are looked at on the calling thread.
 constexpr qsizetype kParallelMinimum = 64;
 // Pages looked at by one thread at a time.
 constexpr qsizetype kPagesPerChunk = 256;
 
 // By page, whether it may hold stored page objects: a page dictionary without the key holds
-// none. Large documents are looked at on a few threads at once, which parse nothing: a page
-// dictionary that waits to be parsed is looked at in its text, unless the page tree's read-ahead
-// saw it without the key (`storingNone`, by page) while it had the text at hand.
+// none. Nothing is parsed: a page dictionary that waits to be parsed is looked at in its text,
+// unless the page tree's read-ahead saw it without the key (`storingNone`, by page) while it had
+// the text at hand. Large documents are looked at on a few threads at once.
 std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages,
                                       const std::vector<std::shared_ptr<QBPDFObjectDictionary>> &storingNone)
 {
     std::vector<char> candidates(size_t(pages.size()), 1);
-    if (pages.size() < kParallelMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
-        return candidates;
-    qbpdf::ParallelChunks::run(pages.size(), kPagesPerChunk, [&](qsizetype begin, qsizetype end) {
+    const auto lookAt = [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             const auto dictionary = pages.at(k)->pageDictionary();
             const bool seenWithout = size_t(k) < storingNone.size() && dictionary && storingNone[size_t(k)] == dictionary;
             if (seenWithout || (dictionary && qbpdf::StoredImprintReader::surelyStoresNone(*dictionary)))
                 candidates[size_t(k)] = 0;
         }
-    });
+    };
+    if (pages.size() < kParallelMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
+        lookAt(0, pages.size());
+    else
+        qbpdf::ParallelChunks::run(pages.size(), kPagesPerChunk, lookAt);
     return candidates;
 }
 }

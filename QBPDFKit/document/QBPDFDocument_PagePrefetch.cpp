@@ -78,15 +78,6 @@ using Glance = std::optional<QBPDFObjectDictionary::EntryGlance>;
 
 const QString kType = QStringLiteral("Type");
 
-// A kid read ahead waits to be parsed: its Type is read from its text when the text is plain
-// and the Type a name; nothing when only a parse can tell.
-std::optional<QString> glancedType(const Glance &type)
-{
-    if (!type || (type->present && type->name.isNull()))
-        return std::nullopt;
-    return type->name;
-}
-
 // What the read-ahead reads of a kid, in one look at its text: its Type as the page walk reads
 // it (none for an object that is no dictionary), and whether the text shows that it stores no
 // page objects, which saves a page another look.
@@ -105,7 +96,7 @@ KidGlance glanceAtKid(const QBPDFObjectPtr &object)
     std::array<Glance, 2> glances;
     dictionary.glanceAtEntries(keys, glances);
     const auto &[type, imprints] = glances;
-    const std::optional<QString> glanced = glancedType(type);
+    const std::optional<QString> glanced = QBPDFObjectDictionary::EntryGlance::resolvedName(type);
     return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
 }
 
@@ -114,7 +105,7 @@ bool isPagesNode(const QBPDFObjectPtr &object)
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return false;
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
-    if (const std::optional<QString> type = glancedType(dictionary.glanceAtEntry(kType)))
+    if (const std::optional<QString> type = QBPDFObjectDictionary::EntryGlance::resolvedName(dictionary.glanceAtEntry(kType)))
         return *type == u"Pages";
     const QBPDFObjectPtr type = dictionary.object(kType);
     return type && type->objectType() == QBPDFObjectTypeName && type->stringValue() == u"Pages";

@@ -16,9 +16,16 @@ namespace {
 // FolvexFlags bit of the form-submit instruction page that the writer inserts first.
 constexpr qint64 kFormSubmitInstructionPageFlag = 1;
 
+// A page dictionary not parsed yet shows a plain Type in its text: the walk leaves it unparsed
+// until the page is used.
 QString typeNameOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
-    return dictionary ? QBPDFStringValueOf(dictionary->object(QStringLiteral("Type"))) : QString();
+    if (!dictionary)
+        return {};
+    const QString key = QStringLiteral("Type");
+    if (const std::optional<QString> type = QBPDFObjectDictionary::EntryGlance::resolvedName(dictionary->glanceAtEntry(key)))
+        return *type;
+    return QBPDFStringValueOf(dictionary->object(key));
 }
 
 // Whether each kid names the page at its position, by object numbers that rise from kid to kid:

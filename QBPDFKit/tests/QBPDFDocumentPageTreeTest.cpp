@@ -183,3 +183,19 @@ TEST(QBPDFDocumentPageTree, LargeTreeInObjectStreamsKeepsEveryPageInOrder)
         EXPECT_EQ(skipped, selfListing);
     }
 }
+
+TEST(QBPDFDocumentPageTree, PagesWaitToBeParsedUntilUsed)
+{
+    PdfBuilder pdf = treeWithPages("<< /Type /Pages /Count 5 /Kids " + kids(10, 5) + " >>", 5);
+    // A Type only a parse reads: kept in object 9.
+    pdf.set(9, "/Page");
+    pdf.set(13, "<< /Type 9 0 R /Parent 2 0 R /MediaBox [ 0 0 103 200 ] >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    ASSERT_TRUE(document);
+    ASSERT_EQ(pageNumbers(document), (QList<quint32>{10, 11, 12, 13, 14}));
+    // The first page is read for its flags; the others were walked by their text alone.
+    for (int index : {1, 2, 4})
+        EXPECT_FALSE(document->pages().at(index)->pageDictionary()->isParsed()) << index;
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(document->pages().at(index)->mediaBox().width(), 100 + index) << index;
+}

@@ -52,6 +52,15 @@ public:
     {
         bool present = false;
         QString name;
+
+        // The name the entry resolves to, as far as a glance tells: null when the key is absent;
+        // nothing when only a parse can tell (a value of another kind may resolve to a name).
+        static std::optional<QString> resolvedName(const std::optional<EntryGlance> &glance)
+        {
+            if (!glance || (glance->present && glance->name.isNull()))
+                return std::nullopt;
+            return glance->name;
+        }
     };
     std::optional<EntryGlance> glanceAtEntry(const QString &key) const;
     // Entries looked at as glanceAtEntry() does, in one look over the text: `glances` gets one
