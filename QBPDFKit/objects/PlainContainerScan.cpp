@@ -21,14 +21,6 @@ std::optional<qsizetype> qbpdf::PlainContainerScan::lengthAt(qsizetype start)
     return m_position - start;
 }
 
-std::optional<std::optional<QByteArrayView>> qbpdf::PlainContainerScan::entryAt(qsizetype start, QByteArrayView key)
-{
-    std::optional<QByteArrayView> value;
-    if (!entriesAt(start, {&key, 1}, {&value, 1}))
-        return std::nullopt;
-    return value;
-}
-
 bool qbpdf::PlainContainerScan::entriesAt(qsizetype start, std::span<const QByteArrayView> keys,
                                           std::span<std::optional<QByteArrayView>> values)
 {

@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 
 #include <algorithm>
-
 #include <optional>
 #include <span>
 
@@ -19,12 +18,10 @@ public:
     PlainContainerScan(QByteArrayView data, int maxDepth);
     // Length of the container whose "<<" or "[" is at `start`, up to and with its end.
     std::optional<qsizetype> lengthAt(qsizetype start);
-    // What a dictionary's own entry `key` holds, read without parsing: the value's text, or
-    // nothing when the key is not there (the last of repeated keys counts, as for the reader).
-    // Unsure (outer nothing) when the text is not plain or a key of the dictionary is written
-    // with escapes, which only the reader decodes.
-    std::optional<std::optional<QByteArrayView>> entryAt(qsizetype start, QByteArrayView key);
-    // entryAt() for several keys in one look: `values` gets one answer per key; false when unsure.
+    // What a dictionary's own entries `keys` hold, read without parsing, one answer per key in
+    // `values`: the value's text, or nothing when the key is not there (the last of repeated keys
+    // counts, as for the reader). False (unsure) when the text is not plain or a key of the
+    // dictionary is written with escapes, which only the reader decodes.
     bool entriesAt(qsizetype start, std::span<const QByteArrayView> keys, std::span<std::optional<QByteArrayView>> values);
 
 private:

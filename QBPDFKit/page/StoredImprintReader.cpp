@@ -142,7 +142,7 @@ QStringList StoredImprintReader::imprintNames() const
 
 const QString &StoredImprintReader::imprintsKey()
 {
-    static const QString key = u"FolvexImprints"_s;
+    static const QString key = QStringLiteral("FolvexImprints");
     return key;
 }
 
@@ -154,13 +154,13 @@ bool StoredImprintReader::surelyStoresNone(const QBPDFObjectDictionary &pageDict
 
 bool StoredImprintReader::hasImprints() const
 {
-    return m_pageDictionary && m_pageDictionary->object(u"FolvexImprints"_s) && !imprintNames().isEmpty();
+    return m_pageDictionary && m_pageDictionary->object(imprintsKey()) && !imprintNames().isEmpty();
 }
 
 QList<std::shared_ptr<QBPDFImprint>> StoredImprintReader::readImprints()
 {
     QList<std::shared_ptr<QBPDFImprint>> imprints;
-    if (!m_pageDictionary || !m_pageDictionary->object(u"FolvexImprints"_s))
+    if (!m_pageDictionary || !m_pageDictionary->object(imprintsKey()))
         return imprints;
     const auto dictionary = xObjects();
     QStringList broken;
@@ -227,7 +227,7 @@ void StoredImprintReader::removeBrokenImprints(const QStringList &names)
         const QBPDFObjectPtr form = stream ? stream->dictionary()->object(u"FolvexImprint"_s) : nullptr;
         return form && forms.contains(form->resolvedObject());
     };
-    for (const QString &key : {u"FolvexImprints"_s, u"Contents"_s}) {
+    for (const QString &key : {imprintsKey(), u"Contents"_s}) {
         const QBPDFObjectPtr value = m_pageDictionary->object(key);
         if (const auto array = value ? value->asArray() : nullptr) {
             QBPDFArrayList elements = array->arrayValue();
