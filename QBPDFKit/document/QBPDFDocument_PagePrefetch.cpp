@@ -5,6 +5,8 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/support/QBPDFException.h>
+#include "support/LogScope.h"
 #include "support/NestingGuard.h"
 #include "objects/ObjectStore.h"
 #include "objects/StorelessReferences.h"
@@ -100,6 +102,27 @@ KidGlance glanceAtKid(const QBPDFObjectPtr &object)
     return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
 }
 
+// A kid kept in an object stream: parsed from its text when nobody asked for it yet (the
+// thread's registration batch then registers it), which spares a store entry made and dropped
+// for each kid; else, or when the text does not parse, through its store entry, which parses
+// it again and reports the failure.
+QBPDFObjectPtr readAheadKid(QBPDFDocument &document, const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder,
+                            quint32 number, const std::optional<qbpdf::ObjectStore::UnreadText> &text)
+{
+    if (text) {
+        const qbpdf::LogScope logScope(document.diagnosticsSink(), {number, std::nullopt});
+        try {
+            if (QBPDFObjectPtr parsed = QBPDFObjectReference::parseTarget(holder, {text->data, text->offset, text->flags}, number, 0, true, false)) {
+                document.setObject(parsed, number, 0);
+                return parsed;
+            }
+        } catch (const qbpdf::NamedException &) {
+        }
+    }
+    const auto entry = document.referenceWithNumber(number, 0);
+    return entry ? entry->resolvedEntryTarget(true) : nullptr;
+}
+
 bool isPagesNode(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
@@ -157,12 +180,15 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     std::vector<qsizetype> packed;
     std::vector<quint32> streams;
     std::unordered_set<quint32> seen;
+    // A page named twice is left to the walk, which finds the one parsed for its first place.
+    std::unordered_set<quint32> named;
+    named.reserve(size_t(kids.size()));
     for (qsizetype k = 0; k < kids.size(); ++k) {
         const QBPDFObjectPtr &kid = kids.at(k);
         if (!kid || kid->objectType() != QBPDFObjectTypeReference)
             continue;
         const auto stream = m_crossReference->objectStreamHolding(kid->objectNumber(), kid->generation());
-        if (!stream)
+        if (!stream || !named.insert(kid->objectNumber()).second)
             continue;
         packed.push_back(k);
         if (seen.insert(*stream).second)
@@ -174,21 +200,22 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     m_crossReference->decodeObjectStreams(*this, streams);
     for (quint32 stream : streams)
         readObjectStream(stream);
-    // The store's entries are made here, one after another: the threads parse them without
-    // looking them up, and register what they parse a chunk at a time.
-    std::vector<std::shared_ptr<QBPDFObjectReference>> entries;
-    entries.reserve(packed.size());
+    // Where the kids' texts lie is looked up here, one after another: the threads parse them
+    // without the store's lock, and register what they parse a chunk at a time.
+    std::vector<std::optional<qbpdf::ObjectStore::UnreadText>> texts;
+    texts.reserve(packed.size());
     for (qsizetype k : packed)
-        entries.push_back(referenceWithNumber(kids.at(k)->objectNumber(), kids.at(k)->generation()));
+        texts.push_back(m_store->unreadText(kids.at(k)->objectNumber(), 0));
+    const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = shared_from_this();
     ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
                         std::vector<PrefetchedPage>(size_t(kids.size()))};
     qbpdf::ParallelChunks::run(qsizetype(packed.size()), kKidsPerChunk, [&](qsizetype begin, qsizetype end) {
         const qbpdf::StorelessReferences storeless;
         const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
         for (qsizetype k = begin; k < end; ++k) {
-            const QBPDFObjectPtr target = entries[size_t(k)] ? entries[size_t(k)]->resolvedEntryTarget(true) : nullptr;
-            const KidGlance glance = glanceAtKid(target);
             const size_t position = size_t(packed[size_t(k)]);
+            const QBPDFObjectPtr target = readAheadKid(*this, holder, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)]);
+            const KidGlance glance = glanceAtKid(target);
             found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
             if (glance.type == u"Page")
                 found.pages[position] = {std::static_pointer_cast<QBPDFObjectDictionary>(target), glance.storesNoImprints};

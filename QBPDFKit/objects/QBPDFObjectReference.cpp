@@ -4,8 +4,8 @@
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/Lexer.h"
-#include "objects/StorelessReferences.h"
 #include "objects/WindowedObjectParse.h"
+#include "objects/StorelessReferences.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
@@ -184,40 +184,49 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedEntryTarget(bool waiting) const
     return hasLocationLocked() ? parseTargetLocked(holder(), waiting) : nullptr;
 }
 
+QBPDFObjectPtr QBPDFObjectReference::parseTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const TargetText &text,
+                                                 quint32 objectNumber, quint32 generation, bool waiting, bool element)
+{
+    QBPDFParseOptions options = QBPDFParseOptionIndirect;
+    // An object stream's decoded bytes live only as long as its placeholders: containers read
+    // from them parse at once instead of holding on to bytes that go away, unless asked to wait.
+    if (text.flags & qbpdf::ObjectFlagFromObjectStream)
+        options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement | (waiting ? QBPDFParseOptionDeferred : 0);
+    if (element)
+        options |= QBPDFParseOptionContainerElement;
+    const QBPDFObjectPtr parsed = qbpdf::WindowedObjectParse::parse(text.data, text.offset, [&] {
+        return qbpdf::Lexer::objectAtOffset(document, text.data, text.offset, options, objectNumber, generation);
+    });
+    if (!parsed)
+        return nullptr;
+    const quint8 combined = quint8((text.flags | parsed->flags()) & ~qbpdf::ObjectFlagResolving);
+    auto object = std::dynamic_pointer_cast<QBPDFObject>(parsed);
+    if (!object)
+        return parsed;
+    object = object->identifiableInstance();
+    object->bindIdentity(document, objectNumber, generation);
+    object->replaceFlags(combined);
+    object->setDirect(false);
+    return object;
+}
+
 QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, bool waiting) const
 {
     replaceFlags(flags() | qbpdf::ObjectFlagResolving);
-    QBPDFParseOptions options = QBPDFParseOptionIndirect;
     // An object kept in an object stream has no offset in the file.
     const bool inFile = !(flags() & qbpdf::ObjectFlagFromObjectStream);
     const qbpdf::LogScope logScope(document ? document->diagnosticsSink() : nullptr,
                                    {objectNumber(), inFile ? std::optional(m_offset) : std::nullopt});
-    // An object stream's decoded bytes live only as long as its placeholders: containers read
-    // from them parse at once instead of holding on to bytes that go away, unless asked to wait.
-    if (flags() & qbpdf::ObjectFlagFromObjectStream)
-        options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement | (waiting ? QBPDFParseOptionDeferred : 0);
-    if (parentContainer())
-        options |= QBPDFParseOptionContainerElement;
     QBPDFObjectPtr parsed;
     try {
-        const QBPDFSharedBytes data = objectDataLocked();
-        parsed = qbpdf::WindowedObjectParse::parse(data, m_offset, [&] {
-            return qbpdf::Lexer::objectAtOffset(document, data, m_offset, options, objectNumber(), generation());
-        });
+        parsed = parseTarget(document, {objectDataLocked(), m_offset, flags()}, objectNumber(), generation(), waiting,
+                             parentContainer() != nullptr);
     } catch (const qbpdf::NamedException &failure) {
         qbpdf::logLine(QStringLiteral("Unable to resolve object %1 %2: %3").arg(objectNumber()).arg(generation()).arg(failure.reason()));
     }
     if (!parsed)
         return nullptr; // the resolving flag stays: the reference is marked as failed
-    const quint8 combined = quint8((flags() | parsed->flags()) & ~qbpdf::ObjectFlagResolving);
-    replaceFlags(combined);
-    if (auto object = std::dynamic_pointer_cast<QBPDFObject>(parsed)) {
-        object = object->identifiableInstance();
-        object->bindIdentity(document, objectNumber(), generation());
-        object->replaceFlags(combined);
-        object->setDirect(false);
-        parsed = object;
-    }
+    replaceFlags(quint8((flags() | parsed->flags()) & ~qbpdf::ObjectFlagResolving));
     linkWeakly(parsed);
     forgetLocation();
     if (document)

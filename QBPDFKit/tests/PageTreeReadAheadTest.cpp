@@ -81,3 +81,35 @@ TEST(PageTreeReadAhead, PagesParsedAheadAreTheStoresObjectsInTreeOrderWithTheirP
     EXPECT_EQ(pages.last()->mediaBox().width(), 100 + kTopPages + kNestedPages);
     EXPECT_TRUE(log.contains(QStringLiteral("Expected Page or Pages object, found: Font")));
 }
+
+// Kids in object streams that name one page twice, and a kid whose text does not parse: the
+// page named twice is one dictionary, the store's, and the broken kid is reported once.
+TEST(PageTreeReadAhead, APageNamedTwiceIsOneObjectAndABrokenKidIsReportedOnce)
+{
+    constexpr int kKids = 80;
+    constexpr int kRepeated = 5;
+    constexpr int kRepeatedAgain = 40;
+    constexpr int kBroken = 60;
+    PdfBuilder pdf;
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int index = 0; index < kKids; ++index) {
+        const quint32 number = kFirstPage + quint32(index == kRepeatedAgain ? kRepeated : index);
+        if (index == kBroken)
+            pdf.setCompressed(number, ")");
+        else if (index != kRepeatedAgain)
+            pdf.setCompressed(number, page(index, 2));
+        kids += QByteArray::number(number) + " 0 R ";
+    }
+    pdf.set(2, "<< /Type /Pages /Count " + QByteArray::number(kKids) + " /Kids [" + kids + "] >>");
+    LogCapture log;
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    ASSERT_TRUE(document);
+    const auto pages = document->pages();
+    ASSERT_EQ(pages.size(), kKids);
+    const auto repeated = pages.at(kRepeated)->pageDictionary();
+    EXPECT_EQ(pages.at(kRepeatedAgain)->pageDictionary(), repeated);
+    EXPECT_EQ(document->objectWithNumber(kFirstPage + kRepeated, 0, true), repeated);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Unable to resolve object %1 0").arg(kFirstPage + kBroken)).size(), 1) << log.lines().join(QStringLiteral("\n")).toStdString();
+}

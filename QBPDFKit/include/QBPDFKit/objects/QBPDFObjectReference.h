@@ -50,6 +50,20 @@ public:
     // dictionary or array of plain text kept in an object stream waits to be parsed until first
     // read (holding the stream's decoded bytes until then) instead of being parsed now.
     QBPDFObjectPtr resolvedEntryTarget(bool waiting = false) const;
+    // Where the text of an object not parsed yet lies: its body's offset in `data` and the
+    // object flags of its entry.
+    struct TargetText
+    {
+        QBPDFSharedBytes data;
+        quint64 offset = 0;
+        quint8 flags = 0;
+    };
+    // The object of that text parsed and bound to its number and generation, as a placeholder
+    // parses its target, but neither registered nor logged: throws NamedException when the
+    // text does not parse. `waiting` as for resolvedEntryTarget(); `element` parses it as a
+    // container's element.
+    static QBPDFObjectPtr parseTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const TargetText &text,
+                                      quint32 objectNumber, quint32 generation, bool waiting, bool element);
     // Points the reference at `object` (registering a numbered target in its document).
     void setTarget(const QBPDFObjectPtr &object);
 
