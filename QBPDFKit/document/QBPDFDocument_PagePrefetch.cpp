@@ -206,6 +206,7 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     texts.reserve(packed.size());
     for (qsizetype k : packed)
         texts.push_back(m_store->unreadText(kids.at(k)->objectNumber(), 0));
+    m_store->reserveEntries(qsizetype(texts.size()));
     const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = shared_from_this();
     ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
                         std::vector<PrefetchedPage>(size_t(kids.size()))};

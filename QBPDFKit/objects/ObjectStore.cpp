@@ -211,6 +211,15 @@ void ObjectStore::reserveUnreadObjects(quint32 count)
         m_unreadGenerationZero.reserve(count);
 }
 
+void ObjectStore::reserveEntries(qsizetype count)
+{
+    std::lock_guard guard(m_mutex);
+    auto &objects = m_objGenerations[0];
+    objects.reserve(objects.size() + count);
+    auto &references = m_refGenerations[0];
+    references.reserve(references.size() + count);
+}
+
 const ObjectStore::Unread *ObjectStore::unreadLocked(quint32 objectNumber, quint32 generation) const
 {
     if (m_unreadCount == 0)

@@ -66,6 +66,9 @@ public:
                           const std::shared_ptr<IndirectObjectHolder> &holder);
     // Room for unread objects of generation 0 numbered below `count`.
     void reserveUnreadObjects(quint32 count);
+    // Room for `count` more full entries of generation 0: threads that register many objects at
+    // once then do not grow the tables step by step under the lock.
+    void reserveEntries(qsizetype count);
     bool hasObject(quint32 objectNumber, quint32 generation) const;
     // The entry when it is a full one already; nothing for an unread object.
     std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const;

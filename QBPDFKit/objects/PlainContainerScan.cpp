@@ -114,14 +114,19 @@ bool qbpdf::PlainContainerScan::numberOrReference()
     const qsizetype first = numberLength(m_position);
     if (first == 0 || !endsToken(m_position + first))
         return false;
+    // Only a run of digits can begin "N G R": a sign or a point makes a number, and an R after
+    // it then fails the scan as any other keyword does.
+    if (unsignedDigitsLength(m_position) != first) {
+        m_position += first;
+        return true;
+    }
     // "N G R" only with two runs of digits; any other shape before an R is left to the reader.
     const qsizetype secondStart = qbpdf::skipWhitespace(m_data, m_position + first);
     const qsizetype second = numberLength(secondStart);
     if (second > 0 && endsToken(secondStart + second)) {
         const qsizetype r = qbpdf::skipWhitespace(m_data, secondStart + second);
         if (r < m_data.size() && m_data[r] == 'R') {
-            const bool digitsOnly = unsignedDigitsLength(m_position) == first && unsignedDigitsLength(secondStart) == second
-                                    && secondStart > m_position + first;
+            const bool digitsOnly = unsignedDigitsLength(secondStart) == second && secondStart > m_position + first;
             if (!digitsOnly || !endsToken(r + 1))
                 return false;
             m_position = r + 1;
