@@ -60,7 +60,11 @@ struct Level
     {
         if (const auto array = kidsArray(node)) {
             arrays.push_back({array, array->arrayValue(), kids.size()});
-            kids.append(arrays.back().kids);
+            // The first array's list is shared, not copied element by element.
+            if (kids.isEmpty())
+                kids = arrays.back().kids;
+            else
+                kids.append(arrays.back().kids);
         }
     }
 };

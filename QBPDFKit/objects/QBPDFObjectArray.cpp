@@ -53,7 +53,7 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
             options |= QBPDFParseOptionInline;
         else
             options |= QBPDFParseOptionDeferred | (indexed ? QBPDFParseOptionIndexed : 0);
-        const QBPDFObjectPtr element = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
+        QBPDFObjectPtr element = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
         if (!element) {
             qbpdf::logLine(QStringLiteral("Unable to parse array element at index: %1").arg(elements.size()));
             // Step over the unreadable token so the same position is never tried again.
@@ -67,9 +67,9 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
             indexed = true;
         if (indexed)
             element->setFlags(element->flags() | qbpdf::ObjectFlagIndexed);
-        elements.append(element);
         const qsizetype start = qbpdf::skipWhitespaceAndComments(data, position);
         position = start + qsizetype(std::max<quint64>(element->rawLength(), 1));
+        elements.append(std::move(element));
     }
     m_value = std::move(elements);
     setRawLength(quint64(std::min<qsizetype>(position, data.size()) - qsizetype(offset())));
