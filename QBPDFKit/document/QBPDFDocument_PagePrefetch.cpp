@@ -106,6 +106,19 @@ KidGlance glanceAtKid(const QBPDFObjectPtr &object)
     return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
 }
 
+// A page named twice is left to the walk, which finds the one parsed for its first place.
+// Kids usually name pages by rising numbers, which repeat none.
+void dropRepeatedKids(const QBPDFArrayList &kids, std::vector<qsizetype> &packed)
+{
+    const auto numberOf = [&kids](qsizetype k) { return kids.at(k)->objectNumber(); };
+    const auto firstFall = std::adjacent_find(packed.begin(), packed.end(),
+                                              [&](qsizetype a, qsizetype b) { return numberOf(a) >= numberOf(b); });
+    if (firstFall == packed.end())
+        return;
+    std::unordered_set<quint32> named;
+    std::erase_if(packed, [&](qsizetype k) { return !named.insert(numberOf(k)).second; });
+}
+
 // A kid kept in an object stream: parsed from its text when nobody asked for it yet (the
 // thread's registration batch then registers it), which spares a store entry made and dropped
 // for each kid; else, or when the text does not parse, through its store entry, which parses
@@ -184,20 +197,18 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     std::vector<qsizetype> packed;
     std::vector<quint32> streams;
     std::unordered_set<quint32> seen;
-    // A page named twice is left to the walk, which finds the one parsed for its first place.
-    std::unordered_set<quint32> named;
-    named.reserve(size_t(kids.size()));
     for (qsizetype k = 0; k < kids.size(); ++k) {
         const QBPDFObjectPtr &kid = kids.at(k);
         if (!kid || kid->objectType() != QBPDFObjectTypeReference)
             continue;
         const auto stream = m_crossReference->objectStreamHolding(kid->objectNumber(), kid->generation());
-        if (!stream || !named.insert(kid->objectNumber()).second)
+        if (!stream)
             continue;
         packed.push_back(k);
         if (seen.insert(*stream).second)
             streams.push_back(*stream);
     }
+    dropRepeatedKids(kids, packed);
     // The threads resolve objects: with an object lock held here, one could wait for it forever.
     if (qsizetype(packed.size()) < kPrefetchMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
         return std::nullopt;
