@@ -18,21 +18,38 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <array>
+
 namespace {
 
 // A glance at a dictionary not parsed yet answers as its parse does; a difference is a fault.
-void checkGlance(const QBPDFObjectPtr &object)
+void checkGlanceAgainstParse(const std::optional<QBPDFObjectDictionary::EntryGlance> &glance, const QBPDFObjectDictionary &dictionary)
 {
-    if (!object || object->objectType() != QBPDFObjectTypeDictionary)
-        return;
-    const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
-    const auto glance = dictionary.glanceAtEntry(QStringLiteral("Type"));
     if (!glance)
         return;
     const QBPDFObjectPtr type = dictionary.storedObject(QStringLiteral("Type"));
     const QString name = type && type->objectType() == QBPDFObjectTypeName ? type->stringValue() : QString();
     if (glance->present != (type != nullptr) || glance->name != name)
         __builtin_trap();
+}
+
+void checkGlance(const QBPDFObjectPtr &object)
+{
+    if (!object || object->objectType() != QBPDFObjectTypeDictionary)
+        return;
+    const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
+    checkGlanceAgainstParse(dictionary.glanceAtEntry(QStringLiteral("Type")), dictionary);
+}
+
+// So does the glance of a dictionary read in one look over its text.
+void checkOneLook(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &data, quint64 offset)
+{
+    const std::array<QString, 1> keys{QStringLiteral("Type")};
+    std::array<std::optional<QBPDFObjectDictionary::EntryGlance>, 1> glances;
+    const auto made = QBPDFObjectDictionary::glancedDictionaryAtOffset(
+        offset, document, 1, 0, data, QBPDFParseOptionContainerElement | QBPDFParseOptionDeferred, keys, glances);
+    if (made)
+        checkGlanceAgainstParse(glances[0], *made);
 }
 
 void exercise(const QBPDFObjectPtr &object, int depth)
@@ -109,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const auto document = QBPDFDocument::create();
     document->setDataRepresentation(data);
     registerObjects(document, data);
+    checkOneLook(document, data, offset);
     try {
         exercise(document->objectAtOffset(offset, data, options, 0, 0), 0);
     } catch (const qbpdf::NamedException &) {

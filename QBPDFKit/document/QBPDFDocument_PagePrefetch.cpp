@@ -93,15 +93,28 @@ struct KidGlance
     bool storesNoImprints = false;
 };
 
-KidGlance glanceAtKid(const QBPDFObjectPtr &object)
+// The entries the read-ahead glances at; the glances it got in the look that read the kid's text
+// when that look took place.
+const std::array<QString, 2> &kidKeys()
+{
+    static const std::array<QString, 2> keys{kType, qbpdf::StoredImprintReader::imprintsKey()};
+    return keys;
+}
+
+struct KidEntries
+{
+    std::array<Glance, 2> glances;
+    QBPDFObjectReference::TargetGlance request{kidKeys(), glances};
+};
+
+KidGlance glanceAtKid(const QBPDFObjectPtr &object, KidEntries &entries)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
         return {};
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
-    const std::array<QString, 2> keys{kType, qbpdf::StoredImprintReader::imprintsKey()};
-    std::array<Glance, 2> glances;
-    dictionary.glanceAtEntries(keys, glances);
-    const auto &[type, imprints] = glances;
+    if (!entries.request.glanced)
+        dictionary.glanceAtEntries(kidKeys(), entries.glances);
+    const auto &[type, imprints] = entries.glances;
     const std::optional<QString> glanced = QBPDFObjectDictionary::EntryGlance::resolvedName(type);
     return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
 }
@@ -121,21 +134,23 @@ void dropRepeatedKids(const QBPDFArrayList &kids, std::vector<qsizetype> &packed
 
 // A kid kept in an object stream: parsed from its text when nobody asked for it yet (the
 // thread's registration batch then registers it), which spares a store entry made and dropped
-// for each kid; else, or when the text does not parse, through its store entry, which parses
-// it again and reports the failure.
+// for each kid, and glanced at in the same look when the text is plain; else, or when the text
+// does not parse, through its store entry, which parses it again and reports the failure.
 QBPDFObjectPtr readAheadKid(QBPDFDocument &document, const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder,
-                            quint32 number, const std::optional<qbpdf::ObjectStore::UnreadText> &text)
+                            quint32 number, const std::optional<qbpdf::ObjectStore::UnreadText> &text, KidEntries &entries)
 {
     if (text) {
         const qbpdf::LogScope logScope(document.diagnosticsSink(), {number, std::nullopt});
         try {
-            if (QBPDFObjectPtr parsed = QBPDFObjectReference::parseTarget(holder, {text->data, text->offset, text->flags}, number, 0, true, false)) {
+            if (QBPDFObjectPtr parsed = QBPDFObjectReference::parseTarget(holder, {text->data, text->offset, text->flags}, number,
+                                                                          0, true, false, &entries.request)) {
                 document.setObject(parsed, number, 0);
                 return parsed;
             }
         } catch (const qbpdf::NamedException &) {
         }
     }
+    entries.request.glanced = false;
     const auto entry = document.referenceWithNumber(number, 0);
     return entry ? entry->resolvedEntryTarget(true) : nullptr;
 }
@@ -230,8 +245,9 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
         const qbpdf::ObjectStore::RegistrationBatch batch(*m_store);
         for (qsizetype k = begin; k < end; ++k) {
             const size_t position = size_t(packed[size_t(k)]);
-            const QBPDFObjectPtr target = readAheadKid(*this, holder, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)]);
-            const KidGlance glance = glanceAtKid(target);
+            KidEntries entries;
+            const QBPDFObjectPtr target = readAheadKid(*this, holder, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)], entries);
+            const KidGlance glance = glanceAtKid(target, entries);
             found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
             if (glance.type == u"Page")
                 found.pages[position] = {std::static_pointer_cast<QBPDFObjectDictionary>(target), glance.storesNoImprints};

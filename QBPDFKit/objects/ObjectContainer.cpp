@@ -13,12 +13,13 @@ constexpr int kMaxDeferredDepth = 32;
 
 void qbpdf::ObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 offset, QBPDFParseOptions options)
 {
-    m_source = data;
-    m_offset = offset;
-    m_options = options;
-    m_parsed = false;
-    if ((options & QBPDFParseOptionDeferred) && !(options & QBPDFParseOptionInline) && deferAtOffset(data))
-        return;
+    recordSource(data, offset, options);
+    if ((options & QBPDFParseOptionDeferred) && !(options & QBPDFParseOptionInline)) {
+        if (const std::optional<qsizetype> length = plainLength(data)) {
+            waitToParse(data, *length);
+            return;
+        }
+    }
     if (options & (QBPDFParseOptionInline | QBPDFParseOptionContainerElement)) {
         qbpdf::ObjectLocker locker(m_lock);
         parseValue(qbpdf::ParseWindow::bytes(*data, qsizetype(offset)), holder());
@@ -28,18 +29,33 @@ void qbpdf::ObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 
     }
 }
 
-bool qbpdf::ObjectContainer::deferAtOffset(const QBPDFSharedBytes &data)
+void qbpdf::ObjectContainer::readWaiting(const QBPDFSharedBytes &data, quint64 offset, QBPDFParseOptions options, qsizetype length)
+{
+    recordSource(data, offset, options);
+    waitToParse(data, length);
+}
+
+void qbpdf::ObjectContainer::recordSource(const QBPDFSharedBytes &data, quint64 offset, QBPDFParseOptions options)
+{
+    m_source = data;
+    m_offset = offset;
+    m_options = options;
+    m_parsed = false;
+}
+
+std::optional<qsizetype> qbpdf::ObjectContainer::plainLength(const QBPDFSharedBytes &data) const
 {
     // An eager read would enter one reader level per nesting level below this one: deferred
     // text stays within the limit, so that reading it later fails no more than reading it now.
     const int levelsLeft = qbpdf::detail::kMaxNestingDepth - qbpdf::detail::NestingGuard::depth() + 1;
-    const std::optional<qsizetype> length =
-        qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(*data, qsizetype(m_offset)), std::min(kMaxDeferredDepth, levelsLeft)).lengthAt(qsizetype(m_offset));
-    if (!length)
-        return false;
+    return qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(*data, qsizetype(m_offset)), std::min(kMaxDeferredDepth, levelsLeft))
+        .lengthAt(qsizetype(m_offset));
+}
+
+void qbpdf::ObjectContainer::waitToParse(const QBPDFSharedBytes &data, qsizetype length)
+{
     m_deferredSource = data;
-    setRawLength(quint64(*length));
-    return true;
+    setRawLength(quint64(length));
 }
 
 bool qbpdf::ObjectContainer::ensureParsed() const

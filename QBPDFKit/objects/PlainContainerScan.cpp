@@ -21,18 +21,20 @@ std::optional<qsizetype> qbpdf::PlainContainerScan::lengthAt(qsizetype start)
     return m_position - start;
 }
 
-bool qbpdf::PlainContainerScan::entriesAt(qsizetype start, std::span<const QByteArrayView> keys,
-                                          std::span<std::optional<QByteArrayView>> values)
+std::optional<qsizetype> qbpdf::PlainContainerScan::entriesAt(qsizetype start, std::span<const QByteArrayView> keys,
+                                                              std::span<std::optional<QByteArrayView>> values)
 {
     m_position = start;
     m_wantedKeys = keys;
     m_wantedValues = values;
     std::fill(values.begin(), values.end(), std::nullopt);
     m_escapedKey = false;
-    const bool sure = at(kOpenDictionary) && container(1) && !m_escapedKey;
+    const bool plain = at(kOpenDictionary) && container(1);
     m_wantedKeys = {};
     m_wantedValues = {};
-    return sure;
+    if (!plain)
+        return std::nullopt;
+    return m_position - start;
 }
 
 bool qbpdf::PlainContainerScan::container(int depth)

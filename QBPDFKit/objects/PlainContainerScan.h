@@ -20,9 +20,13 @@ public:
     std::optional<qsizetype> lengthAt(qsizetype start);
     // What a dictionary's own entries `keys` hold, read without parsing, one answer per key in
     // `values`: the value's text, or nothing when the key is not there (the last of repeated keys
-    // counts, as for the reader). False (unsure) when the text is not plain or a key of the
-    // dictionary is written with escapes, which only the reader decodes.
-    bool entriesAt(qsizetype start, std::span<const QByteArrayView> keys, std::span<std::optional<QByteArrayView>> values);
+    // counts, as for the reader). Answers the dictionary's length, as lengthAt() does, when its
+    // text is plain; the values are sure only when no key of it is written with escapes either
+    // (escapedKey()), which only the reader decodes.
+    std::optional<qsizetype> entriesAt(qsizetype start, std::span<const QByteArrayView> keys,
+                                       std::span<std::optional<QByteArrayView>> values);
+    // Whether the dictionary entriesAt() read has a key written with escapes.
+    bool escapedKey() const { return m_escapedKey; }
 
 private:
     bool container(int depth);

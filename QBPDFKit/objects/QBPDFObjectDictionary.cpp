@@ -269,7 +269,7 @@ std::optional<QBPDFObjectDictionary::EntryGlance> QBPDFObjectDictionary::glanceA
 void QBPDFObjectDictionary::glanceAtEntries(std::span<const QString> keys, std::span<std::optional<EntryGlance>> glances) const
 {
     if (const QBPDFSharedBytes source = unparsedSource()) {
-        glanceAtSource(*source, keys, glances);
+        glanceAtText(qbpdf::ParseWindow::bytes(*source, qsizetype(offset())), qsizetype(offset()), keys, glances);
         return;
     }
     for (size_t k = 0; k < keys.size(); ++k) {
@@ -282,8 +282,8 @@ void QBPDFObjectDictionary::glanceAtEntries(std::span<const QString> keys, std::
     }
 }
 
-void QBPDFObjectDictionary::glanceAtSource(const QByteArray &source, std::span<const QString> keys,
-                                           std::span<std::optional<EntryGlance>> glances) const
+std::optional<qsizetype> QBPDFObjectDictionary::glanceAtText(QByteArrayView text, qsizetype start, std::span<const QString> keys,
+                                                              std::span<std::optional<EntryGlance>> glances)
 {
     // Names with escapes or bytes beyond ASCII read as the reader decodes them: only a parse tells.
     const auto plainName = [](QByteArrayView name) {
@@ -304,14 +304,15 @@ void QBPDFObjectDictionary::glanceAtSource(const QByteArray &source, std::span<c
         answers.append(k);
     }
     QVarLengthArray<QByteArrayView, 4> wantedViews;
-    for (qsizetype start = 0; const qsizetype length : keyLengths) {
-        wantedViews.append(QByteArrayView(keyBytes.data() + start, length));
-        start += length;
+    for (qsizetype offset = 0; const qsizetype length : keyLengths) {
+        wantedViews.append(QByteArrayView(keyBytes.data() + offset, length));
+        offset += length;
     }
     QVarLengthArray<std::optional<QByteArrayView>, 4> values(wantedViews.size());
-    if (!qbpdf::PlainContainerScan(qbpdf::ParseWindow::bytes(source, qsizetype(offset())), kGlanceDepth)
-             .entriesAt(qsizetype(offset()), wantedViews, values))
-        return;
+    qbpdf::PlainContainerScan scan(text, kGlanceDepth);
+    const std::optional<qsizetype> length = scan.entriesAt(start, wantedViews, values);
+    if (!length || scan.escapedKey())
+        return length;
     for (qsizetype w = 0; w < values.size(); ++w) {
         std::optional<EntryGlance> &glance = glances[answers[w]];
         if (!values[w])
@@ -321,6 +322,23 @@ void QBPDFObjectDictionary::glanceAtSource(const QByteArray &source, std::span<c
         else if (plainName(values[w]->sliced(1)))
             glance = EntryGlance{true, QString::fromLatin1(values[w]->sliced(1))};
     }
+    return length;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFObjectDictionary::glancedDictionaryAtOffset(
+    quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation,
+    const QBPDFSharedBytes &data, QBPDFParseOptions options, std::span<const QString> keys, std::span<std::optional<EntryGlance>> glances)
+{
+    const QByteArrayView text = qbpdf::ParseWindow::bytes(*data, qsizetype(offset));
+    const qsizetype start = qbpdf::skipWhitespace(text, qsizetype(offset));
+    if (start == 0)
+        return nullptr; // the reader reports a missing object there
+    const std::optional<qsizetype> length = glanceAtText(text, start, keys, glances);
+    if (!length)
+        return nullptr;
+    auto dictionary = std::make_shared<QBPDFObjectDictionary>(document, objectNumber, generation);
+    dictionary->readWaiting(data, quint64(start), options, *length);
+    return dictionary;
 }
 
 void QBPDFObjectDictionary::setObject(const QString &key, const QBPDFObjectPtr &value)

@@ -185,18 +185,28 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedEntryTarget(bool waiting) const
 }
 
 QBPDFObjectPtr QBPDFObjectReference::parseTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const TargetText &text,
-                                                 quint32 objectNumber, quint32 generation, bool waiting, bool element)
+                                                 quint32 objectNumber, quint32 generation, bool waiting, bool element,
+                                                 TargetGlance *glance)
 {
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
     // An object stream's decoded bytes live only as long as its placeholders: containers read
     // from them parse at once instead of holding on to bytes that go away, unless asked to wait.
+    const bool waitsInObjectStream = waiting && (text.flags & qbpdf::ObjectFlagFromObjectStream);
     if (text.flags & qbpdf::ObjectFlagFromObjectStream)
         options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement | (waiting ? QBPDFParseOptionDeferred : 0);
     if (element)
         options |= QBPDFParseOptionContainerElement;
-    const QBPDFObjectPtr parsed = qbpdf::WindowedObjectParse::parse(text.data, text.offset, [&] {
-        return qbpdf::Lexer::objectAtOffset(document, text.data, text.offset, options, objectNumber, generation);
-    });
+    QBPDFObjectPtr parsed;
+    if (glance && waitsInObjectStream) {
+        parsed = QBPDFObjectDictionary::glancedDictionaryAtOffset(text.offset, document, objectNumber, generation, text.data, options,
+                                                                   glance->keys, glance->glances);
+        glance->glanced = parsed != nullptr;
+    }
+    if (!parsed) {
+        parsed = qbpdf::WindowedObjectParse::parse(text.data, text.offset, [&] {
+            return qbpdf::Lexer::objectAtOffset(document, text.data, text.offset, options, objectNumber, generation);
+        });
+    }
     if (!parsed)
         return nullptr;
     const quint8 combined = quint8((text.flags | parsed->flags()) & ~qbpdf::ObjectFlagResolving);

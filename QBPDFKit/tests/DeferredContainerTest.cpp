@@ -158,6 +158,41 @@ TEST_P(DictionaryGlance, AnswersWithoutParsingAsTheParseWould)
     EXPECT_EQ(parsedGlance->name, c.typeName);
 }
 
+// One look over the text that glances and finds where it ends makes the dictionary a deferred
+// read makes, with the glances a look at that one gives; nothing where the read parses at once.
+TEST_P(DictionaryGlance, OneLookMakesTheWaitingDictionaryOfADeferredRead)
+{
+    const GlanceCase &c = GetParam();
+    static const auto document = QBPDFDocument::create();
+    const auto data = sharedBytes(" " + c.text + "\nendobj");
+    const QBPDFParseOptions waiting = QBPDFParseOptionContainerElement | QBPDFParseOptionDeferred;
+    std::shared_ptr<QBPDFObjectDictionary> deferred;
+    try {
+        deferred = std::static_pointer_cast<QBPDFObjectDictionary>(qbpdf::Lexer::objectAtOffset(document, data, 0, waiting));
+    } catch (const qbpdf::NamedException &) {
+    }
+    const std::array<QString, 3> keys{QStringLiteral("MediaBox"), QStringLiteral("Type"), QStringLiteral("Parent")};
+    std::array<std::optional<QBPDFObjectDictionary::EntryGlance>, 3> oneLook;
+    const auto made = QBPDFObjectDictionary::glancedDictionaryAtOffset(0, document, 7, 0, data, waiting, keys, oneLook);
+    ASSERT_EQ(made != nullptr, deferred && !deferred->isParsed());
+    if (!made)
+        return;
+    EXPECT_FALSE(made->isParsed());
+    EXPECT_EQ(made->objectNumber(), 7u);
+    EXPECT_EQ(made->offset(), deferred->offset());
+    EXPECT_EQ(made->rawLength(), deferred->rawLength());
+    std::array<std::optional<QBPDFObjectDictionary::EntryGlance>, 3> glances;
+    deferred->glanceAtEntries(keys, glances);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        ASSERT_EQ(oneLook[k].has_value(), glances[k].has_value()) << k;
+        if (glances[k]) {
+            EXPECT_EQ(oneLook[k]->present, glances[k]->present);
+            EXPECT_EQ(oneLook[k]->name, glances[k]->name);
+        }
+    }
+    EXPECT_EQ(made->dictionaryValue().keys(), deferred->dictionaryValue().keys());
+}
+
 const GlanceCase kGlanceCases[] = {
     {"Name", "<< /Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R >>", true, true, QStringLiteral("Page")},
     {"Missing", "<< /MediaBox [0 0 612 792] >>", true, false, {}},

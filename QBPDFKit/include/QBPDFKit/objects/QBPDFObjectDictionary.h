@@ -66,6 +66,17 @@ public:
     // Entries looked at as glanceAtEntry() does, in one look over the text: `glances` gets one
     // answer per key.
     void glanceAtEntries(std::span<const QString> keys, std::span<std::optional<EntryGlance>> glances) const;
+    // A dictionary read in one look over its text, as a kid of a large page tree is: when the
+    // text at `offset` of `data` (after white space) is a plain dictionary, it waits to be parsed,
+    // as one dictionaryAtOffset() reads with QBPDFParseOptionDeferred does, and its entries `keys`
+    // are glanced at as glanceAtEntries() does in the same look that finds where it ends. Nothing
+    // when only a parse can read the text.
+    static std::shared_ptr<QBPDFObjectDictionary> glancedDictionaryAtOffset(quint64 offset,
+                                                                            const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                                            quint32 objectNumber, quint32 generation,
+                                                                            const QBPDFSharedBytes &data, QBPDFParseOptions options,
+                                                                            std::span<const QString> keys,
+                                                                            std::span<std::optional<EntryGlance>> glances);
     // Sets the entry, or removes it when `value` is null ("Parent" included).
     void setObject(const QString &key, const QBPDFObjectPtr &value) override;
     using QBPDFObject::setObject;
@@ -101,8 +112,10 @@ protected:
     QBPDFArrayList elementsLocked() const override;
 
 private:
-    void glanceAtSource(const QByteArray &source, std::span<const QString> keys,
-                        std::span<std::optional<EntryGlance>> glances) const;
+    // Glances at the dictionary whose text starts at `start`; answers its length when the text is
+    // plain (when a key is escaped too, with no glance).
+    static std::optional<qsizetype> glanceAtText(QByteArrayView text, qsizetype start, std::span<const QString> keys,
+                                                 std::span<std::optional<EntryGlance>> glances);
     friend std::shared_ptr<QBPDFObjectDictionary> QBPDFMakeDictionaryWithID(const QBPDFDictionaryMap &,
                                                                             const std::shared_ptr<qbpdf::IndirectObjectHolder> &,
                                                                             quint32, quint32);

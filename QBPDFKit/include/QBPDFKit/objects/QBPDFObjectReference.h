@@ -3,6 +3,7 @@
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
 #include <QBPDFKit/objects/QBPDFObject.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
 
@@ -58,12 +59,22 @@ public:
         quint64 offset = 0;
         quint8 flags = 0;
     };
+    // Entries to glance at, as QBPDFObjectDictionary::glanceAtEntries() does, in the look over a
+    // waiting dictionary's text that finds where it ends; `glanced` tells whether that look took
+    // place (else the glances are left as they are).
+    struct TargetGlance
+    {
+        std::span<const QString> keys;
+        std::span<std::optional<QBPDFObjectDictionary::EntryGlance>> glances;
+        bool glanced = false;
+    };
     // The object of that text parsed and bound to its number and generation, as a placeholder
     // parses its target, but neither registered nor logged: throws NamedException when the
     // text does not parse. `waiting` as for resolvedEntryTarget(); `element` parses it as a
-    // container's element.
+    // container's element; `glance`, for a dictionary that waits, glances at its entries.
     static QBPDFObjectPtr parseTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const TargetText &text,
-                                      quint32 objectNumber, quint32 generation, bool waiting, bool element);
+                                      quint32 objectNumber, quint32 generation, bool waiting, bool element,
+                                      TargetGlance *glance = nullptr);
     // Points the reference at `object` (registering a numbered target in its document).
     void setTarget(const QBPDFObjectPtr &object);
 
