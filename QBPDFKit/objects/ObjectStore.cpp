@@ -34,8 +34,9 @@ ObjectStore::RegistrationBatch::~RegistrationBatch()
 {
     t_batch = m_outer;
     std::lock_guard guard(m_store.m_mutex);
-    for (const Registration &registration : m_pending)
-        m_store.registerLocked(registration.entry, registration.object, registration.objectNumber, registration.generation);
+    for (Registration &registration : m_pending)
+        m_store.registerLocked(std::move(registration.entry), std::move(registration.object), registration.objectNumber,
+                               registration.generation);
 }
 
 ObjectStore::ObjectStore()
@@ -78,16 +79,16 @@ void ObjectStore::releaseApart(QBPDFArrayList objects)
         m_oldObjects.release(std::move(objects));
 }
 
-void ObjectStore::insertEntryLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
-                                    quint32 objectNumber, quint32 generation) const
+void ObjectStore::insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
+                                    quint32 generation) const
 {
     forgetUnreadLocked(objectNumber, generation);
     auto &objects = m_objGenerations[generation];
     if (entry == object)
         objects.remove(objectNumber);
     else
-        objects.insert(objectNumber, object);
-    m_refGenerations[generation].insert(objectNumber, entry);
+        objects.insert(objectNumber, std::move(object));
+    m_refGenerations[generation].insert(objectNumber, std::move(entry));
 }
 
 void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation)
@@ -101,10 +102,10 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
         entry = QBPDFMakeReference(object);
     entry->setShared();
     if (t_batch && &t_batch->m_store == this) {
-        t_batch->m_pending.push_back({entry, object, objectNumber, generation});
+        t_batch->m_pending.push_back({std::move(entry), object, objectNumber, generation});
     } else {
         std::lock_guard guard(m_mutex);
-        registerLocked(entry, object, objectNumber, generation);
+        registerLocked(std::move(entry), object, objectNumber, generation);
     }
     if (object->objectNumber() != objectNumber)
         logLine(QStringLiteral("Object does not have the expected object number value."));
@@ -112,12 +113,12 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
         logLine(QStringLiteral("Object does not have the expected generation value."));
 }
 
-void ObjectStore::registerLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
-                                 quint32 objectNumber, quint32 generation)
+void ObjectStore::registerLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
+                                 quint32 generation)
 {
     if (objectNumber >= m_objectCount)
         m_objectCount = numberAfter(objectNumber);
-    insertEntryLocked(entry, object, objectNumber, generation);
+    insertEntryLocked(std::move(entry), std::move(object), objectNumber, generation);
 }
 
 void ObjectStore::replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh)

@@ -117,10 +117,11 @@ private:
 
     template<typename Table>
     static void resetTable(Table &table);
-    void registerLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
-                        quint32 objectNumber, quint32 generation);
-    void insertEntryLocked(const std::shared_ptr<QBPDFObjectReference> &entry, const QBPDFObjectPtr &object,
-                           quint32 objectNumber, quint32 generation) const;
+    // Entry and object are taken by value: a batch hands its own over without counting them again.
+    void registerLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
+                        quint32 generation);
+    void insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
+                           quint32 generation) const;
     const Unread *unreadLocked(quint32 objectNumber, quint32 generation) const;
     bool hasObjectLocked(quint32 objectNumber, quint32 generation) const;
     void addUnreadLocked(quint32 objectNumber, quint32 generation, const Unread &unread);
