@@ -63,8 +63,9 @@ bool headerMatches(QByteArrayView near, quint32 number, quint32 generation)
     return header && header->number == number && header->generation == generation;
 }
 
-// No body found for an entry, in the table bodyOffsets makes.
+// No body found for an entry, in the tables of body offsets.
 constexpr qsizetype kNoBody = -1;
+constexpr quint16 kNoBodyDistance = std::numeric_limits<quint16>::max();
 // What an object's header and the white space after it take at most.
 constexpr qsizetype kHeaderBytes = 256;
 // Entries whose headers one thread reads at a time: objects listed in file order share reads.
@@ -385,31 +386,7 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
         index.removeLast();
     }
 
-    const QByteArray decoded = stream->decodedData()->data();
-    const qsizetype entryWidth = qsizetype(widths[0] + widths[1] + widths[2]);
-    // One allocation for the entries, not a list grown by half again and again: as many as the
-    // subsections list and the data holds (a large stream with a short Index reserves little).
-    if (entryWidth > 0) {
-        qint64 listed = 0;
-        for (qsizetype pair = 0; pair + 1 < index.size(); pair += 2)
-            listed += std::clamp<qint64>(index[pair + 1], 0, decoded.size());
-        m_streamEntries.reserve(qsizetype(std::min<qint64>(listed, decoded.size() / entryWidth)));
-    }
-    qsizetype position = 0;
-    for (qsizetype pair = 0; pair + 1 < index.size(); pair += 2) {
-        const qint64 start = index[pair];
-        const qint64 count = index[pair + 1];
-        if (count <= 0 || !fitsObjectNumber(start) || !fitsObjectNumber(start + count))
-            continue;
-        for (qint64 i = 0; i < count && entryWidth > 0 && position + entryWidth <= decoded.size(); ++i) {
-            const quint64 type = widths[0] ? qbpdf::XrefScanner::readBigBytes(decoded, position, int(widths[0])) : 1;
-            const quint64 second = qbpdf::XrefScanner::readBigBytes(decoded, position + widths[0], int(widths[1]));
-            const quint64 third = qbpdf::XrefScanner::readBigBytes(decoded, position + widths[0] + widths[1], int(widths[2]));
-            position += entryWidth;
-            if (type <= 2)
-                m_streamEntries.append({quint32(start + i), quint8(type), second, third});
-        }
-    }
+    m_streamEntries = qbpdf::XrefStreamEntries(stream->decodedData()->data(), {int(widths[0]), int(widths[1]), int(widths[2])}, index);
     return true;
 }
 
@@ -485,51 +462,51 @@ void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &
         view.addFree(number, generation);
 }
 
-std::unique_ptr<qsizetype[]> QBPDFTrailer::bodyOffsets(const QList<StreamEntry> &entries) const
+std::unique_ptr<quint16[]> QBPDFTrailer::bodyOffsets(const qbpdf::XrefStreamEntries &entries) const
 {
     // Left uninitialised here: each thread fills its own chunks, so that the opening thread does
     // not wait for a large table to be cleared before the threads start.
-    std::unique_ptr<qsizetype[]> bodies(new qsizetype[size_t(entries.size())]);
+    std::unique_ptr<quint16[]> bodies(new quint16[size_t(entries.size())]);
     const qsizetype size = m_data->size();
     qbpdf::ParallelChunks::run(entries.size(), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
         // First, so that a chunk that fails part way leaves no entry unset.
-        std::fill(bodies.get() + begin, bodies.get() + end, kNoBody);
+        std::fill(bodies.get() + begin, bodies.get() + end, kNoBodyDistance);
         qbpdf::HeaderBytes headers(m_data);
-        for (qsizetype k = begin; k < end; ++k) {
-            const StreamEntry &entry = entries.at(k);
-            if (entry.type == 1 && entry.second < quint64(size))
-                bodies[size_t(k)] = bodyOffsetNear(headers.at(qsizetype(entry.second), kHeaderBytes), qsizetype(entry.second),
-                                                   kObjKeywordWindow + 1).value_or(kNoBody);
-        }
+        entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
+            if (entry.type != 1 || entry.second >= quint64(size))
+                return;
+            // The header bytes read are fewer than kNoBodyDistance: the distance always fits.
+            const QByteArrayView near = headers.at(qsizetype(entry.second), kHeaderBytes);
+            if (const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, kObjKeywordWindow + 1))
+                bodies[size_t(k)] = quint16(*body);
+        });
     });
     return bodies;
 }
 
-void QBPDFTrailer::setupStreamEntries(const Holder &document, const QList<StreamEntry> &entries,
+void QBPDFTrailer::setupStreamEntries(const Holder &document, const qbpdf::XrefStreamEntries &entries,
                                       qbpdf::XrefView &view)
 {
     const QByteArrayView data(*m_data);
-    const std::unique_ptr<qsizetype[]> bodies = bodyOffsets(entries);
+    const std::unique_ptr<quint16[]> bodies = bodyOffsets(entries);
     std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
     std::optional<quint32> lastStream;
-    for (qsizetype k = 0; k < entries.size(); ++k) {
-        const StreamEntry &entry = entries.at(k);
+    entries.visit(0, entries.size(), [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
         if (entry.type == 0) {
             view.addFree(entry.number, quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())));
         } else if (entry.type == 1) {
             const quint32 generation = quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max()));
             if (entry.second >= quint64(data.size())) {
                 registerInFile(document, view, entry.number, generation, entry.second, std::nullopt);
-                continue;
+                return;
             }
-            const qsizetype body = bodies[size_t(k)];
-            if (body == kNoBody) {
+            if (bodies[size_t(k)] == kNoBodyDistance) {
                 qbpdf::logLine(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
                              .arg(entry.number).arg(generation).arg(entry.second));
-                continue;
+                return;
             }
-            registerInFile(document, view, entry.number, generation, entry.second, body);
-        } else if (entry.second <= std::numeric_limits<quint32>::max()
+            registerInFile(document, view, entry.number, generation, entry.second, qsizetype(entry.second) + bodies[size_t(k)]);
+        } else if (entry.type == 2 && entry.second <= std::numeric_limits<quint32>::max()
                    && view.addCompressed(entry.number, quint32(entry.second),
                                          quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
             m_maxObjectNumber = std::max(m_maxObjectNumber, entry.number);
@@ -543,7 +520,7 @@ void QBPDFTrailer::setupStreamEntries(const Holder &document, const QList<Stream
             }
             lastStream = stream;
         }
-    }
+    });
 }
 
 void QBPDFTrailer::setupWalkedObjects(const Holder &document, qbpdf::XrefView &view)

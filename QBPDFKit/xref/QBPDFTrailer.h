@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include "xref/XrefScanner.h"
+#include "xref/XrefStreamEntries.h"
 
 #include <QList>
 
@@ -83,15 +84,6 @@ public:
     void replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh);
 
 private:
-    // One entry of a cross-reference stream: type 0 free, 1 in the file, 2 compressed.
-    struct StreamEntry
-    {
-        quint32 number;
-        quint8 type;
-        quint64 second;
-        quint64 third;
-    };
-
     // Reads this section alone; its Prev is followed by trailerWithOffset.
     void read();
     bool readCrossReferenceStream(qsizetype position, const qbpdf::XrefScanner::ObjectHeader &header);
@@ -106,10 +98,11 @@ private:
 
     using Holder = std::shared_ptr<qbpdf::IndirectObjectHolder>;
     void setupClassicEntries(const Holder &document, qbpdf::XrefView &view);
-    void setupStreamEntries(const Holder &document, const QList<StreamEntry> &entries, qbpdf::XrefView &view);
-    // Where the bodies of the entries' objects in the file start, by entry (-1 for other entries
-    // and for a header that is not there): the headers are read on a few threads at once.
-    std::unique_ptr<qsizetype[]> bodyOffsets(const QList<StreamEntry> &entries) const;
+    void setupStreamEntries(const Holder &document, const qbpdf::XrefStreamEntries &entries, qbpdf::XrefView &view);
+    // Where the bodies of the entries' objects in the file start, by entry, counted from the
+    // entry's offset (the largest quint16 for other entries and for a header that is not there): the headers
+    // are read on a few threads at once.
+    std::unique_ptr<quint16[]> bodyOffsets(const qbpdf::XrefStreamEntries &entries) const;
     void setupWalkedObjects(const Holder &document, qbpdf::XrefView &view);
     // Registers a file object at `offset` when the view takes it as the newest definition: one
     // whose body was found with the section's others, by registerUnreadInFile.
@@ -123,9 +116,9 @@ private:
     QBPDFSharedBytes m_data;
     quint64 m_xrefOffset = 0;
     QList<qbpdf::XrefScanner::Subsection> m_subsections;
-    QList<StreamEntry> m_streamEntries;
+    qbpdf::XrefStreamEntries m_streamEntries;
     // The cross-reference stream a classic trailer names by XRefStm (hybrid files).
-    QList<StreamEntry> m_hybridEntries;
+    qbpdf::XrefStreamEntries m_hybridEntries;
     QList<quint32> m_resolveLater;
     // The section's objects in the file not read yet, registered together.
     std::vector<qbpdf::UnreadPlacement> m_unreadInFile;
