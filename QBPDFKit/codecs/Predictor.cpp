@@ -21,32 +21,57 @@ unsigned char paeth(unsigned char left, unsigned char up, unsigned char upLeft)
     return toUp <= toUpLeft ? up : upLeft;
 }
 
-// Reverses one PNG row filter. `previous` is null for the first row (an all-zero row).
-void unfilterRow(int type, unsigned char *row, const unsigned char *previous, qsizetype length, qsizetype bpp)
+// Reverses one PNG row filter, from `source` into `row` (the same bytes, or bytes after them
+// in the same buffer, read before they are written). `previous` is null for the first row (an
+// all-zero row).
+template<bool kHasPrevious>
+void unfilterRow(int type, unsigned char *row, const unsigned char *source, const unsigned char *previous, qsizetype length,
+                 qsizetype bpp)
 {
-    auto up = [&](qsizetype i) -> unsigned char { return previous ? previous[i] : 0; };
-    auto left = [&](qsizetype i) -> unsigned char { return i >= bpp ? row[i - bpp] : 0; };
-    auto upLeft = [&](qsizetype i) -> unsigned char { return i >= bpp ? up(i - bpp) : 0; };
+    auto up = [&](qsizetype i) -> unsigned char {
+        if constexpr (kHasPrevious)
+            return previous[i];
+        else
+            return 0;
+    };
+    const qsizetype head = std::min(bpp, length);
     switch (type) {
     case 1:
+        for (qsizetype i = 0; i < head; ++i)
+            row[i] = source[i];
         for (qsizetype i = bpp; i < length; ++i)
-            row[i] += row[i - bpp];
+            row[i] = source[i] + row[i - bpp];
         break;
     case 2:
         for (qsizetype i = 0; i < length; ++i)
-            row[i] += up(i);
+            row[i] = source[i] + up(i);
         break;
     case 3:
-        for (qsizetype i = 0; i < length; ++i)
-            row[i] += (unsigned(left(i)) + up(i)) / 2;
+        for (qsizetype i = 0; i < head; ++i)
+            row[i] = source[i] + up(i) / 2;
+        for (qsizetype i = bpp; i < length; ++i)
+            row[i] = source[i] + (unsigned(row[i - bpp]) + up(i)) / 2;
         break;
     case 4:
-        for (qsizetype i = 0; i < length; ++i)
-            row[i] += paeth(left(i), up(i), upLeft(i));
+        for (qsizetype i = 0; i < head; ++i)
+            row[i] = source[i] + paeth(0, up(i), 0);
+        for (qsizetype i = bpp; i < length; ++i)
+            row[i] = source[i] + paeth(row[i - bpp], up(i), up(i - bpp));
         break;
     default:
+        if (row != source)
+            std::memmove(row, source, size_t(length));
         break;
     }
+}
+
+void unfilterRow(int type, unsigned char *row, const unsigned char *source, const unsigned char *previous, qsizetype length,
+                 qsizetype bpp)
+{
+    if (previous)
+        unfilterRow<true>(type, row, source, previous, length, bpp);
+    else
+        unfilterRow<false>(type, row, source, previous, length, bpp);
 }
 
 // Reads and writes components of `bits` bits (1, 2, 4, 8 or 16) packed big-endian in a row.
@@ -130,11 +155,16 @@ void qbpdf::Predictor::undoPNG(QByteArray &data, const Layout &layout)
         const int type = bytes[read++];
         const qsizetype present = std::min(layout.rowLength, size - read);
         unsigned char *row = bytes + written;
-        std::memmove(row, bytes + read, size_t(present));
-        std::memset(row + present, 0, size_t(layout.rowLength - present));
         if (type > 4)
             qbpdf::logLine(QStringLiteral("Unsupported PNG filter type: %1").arg(type));
-        unfilterRow(type, row, previous, layout.rowLength, layout.bytesPerPixel);
+        if (present == layout.rowLength) {
+            // A whole row is decoded straight from where it was read: no copy of it first.
+            unfilterRow(type, row, bytes + read, previous, layout.rowLength, layout.bytesPerPixel);
+        } else {
+            std::memmove(row, bytes + read, size_t(present));
+            std::memset(row + present, 0, size_t(layout.rowLength - present));
+            unfilterRow(type, row, row, previous, layout.rowLength, layout.bytesPerPixel);
+        }
         previous = row;
         read += present;
         written += layout.rowLength;
