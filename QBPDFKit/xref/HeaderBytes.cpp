@@ -6,16 +6,11 @@
 
 namespace qbpdf {
 
-namespace {
-// Objects listed in file order share one read per chunk.
-constexpr qsizetype kChunkSize = 16 * 1024;
-}
-
 HeaderBytes::HeaderBytes(const QBPDFSharedBytes &data) : m_data(data), m_file(FileBytes::backing(data))
 {
 }
 
-QByteArrayView HeaderBytes::at(qsizetype offset, qsizetype length)
+QByteArrayView HeaderBytes::at(qsizetype offset, qsizetype length, qsizetype readLength)
 {
     const QByteArrayView whole = m_data ? QByteArrayView(*m_data) : QByteArrayView();
     if (offset < 0 || offset >= whole.size())
@@ -26,7 +21,7 @@ QByteArrayView HeaderBytes::at(qsizetype offset, qsizetype length)
     const bool inChunk = offset >= m_chunkStart && offset + length <= m_chunkStart + m_chunk.size();
     if (!inChunk) {
         m_chunkStart = offset;
-        m_chunk = m_file->readUnloaded(offset, std::max(kChunkSize, length), m_scratch);
+        m_chunk = m_file->readUnloaded(offset, std::max(readLength, length), m_scratch);
     }
     return m_chunk.sliced(offset - m_chunkStart, length);
 }

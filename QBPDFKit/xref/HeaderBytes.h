@@ -14,8 +14,13 @@ class HeaderBytes
 public:
     explicit HeaderBytes(const QBPDFSharedBytes &data);
 
-    // The bytes from `offset` on: `length` of them, fewer at the end of the data.
-    QByteArrayView at(qsizetype offset, qsizetype length);
+    // Objects listed in file order share one read of this many bytes.
+    static constexpr qsizetype kChunkSize = 16 * 1024;
+
+    // The bytes from `offset` on: `length` of them, fewer at the end of the data. When they are
+    // not at hand, `readLength` bytes from `offset` on are read (at least `length`), for the
+    // calls that follow to be served from them.
+    QByteArrayView at(qsizetype offset, qsizetype length, qsizetype readLength = kChunkSize);
 
 private:
     QBPDFSharedBytes m_data;

@@ -132,6 +132,29 @@ std::vector<ClassicRow> classicRows(QByteArrayView data, const QList<qbpdf::Xref
     return rows;
 }
 
+// Sets bodies[k] to where the body of the object whose header is at `offset` starts, counted
+// from that offset, for each (k, offset) of `inFile`, when one is found. A read from one header
+// reaches the last of the headers after it that a chunk holds, and not the bytes past that one.
+void findBodies(const QBPDFSharedBytes &data, const std::vector<std::pair<qsizetype, qsizetype>> &inFile, quint16 *bodies)
+{
+    qbpdf::HeaderBytes headers(data);
+    size_t reached = 0;
+    for (size_t i = 0; i < inFile.size(); ++i) {
+        const qsizetype offset = inFile[i].second;
+        if (i >= reached) {
+            reached = i + 1;
+            while (reached < inFile.size() && inFile[reached].second >= offset
+                   && inFile[reached].second + kHeaderBytes - offset <= qbpdf::HeaderBytes::kChunkSize)
+                ++reached;
+        }
+        const qsizetype readLength = inFile[reached - 1].second + kHeaderBytes - offset;
+        const QByteArrayView near = headers.at(offset, kHeaderBytes, readLength);
+        // Fewer header bytes are read than the largest quint16: the distance always fits.
+        if (const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, kObjKeywordWindow + 1))
+            bodies[inFile[i].first] = quint16(*body);
+    }
+}
+
 bool fitsObjectNumber(qint64 value)
 {
     return value >= 0 && value <= std::numeric_limits<quint32>::max();
@@ -471,15 +494,12 @@ std::unique_ptr<quint16[]> QBPDFTrailer::bodyOffsets(const qbpdf::XrefStreamEntr
     qbpdf::ParallelChunks::run(entries.size(), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
         // First, so that a chunk that fails part way leaves no entry unset.
         std::fill(bodies.get() + begin, bodies.get() + end, kNoBodyDistance);
-        qbpdf::HeaderBytes headers(m_data);
+        std::vector<std::pair<qsizetype, qsizetype>> inFile;
         entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
-            if (entry.type != 1 || entry.second >= quint64(size))
-                return;
-            // The header bytes read are fewer than kNoBodyDistance: the distance always fits.
-            const QByteArrayView near = headers.at(qsizetype(entry.second), kHeaderBytes);
-            if (const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, kObjKeywordWindow + 1))
-                bodies[size_t(k)] = quint16(*body);
+            if (entry.type == 1 && entry.second < quint64(size))
+                inFile.push_back({k, qsizetype(entry.second)});
         });
+        findBodies(m_data, inFile, bodies.get());
     });
     return bodies;
 }
