@@ -27,3 +27,27 @@ TEST(XrefView, NewestDefinitionWinsWhateverItsKind)
     EXPECT_FALSE(view.entry(7, 0));
     EXPECT_FALSE(view.addInFile(0, 0, 1));
 }
+
+// Offsets, object streams and indexes keep their values whatever their size, next to numbers
+// whose entries are small, and a second definition of any of them is refused.
+TEST(XrefView, LargeValuesKeepTheirEntries)
+{
+    const QList<qbpdf::XrefView::Entry> entries{
+        {1, 0, false, (1ull << 62) - 1, 0, 0},
+        {2, 0, false, 1ull << 62, 0, 0},
+        {3, 0, false, ~0ull, 0, 0},
+        {4, 0, true, 0, ~0u, (1u << 30) - 1},
+        {5, 0, true, 0, 7, 1u << 30},
+        {6, 0, true, 0, ~0u, ~0u},
+        {7, 0, false, 70, 0, 0},
+    };
+    qbpdf::XrefView view;
+    for (const qbpdf::XrefView::Entry &entry : entries) {
+        EXPECT_TRUE(entry.compressed ? view.addCompressed(entry.number, entry.objectStream, entry.index)
+                                     : view.addInFile(entry.number, 0, entry.offset));
+        EXPECT_EQ(view.entry(entry.number, 0), entry) << entry.number;
+    }
+    EXPECT_EQ(view.sortedEntries(), entries);
+    for (const qbpdf::XrefView::Entry &entry : entries)
+        EXPECT_FALSE(view.addInFile(entry.number, 0, 1)) << entry.number;
+}

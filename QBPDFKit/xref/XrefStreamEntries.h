@@ -60,12 +60,24 @@ private:
         qsizetype firstEntry;
     };
 
+    // A big-endian field; the usual widths without a loop, since every entry reads three.
     static quint64 field(const uchar *bytes, int width)
     {
-        quint64 value = 0;
-        for (int i = 0; i < width; ++i)
-            value = value << 8 | bytes[i];
-        return value;
+        switch (width) {
+        case 0:
+            return 0;
+        case 1:
+            return bytes[0];
+        case 2:
+            return quint64(bytes[0]) << 8 | bytes[1];
+        case 4:
+            return quint64(bytes[0]) << 24 | quint64(bytes[1]) << 16 | quint64(bytes[2]) << 8 | bytes[3];
+        default:
+            quint64 value = 0;
+            for (int i = 0; i < width; ++i)
+                value = value << 8 | bytes[i];
+            return value;
+        }
     }
 
     QByteArray m_decoded;

@@ -26,12 +26,23 @@ void qbpdf::XrefView::reserve(quint32 count)
 
 bool qbpdf::XrefView::isFreed(quint32 number) const
 {
-    return m_freed.count(number) != 0;
+    return !m_freed.empty() && m_freed.contains(number);
 }
 
 bool qbpdf::XrefView::isDefined(quint32 number, quint32 generation) const
 {
-    return entry(number, generation).has_value();
+    if (generation == 0 && number < m_generationZero.size() && slotOf(m_generationZero[number]) != Slot::Empty)
+        return true;
+    return !m_others.empty() && m_others.contains(std::pair(number, generation));
+}
+
+std::optional<qbpdf::XrefView::Compact> qbpdf::XrefView::packed(const Entry &entry)
+{
+    if (!entry.compressed)
+        return entry.offset <= kMaxCompactOffset ? std::optional(entry.offset << kSlotBits | quint64(Slot::InFile)) : std::nullopt;
+    if (entry.index >> kIndexBits)
+        return std::nullopt;
+    return (quint64(entry.objectStream) << kIndexBits | entry.index) << kSlotBits | quint64(Slot::Compressed);
 }
 
 bool qbpdf::XrefView::add(const Entry &entry)
@@ -40,27 +51,30 @@ bool qbpdf::XrefView::add(const Entry &entry)
         return false;
     ++m_count;
     // A number far beyond those met so far would make the vector as large as the number.
-    const bool compact = entry.generation == 0 && entry.number < kMaxCompactNumber
-                         && entry.number <= 2 * quint64(m_count) + kCompactSlack;
-    if (!compact) {
+    const bool inVector = entry.generation == 0 && entry.number < kMaxCompactNumber
+                          && entry.number <= 2 * quint64(m_count) + kCompactSlack;
+    const std::optional<Compact> slot = inVector ? packed(entry) : std::nullopt;
+    if (!slot) {
         m_others.emplace(std::pair(entry.number, entry.generation), entry);
         return true;
     }
     growToHold(m_generationZero, entry.number);
-    m_generationZero[entry.number] = entry.compressed ? Compact{entry.objectStream, entry.index, Slot::Compressed}
-                                                      : Compact{entry.offset, 0, Slot::InFile};
+    m_generationZero[entry.number] = *slot;
     return true;
 }
 
 std::optional<qbpdf::XrefView::Entry> qbpdf::XrefView::entry(quint32 number, quint32 generation) const
 {
     if (generation == 0 && number < m_generationZero.size()) {
-        const Compact &compact = m_generationZero[number];
-        if (compact.slot == Slot::InFile)
-            return Entry{number, 0, false, compact.offsetOrStream, 0, 0};
-        if (compact.slot == Slot::Compressed)
-            return Entry{number, 0, true, 0, quint32(compact.offsetOrStream), compact.index};
+        const Compact compact = m_generationZero[number];
+        const quint64 value = compact >> kSlotBits;
+        if (slotOf(compact) == Slot::InFile)
+            return Entry{number, 0, false, value, 0, 0};
+        if (slotOf(compact) == Slot::Compressed)
+            return Entry{number, 0, true, 0, quint32(value >> kIndexBits), quint32(value & ((1u << kIndexBits) - 1))};
     }
+    if (m_others.empty())
+        return std::nullopt;
     const auto found = m_others.find(std::pair(number, generation));
     return found == m_others.end() ? std::nullopt : std::optional(found->second);
 }
@@ -73,7 +87,7 @@ QList<qbpdf::XrefView::Entry> qbpdf::XrefView::sortedEntries() const
     for (quint32 number = 0; number < m_generationZero.size(); ++number) {
         for (; other != m_others.end() && other->first.first < number; ++other)
             entries.append(other->second);
-        if (m_generationZero[number].slot != Slot::Empty) // else a map entry, if any, follows
+        if (slotOf(m_generationZero[number]) != Slot::Empty) // else a map entry, if any, follows
             entries.append(*entry(number, 0));
         for (; other != m_others.end() && other->first.first == number; ++other)
             entries.append(other->second);

@@ -48,19 +48,21 @@ public:
     void reserve(quint32 count);
 
 private:
-    // Generation 0 is by far the common case: one compact slot per number, in a vector for
-    // numbers of reasonable size; other generations and numbers far above the count of
-    // entries (a few huge numbers) go into a map.
+    // Generation 0 is by far the common case: one compact slot of 8 bytes per number, in a
+    // vector for numbers of reasonable size; other generations, numbers far above the count of
+    // entries (a few huge numbers) and values too large for a slot go into a map.
     enum class Slot : quint8 { Empty, InFile, Compressed };
-    struct Compact
-    {
-        quint64 offsetOrStream = 0;
-        quint32 index = 0;
-        Slot slot = Slot::Empty;
-    };
+    // The slot's kind in the low bits, above them an offset, or an object stream and an index.
+    using Compact = quint64;
+    static constexpr int kSlotBits = 2;
+    static constexpr int kIndexBits = 30;
+    static constexpr quint64 kMaxCompactOffset = (quint64(1) << (64 - kSlotBits)) - 1;
     static constexpr quint32 kMaxCompactNumber = 1u << 24;
     static constexpr quint64 kCompactSlack = 1u << 16;
 
+    static Slot slotOf(Compact compact) { return Slot(compact & ((1u << kSlotBits) - 1)); }
+    // The entry as a slot; nothing when its values do not fit one.
+    static std::optional<Compact> packed(const Entry &entry);
     bool add(const Entry &entry);
     bool isDefined(quint32 number, quint32 generation) const;
 
