@@ -16,6 +16,7 @@
 #include <QBPDFKit/xref/XrefView.h>
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
+#include "support/OrderedChunks.h"
 #include "support/ParallelChunks.h"
 #include "xref/HeaderBytes.h"
 
@@ -70,6 +71,9 @@ constexpr quint16 kNoBodyDistance = std::numeric_limits<quint16>::max();
 constexpr qsizetype kHeaderBytes = 256;
 // Entries whose headers one thread reads at a time: objects listed in file order share reads.
 constexpr qsizetype kEntriesPerChunk = 4096;
+// A cross-reference stream's entries are taken in chunks of this many, each soon after the
+// threads have read its headers.
+constexpr qsizetype kStreamEntriesPerChunk = 1024;
 // What is loaded at a section's offset before it is read.
 constexpr qsizetype kSectionWindow = 64 * 1024;
 
@@ -132,11 +136,19 @@ std::vector<ClassicRow> classicRows(QByteArrayView data, const QList<qbpdf::Xref
     return rows;
 }
 
-// Sets bodies[k] to where the body of the object whose header is at `offset` starts, counted
-// from that offset, for each (k, offset) of `inFile`, when one is found. A read from one header
-// reaches the last of the headers after it that a chunk holds, and not the bytes past that one.
-void findBodies(const QBPDFSharedBytes &data, const std::vector<std::pair<qsizetype, qsizetype>> &inFile, quint16 *bodies)
+// Sets bodies[k], for the entries k from `begin` to `end` that place an object in the file, to
+// where its body starts counted from the entry's offset, or to kNoBodyDistance. A read from one
+// header reaches the last of the headers after it that a chunk holds, and not the bytes past it.
+void findBodies(const QBPDFSharedBytes &data, const qbpdf::XrefStreamEntries &entries, qsizetype begin, qsizetype end,
+                quint16 *bodies)
 {
+    // First, so that a chunk that fails part way leaves no entry unset.
+    std::fill(bodies + begin, bodies + end, kNoBodyDistance);
+    std::vector<std::pair<qsizetype, qsizetype>> inFile;
+    entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
+        if (entry.type == 1 && entry.second < quint64(data->size()))
+            inFile.push_back({k, qsizetype(entry.second)});
+    });
     qbpdf::HeaderBytes headers(data);
     size_t reached = 0;
     for (size_t i = 0; i < inFile.size(); ++i) {
@@ -442,13 +454,14 @@ void QBPDFTrailer::setupObjects(qbpdf::XrefView &view)
     // otherwise stay for as long as the document.
     m_streamEntries = {};
     m_hybridEntries = {};
+    m_unreadInFile = {};
 }
 
 void QBPDFTrailer::registerUnreadInFile(const Holder &document)
 {
     if (document)
         document->setUnreadObjects(m_unreadInFile, m_data, 0);
-    m_unreadInFile = {};
+    m_unreadInFile.clear();
 }
 
 // In-use entries of the table first, then the stream named by XRefStm (which lists the
@@ -485,62 +498,53 @@ void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &
         view.addFree(number, generation);
 }
 
-std::unique_ptr<quint16[]> QBPDFTrailer::bodyOffsets(const qbpdf::XrefStreamEntries &entries) const
-{
-    // Left uninitialised here: each thread fills its own chunks, so that the opening thread does
-    // not wait for a large table to be cleared before the threads start.
-    std::unique_ptr<quint16[]> bodies(new quint16[size_t(entries.size())]);
-    const qsizetype size = m_data->size();
-    qbpdf::ParallelChunks::run(entries.size(), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
-        // First, so that a chunk that fails part way leaves no entry unset.
-        std::fill(bodies.get() + begin, bodies.get() + end, kNoBodyDistance);
-        std::vector<std::pair<qsizetype, qsizetype>> inFile;
-        entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
-            if (entry.type == 1 && entry.second < quint64(size))
-                inFile.push_back({k, qsizetype(entry.second)});
-        });
-        findBodies(m_data, inFile, bodies.get());
-    });
-    return bodies;
-}
-
 void QBPDFTrailer::setupStreamEntries(const Holder &document, const qbpdf::XrefStreamEntries &entries,
                                       qbpdf::XrefView &view)
 {
-    const QByteArrayView data(*m_data);
-    const std::unique_ptr<quint16[]> bodies = bodyOffsets(entries);
-    std::unordered_set<quint32> listedStreams(m_resolveLater.cbegin(), m_resolveLater.cend());
-    std::optional<quint32> lastStream;
-    entries.visit(0, entries.size(), [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
-        if (entry.type == 0) {
-            view.addFree(entry.number, quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())));
-        } else if (entry.type == 1) {
-            const quint32 generation = quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max()));
-            if (entry.second >= quint64(data.size())) {
-                registerInFile(document, view, entry.number, generation, entry.second, std::nullopt);
-                return;
-            }
-            if (bodies[size_t(k)] == kNoBodyDistance) {
-                qbpdf::logLine(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
-                             .arg(entry.number).arg(generation).arg(entry.second));
-                return;
-            }
-            registerInFile(document, view, entry.number, generation, entry.second, qsizetype(entry.second) + bodies[size_t(k)]);
-        } else if (entry.type == 2 && entry.second <= std::numeric_limits<quint32>::max()
-                   && view.addCompressed(entry.number, quint32(entry.second),
-                                         quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max())))) {
-            m_maxObjectNumber = std::max(m_maxObjectNumber, entry.number);
-            // Each object stream once, not once per object it holds: a large file has thousands,
-            // and lists an object stream's objects one after another.
-            const quint32 stream = quint32(entry.second);
-            if (stream != lastStream && listedStreams.insert(stream).second) {
-                m_resolveLater.append(stream);
-                if (document)
-                    document->addUnreadObjectStream(stream);
-            }
-            lastStream = stream;
+    // Left uninitialised here: each chunk is filled by the thread that reads its headers.
+    const std::unique_ptr<quint16[]> bodies(new quint16[size_t(entries.size())]);
+    ListedStreams listed{{m_resolveLater.cbegin(), m_resolveLater.cend()}, std::nullopt};
+    // The headers are read on a few threads while this one takes the entries in order, each chunk
+    // once its headers are read, and registers the objects found so far.
+    qbpdf::OrderedChunks::run(
+        entries.size(), kStreamEntriesPerChunk,
+        [&](qsizetype begin, qsizetype end) { findBodies(m_data, entries, begin, end, bodies.get()); },
+        [&](qsizetype begin, qsizetype end) {
+            entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
+                addStreamEntry(document, view, entry, bodies[size_t(k)], listed);
+            });
+            registerUnreadInFile(document);
+        });
+}
+
+void QBPDFTrailer::addStreamEntry(const Holder &document, qbpdf::XrefView &view, const qbpdf::XrefStreamEntries::Entry &entry,
+                                  quint16 body, ListedStreams &listed)
+{
+    const quint32 third = quint32(std::min<quint64>(entry.third, std::numeric_limits<quint32>::max()));
+    if (entry.type == 0) {
+        view.addFree(entry.number, third);
+    } else if (entry.type == 1) {
+        if (entry.second >= quint64(m_data->size())) {
+            registerInFile(document, view, entry.number, third, entry.second, std::nullopt);
+        } else if (body == kNoBodyDistance) {
+            qbpdf::logLine(QStringLiteral("Could't find cross-referenced object [%1 %2] at specified byte offset %3")
+                               .arg(entry.number).arg(third).arg(entry.second));
+        } else {
+            registerInFile(document, view, entry.number, third, entry.second, qsizetype(entry.second) + body);
         }
-    });
+    } else if (entry.type == 2 && entry.second <= std::numeric_limits<quint32>::max()
+               && view.addCompressed(entry.number, quint32(entry.second), third)) {
+        m_maxObjectNumber = std::max(m_maxObjectNumber, entry.number);
+        // Each object stream once, not once per object it holds: a large file has thousands,
+        // and lists an object stream's objects one after another.
+        const quint32 stream = quint32(entry.second);
+        if (stream != listed.last && listed.numbers.insert(stream).second) {
+            m_resolveLater.append(stream);
+            if (document)
+                document->addUnreadObjectStream(stream);
+        }
+        listed.last = stream;
+    }
 }
 
 void QBPDFTrailer::setupWalkedObjects(const Holder &document, qbpdf::XrefView &view)

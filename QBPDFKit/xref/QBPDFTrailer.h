@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace qbpdf {
@@ -99,10 +100,16 @@ private:
     using Holder = std::shared_ptr<qbpdf::IndirectObjectHolder>;
     void setupClassicEntries(const Holder &document, qbpdf::XrefView &view);
     void setupStreamEntries(const Holder &document, const qbpdf::XrefStreamEntries &entries, qbpdf::XrefView &view);
-    // Where the bodies of the entries' objects in the file start, by entry, counted from the
-    // entry's offset (the largest quint16 for other entries and for a header that is not there): the headers
-    // are read on a few threads at once.
-    std::unique_ptr<quint16[]> bodyOffsets(const qbpdf::XrefStreamEntries &entries) const;
+    // The object streams a cross-reference stream's entries named so far, the last one apart.
+    struct ListedStreams
+    {
+        std::unordered_set<quint32> numbers;
+        std::optional<quint32> last;
+    };
+    // Adds one entry of a cross-reference stream, whose object's body starts `body` bytes after
+    // its offset when it is in the file (the largest quint16 when no header is there).
+    void addStreamEntry(const Holder &document, qbpdf::XrefView &view, const qbpdf::XrefStreamEntries::Entry &entry, quint16 body,
+                        ListedStreams &listed);
     void setupWalkedObjects(const Holder &document, qbpdf::XrefView &view);
     // Registers a file object at `offset` when the view takes it as the newest definition: one
     // whose body was found with the section's others, by registerUnreadInFile.
