@@ -4,12 +4,22 @@
 
 bool qbpdf::XrefView::addInFile(quint32 number, quint32 generation, quint64 offset)
 {
-    return add(Entry{number, generation, false, offset, 0, 0});
+    if (!isNew(number, generation))
+        return false;
+    const bool fits = offset <= kMaxCompactOffset;
+    if (!keepCompact(number, generation, offset << kSlotBits | quint64(Slot::InFile), fits))
+        m_others.emplace(std::pair(number, generation), Entry{number, generation, false, offset, 0, 0});
+    return true;
 }
 
 bool qbpdf::XrefView::addCompressed(quint32 number, quint32 objectStream, quint32 index)
 {
-    return add(Entry{number, 0, true, 0, objectStream, index});
+    if (!isNew(number, 0))
+        return false;
+    const bool fits = (index >> kIndexBits) == 0;
+    if (!keepCompact(number, 0, (quint64(objectStream) << kIndexBits | index) << kSlotBits | quint64(Slot::Compressed), fits))
+        m_others.emplace(std::pair(number, 0u), Entry{number, 0, true, 0, objectStream, index});
+    return true;
 }
 
 void qbpdf::XrefView::addFree(quint32 number, quint32 generation)
@@ -24,42 +34,14 @@ void qbpdf::XrefView::reserve(quint32 count)
         m_generationZero.reserve(count);
 }
 
-bool qbpdf::XrefView::isFreed(quint32 number) const
+bool qbpdf::XrefView::keepCompact(quint32 number, quint32 generation, Compact slot, bool fits)
 {
-    return !m_freed.empty() && m_freed.contains(number);
-}
-
-bool qbpdf::XrefView::isDefined(quint32 number, quint32 generation) const
-{
-    if (generation == 0 && number < m_generationZero.size() && slotOf(m_generationZero[number]) != Slot::Empty)
-        return true;
-    return !m_others.empty() && m_others.contains(std::pair(number, generation));
-}
-
-std::optional<qbpdf::XrefView::Compact> qbpdf::XrefView::packed(const Entry &entry)
-{
-    if (!entry.compressed)
-        return entry.offset <= kMaxCompactOffset ? std::optional(entry.offset << kSlotBits | quint64(Slot::InFile)) : std::nullopt;
-    if (entry.index >> kIndexBits)
-        return std::nullopt;
-    return (quint64(entry.objectStream) << kIndexBits | entry.index) << kSlotBits | quint64(Slot::Compressed);
-}
-
-bool qbpdf::XrefView::add(const Entry &entry)
-{
-    if (entry.number == 0 || isDefined(entry.number, entry.generation) || isFreed(entry.number))
-        return false;
     ++m_count;
     // A number far beyond those met so far would make the vector as large as the number.
-    const bool inVector = entry.generation == 0 && entry.number < kMaxCompactNumber
-                          && entry.number <= 2 * quint64(m_count) + kCompactSlack;
-    const std::optional<Compact> slot = inVector ? packed(entry) : std::nullopt;
-    if (!slot) {
-        m_others.emplace(std::pair(entry.number, entry.generation), entry);
-        return true;
-    }
-    growToHold(m_generationZero, entry.number);
-    m_generationZero[entry.number] = *slot;
+    if (!fits || generation != 0 || number >= kMaxCompactNumber || number > 2 * quint64(m_count) + kCompactSlack)
+        return false;
+    growToHold(m_generationZero, number);
+    m_generationZero[number] = slot;
     return true;
 }
 

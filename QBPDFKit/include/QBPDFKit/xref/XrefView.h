@@ -40,7 +40,7 @@ public:
 
     std::optional<Entry> entry(quint32 number, quint32 generation) const;
     // Whether a newer section freed the number (so an unlisted definition must not be used).
-    bool isFreed(quint32 number) const;
+    bool isFreed(quint32 number) const { return !m_freed.empty() && m_freed.contains(number); }
     // Every entry in use, by number then generation.
     QList<Entry> sortedEntries() const;
     bool isEmpty() const { return m_count == 0; }
@@ -61,10 +61,18 @@ private:
     static constexpr quint64 kCompactSlack = 1u << 16;
 
     static Slot slotOf(Compact compact) { return Slot(compact & ((1u << kSlotBits) - 1)); }
-    // The entry as a slot; nothing when its values do not fit one.
-    static std::optional<Compact> packed(const Entry &entry);
-    bool add(const Entry &entry);
-    bool isDefined(quint32 number, quint32 generation) const;
+    // Counts a new entry and keeps it as `slot` when its values fit one (`fits`) and the vector
+    // may hold its number; false when it goes to the map instead.
+    bool keepCompact(quint32 number, quint32 generation, Compact slot, bool fits);
+    // The small checks every entry makes, inline: the view is filled with a large file's entries
+    // one after another.
+    bool isDefined(quint32 number, quint32 generation) const
+    {
+        if (generation == 0 && number < m_generationZero.size() && slotOf(m_generationZero[number]) != Slot::Empty)
+            return true;
+        return !m_others.empty() && m_others.contains(std::pair(number, generation));
+    }
+    bool isNew(quint32 number, quint32 generation) const { return number != 0 && !isDefined(number, generation) && !isFreed(number); }
 
     std::vector<Compact> m_generationZero;
     std::map<std::pair<quint32, quint32>, Entry> m_others;
