@@ -2,6 +2,8 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+#include <vector>
+
 namespace qbpdf {
 
 class FileBytes;
@@ -21,6 +23,23 @@ public:
     // not at hand, `readLength` bytes from `offset` on are read (at least `length`), for the
     // calls that follow to be served from them.
     QByteArrayView at(qsizetype offset, qsizetype length, qsizetype readLength = kChunkSize);
+
+    // Calls visit(i, bytes) for each of `offsets` in order, with at(offsets[i], length). A read
+    // from one offset reaches the last of the offsets after it that a chunk holds, and not the
+    // bytes past that one's: a large object after the last header is not copied.
+    template<typename Visit>
+    void visitEach(const std::vector<qsizetype> &offsets, qsizetype length, Visit &&visit)
+    {
+        size_t reached = 0;
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            if (i >= reached) {
+                reached = i + 1;
+                while (reached < offsets.size() && offsets[reached] >= offsets[i] && offsets[reached] - offsets[i] <= kChunkSize - length)
+                    ++reached;
+            }
+            visit(i, at(offsets[i], length, offsets[reached - 1] - offsets[i] + length));
+        }
+    }
 
 private:
     QBPDFSharedBytes m_data;

@@ -17,7 +17,6 @@
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "support/OrderedChunks.h"
-#include "support/ParallelChunks.h"
 #include "xref/HeaderBytes.h"
 
 #include <limits>
@@ -69,11 +68,9 @@ constexpr qsizetype kNoBody = -1;
 constexpr quint16 kNoBodyDistance = std::numeric_limits<quint16>::max();
 // What an object's header and the white space after it take at most.
 constexpr qsizetype kHeaderBytes = 256;
-// Entries whose headers one thread reads at a time: objects listed in file order share reads.
-constexpr qsizetype kEntriesPerChunk = 4096;
-// A cross-reference stream's entries are taken in chunks of this many, each soon after the
-// threads have read its headers.
-constexpr qsizetype kStreamEntriesPerChunk = 1024;
+// A cross-reference stream's entries, and a table's rows, are taken in chunks of this many, each
+// soon after the threads have read its headers.
+constexpr qsizetype kEntriesPerChunk = 1024;
 // What is loaded at a section's offset before it is read.
 constexpr qsizetype kSectionWindow = 64 * 1024;
 
@@ -102,9 +99,14 @@ struct HeaderCheck
     qsizetype body = kNoBody;
 };
 
-HeaderCheck checkHeader(qbpdf::HeaderBytes &headers, const ClassicRow &row)
+qsizetype headerOffset(const ClassicRow &row)
 {
-    const QByteArrayView near = headers.at(qsizetype(std::min<quint64>(row.offset, std::numeric_limits<qsizetype>::max())), kHeaderBytes);
+    return qsizetype(std::min<quint64>(row.offset, std::numeric_limits<qsizetype>::max()));
+}
+
+// What the bytes `near` from the row's offset on show.
+HeaderCheck checkHeader(QByteArrayView near, const ClassicRow &row)
+{
     return {true, headerMatches(near, row.number, row.generation), bodyOffsetNear(near, qsizetype(row.offset)).value_or(kNoBody)};
 }
 
@@ -137,34 +139,42 @@ std::vector<ClassicRow> classicRows(QByteArrayView data, const QList<qbpdf::Xref
 }
 
 // Sets bodies[k], for the entries k from `begin` to `end` that place an object in the file, to
-// where its body starts counted from the entry's offset, or to kNoBodyDistance. A read from one
-// header reaches the last of the headers after it that a chunk holds, and not the bytes past it.
+// where its body starts counted from the entry's offset, or to kNoBodyDistance.
 void findBodies(const QBPDFSharedBytes &data, const qbpdf::XrefStreamEntries &entries, qsizetype begin, qsizetype end,
                 quint16 *bodies)
 {
     // First, so that a chunk that fails part way leaves no entry unset.
     std::fill(bodies + begin, bodies + end, kNoBodyDistance);
-    std::vector<std::pair<qsizetype, qsizetype>> inFile;
+    std::vector<qsizetype> inFile;
+    std::vector<qsizetype> offsets;
     entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
-        if (entry.type == 1 && entry.second < quint64(data->size()))
-            inFile.push_back({k, qsizetype(entry.second)});
-    });
-    qbpdf::HeaderBytes headers(data);
-    size_t reached = 0;
-    for (size_t i = 0; i < inFile.size(); ++i) {
-        const qsizetype offset = inFile[i].second;
-        if (i >= reached) {
-            reached = i + 1;
-            while (reached < inFile.size() && inFile[reached].second >= offset
-                   && inFile[reached].second + kHeaderBytes - offset <= qbpdf::HeaderBytes::kChunkSize)
-                ++reached;
+        if (entry.type == 1 && entry.second < quint64(data->size())) {
+            inFile.push_back(k);
+            offsets.push_back(qsizetype(entry.second));
         }
-        const qsizetype readLength = inFile[reached - 1].second + kHeaderBytes - offset;
-        const QByteArrayView near = headers.at(offset, kHeaderBytes, readLength);
+    });
+    qbpdf::HeaderBytes(data).visitEach(offsets, kHeaderBytes, [&](size_t i, QByteArrayView near) {
         // Fewer header bytes are read than the largest quint16: the distance always fits.
         if (const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, kObjKeywordWindow + 1))
-            bodies[inFile[i].first] = quint16(*body);
+            bodies[inFile[i]] = quint16(*body);
+    });
+}
+
+// Checks the headers of the in-use rows from `begin` to `end` into `checks`.
+void checkHeaders(const QBPDFSharedBytes &data, const std::vector<ClassicRow> &rows, qsizetype begin, qsizetype end,
+                  std::vector<HeaderCheck> &checks)
+{
+    std::vector<qsizetype> inUse;
+    std::vector<qsizetype> offsets;
+    for (qsizetype k = begin; k < end; ++k) {
+        if (rows[size_t(k)].flag == 'n') {
+            inUse.push_back(k);
+            offsets.push_back(headerOffset(rows[size_t(k)]));
+        }
     }
+    qbpdf::HeaderBytes(data).visitEach(offsets, kHeaderBytes, [&](size_t i, QByteArrayView near) {
+        checks[size_t(inUse[i])] = checkHeader(near, rows[size_t(inUse[i])]);
+    });
 }
 
 bool fitsObjectNumber(qint64 value)
@@ -469,30 +479,31 @@ void QBPDFTrailer::registerUnreadInFile(const Holder &document)
 void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &view)
 {
     const std::vector<ClassicRow> rows = classicRows(*m_data, m_subsections);
-    // The headers are read on a few threads at once; the entries are then taken in order.
+    // The headers are read on a few threads while this one takes the rows in order, each chunk
+    // once its headers are read, and registers the objects found so far.
     std::vector<HeaderCheck> checks(rows.size());
-    qbpdf::ParallelChunks::run(qsizetype(rows.size()), kEntriesPerChunk, [&](qsizetype begin, qsizetype end) {
-        qbpdf::HeaderBytes headers(m_data);
-        for (qsizetype k = begin; k < end; ++k) {
-            if (rows[size_t(k)].flag == 'n')
-                checks[size_t(k)] = checkHeader(headers, rows[size_t(k)]);
-        }
-    });
     qbpdf::HeaderBytes headers(m_data);
     QList<std::pair<quint32, quint32>> freed;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const ClassicRow &row = rows[k];
-        if (row.flag == 'f') {
-            freed.append({row.number, row.generation});
-            continue;
-        }
-        const HeaderCheck check = checks[k].checked ? checks[k] : checkHeader(headers, row);
-        if (!check.matches)
-            throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3")
-                                                .arg(row.number).arg(row.generation).arg(row.offset));
-        registerInFile(document, view, row.number, row.generation, row.offset,
-                       check.body == kNoBody ? std::nullopt : std::optional(check.body));
-    }
+    qbpdf::OrderedChunks::run(
+        qsizetype(rows.size()), kEntriesPerChunk,
+        [&](qsizetype begin, qsizetype end) { checkHeaders(m_data, rows, begin, end, checks); },
+        [&](qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k) {
+                const ClassicRow &row = rows[size_t(k)];
+                if (row.flag == 'f') {
+                    freed.append({row.number, row.generation});
+                    continue;
+                }
+                const HeaderCheck check = checks[size_t(k)].checked ? checks[size_t(k)]
+                                                                     : checkHeader(headers.at(headerOffset(row), kHeaderBytes), row);
+                if (!check.matches)
+                    throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3")
+                                                        .arg(row.number).arg(row.generation).arg(row.offset));
+                registerInFile(document, view, row.number, row.generation, row.offset,
+                               check.body == kNoBody ? std::nullopt : std::optional(check.body));
+            }
+            registerUnreadInFile(document);
+        });
     setupStreamEntries(document, m_hybridEntries, view);
     for (const auto &[number, generation] : std::as_const(freed))
         view.addFree(number, generation);
@@ -507,7 +518,7 @@ void QBPDFTrailer::setupStreamEntries(const Holder &document, const qbpdf::XrefS
     // The headers are read on a few threads while this one takes the entries in order, each chunk
     // once its headers are read, and registers the objects found so far.
     qbpdf::OrderedChunks::run(
-        entries.size(), kStreamEntriesPerChunk,
+        entries.size(), kEntriesPerChunk,
         [&](qsizetype begin, qsizetype end) { findBodies(m_data, entries, begin, end, bodies.get()); },
         [&](qsizetype begin, qsizetype end) {
             entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
