@@ -17,6 +17,7 @@
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "support/OrderedChunks.h"
+#include "xref/ClassicRows.h"
 #include "xref/HeaderBytes.h"
 
 #include <limits>
@@ -81,22 +82,15 @@ std::optional<qsizetype> bodyOffsetNear(QByteArrayView near, qsizetype offset, q
     return body ? std::optional(*body + offset) : std::nullopt;
 }
 
-// One entry of a classic table that names an object: free, or in use at a non-zero offset.
-struct ClassicRow
-{
-    quint64 offset;
-    quint32 number;
-    quint32 generation;
-    char flag;
-};
+using ClassicRow = qbpdf::ClassicRows::Row;
 
 // What the header at an in-use entry's offset shows.
 struct HeaderCheck
 {
     // Not yet when the thread that read it failed: the opening thread reads it again.
-    bool checked = false;
-    bool matches = true;
-    qsizetype body = kNoBody;
+    bool checked;
+    bool matches;
+    qsizetype body;
 };
 
 qsizetype headerOffset(const ClassicRow &row)
@@ -108,34 +102,6 @@ qsizetype headerOffset(const ClassicRow &row)
 HeaderCheck checkHeader(QByteArrayView near, const ClassicRow &row)
 {
     return {true, headerMatches(near, row.number, row.generation), bodyOffsetNear(near, qsizetype(row.offset)).value_or(kNoBody)};
-}
-
-// The entries of a classic table's subsections that name objects, in order, as far as the data
-// and the object numbers reach.
-std::vector<ClassicRow> classicRows(QByteArrayView data, const QList<qbpdf::XrefScanner::Subsection> &subsections)
-{
-    // Room for the entries listed, as many as the data after the first can hold at the usual
-    // 20 bytes each: a damaged count asks for no more.
-    constexpr qsizetype kEntryLength = 20;
-    quint64 listed = 0;
-    for (const qbpdf::XrefScanner::Subsection &subsection : subsections)
-        listed += subsection.count;
-    const qsizetype after = subsections.isEmpty() ? 0 : std::max<qsizetype>(0, data.size() - subsections.first().entryOffset);
-    std::vector<ClassicRow> rows;
-    rows.reserve(size_t(std::min<quint64>(listed, quint64(after / kEntryLength + 1))));
-    for (const qbpdf::XrefScanner::Subsection &subsection : subsections) {
-        qsizetype position = subsection.entryOffset;
-        for (quint32 i = 0; i < subsection.count && position < data.size(); ++i) {
-            const qbpdf::XrefScanner::ClassicEntry entry = qbpdf::XrefScanner::readClassicEntry(data, position);
-            position += entry.length;
-            const quint64 number = quint64(subsection.first) + i;
-            if (number > std::numeric_limits<quint32>::max())
-                break;
-            if (entry.flag == 'f' || (entry.flag == 'n' && entry.offset != 0))
-                rows.push_back({entry.offset, quint32(number), entry.generation, entry.flag});
-        }
-    }
-    return rows;
 }
 
 // Sets bodies[k], for the entries k from `begin` to `end` that place an object in the file, to
@@ -160,20 +126,23 @@ void findBodies(const QBPDFSharedBytes &data, const qbpdf::XrefStreamEntries &en
     });
 }
 
-// Checks the headers of the in-use rows from `begin` to `end` into `checks`.
-void checkHeaders(const QBPDFSharedBytes &data, const std::vector<ClassicRow> &rows, qsizetype begin, qsizetype end,
-                  std::vector<HeaderCheck> &checks)
+// Reads the rows of the table from `begin` to `end`, and checks the headers of those in use.
+void readRows(const QBPDFSharedBytes &data, const qbpdf::ClassicRows &table, qsizetype begin, qsizetype end, ClassicRow *rows,
+              HeaderCheck *checks)
 {
+    table.read(begin, end, rows);
+    // First, so that a chunk that fails part way leaves no row unset.
+    std::fill(checks + begin, checks + end, HeaderCheck{false, true, kNoBody});
     std::vector<qsizetype> inUse;
     std::vector<qsizetype> offsets;
     for (qsizetype k = begin; k < end; ++k) {
-        if (rows[size_t(k)].flag == 'n') {
+        if (rows[k].flag == 'n') {
             inUse.push_back(k);
-            offsets.push_back(headerOffset(rows[size_t(k)]));
+            offsets.push_back(headerOffset(rows[k]));
         }
     }
     qbpdf::HeaderBytes(data).visitEach(offsets, kHeaderBytes, [&](size_t i, QByteArrayView near) {
-        checks[size_t(inUse[i])] = checkHeader(near, rows[size_t(inUse[i])]);
+        checks[inUse[i]] = checkHeader(near, rows[inUse[i]]);
     });
 }
 
@@ -478,24 +447,27 @@ void QBPDFTrailer::registerUnreadInFile(const Holder &document)
 // compressed objects the table marks free for older readers), then the table's free entries.
 void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &view)
 {
-    const std::vector<ClassicRow> rows = classicRows(*m_data, m_subsections);
-    // The headers are read on a few threads while this one takes the rows in order, each chunk
-    // once its headers are read, and registers the objects found so far.
-    std::vector<HeaderCheck> checks(rows.size());
+    const qbpdf::ClassicRows table(*m_data, m_subsections, kEntriesPerChunk);
+    // The rows are read and their headers checked on a few threads while this one takes them in
+    // order, each chunk once it is read, and registers the objects found so far. Left
+    // uninitialised here: each chunk is filled by the thread that reads it.
+    const std::unique_ptr<ClassicRow[]> rows(new ClassicRow[size_t(table.size())]);
+    const std::unique_ptr<HeaderCheck[]> checks(new HeaderCheck[size_t(table.size())]);
     qbpdf::HeaderBytes headers(m_data);
     QList<std::pair<quint32, quint32>> freed;
     qbpdf::OrderedChunks::run(
-        qsizetype(rows.size()), kEntriesPerChunk,
-        [&](qsizetype begin, qsizetype end) { checkHeaders(m_data, rows, begin, end, checks); },
+        table.size(), kEntriesPerChunk,
+        [&](qsizetype begin, qsizetype end) { readRows(m_data, table, begin, end, rows.get(), checks.get()); },
         [&](qsizetype begin, qsizetype end) {
             for (qsizetype k = begin; k < end; ++k) {
-                const ClassicRow &row = rows[size_t(k)];
+                const ClassicRow &row = rows[k];
                 if (row.flag == 'f') {
                     freed.append({row.number, row.generation});
                     continue;
                 }
-                const HeaderCheck check = checks[size_t(k)].checked ? checks[size_t(k)]
-                                                                     : checkHeader(headers.at(headerOffset(row), kHeaderBytes), row);
+                if (row.flag != 'n')
+                    continue;
+                const HeaderCheck check = checks[k].checked ? checks[k] : checkHeader(headers.at(headerOffset(row), kHeaderBytes), row);
                 if (!check.matches)
                     throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3")
                                                         .arg(row.number).arg(row.generation).arg(row.offset));
