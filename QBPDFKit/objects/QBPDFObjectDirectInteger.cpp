@@ -3,6 +3,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/Log.h>
 
+#include <array>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -39,6 +40,43 @@ quint64 canonicalLength(qint64 value)
 std::shared_mutex s_directIntegerCacheLock;
 std::unordered_map<IntegerKey, std::shared_ptr<QBPDFObjectDirectInteger>, IntegerKeyHash> s_directIntegerCache;
 
+std::shared_ptr<QBPDFObjectDirectInteger> internedInteger(const IntegerKey &key, qint64 value, quint64 length)
+{
+    {
+        std::shared_lock guard(s_directIntegerCacheLock);
+        if (auto found = s_directIntegerCache.find(key); found != s_directIntegerCache.end())
+            return found->second;
+    }
+    auto integer = std::make_shared<QBPDFObjectDirectInteger>(value, length);
+    std::unique_lock guard(s_directIntegerCacheLock);
+    return s_directIntegerCache.try_emplace(key, integer).first->second;
+}
+
+// The integers a thread met last, in front of the process-wide table: threads parsing at once
+// read the few values containers repeat without queueing for its lock. It holds the table's
+// own objects, so every value and written form stays one object. One slot per hash, the newer
+// integer taking it: a bounded size whatever the values.
+class ThreadIntegers
+{
+public:
+    std::shared_ptr<QBPDFObjectDirectInteger> integer(const IntegerKey &key, qint64 value, quint64 length)
+    {
+        Slot &slot = m_slots[IntegerKeyHash()(key) % kSlots];
+        if (!slot.integer || slot.key != key)
+            slot = {key, internedInteger(key, value, length)};
+        return slot.integer;
+    }
+
+private:
+    static constexpr size_t kSlots = 512;
+    struct Slot
+    {
+        IntegerKey key{};
+        std::shared_ptr<QBPDFObjectDirectInteger> integer;
+    };
+    std::array<Slot, kSlots> m_slots;
+};
+
 }
 
 QBPDFObjectDirectInteger::QBPDFObjectDirectInteger(qint64 value, quint64 rawLength) : m_rawLength(rawLength), m_value(value)
@@ -57,14 +95,8 @@ std::shared_ptr<QBPDFObjectDirectInteger> QBPDFObjectDirectInteger::integerWithP
         *consumed = length;
     const quint64 canonical = canonicalLength(value);
     const IntegerKey key{value, quint64(length) == canonical ? 0 : quint64(length)};
-    {
-        std::shared_lock guard(s_directIntegerCacheLock);
-        if (auto found = s_directIntegerCache.find(key); found != s_directIntegerCache.end())
-            return found->second;
-    }
-    auto integer = std::make_shared<QBPDFObjectDirectInteger>(value, quint64(length));
-    std::unique_lock guard(s_directIntegerCacheLock);
-    return s_directIntegerCache.try_emplace(key, integer).first->second;
+    thread_local ThreadIntegers threadIntegers;
+    return threadIntegers.integer(key, value, quint64(length));
 }
 
 std::shared_ptr<QBPDFObjectDirectInteger> QBPDFObjectDirectInteger::integerWithLongLong(qint64 value)
