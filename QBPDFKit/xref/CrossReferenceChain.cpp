@@ -15,6 +15,7 @@
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace qbpdf {
@@ -22,6 +23,10 @@ namespace qbpdf {
 namespace {
 // Fewer object streams than this are decoded one after another as they are read.
 constexpr size_t kParallelDecodeMinimum = 4;
+// How far past its start the text of an object stream is read at once, in one read with its
+// neighbours that lie closer than this: a little more than a parse reads before it knows the
+// length.
+constexpr qsizetype kStreamTextReach = 72 * 1024;
 // Numbers beyond twice the entries listed that room is made for at once.
 constexpr qint64 kReserveSlack = 1 << 16;
 }
@@ -164,6 +169,26 @@ void CrossReferenceChain::readAllObjectStreams(IndirectObjectHolder &holder)
         readObjectStream(holder, streamNumber);
 }
 
+void CrossReferenceChain::loadStreamText(IndirectObjectHolder &holder, const std::vector<quint32> &streams) const
+{
+    FileBytes *file = FileBytes::backing(holder.sourceBytes());
+    if (!file)
+        return;
+    std::vector<qsizetype> offsets;
+    offsets.reserve(streams.size());
+    for (quint32 streamNumber : streams) {
+        const auto entry = view().entry(streamNumber, 0);
+        if (entry && !entry->compressed && entry->offset < quint64(file->size()))
+            offsets.push_back(qsizetype(entry->offset));
+    }
+    std::sort(offsets.begin(), offsets.end());
+    for (size_t first = 0, last = 0; first < offsets.size(); first = ++last) {
+        while (last + 1 < offsets.size() && offsets[last + 1] - offsets[last] <= kStreamTextReach)
+            ++last;
+        file->loadRange(offsets[first], offsets[last] - offsets[first] + kStreamTextReach);
+    }
+}
+
 void CrossReferenceChain::decodeObjectStreams(IndirectObjectHolder &holder, std::vector<quint32> streams)
 {
     {
@@ -176,6 +201,7 @@ void CrossReferenceChain::decodeObjectStreams(IndirectObjectHolder &holder, std:
     // reading decodes them as it goes.
     if (streams.size() < kParallelDecodeMinimum || ObjectLock::anyHeldByCurrentThread())
         return;
+    loadStreamText(holder, streams);
     // A stream that fails here is left to the serial reading, which meets the failure again and
     // logs it.
     std::vector<std::optional<QBPDFTrailer::PlacedMembers>> placed(streams.size());
