@@ -2,10 +2,10 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/Log.h>
+#include "support/SpinningRecursiveMutex.h"
 
 #include <array>
 #include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 
 namespace {
@@ -37,18 +37,19 @@ quint64 canonicalLength(qint64 value)
     return digits + (value < 0 ? 1 : 0);
 }
 
-std::shared_mutex s_directIntegerCacheLock;
+// Held for one lookup or one insertion: a thread that finds it taken spins instead of sleeping.
+qbpdf::SpinningRecursiveMutex s_directIntegerCacheLock;
 std::unordered_map<IntegerKey, std::shared_ptr<QBPDFObjectDirectInteger>, IntegerKeyHash> s_directIntegerCache;
 
 std::shared_ptr<QBPDFObjectDirectInteger> internedInteger(const IntegerKey &key, qint64 value, quint64 length)
 {
     {
-        std::shared_lock guard(s_directIntegerCacheLock);
+        std::lock_guard guard(s_directIntegerCacheLock);
         if (auto found = s_directIntegerCache.find(key); found != s_directIntegerCache.end())
             return found->second;
     }
     auto integer = std::make_shared<QBPDFObjectDirectInteger>(value, length);
-    std::unique_lock guard(s_directIntegerCacheLock);
+    std::lock_guard guard(s_directIntegerCacheLock);
     return s_directIntegerCache.try_emplace(key, integer).first->second;
 }
 
