@@ -206,11 +206,23 @@ void CrossReferenceChain::decodeObjectStreams(IndirectObjectHolder &holder, std:
     // logs it.
     std::vector<std::optional<QBPDFTrailer::PlacedMembers>> placed(streams.size());
     ParallelChunks::run(qsizetype(streams.size()), 1, [&](qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
-            const LogScope logScope(holder.diagnosticsSink(), {.objectNumber = streams[size_t(k)]});
-            const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(holder.objectWithNumber(streams[size_t(k)], 0, true));
+        for (size_t k = size_t(begin); k < size_t(end); ++k) {
+            const LogScope logScope(holder.diagnosticsSink(), {.objectNumber = streams[k]});
+            const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(holder.objectWithNumber(streams[k], 0, true));
             if (stream)
-                placed[size_t(k)] = QBPDFTrailer::placedMembers(stream, streams[size_t(k)], view());
+                placed[k] = QBPDFTrailer::placedMembers(stream, streams[k], view());
+            // Registered at once, beside the decoding of the others, unless the order of the
+            // streams decides which one holds some of its objects. Registered before the stream
+            // counts as read, so that nobody finds it read and its objects missing; a reading
+            // elsewhere meanwhile registers the same objects, which changes nothing.
+            if (placed[k] && !placed[k]->holdsUnlisted) {
+                placed[k]->registerIn(holder);
+                ObjectLocker locker(m_objectStreamLock);
+                if (locker) {
+                    m_unreadObjectStreams.erase(streams[k]);
+                    placed[k].reset();
+                }
+            }
         }
     });
     ObjectLocker locker(m_objectStreamLock);
