@@ -20,10 +20,11 @@ namespace {
 // Ranges are read in pieces of this size: small enough that reading one object stays cheap,
 // large enough that reading many costs few calls.
 constexpr qsizetype kPieceSize = 64 * 1024;
-// Runs of at least this many bytes not read yet (a large file read whole) are read in parts of
-// kParallelPart on a few threads at once: the system's copy into the buffer is what takes long.
-constexpr qsizetype kParallelRun = 16 * 1024 * 1024;
-constexpr qsizetype kParallelPart = 4 * 1024 * 1024;
+// Runs of at least this many bytes not read yet (a large file read whole, the neighbouring
+// object streams of a file) are read in parts of kParallelPart on a few threads at once: the
+// system's copy into the buffer, and the first touch of its pages, is what takes long.
+constexpr qsizetype kParallelRun = 1024 * 1024;
+constexpr qsizetype kParallelPart = 256 * 1024;
 
 qint64 modificationTime(const struct stat &status)
 {
