@@ -57,7 +57,11 @@ bool inflateWhole(QByteArrayView input, qsizetype cap, QByteArray &output)
         return false;
     qsizetype capacity = std::min(cap + 1, std::max(input.size() * kWholeGuess, kWholeGuessMinimum));
     for (;;) {
-        output.resize(capacity);
+        try {
+            output.resize(capacity);
+        } catch (const std::bad_alloc &) {
+            return false; // no room for a guess this large: zlib's inflate grows its room as it goes
+        }
         size_t produced = 0;
         const libdeflate_result result =
             libdeflate_zlib_decompress(decompressor, input.data(), size_t(input.size()), output.data(), size_t(output.size()), &produced);
