@@ -33,8 +33,9 @@ struct Inflater
 enum class Outcome { Finished, OverLimit, Failed };
 
 // The whole-buffer inflater's first guess at the output, as a multiple of the input: too small
-// a guess costs a pass over the part that fitted.
-constexpr qsizetype kWholeGuess = 8;
+// a guess costs a pass over the part that fitted, while room never written to costs no memory
+// (it is given back when the output is cut to size). Object streams inflate to 4 to 12 times.
+constexpr qsizetype kWholeGuess = 16;
 constexpr qsizetype kWholeGuessMinimum = 4096;
 constexpr qsizetype kWholeGrowth = 4;
 
@@ -56,7 +57,11 @@ bool inflateWhole(QByteArrayView input, qsizetype cap, QByteArray &output)
         return false;
     qsizetype capacity = std::min(cap + 1, std::max(input.size() * kWholeGuess, kWholeGuessMinimum));
     for (;;) {
-        output.resize(capacity);
+        try {
+            output.resize(capacity);
+        } catch (const std::bad_alloc &) {
+            return false; // no room for a guess this large: zlib's inflate grows its room as it goes
+        }
         size_t produced = 0;
         const libdeflate_result result =
             libdeflate_zlib_decompress(decompressor, input.data(), size_t(input.size()), output.data(), size_t(output.size()), &produced);

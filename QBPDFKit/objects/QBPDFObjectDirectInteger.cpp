@@ -2,9 +2,10 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/Log.h>
+#include "support/SpinningRecursiveMutex.h"
 
+#include <array>
 #include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 
 namespace {
@@ -36,8 +37,46 @@ quint64 canonicalLength(qint64 value)
     return digits + (value < 0 ? 1 : 0);
 }
 
-std::shared_mutex s_directIntegerCacheLock;
+// Held for one lookup or one insertion: a thread that finds it taken spins instead of sleeping.
+qbpdf::SpinningRecursiveMutex s_directIntegerCacheLock;
 std::unordered_map<IntegerKey, std::shared_ptr<QBPDFObjectDirectInteger>, IntegerKeyHash> s_directIntegerCache;
+
+std::shared_ptr<QBPDFObjectDirectInteger> internedInteger(const IntegerKey &key, qint64 value, quint64 length)
+{
+    {
+        std::lock_guard guard(s_directIntegerCacheLock);
+        if (auto found = s_directIntegerCache.find(key); found != s_directIntegerCache.end())
+            return found->second;
+    }
+    auto integer = std::make_shared<QBPDFObjectDirectInteger>(value, length);
+    std::lock_guard guard(s_directIntegerCacheLock);
+    return s_directIntegerCache.try_emplace(key, integer).first->second;
+}
+
+// The integers a thread met last, in front of the process-wide table: threads parsing at once
+// read the few values containers repeat without queueing for its lock. It holds the table's
+// own objects, so every value and written form stays one object. One slot per hash, the newer
+// integer taking it: a bounded size whatever the values.
+class ThreadIntegers
+{
+public:
+    std::shared_ptr<QBPDFObjectDirectInteger> integer(const IntegerKey &key, qint64 value, quint64 length)
+    {
+        Slot &slot = m_slots[IntegerKeyHash()(key) % kSlots];
+        if (!slot.integer || slot.key != key)
+            slot = {key, internedInteger(key, value, length)};
+        return slot.integer;
+    }
+
+private:
+    static constexpr size_t kSlots = 512;
+    struct Slot
+    {
+        IntegerKey key{};
+        std::shared_ptr<QBPDFObjectDirectInteger> integer;
+    };
+    std::array<Slot, kSlots> m_slots;
+};
 
 }
 
@@ -57,14 +96,8 @@ std::shared_ptr<QBPDFObjectDirectInteger> QBPDFObjectDirectInteger::integerWithP
         *consumed = length;
     const quint64 canonical = canonicalLength(value);
     const IntegerKey key{value, quint64(length) == canonical ? 0 : quint64(length)};
-    {
-        std::shared_lock guard(s_directIntegerCacheLock);
-        if (auto found = s_directIntegerCache.find(key); found != s_directIntegerCache.end())
-            return found->second;
-    }
-    auto integer = std::make_shared<QBPDFObjectDirectInteger>(value, quint64(length));
-    std::unique_lock guard(s_directIntegerCacheLock);
-    return s_directIntegerCache.try_emplace(key, integer).first->second;
+    thread_local ThreadIntegers threadIntegers;
+    return threadIntegers.integer(key, value, quint64(length));
 }
 
 std::shared_ptr<QBPDFObjectDirectInteger> QBPDFObjectDirectInteger::integerWithLongLong(qint64 value)

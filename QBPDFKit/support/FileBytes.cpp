@@ -20,10 +20,14 @@ namespace {
 // Ranges are read in pieces of this size: small enough that reading one object stays cheap,
 // large enough that reading many costs few calls.
 constexpr qsizetype kPieceSize = 64 * 1024;
-// Runs of at least this many bytes not read yet (a large file read whole) are read in parts of
-// kParallelPart on a few threads at once: the system's copy into the buffer is what takes long.
-constexpr qsizetype kParallelRun = 16 * 1024 * 1024;
-constexpr qsizetype kParallelPart = 4 * 1024 * 1024;
+// Runs of at least this many bytes not read yet (a large file read whole, the neighbouring
+// object streams of a file) are read in parts on a few threads at once: the system's copy into
+// the buffer, and the first touch of its pages, is what takes long. A few parts per thread,
+// of a size between these bounds.
+constexpr qsizetype kParallelRun = 1024 * 1024;
+constexpr qsizetype kSmallestPart = 256 * 1024;
+constexpr qsizetype kLargestPart = 4 * 1024 * 1024;
+constexpr qsizetype kPartsPerThread = 4;
 
 qint64 modificationTime(const struct stat &status)
 {
@@ -167,11 +171,12 @@ void FileBytes::readRun(char *target, qsizetype offset, qsizetype length) const
         readInto(target, offset, length);
         return;
     }
+    const qsizetype partSize = std::clamp(length / (kPartsPerThread * ParallelChunks::kMaxThreads), kSmallestPart, kLargestPart);
     std::atomic<bool> failed = false;
-    ParallelChunks::run((length + kParallelPart - 1) / kParallelPart, 1, [&](qsizetype part, qsizetype) {
-        const qsizetype at = part * kParallelPart;
+    ParallelChunks::run((length + partSize - 1) / partSize, 1, [&](qsizetype part, qsizetype) {
+        const qsizetype at = part * partSize;
         try {
-            readInto(target + at, offset + at, std::min(kParallelPart, length - at));
+            readInto(target + at, offset + at, std::min(partSize, length - at));
         } catch (const FolvexParseFailure &) {
             failed = true;
         }

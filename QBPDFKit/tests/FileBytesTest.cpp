@@ -54,7 +54,7 @@ struct SpanningFile
     qint64 unreadOffset = 0;
 };
 
-SpanningFile spanningFile()
+SpanningFile spanningFile(qsizetype streamPieces = 5)
 {
     SpanningFile file;
     PdfBuilder pdf = PdfBuilder::withPages(2);
@@ -65,7 +65,7 @@ SpanningFile spanningFile()
         file.array += QByteArray::number(i) + " ";
     file.array = "[" + file.array.trimmed() + "]";
     pdf.set(21, file.array);
-    for (int i = 0; file.streamData.size() < 5 * kPiece; ++i)
+    for (int i = 0; file.streamData.size() < streamPieces * kPiece; ++i)
         file.streamData += "line " + QByteArray::number(i) + "\n";
     pdf.setStream(22, "", file.streamData);
     pdf.set(23, "<< /Unread true >>");
@@ -103,16 +103,21 @@ TEST_F(FileBytesTest, ObjectsAcrossPieceEdgesReadWholeWhileTheRestStaysUnread)
 
 TEST_F(FileBytesTest, AFileChangedAfterOpenReportsItInsteadOfReadingOtherBytes)
 {
-    const SpanningFile file = spanningFile();
-    const QByteArray rewrittenText = QByteArray(file.bytes).replace("line 1", "LINE 1");
     struct Change
     {
         const char *name;
+        QByteArray original;
         QByteArray bytes;
     };
-    for (const Change &change : {Change{"shortened", file.bytes.first(file.bytes.size() / 2)}, Change{"rewritten", rewrittenText}}) {
+    const QByteArray file = spanningFile().bytes;
+    // Read whole, this one is read in parts on several threads.
+    const QByteArray large = spanningFile(12).bytes;
+    ASSERT_GT(large.size(), 1024 * 1024);
+    for (const Change &change : {Change{"shortened", file, file.first(file.size() / 2)},
+                                 Change{"rewritten", file, QByteArray(file).replace("line 1", "LINE 1")},
+                                 Change{"large shortened", large, large.first(large.size() - 100)}}) {
         SCOPED_TRACE(change.name);
-        const QString path = written(file.bytes, QString::fromLatin1(change.name) + QStringLiteral(".pdf"));
+        const QString path = written(change.original, QString::fromLatin1(change.name) + QStringLiteral(".pdf"));
         const auto document = opened(path);
         ASSERT_TRUE(document);
         written(change.bytes, QString::fromLatin1(change.name) + QStringLiteral(".pdf"));

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 TEST(QBPDFObjectAccessors, WrongKindLogsAndYieldsEmpty)
@@ -97,6 +100,41 @@ TEST(QBPDFObjectScalars, InfiniteAndNaNRealsBecomeZero)
     EXPECT_TRUE(log.contains(QStringLiteral("fixing initializing real with NaN float string representation")));
     EXPECT_EQ(QBPDFMakeReal(std::numeric_limits<double>::infinity())->realValue(), 0.0);
     EXPECT_TRUE(log.contains(QStringLiteral("fixing initializing real with infinite float value")));
+}
+
+TEST(QBPDFObjectScalars, InternedIntegersAreOneObjectOnEveryThread)
+{
+    // Enough values that some share a thread's quick slots, in both written forms, read twice.
+    std::vector<QByteArray> texts;
+    for (int value = -40; value < 2000; value += 3)
+        texts.push_back(QByteArray::number(value));
+    texts.push_back("00");
+    texts.push_back("+0");
+    texts.push_back("007");
+    using Integers = std::vector<std::shared_ptr<QBPDFObjectDirectInteger>>;
+    const auto readAll = [&texts] {
+        Integers integers;
+        for (int round = 0; round < 2; ++round)
+            for (const QByteArray &text : texts)
+                integers.push_back(QBPDFObjectDirectInteger::integerWithPtr(text));
+        return integers;
+    };
+    const Integers here = readAll();
+    std::vector<Integers> elsewhere(3);
+    {
+        std::vector<std::jthread> threads;
+        for (Integers &integers : elsewhere)
+            threads.emplace_back([&integers, &readAll] { integers = readAll(); });
+    }
+    for (const Integers &integers : elsewhere)
+        EXPECT_EQ(integers, here);
+    const size_t count = texts.size();
+    for (size_t k = 0; k < count; ++k)
+        EXPECT_EQ(here[k], here[count + k]) << texts[k].constData();
+    EXPECT_EQ(here[count - 3], here[count - 2]); // 00 and +0
+    EXPECT_NE(here[count - 3], QBPDFObjectDirectInteger::integerWithPtr("0"));
+    EXPECT_EQ(here[count - 1]->rawLength(), 3u);
+    EXPECT_EQ(here[count - 1]->longLongValue(), 7);
 }
 
 TEST(QBPDFObjectName, EscapesAreKeptAndDecoded)

@@ -202,7 +202,8 @@ TEST(QBPDFTrailer, ObjectStreamsReadTogetherRegisterWhatEachReadAloneWould)
     file.objectStream(2, {{10, "100"}, {11, "110"}, {12, "(moved)"}});
     file.objectStream(3, {{12, "120"}, {13, "130"}, {13, "(again)"}});
     file.objectStream(4, {{14, "140"}, {15, "(freed)"}, {16, "160"}});
-    file.objectStream(5, {{17, "170"}, {18, "(in the file)"}});
+    // 16 is in no entry: the first of the streams holding it gives it, whichever decodes first.
+    file.objectStream(5, {{17, "170"}, {18, "(in the file)"}, {16, "(later)"}});
     file.stream(6, "/Type /ObjStm /N 1 /First 4", "");
     file.object(18, "180");
     QList<FileWriter::Row> rows;

@@ -15,6 +15,7 @@
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace qbpdf {
@@ -22,6 +23,10 @@ namespace qbpdf {
 namespace {
 // Fewer object streams than this are decoded one after another as they are read.
 constexpr size_t kParallelDecodeMinimum = 4;
+// How far past its start the text of an object stream is read at once, in one read with its
+// neighbours that lie closer than this: a little more than a parse reads before it knows the
+// length.
+constexpr qsizetype kStreamTextReach = 72 * 1024;
 // Numbers beyond twice the entries listed that room is made for at once.
 constexpr qint64 kReserveSlack = 1 << 16;
 }
@@ -164,6 +169,26 @@ void CrossReferenceChain::readAllObjectStreams(IndirectObjectHolder &holder)
         readObjectStream(holder, streamNumber);
 }
 
+void CrossReferenceChain::loadStreamText(IndirectObjectHolder &holder, const std::vector<quint32> &streams) const
+{
+    FileBytes *file = FileBytes::backing(holder.sourceBytes());
+    if (!file)
+        return;
+    std::vector<qsizetype> offsets;
+    offsets.reserve(streams.size());
+    for (quint32 streamNumber : streams) {
+        const auto entry = view().entry(streamNumber, 0);
+        if (entry && !entry->compressed && entry->offset < quint64(file->size()))
+            offsets.push_back(qsizetype(entry->offset));
+    }
+    std::sort(offsets.begin(), offsets.end());
+    for (size_t first = 0, last = 0; first < offsets.size(); first = ++last) {
+        while (last + 1 < offsets.size() && offsets[last + 1] - offsets[last] <= kStreamTextReach)
+            ++last;
+        file->loadRange(offsets[first], offsets[last] - offsets[first] + kStreamTextReach);
+    }
+}
+
 void CrossReferenceChain::decodeObjectStreams(IndirectObjectHolder &holder, std::vector<quint32> streams)
 {
     {
@@ -176,15 +201,28 @@ void CrossReferenceChain::decodeObjectStreams(IndirectObjectHolder &holder, std:
     // reading decodes them as it goes.
     if (streams.size() < kParallelDecodeMinimum || ObjectLock::anyHeldByCurrentThread())
         return;
+    loadStreamText(holder, streams);
     // A stream that fails here is left to the serial reading, which meets the failure again and
     // logs it.
     std::vector<std::optional<QBPDFTrailer::PlacedMembers>> placed(streams.size());
     ParallelChunks::run(qsizetype(streams.size()), 1, [&](qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
-            const LogScope logScope(holder.diagnosticsSink(), {.objectNumber = streams[size_t(k)]});
-            const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(holder.objectWithNumber(streams[size_t(k)], 0, true));
+        for (size_t k = size_t(begin); k < size_t(end); ++k) {
+            const LogScope logScope(holder.diagnosticsSink(), {.objectNumber = streams[k]});
+            const auto stream = std::dynamic_pointer_cast<QBPDFObjectStream>(holder.objectWithNumber(streams[k], 0, true));
             if (stream)
-                placed[size_t(k)] = QBPDFTrailer::placedMembers(stream, streams[size_t(k)], view());
+                placed[k] = QBPDFTrailer::placedMembers(stream, streams[k], view());
+            // Registered at once, beside the decoding of the others, unless the order of the
+            // streams decides which one holds some of its objects. Registered before the stream
+            // counts as read, so that nobody finds it read and its objects missing; a reading
+            // elsewhere meanwhile registers the same objects, which changes nothing.
+            if (placed[k] && !placed[k]->holdsUnlisted) {
+                placed[k]->registerIn(holder);
+                ObjectLocker locker(m_objectStreamLock);
+                if (locker) {
+                    m_unreadObjectStreams.erase(streams[k]);
+                    placed[k].reset();
+                }
+            }
         }
     });
     ObjectLocker locker(m_objectStreamLock);

@@ -57,6 +57,9 @@ private:
     // Loads what finding the newest section reads of a file read on demand.
     static void loadNewestSection(const QBPDFSharedBytes &data);
     quint64 newestSectionOffset(QByteArrayView bytes) const;
+    // Reads from a file read on demand the text of the object streams in the file, neighbours
+    // in one read, before threads parse them one each and would queue for the file.
+    void loadStreamText(IndirectObjectHolder &holder, const std::vector<quint32> &streams) const;
     // Makes room in the view and the store for the entries the sections list.
     void reserveEntries(IndirectObjectHolder &holder, XrefView &view) const;
 

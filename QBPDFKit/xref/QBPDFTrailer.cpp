@@ -599,6 +599,7 @@ std::optional<QBPDFTrailer::PlacedMembers> QBPDFTrailer::placedMembers(const std
         const bool placedHere = entry ? entry->compressed && entry->objectStream == streamNumber : !view.isFreed(objectNumber);
         if (placedHere)
             placed.objects.push_back({objectNumber, 0, quint64(first) + offset});
+        placed.holdsUnlisted = placed.holdsUnlisted || (placedHere && !entry);
     }
     return placed;
 }

@@ -57,6 +57,9 @@ public:
     {
         QBPDFSharedBytes decoded;
         std::vector<qbpdf::UnreadPlacement> objects;
+        // Some of them no entry names: another object stream may hold them too, and the one
+        // registered first wins.
+        bool holdsUnlisted = false;
         // Registers them, not read yet.
         void registerIn(qbpdf::IndirectObjectHolder &holder) const;
     };

@@ -217,6 +217,8 @@ void qbpdf::XrefScanner::walkObjects(QByteArrayView data, const std::function<vo
 QList<qbpdf::XrefScanner::StreamMember> qbpdf::XrefScanner::objectStreamMembers(QByteArrayView decoded, qint64 count)
 {
     QList<StreamMember> members;
+    // Room once, as many as the count says and the data can hold (a pair takes four bytes).
+    members.reserve(qsizetype(std::clamp<qint64>(count, 0, decoded.size() / 4 + 1)));
     qsizetype position = 0;
     for (qint64 i = 0; i < count; ++i) {
         position = qbpdf::skipWhitespace(decoded, position);
