@@ -188,7 +188,6 @@ void FileBytes::readRun(char *target, qsizetype offset, qsizetype length) const
 
 void FileBytes::readInto(char *target, qsizetype offset, qsizetype length) const
 {
-    checkUnchanged();
     while (length > 0) {
         const ssize_t read = ::pread(m_descriptor, target, size_t(length), off_t(offset));
         if (read < 0 && errno == EINTR)
@@ -199,7 +198,8 @@ void FileBytes::readInto(char *target, qsizetype offset, qsizetype length) const
         offset += read;
         length -= read;
     }
-    // A change while reading shows in the file's size or time afterwards.
+    // A change before or while reading shows in the file's size or time afterwards: one look
+    // after the read is enough (header scans read many small ranges).
     checkUnchanged();
 }
 
