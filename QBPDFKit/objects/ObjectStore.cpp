@@ -350,6 +350,16 @@ QBPDFArrayList ObjectStore::newestObjects(bool resolved) const
 qsizetype ObjectStore::newestEntryCount() const
 {
     std::lock_guard guard(m_mutex);
+    // Usually every number has generation 0 only, its entry unread or full (never both): the
+    // counts add up.
+    const bool generationZeroOnly =
+        m_unreadOthers.empty() && std::all_of(m_refGenerations.begin(), m_refGenerations.end(), [](const auto &table) {
+            return table.first == 0 || table.second.isEmpty();
+        });
+    if (generationZeroOnly) {
+        const auto zero = m_refGenerations.find(0);
+        return m_unreadCount + (zero == m_refGenerations.end() ? 0 : zero->second.size());
+    }
     // Numbers with entries in several generations count once, as newestObjects lists them:
     // numbers within the table of unread entries are marked there, the few beyond it sorted.
     std::vector<bool> counted(m_unreadGenerationZero.size());
