@@ -16,7 +16,7 @@ public:
     using Work = std::function<void(qsizetype begin, qsizetype end)>;
 
     // At most this many threads, the calling one included.
-    static constexpr int kMaxThreads = 8;
+    static constexpr int kMaxThreads = 6;
 
     static void run(qsizetype count, qsizetype chunkSize, const Work &work);
 };
