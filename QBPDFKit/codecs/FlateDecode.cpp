@@ -38,6 +38,7 @@ enum class Outcome { Finished, OverLimit, Failed };
 constexpr qsizetype kWholeGuess = 16;
 constexpr qsizetype kWholeGuessMinimum = 4096;
 constexpr qsizetype kWholeGrowth = 4;
+constexpr qsizetype kDeflateMaxRatio = 1032;
 
 libdeflate_decompressor *threadDecompressor()
 {
@@ -50,12 +51,15 @@ libdeflate_decompressor *threadDecompressor()
 // Inflates a whole, sound zlib stream several times faster than zlib's own inflate. Anything
 // else (damage, a stream cut short, a checksum mismatch, output past the cap) answers false:
 // zlib's inflate then keeps what it can and reports as before.
-bool inflateWhole(QByteArrayView input, qsizetype cap, QByteArray &output)
+bool inflateWhole(QByteArrayView input, qsizetype cap, qsizetype expected, QByteArray &output)
 {
     libdeflate_decompressor *decompressor = threadDecompressor();
     if (!decompressor)
         return false;
-    qsizetype capacity = std::min(cap + 1, std::max(input.size() * kWholeGuess, kWholeGuessMinimum));
+    // Deflate shrinks data at most about a thousandfold: an expectation beyond that is wrong.
+    const qsizetype guess = expected > 0 ? std::min(expected, std::max(input.size(), qsizetype(1)) * kDeflateMaxRatio)
+                                         : std::max(input.size() * kWholeGuess, kWholeGuessMinimum);
+    qsizetype capacity = std::min(cap + 1, guess);
     for (;;) {
         try {
             output.resize(capacity);
@@ -137,7 +141,7 @@ std::optional<QByteArray> qbpdf::flateDecode(QByteArrayView input, qbpdf::Inflat
     QByteArray output;
     Outcome outcome = Outcome::Failed;
     try {
-        outcome = inflateWhole(input, cap, output) ? Outcome::Finished : inflateInto(input, cap, output);
+        outcome = inflateWhole(input, cap, limit.expectedBytes, output) ? Outcome::Finished : inflateInto(input, cap, output);
     } catch (const std::bad_alloc &) {
         outcome = Outcome::Failed;
     }

@@ -19,6 +19,9 @@ struct InflationLimit
     // Image samples past what the image needs are surplus: keep what fits and stop there
     // instead of failing.
     bool keepsWhatFits = false;
+    // What the caller expects the stream to inflate to (0: no idea): the room it inflates into
+    // first, which saves inflating again into a larger one.
+    qsizetype expectedBytes = 0;
 };
 
 // Inflates a zlib stream in one pass. A truncated stream gives the bytes decoded so far.

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -55,6 +56,30 @@ std::optional<qint64> componentCount(const QBPDFObjectPtr &space)
     return componentsOfFamily(family->stringValue());
 }
 
+// What a cross-reference stream's entries take, as its widths and subsections tell, with one
+// predictor byte a row (0 when they do not tell).
+qsizetype crossReferenceBytes(const QBPDFObjectDictionary &dictionary)
+{
+    const auto widths = dictionary.arrayFor(QStringLiteral("W"));
+    const std::optional<qint64> size = dictionary.integerFor(QStringLiteral("Size"));
+    qint64 rowBytes = 0;
+    for (const QBPDFObjectPtr &width : widths ? widths->arrayValue() : QBPDFArrayList())
+        rowBytes += std::clamp<qint64>(width ? width->longLongValue() : 0, 0, 8);
+    const auto parameters = dictionary.dictionaryFor(QStringLiteral("DecodeParms"));
+    if (parameters && parameters->integerFor(QStringLiteral("Predictor")).value_or(1) >= 10)
+        ++rowBytes;
+    qint64 rows = size.value_or(0);
+    if (const auto index = dictionary.arrayFor(QStringLiteral("Index"))) {
+        rows = 0;
+        const QBPDFArrayList pairs = index->arrayValue();
+        for (qsizetype k = 1; k < pairs.size(); k += 2)
+            rows += std::clamp<qint64>(pairs.at(k) ? pairs.at(k)->longLongValue() : 0, 0, qbpdf::InflationLimit::kMaxBytes);
+    }
+    if (rows <= 0 || rowBytes <= 0 || rows > qbpdf::InflationLimit::kMaxBytes / rowBytes)
+        return 0;
+    return qsizetype(rows * rowBytes);
+}
+
 bool isImage(const QBPDFObjectDictionary &dictionary)
 {
     const auto subtype = dictionary.nameFor(QStringLiteral("Subtype"));
@@ -67,6 +92,8 @@ bool isImage(const QBPDFObjectDictionary &dictionary)
 
 qbpdf::InflationLimit qbpdf::inflationLimitFor(const QBPDFObjectDictionary &dictionary)
 {
+    if (const auto type = dictionary.nameFor(QStringLiteral("Type")); type && type->stringValue() == QStringLiteral("XRef"))
+        return {InflationLimit::kMaxBytes, false, crossReferenceBytes(dictionary)};
     if (!isImage(dictionary))
         return {};
     const QBPDFObjectPtr maskEntry = entry(dictionary, QStringLiteral("ImageMask"), QStringLiteral("IM"));

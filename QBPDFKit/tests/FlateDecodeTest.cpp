@@ -40,6 +40,21 @@ TEST(flateDecode, TheBoundIsInBytesNotARatio)
     EXPECT_TRUE(capture.lines().isEmpty());
 }
 
+// The size a caller expects is only where inflating starts: too little, exact, or far beyond
+// what deflate can shrink, the whole data comes out, within the bound.
+TEST(flateDecode, AnExpectedSizeIsOnlyAFirstGuess)
+{
+    QByteArray plain;
+    for (int i = 0; i < 300000; ++i)
+        plain.append(char(i % 7 ? 'a' : i % 251));
+    const QByteArray compressed = qbpdf::deflateData(plain);
+    LogCapture capture;
+    for (const qsizetype expected : {qsizetype(1), plain.size() - 1, plain.size(), plain.size() * 1000})
+        EXPECT_EQ(qbpdf::flateDecode(compressed, {qbpdf::InflationLimit::kMaxBytes, false, expected}), plain) << expected;
+    EXPECT_EQ(qbpdf::flateDecode(compressed, {1000, false, plain.size()}), std::nullopt);
+    EXPECT_EQ(qbpdf::flateDecode(compressed, {1000, true, plain.size()}), plain.first(1000));
+}
+
 TEST(flateDecode, DamagedDataLogsAndGivesNothing)
 {
     LogCapture capture;
