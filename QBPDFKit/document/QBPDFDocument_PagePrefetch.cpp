@@ -93,16 +93,21 @@ struct KidGlance
     bool storesNoImprints = false;
 };
 
-// The entries the read-ahead glances at; the glances it got in the look that read the kid's text
-// when that look took place.
+// The entries the read-ahead glances at.
 const std::array<QString, 2> &kidKeys()
 {
     static const std::array<QString, 2> keys{kType, qbpdf::StoredImprintReader::imprintsKey()};
     return keys;
 }
 
+// The glances at a kid's entries, taken in the look that read its text when that look took place
+// (request.glanced). The request points into the object itself: it is never copied.
 struct KidEntries
 {
+    KidEntries() = default;
+    KidEntries(const KidEntries &) = delete;
+    KidEntries &operator=(const KidEntries &) = delete;
+
     std::array<Glance, 2> glances;
     QBPDFObjectReference::TargetGlance request{kidKeys(), glances};
 };
