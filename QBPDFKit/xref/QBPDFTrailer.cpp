@@ -104,6 +104,30 @@ HeaderCheck checkHeader(QByteArrayView near, const ClassicRow &row)
     return {true, headerMatches(near, row.number, row.generation), bodyOffsetNear(near, qsizetype(row.offset)).value_or(kNoBody)};
 }
 
+// The headers of a chunk's entries that place objects in the file, read in one pass over
+// the file: each with the bytes at its offset.
+class EntryHeaders
+{
+public:
+    void add(qsizetype entry, qsizetype offset)
+    {
+        m_entries.push_back(entry);
+        m_offsets.push_back(offset);
+    }
+
+    // Calls visit(entry, bytes) for each header added, in order.
+    template<typename Visit>
+    void read(const QBPDFSharedBytes &data, Visit &&visit) const
+    {
+        qbpdf::HeaderBytes(data).visitEach(m_offsets, kHeaderBytes,
+                                           [&](size_t i, QByteArrayView near) { visit(m_entries[i], near); });
+    }
+
+private:
+    std::vector<qsizetype> m_entries;
+    std::vector<qsizetype> m_offsets;
+};
+
 // Sets bodies[k], for the entries k from `begin` to `end` that place an object in the file, to
 // where its body starts counted from the entry's offset, or to kNoBodyDistance.
 void findBodies(const QBPDFSharedBytes &data, const qbpdf::XrefStreamEntries &entries, qsizetype begin, qsizetype end,
@@ -111,18 +135,15 @@ void findBodies(const QBPDFSharedBytes &data, const qbpdf::XrefStreamEntries &en
 {
     // First, so that a chunk that fails part way leaves no entry unset.
     std::fill(bodies + begin, bodies + end, kNoBodyDistance);
-    std::vector<qsizetype> inFile;
-    std::vector<qsizetype> offsets;
+    EntryHeaders headers;
     entries.visit(begin, end, [&](qsizetype k, const qbpdf::XrefStreamEntries::Entry &entry) {
-        if (entry.type == 1 && entry.second < quint64(data->size())) {
-            inFile.push_back(k);
-            offsets.push_back(qsizetype(entry.second));
-        }
+        if (entry.type == 1 && entry.second < quint64(data->size()))
+            headers.add(k, qsizetype(entry.second));
     });
-    qbpdf::HeaderBytes(data).visitEach(offsets, kHeaderBytes, [&](size_t i, QByteArrayView near) {
+    headers.read(data, [&](qsizetype k, QByteArrayView near) {
         // Fewer header bytes are read than the largest quint16: the distance always fits.
         if (const auto body = qbpdf::XrefScanner::bodyOffset(near, 0, kObjKeywordWindow + 1))
-            bodies[inFile[i]] = quint16(*body);
+            bodies[k] = quint16(*body);
     });
 }
 
@@ -133,22 +154,12 @@ void readRows(const QBPDFSharedBytes &data, const qbpdf::ClassicRows &table, qsi
     table.read(begin, end, rows);
     // First, so that a chunk that fails part way leaves no row unset.
     std::fill(checks + begin, checks + end, HeaderCheck{false, true, kNoBody});
-    std::vector<qsizetype> inUse;
-    std::vector<qsizetype> offsets;
+    EntryHeaders headers;
     for (qsizetype k = begin; k < end; ++k) {
-        if (rows[k].flag == 'n') {
-            inUse.push_back(k);
-            offsets.push_back(headerOffset(rows[k]));
-        }
+        if (rows[k].flag == 'n')
+            headers.add(k, headerOffset(rows[k]));
     }
-    qbpdf::HeaderBytes(data).visitEach(offsets, kHeaderBytes, [&](size_t i, QByteArrayView near) {
-        checks[inUse[i]] = checkHeader(near, rows[inUse[i]]);
-    });
-}
-
-bool fitsObjectNumber(qint64 value)
-{
-    return value >= 0 && value <= std::numeric_limits<quint32>::max();
+    headers.read(data, [&](qsizetype k, QByteArrayView near) { checks[k] = checkHeader(near, rows[k]); });
 }
 }
 
@@ -374,7 +385,7 @@ bool QBPDFTrailer::setupObjectsFromStream(const std::shared_ptr<QBPDFObjectStrea
     }
     const auto dictionary = stream->dictionary();
     const qint64 size = dictionary->integerFor(QStringLiteral("Size")).value_or(0);
-    if (size <= 0 || !fitsObjectNumber(size)) {
+    if (size <= 0 || !qbpdf::XrefScanner::fitsObjectNumber(size)) {
         qbpdf::logLine(QStringLiteral("Expected size of XRefStm to be greater than zero"));
         return false;
     }

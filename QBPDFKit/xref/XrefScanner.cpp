@@ -173,6 +173,8 @@ qbpdf::XrefScanner::ClassicTable qbpdf::XrefScanner::readClassicTable(QByteArray
 
 quint64 qbpdf::XrefScanner::readBigBytes(QByteArrayView data, qsizetype position, int width)
 {
+    if (position >= 0 && width >= 0 && position + width <= data.size())
+        return bigEndianField(reinterpret_cast<const uchar *>(data.data()) + position, width);
     quint64 value = 0;
     for (int i = 0; i < width && position + i < data.size(); ++i)
         value = value << 8 | uchar(data[position + i]);

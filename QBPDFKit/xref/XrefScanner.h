@@ -77,6 +77,28 @@ public:
 
     // A big-endian unsigned field of `width` bytes (0 to 8) at `position`.
     static quint64 readBigBytes(QByteArrayView data, qsizetype position, int width);
+    // The same from bytes known to hold all `width` of them: the usual widths without a loop,
+    // since each entry of a cross-reference stream reads three fields.
+    static quint64 bigEndianField(const uchar *bytes, int width)
+    {
+        switch (width) {
+        case 0:
+            return 0;
+        case 1:
+            return bytes[0];
+        case 2:
+            return quint64(bytes[0]) << 8 | bytes[1];
+        case 4:
+            return quint64(bytes[0]) << 24 | quint64(bytes[1]) << 16 | quint64(bytes[2]) << 8 | bytes[3];
+        default:
+            quint64 value = 0;
+            for (int i = 0; i < width; ++i)
+                value = value << 8 | bytes[i];
+            return value;
+        }
+    }
+    // Whether `value` can be an object number (32 bits, not negative).
+    static bool fitsObjectNumber(qint64 value) { return value >= 0 && value <= qint64(0xFFFFFFFFu); }
 
     // Where the body of the object whose header starts at `offset` begins: past the first
     // "o" at or after `offset` within `window` bytes (-1: to the end), the rest of "obj"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xref/XrefScanner.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -47,8 +49,9 @@ public:
                 ++run;
             const uchar *entry = bytes + k * m_entryWidth;
             visit(k, Entry{quint32(run->start + quint64(k - run->firstEntry)),
-                           quint8(m_widths[0] ? std::min<quint64>(field(entry, m_widths[0]), 255) : 1),
-                           field(entry + m_widths[0], m_widths[1]), field(entry + m_widths[0] + m_widths[1], m_widths[2])});
+                           quint8(m_widths[0] ? std::min<quint64>(XrefScanner::bigEndianField(entry, m_widths[0]), 255) : 1),
+                           XrefScanner::bigEndianField(entry + m_widths[0], m_widths[1]),
+                           XrefScanner::bigEndianField(entry + m_widths[0] + m_widths[1], m_widths[2])});
         }
     }
 
@@ -59,26 +62,6 @@ private:
         quint32 start;
         qsizetype firstEntry;
     };
-
-    // A big-endian field; the usual widths without a loop, since every entry reads three.
-    static quint64 field(const uchar *bytes, int width)
-    {
-        switch (width) {
-        case 0:
-            return 0;
-        case 1:
-            return bytes[0];
-        case 2:
-            return quint64(bytes[0]) << 8 | bytes[1];
-        case 4:
-            return quint64(bytes[0]) << 24 | quint64(bytes[1]) << 16 | quint64(bytes[2]) << 8 | bytes[3];
-        default:
-            quint64 value = 0;
-            for (int i = 0; i < width; ++i)
-                value = value << 8 | bytes[i];
-            return value;
-        }
-    }
 
     QByteArray m_decoded;
     std::array<int, 3> m_widths{};
