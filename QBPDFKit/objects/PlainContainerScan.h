@@ -2,7 +2,6 @@
 
 #include <QByteArrayView>
 
-#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -29,6 +28,13 @@ public:
     bool escapedKey() const { return m_escapedKey; }
 
 private:
+    // The end of a plain number token and whether it is a run of digits only (no sign, no point).
+    struct Number
+    {
+        const char *end = nullptr;
+        bool digitsOnly = false;
+    };
+
     bool container(int depth);
     bool dictionary(int depth);
     bool array(int depth);
@@ -36,20 +42,14 @@ private:
     bool name();
     bool numberOrReference();
     bool keyword();
-    // Length of the plain number token at the position, 0 when there is none.
-    qsizetype numberLength(qsizetype at) const;
-    qsizetype unsignedDigitsLength(qsizetype at) const;
-    bool endsToken(qsizetype at) const;
-    void skipWhitespace();
-    bool at(char c) const { return m_position < m_data.size() && m_data[m_position] == c; }
-    bool at(QByteArrayView text) const
-    {
-        return m_data.size() - m_position >= text.size() && std::equal(text.begin(), text.end(), m_data.begin() + m_position);
-    }
+    void noteKey(QByteArrayView key, QByteArrayView value);
+    // The plain number token at `p`; no end when there is none.
+    Number numberAt(const char *p) const;
 
-    QByteArrayView m_data;
+    const char *m_begin;
+    const char *m_end;
     int m_maxDepth;
-    qsizetype m_position = 0;
+    const char *m_cursor = nullptr;
     // The keys entriesAt() looks for, their values' text once found, and whether a key was escaped.
     std::span<const QByteArrayView> m_wantedKeys;
     std::span<std::optional<QByteArrayView>> m_wantedValues;

@@ -59,6 +59,9 @@ const NestedCase kNestedCases[] = {
     {"NestedDictionaries", "<< /K<</Font<</F1 5 0 R>>/P[/PDF/Text]/B true/N null>>/Z 9>>", true,
      "<< /B true /Font << /F1 5 0 R>> /N null /P [ /PDF /Text ]>>"},
     {"Empty", "<< /K [] /Z 9 >>", true, "[ ]"},
+    // Runs of digits are read eight bytes at a time: runs of 8 and 16, and ends inside and at such a block.
+    {"LongNumbers", "<< /K [595.276000000000 12345678 1234567890123456 0.1234567 12345678 0 R] /Z 9 >>", true,
+     "[ 595.276000000000 12345678 1234567890123456 0.1234567 12345678 0 R ]"},
     // Text the quick look does not follow is read at once, as before.
     {"String", "<< /K [(a) 1] /Z 9 >>", false, "[ (a) 1 ]"},
     {"HexString", "<< /K [<61>] /Z 9 >>", false, "[ <61> ]"},
@@ -99,6 +102,9 @@ TEST(DeferredElement, KeepsItsBytesUntilReadAndFollowsAReplacement)
 TEST(DeferredElement, TextThatFailsAnEagerParseStillFailsTheWholeObject)
 {
     EXPECT_THROW(readElement(sharedBytes(" << /K << /A >> /Z 9 >>")), qbpdf::FolvexParseFailure);
+    // Runs of digits ending in bytes that end no number, inside and at the end of an eight-byte block.
+    for (const QByteArray number : {QByteArray("1234567:"), QByteArray("12345678:"), QByteArray("1234567\xff"), QByteArray("123456789012345:")})
+        EXPECT_THROW(readElement(sharedBytes(" << /K [" + number + "] /Z 9 >>")), qbpdf::FolvexParseFailure) << number.constData();
     // 256 levels are read; one more fails the whole object, however deep the deferred part.
     const auto nested = [](int levels) { return sharedBytes(' ' + QByteArray(levels, '[') + QByteArray(levels, ']')); };
     const QBPDFObjectPtr deepest = readElement(nested(256));
