@@ -1,10 +1,40 @@
 #include "support/ParallelChunks.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <atomic>
-#include <system_error>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
-#include <vector>
+
+namespace {
+// Helper threads kept between runs: starting and ending five threads takes about as long as a
+// run's whole work on a large file, and an open makes several runs.
+QThreadPool &helperThreads()
+{
+    // Never destroyed: its idle threads may outlive the destruction of statics.
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(qbpdf::ParallelChunks::kMaxThreads - 1);
+        return threads;
+    }();
+    return *pool;
+}
+
+// A run as its helpers see it: they join only while it is open, and the run returns only once
+// no helper is inside it. A helper that starts late, or never while the pool is busy (a run
+// inside a chunk of another), finds it closed and leaves: the calling thread takes every chunk
+// that no helper took.
+struct RunDoor
+{
+    std::mutex mutex;
+    std::condition_variable left;
+    bool open = true;
+    int inside = 0;
+};
+}
 
 namespace qbpdf {
 
@@ -26,16 +56,25 @@ void ParallelChunks::run(qsizetype count, qsizetype chunkSize, const Work &work)
             }
         }
     };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(size_t(threads - 1));
+    const auto door = std::make_shared<RunDoor>();
     for (int k = 1; k < threads; ++k) {
-        try {
-            helpers.emplace_back(takeChunks);
-        } catch (const std::system_error &) {
-            break; // no thread to spare: the threads there are take every chunk
-        }
+        helperThreads().start([door, &takeChunks] {
+            {
+                const std::lock_guard lock(door->mutex);
+                if (!door->open)
+                    return;
+                ++door->inside;
+            }
+            takeChunks();
+            const std::lock_guard lock(door->mutex);
+            if (--door->inside == 0)
+                door->left.notify_all();
+        });
     }
     takeChunks();
+    std::unique_lock lock(door->mutex);
+    door->open = false;
+    door->left.wait(lock, [&] { return door->inside == 0; });
 }
 
 }

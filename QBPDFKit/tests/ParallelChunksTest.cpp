@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -36,4 +38,28 @@ TEST(ParallelChunks, ThrowingChunkLeavesTheOthersDone)
         done += end - begin;
     }));
     EXPECT_EQ(done.load(), 90);
+}
+
+// Runs inside a chunk of another run, and runs from several threads at once, each cover their
+// own indexes once and return (the helper threads are shared: a run they cannot join is done by
+// its calling thread).
+TEST(ParallelChunks, NestedAndConcurrentRunsEachCoverTheirIndexes)
+{
+    constexpr qsizetype kOuter = 40;
+    constexpr qsizetype kInner = 500;
+    const auto nestedRun = [] {
+        std::vector<std::atomic<int>> visits(size_t(kOuter * kInner));
+        qbpdf::ParallelChunks::run(kOuter, 1, [&](qsizetype begin, qsizetype) {
+            qbpdf::ParallelChunks::run(kInner, 16, [&](qsizetype innerBegin, qsizetype innerEnd) {
+                for (qsizetype k = innerBegin; k < innerEnd; ++k)
+                    ++visits[size_t(begin * kInner + k)];
+            });
+        });
+        return std::all_of(visits.begin(), visits.end(), [](const std::atomic<int> &v) { return v.load() == 1; });
+    };
+    std::vector<std::future<bool>> callers;
+    for (int c = 0; c < 3; ++c)
+        callers.push_back(std::async(std::launch::async, nestedRun));
+    for (auto &caller : callers)
+        EXPECT_TRUE(caller.get());
 }
