@@ -146,7 +146,7 @@ void FileBytes::loadRange(qsizetype offset, qsizetype length)
     }
 }
 
-QByteArrayView FileBytes::readUnloaded(qsizetype offset, qsizetype length, QByteArray &scratch) const
+QByteArrayView FileBytes::readUnloaded(qsizetype offset, qsizetype length, QByteArray &scratch, bool checkLater) const
 {
     offset = std::clamp<qsizetype>(offset, 0, size());
     length = std::clamp<qsizetype>(length, 0, size() - offset);
@@ -154,7 +154,10 @@ QByteArrayView FileBytes::readUnloaded(qsizetype offset, qsizetype length, QByte
         return QByteArrayView(m_buffer).sliced(offset, length);
     if (scratch.size() < length)
         scratch.resize(length);
-    readInto(scratch.data(), offset, length);
+    if (checkLater)
+        readUnchecked(scratch.data(), offset, length);
+    else
+        readInto(scratch.data(), offset, length);
     return QByteArrayView(scratch).first(length);
 }
 
@@ -188,6 +191,14 @@ void FileBytes::readRun(char *target, qsizetype offset, qsizetype length) const
 
 void FileBytes::readInto(char *target, qsizetype offset, qsizetype length) const
 {
+    readUnchecked(target, offset, length);
+    // A change before or while reading shows in the file's size or time afterwards: one look
+    // after the read is enough.
+    checkUnchanged();
+}
+
+void FileBytes::readUnchecked(char *target, qsizetype offset, qsizetype length) const
+{
     while (length > 0) {
         const ssize_t read = ::pread(m_descriptor, target, size_t(length), off_t(offset));
         if (read < 0 && errno == EINTR)
@@ -198,9 +209,6 @@ void FileBytes::readInto(char *target, qsizetype offset, qsizetype length) const
         offset += read;
         length -= read;
     }
-    // A change before or while reading shows in the file's size or time afterwards: one look
-    // after the read is enough (header scans read many small ranges).
-    checkUnchanged();
 }
 
 } // namespace qbpdf

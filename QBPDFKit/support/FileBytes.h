@@ -39,15 +39,19 @@ public:
     bool isLoaded(qsizetype offset, qsizetype length) const;
     // Where the loaded bytes from `offset` on end: `offset` itself when its piece is not loaded.
     qsizetype loadedEnd(qsizetype offset) const;
-    // Reads a range into `scratch` without loading it into the buffer.
-    QByteArrayView readUnloaded(qsizetype offset, qsizetype length, QByteArray &scratch) const;
+    // Reads a range into `scratch` without loading it into the buffer. With `checkLater`, the
+    // caller confirms with checkUnchanged() that the file did not change (once for many reads).
+    QByteArrayView readUnloaded(qsizetype offset, qsizetype length, QByteArray &scratch, bool checkLater = false) const;
+    // Throws FolvexParseFailure when the file changed since it was opened.
+    void checkUnchanged() const;
 
 private:
     friend struct FileBytesKeeper;
     void readInto(char *target, qsizetype offset, qsizetype length) const;
+    // readInto without the look at the file afterwards.
+    void readUnchecked(char *target, qsizetype offset, qsizetype length) const;
     // readInto, on a few threads for a long run.
     void readRun(char *target, qsizetype offset, qsizetype length) const;
-    void checkUnchanged() const;
 
     const int m_descriptor;
     const qint64 m_modified;

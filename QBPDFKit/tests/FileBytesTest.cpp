@@ -1,6 +1,7 @@
 #include "objects/SourceObject.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "support/FileBytes.h"
+#include "xref/HeaderBytes.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 
@@ -219,4 +220,27 @@ TEST_F(FileBytesTest, ALargeFileReadWholeInPartsHoldsEveryByteInPlace)
     ASSERT_TRUE(shortened);
     written(bytes.first(bytes.size() - 1), QStringLiteral("large.bin"));
     EXPECT_THROW(qbpdf::FileBytes::loadAll(shortened), qbpdf::FolvexParseFailure);
+}
+
+// Header scans read many small ranges and look at the file once, after their last visit: a file
+// changed between two reads still fails the scan.
+TEST_F(FileBytesTest, AHeaderScanOverAFileChangedWhileItReadsFails)
+{
+    const QByteArray bytes(4 * qbpdf::HeaderBytes::kChunkSize, 'x');
+    const QString path = written(bytes, QStringLiteral("scanned.bin"));
+    const auto file = qbpdf::FileBytes::open(path, nullptr);
+    ASSERT_TRUE(file);
+    const std::vector<qsizetype> offsets{0, 2 * qbpdf::HeaderBytes::kChunkSize, 3 * qbpdf::HeaderBytes::kChunkSize};
+    qbpdf::HeaderBytes unchanged(file);
+    int visits = 0;
+    unchanged.visitEach(offsets, 16, [&](size_t, QByteArrayView near) { visits += near == QByteArray(16, 'x'); });
+    EXPECT_EQ(visits, 3);
+
+    qbpdf::HeaderBytes headers(file);
+    EXPECT_THROW(headers.visitEach(offsets, 16,
+                                   [&](size_t i, QByteArrayView) {
+                                       if (i == 0)
+                                           written(bytes.first(bytes.size() - 1), QStringLiteral("scanned.bin"));
+                                   }),
+                 qbpdf::FolvexParseFailure);
 }

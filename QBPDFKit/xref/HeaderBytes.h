@@ -22,11 +22,18 @@ public:
     // The bytes from `offset` on: `length` of them, fewer at the end of the data. When they are
     // not at hand, `readLength` bytes from `offset` on are read (at least `length`), for the
     // calls that follow to be served from them.
-    QByteArrayView at(qsizetype offset, qsizetype length, qsizetype readLength = kChunkSize);
+    QByteArrayView at(qsizetype offset, qsizetype length, qsizetype readLength = kChunkSize)
+    {
+        const QByteArrayView bytes = bytesAt(offset, length, readLength);
+        checkReads();
+        return bytes;
+    }
 
     // Calls visit(i, bytes) for each of `offsets` in order, with at(offsets[i], length). A read
     // from one offset reaches the last of the offsets after it that a chunk holds, and not the
-    // bytes past that one's: a large object after the last header is not copied.
+    // bytes past that one's: a large object after the last header is not copied. Whether the file
+    // changed since it was opened is looked at once, after the last visit (a look per read costs
+    // as much as the read): a change then throws FolvexParseFailure.
     template<typename Visit>
     void visitEach(const std::vector<qsizetype> &offsets, qsizetype length, Visit &&visit)
     {
@@ -37,16 +44,23 @@ public:
                 while (reached < offsets.size() && offsets[reached] >= offsets[i] && offsets[reached] - offsets[i] <= kChunkSize - length)
                     ++reached;
             }
-            visit(i, at(offsets[i], length, offsets[reached - 1] - offsets[i] + length));
+            visit(i, bytesAt(offsets[i], length, offsets[reached - 1] - offsets[i] + length));
         }
+        checkReads();
     }
 
 private:
+    // at() without the look at the file after a read.
+    QByteArrayView bytesAt(qsizetype offset, qsizetype length, qsizetype readLength);
+    // Throws when the file changed since it was opened, if anything was read since the last look.
+    void checkReads();
+
     QBPDFSharedBytes m_data;
     FileBytes *m_file;
     QByteArray m_scratch;
     QByteArrayView m_chunk;
     qsizetype m_chunkStart = 0;
+    bool m_readSinceCheck = false;
 };
 
 }
