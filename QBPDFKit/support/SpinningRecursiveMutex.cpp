@@ -8,6 +8,10 @@ namespace {
 // About a microsecond of spinning: longer than the lock is usually held.
 constexpr int kSpinLimit = 256;
 
+constexpr quint32 kFree = 0;
+constexpr quint32 kHeld = 1;
+constexpr quint32 kHeldWithSleepers = 2;
+
 quintptr threadToken()
 {
     thread_local char marker;
@@ -24,6 +28,13 @@ void relax()
 }
 }
 
+bool SpinningRecursiveMutex::tryTake()
+{
+    quint32 expected = kFree;
+    return m_state.load(std::memory_order_relaxed) == kFree
+           && m_state.compare_exchange_weak(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
 void SpinningRecursiveMutex::lock()
 {
     const quintptr self = threadToken();
@@ -31,27 +42,27 @@ void SpinningRecursiveMutex::lock()
         ++m_depth;
         return;
     }
-    for (int spins = 0;; ++spins) {
-        quintptr holder = 0;
-        if (m_owner.compare_exchange_weak(holder, self, std::memory_order_acquire, std::memory_order_relaxed)) {
-            m_depth = 1;
-            return;
-        }
-        if (holder == 0)
-            continue;
-        if (spins < kSpinLimit)
-            relax();
-        else
-            m_owner.wait(holder, std::memory_order_relaxed);
+    bool taken = tryTake();
+    for (int spins = 0; !taken && spins < kSpinLimit; ++spins) {
+        relax();
+        taken = tryTake();
     }
+    // Whoever takes it from here on may leave sleepers behind: the unlock then wakes one.
+    if (!taken) {
+        while (m_state.exchange(kHeldWithSleepers, std::memory_order_acquire) != kFree)
+            m_state.wait(kHeldWithSleepers, std::memory_order_relaxed);
+    }
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
 }
 
 void SpinningRecursiveMutex::unlock()
 {
     if (--m_depth > 0)
         return;
-    m_owner.store(0, std::memory_order_release);
-    m_owner.notify_one();
+    m_owner.store(0, std::memory_order_relaxed);
+    if (m_state.exchange(kFree, std::memory_order_release) == kHeldWithSleepers)
+        m_state.notify_one();
 }
 
 }

@@ -21,6 +21,11 @@ public:
     void unlock();
 
 private:
+    bool tryTake();
+
+    // 0 free, 1 held, 2 held while a thread may be asleep waiting for it. Four bytes, so that a
+    // waiter sleeps on the word itself and an unlock wakes one waiter, and only when there is one.
+    std::atomic<quint32> m_state{0};
     std::atomic<quintptr> m_owner{0}; // the holder's thread token, 0 when free
     quint32 m_depth = 0;              // touched only by the holder
 };
