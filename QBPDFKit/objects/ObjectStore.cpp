@@ -25,7 +25,14 @@ quint32 numberAfter(quint32 number)
 thread_local ObjectStore::RegistrationBatch *t_batch = nullptr;
 }
 
-ObjectStore::RegistrationBatch::RegistrationBatch(ObjectStore &store) : m_store(store), m_outer(t_batch)
+ObjectStore::HandOver::~HandOver()
+{
+    const std::lock_guard guard(m_store.m_mutex);
+    m_store.registerAllLocked(m_registrations);
+}
+
+ObjectStore::RegistrationBatch::RegistrationBatch(ObjectStore &store, HandOver *handOver)
+    : m_store(store), m_handOver(handOver), m_outer(t_batch)
 {
     t_batch = this;
 }
@@ -33,10 +40,22 @@ ObjectStore::RegistrationBatch::RegistrationBatch(ObjectStore &store) : m_store(
 ObjectStore::RegistrationBatch::~RegistrationBatch()
 {
     t_batch = m_outer;
-    std::lock_guard guard(m_store.m_mutex);
-    for (Registration &registration : m_pending)
-        m_store.registerLocked(std::move(registration.entry), std::move(registration.object), registration.objectNumber,
-                               registration.generation);
+    std::unique_lock lock(m_store.m_mutex, std::defer_lock);
+    if (m_handOver && !lock.try_lock()) {
+        const std::lock_guard guard(m_handOver->m_mutex);
+        std::move(m_pending.begin(), m_pending.end(), std::back_inserter(m_handOver->m_registrations));
+        return;
+    }
+    if (!lock.owns_lock())
+        lock.lock();
+    m_store.registerAllLocked(m_pending);
+}
+
+void ObjectStore::registerAllLocked(std::vector<Registration> &registrations)
+{
+    for (Registration &registration : registrations)
+        registerLocked(std::move(registration.entry), std::move(registration.object), registration.objectNumber,
+                       registration.generation);
 }
 
 ObjectStore::ObjectStore()

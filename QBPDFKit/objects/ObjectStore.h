@@ -28,28 +28,49 @@ class ObjectStore
 public:
     ObjectStore();
 
+    struct Registration
+    {
+        std::shared_ptr<QBPDFObjectReference> entry;
+        QBPDFObjectPtr object;
+        quint32 objectNumber;
+        quint32 generation;
+    };
+
+    // Where batches that end while another thread holds the lock leave their registrations
+    // instead of waiting for it; they are made together when this ends. Threads that parse many
+    // objects at once then wait for the lock only once, on the thread that ends it.
+    class HandOver
+    {
+    public:
+        explicit HandOver(ObjectStore &store) : m_store(store) {}
+        ~HandOver();
+        HandOver(const HandOver &) = delete;
+        HandOver &operator=(const HandOver &) = delete;
+
+    private:
+        friend class ObjectStore;
+        ObjectStore &m_store;
+        std::mutex m_mutex;
+        std::vector<Registration> m_registrations;
+    };
+
     // While one lives on a thread, the objects that thread registers with the store are kept
     // and registered together when it ends, under one taking of the lock: threads that parse
-    // many objects at once then do not queue for it for each one. Until then the thread, like
-    // any other, finds such an object through the entry that parsed it.
+    // many objects at once then do not queue for it for each one. With a hand-over, a batch that
+    // finds the lock taken leaves them there. Until they are registered the thread, like any
+    // other, finds such an object through the entry that parsed it.
     class RegistrationBatch
     {
     public:
-        explicit RegistrationBatch(ObjectStore &store);
+        explicit RegistrationBatch(ObjectStore &store, HandOver *handOver = nullptr);
         ~RegistrationBatch();
         RegistrationBatch(const RegistrationBatch &) = delete;
         RegistrationBatch &operator=(const RegistrationBatch &) = delete;
 
     private:
         friend class ObjectStore;
-        struct Registration
-        {
-            std::shared_ptr<QBPDFObjectReference> entry;
-            QBPDFObjectPtr object;
-            quint32 objectNumber;
-            quint32 generation;
-        };
         ObjectStore &m_store;
+        HandOver *m_handOver;
         RegistrationBatch *m_outer;
         std::vector<Registration> m_pending;
     };
@@ -118,6 +139,7 @@ private:
     template<typename Table>
     static void resetTable(Table &table);
     // Entry and object are taken by value: a batch hands its own over without counting them again.
+    void registerAllLocked(std::vector<Registration> &registrations);
     void registerLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
                         quint32 generation);
     void insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,

@@ -35,14 +35,25 @@ bool SpinningRecursiveMutex::tryTake()
            && m_state.compare_exchange_weak(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
-void SpinningRecursiveMutex::lock()
+bool SpinningRecursiveMutex::try_lock()
 {
     const quintptr self = threadToken();
     if (m_owner.load(std::memory_order_relaxed) == self) {
         ++m_depth;
-        return;
+        return true;
     }
-    bool taken = tryTake();
+    if (!tryTake())
+        return false;
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+    return true;
+}
+
+void SpinningRecursiveMutex::lock()
+{
+    if (try_lock())
+        return;
+    bool taken = false;
     for (int spins = 0; !taken && spins < kSpinLimit; ++spins) {
         relax();
         taken = tryTake();
@@ -52,7 +63,7 @@ void SpinningRecursiveMutex::lock()
         while (m_state.exchange(kHeldWithSleepers, std::memory_order_acquire) != kFree)
             m_state.wait(kHeldWithSleepers, std::memory_order_relaxed);
     }
-    m_owner.store(self, std::memory_order_relaxed);
+    m_owner.store(threadToken(), std::memory_order_relaxed);
     m_depth = 1;
 }
 

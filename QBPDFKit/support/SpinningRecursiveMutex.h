@@ -9,7 +9,8 @@ namespace qbpdf {
 // A recursive mutex for locks held for a few hash lookups at a time but taken very often from
 // several threads at once (a document's object store while its pages are parsed in parallel): a
 // thread that finds it taken spins briefly before it sleeps, where a plain mutex would put it to
-// sleep and wake it through the kernel for every collision. Use it with std::lock_guard.
+// sleep and wake it through the kernel for every collision. Use it with std::lock_guard or
+// std::unique_lock.
 class SpinningRecursiveMutex
 {
 public:
@@ -18,6 +19,8 @@ public:
     SpinningRecursiveMutex &operator=(const SpinningRecursiveMutex &) = delete;
 
     void lock();
+    // Takes it when that needs no wait (always when this thread holds it already).
+    bool try_lock();
     void unlock();
 
 private:

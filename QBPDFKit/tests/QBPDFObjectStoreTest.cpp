@@ -3,7 +3,9 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/support/QBPDFException.h>
+#include "objects/ObjectStore.h"
 #include "support/LogCapture.h"
+#include "support/ParallelChunks.h"
 #include "support/ParseSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,31 @@ TEST(QBPDFObjectStore, RegisteringAReferenceDropsTheObject)
     EXPECT_EQ(document->objectWithNumber(4, 0, true)->longLongValue(), 1);
     document->setObject(QBPDFObjectReference::referenceAtOffset(8, document, 4, 0, document->dataRepresentation()), 4, 0);
     EXPECT_EQ(document->objectWithNumber(4, 0, true)->longLongValue(), 44);
+}
+
+// Batches ending on many threads at once either register at once or, finding the lock taken,
+// leave their objects to the hand-over: once it ends, every object is registered.
+TEST(QBPDFObjectStore, BatchesOnManyThreadsRegisterEveryObjectThroughAHandOver)
+{
+    const auto document = QBPDFDocument::create();
+    constexpr quint32 kObjects = 6000;
+    QBPDFArrayList objects;
+    for (quint32 number = 1; number <= kObjects; ++number)
+        objects.append(QBPDFMakeIntegerWithID(number, document, number, 0));
+    qbpdf::ObjectStore store;
+    {
+        qbpdf::ObjectStore::HandOver handOver(store);
+        qbpdf::ParallelChunks::run(kObjects, 4, [&](qsizetype begin, qsizetype end) {
+            const qbpdf::ObjectStore::RegistrationBatch batch(store, &handOver);
+            for (qsizetype k = begin; k < end; ++k)
+                store.setObject(objects.at(k), quint32(k + 1), 0);
+        });
+    }
+    for (quint32 number = 1; number <= kObjects; ++number) {
+        const auto entry = store.fullReferenceWithNumber(number, 0);
+        ASSERT_TRUE(entry) << number;
+        EXPECT_EQ(entry->resolvedObject(), objects.at(number - 1)) << number;
+    }
 }
 
 TEST(QBPDFObjectStore, OperationQueuesPerKey)

@@ -29,3 +29,19 @@ TEST(SpinningRecursiveMutex, ExcludesOtherThreadsAndReenters)
     std::jthread([&] { std::lock_guard guard(mutex); ++counter; }).join();
     EXPECT_EQ(counter, long(kThreads) * kRounds + 1);
 }
+
+// A try takes the lock when it is free or held by the same thread, never while another holds it.
+TEST(SpinningRecursiveMutex, TryTakesOnlyWithoutWaiting)
+{
+    qbpdf::SpinningRecursiveMutex mutex;
+    ASSERT_TRUE(mutex.try_lock());
+    EXPECT_TRUE(mutex.try_lock());
+    std::jthread([&] { EXPECT_FALSE(mutex.try_lock()); }).join();
+    mutex.unlock();
+    std::jthread([&] { EXPECT_FALSE(mutex.try_lock()); }).join();
+    mutex.unlock();
+    std::jthread([&] {
+        ASSERT_TRUE(mutex.try_lock());
+        mutex.unlock();
+    }).join();
+}
