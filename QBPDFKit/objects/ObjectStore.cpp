@@ -10,6 +10,7 @@
 #include "support/NumberedTable.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <vector>
 

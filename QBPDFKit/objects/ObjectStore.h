@@ -138,8 +138,9 @@ private:
 
     template<typename Table>
     static void resetTable(Table &table);
-    // Entry and object are taken by value: a batch hands its own over without counting them again.
+    // Registers each, moving its entry and object out.
     void registerAllLocked(std::vector<Registration> &registrations);
+    // Entry and object are taken by value: a batch hands its own over without counting them again.
     void registerLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
                         quint32 generation);
     void insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
