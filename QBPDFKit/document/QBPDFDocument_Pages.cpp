@@ -139,30 +139,32 @@ void QBPDFDocument::prepPages()
         processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
     }
 
+    // Each page is made knowing its position and takes its dictionary over: the list of
+    // pages is kept as it is made, nothing is copied or numbered again.
     QList<std::shared_ptr<QBPDFPage>> pages;
     pages.reserve(pageObjects.size());
     const auto self = shared_from_this();
-    for (qsizetype i = 0; i < pageObjects.size(); ++i)
-        pages.append(QBPDFPage::pageWithDocument(self, quint32(i), pageObjects.at(i)));
-    setPages(pages);
+    for (std::shared_ptr<QBPDFObjectDictionary> &dictionary : pageObjects)
+        pages.append(QBPDFPage::pageWithDocument(self, quint32(pages.size()), std::move(dictionary)));
+    m_pages = std::move(pages);
 
-    if (quint64(pageObjects.size()) != pageCount && m_pagesObject) {
-        qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(pageObjects.size()).arg(pageCount));
+    if (quint64(m_pages.size()) != pageCount && m_pagesObject) {
+        qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(m_pages.size()).arg(pageCount));
         // The pages exist before the tree is rebuilt from them, so that the rebuild writes
         // them all and rebinds each to its re-read dictionary.
-        if (!pageObjects.isEmpty())
-            flattenPageTree(pageObjects);
+        if (!m_pages.isEmpty())
+            flattenPageTree();
     }
 }
 
-void QBPDFDocument::flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
+void QBPDFDocument::flattenPageTree()
 {
     QBPDFArrayList kids;
-    kids.reserve(pageObjects.size());
-    for (const auto &page : pageObjects)
-        kids.append(QBPDFMakeReference(page));
+    kids.reserve(m_pages.size());
+    for (const auto &page : std::as_const(m_pages))
+        kids.append(QBPDFMakeReference(page->pageDictionary()));
     QBPDFDictionaryMap entries = m_pagesObject->dictionaryValue();
-    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(pageObjects.size()));
+    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(m_pages.size()));
     entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
     m_pagesObject->setDictionaryValue(entries);
     setPagesObject(m_pagesObject);

@@ -36,15 +36,15 @@ bool declaresTransparencyGroup(const std::shared_ptr<QBPDFObjectDictionary> &dic
 } // namespace
 
 std::shared_ptr<QBPDFPage> QBPDFPage::pageWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-                                                       const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+                                                       std::shared_ptr<QBPDFObjectDictionary> dictionary)
 {
-    return std::make_shared<QBPDFPage>(document, number, dictionary);
+    return std::make_shared<QBPDFPage>(document, number, std::move(dictionary));
 }
 
 QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-                     const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+                     std::shared_ptr<QBPDFObjectDictionary> dictionary)
     : m_document(document)
-    , m_pageDictionary(dictionary)
+    , m_pageDictionary(std::move(dictionary))
     , m_pageNumber(number)
     , m_pageIndex(number)
 {

@@ -671,7 +671,8 @@ private:
     bool m_awaitingSetup = false;
 
     // Page tree.
-    void flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects);
+    // Rewrites the page tree as one Kids array of the pages' dictionaries, in page order.
+    void flattenPageTree();
     void walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
                   QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
     // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.

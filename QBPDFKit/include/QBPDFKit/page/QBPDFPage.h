@@ -66,10 +66,9 @@ class QBPDFKIT_EXPORT QBPDFPage : public std::enable_shared_from_this<QBPDFPage>
 public:
     // A new page of `document` at position `number` (pageNumber and pageIndex) for `dictionary`.
     static std::shared_ptr<QBPDFPage> pageWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-                                                       const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+                                                       std::shared_ptr<QBPDFObjectDictionary> dictionary);
     // Use pageWithDocument; pages live in std::shared_ptr.
-    QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-              const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+    QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 number, std::shared_ptr<QBPDFObjectDictionary> dictionary);
     virtual ~QBPDFPage();
     QBPDFPage(const QBPDFPage &) = delete;
     QBPDFPage &operator=(const QBPDFPage &) = delete;
