@@ -86,16 +86,17 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
                              QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
                              int depth)
 {
-    const auto prefetched = m_prefetchedPages.constFind(kids.constData());
-    const auto *pagesAhead = prefetched != m_prefetchedPages.cend() && prefetched->kids.size() == kids.size()
-                                 ? &prefetched->pages : nullptr;
+    // The pages read ahead for this array are handed over, not copied: the read-ahead is
+    // forgotten when the walk ends. An array met again finds them taken and looks its kids up.
+    const auto prefetched = m_prefetchedPages.find(kids.constData());
+    auto *pagesAhead = prefetched != m_prefetchedPages.end() && prefetched->kids.size() == kids.size() ? &prefetched->pages : nullptr;
     for (qsizetype k = 0; k < kids.size(); ++k) {
-        if (const PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
+        if (PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
             if (ahead->storesNoImprints) {
                 m_pagesStoringNoImprints.resize(size_t(pageObjects.size()) + 1);
                 m_pagesStoringNoImprints.back() = ahead->dictionary;
             }
-            pageObjects.append(ahead->dictionary);
+            pageObjects.append(std::move(ahead->dictionary));
             continue;
         }
         const QBPDFObjectPtr &kid = kids.at(k);
