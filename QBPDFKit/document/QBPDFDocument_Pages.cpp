@@ -94,7 +94,7 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
         if (PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
             if (ahead->storesNoImprints) {
                 m_pagesStoringNoImprints.resize(size_t(pageObjects.size()) + 1);
-                m_pagesStoringNoImprints.back() = ahead->dictionary;
+                m_pagesStoringNoImprints.back() = ahead->dictionary.get();
             }
             pageObjects.append(std::move(ahead->dictionary));
             continue;

@@ -705,8 +705,9 @@ private:
     QHash<const void *, PrefetchedKids> m_prefetchedPages;
     // By position among the pages the last walk found: the dictionary of a page read ahead that
     // stores no page objects (else null), for the open's look for stored page objects, which
-    // takes it.
-    std::vector<std::shared_ptr<QBPDFObjectDictionary>> m_pagesStoringNoImprints;
+    // takes it. Compared, never followed: the pages hold their dictionaries, and a walk that
+    // rebinds them (the re-read after a rewrite) empties the list first.
+    std::vector<const QBPDFObjectDictionary *> m_pagesStoringNoImprints;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;
