@@ -25,13 +25,13 @@ constexpr qsizetype kPagesPerChunk = 256;
 // unless the page tree's read-ahead saw it without the key (`storingNone`, by page) while it had
 // the text at hand. Large documents are looked at on a few threads at once.
 std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages,
-                                      const std::vector<std::shared_ptr<QBPDFObjectDictionary>> &storingNone)
+                                      const std::vector<const QBPDFObjectDictionary *> &storingNone)
 {
     std::vector<char> candidates(size_t(pages.size()), 1);
     const auto lookAt = [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             const auto dictionary = pages.at(k)->pageDictionary();
-            const bool seenWithout = size_t(k) < storingNone.size() && dictionary && storingNone[size_t(k)] == dictionary;
+            const bool seenWithout = size_t(k) < storingNone.size() && dictionary && storingNone[size_t(k)] == dictionary.get();
             if (seenWithout || (dictionary && qbpdf::StoredImprintReader::surelyStoresNone(*dictionary)))
                 candidates[size_t(k)] = 0;
         }

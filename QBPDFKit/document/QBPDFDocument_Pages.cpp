@@ -86,16 +86,17 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
                              QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
                              int depth)
 {
-    const auto prefetched = m_prefetchedPages.constFind(kids.constData());
-    const auto *pagesAhead = prefetched != m_prefetchedPages.cend() && prefetched->kids.size() == kids.size()
-                                 ? &prefetched->pages : nullptr;
+    // The pages read ahead for this array are handed over, not copied: the read-ahead is
+    // forgotten when the walk ends. An array met again finds them taken and looks its kids up.
+    const auto prefetched = m_prefetchedPages.find(kids.constData());
+    auto *pagesAhead = prefetched != m_prefetchedPages.end() && prefetched->kids.size() == kids.size() ? &prefetched->pages : nullptr;
     for (qsizetype k = 0; k < kids.size(); ++k) {
-        if (const PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
+        if (PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
             if (ahead->storesNoImprints) {
                 m_pagesStoringNoImprints.resize(size_t(pageObjects.size()) + 1);
-                m_pagesStoringNoImprints.back() = ahead->dictionary;
+                m_pagesStoringNoImprints.back() = ahead->dictionary.get();
             }
-            pageObjects.append(ahead->dictionary);
+            pageObjects.append(std::move(ahead->dictionary));
             continue;
         }
         const QBPDFObjectPtr &kid = kids.at(k);
@@ -139,30 +140,32 @@ void QBPDFDocument::prepPages()
         processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
     }
 
+    // Each page is made knowing its position and takes its dictionary over: the list of
+    // pages is kept as it is made, nothing is copied or numbered again.
     QList<std::shared_ptr<QBPDFPage>> pages;
     pages.reserve(pageObjects.size());
     const auto self = shared_from_this();
-    for (qsizetype i = 0; i < pageObjects.size(); ++i)
-        pages.append(QBPDFPage::pageWithDocument(self, quint32(i), pageObjects.at(i)));
-    setPages(pages);
+    for (std::shared_ptr<QBPDFObjectDictionary> &dictionary : pageObjects)
+        pages.append(QBPDFPage::pageWithDocument(self, quint32(pages.size()), std::move(dictionary)));
+    m_pages = std::move(pages);
 
-    if (quint64(pageObjects.size()) != pageCount && m_pagesObject) {
-        qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(pageObjects.size()).arg(pageCount));
+    if (quint64(m_pages.size()) != pageCount && m_pagesObject) {
+        qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(m_pages.size()).arg(pageCount));
         // The pages exist before the tree is rebuilt from them, so that the rebuild writes
         // them all and rebinds each to its re-read dictionary.
-        if (!pageObjects.isEmpty())
-            flattenPageTree(pageObjects);
+        if (!m_pages.isEmpty())
+            flattenPageTree();
     }
 }
 
-void QBPDFDocument::flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
+void QBPDFDocument::flattenPageTree()
 {
     QBPDFArrayList kids;
-    kids.reserve(pageObjects.size());
-    for (const auto &page : pageObjects)
-        kids.append(QBPDFMakeReference(page));
+    kids.reserve(m_pages.size());
+    for (const auto &page : std::as_const(m_pages))
+        kids.append(QBPDFMakeReference(page->pageDictionary()));
     QBPDFDictionaryMap entries = m_pagesObject->dictionaryValue();
-    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(pageObjects.size()));
+    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(m_pages.size()));
     entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
     m_pagesObject->setDictionaryValue(entries);
     setPagesObject(m_pagesObject);

@@ -99,6 +99,31 @@ QBPDFObjectPtr integerAt(const std::shared_ptr<qbpdf::IndirectObjectHolder> &doc
     return QBPDFObjectInteger::integerWithPtr(token, document);
 }
 
+// The digits at `position`, moved past them, as a number of at most 32 bits; nothing when
+// there are none or they say more.
+std::optional<quint32> plainDigitsAt(QByteArrayView bytes, qsizetype &position)
+{
+    constexpr qsizetype kMaxDigits = 10;
+    const qsizetype start = position;
+    quint64 value = 0;
+    for (; position < bytes.size() && qbpdf::isDigit(bytes[position]); ++position) {
+        if (position - start == kMaxDigits)
+            return std::nullopt;
+        value = value * 10 + quint64(bytes[position] - '0');
+    }
+    if (position == start || value > 0xFFFFFFFFu)
+        return std::nullopt;
+    return quint32(value);
+}
+
+// Moves `position` past white space; false when there is none.
+bool skippedWhitespace(QByteArrayView bytes, qsizetype &position)
+{
+    const qsizetype start = position;
+    position = qbpdf::skipWhitespace(bytes, position);
+    return position > start;
+}
+
 // Whether N G R follows: white space, a run of number characters, white space, then R.
 bool isReferenceAhead(QByteArrayView bytes, qsizetype start)
 {
@@ -134,6 +159,22 @@ QBPDFObjectPtr qbpdf::Lexer::numberAtOffset(const std::shared_ptr<qbpdf::Indirec
         return null;
     }
     return integerAt(document, token, options);
+}
+
+QBPDFObjectPtr qbpdf::Lexer::plainReferenceAt(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, QByteArrayView bytes,
+                                              qsizetype offset)
+{
+    qsizetype position = offset;
+    const std::optional<quint32> number = plainDigitsAt(bytes, position);
+    if (!number || *number == 0 || !skippedWhitespace(bytes, position))
+        return nullptr;
+    const std::optional<quint32> generation = plainDigitsAt(bytes, position);
+    if (!generation || !skippedWhitespace(bytes, position) || position >= bytes.size() || bytes[position] != 'R')
+        return nullptr;
+    ++position;
+    if (position < bytes.size() && !QBPDFIsWhitespaceOrDelimiter(bytes[position]))
+        return nullptr;
+    return QBPDFObjectReference::referenceWithNumbers(*number, *generation, quint64(position - offset), document);
 }
 
 QBPDFObjectPtr qbpdf::Lexer::objectAtOffset(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data,

@@ -20,5 +20,11 @@ public:
     // An integer, direct integer, real, reference or null read at `offset`.
     static QBPDFObjectPtr numberAtOffset(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const QBPDFSharedBytes &data,
                                          quint64 offset, QBPDFParseOptions options);
+    // A reference written plainly at `offset` of `bytes` (digits, white space, digits, white
+    // space, R, then white space, a delimiter or the end), read in one pass, as a container
+    // element of a file's object; nothing for any other text, object number 0 and numbers
+    // beyond 32 bits included, which objectAtOffset reads. Page tree Kids are long lists of these.
+    static QBPDFObjectPtr plainReferenceAt(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, QByteArrayView bytes,
+                                           qsizetype offset);
 };
 } // namespace qbpdf

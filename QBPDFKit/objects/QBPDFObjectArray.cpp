@@ -48,12 +48,15 @@ void QBPDFObjectArray::parseValue(QByteArrayView data, const std::shared_ptr<qbp
             ++position;
             break;
         }
-        QBPDFParseOptions options = QBPDFParseOptionContainerElement;
-        if (isInline())
-            options |= QBPDFParseOptionInline;
-        else
-            options |= QBPDFParseOptionDeferred | (indexed ? QBPDFParseOptionIndexed : 0);
-        QBPDFObjectPtr element = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
+        QBPDFObjectPtr element = isInline() ? nullptr : qbpdf::Lexer::plainReferenceAt(document, data, position);
+        if (!element) {
+            QBPDFParseOptions options = QBPDFParseOptionContainerElement;
+            if (isInline())
+                options |= QBPDFParseOptionInline;
+            else
+                options |= QBPDFParseOptionDeferred | (indexed ? QBPDFParseOptionIndexed : 0);
+            element = qbpdf::Lexer::objectAtOffset(document, source, quint64(position), options);
+        }
         if (!element) {
             qbpdf::logLine(QStringLiteral("Unable to parse array element at index: %1").arg(elements.size()));
             // Step over the unreadable token so the same position is never tried again.

@@ -39,15 +39,19 @@ std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithPtr(QBy
     position = qbpdf::skipWhitespace(text, position + consumed);
     if (position >= text.size() || text[position] != 'R')
         throw qbpdf::FolvexParseFailure(QStringLiteral("Object reference has incorrect format"));
-    const quint64 length = quint64(position + 1);
     // Numbers beyond 32 bits name no object of the store; they stay unresolvable.
-    const quint32 objectNumber = quint32(std::min<quint64>(number, 0xFFFFFFFFu));
-    const quint32 objectGeneration = quint32(std::min<quint64>(generation, 0xFFFFFFFFu));
+    return referenceWithNumbers(quint32(std::min<quint64>(number, 0xFFFFFFFFu)), quint32(std::min<quint64>(generation, 0xFFFFFFFFu)),
+                                quint64(position + 1), document);
+}
+
+std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceWithNumbers(quint32 objectNumber, quint32 generation, quint64 length,
+                                                                                 const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
+{
     if (document && !qbpdf::StorelessReferences::active())
         // An object nobody asked for stays unread: this reference finds it when resolved.
-        if (auto entry = document->fullReferenceWithNumber(objectNumber, objectGeneration); entry && entry->claimRawLength(length))
+        if (auto entry = document->fullReferenceWithNumber(objectNumber, generation); entry && entry->claimRawLength(length))
             return entry;
-    auto reference = std::make_shared<QBPDFObjectReference>(document, objectNumber, objectGeneration);
+    auto reference = std::make_shared<QBPDFObjectReference>(document, objectNumber, generation);
     reference->setDirect(false);
     reference->setRawLength(length);
     return reference;

@@ -11,6 +11,7 @@
 #include "page/PageFonts.h"
 #include "page/PageGeometry.h"
 #include "page/PageHost.h"
+#include "page/PageSeldomState.h"
 #include "page/StoredImprintReader.h"
 #include "text/PageTextModel.h"
 #include "text/AttributedString.h"
@@ -36,15 +37,15 @@ bool declaresTransparencyGroup(const std::shared_ptr<QBPDFObjectDictionary> &dic
 } // namespace
 
 std::shared_ptr<QBPDFPage> QBPDFPage::pageWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-                                                       const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+                                                       std::shared_ptr<QBPDFObjectDictionary> dictionary)
 {
-    return std::make_shared<QBPDFPage>(document, number, dictionary);
+    return std::make_shared<QBPDFPage>(document, number, std::move(dictionary));
 }
 
 QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-                     const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+                     std::shared_ptr<QBPDFObjectDictionary> dictionary)
     : m_document(document)
-    , m_pageDictionary(dictionary)
+    , m_pageDictionary(std::move(dictionary))
     , m_pageNumber(number)
     , m_pageIndex(number)
 {
@@ -69,8 +70,9 @@ QBPDFPage::~QBPDFPage() = default;
 
 QString QBPDFPage::uuid() const
 {
-    std::call_once(m_uuidMade, [this] { m_uuid = QBPDFUUIDString(); });
-    return m_uuid;
+    qbpdf::PageSeldomState &seldom = *m_seldom;
+    std::call_once(seldom.uuidMade, [&seldom] { seldom.uuid = QBPDFUUIDString(); });
+    return seldom.uuid;
 }
 
 std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
@@ -88,16 +90,19 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     page->m_content->formGroupsRead = m_content->formGroupsRead;
     page->m_content->setGstate(m_content->gstate());
     page->m_content->setGstateStack({m_content->gstate()});
-    {
-        // The copy takes over the annotations already read, as it takes over the flag.
-        std::lock_guard guard(m_imprintsLock);
-        page->m_processedAnnotations = m_processedAnnotations;
-        page->m_pageAnnotations = qbpdf::copiedPageAnnotations(m_pageAnnotations);
+    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade()) {
+        qbpdf::PageSeldomState &copied = *page->m_seldom;
+        {
+            // The copy takes over the annotations already read, as it takes over the flag.
+            std::lock_guard guard(seldom->imprintsLock);
+            copied.processedAnnotations = seldom->processedAnnotations;
+            copied.annotations = qbpdf::copiedPageAnnotations(seldom->annotations);
+        }
+        for (const auto &imprint : std::as_const(seldom->imprints))
+            copied.imprints.append(imprint->copy());
+        copied.deletedTOCEntries = seldom->deletedTOCEntries;
+        copied.savedPointingOutlines = seldom->savedPointingOutlines;
     }
-    for (const auto &imprint : m_pageImprints)
-        page->m_pageImprints.append(imprint->copy());
-    page->m_pageDeletedTOCEntries = m_pageDeletedTOCEntries;
-    page->m_savedPointingOutlines = m_savedPointingOutlines;
     page->m_content->parsedFirstContentObject = m_content->parsedFirstContentObject;
     if (m_text->preparedForSearch()) {
         std::lock_guard guard(m_text->lock());
@@ -149,12 +154,15 @@ quint64 QBPDFPage::dictionaryChangeCount()
 
 QList<quint32> QBPDFPage::referenceObjectNumbers() const
 {
+    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
     QList<quint32> numbers;
-    numbers.reserve(m_previousPageReferences.size() + 1);
+    numbers.reserve((seldom ? seldom->previousPageReferences.size() : 0) + 1);
     if (objectNumber() != 0)
         numbers.append(objectNumber());
-    for (const PageReference &reference : m_previousPageReferences)
-        numbers.append(reference.objectNumber);
+    if (seldom) {
+        for (const qbpdf::PageReference &reference : seldom->previousPageReferences)
+            numbers.append(reference.objectNumber);
+    }
     return numbers;
 }
 
@@ -162,12 +170,13 @@ void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &
 {
     pageDictionaryChanges.fetch_add(1, std::memory_order_acq_rel);
     if (m_pageDictionary && m_pageDictionary->document() && m_pageDictionary->objectNumber() != 0)
-        m_previousPageReferences.append(
+        m_seldom->previousPageReferences.append(
             {m_pageDictionary->document(), m_pageDictionary->objectNumber(), m_pageDictionary->generation()});
     m_pageDictionary = dictionary;
     if (qbpdf::PageGeometry *geometry = m_geometry.ifMade())
         geometry->forget();
-    m_measurements.reset();
+    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+        seldom->measurements.reset();
 }
 
 quint32 QBPDFPage::objectNumber() const
@@ -194,19 +203,21 @@ bool QBPDFPage::matchesPageReference(const QBPDFObjectPtr &object) const
         number = target->objectNumber();
         generation = target->generation();
     }
-    const PageReference current{m_pageDictionary ? m_pageDictionary->document() : nullptr, objectNumber(),
-                                m_pageDictionary ? m_pageDictionary->generation() : 0};
-    const auto matches = [&](const PageReference &reference) {
+    const qbpdf::PageReference current{m_pageDictionary ? m_pageDictionary->document() : nullptr, objectNumber(),
+                                       m_pageDictionary ? m_pageDictionary->generation() : 0};
+    const auto matches = [&](const qbpdf::PageReference &reference) {
         return sameDocument(reference.document, document) && reference.objectNumber == number
             && reference.generation == generation;
     };
-    return (m_pageDictionary && matches(current)) || std::any_of(m_previousPageReferences.cbegin(),
-                                                                  m_previousPageReferences.cend(), matches);
+    if (m_pageDictionary && matches(current))
+        return true;
+    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    return seldom && std::any_of(seldom->previousPageReferences.cbegin(), seldom->previousPageReferences.cend(), matches);
 }
 
 bool QBPDFPage::needsSelectionPreparation() const
 {
-    return !(m_processedAnnotations && m_text->preparedForSelection() && m_text->preparedForSearch());
+    return !(processedAnnotations() && m_text->preparedForSelection() && m_text->preparedForSearch());
 }
 
 bool QBPDFPage::parsedFirstContentObject() const

@@ -6,13 +6,15 @@
 #include <QBPDFKit/support/UndoManager.h>
 #include "page/PageContentSink.h"
 #include "page/PageContentWriter.h"
+#include "page/PageSeldomState.h"
 #include "page/PageRotationRemover.h"
 
 UndoManager &QBPDFPage::undoManager()
 {
-    if (!m_undoManager)
-        m_undoManager = std::make_shared<UndoManager>();
-    return *m_undoManager;
+    qbpdf::PageSeldomState &seldom = *m_seldom;
+    if (!seldom.undoManager)
+        seldom.undoManager = std::make_shared<UndoManager>();
+    return *seldom.undoManager;
 }
 
 std::shared_ptr<Interactable> QBPDFPage::interactable(QPointF point)

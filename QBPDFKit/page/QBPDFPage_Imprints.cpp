@@ -1,5 +1,6 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include "page/PageSeldomState.h"
 #include "page/StoredImprintReader.h"
 
 #include <QBPDFKit/page/QBPDFImprint.h>
@@ -11,9 +12,28 @@ bool QBPDFPage::setupImprints()
 {
     qbpdf::StoredImprintReader reader(m_pageDictionary);
     const auto imprints = reader.readImprints();
-    m_pageImprints.append(imprints);
-    m_imprintFormNames.append(reader.readNames());
+    m_seldom->imprints.append(imprints);
+    m_seldom->imprintFormNames.append(reader.readNames());
     return !imprints.isEmpty();
+}
+
+const QStringList &QBPDFPage::imprintFormNames() const
+{
+    static const QStringList none;
+    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    return seldom ? seldom->imprintFormNames : none;
+}
+
+void QBPDFPage::setImprintFormNames(const QStringList &names)
+{
+    m_seldom->imprintFormNames = names;
+}
+
+const QList<std::shared_ptr<QBPDFImprint>> &QBPDFPage::contentImprints() const
+{
+    static const QList<std::shared_ptr<QBPDFImprint>> none;
+    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    return seldom ? seldom->imprints : none;
 }
 
 bool QBPDFPage::hasImprints() const
@@ -23,27 +43,30 @@ bool QBPDFPage::hasImprints() const
 
 void QBPDFPage::addImprint(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    m_pageImprints.append(imprint);
+    m_seldom->imprints.append(imprint);
 }
 
 void QBPDFPage::insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index)
 {
-    m_pageImprints.insert(std::clamp(index, qsizetype(0), m_pageImprints.size()), imprint);
+    QList<std::shared_ptr<QBPDFImprint>> &imprints = m_seldom->imprints;
+    imprints.insert(std::clamp(index, qsizetype(0), imprints.size()), imprint);
 }
 
 void QBPDFPage::removeImprint(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    m_pageImprints.removeAll(imprint);
+    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+        seldom->imprints.removeAll(imprint);
 }
 
 void QBPDFPage::removeImprintAtIndex(qsizetype index)
 {
-    if (index >= 0 && index < m_pageImprints.size())
-        m_pageImprints.removeAt(index);
+    qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    if (seldom && index >= 0 && index < seldom->imprints.size())
+        seldom->imprints.removeAt(index);
 }
 
 void QBPDFPage::setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints)
 {
-    m_pageImprints = imprints;
+    m_seldom->imprints = imprints;
     qbpdf::NotificationCenter::defaultCenter().post(u"imprints"_s, shared_from_this());
 }

@@ -1,26 +1,61 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include "page/PageOutlines.h"
+#include "page/PageSeldomState.h"
 
 #include <QBPDFKit/support/NotificationCenter.h>
 
 void QBPDFPage::saveOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
 {
-    m_savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), true);
+    m_seldom->savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), true);
 }
 
 void QBPDFPage::collectOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
 {
-    m_savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), false);
+    m_seldom->savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), false);
 }
 
 void QBPDFPage::reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document)
 {
-    qbpdf::pointOutlineItemsAtPage(m_savedPointingOutlines, shared_from_this(), document);
+    qbpdf::pointOutlineItemsAtPage(savedPointingOutlines(), shared_from_this(), document);
 }
 
 void QBPDFPage::setPageDeletedTOCEntries(const QList<std::shared_ptr<QBPDFOutline>> &entries)
 {
-    m_pageDeletedTOCEntries = entries;
+    m_seldom->deletedTOCEntries = entries;
     qbpdf::NotificationCenter::defaultCenter().post(QStringLiteral("deletedTOCEntries"), shared_from_this());
+}
+
+QList<std::shared_ptr<QBPDFOutline>> QBPDFPage::savedPointingOutlines() const
+{
+    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    return seldom ? seldom->savedPointingOutlines : QList<std::shared_ptr<QBPDFOutline>>();
+}
+
+void QBPDFPage::clearSavedPointingOutlines()
+{
+    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+        seldom->savedPointingOutlines.clear();
+}
+
+void QBPDFPage::setSavedPointingOutlines(const QList<std::shared_ptr<QBPDFOutline>> &items)
+{
+    m_seldom->savedPointingOutlines = items;
+}
+
+QList<std::shared_ptr<QBPDFOutline>> QBPDFPage::deletedTOCEntries() const
+{
+    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    return seldom ? seldom->deletedTOCEntries : QList<std::shared_ptr<QBPDFOutline>>();
+}
+
+void QBPDFPage::addDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry)
+{
+    m_seldom->deletedTOCEntries.append(entry);
+}
+
+void QBPDFPage::removeDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry)
+{
+    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+        seldom->deletedTOCEntries.removeAll(entry);
 }

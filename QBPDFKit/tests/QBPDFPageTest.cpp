@@ -3,6 +3,8 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/navigation/QBPDFOutline.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "support/ParseSupport.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -273,6 +276,53 @@ TEST(QBPDFPage, CopiesKeepIdentityButNotState)
     EXPECT_NE(copy->uuid(), page->uuid());
     EXPECT_TRUE(copy->cachedMediaBox().isNull());
     EXPECT_FALSE(page->isEqual(*pageWith("<< >>")));
+}
+
+TEST(QBPDFPage, BookkeepingMostPagesNeverUseAnswersEmptyUntilSet)
+{
+    const auto page = pageWith("<< >>");
+    EXPECT_FALSE(page->processedAnnotations());
+    EXPECT_FALSE(page->jsOpenPageActionWasPerformed());
+    EXPECT_TRUE(page->contentImprints().isEmpty());
+    EXPECT_TRUE(page->imprintFormNames().isEmpty());
+    EXPECT_TRUE(page->savedPointingOutlines().isEmpty());
+    EXPECT_TRUE(page->deletedTOCEntries().isEmpty());
+    EXPECT_TRUE(page->referenceObjectNumbers().isEmpty());
+    page->removeImprintAtIndex(0);
+    page->clearSavedPointingOutlines();
+    EXPECT_TRUE(page->copy()->contentImprints().isEmpty());
+
+    // Threads that ask at once for the identifier of a page that has none yet get the same one.
+    QString seen[4];
+    std::vector<std::thread> threads;
+    for (QString &identifier : seen)
+        threads.emplace_back([&page, &identifier] { identifier = page->uuid(); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QString &identifier : seen)
+        EXPECT_EQ(identifier, page->uuid());
+
+    const auto imprint = std::make_shared<QBPDFImprint>(nullptr, QPointF(1, 2));
+    const auto entry = QBPDFOutline::bookmarkWithTitle(u"Gone"_s, nullptr);
+    page->addImprint(imprint);
+    page->setImprintFormNames({u"Fm1"_s});
+    page->addDeletedTOCEntry(entry);
+    page->setSavedPointingOutlines({entry});
+    page->setJsOpenPageActionWasPerformed(true);
+    EXPECT_EQ(page->contentImprints(), QList{imprint});
+    EXPECT_EQ(page->imprintFormNames(), QStringList{u"Fm1"_s});
+    EXPECT_TRUE(page->jsOpenPageActionWasPerformed());
+
+    const auto copy = page->copy();
+    ASSERT_EQ(copy->contentImprints().size(), 1);
+    EXPECT_NE(copy->contentImprints().first(), imprint);
+    EXPECT_EQ(copy->deletedTOCEntries(), QList{entry});
+    EXPECT_EQ(copy->savedPointingOutlines(), QList{entry});
+    page->removeImprint(imprint);
+    page->removeDeletedTOCEntry(entry);
+    EXPECT_TRUE(page->contentImprints().isEmpty());
+    EXPECT_TRUE(page->deletedTOCEntries().isEmpty());
+    EXPECT_EQ(copy->contentImprints().size(), 1);
 }
 
 TEST(QBPDFPage, TransparencyGroupAndDescription)

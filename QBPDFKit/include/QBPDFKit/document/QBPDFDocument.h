@@ -671,7 +671,8 @@ private:
     bool m_awaitingSetup = false;
 
     // Page tree.
-    void flattenPageTree(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects);
+    // Rewrites the page tree as one Kids array of the pages' dictionaries, in page order.
+    void flattenPageTree();
     void walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
                   QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
     // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
@@ -704,8 +705,9 @@ private:
     QHash<const void *, PrefetchedKids> m_prefetchedPages;
     // By position among the pages the last walk found: the dictionary of a page read ahead that
     // stores no page objects (else null), for the open's look for stored page objects, which
-    // takes it.
-    std::vector<std::shared_ptr<QBPDFObjectDictionary>> m_pagesStoringNoImprints;
+    // takes it. Compared, never followed: the pages hold their dictionaries, and a walk that
+    // rebinds them (the re-read after a rewrite) empties the list first.
+    std::vector<const QBPDFObjectDictionary *> m_pagesStoringNoImprints;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

@@ -38,6 +38,9 @@ public:
     // new reference. Throws FolvexParseFailure "Object reference has incorrect format".
     static std::shared_ptr<QBPDFObjectReference> referenceWithPtr(QByteArrayView text,
                                                                   const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
+    // The same for N G R text of `length` bytes whose numbers were read already.
+    static std::shared_ptr<QBPDFObjectReference> referenceWithNumbers(quint32 objectNumber, quint32 generation, quint64 length,
+                                                                      const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
     // A reference to `object` (to its target when it is a reference).
     static std::shared_ptr<QBPDFObjectReference> referenceWithObject(const QBPDFObjectPtr &object);
 

@@ -49,6 +49,7 @@ namespace qbpdf {
 class PageContent;
 class PageFonts;
 class PageGeometry;
+struct PageSeldomState;
 class PageTextModel;
 } // namespace qbpdf
 
@@ -66,10 +67,9 @@ class QBPDFKIT_EXPORT QBPDFPage : public std::enable_shared_from_this<QBPDFPage>
 public:
     // A new page of `document` at position `number` (pageNumber and pageIndex) for `dictionary`.
     static std::shared_ptr<QBPDFPage> pageWithDocument(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-                                                       const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+                                                       std::shared_ptr<QBPDFObjectDictionary> dictionary);
     // Use pageWithDocument; pages live in std::shared_ptr.
-    QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
-              const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+    QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 number, std::shared_ptr<QBPDFObjectDictionary> dictionary);
     virtual ~QBPDFPage();
     QBPDFPage(const QBPDFPage &) = delete;
     QBPDFPage &operator=(const QBPDFPage &) = delete;
@@ -375,13 +375,13 @@ public:
     // The names of the page's own XObjects whose forms hold contentImprints as stored (read
     // back by setupImprints or stored by the last save): a save and the display copy replace
     // the streams listed for these only; any other listed stream stays as the file has it.
-    const QStringList &imprintFormNames() const { return m_imprintFormNames; }
-    void setImprintFormNames(const QStringList &names) { m_imprintFormNames = names; }
+    const QStringList &imprintFormNames() const;
+    void setImprintFormNames(const QStringList &names);
     // The page has "FolvexImprints" and an XObject named "FolvexImprint…".
     bool hasImprints() const;
     // The page's application page objects (its annotations are annotationImprints), the live
     // list the application edits; saving stores them.
-    const QList<std::shared_ptr<QBPDFImprint>> &contentImprints() const { return m_pageImprints; }
+    const QList<std::shared_ptr<QBPDFImprint>> &contentImprints() const;
     void addImprint(const std::shared_ptr<QBPDFImprint> &imprint);
     // An index past the end appends.
     void insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index);
@@ -396,19 +396,19 @@ public:
 
     // --- Outline items of the page (QBPDFPage_Outlines.cpp) ---
     // Items that pointed to the page when it left the list, to point at it again later.
-    QList<std::shared_ptr<QBPDFOutline>> savedPointingOutlines() const { return m_savedPointingOutlines; }
+    QList<std::shared_ptr<QBPDFOutline>> savedPointingOutlines() const;
     // Copies of the items below `outline` that point to this page.
     void saveOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline);
     // Those items themselves.
     void collectOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline);
     // Points every saved item (and every item below it) at this page, of `document`.
     void reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document);
-    void clearSavedPointingOutlines() { m_savedPointingOutlines.clear(); }
-    void setSavedPointingOutlines(const QList<std::shared_ptr<QBPDFOutline>> &items) { m_savedPointingOutlines = items; }
+    void clearSavedPointingOutlines();
+    void setSavedPointingOutlines(const QList<std::shared_ptr<QBPDFOutline>> &items);
     // Outline items taken out of the outline while the page is out of the document.
-    QList<std::shared_ptr<QBPDFOutline>> deletedTOCEntries() const { return m_pageDeletedTOCEntries; }
-    void addDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.append(entry); }
-    void removeDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry) { m_pageDeletedTOCEntries.removeAll(entry); }
+    QList<std::shared_ptr<QBPDFOutline>> deletedTOCEntries() const;
+    void addDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry);
+    void removeDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry);
     // Replaces the list; observers of "deletedTOCEntries" hear of it, posted on the calling thread.
     void setPageDeletedTOCEntries(const QList<std::shared_ptr<QBPDFOutline>> &entries);
 
@@ -434,8 +434,8 @@ public:
     // dictionary is replaced; none without "VP".
     std::shared_ptr<QBPDFMeasurements> measurements();
     void setMeasurements(const std::shared_ptr<QBPDFMeasurements> &measurements);
-    bool processedAnnotations() const { return m_processedAnnotations; }
-    void setProcessedAnnotations(bool done) { m_processedAnnotations = done; }
+    bool processedAnnotations() const;
+    void setProcessedAnnotations(bool done);
     bool preparedForSelection() const;
     void setPreparedForSelection(bool done);
     bool preparedForSearch() const;
@@ -449,8 +449,8 @@ public:
     // The page (or, once stored page objects are read, an XObject of it) has a transparency group.
     bool hasTransparencyGroup() const;
     void setHasTransparencyGroup(bool has);
-    bool jsOpenPageActionWasPerformed() const { return m_jsOpenPageActionWasPerformed; }
-    void setJsOpenPageActionWasPerformed(bool performed) { m_jsOpenPageActionWasPerformed = performed; }
+    bool jsOpenPageActionWasPerformed() const;
+    void setJsOpenPageActionWasPerformed(bool performed);
     // NO only once annotations are gathered and the text is prepared for search and selection.
     bool needsSelectionPreparation() const;
 
@@ -521,7 +521,7 @@ public:
     // Guards selection preparation.
     std::mutex &prepareForSelectionLock() const;
     // Guards the first gathering of annotations.
-    std::mutex &imprintsLock() const { return m_imprintsLock; }
+    std::mutex &imprintsLock() const;
     // Cost of the cached selection data: while parsing, the content bytes read; once prepared
     // for selection, the memory the prepared page holds (content, parse tree, text model).
     quint64 cacheCost() const;
@@ -546,14 +546,6 @@ private:
     // Gives the page a default-paper media box in a new direct page dictionary.
     QRectF installDefaultMediaBox();
 
-    // A page dictionary this page had before, kept so that references to it still find the page.
-    struct PageReference
-    {
-        std::weak_ptr<QBPDFDocument> document;
-        quint32 objectNumber = 0;
-        quint32 generation = 0;
-    };
-
     // Sets the advances of every blob with text from its font and text state.
     void measureGlyphAdvances();
     void setParagraphStyles();
@@ -562,9 +554,6 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
     quint32 m_pageNumber = 0;
     quint32 m_pageIndex = 0;
-    mutable std::once_flag m_uuidMade;
-    mutable QString m_uuid;
-    QList<PageReference> m_previousPageReferences;
 
     // Made on first use: a document opened to be counted never reads its pages' boxes.
     qbpdf::PageGeometry &geometry();
@@ -574,16 +563,8 @@ private:
     qbpdf::LazyPart<qbpdf::PageContent> m_content;
     qbpdf::LazyPart<qbpdf::PageTextModel> m_text;
     qbpdf::LazyPart<qbpdf::PageFonts> m_fonts;
-
-    // Annotation progress, kept by the page itself.
-    mutable std::mutex m_imprintsLock;
-    bool m_processedAnnotations = false;
-    QList<std::shared_ptr<QBPDFAnnotation>> m_pageAnnotations;
-    QList<std::shared_ptr<QBPDFImprint>> m_pageImprints;
-    QStringList m_imprintFormNames;
-    std::optional<std::shared_ptr<QBPDFMeasurements>> m_measurements;
-    QList<std::shared_ptr<QBPDFOutline>> m_savedPointingOutlines;
-    QList<std::shared_ptr<QBPDFOutline>> m_pageDeletedTOCEntries;
-    bool m_jsOpenPageActionWasPerformed = false;
-    std::shared_ptr<UndoManager> m_undoManager;
+    // Identifier, earlier dictionaries, annotations, stored page objects, outline bookkeeping
+    // and undo: most pages of a large document never need them. Read through ifMade() where
+    // a page without them answers as an empty one.
+    qbpdf::LazyPart<qbpdf::PageSeldomState> m_seldom;
 };
