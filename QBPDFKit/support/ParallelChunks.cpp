@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
@@ -34,6 +35,24 @@ struct RunDoor
     bool open = true;
     int inside = 0;
 };
+
+// Asks a helper thread to take chunks of the run behind `door` while it is open.
+template<typename TakeChunks>
+void offerChunks(const std::shared_ptr<RunDoor> &door, TakeChunks &takeChunks)
+{
+    helperThreads().start([door, &takeChunks] {
+        {
+            const std::lock_guard lock(door->mutex);
+            if (!door->open)
+                return;
+            ++door->inside;
+        }
+        takeChunks();
+        const std::lock_guard lock(door->mutex);
+        if (--door->inside == 0)
+            door->left.notify_all();
+    });
+}
 }
 
 namespace qbpdf {
@@ -58,18 +77,11 @@ void ParallelChunks::run(qsizetype count, qsizetype chunkSize, const Work &work)
     };
     const auto door = std::make_shared<RunDoor>();
     for (int k = 1; k < threads; ++k) {
-        helperThreads().start([door, &takeChunks] {
-            {
-                const std::lock_guard lock(door->mutex);
-                if (!door->open)
-                    return;
-                ++door->inside;
-            }
-            takeChunks();
-            const std::lock_guard lock(door->mutex);
-            if (--door->inside == 0)
-                door->left.notify_all();
-        });
+        try {
+            offerChunks(door, takeChunks);
+        } catch (const std::bad_alloc &) {
+            break; // no room for another helper: the threads there are take every chunk
+        }
     }
     takeChunks();
     std::unique_lock lock(door->mutex);
