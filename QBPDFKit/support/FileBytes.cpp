@@ -1,5 +1,6 @@
 #include "support/FileBytes.h"
 
+#include "support/HelperRun.h"
 #include "support/ParallelChunks.h"
 
 #include <QBPDFKit/support/QBPDFException.h>
@@ -174,7 +175,7 @@ void FileBytes::readRun(char *target, qsizetype offset, qsizetype length) const
         readInto(target, offset, length);
         return;
     }
-    const qsizetype partSize = std::clamp(length / (kPartsPerThread * ParallelChunks::kMaxThreads), kSmallestPart, kLargestPart);
+    const qsizetype partSize = std::clamp(length / (kPartsPerThread * HelperRun::kMaxThreads), kSmallestPart, kLargestPart);
     std::atomic<bool> failed = false;
     ParallelChunks::run((length + partSize - 1) / partSize, 1, [&](qsizetype part, qsizetype) {
         const qsizetype at = part * partSize;

@@ -1,13 +1,10 @@
 #include "support/OrderedChunks.h"
 
-#include "support/ParallelChunks.h"
+#include "support/HelperRun.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace qbpdf {
 
@@ -18,19 +15,6 @@ struct StopOnExit
     std::atomic<bool> &stop;
     ~StopOnExit() { stop = true; }
 };
-
-// Up to `count` threads running `work`; fewer when the system has no more to spare.
-std::vector<std::jthread> startThreads(int count, const std::function<void()> &work)
-{
-    std::vector<std::jthread> threads;
-    try {
-        while (int(threads.size()) < count)
-            threads.emplace_back(work);
-    } catch (const std::system_error &) {
-        // The threads there are, and the calling one, take every chunk.
-    }
-    return threads;
-}
 }
 
 void OrderedChunks::run(qsizetype count, qsizetype chunkSize, const Work &prepare, const Work &consume)
@@ -54,16 +38,14 @@ void OrderedChunks::run(qsizetype count, qsizetype chunkSize, const Work &prepar
         prepared[chunk].notify_one();
     };
     // Chunks are handed out in order: the first ones are ready first.
-    const auto takeChunks = [&] {
+    const std::function<void()> takeChunks = [&] {
         for (qsizetype chunk = next++; chunk < chunks && !stop; chunk = next++)
             prepareChunk(chunk);
     };
     // The calling thread counts among the threads: it prepares chunks while the next one to
     // consume is not ready.
-    const qsizetype threads = std::min<qsizetype>({qsizetype(ParallelChunks::kMaxThreads),
-                                                   qsizetype(std::max(1u, std::thread::hardware_concurrency())), chunks});
-    const std::vector<std::jthread> helpers = startThreads(int(threads - 1), takeChunks);
-    // Destroyed before the threads are joined.
+    const HelperRun helpers(HelperRun::threadsFor(chunks) - 1, takeChunks);
+    // Destroyed before the helpers are waited for.
     const StopOnExit stopOnExit{stop};
     for (qsizetype chunk = 0; chunk < chunks; ++chunk) {
         while (!prepared[chunk].load(std::memory_order_acquire)) {

@@ -6,11 +6,11 @@
 
 namespace qbpdf {
 
-// Prepares chunks of the indexes [0, count) on a few threads at once (as many as ParallelChunks
-// uses), and consumes them on the calling thread one after another, in order, each as soon as
-// it is prepared: a serial pass that needs what the threads find runs while they go on, instead
-// of after all of them. The calling thread prepares chunks too while the next one to consume is
-// not ready.
+// Prepares chunks of the indexes [0, count) on a few threads at once (HelperRun's, as many as
+// ParallelChunks uses), and consumes them on the calling thread one after another, in order,
+// each as soon as it is prepared: a serial pass that needs what the threads find runs while they
+// go on, instead of after all of them. The calling thread prepares chunks too while the next one
+// to consume is not ready.
 //
 // What `prepare` throws is dropped, as for ParallelChunks: the consumer redoes whatever failed.
 // What `consume` throws leaves run() once the threads have stopped.

@@ -6,8 +6,8 @@
 
 namespace qbpdf {
 
-// Runs work over the indexes [0, count) in chunks, on a few threads at once (helper threads
-// are kept between runs): the calling thread takes chunks too, so the work is done when run()
+// Runs work over the indexes [0, count) in chunks, on a few threads at once (HelperRun's): the
+// calling thread takes chunks too, so the work is done when run()
 // returns. Chunks are handed out in order, each to one thread. The work must not throw;
 // anything it throws is dropped, since what the chunks prepare is only a head start for a
 // serial pass that redoes whatever failed.
@@ -15,9 +15,6 @@ class ParallelChunks
 {
 public:
     using Work = std::function<void(qsizetype begin, qsizetype end)>;
-
-    // At most this many threads, the calling one included.
-    static constexpr int kMaxThreads = 6;
 
     static void run(qsizetype count, qsizetype chunkSize, const Work &work);
 };

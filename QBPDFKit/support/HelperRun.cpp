@@ -1,0 +1,71 @@
+#include "support/HelperRun.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+QThreadPool &helperThreads()
+{
+    // Never destroyed: its idle threads may outlive the destruction of statics.
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(qbpdf::HelperRun::kMaxThreads - 1);
+        return threads;
+    }();
+    return *pool;
+}
+}
+
+namespace qbpdf {
+
+// A run as its helpers see it: they join only while it is open.
+struct HelperRun::Door
+{
+    std::function<void()> work;
+    std::mutex mutex;
+    std::condition_variable left;
+    bool open = true;
+    int inside = 0;
+};
+
+HelperRun::HelperRun(int helpers, std::function<void()> work) : m_door(std::make_shared<Door>())
+{
+    m_door->work = std::move(work);
+    for (int k = 0; k < helpers; ++k) {
+        try {
+            helperThreads().start([door = m_door] {
+                {
+                    const std::lock_guard lock(door->mutex);
+                    if (!door->open)
+                        return;
+                    ++door->inside;
+                }
+                door->work();
+                const std::lock_guard lock(door->mutex);
+                if (--door->inside == 0)
+                    door->left.notify_all();
+            });
+        } catch (const std::bad_alloc &) {
+            break; // no room for another helper: the caller and the helpers asked do the work
+        }
+    }
+}
+
+HelperRun::~HelperRun()
+{
+    std::unique_lock lock(m_door->mutex);
+    m_door->open = false;
+    m_door->left.wait(lock, [this] { return m_door->inside == 0; });
+}
+
+int HelperRun::threadsFor(qsizetype chunks)
+{
+    return int(std::min<qsizetype>({qsizetype(kMaxThreads), qsizetype(std::max(1u, std::thread::hardware_concurrency())), chunks}));
+}
+
+}
