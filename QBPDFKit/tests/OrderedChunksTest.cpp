@@ -1,4 +1,5 @@
 #include "support/OrderedChunks.h"
+#include "support/ParallelChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +50,31 @@ TEST(OrderedChunks, ConsumerFailureStopsTheRun)
                      }),
                  std::runtime_error);
     EXPECT_EQ(consumed, 500);
+}
+
+// Ordered runs inside the chunks of a parallel run find the shared helper threads busy: each is
+// still prepared and consumed whole, in order.
+TEST(OrderedChunks, RunsInsideAParallelRunCompleteWithoutFreeHelpers)
+{
+    constexpr qsizetype kOuter = 24;
+    constexpr qsizetype kInner = 300;
+    std::vector<std::atomic<bool>> complete(static_cast<size_t>(kOuter));
+    qbpdf::ParallelChunks::run(kOuter, 1, [&](qsizetype outer, qsizetype) {
+        std::vector<std::atomic<int>> prepared(static_cast<size_t>(kInner));
+        qsizetype nextConsumed = 0;
+        bool inOrder = true;
+        qbpdf::OrderedChunks::run(
+            kInner, 8,
+            [&](qsizetype begin, qsizetype end) {
+                for (qsizetype k = begin; k < end; ++k)
+                    ++prepared[size_t(k)];
+            },
+            [&](qsizetype begin, qsizetype end) {
+                for (qsizetype k = begin; k < end; ++k)
+                    inOrder = inOrder && k == nextConsumed++ && prepared[size_t(k)].load() == 1;
+            });
+        complete[size_t(outer)] = inOrder && nextConsumed == kInner;
+    });
+    for (qsizetype outer = 0; outer < kOuter; ++outer)
+        EXPECT_TRUE(complete[size_t(outer)].load()) << outer;
 }
