@@ -1,12 +1,12 @@
 #include "support/HelperRun.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <thread>
 
 namespace {
 QThreadPool &helperThreads()
@@ -65,7 +65,7 @@ HelperRun::~HelperRun()
 
 int HelperRun::threadsFor(qsizetype chunks)
 {
-    return int(std::min<qsizetype>({qsizetype(kMaxThreads), qsizetype(std::max(1u, std::thread::hardware_concurrency())), chunks}));
+    return int(std::min<qsizetype>({qsizetype(kMaxThreads), qsizetype(std::max(1, QThread::idealThreadCount())), chunks}));
 }
 
 }

@@ -23,7 +23,8 @@ public:
     // At most this many threads work on a run at once, the calling one included.
     static constexpr int kMaxThreads = 6;
 
-    // Threads for a run of `chunks` chunks, the calling one included.
+    // Threads for a run of `chunks` chunks, the calling one included: no more than the processors
+    // this process may run on, which a container or an affinity mask can make fewer than the machine's.
     static int threadsFor(qsizetype chunks);
 
 private:

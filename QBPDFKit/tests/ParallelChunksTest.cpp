@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 // Every index is worked on exactly once, whatever the count and the chunk size.
@@ -62,4 +68,31 @@ TEST(ParallelChunks, NestedAndConcurrentRunsEachCoverTheirIndexes)
         callers.push_back(std::async(std::launch::async, nestedRun));
     for (auto &caller : callers)
         EXPECT_TRUE(caller.get());
+}
+
+// A caller allowed on one processor only (an affinity mask, a container's processor set) does
+// every chunk itself: helpers would only take turns with it on that processor.
+TEST(ParallelChunks, CallerOnOneProcessorWorksAlone)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    std::mutex mutex;
+    std::set<std::thread::id> workers;
+    // Chunks long enough for helpers to join, if any were asked.
+    qbpdf::ParallelChunks::run(100, 1, [&](qsizetype, qsizetype) {
+        {
+            const std::lock_guard lock(mutex);
+            workers.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    sched_setaffinity(0, sizeof(allowed), &allowed);
+    EXPECT_EQ(workers, std::set{std::this_thread::get_id()});
 }
