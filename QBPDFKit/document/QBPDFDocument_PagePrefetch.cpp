@@ -225,7 +225,8 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
         if (!stream)
             continue;
         packed.push_back(k);
-        if (seen.insert(*stream).second)
+        // Neighbouring kids mostly share their stream: the set is asked only when it changes.
+        if ((streams.empty() || streams.back() != *stream) && seen.insert(*stream).second)
             streams.push_back(*stream);
     }
     dropRepeatedKids(kids, packed);
