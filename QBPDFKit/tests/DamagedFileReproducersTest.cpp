@@ -1,5 +1,6 @@
 // Files that once crashed the tool, were read wrongly, cost seconds and gigabytes, or were
 // refused although other readers open them: each is run through qbpdftool as a user would.
+#include "support/TestCorpus.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,10 @@
 
 namespace {
 
-// A reproducer from the shared corpus; empty when the corpus is absent.
+// A reproducer from the shared corpus; empty when it is not there.
 QByteArray reproducer(const char *name)
 {
-    const QDir corpus(qEnvironmentVariable("FOLVEX_CORPUS_DIR", QStringLiteral(FOLVEX_CORPUS_DIR)));
-    QFile file(corpus.filePath(QStringLiteral("repro/") + QLatin1StringView(name)));
+    QFile file(TestCorpus::filePath(QStringLiteral("repro/") + QLatin1StringView(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -49,6 +49,7 @@ std::pair<int, int> tableEntriesAndHeaderCounts(const QByteArray &file)
 
 TEST(DamagedFileReproducers, OpenAsOtherReadersDoAndRewriteToFilesQpdfAccepts)
 {
+    SKIP_WITHOUT_CORPUS();
     const struct
     {
         const char *file;
@@ -95,6 +96,7 @@ TEST(DamagedFileReproducers, OpenAsOtherReadersDoAndRewriteToFilesQpdfAccepts)
 
 TEST(DamagedFileReproducers, AHugeObjectNumberCostsOneEntry)
 {
+    SKIP_WITHOUT_CORPUS();
     for (const char *name : {"huge-object-number-valid.pdf", "huge-object-number-no-xref.pdf",
                              "large-object-number-found-by-fuzzing.pdf"}) {
         SCOPED_TRACE(name);
@@ -121,6 +123,7 @@ TEST(DamagedFileReproducers, AHugeObjectNumberCostsOneEntry)
 
 TEST(DamagedFileReproducers, RefusedFilesEndWithAnErrorNeverASignal)
 {
+    SKIP_WITHOUT_CORPUS();
     // Each is refused for a reason of its own (no header, no page in the page tree, no catalog
     // outside an object stream of an unknown type); none may crash or hang.
     for (const char *name : {"refused-pdfium-bug_216.pdf", "refused-pdfjs-bug1606566.pdf",

@@ -1,3 +1,4 @@
+#include "support/TestCorpus.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
@@ -14,11 +15,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The corpus files from sample-file collections that are not encrypted, as the benchmarks
-// choose them (bench/xref_files.py, also in taking the corpus folder from FOLVEX_CORPUS_DIR
-// when it is set); none when the corpus is absent.
+// choose them (bench/xref_files.py); none without the corpus's manifest.
 QStringList sampleCorpusFiles()
 {
-    const QDir corpus(qEnvironmentVariable("FOLVEX_CORPUS_DIR", QStringLiteral(FOLVEX_CORPUS_DIR)));
+    const QDir corpus = TestCorpus::folder();
     QFile manifest(corpus.filePath(u"manifest.tsv"_s));
     if (!manifest.open(QIODevice::ReadOnly))
         return {};
@@ -65,9 +65,10 @@ void expectTiledPageText(QBPDFPage &page)
 
 TEST(QBPDFPageTextCorpusTest, PageTextsOfSampleFilesAreTiledByTheirLines)
 {
+    SKIP_WITHOUT_CORPUS();
     const QStringList files = sampleCorpusFiles();
     if (files.isEmpty())
-        GTEST_SKIP() << "no corpus";
+        GTEST_SKIP() << "the corpus has no manifest of sample files";
     for (const QString &path : files) {
         SCOPED_TRACE(path.toStdString());
         QFile file(path);

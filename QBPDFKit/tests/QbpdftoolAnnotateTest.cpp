@@ -2,9 +2,9 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "support/TestCorpus.h"
 #include "support/PdfBuilder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -77,16 +77,12 @@ bool addedAnnotationHasAppearanceStream(const QString &path)
     return appearance && appearance->streamFor(u"N"_s);
 }
 
-QString corpusFile(const QString &name)
-{
-    return QDir(QStringLiteral(FOLVEX_CORPUS_DIR)).filePath(name);
-}
-
 }
 
 TEST(QbpdftoolAnnotate, EveryKindIsDrawnInItsRectangleAndNowhereElse)
 {
-    const QString input = corpusFile(u"pdfjs__test_pdfs_annotation-square-circle.pdf"_s);
+    SKIP_WITHOUT_CORPUS();
+    const QString input = TestCorpus::filePath(u"pdfjs__test_pdfs_annotation-square-circle.pdf"_s);
     if (!QFile::exists(input) || !run(u"qpdf"_s, {u"--version"_s}) || !run(u"pdftoppm"_s, {u"-v"_s}))
         GTEST_SKIP() << "corpus file, qpdf or pdftoppm missing";
     QTemporaryDir dir;
@@ -160,7 +156,8 @@ TEST(QbpdftoolAnnotate, AHighlightMultipliesSoTheTextStaysDark)
 
 TEST(QbpdftoolAnnotate, StampNoteAndCaretAreDrawnInTheAskedColourAtTheirRectangle)
 {
-    const QString input = corpusFile(u"pdfjs__test_pdfs_annotation-square-circle.pdf"_s);
+    SKIP_WITHOUT_CORPUS();
+    const QString input = TestCorpus::filePath(u"pdfjs__test_pdfs_annotation-square-circle.pdf"_s);
     if (!QFile::exists(input) || !run(u"qpdf"_s, {u"--version"_s}) || !run(u"pdftoppm"_s, {u"-v"_s}))
         GTEST_SKIP() << "corpus file, qpdf or pdftoppm missing";
     QTemporaryDir dir;

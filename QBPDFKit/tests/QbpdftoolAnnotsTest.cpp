@@ -1,7 +1,7 @@
+#include "support/TestCorpus.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,6 +87,7 @@ std::optional<QpdfJson> qpdfJson(const QString &path)
 
 TEST(QbpdftoolAnnots, AgreesWithQpdfOnRealFiles)
 {
+    SKIP_WITHOUT_CORPUS();
     const QStringList files = {
         u"pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf"_s,
         u"pdfcpu__pkg_samples_annotations_CaretAnnotation.pdf"_s,
@@ -100,7 +101,7 @@ TEST(QbpdftoolAnnots, AgreesWithQpdfOnRealFiles)
     int compared = 0;
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
-        const QString path = QDir(QStringLiteral(FOLVEX_CORPUS_DIR)).filePath(name);
+        const QString path = TestCorpus::filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -1,3 +1,4 @@
+#include "support/TestCorpus.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
@@ -7,7 +8,6 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +95,7 @@ QByteArray formPdf()
 
 TEST(QbpdftoolFields, AgreesWithQpdfOnRealForms)
 {
+    SKIP_WITHOUT_CORPUS();
     const QStringList files = {
         u"pdfcpu__pkg_samples_form_demo_czech.pdf"_s,
         u"pdfcpu__pkg_samples_form_multifill_csv_person_04.pdf"_s,
@@ -104,7 +105,7 @@ TEST(QbpdftoolFields, AgreesWithQpdfOnRealForms)
     int compared = 0;
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
-        QFile file(QDir(QStringLiteral(FOLVEX_CORPUS_DIR)).filePath(name));
+        QFile file(TestCorpus::filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray pdf = file.readAll();

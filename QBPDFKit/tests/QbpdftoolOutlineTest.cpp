@@ -1,3 +1,5 @@
+#include "support/TestCorpus.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -36,9 +38,10 @@ void appendQpdfItems(const QJsonArray &items, int depth, QByteArray &lines)
 // Real files with outlines of a few levels, named destinations, actions and items leading nowhere.
 TEST(QbpdftoolOutline, MatchesQpdfOnRealFiles)
 {
-    const QDir corpus(qEnvironmentVariable("FOLVEX_CORPUS_DIR", QStringLiteral(FOLVEX_CORPUS_DIR)));
-    if (QStandardPaths::findExecutable(u"qpdf"_qs).isEmpty() || !corpus.exists())
-        GTEST_SKIP() << "qpdf or the corpus is missing";
+    SKIP_WITHOUT_CORPUS();
+    if (QStandardPaths::findExecutable(u"qpdf"_qs).isEmpty())
+        GTEST_SKIP() << "qpdf is missing";
+    const QDir corpus = TestCorpus::folder();
     const QStringList files = {
         u"pdfcpu__pkg_samples_stamp_mixed_AlternatingPageNumbersViaWatermarkMap.pdf"_qs,
         u"pdfjs__test_pdfs_freeculture.pdf"_qs,

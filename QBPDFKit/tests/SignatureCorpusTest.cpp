@@ -1,6 +1,7 @@
 #include "signatures/DocumentSecurityStore.h"
 #include "signatures/OpenSSLHandles.h"
 #include "support/SigningFixture.h"
+#include "support/TestCorpus.h"
 #include "support/ToolRun.h"
 
 #include <QDir>
@@ -50,7 +51,8 @@ QList<QStringList> blocks(const QStringList &lines)
 // by a later update) is invalid here by design, whatever the digest says.
 TEST(SignatureCorpus, VerdictsAgreeWithPdfsig)
 {
-    const QDir corpus(QStringLiteral(FOLVEX_CORPUS_DIR));
+    SKIP_WITHOUT_CORPUS();
+    const QDir corpus = TestCorpus::folder();
     int compared = 0;
     for (const QString &name : corpus.entryList({u"*.pdf"_qs}, QDir::Files)) {
         QFile file(corpus.filePath(name));
@@ -86,7 +88,8 @@ TEST(SignatureCorpus, VerdictsAgreeWithPdfsig)
 // signatures' chains known and trusted.
 TEST(SignatureCorpus, DocumentsStoreOfValidationDataIsReadAndUsed)
 {
-    const QDir corpus(QStringLiteral(FOLVEX_CORPUS_DIR));
+    SKIP_WITHOUT_CORPUS();
+    const QDir corpus = TestCorpus::folder();
     const struct
     {
         const char *name;
