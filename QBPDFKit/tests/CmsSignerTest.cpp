@@ -1,5 +1,6 @@
 #include "signatures/CmsSigner.h"
 #include "signatures/OpenSSLHandles.h"
+#include "support/TestPki.h"
 
 #include <QBPDFKit/signatures/SigningIdentity.h>
 
@@ -12,8 +13,8 @@ namespace {
 
 std::shared_ptr<qbpdf::SigningIdentity> identity()
 {
-    static const auto made = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Unit Signer"_qs, u"unit@example.org"_qs);
-    return made;
+    static const auto loaded = TestPki::identity(u"signer"_qs);
+    return loaded;
 }
 
 // `before` bytes, the byte range template, filler, the Contents reservation, `after` bytes.

@@ -1,3 +1,5 @@
+#include "support/TestPki.h"
+
 #include <QBPDFKit/signatures/IdentityStore.h>
 #include <QBPDFKit/signatures/MemoryPasswordStore.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
@@ -30,6 +32,7 @@ QByteArray onlyFileIn(const QString &folder)
 
 }
 
+// The store makes its identities itself, so these tests make keys on purpose.
 TEST(IdentityStore, KeepsIdentitiesEncryptedWithTheirPasswordOnlyInTheSecretStore)
 {
     QTemporaryDir dir;
@@ -48,7 +51,7 @@ TEST(IdentityStore, KeepsIdentitiesEncryptedWithTheirPasswordOnlyInTheSecretStor
     ASSERT_EQ(again.size(), 1);
     EXPECT_TRUE(again.first()->hasCertificate(made->certificateData()));
     EXPECT_TRUE(store.identityForCertificate(made->certificateData()));
-    const auto other = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Stored Signer"_qs, u"stored@example.org"_qs);
+    const auto other = TestPki::identity(u"stranger"_qs);
     EXPECT_FALSE(store.identityForCertificate(other->certificateData()));
 
     qbpdf::MemoryPasswordStore emptyStore;

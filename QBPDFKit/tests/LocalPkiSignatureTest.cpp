@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         if (!pki->ready())
-            GTEST_SKIP() << "the local authority could not be made (openssl missing or no free port)";
+            GTEST_SKIP() << "the local authority's servers could not start (openssl or python3 missing, or their ports taken)";
     }
 
     static QByteArray signedBy(const QString &leaf)

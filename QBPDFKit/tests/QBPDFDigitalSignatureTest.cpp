@@ -9,6 +9,7 @@
 #include <QBPDFKit/signatures/SignedUpdate.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
+#include "support/TestPki.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,8 +19,8 @@ namespace {
 
 std::shared_ptr<qbpdf::SigningIdentity> identity()
 {
-    static const auto made = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Model Signer"_qs, u"model@example.org"_qs);
-    return made;
+    static const auto loaded = TestPki::identity(u"signer"_qs);
+    return loaded;
 }
 
 std::shared_ptr<QBPDFDigitalSignature> onlySignatureOf(const QByteArray &pdf, std::shared_ptr<QBPDFDocument> &document)
@@ -71,12 +72,13 @@ TEST(QBPDFDigitalSignature, OwnIdentityIsTrustedByItsWholeCertificateAndOthersAr
     EXPECT_TRUE(signature->coversWholeDocument());
     EXPECT_TRUE(signature->trusted());
     EXPECT_TRUE(signature->isLTV());
-    EXPECT_EQ(signature->signerEmail(), u"model@example.org"_qs);
-    EXPECT_EQ(signature->issuerName(), u"Model Signer"_qs);
+    EXPECT_EQ(signature->signerEmail(), u"signer@example.org"_qs);
+    EXPECT_EQ(signature->issuerName(), u"Test Signer"_qs);
     EXPECT_EQ(signature->chainVerificationStatus(), QList<quint32>{QBPDFCertificateStatusTrusted});
     EXPECT_TRUE(signature->description().endsWith(u"Signer's identity is trusted"_qs)) << signature->description().toStdString();
 
-    const auto stranger = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Model Signer"_qs, u"model@example.org"_qs);
+    // The same names, another key.
+    const auto stranger = TestPki::identity(u"stranger"_qs);
     qbpdf::SignatureValidationSettings other;
     other.identityCertificates = {stranger->certificateData()};
     EXPECT_TRUE(signature->validateWithCallback(nullptr, other));

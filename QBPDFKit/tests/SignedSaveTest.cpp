@@ -1,12 +1,12 @@
 #include "support/AnnotatedPdf.h"
 #include "support/SigningFixture.h"
+#include "support/TestPki.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,20 +56,6 @@ protected:
         const auto identity = qbpdf::SigningIdentity::identityFromPKCS12(file.readAll(), fixture.password());
         ASSERT_TRUE(identity);
         document->signDigitallyOnNextSaveWithIdentity(identity, widgetNamed(document, field));
-    }
-
-    // An identity whose certificate carries `padding` bytes of comment, in a PKCS#12 file.
-    std::shared_ptr<qbpdf::SigningIdentity> paddedIdentity(qsizetype padding) const
-    {
-        const QStringList make = {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
-                                  u"-subj"_s, u"/CN=Padded Signer"_s, u"-addext"_s, u"nsComment="_s + QString(padding, u'x'),
-                                  u"-keyout"_s, fixture.path(u"padded.key"_s), u"-out"_s, fixture.path(u"padded.crt"_s)};
-        const QStringList bundle = {u"pkcs12"_s, u"-export"_s, u"-inkey"_s, fixture.path(u"padded.key"_s), u"-in"_s,
-                                    fixture.path(u"padded.crt"_s), u"-passout"_s, u"pass:pw"_s, u"-out"_s, fixture.path(u"padded.p12"_s)};
-        if (QProcess::execute(u"openssl"_s, make) != 0 || QProcess::execute(u"openssl"_s, bundle) != 0)
-            return nullptr;
-        QFile file(fixture.path(u"padded.p12"_s));
-        return file.open(QIODevice::ReadOnly) ? qbpdf::SigningIdentity::identityFromPKCS12(file.readAll(), u"pw"_s) : nullptr;
     }
 
     void expectSignedWhole(const QByteArray &pdf, const QString &password = {})
@@ -142,9 +128,9 @@ TEST_F(SignedSave, FileSaveIsSignedAndAFailedSigningLeavesNoFile)
 
 TEST_F(SignedSave, SignatureLargerThanItsReservationIsMadeAgainWithRoom)
 {
-    const auto identity = paddedIdentity(12000);
-    if (!identity)
-        GTEST_SKIP() << "openssl cannot make the padded certificate";
+    // Its certificate carries 12,000 bytes of comment.
+    const auto identity = TestPki::identity(u"padded"_s);
+    ASSERT_TRUE(identity);
     const auto document = formDocument();
     document->signDigitallyOnNextSaveWithIdentity(identity, widgetNamed(document, u"Approval"_s));
     const QByteArray signedPdf = document->dataRepresentationForUpdatedDocument();

@@ -1,4 +1,5 @@
 #include "signatures/OpenSSLHandles.h"
+#include "support/TestPki.h"
 
 #include <QBPDFKit/signatures/CertificateTexts.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
@@ -20,7 +21,8 @@ X509_NAME *nameWith(const char *field, const QString &value)
     return name;
 }
 
-// A certificate with the given subject and issuer common names and the subject's address.
+// A certificate with the given subject and issuer common names and the subject's address. Each
+// case wants its own names, and an EC key costs next to nothing to make.
 QByteArray certificateNamed(const QString &subject, const QString &issuer, const QString &email)
 {
     const qbpdf::KeyPtr key(EVP_EC_gen("P-256"));
@@ -44,6 +46,7 @@ QByteArray certificateNamed(const QString &subject, const QString &issuer, const
 
 }
 
+// The making of identities is under test here, so these keys are made on purpose.
 TEST(SigningIdentity, SelfMadeCertificateHasRandomSerialSha256AndTheNames)
 {
     const auto first = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Zoë Ångström"_qs, u"zoe@example.org"_qs);
@@ -70,7 +73,7 @@ TEST(SigningIdentity, RefusesAnEmptyNameAndANonAsciiAddress)
 
 TEST(SigningIdentity, Pkcs12RoundTripNeedsItsPasswordAndKeepsTheWholeCertificate)
 {
-    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Keeper"_qs, u"k@example.org"_qs);
+    const auto identity = TestPki::identity(u"signer"_qs);
     ASSERT_TRUE(identity);
     EXPECT_TRUE(identity->pkcs12Data(QString()).isEmpty());
     const QByteArray file = identity->pkcs12Data(u"right"_qs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -9,10 +10,12 @@
 #include <memory>
 #include <vector>
 
-// A small certificate authority made with the openssl command in a temporary folder: a root,
-// leaves issued by it (as PKCS#12 files with password "pw"), an OCSP responder certificate, a
-// time-stamping certificate, and a self-signed impostor. Its OCSP responders and list server run on 127.0.0.1
-// for the fixture's lifetime.
+// The checked-in test authority (tests/pki, see make-pki.sh there for its certificates: a root,
+// leaves issued by it as PKCS#12 files, an OCSP responder certificate, a time-stamping
+// certificate, and a self-signed impostor), copied to a temporary folder where tests may add
+// files. Its OCSP responders and list servers run on 127.0.0.1 for the fixture's lifetime, on
+// the fixed ports its certificates name: so one fixture at a time serves on this machine, and
+// the others wait for it.
 class LocalPki
 {
 public:
@@ -27,16 +30,20 @@ public:
     bool ready() const { return m_ready; }
     QString path(const QString &name) const { return m_folder.filePath(name); }
     // The genuine OCSP responder's address, or the impostor's.
-    QString ocspUrl(bool impostor) const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port + (impostor ? 1 : 0)); }
+    QString ocspUrl(bool impostor) const { return QStringLiteral("http://127.0.0.1:%1/").arg(kFirstPort + (impostor ? 1 : 0)); }
     // The address of the authority's revocation list, over http or https.
-    QString listUrl(bool secure) const { return listUrl(m_port + (secure ? 3 : 2), secure); }
-    QString misnamedListUrl() const { return listUrl(m_port + 4, true); }
+    QString listUrl(bool secure) const { return listUrl(kFirstPort + (secure ? 3 : 2), secure); }
+    QString misnamedListUrl() const { return listUrl(kFirstPort + 4, true); }
     // Runs openssl in the folder; standard output, or empty with `ok` false.
     QByteArray openssl(const QStringList &arguments, bool *ok = nullptr) const;
 
 private:
-    bool make();
-    bool issue(const QString &name, const QString &extensions);
+    // The first of the ports the certificates name (tests/pki/ca.cnf): the responder, then the
+    // impostor's responder, the list over http, over https, and over https by "good".
+    static constexpr quint16 kFirstPort = 29410;
+
+    bool copyAuthority();
+    bool startServers();
     bool startResponder(quint16 port, const QString &signer);
     // The authority's revocation list, served over http on 127.0.0.1.
     bool publishRevocationList(quint16 port);
@@ -47,8 +54,9 @@ private:
         return (secure ? QStringLiteral("https://127.0.0.1:%1/ca.crl") : QStringLiteral("http://127.0.0.1:%1/ca.crl")).arg(port);
     }
 
+    // Held while the servers run; released last.
+    QFile m_portsLock;
     QTemporaryDir m_folder;
-    quint16 m_port = 0;
     std::vector<std::unique_ptr<QProcess>> m_responders;
     bool m_ready = false;
 };

@@ -2,19 +2,8 @@
 
 #include "support/ToolRun.h"
 
-#include <QBPDFKit/signatures/SigningIdentity.h>
-
 #include <QFile>
 #include <QRegularExpression>
-
-SigningFixture::SigningFixture()
-{
-    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(QStringLiteral("Test Signer"),
-                                                                             QStringLiteral("signer@example.org"));
-    QFile file(identityPath());
-    if (identity && file.open(QIODevice::WriteOnly))
-        file.write(identity->pkcs12Data(password()));
-}
 
 QByteArray SigningFixture::sign(const QByteArray &pdf, const QStringList &extra, QByteArray *output) const
 {

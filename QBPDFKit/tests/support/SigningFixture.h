@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestPki.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -7,15 +9,13 @@
 
 #include <optional>
 
-// A self-made signing identity written as a PKCS#12 file in a temporary folder, and helpers
-// to sign and verify through qbpdftool and to take a signed file apart.
+// A self-signed identity of the test PKI ("signer"), a temporary folder, and helpers to sign
+// and verify through qbpdftool and to take a signed file apart.
 class SigningFixture
 {
 public:
-    SigningFixture();
-
-    QString identityPath() const { return m_folder.filePath(QStringLiteral("identity.p12")); }
-    QString password() const { return QStringLiteral("identity secret"); }
+    QString identityPath() const { return TestPki::path(QStringLiteral("signer.p12")); }
+    QString password() const { return TestPki::password(); }
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
     // qbpdftool sign with this identity (and `extra` arguments); the signed bytes, or empty.
