@@ -51,12 +51,10 @@ PlatformPDFContext::PlatformPDFContext() : m_buffer(&m_bytes), m_writer(&m_buffe
 QPainter &PlatformPDFContext::beginPage(const QRectF &mediaBox)
 {
     m_writer.setPageLayout(layoutFor(mediaBox));
-    if (m_pageCount == 0) {
-        if (guiApplicationRunning())
-            m_painter.begin(&m_writer);
-    }
-    else
+    if (m_pageCount > 0)
         m_writer.newPage();
+    else if (guiApplicationRunning())
+        m_painter.begin(&m_writer);
     ++m_pageCount;
     m_painter.save();
     return m_painter;
