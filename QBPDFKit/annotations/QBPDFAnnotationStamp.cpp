@@ -3,6 +3,7 @@
 #include "annotations/AnnotationEditing.h"
 #include "annotations/DrawingLift.h"
 #include "annotations/QBPDFAnnotationStampRenderer.h"
+#include "platform/GuiApplication.h"
 #include "platform/PlatformPDFContext.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -13,6 +14,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/Log.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QPainter>
@@ -132,6 +134,11 @@ void QBPDFAnnotationStamp::rerender()
 {
     if (m_skipRendering)
         return;
+    // Stamps are laid out and drawn with Qt's fonts, which only a GUI application has.
+    if (!qbpdf::guiApplicationRunning()) {
+        qbpdf::logLine(u"Skipping the stamp drawing: drawing needs a GUI application"_s);
+        return;
+    }
     QBPDFAnnotationStampRenderer renderer;
     renderer.setRotationDegrees(m_rotationDegrees);
     const QByteArray data = renderer.pdfDataForStamp(*this);

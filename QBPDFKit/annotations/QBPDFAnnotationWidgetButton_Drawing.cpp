@@ -2,6 +2,7 @@
 
 #include "annotations/DrawingLift.h"
 #include "annotations/FieldChain.h"
+#include "platform/GuiApplication.h"
 #include "platform/PlatformPDFContext.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -14,7 +15,6 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/Log.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -90,8 +90,7 @@ void QBPDFAnnotationWidgetButton::draw(QPainter &painter, bool pressed) const
 
 QByteArray QBPDFAnnotationWidgetButton::pdfDataForState(bool pressed) const
 {
-    // Qt draws text only with the fonts of a GUI application; a core application would crash.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    if (!qbpdf::guiApplicationRunning()) {
         qbpdf::logLine(u"Skipping the push button drawing: drawing needs a GUI application"_s);
         return QByteArray();
     }

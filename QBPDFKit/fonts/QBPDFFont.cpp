@@ -3,6 +3,7 @@
 #include "fonts/QBPDFCMap.h"
 #include "fonts/GlyphList.h"
 #include "fonts/StandardFonts.h"
+#include "platform/GuiApplication.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -236,7 +237,9 @@ void QBPDFFont::setUpSimpleWidths()
         qbpdf::logLine(QStringLiteral("(null), (null)"));
         throw qbpdf::FolvexParseFailure(QStringLiteral("Encountered a font with no width data and no name."));
     }
-    if (!measuringName.isEmpty()) {
+    // Installed fonts are measured only in a GUI application: elsewhere the font goes without
+    // one, as a font with no name does.
+    if (!measuringName.isEmpty() && qbpdf::guiApplicationRunning()) {
         m_fontForWidths = qbpdf::PlatformFont::fontWithName(qbpdf::PlatformFont::postscriptNameFromFullName(measuringName), measuringSize);
         if (!m_fontForWidths)
             m_fontForWidths = qbpdf::PlatformFont::systemFont(measuringSize);

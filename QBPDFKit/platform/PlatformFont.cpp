@@ -1,5 +1,9 @@
 #include <QBPDFKit/platform/PlatformFont.h>
 
+#include "platform/GuiApplication.h"
+
+#include <QBPDFKit/support/Log.h>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -67,15 +71,21 @@ QSet<QString> stronglyBoundFamilies(const FcPattern *pattern)
     return families;
 }
 
+// fontconfig's best installed face for the query, after its configured substitutions.
+Pattern bestFace(FcPattern *query)
+{
+    FcConfigSubstitute(nullptr, query, FcMatchPattern);
+    FcDefaultSubstitute(query);
+    FcResult result = FcResultNoMatch;
+    return Pattern(FcFontMatch(nullptr, query, &result));
+}
+
 Pattern matchedFace(const QString &family, qbpdf::PlatformFont::Traits traits)
 {
     Pattern query = newPattern(FC_FAMILY, family);
     FcPatternAddInteger(query.get(), FC_WEIGHT, traits.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(query.get(), FC_SLANT, traits.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, query.get(), FcMatchPattern);
-    FcDefaultSubstitute(query.get());
-    FcResult result = FcResultNoMatch;
-    Pattern face(FcFontMatch(nullptr, query.get(), &result));
+    Pattern face = bestFace(query.get());
     if (!face)
         return face;
     const QSet<QString> wanted = stronglyBoundFamilies(query.get());
@@ -98,6 +108,16 @@ std::optional<std::pair<QString, qbpdf::PlatformFont::Traits>> splitStyledName(c
     const qbpdf::PlatformFont::Traits traits{style.contains(QStringLiteral("Bold")),
                                            style.contains(QStringLiteral("Italic")) || style.contains(QStringLiteral("Oblique"))};
     return std::make_pair(name.left(separator), traits);
+}
+
+// Qt measures fonts only in a GUI application; elsewhere a font's metrics read 0, said once.
+bool canMeasure()
+{
+    if (qbpdf::guiApplicationRunning())
+        return true;
+    static std::once_flag said;
+    std::call_once(said, [] { qbpdf::logLine(QStringLiteral("Fonts cannot be measured without a GUI application")); });
+    return false;
 }
 
 } // namespace
@@ -153,6 +173,13 @@ std::optional<qbpdf::PlatformFont> qbpdf::PlatformFont::fontWithFamily(const QSt
 
 qbpdf::PlatformFont qbpdf::PlatformFont::systemFont(double size)
 {
+    // Without a GUI application Qt has no system font to tell: fontconfig's default face serves.
+    if (!guiApplicationRunning()) {
+        const Pattern face = bestFace(newPattern(FC_FAMILY, QStringLiteral("sans-serif")).get());
+        if (face)
+            return fromFace(face.get(), size);
+        return qbpdf::PlatformFont(QFont(), QString(), QString(), size);
+    }
     const QFontInfo resolved(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     Pattern query = newPattern(FC_FAMILY, resolved.family());
     FcPatternAddString(query.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(resolved.styleName().toUtf8().constData()));
@@ -181,16 +208,22 @@ qbpdf::PlatformFont qbpdf::PlatformFont::fontWithSize(double size) const
 
 double qbpdf::PlatformFont::ascent() const
 {
+    if (!canMeasure())
+        return 0;
     return QFontMetricsF(m_font).ascent() * m_size / measuringPixelSize;
 }
 
 double qbpdf::PlatformFont::descent() const
 {
+    if (!canMeasure())
+        return 0;
     return QFontMetricsF(m_font).descent() * m_size / measuringPixelSize;
 }
 
 double qbpdf::PlatformFont::advance(const QString &text) const
 {
+    if (!canMeasure())
+        return 0;
     return QFontMetricsF(m_font).horizontalAdvance(text) * m_size / measuringPixelSize;
 }
 

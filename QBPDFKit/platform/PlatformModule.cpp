@@ -8,17 +8,18 @@
 
 namespace qbpdf {
 
-QString besideEngine(const QString &fileName)
+QString inPrivateFolder(const QString &fileName)
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&besideEngine), &info) == 0 || !info.dli_fname)
+    if (dladdr(reinterpret_cast<const void *>(&inPrivateFolder), &info) == 0 || !info.dli_fname)
         return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + u'/' + fileName;
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
+           + QStringLiteral("/" QBPDFKIT_PRIVATE_FOLDER "/") + fileName;
 }
 
 void *platformModuleEntry(const QString &fileName, const char *symbol, const QString &service)
 {
-    const QString path = besideEngine(fileName);
+    const QString path = inPrivateFolder(fileName);
     if (path.isEmpty()) {
         logLine(QStringLiteral("The %1 cannot be loaded: the engine's own location is unknown").arg(service));
         return nullptr;

@@ -1,5 +1,9 @@
 #include "platform/PlatformPDFContext.h"
 
+#include "platform/GuiApplication.h"
+
+#include <QBPDFKit/support/Log.h>
+
 #include <QPageLayout>
 #include <QPageSize>
 
@@ -47,10 +51,10 @@ PlatformPDFContext::PlatformPDFContext() : m_buffer(&m_bytes), m_writer(&m_buffe
 QPainter &PlatformPDFContext::beginPage(const QRectF &mediaBox)
 {
     m_writer.setPageLayout(layoutFor(mediaBox));
-    if (m_pageCount == 0)
-        m_painter.begin(&m_writer);
-    else
+    if (m_pageCount > 0)
         m_writer.newPage();
+    else if (guiApplicationRunning())
+        m_painter.begin(&m_writer);
     ++m_pageCount;
     m_painter.save();
     return m_painter;
@@ -68,6 +72,10 @@ QByteArray PlatformPDFContext::close()
     m_closed = true;
     if (m_pageCount == 0)
         return {};
+    if (!m_painter.isActive()) {
+        logLine(QStringLiteral("PDF drawing needs a GUI application"));
+        return {};
+    }
     m_painter.end();
     m_buffer.close();
     blankCreationDate(m_bytes);

@@ -45,7 +45,7 @@ using PlatformRendererOpen = void (*)(const QByteArray &bytes, const QByteArray 
                                       std::unique_ptr<PlatformRendererDocument> &document);
 inline constexpr char kPlatformRendererOpenSymbol[] = "QBPDFKitRendererOpen";
 
-// The entry point of the renderer module, loaded once from beside the engine's library; nothing
+// The entry point of the renderer module, loaded once from the engine's private folder; nothing
 // (logged once) when the module cannot be loaded. Any thread.
 PlatformRendererOpen platformRendererOpen();
 

@@ -59,7 +59,7 @@ QString failureOf(const QProcess &process, bool finished)
 
 QByteArray redrawInHelperProcess(const QByteArray &bytes, const RedrawLimits &limits)
 {
-    const QString helper = besideEngine(QStringLiteral(QBPDFKIT_REDRAW_HELPER_FILE));
+    const QString helper = inPrivateFolder(QStringLiteral(QBPDFKIT_REDRAW_HELPER_FILE));
     if (helper.isEmpty() || !QFileInfo(helper).isExecutable()) {
         logLine(QStringLiteral("The document cannot be redrawn: its helper program is missing"));
         return {};

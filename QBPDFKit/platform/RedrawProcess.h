@@ -12,10 +12,10 @@ struct RedrawLimits {
 };
 
 // Draws every page the platform renderer finds in `bytes` into a new PDF, in a helper process
-// of its own (qbpdfkit-redraw, beside the engine) under `limits`: the renderer is not hardened
-// against hostile files, so a crash, a loop or a runaway allocation ends only the helper. Empty,
-// with a log line, when the helper fails, is stopped or finds no page. Any thread; no GUI
-// application needed. Blocks until the helper has finished.
+// of its own (qbpdfkit-redraw, in the engine's private folder) under `limits`: the renderer is
+// not hardened against hostile files, so a crash, a loop or a runaway allocation ends only the
+// helper. Empty, with a log line, when the helper fails, is stopped or finds no page. Any thread;
+// no GUI application needed. Blocks until the helper has finished.
 QByteArray redrawInHelperProcess(const QByteArray &bytes, const RedrawLimits &limits = {});
 
 } // namespace qbpdf

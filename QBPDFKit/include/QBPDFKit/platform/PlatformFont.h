@@ -31,7 +31,8 @@ public:
     // The installed face of a family (or of a strongly bound alias of it) with the traits.
     static std::optional<PlatformFont> fontWithFamily(const QString &family, Traits traits, double size);
 
-    // The platform's general user-interface font.
+    // The platform's general user-interface font (fontconfig's default face without a GUI
+    // application).
     static PlatformFont systemFont(double size);
 
     // The PostScript name of the installed font of that name, else the name unchanged.
@@ -45,7 +46,8 @@ public:
     QString familyName() const { return m_font.family(); }
     double size() const { return m_size; }
 
-    // Distance above the baseline and (positive) distance below it.
+    // Distance above the baseline and (positive) distance below it. Qt measures fonts only in
+    // a GUI application: without one these and advance() read 0 (logged once).
     double ascent() const;
     double descent() const;
     // Advance width of the text laid out on one line.
