@@ -80,7 +80,7 @@ void PageContentSink::contentRead(quint64 length)
 
 void PageContentSink::parseTreeBuilt(quint64 bytes)
 {
-    QBPDFPagePrivate::get(m_page).setParseTreeBytes(bytes);
+    QBPDFPagePrivate::get(m_page).content().parseTreeBytes = bytes;
 }
 
 QBPDFGraphicsState &PageContentSink::graphicsState()
@@ -113,7 +113,7 @@ void PageContentSink::imageDrawn(const std::shared_ptr<QBPDFImage> &image)
 {
     const auto xObject = image->xObject();
     if (!m_page.hasJBIG2Streams() && xObject && usesJBIG2(*xObject))
-        QBPDFPagePrivate::get(m_page).setHasJBIG2Streams(true);
+        QBPDFPagePrivate::get(m_page).content().hasJBIG2Streams = true;
     QBPDFPagePrivate::get(m_page).content().addImage(image);
 }
 

@@ -1,11 +1,8 @@
 #include "page/QBPDFPagePrivate.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
 #include "text/AttributedString.h"
 
 #include <atomic>
-
-using namespace Qt::StringLiterals;
 
 namespace qbpdf {
 
@@ -89,25 +86,6 @@ std::shared_ptr<AttributedString> QBPDFPagePrivate::richPageString() const
 {
     ensurePreparedForSearch();
     return m_text->pageText();
-}
-
-void QBPDFPagePrivate::setPageAttributedString(const std::shared_ptr<AttributedString> &pageText)
-{
-    m_text->setPageText(pageText);
-    // Both posted on the calling thread, after the locks are released.
-    const auto page = m_page.shared_from_this();
-    NotificationCenter::defaultCenter().post(u"pageString"_s, page);
-    NotificationCenter::defaultCenter().post(u"richPageString"_s, page);
-}
-
-void QBPDFPagePrivate::setHasJBIG2Streams(bool has)
-{
-    m_content->hasJBIG2Streams = has;
-}
-
-void QBPDFPagePrivate::setParseTreeBytes(quint64 bytes)
-{
-    m_content->parseTreeBytes = bytes;
 }
 
 } // namespace qbpdf

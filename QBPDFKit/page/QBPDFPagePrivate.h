@@ -67,16 +67,8 @@ public:
     // The page's own page text, not a copy; never null. Prepares the page for search first, as
     // pageString does.
     std::shared_ptr<AttributedString> richPageString() const;
-    // Replaces the page text; observers of "pageString" and "richPageString" hear of it, posted
-    // on the calling thread.
-    void setPageAttributedString(const std::shared_ptr<AttributedString> &pageText);
     // Prepares the page for search unless it is; any thread.
     void ensurePreparedForSearch() const;
-
-    // Set by the content parser: an image drawn by the content uses JBIG2 compression, and the
-    // bytes the last parse's tree holds (its arena).
-    void setHasJBIG2Streams(bool has);
-    void setParseTreeBytes(quint64 bytes);
 
     // Resets the content, sets up the page fonts and parses: the first steps of preparing the
     // page's text.

@@ -89,7 +89,7 @@ void QBPDFPage::parseContent()
         d->content().setStreamStructure(structure);
         // The cost counts the content this parse reads, not every parse's since the page was made.
         setCacheCost(0);
-        d->setParseTreeBytes(0);
+        d->content().parseTreeBytes = 0;
         try {
             parseContentStreams(streams, structure, retryCount);
             return;
