@@ -314,6 +314,8 @@ public:
     // The characters of the page text; prepares the page for search first when it is not
     // (parses its content: the first call on a page costs a parse). Any thread.
     QString pageString() const;
+    // The blobs and lines as the last preparation left them (none before one): pageString or
+    // prepareForSearch builds them.
     QList<std::shared_ptr<QBPDFTextBlob>> textBlobs() const { return pageTextBlobs(); }
     QList<std::shared_ptr<QBPDFBaseline>> baselines() const { return pageBaselines(); }
     // Puts a run of a baseline's neighbouring blobs on a line of its own, inserted after the
@@ -456,7 +458,7 @@ public:
     // parsed pages on the evicting thread, and by callers that read each page once (a text
     // export) to hold one page's content at a time.
     ContentRelease releaseContentModel();
-    // Web addresses and phone numbers found in the page text.
+    // Web addresses and phone numbers found in the page text by prepareForSelection.
     const QList<qbpdf::DetectedLink> &clickableURLs() const;
     void setClickableURLs(const QList<qbpdf::DetectedLink> &links);
 
