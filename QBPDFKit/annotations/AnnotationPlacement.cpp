@@ -11,6 +11,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +43,7 @@ void addAnnotationToPage(const std::shared_ptr<QBPDFAnnotation> &annotation, con
     annotation->setAnnotDict(std::static_pointer_cast<QBPDFObjectDictionary>(reference->resolvedObject()));
     // The save writes a page's Annots from the annotations it read, when it read them.
     if (page->processedAnnotations())
-        page->appendAnnotation(annotation);
+        qbpdf::QBPDFPagePrivate::get(*page).appendAnnotation(annotation);
 }
 
 }

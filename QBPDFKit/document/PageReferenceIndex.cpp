@@ -1,6 +1,7 @@
 #include "document/PageReferenceIndex.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 namespace qbpdf {
 
@@ -34,13 +35,13 @@ std::shared_ptr<QBPDFPage> PageReferenceIndex::find(const Pages &pages, const QB
 
 void PageReferenceIndex::rebuildIfStale(const Pages &pages) const
 {
-    const quint64 changes = QBPDFPage::dictionaryChangeCount();
+    const quint64 changes = QBPDFPagePrivate::dictionaryChangeCount();
     const bool sameList = m_indexedPages.constData() == pages.constData() && m_indexedPages.size() == pages.size();
     if (m_built && sameList && m_indexedDictionaryChanges == changes)
         return;
     m_positionsByNumber.clear();
     for (qsizetype position = 0; position < pages.size(); ++position) {
-        for (const quint32 number : pages.at(position)->referenceObjectNumbers())
+        for (const quint32 number : QBPDFPagePrivate::get(*pages.at(position)).referenceObjectNumbers())
             m_positionsByNumber[number].append(position);
     }
     m_indexedPages = pages;

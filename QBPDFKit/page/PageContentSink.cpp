@@ -9,6 +9,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "page/PageHost.h"
+#include "page/PageContent.h"
+#include "page/QBPDFPagePrivate.h"
 
 #include <algorithm>
 
@@ -78,7 +80,7 @@ void PageContentSink::contentRead(quint64 length)
 
 void PageContentSink::parseTreeBuilt(quint64 bytes)
 {
-    m_page.setParseTreeBytes(bytes);
+    QBPDFPagePrivate::get(m_page).content().parseTreeBytes = bytes;
 }
 
 QBPDFGraphicsState &PageContentSink::graphicsState()
@@ -111,8 +113,8 @@ void PageContentSink::imageDrawn(const std::shared_ptr<QBPDFImage> &image)
 {
     const auto xObject = image->xObject();
     if (!m_page.hasJBIG2Streams() && xObject && usesJBIG2(*xObject))
-        m_page.setHasJBIG2Streams(true);
-    m_page.addImage(image);
+        QBPDFPagePrivate::get(m_page).content().hasJBIG2Streams = true;
+    QBPDFPagePrivate::get(m_page).content().addImage(image);
 }
 
 void PageContentSink::beginForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form)

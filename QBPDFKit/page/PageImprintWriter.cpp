@@ -1,6 +1,7 @@
 #include "page/PageImprintWriter.h"
 
 #include "page/ImprintFormWriter.h"
+#include "page/QBPDFPagePrivate.h"
 #include "page/StoredImprintStreams.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
@@ -139,7 +140,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     if (!holder)
         return;
     const QBPDFObjectPtr oldEntry = dictionary->object(u"FolvexImprints"_s);
-    if (!oldEntry && page.contentImprints().isEmpty() && page.imprintFormNames().isEmpty())
+    if (!oldEntry && page.contentImprints().isEmpty() && QBPDFPagePrivate::get(page).imprintFormNames().isEmpty())
         return;
 
     // The page's own page objects of an earlier store are written again below. Flattened ones
@@ -147,7 +148,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     // or of another format) are none of the page objects: both stay as they are.
     const QBPDFArrayList oldImprints = oldEntry && oldEntry->asArray() ? oldEntry->asArray()->arrayValue() : QBPDFArrayList();
     m_nameCount += quint32(oldImprints.size());
-    const StoredImprintStreams own(dictionary, page.imprintFormNames());
+    const StoredImprintStreams own(dictionary, QBPDFPagePrivate::get(page).imprintFormNames());
     QBPDFArrayList contents = contentEntries(*dictionary);
     QBPDFArrayList imprintStreams;
     for (const QBPDFObjectPtr &old : oldImprints) {
@@ -160,7 +161,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     // The page gets resources of its own: one it shares with other pages stays as it is.
     QBPDFDictionaryMap resources = dictionaryEntries(dictionary->objectFromAncestorsForKey(u"Resources"_s));
     QBPDFDictionaryMap xObjects = dictionaryEntries(resources.value(u"XObject"_s));
-    for (const QString &name : page.imprintFormNames())
+    for (const QString &name : QBPDFPagePrivate::get(page).imprintFormNames())
         xObjects.remove(name);
     QStringList formNames;
     QBPDFDictionaryMap graphicsStates = dictionaryEntries(resources.value(u"ExtGState"_s));
@@ -196,7 +197,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     else
         entries.insert(u"FolvexImprints"_s, QBPDFMakeArray(imprintStreams));
     dictionary->addEntriesFromDictionary(entries, removed);
-    page.setImprintFormNames(formNames);
+    QBPDFPagePrivate::get(page).setImprintFormNames(formNames);
 }
 
 } // namespace qbpdf

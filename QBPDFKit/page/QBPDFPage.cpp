@@ -12,11 +12,10 @@
 #include "page/PageGeometry.h"
 #include "page/PageHost.h"
 #include "page/PageSeldomState.h"
+#include "page/QBPDFPagePrivate.h"
 #include "page/StoredImprintReader.h"
 #include "text/PageTextModel.h"
 #include "text/AttributedString.h"
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -48,29 +47,15 @@ QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 num
     , m_pageDictionary(std::move(dictionary))
     , m_pageNumber(number)
     , m_pageIndex(number)
+    , d(std::make_unique<qbpdf::QBPDFPagePrivate>(*this))
 {
-}
-
-qbpdf::PageGeometry &QBPDFPage::geometry()
-{
-    return m_geometry.part([this] {
-        return std::make_unique<qbpdf::PageGeometry>([this] { return m_pageDictionary; },
-                                                     [this] { return installDefaultMediaBox(); });
-    });
-}
-
-const qbpdf::PageGeometry &QBPDFPage::cachingGeometry() const
-{
-    static const qbpdf::PageGeometry notMade({}, {});
-    const qbpdf::PageGeometry *made = m_geometry.ifMade();
-    return made ? *made : notMade;
 }
 
 QBPDFPage::~QBPDFPage() = default;
 
 QString QBPDFPage::uuid() const
 {
-    qbpdf::PageSeldomState &seldom = *m_seldom;
+    qbpdf::PageSeldomState &seldom = d->seldom();
     std::call_once(seldom.uuidMade, [&seldom] { seldom.uuid = QBPDFUUIDString(); });
     return seldom.uuid;
 }
@@ -86,12 +71,12 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
         : nullptr;
     auto page = pageWithDocument(pageDocument(), m_pageNumber, dictionary);
     page->m_pageIndex = m_pageIndex;
-    page->m_content->hasTransparencyGroup = m_content->hasTransparencyGroup;
-    page->m_content->formGroupsRead = m_content->formGroupsRead;
-    page->m_content->setGstate(m_content->gstate());
-    page->m_content->setGstateStack({m_content->gstate()});
-    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade()) {
-        qbpdf::PageSeldomState &copied = *page->m_seldom;
+    page->d->content().hasTransparencyGroup = d->content().hasTransparencyGroup;
+    page->d->content().formGroupsRead = d->content().formGroupsRead;
+    page->d->content().setGstate(d->content().gstate());
+    page->d->content().setGstateStack({d->content().gstate()});
+    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade()) {
+        qbpdf::PageSeldomState &copied = page->d->seldom();
         {
             // The copy takes over the annotations already read, as it takes over the flag.
             std::lock_guard guard(seldom->imprintsLock);
@@ -103,13 +88,13 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
         copied.deletedTOCEntries = seldom->deletedTOCEntries;
         copied.savedPointingOutlines = seldom->savedPointingOutlines;
     }
-    page->m_content->parsedFirstContentObject = m_content->parsedFirstContentObject;
-    if (m_text->preparedForSearch()) {
-        std::lock_guard guard(m_text->lock());
-        page->m_text->setModel(m_text->blobs(), m_text->baselines(),
-                               std::make_shared<qbpdf::AttributedString>(*m_text->pageText()));
-        page->m_text->setPreparedForSearch(true);
-        page->m_text->setPreparedForSelection(m_text->preparedForSelection());
+    page->d->content().parsedFirstContentObject = d->content().parsedFirstContentObject;
+    if (d->text().preparedForSearch()) {
+        std::lock_guard guard(d->text().lock());
+        page->d->text().setModel(d->text().blobs(), d->text().baselines(),
+                               std::make_shared<qbpdf::AttributedString>(*d->text().pageText()));
+        page->d->text().setPreparedForSearch(true);
+        page->d->text().setPreparedForSelection(d->text().preparedForSelection());
     }
     return page;
 }
@@ -143,39 +128,16 @@ void QBPDFPage::updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument>
         m_pageNumber = m_pageIndex = *position;
 }
 
-namespace {
-std::atomic<quint64> pageDictionaryChanges{0};
-} // namespace
-
-quint64 QBPDFPage::dictionaryChangeCount()
-{
-    return pageDictionaryChanges.load(std::memory_order_acquire);
-}
-
-QList<quint32> QBPDFPage::referenceObjectNumbers() const
-{
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
-    QList<quint32> numbers;
-    numbers.reserve((seldom ? seldom->previousPageReferences.size() : 0) + 1);
-    if (objectNumber() != 0)
-        numbers.append(objectNumber());
-    if (seldom) {
-        for (const qbpdf::PageReference &reference : seldom->previousPageReferences)
-            numbers.append(reference.objectNumber);
-    }
-    return numbers;
-}
-
 void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
-    pageDictionaryChanges.fetch_add(1, std::memory_order_acq_rel);
+    qbpdf::QBPDFPagePrivate::countDictionaryChange();
     if (m_pageDictionary && m_pageDictionary->document() && m_pageDictionary->objectNumber() != 0)
-        m_seldom->previousPageReferences.append(
+        d->seldom().previousPageReferences.append(
             {m_pageDictionary->document(), m_pageDictionary->objectNumber(), m_pageDictionary->generation()});
     m_pageDictionary = dictionary;
-    if (qbpdf::PageGeometry *geometry = m_geometry.ifMade())
+    if (qbpdf::PageGeometry *geometry = d->geometryIfMade())
         geometry->forget();
-    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade())
         seldom->measurements.reset();
 }
 
@@ -211,143 +173,123 @@ bool QBPDFPage::matchesPageReference(const QBPDFObjectPtr &object) const
     };
     if (m_pageDictionary && matches(current))
         return true;
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     return seldom && std::any_of(seldom->previousPageReferences.cbegin(), seldom->previousPageReferences.cend(), matches);
 }
 
 bool QBPDFPage::needsSelectionPreparation() const
 {
-    return !(processedAnnotations() && m_text->preparedForSelection() && m_text->preparedForSearch());
+    return !(processedAnnotations() && d->text().preparedForSelection() && d->text().preparedForSearch());
 }
 
 bool QBPDFPage::parsedFirstContentObject() const
 {
-    return m_content->parsedFirstContentObject;
+    return d->content().parsedFirstContentObject;
 }
 
 void QBPDFPage::setParsedFirstContentObject(bool done)
 {
-    m_content->parsedFirstContentObject = done;
+    d->content().parsedFirstContentObject = done;
 }
 
 bool QBPDFPage::usingNewContentStream() const
 {
-    return m_content->isUsingNewStream();
+    return d->content().isUsingNewStream();
 }
 
 void QBPDFPage::setUsingNewContentStream(bool usingNew)
 {
-    m_content->setUsingNewStream(usingNew);
+    d->content().setUsingNewStream(usingNew);
 }
 
 bool QBPDFPage::skipPageStructureUndo() const
 {
-    return m_content->skipPageStructureUndo;
+    return d->content().skipPageStructureUndo;
 }
 
 void QBPDFPage::setSkipPageStructureUndo(bool skip)
 {
-    m_content->skipPageStructureUndo = skip;
+    d->content().skipPageStructureUndo = skip;
 }
 
 bool QBPDFPage::hasTransparencyGroup() const
 {
     // Reading every form of every page at open costs a large document most of its open time.
-    if (!m_content->formGroupsRead) {
-        m_content->formGroupsRead = true;
+    if (!d->content().formGroupsRead) {
+        d->content().formGroupsRead = true;
         if (declaresTransparencyGroup(m_pageDictionary) || qbpdf::StoredImprintReader(m_pageDictionary).hasTransparencyGroup())
-            m_content->hasTransparencyGroup = true;
+            d->content().hasTransparencyGroup = true;
     }
-    return m_content->hasTransparencyGroup;
+    return d->content().hasTransparencyGroup;
 }
 
 void QBPDFPage::setHasTransparencyGroup(bool has)
 {
-    m_content->hasTransparencyGroup = has;
-    m_content->formGroupsRead = true;
+    d->content().hasTransparencyGroup = has;
+    d->content().formGroupsRead = true;
 }
 
 bool QBPDFPage::hasJBIG2Streams() const
 {
-    return m_content->hasJBIG2Streams;
-}
-
-void QBPDFPage::setHasJBIG2Streams(bool has)
-{
-    m_content->hasJBIG2Streams = has;
+    return d->content().hasJBIG2Streams;
 }
 
 quint64 QBPDFPage::cacheCost() const
 {
-    return m_content->cacheCost;
+    return d->content().cacheCost;
 }
 
 void QBPDFPage::setCacheCost(quint64 cost)
 {
-    m_content->cacheCost = cost;
-}
-
-void QBPDFPage::setParseTreeBytes(quint64 bytes)
-{
-    m_content->parseTreeBytes = bytes;
+    d->content().cacheCost = cost;
 }
 
 bool QBPDFPage::preparedForSelection() const
 {
-    return m_text->preparedForSelection();
+    return d->text().preparedForSelection();
 }
 
 void QBPDFPage::setPreparedForSelection(bool done)
 {
-    m_text->setPreparedForSelection(done);
+    d->text().setPreparedForSelection(done);
 }
 
 bool QBPDFPage::preparedForSearch() const
 {
-    return m_text->preparedForSearch();
+    return d->text().preparedForSearch();
 }
 
 void QBPDFPage::setPreparedForSearch(bool done)
 {
-    m_text->setPreparedForSearch(done);
+    d->text().setPreparedForSearch(done);
 }
 
 const QList<qbpdf::DetectedLink> & QBPDFPage::clickableURLs() const
 {
-    return m_text->clickableURLs();
+    return d->text().clickableURLs();
 }
 
 void QBPDFPage::setClickableURLs(const QList<qbpdf::DetectedLink> &links)
 {
-    m_text->setClickableURLs(links);
-}
-
-std::recursive_mutex & QBPDFPage::pageLock() const
-{
-    return m_text->lock();
-}
-
-std::mutex & QBPDFPage::prepareForSelectionLock() const
-{
-    return m_text->prepareForSelectionLock();
+    d->text().setClickableURLs(links);
 }
 
 const std::shared_ptr<QBPDFGraphicsState> & QBPDFPage::gstate() const
 {
-    return m_content->gstate();
+    return d->content().gstate();
 }
 
 void QBPDFPage::setGstate(const std::shared_ptr<QBPDFGraphicsState> &state)
 {
-    m_content->setGstate(state);
+    d->content().setGstate(state);
 }
 
 QList<std::shared_ptr<QBPDFGraphicsState>> QBPDFPage::gstateStack() const
 {
-    return m_content->gstateStack();
+    return d->content().gstateStack();
 }
 
 void QBPDFPage::setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> &stack)
 {
-    m_content->setGstateStack(stack);
+    d->content().setGstateStack(stack);
 }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include "page/PageAnnotations.h"
 #include "page/PageSeldomState.h"
@@ -7,36 +8,31 @@
 
 // Annotations are read on first request, once per page.
 
-std::mutex &QBPDFPage::imprintsLock() const
-{
-    return m_seldom->imprintsLock;
-}
-
 bool QBPDFPage::processedAnnotations() const
 {
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     return seldom && seldom->processedAnnotations;
 }
 
 void QBPDFPage::setProcessedAnnotations(bool done)
 {
-    m_seldom->processedAnnotations = done;
+    d->seldom().processedAnnotations = done;
 }
 
 bool QBPDFPage::jsOpenPageActionWasPerformed() const
 {
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     return seldom && seldom->jsOpenPageActionWasPerformed;
 }
 
 void QBPDFPage::setJsOpenPageActionWasPerformed(bool performed)
 {
-    m_seldom->jsOpenPageActionWasPerformed = performed;
+    d->seldom().jsOpenPageActionWasPerformed = performed;
 }
 
 void QBPDFPage::processAnnotations()
 {
-    qbpdf::PageSeldomState &seldom = *m_seldom;
+    qbpdf::PageSeldomState &seldom = d->seldom();
     std::lock_guard guard(seldom.imprintsLock);
     if (seldom.processedAnnotations)
         return;
@@ -47,15 +43,8 @@ void QBPDFPage::processAnnotations()
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::annotationImprints()
 {
     processAnnotations();
-    std::lock_guard guard(m_seldom->imprintsLock);
-    return m_seldom->annotations;
-}
-
-void QBPDFPage::appendAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation)
-{
-    processAnnotations();
-    std::lock_guard guard(m_seldom->imprintsLock);
-    m_seldom->annotations.append(annotation);
+    std::lock_guard guard(d->seldom().imprintsLock);
+    return d->seldom().annotations;
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()
@@ -72,7 +61,7 @@ QList<std::shared_ptr<QBPDFDigitalSignature>> QBPDFPage::digitalSignatures()
 
 std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
 {
-    qbpdf::PageSeldomState &seldom = *m_seldom;
+    qbpdf::PageSeldomState &seldom = d->seldom();
     std::lock_guard guard(seldom.imprintsLock);
     if (!seldom.measurements) {
         const QBPDFObjectPtr viewports = m_pageDictionary ? m_pageDictionary->object(QStringLiteral("VP")) : nullptr;
@@ -83,8 +72,8 @@ std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
 
 void QBPDFPage::setMeasurements(const std::shared_ptr<QBPDFMeasurements> &measurements)
 {
-    std::lock_guard guard(m_seldom->imprintsLock);
-    m_seldom->measurements = measurements;
+    std::lock_guard guard(d->seldom().imprintsLock);
+    d->seldom().measurements = measurements;
 }
 
 std::shared_ptr<QBPDFAdditionalActions> QBPDFPage::actions() const

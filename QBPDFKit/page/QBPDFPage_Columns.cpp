@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/support/NotificationCenter.h>
@@ -139,25 +140,25 @@ bool QBPDFPage::prepareColumns()
 
 void QBPDFPage::processColumns(const QList<QRectF> &regions)
 {
-    std::unique_lock guard(m_text->lock());
+    std::unique_lock guard(d->text().lock());
     QList<QList<std::shared_ptr<QBPDFBaseline>>> groups(regions.size());
-    for (const auto &baseline : m_text->baselines())
+    for (const auto &baseline : d->text().baselines())
         groupLine(baseline, regions, groups);
     QList<std::shared_ptr<QBPDFBaseline>> regrouped;
     for (const auto &group : std::as_const(groups))
         regrouped.append(group);
-    m_text->setBaselines(regrouped);
+    d->text().setBaselines(regrouped);
 
-    const std::shared_ptr<const qbpdf::AttributedString> oldText = m_text->pageText();
+    const std::shared_ptr<const qbpdf::AttributedString> oldText = d->text().pageText();
     auto newText = std::make_shared<qbpdf::AttributedString>();
-    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
+    qbpdf::PageFonts::RunLookup fonts(d->fonts());
     const float spaceRatio = QBPDFBaseline::spaceRatioOf(*oldText);
     for (const auto &baseline : std::as_const(regrouped)) {
         baseline->addBaselineBlobsToPageString(*newText, *oldText, spaceRatio);
         for (const auto &blob : baseline->blobs())
             fitBlobText(*newText, *blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
-    m_text->setPageText(newText);
+    d->text().setPageText(newText);
     guard.unlock();
     // Posted once the model is rebuilt and its lock released (unless a caller holds it): lines
     // first, then the page text, as they changed.

@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include "content/ContentParser.h"
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
@@ -43,9 +44,10 @@ bool isImprintMarker(const QBPDFObjectStream &stream)
 
 } // namespace
 
-QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
+QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreamsForParsing()
 {
-    const QBPDFObjectPtr contents = m_pageDictionary ? m_pageDictionary->object(u"Contents"_s) : nullptr;
+    const auto dictionary = m_page.pageDictionary();
+    const QBPDFObjectPtr contents = dictionary ? dictionary->object(u"Contents"_s) : nullptr;
     if (const auto single = contents ? contents->asStream() : nullptr)
         return {single};
     QList<std::shared_ptr<QBPDFObjectStream>> streams;
@@ -69,25 +71,25 @@ QList<std::shared_ptr<QBPDFObjectStream>> QBPDFPage::contentStreamsForParsing()
     }
     const auto mergedStream =
         QBPDFMakeStreamWithID({}, merged, {0, quint64(merged.size())},
-                              qbpdf::PageHost::installed().holder(pageDocument()), 0, 0);
-    setPotentialNewStream(mergedStream);
+                              PageHost::installed().holder(m_page.pageDocument()), 0, 0);
+    m_content->setPotentialNewStream(mergedStream);
     return {mergedStream};
 }
 
 void QBPDFPage::parseContent()
 {
-    std::lock_guard parsing(m_content->parseLock());
+    std::lock_guard parsing(d->content().parseLock());
     const auto previousNewStream = potentialNewStream();
     const auto document = pageDocument();
     const qbpdf::LogScope logScope(document ? qbpdf::PageHost::installed().diagnosticsSink(*document) : nullptr,
                                    {.objectNumber = objectNumber()});
-    const auto streams = contentStreamsForParsing();
+    const auto streams = d->contentStreamsForParsing();
     for (quint32 retryCount = 0; retryCount < 2; ++retryCount) {
         const auto structure = QBPDFStreamStructure::create();
-        m_content->setStreamStructure(structure);
+        d->content().setStreamStructure(structure);
         // The cost counts the content this parse reads, not every parse's since the page was made.
         setCacheCost(0);
-        setParseTreeBytes(0);
+        d->content().parseTreeBytes = 0;
         try {
             parseContentStreams(streams, structure, retryCount);
             return;
@@ -98,7 +100,7 @@ void QBPDFPage::parseContent()
         // The retry starts from nothing, so no text is read twice; the last attempt keeps
         // what it read.
         if (retryCount == 0)
-            resetParseProducts();
+            d->resetParseProducts();
     }
     // The page keeps its own streams: the merged one of this parse is not offered for installing.
     setPotentialNewStream(previousNewStream);
@@ -114,22 +116,22 @@ void QBPDFPage::parseContentStreams(const QList<std::shared_ptr<QBPDFObjectStrea
 std::shared_ptr<QBPDFTextBlob> QBPDFPage::parseTextBlobs(const std::shared_ptr<QBPDFObjectStream> &stream,
                                                          qbpdf::Range range, QByteArrayView data)
 {
-    const bool rewriting = hasRewritesDictionary();
+    const bool rewriting = d->content().hasRewritesDictionary();
     qbpdf::TextOperandParser::ShownText shown;
     const auto fonts = [this](const QString &name) { return fontWithName(name); };
-    QBPDFGraphicsState &state = *m_content->gstate();
+    QBPDFGraphicsState &state = *d->content().gstate();
     if (!qbpdf::TextOperandParser::readOperand(state, fonts, range, data, rewriting, shown))
         return nullptr;
     const auto rewrite = rewriting && !shown.decoded.codes.isEmpty()
         ? qbpdf::TextOperandParser::rewriteText(shown.decoded, shown.twoByte, data, range.end())
         : std::nullopt;
     // The last blob's baseline and the new blob's place in the list are read and set at once.
-    std::lock_guard guard(m_text->lock());
+    std::lock_guard guard(d->text().lock());
     const auto blob =
-        qbpdf::TextOperandParser::textBlob(std::move(shown), state, lastTextBlob(), stream, range, data);
+        qbpdf::TextOperandParser::textBlob(std::move(shown), state, d->text().lastBlob(), stream, range, data);
     if (rewrite)
-        setRewriteText(quint64(quintptr(blob.get())), *rewrite);
-    addTextBlob(blob);
+        d->content().setRewriteText(quint64(quintptr(blob.get())), *rewrite);
+    d->text().addBlob(blob);
     return blob;
 }
 
@@ -156,7 +158,7 @@ QByteArray QBPDFPage::modifyCTMOperationForTransform(const QTransform &transform
     return text + "cm";
 }
 
-void QBPDFPage::resetParseProducts()
+void qbpdf::QBPDFPagePrivate::resetParseProducts()
 {
     std::lock_guard guard(m_text->lock());
     m_text->clearBlobs();
@@ -165,13 +167,13 @@ void QBPDFPage::resetParseProducts()
 
 void QBPDFPage::resetContent()
 {
-    std::lock_guard guard(m_text->lock());
-    m_fonts->clear();
-    m_text->clearLinesAndText();
-    resetParseProducts();
-    m_text->setPreparedForSelection(false);
-    m_text->setPreparedForSearch(false);
-    m_content->parsedFirstContentObject = false;
+    std::lock_guard guard(d->text().lock());
+    d->fonts().clear();
+    d->text().clearLinesAndText();
+    d->resetParseProducts();
+    d->text().setPreparedForSelection(false);
+    d->text().setPreparedForSearch(false);
+    d->content().parsedFirstContentObject = false;
 }
 
 void QBPDFPage::useNewStream()
@@ -182,7 +184,7 @@ void QBPDFPage::useNewStream()
     const auto array = contents ? contents->asArray() : nullptr;
     const QBPDFArrayList before = array ? array->arrayValue() : QBPDFArrayList();
     const bool wasUsingNewStream = isUsingNewStream();
-    m_content->useNewStream(*m_pageDictionary, pageDocument(), m_pageNumber);
+    d->content().useNewStream(*m_pageDictionary, pageDocument(), m_pageNumber);
     if (wasUsingNewStream || !isUsingNewStream())
         return;
     // The new stream stands where the streams it was parsed from stood; the streams the content
@@ -208,44 +210,45 @@ void QBPDFPage::useNewStream()
 
 bool QBPDFPage::hasNewStream() const
 {
-    return m_content->hasNewStream();
+    return d->content().hasNewStream();
 }
 
 bool QBPDFPage::isUsingNewStream() const
 {
-    return m_content->isUsingNewStream();
+    return d->content().isUsingNewStream();
 }
 
 std::shared_ptr<QBPDFObjectStream> QBPDFPage::potentialNewStream() const
 {
-    return m_content->potentialNewStream();
+    return d->content().potentialNewStream();
 }
 
 void QBPDFPage::setPotentialNewStream(const std::shared_ptr<QBPDFObjectStream> &stream)
 {
-    m_content->setPotentialNewStream(stream);
+    d->content().setPotentialNewStream(stream);
 }
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFPage::streamStructure()
 {
-    std::lock_guard parsing(m_content->parseLock());
+    std::lock_guard parsing(d->content().parseLock());
     if (!hasStreamStructure())
         prepareForSearch();
-    return m_content->streamStructure();
+    return d->content().streamStructure();
 }
 
 bool QBPDFPage::hasStreamStructure() const
 {
-    return m_content->streamStructure() != nullptr;
+    return d->content().streamStructure() != nullptr;
 }
 
-void QBPDFPage::prepareContentModel()
+void qbpdf::QBPDFPagePrivate::prepareContentModel()
 {
     std::lock_guard parsing(m_content->parseLock());
-    resetContent();
-    const auto resources = m_pageDictionary ? m_pageDictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
-    setupFontInfo(resources, QString());
-    parseContent();
+    m_page.resetContent();
+    const auto dictionary = m_page.pageDictionary();
+    const auto resources = dictionary ? dictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
+    m_page.setupFontInfo(resources, QString());
+    m_page.parseContent();
 }
 
 void QBPDFPage::setupFontInfo(const QBPDFObjectPtr &resources, const QString &fontPrefix)
@@ -281,90 +284,65 @@ void QBPDFPage::setupFontInfoWithDictionary(const QBPDFObjectPtr &fonts, const Q
 
 void QBPDFPage::addFont(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix)
 {
-    m_fonts->add(font, name, prefix);
+    d->fonts().add(font, name, prefix);
 }
 
 std::shared_ptr<QBPDFFont> QBPDFPage::fontWithName(const QString &name) const
 {
-    return m_fonts->fontWithName(name);
+    return d->fonts().fontWithName(name);
 }
 
 QMap<QString, std::shared_ptr<QBPDFFont>> QBPDFPage::pageFonts() const
 {
-    return m_fonts->all();
+    return d->fonts().all();
 }
 
 QList<std::shared_ptr<QBPDFTextBlob>> QBPDFPage::pageTextBlobs() const
 {
-    return m_text->blobs();
+    return d->text().blobs();
 }
 
 void QBPDFPage::setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
 {
-    m_content->setOcrPDFData({}); // drawn from the old blobs
-    m_text->setBlobs(blobs);
+    d->content().setOcrPDFData({}); // drawn from the old blobs
+    d->text().setBlobs(blobs);
     // Posted on the calling thread, after the locks are released.
     qbpdf::NotificationCenter::defaultCenter().post(u"textBlobs"_s, shared_from_this());
 }
 
-void QBPDFPage::addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob)
-{
-    m_text->addBlob(blob);
-}
-
-std::shared_ptr<QBPDFTextBlob> QBPDFPage::lastTextBlob() const
-{
-    return m_text->lastBlob();
-}
-
 std::optional<QMap<quint64, QByteArray>> QBPDFPage::rewritesDictionary() const
 {
-    return m_content->rewritesDictionary();
+    return d->content().rewritesDictionary();
 }
 
 void QBPDFPage::setRewritesDictionary(const std::optional<QMap<quint64, QByteArray>> &rewrites)
 {
-    m_content->setRewritesDictionary(rewrites);
-}
-
-bool QBPDFPage::hasRewritesDictionary() const
-{
-    return m_content->hasRewritesDictionary();
-}
-
-void QBPDFPage::setRewriteText(quint64 blobKey, const QByteArray &text)
-{
-    m_content->setRewriteText(blobKey, text);
+    d->content().setRewritesDictionary(rewrites);
 }
 
 QList<std::shared_ptr<QBPDFImage>> QBPDFPage::pageImages() const
 {
-    return m_content->images();
-}
-
-void QBPDFPage::addImage(const std::shared_ptr<QBPDFImage> &image)
-{
-    m_content->addImage(image);
+    return d->content().images();
 }
 
 QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::pageBaselines() const
 {
-    return m_text->baselines();
+    return d->text().baselines();
 }
 
 void QBPDFPage::setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines)
 {
-    m_text->setBaselines(baselines);
+    d->text().setBaselines(baselines);
     // Posted on the calling thread, after the locks are released.
     qbpdf::NotificationCenter::defaultCenter().post(u"baselines"_s, shared_from_this());
 }
 
 QByteArray QBPDFPage::ocrPDFData() const
 {
-    return m_content->ocrPDFData();
+    return d->content().ocrPDFData();
 }
 
 void QBPDFPage::setOcrPDFData(const QByteArray &data)
 {
-    m_content->setOcrPDFData(data);
+    d->content().setOcrPDFData(data);
 }

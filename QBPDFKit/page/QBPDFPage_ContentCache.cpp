@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -14,35 +15,36 @@ QBPDFPage::ContentRelease QBPDFPage::releaseContentModel()
     QList<std::shared_ptr<QBPDFFont>> fonts;
     {
         // The evicting thread never waits: a page in use is busy, in the locks' own order.
-        std::unique_lock selection(m_text->prepareForSelectionLock(), std::try_to_lock);
+        std::unique_lock selection(d->text().prepareForSelectionLock(), std::try_to_lock);
         if (!selection.owns_lock())
             return ContentRelease::Busy;
-        std::unique_lock parsing(m_content->parseLock(), std::try_to_lock);
+        std::unique_lock parsing(d->content().parseLock(), std::try_to_lock);
         if (!parsing.owns_lock())
             return ContentRelease::Busy;
-        std::unique_lock text(m_text->lock(), std::try_to_lock);
+        std::unique_lock text(d->text().lock(), std::try_to_lock);
         if (!text.owns_lock())
             return ContentRelease::Busy;
         // Selection data goes when the cache of prepared pages lets the page go.
-        if (m_text->preparedForSelection())
+        if (d->text().preparedForSelection())
             return ContentRelease::Kept;
-        if (const ContentRelease tree = m_content->releaseTree(); tree != ContentRelease::Released)
+        if (const ContentRelease tree = d->content().releaseTree(); tree != ContentRelease::Released)
             return tree;
-        m_text->clear();
-        m_text->setPreparedForSearch(false);
-        m_content->parsedFirstContentObject = false;
-        fonts = m_fonts->all().values();
-        m_fonts->clear();
-        releaseDecodedContent();
+        d->text().clear();
+        d->text().setPreparedForSearch(false);
+        d->content().parsedFirstContentObject = false;
+        fonts = d->fonts().all().values();
+        d->fonts().clear();
+        d->releaseDecodedContent();
     }
     if (const auto document = pageDocument(); document && !fonts.isEmpty())
         qbpdf::PageHost::installed().removeFonts(*document, fonts);
     return ContentRelease::Released;
 }
 
-void QBPDFPage::releaseDecodedContent() const
+void qbpdf::QBPDFPagePrivate::releaseDecodedContent() const
 {
-    const QBPDFObjectPtr contents = m_pageDictionary ? m_pageDictionary->object(QStringLiteral("Contents")) : nullptr;
+    const auto dictionary = m_page.pageDictionary();
+    const QBPDFObjectPtr contents = dictionary ? dictionary->object(QStringLiteral("Contents")) : nullptr;
     if (const auto single = contents ? contents->asStream() : nullptr)
         single->releaseDecodedData();
     if (const auto array = contents ? contents->asArray() : nullptr) {

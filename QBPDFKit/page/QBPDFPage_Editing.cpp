@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include "content/ContentHitTest.h"
 #include <QBPDFKit/content/Interactable.h>
@@ -11,7 +12,7 @@
 
 UndoManager &QBPDFPage::undoManager()
 {
-    qbpdf::PageSeldomState &seldom = *m_seldom;
+    qbpdf::PageSeldomState &seldom = d->seldom();
     if (!seldom.undoManager)
         seldom.undoManager = std::make_shared<UndoManager>();
     return *seldom.undoManager;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -9,123 +10,125 @@
 
 using namespace Qt::StringLiterals;
 
-QRectF QBPDFPage::installDefaultMediaBox()
+QRectF qbpdf::QBPDFPagePrivate::installDefaultMediaBox()
 {
-    const QRectF box(QPointF(0, 0), qbpdf::defaultPaperSize());
-    auto entries = m_pageDictionary ? m_pageDictionary->dictionaryValue() : QBPDFDictionaryMap();
+    const QRectF box(QPointF(0, 0), defaultPaperSize());
+    const auto dictionary = m_page.pageDictionary();
+    auto entries = dictionary ? dictionary->dictionaryValue() : QBPDFDictionaryMap();
     entries.insert(u"MediaBox"_s, QBPDFObjectArrayFromRect(box));
-    setPageDictionary(QBPDFMakeDictionaryWithDocument(entries, qbpdf::PageHost::installed().holder(pageDocument())));
+    m_page.setPageDictionary(
+        QBPDFMakeDictionaryWithDocument(entries, PageHost::installed().holder(m_page.pageDocument())));
     return box;
 }
 
 QRectF QBPDFPage::mediaBox()
 {
-    return geometry().mediaBox();
+    return d->geometry().mediaBox();
 }
 
 bool QBPDFPage::hasCropBox()
 {
-    return geometry().hasCropBox();
+    return d->geometry().hasCropBox();
 }
 
 QRectF QBPDFPage::cropBox()
 {
-    return geometry().cropBox();
+    return d->geometry().cropBox();
 }
 
 QRectF QBPDFPage::visibleArea()
 {
-    return geometry().visibleArea();
+    return d->geometry().visibleArea();
 }
 
 QRectF QBPDFPage::croppedMediaBox()
 {
-    return geometry().croppedMediaBox();
+    return d->geometry().croppedMediaBox();
 }
 
 QRectF QBPDFPage::boundsOfCroppedMediaBox()
 {
-    return geometry().boundsOfCroppedMediaBox();
+    return d->geometry().boundsOfCroppedMediaBox();
 }
 
 QRectF QBPDFPage::bounds()
 {
-    return geometry().bounds();
+    return d->geometry().bounds();
 }
 
 QRectF QBPDFPage::pageBounds()
 {
-    return geometry().pageBounds();
+    return d->geometry().pageBounds();
 }
 
 QRectF QBPDFPage::pageCroppedBounds()
 {
-    return geometry().pageCroppedBounds();
+    return d->geometry().pageCroppedBounds();
 }
 
 quint64 QBPDFPage::rotationAngle()
 {
-    return geometry().rotationAngle();
+    return d->geometry().rotationAngle();
 }
 
 bool QBPDFPage::hasRotationAngle()
 {
-    return geometry().hasRotationAngle();
+    return d->geometry().hasRotationAngle();
 }
 
 void QBPDFPage::setMediaBox(const QRectF &box)
 {
-    geometry().setMediaBox(box);
+    d->geometry().setMediaBox(box);
 }
 
 void QBPDFPage::setCropBox(const QRectF &box)
 {
-    geometry().setCropBox(box);
+    d->geometry().setCropBox(box);
 }
 
 void QBPDFPage::setRotationAngle(quint64 angle)
 {
-    geometry().setRotationAngle(angle);
+    d->geometry().setRotationAngle(angle);
 }
 
 void QBPDFPage::setCachedMediaBox(const QRectF &box)
 {
-    geometry().setCachedMediaBox(box);
+    d->geometry().setCachedMediaBox(box);
 }
 
 void QBPDFPage::setCachedCropBox(const QRectF &box)
 {
-    geometry().setCachedCropBox(box);
+    d->geometry().setCachedCropBox(box);
 }
 
 void QBPDFPage::setCachedRotationAngle(quint64 angle)
 {
-    geometry().setCachedRotationAngle(angle);
+    d->geometry().setCachedRotationAngle(angle);
 }
 
 void QBPDFPage::setCachedHasRotationAngle(bool has)
 {
-    geometry().setCachedHasRotationAngle(has);
+    d->geometry().setCachedHasRotationAngle(has);
 }
 
 QRectF QBPDFPage::cachedMediaBox() const
 {
-    return cachingGeometry().cachedMediaBox();
+    return d->cachingGeometry().cachedMediaBox();
 }
 
 QRectF QBPDFPage::cachedCropBox() const
 {
-    return cachingGeometry().cachedCropBox();
+    return d->cachingGeometry().cachedCropBox();
 }
 
 quint64 QBPDFPage::cachedRotationAngle() const
 {
-    return cachingGeometry().cachedRotationAngle();
+    return d->cachingGeometry().cachedRotationAngle();
 }
 
 bool QBPDFPage::cachedHasRotationAngle() const
 {
-    return cachingGeometry().cachedHasRotationAngle();
+    return d->cachingGeometry().cachedHasRotationAngle();
 }
 
 QTransform QBPDFPage::pageTransformForRotation(qint64 angle, const QRectF &bounds, const QRectF &croppedBounds)

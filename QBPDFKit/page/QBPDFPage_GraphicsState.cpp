@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include "page/PageContent.h"
@@ -7,17 +8,17 @@
 
 void QBPDFPage::pushGraphicsStateOnStack()
 {
-    m_content->pushGraphicsState();
+    d->content().pushGraphicsState();
 }
 
 void QBPDFPage::popGraphicsStateFromStack()
 {
-    m_content->popGraphicsState();
+    d->content().popGraphicsState();
 }
 
 void QBPDFPage::handleTd(double tx, double ty)
 {
-    m_content->gstate()->moveToNextLine(tx, ty);
+    d->content().gstate()->moveToNextLine(tx, ty);
 }
 
 double QBPDFPage::fontSizeFromGraphicsState(const QBPDFGraphicsState *state)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include "page/PageSeldomState.h"
 #include "page/StoredImprintReader.h"
@@ -12,27 +13,15 @@ bool QBPDFPage::setupImprints()
 {
     qbpdf::StoredImprintReader reader(m_pageDictionary);
     const auto imprints = reader.readImprints();
-    m_seldom->imprints.append(imprints);
-    m_seldom->imprintFormNames.append(reader.readNames());
+    d->seldom().imprints.append(imprints);
+    d->seldom().imprintFormNames.append(reader.readNames());
     return !imprints.isEmpty();
-}
-
-const QStringList &QBPDFPage::imprintFormNames() const
-{
-    static const QStringList none;
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
-    return seldom ? seldom->imprintFormNames : none;
-}
-
-void QBPDFPage::setImprintFormNames(const QStringList &names)
-{
-    m_seldom->imprintFormNames = names;
 }
 
 const QList<std::shared_ptr<QBPDFImprint>> &QBPDFPage::contentImprints() const
 {
     static const QList<std::shared_ptr<QBPDFImprint>> none;
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     return seldom ? seldom->imprints : none;
 }
 
@@ -43,30 +32,30 @@ bool QBPDFPage::hasImprints() const
 
 void QBPDFPage::addImprint(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    m_seldom->imprints.append(imprint);
+    d->seldom().imprints.append(imprint);
 }
 
 void QBPDFPage::insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index)
 {
-    QList<std::shared_ptr<QBPDFImprint>> &imprints = m_seldom->imprints;
+    QList<std::shared_ptr<QBPDFImprint>> &imprints = d->seldom().imprints;
     imprints.insert(std::clamp(index, qsizetype(0), imprints.size()), imprint);
 }
 
 void QBPDFPage::removeImprint(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade())
         seldom->imprints.removeAll(imprint);
 }
 
 void QBPDFPage::removeImprintAtIndex(qsizetype index)
 {
-    qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     if (seldom && index >= 0 && index < seldom->imprints.size())
         seldom->imprints.removeAt(index);
 }
 
 void QBPDFPage::setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints)
 {
-    m_seldom->imprints = imprints;
+    d->seldom().imprints = imprints;
     qbpdf::NotificationCenter::defaultCenter().post(u"imprints"_s, shared_from_this());
 }

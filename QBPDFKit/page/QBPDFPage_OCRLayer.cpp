@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include "platform/PlatformPDFContext.h"
 #include "text/AttributedString.h"
@@ -76,7 +77,7 @@ QByteArray QBPDFPage::pdfDataForOCRLayer()
     QPainter &painter = context.beginPage(mediaBox());
     painter.setPen(QColor::fromRgbF(0, 0, 0.75, 1));
     prepareForSelection();
-    const auto pageText = richPageString();
+    const auto pageText = d->richPageString();
     const double pageHeight = painter.device() ? painter.device()->height() : mediaBox().height();
     for (const auto &baseline : pageBaselines()) {
         for (const auto &blob : baseline->blobs()) {

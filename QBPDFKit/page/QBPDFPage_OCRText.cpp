@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include "page/PageContent.h"
 
@@ -72,7 +73,7 @@ QList<std::shared_ptr<QBPDFImage>> QBPDFPage::images()
 
 void QBPDFPage::setPageImages(const QList<std::shared_ptr<QBPDFImage>> &images)
 {
-    m_content->setImages(images);
+    d->content().setImages(images);
     qbpdf::NotificationCenter::defaultCenter().post(QStringLiteral("images"), shared_from_this());
 }
 

@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include "page/PageOutlines.h"
 #include "page/PageSeldomState.h"
@@ -7,12 +8,12 @@
 
 void QBPDFPage::saveOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
 {
-    m_seldom->savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), true);
+    d->seldom().savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), true);
 }
 
 void QBPDFPage::collectOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
 {
-    m_seldom->savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), false);
+    d->seldom().savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), false);
 }
 
 void QBPDFPage::reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document)
@@ -22,40 +23,40 @@ void QBPDFPage::reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<Q
 
 void QBPDFPage::setPageDeletedTOCEntries(const QList<std::shared_ptr<QBPDFOutline>> &entries)
 {
-    m_seldom->deletedTOCEntries = entries;
+    d->seldom().deletedTOCEntries = entries;
     qbpdf::NotificationCenter::defaultCenter().post(QStringLiteral("deletedTOCEntries"), shared_from_this());
 }
 
 QList<std::shared_ptr<QBPDFOutline>> QBPDFPage::savedPointingOutlines() const
 {
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     return seldom ? seldom->savedPointingOutlines : QList<std::shared_ptr<QBPDFOutline>>();
 }
 
 void QBPDFPage::clearSavedPointingOutlines()
 {
-    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade())
         seldom->savedPointingOutlines.clear();
 }
 
 void QBPDFPage::setSavedPointingOutlines(const QList<std::shared_ptr<QBPDFOutline>> &items)
 {
-    m_seldom->savedPointingOutlines = items;
+    d->seldom().savedPointingOutlines = items;
 }
 
 QList<std::shared_ptr<QBPDFOutline>> QBPDFPage::deletedTOCEntries() const
 {
-    const qbpdf::PageSeldomState *seldom = m_seldom.ifMade();
+    const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     return seldom ? seldom->deletedTOCEntries : QList<std::shared_ptr<QBPDFOutline>>();
 }
 
 void QBPDFPage::addDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry)
 {
-    m_seldom->deletedTOCEntries.append(entry);
+    d->seldom().deletedTOCEntries.append(entry);
 }
 
 void QBPDFPage::removeDeletedTOCEntry(const std::shared_ptr<QBPDFOutline> &entry)
 {
-    if (qbpdf::PageSeldomState *seldom = m_seldom.ifMade())
+    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade())
         seldom->deletedTOCEntries.removeAll(entry);
 }

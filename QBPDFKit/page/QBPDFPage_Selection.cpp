@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
@@ -37,8 +38,8 @@ void QBPDFPage::prepareForSelection()
     qbpdf::PageHost &host = qbpdf::PageHost::installed();
     const qbpdf::LogScope logScope(document ? host.diagnosticsSink(*document) : nullptr, {.objectNumber = objectNumber()});
     {
-        std::lock_guard selectionGuard(m_text->prepareForSelectionLock());
-        if (m_text->preparedForSelection())
+        std::lock_guard selectionGuard(d->text().prepareForSelectionLock());
+        if (d->text().preparedForSelection())
             return;
         try {
             // A page whose content was reset is still cached under its old cost.
@@ -46,21 +47,21 @@ void QBPDFPage::prepareForSelection()
                 host.forgetPreparedPage(*document, uuid());
             // Measures the glyphs too.
             prepareForSearch();
-            std::lock_guard pageGuard(m_text->lock());
+            std::lock_guard pageGuard(d->text().lock());
             // Page text space starts at the crop box's corner; the box is turned with the page,
             // so that on a quarter-turned page the lines along its longer side stay.
             if (hasCropBox())
-                m_text->keepLinesWithin(pageBounds());
-            if (!m_text->baselines().isEmpty() && prepareColumns())
-                setParagraphStyles();
+                d->text().keepLinesWithin(pageBounds());
+            if (!d->text().baselines().isEmpty() && prepareColumns())
+                d->setParagraphStyles();
         } catch (const qbpdf::NamedException &exception) {
             logPreparationFailure(exception.reason(), description());
         } catch (const std::exception &exception) {
             logPreparationFailure(QString::fromUtf8(exception.what()), description());
         }
         // Also after a failure: the page counts as prepared with whatever text model was built.
-        m_text->setPreparedForSelection(true);
-        setCacheCost(preparedMemoryBytes());
+        d->text().setPreparedForSelection(true);
+        setCacheCost(d->preparedMemoryBytes());
         setClickableURLs(qbpdf::DataDetector::matchesInString(pageString()));
     }
     // Outside the selection lock: the insert may evict pages, this one included.
@@ -68,7 +69,7 @@ void QBPDFPage::prepareForSelection()
         host.keepPreparedPage(*document, self, cacheCost());
 }
 
-quint64 QBPDFPage::preparedMemoryBytes() const
+quint64 qbpdf::QBPDFPagePrivate::preparedMemoryBytes() const
 {
     // The content bytes the parse read, its tree (text blobs and paths included), and the text
     // model built from it; measured, these are nearly all a prepared page holds.
@@ -79,46 +80,46 @@ void QBPDFPage::doneWithSelection()
 {
     // While another thread prepares the page, the page keeps its data: that preparation
     // puts it back into the cache with what it builds, and the evicting thread need not wait.
-    std::unique_lock selectionGuard(m_text->prepareForSelectionLock(), std::try_to_lock);
+    std::unique_lock selectionGuard(d->text().prepareForSelectionLock(), std::try_to_lock);
     if (!selectionGuard.owns_lock())
         return;
     QList<std::shared_ptr<QBPDFFont>> fonts;
     {
         // Not in the middle of a parse or of the queries that read the text model.
-        std::lock_guard parsing(m_content->parseLock());
-        std::lock_guard guard(m_text->lock());
-        m_text->clear();
+        std::lock_guard parsing(d->content().parseLock());
+        std::lock_guard guard(d->text().lock());
+        d->text().clear();
         // The tree goes too, unless edited or in use: the text made from it is gone.
-        m_content->releaseTree();
+        d->content().releaseTree();
         setCacheCost(0);
-        m_text->setPreparedForSearch(false);
-        m_text->setPreparedForSelection(false);
-        fonts = m_fonts->all().values();
+        d->text().setPreparedForSearch(false);
+        d->text().setPreparedForSelection(false);
+        fonts = d->fonts().all().values();
     }
     if (const auto document = pageDocument())
         qbpdf::PageHost::installed().removeFonts(*document, fonts);
 }
 
-void QBPDFPage::measureGlyphAdvances()
+void qbpdf::QBPDFPagePrivate::measureGlyphAdvances()
 {
     // Runs outside the page lock (the selection lock keeps other preparations out); the list
     // is a copy, and only the blobs' own advances change.
-    const QList<std::shared_ptr<QBPDFTextBlob>> blobs = pageTextBlobs();
-    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
+    const QList<std::shared_ptr<QBPDFTextBlob>> blobs = m_text->blobs();
+    PageFonts::RunLookup fonts(*m_fonts);
     for (const auto &blob : blobs) {
         if (!blob->string().isEmpty())
             qbpdf::GlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }
 }
 
-void QBPDFPage::setParagraphStyles()
+void qbpdf::QBPDFPagePrivate::setParagraphStyles()
 {
     // Each line lower than the one before gets the space between them: free space above it,
     // or, where the lines touch or overlap, a tighter line height.
     std::vector<qbpdf::AttributedString::StyledRange> styles;
     double previousMinY = std::numeric_limits<double>::infinity();
     double previousHeight = 0;
-    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
+    PageFonts::RunLookup fonts(*m_fonts);
     for (const auto &line : m_text->baselines()) {
         const QRectF rect = line->rectForClearing();
         const double minY = rect.y();

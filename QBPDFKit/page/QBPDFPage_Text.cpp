@@ -1,8 +1,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
 #include "page/PageHost.h"
@@ -18,28 +18,28 @@ using namespace Qt::StringLiterals;
 
 void QBPDFPage::prepareForSearch()
 {
-    std::lock_guard parsing(m_content->parseLock());
-    if (m_text->preparedForSearch())
+    std::lock_guard parsing(d->content().parseLock());
+    if (d->text().preparedForSearch())
         return;
-    prepareContentModel();
+    d->prepareContentModel();
     auto blobs = pageTextBlobs();
     qbpdf::PageTextBuilder::sortIntoReadingOrder(blobs);
     // The gaps between runs decide where words part: the runs are measured, and those shown
     // without a move start where the text before them ends. They are sorted before that (from
     // where they were shown), so that runs shown one after another keep that order, which way
     // ever their text runs.
-    measureGlyphAdvances();
+    d->measureGlyphAdvances();
     QBPDFTextBlob::placeContinuations(blobs);
 
-    std::lock_guard guard(m_text->lock());
-    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
+    std::lock_guard guard(d->text().lock());
+    qbpdf::PageFonts::RunLookup fonts(d->fonts());
     const auto attributesOf = [&](const QBPDFTextBlob &blob) {
         const QBPDFGraphicsState &state = blob.gstate();
         const double size = fontSizeFromGraphicsState(&state);
         const std::shared_ptr<QBPDFFont> lookedUpFont = fonts.fontNamed(state.Tfont());
         qbpdf::TextAttributes attributes;
         if (lookedUpFont) {
-            attributes.font = m_fonts->platformFontFor(*lookedUpFont, size);
+            attributes.font = d->fonts().platformFontFor(*lookedUpFont, size);
             if (attributes.font)
                 attributes.foregroundColor = state.nonstrokeColor();
         }
@@ -51,58 +51,46 @@ void QBPDFPage::prepareForSearch()
         return qbpdf::WordSpacing::spaceWidthOnPage(blob, fonts.fontNamed(blob.gstate().Tfont()).get());
     };
     auto lines = qbpdf::PageTextBuilder::buildLines(blobs, attributesOf, spaceWidthOf);
-    m_text->setModel(blobs, lines.baselines, lines.pageText);
-    m_text->setPreparedForSearch(true);
-    keepParsedContent();
+    d->text().setModel(blobs, lines.baselines, lines.pageText);
+    d->text().setPreparedForSearch(true);
+    d->keepParsedContent();
 }
 
-void QBPDFPage::keepParsedContent()
+void qbpdf::QBPDFPagePrivate::keepParsedContent()
 {
-    const auto document = pageDocument();
-    if (const auto self = weak_from_this().lock(); self && document)
-        qbpdf::PageHost::installed().keepParsedPage(*document, self, preparedMemoryBytes());
+    const auto document = m_page.pageDocument();
+    if (const auto self = m_page.weak_from_this().lock(); self && document)
+        PageHost::installed().keepParsedPage(*document, self, preparedMemoryBytes());
 }
 
 QString QBPDFPage::pageString() const
 {
-    return m_text->string();
-}
-
-std::shared_ptr<qbpdf::AttributedString> QBPDFPage::richPageString() const
-{
-    return m_text->pageText();
-}
-
-void QBPDFPage::setPageAttributedString(const std::shared_ptr<qbpdf::AttributedString> &pageText)
-{
-    m_text->setPageText(pageText);
-    // Both posted on the calling thread, after the locks are released.
-    qbpdf::NotificationCenter::defaultCenter().post(u"pageString"_s, shared_from_this());
-    qbpdf::NotificationCenter::defaultCenter().post(u"richPageString"_s, shared_from_this());
+    d->ensurePreparedForSearch();
+    return d->text().string();
 }
 
 std::shared_ptr<QBPDFBaseline> QBPDFPage::splitBaseline(const std::shared_ptr<QBPDFBaseline> &baseline,
                                                         const QList<std::shared_ptr<QBPDFTextBlob>> &run)
 {
-    return m_text->splitBaseline(baseline, run);
+    return d->text().splitBaseline(baseline, run);
 }
 
 QString QBPDFPage::lastFontName() const
 {
-    return m_fonts->lastFontName();
+    return d->fonts().lastFontName();
 }
 
 void QBPDFPage::setLastFontName(const QString &name)
 {
-    m_fonts->setLastFontName(name);
+    d->fonts().setLastFontName(name);
 }
 
 std::optional<qbpdf::PlatformFont> QBPDFPage::lastFontMatch() const
 {
-    return m_fonts->lastFontMatch();
+    return d->fonts().lastFontMatch();
 }
 
 void QBPDFPage::setLastFontMatch(const std::optional<qbpdf::PlatformFont> &font)
 {
-    m_fonts->setLastFontMatch(font);
+    d->fonts().setLastFontMatch(font);
 }

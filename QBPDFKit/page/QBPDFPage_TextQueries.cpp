@@ -1,4 +1,5 @@
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
@@ -46,37 +47,37 @@ QRectF intersection(const QRectF &a, const QRectF &b)
 QString QBPDFPage::stringInPageWithinRects(const QList<QRectF> &rects)
 {
     prepareForSelection();
-    return m_text->stringWithinRects(rects);
+    return d->text().stringWithinRects(rects);
 }
 
 qsizetype QBPDFPage::charPositionForPoint(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline)
 {
-    return m_text->charPositionOnHitLine(point, baseline, std::nullopt);
+    return d->text().charPositionOnHitLine(point, baseline, std::nullopt);
 }
 
 qsizetype QBPDFPage::charPositionForPoint(QPointF point, std::shared_ptr<QBPDFBaseline> *baseline, float tolerance)
 {
-    return m_text->charPositionOnHitLine(point, baseline, double(tolerance));
+    return d->text().charPositionOnHitLine(point, baseline, double(tolerance));
 }
 
 qsizetype QBPDFPage::closestCharPositionForPoint(QPointF point)
 {
-    return m_text->closestCharPositionForPoint(point);
+    return d->text().closestCharPositionForPoint(point);
 }
 
 QList<std::shared_ptr<QBPDFBaseline>> QBPDFPage::baselinesWithinRects(const QList<QRectF> &rects)
 {
-    return m_text->baselinesWithinRects(rects);
+    return d->text().baselinesWithinRects(rects);
 }
 
 std::optional<QList<std::shared_ptr<QBPDFBaseline>>> QBPDFPage::baselinesFromCharPosition(qsizetype from, qsizetype to)
 {
-    return m_text->baselinesFromCharPosition(from, to);
+    return d->text().baselinesFromCharPosition(from, to);
 }
 
 QUrl QBPDFPage::clickableURLForCharPosition(qsizetype position) const
 {
-    return m_text->clickableURLForCharPosition(position);
+    return d->text().clickableURLForCharPosition(position);
 }
 
 QRectF QBPDFPage::boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines)

@@ -1,5 +1,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 #include "page/QBPDFPreparePageColumnOperation.h"
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "platform/PlatformRenderer.h"
@@ -142,7 +143,7 @@ TEST(QBPDFPageColumnsTest, TextSetWiderThanOnThePageIsKernedCloser)
         const auto [document, page] = searchablePage(pdf);
         const auto blob = page->pageTextBlobs().first();
         ASSERT_EQ(blob->string(), u"ABCDEFGHIJ"_s);
-        const qbpdf::TextAttributes before = page->richPageString()->attributesAt(0);
+        const qbpdf::TextAttributes before = qbpdf::QBPDFPagePrivate::get(*page).richPageString()->attributesAt(0);
         ASSERT_TRUE(before.font);
         ASSERT_EQ(before.kern, 1.0f);
         const double typeset = before.font->advance(blob->string()) + 10 * 1.0;
@@ -155,7 +156,7 @@ TEST(QBPDFPageColumnsTest, TextSetWiderThanOnThePageIsKernedCloser)
 
         ASSERT_EQ(page->pageString(), u"ABCDEFGHIJK\n"_s);
         qbpdf::Range run;
-        const qbpdf::TextAttributes after = page->richPageString()->attributesAt(0, &run);
+        const qbpdf::TextAttributes after = qbpdf::QBPDFPagePrivate::get(*page).richPageString()->attributesAt(0, &run);
         EXPECT_EQ(run, (qbpdf::Range{0, 10})) << testCase.widthChange;
         ASSERT_TRUE(after.kern);
         EXPECT_NEAR(*after.kern, testCase.kern, 1e-4) << testCase.widthChange;

@@ -1,6 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include "support/CostLimitedCache.h"
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 #include "support/PdfBuilder.h"
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -182,7 +183,7 @@ TEST(QBPDFPageSelectionTest, LinesBelowOthersGetParagraphSpacingOrALineHeight)
     const auto page = document->pages().first();
     page->prepareForSelection();
     ASSERT_EQ(lineTexts(*page), (QStringList{u"one"_s, u"two"_s, u"three"_s, u"four"_s}));
-    const auto text = page->richPageString();
+    const auto text = qbpdf::QBPDFPagePrivate::get(*page).richPageString();
     const struct
     {
         int line;
@@ -286,7 +287,8 @@ TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
     EXPECT_FALSE(cache.contains(pages[1]->uuid()));
     EXPECT_FALSE(pages[1]->preparedForSelection());
     EXPECT_FALSE(pages[1]->preparedForSearch());
-    EXPECT_TRUE(pages[1]->pageString().isEmpty());
+    // Read from the text model: asking the page for its text would prepare it again.
+    EXPECT_TRUE(qbpdf::QBPDFPagePrivate::get(*pages[1]).text().string().isEmpty());
     EXPECT_TRUE(pages[1]->pageBaselines().isEmpty());
     EXPECT_TRUE(pages[1]->pageTextBlobs().isEmpty());
     EXPECT_EQ(pages[1]->cacheCost(), 0u);
@@ -311,7 +313,7 @@ TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
 
     // An eviction on another thread that meets a preparation under way leaves the page to it.
     {
-        std::lock_guard preparing(pages[1]->prepareForSelectionLock());
+        std::lock_guard preparing(qbpdf::QBPDFPagePrivate::get(*pages[1]).text().prepareForSelectionLock());
         std::thread([&] { pages[1]->doneWithSelection(); }).join();
     }
     EXPECT_TRUE(pages[1]->preparedForSelection());

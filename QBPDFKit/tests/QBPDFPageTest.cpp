@@ -6,6 +6,7 @@
 #include <QBPDFKit/navigation/QBPDFOutline.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "support/ParseSupport.h"
 
@@ -284,10 +285,10 @@ TEST(QBPDFPage, BookkeepingMostPagesNeverUseAnswersEmptyUntilSet)
     EXPECT_FALSE(page->processedAnnotations());
     EXPECT_FALSE(page->jsOpenPageActionWasPerformed());
     EXPECT_TRUE(page->contentImprints().isEmpty());
-    EXPECT_TRUE(page->imprintFormNames().isEmpty());
+    EXPECT_TRUE(qbpdf::QBPDFPagePrivate::get(*page).imprintFormNames().isEmpty());
     EXPECT_TRUE(page->savedPointingOutlines().isEmpty());
     EXPECT_TRUE(page->deletedTOCEntries().isEmpty());
-    EXPECT_TRUE(page->referenceObjectNumbers().isEmpty());
+    EXPECT_TRUE(qbpdf::QBPDFPagePrivate::get(*page).referenceObjectNumbers().isEmpty());
     page->removeImprintAtIndex(0);
     page->clearSavedPointingOutlines();
     EXPECT_TRUE(page->copy()->contentImprints().isEmpty());
@@ -305,12 +306,12 @@ TEST(QBPDFPage, BookkeepingMostPagesNeverUseAnswersEmptyUntilSet)
     const auto imprint = std::make_shared<QBPDFImprint>(nullptr, QPointF(1, 2));
     const auto entry = QBPDFOutline::bookmarkWithTitle(u"Gone"_s, nullptr);
     page->addImprint(imprint);
-    page->setImprintFormNames({u"Fm1"_s});
+    qbpdf::QBPDFPagePrivate::get(*page).setImprintFormNames({u"Fm1"_s});
     page->addDeletedTOCEntry(entry);
     page->setSavedPointingOutlines({entry});
     page->setJsOpenPageActionWasPerformed(true);
     EXPECT_EQ(page->contentImprints(), QList{imprint});
-    EXPECT_EQ(page->imprintFormNames(), QStringList{u"Fm1"_s});
+    EXPECT_EQ(qbpdf::QBPDFPagePrivate::get(*page).imprintFormNames(), QStringList{u"Fm1"_s});
     EXPECT_TRUE(page->jsOpenPageActionWasPerformed());
 
     const auto copy = page->copy();

@@ -1,5 +1,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/QBPDFPagePrivate.h"
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "support/PdfBuilder.h"
 #include "text/AttributedString.h"
@@ -7,6 +8,8 @@
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +21,11 @@ std::shared_ptr<QBPDFPage> firstPageOf(const std::vector<PdfBuilder::Page> &page
 {
     const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(pages).build());
     return document && !document->pages().isEmpty() ? document->pages().first() : nullptr;
+}
+
+std::shared_ptr<qbpdf::AttributedString> richTextOf(const QBPDFPage &page)
+{
+    return qbpdf::QBPDFPagePrivate::get(page).richPageString();
 }
 
 // A line of one-character blobs "a", "b", ... starting at page-text position `start`.
@@ -39,11 +47,9 @@ TEST(QBPDFPageTextTest, PageWithoutTextIsPreparedEmpty)
     const auto page = firstPageOf({{612, 792, "0 0 1 rg 10 10 100 100 re f"}});
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->pageString().isEmpty());
-    page->prepareForSearch();
     EXPECT_TRUE(page->preparedForSearch());
-    EXPECT_TRUE(page->pageString().isEmpty());
     EXPECT_TRUE(page->baselines().isEmpty());
-    EXPECT_TRUE(page->richPageString()->isEmpty());
+    EXPECT_TRUE(richTextOf(*page)->isEmpty());
     EXPECT_TRUE(page->streamStructure());
 }
 
@@ -51,7 +57,7 @@ TEST(QBPDFPageTextTest, SplittingABaselineInsertsItsPartsAfterIt)
 {
     const auto page = firstPageOf({{}});
     ASSERT_TRUE(page);
-    std::lock_guard guard(page->pageLock());
+    std::lock_guard guard(qbpdf::QBPDFPagePrivate::get(*page).text().lock());
 
     // The run starts the line: the line keeps it, the tail follows it, also as the last line.
     const auto before = lineOf(2, 0);
@@ -126,13 +132,13 @@ TEST(QBPDFPageTextTest, PageTextFollowsReadingOrderLineByLine)
     EXPECT_EQ(page->textBlobs()[1]->rangeInPageString(), (qbpdf::Range{6, 6}));
 
     // The display font at the blob's size, the fill colour, no kerning.
-    const qbpdf::TextAttributes attributes = page->richPageString()->attributesAt(0);
+    const qbpdf::TextAttributes attributes = richTextOf(*page)->attributesAt(0);
     ASSERT_TRUE(attributes.font);
     EXPECT_EQ(attributes.font->size(), 12);
     EXPECT_EQ(attributes.foregroundColor, QColor(Qt::black));
     EXPECT_FALSE(attributes.kern);
-    EXPECT_FALSE(page->richPageString()->attributesAt(5).font) << "spaces between runs carry no attributes";
-    EXPECT_FALSE(page->richPageString()->attributesAt(11).font) << "line feeds carry no attributes";
+    EXPECT_FALSE(richTextOf(*page)->attributesAt(5).font) << "spaces between runs carry no attributes";
+    EXPECT_FALSE(richTextOf(*page)->attributesAt(11).font) << "line feeds carry no attributes";
 }
 
 TEST(QBPDFPageTextTest, PreparingAgainOnlyAfterAReset)
@@ -142,15 +148,15 @@ TEST(QBPDFPageTextTest, PreparingAgainOnlyAfterAReset)
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->streamStructure());
     EXPECT_TRUE(page->preparedForSearch()) << "the structure is made by preparing the text";
-    const auto pageText = page->richPageString();
+    const auto pageText = richTextOf(*page);
     EXPECT_EQ(pageText->attributesAt(0).kern, 6.0f);
 
     page->prepareForSearch();
-    EXPECT_EQ(page->richPageString(), pageText);
+    EXPECT_EQ(richTextOf(*page), pageText);
     page->resetContent();
     EXPECT_FALSE(page->preparedForSearch());
     page->prepareForSearch();
-    EXPECT_NE(page->richPageString(), pageText);
+    EXPECT_NE(richTextOf(*page), pageText);
     EXPECT_EQ(page->pageString(), u"a\n"_s);
     ASSERT_EQ(page->baselines().size(), 1);
 
@@ -168,7 +174,7 @@ TEST(QBPDFPageTextTest, SubsetFontsAreMatchedByTheirNameOrTheirDescriptor)
                                   "/LastChar 97 /Widths [500] /FontDescriptor 10 0 R >>");
     ASSERT_TRUE(page);
     page->prepareForSearch();
-    const auto font = page->richPageString()->attributesAt(0).font;
+    const auto font = richTextOf(*page)->attributesAt(0).font;
     ASSERT_TRUE(font);
     EXPECT_EQ(page->lastFontName(), u"NoSuchFontXyz"_s);
     EXPECT_EQ(page->lastFontMatch(), font);
@@ -199,10 +205,31 @@ TEST(QBPDFPageTextTest, ResetAndReplacedProductsAreReported)
     EXPECT_EQ(heard, (QStringList{u"textBlobs"_s, u"baselines"_s}));
     EXPECT_TRUE(page->ocrPDFData().isEmpty());
 
-    // A reset leaves no text of the old parse behind, and the page is prepared anew.
+    // A reset leaves no text of the old parse behind, and the page is prepared anew on first use.
     page->resetContent();
-    EXPECT_TRUE(page->pageString().isEmpty());
-    EXPECT_TRUE(page->richPageString()->isEmpty());
-    page->prepareForSearch();
+    EXPECT_FALSE(page->preparedForSearch());
+    EXPECT_TRUE(qbpdf::QBPDFPagePrivate::get(*page).text().pageText()->isEmpty());
+    EXPECT_EQ(richTextOf(*page)->string(), u"Hello\n"_s);
     EXPECT_EQ(page->pageString(), u"Hello\n"_s);
+}
+
+TEST(QBPDFPageTextTest, PageTextAsTheFirstCallOfAFreshPage)
+{
+    // Several threads ask a page nobody prepared for its text at once: each gets the whole text.
+    std::shared_ptr<QBPDFDocument> document;
+    const auto page = pageShowing("BT /F1 12 Tf 20 200 Td (Hello) Tj 0 -20 Td (World) Tj ET", document);
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->preparedForSearch());
+    QString seen[4];
+    std::vector<std::thread> threads;
+    for (QString &text : seen)
+        threads.emplace_back([&page, &text] { text = page->pageString(); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QString &text : seen)
+        EXPECT_EQ(text, u"Hello\nWorld\n"_s);
+    const auto blobs = page->textBlobs();
+    ASSERT_EQ(blobs.size(), 2);
+    EXPECT_EQ(page->pageString(), u"Hello\nWorld\n"_s);
+    EXPECT_EQ(page->textBlobs(), blobs) << "a prepared page is not parsed again";
 }

@@ -10,6 +10,7 @@
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "page/StoredImprintStreams.h"
+#include "page/QBPDFPagePrivate.h"
 #include "xref/CrossReferenceTable.h"
 #include "writer/DocumentSave.h"
 #include "writer/EncryptionStatusScope.h"
@@ -91,7 +92,7 @@ bool QBPDFDocumentHelper::prepareDisplayPage(const QBPDFPage &page)
     if (!imprintsObject)
         return false;
     const QBPDFArrayList imprints = imprintsObject->arrayValue();
-    const qbpdf::StoredImprintStreams own(dictionary, page.imprintFormNames());
+    const qbpdf::StoredImprintStreams own(dictionary, qbpdf::QBPDFPagePrivate::get(page).imprintFormNames());
     // A listed stream that draws none of the page's objects is drawn by nothing else: it stays,
     // still listed, so that saves keep it as the file has it.
     const auto leftOut = [&own](const std::shared_ptr<QBPDFObjectStream> &stream) {
@@ -115,7 +116,7 @@ bool QBPDFDocumentHelper::prepareDisplayPage(const QBPDFPage &page)
         if (!stream || !leftOut(stream))
             stillListed.append(element);
     }
-    if (!changed && page.imprintFormNames().isEmpty())
+    if (!changed && qbpdf::QBPDFPagePrivate::get(page).imprintFormNames().isEmpty())
         return false;
     QBPDFDictionaryMap entries{{QStringLiteral("Contents"), kept.size() == 1 ? kept.first() : QBPDFMakeArray(kept)}};
     if (!stillListed.isEmpty())

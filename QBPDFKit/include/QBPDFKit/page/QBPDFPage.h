@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
-#include <QBPDFKit/support/LazyPart.h>
 
 #include <QBPDFKit/content/QBPDFArtifactType.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
@@ -21,7 +20,6 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class QBPDFAdditionalActions;
@@ -29,16 +27,12 @@ class QBPDFAnnotation;
 class QBPDFDigitalSignature;
 class QBPDFMeasurements;
 class QBPDFDocument;
-class QBPDFMeasurements;
 class QBPDFOutline;
 class QBPDFImprint;
 class Interactable;
 class QBPDFBaseline;
 class UndoManager;
 class QBPDFFont;
-namespace qbpdf {
-class AttributedString;
-} // namespace qbpdf
 class QBPDFGraphicsState;
 class QBPDFImage;
 class QBPDFObjectStream;
@@ -46,11 +40,7 @@ class QBPDFStreamStructure;
 class QBPDFTextBlob;
 
 namespace qbpdf {
-class PageContent;
-class PageFonts;
-class PageGeometry;
-struct PageSeldomState;
-class PageTextModel;
+class QBPDFPagePrivate;
 } // namespace qbpdf
 
 // One page of a document: a page dictionary of the document and the page's two positions, in
@@ -100,11 +90,6 @@ public:
     quint32 objectNumber() const;
     // Whether `object` is a reference to this page's dictionary, or to one it had before.
     bool matchesPageReference(const QBPDFObjectPtr &object) const;
-    // The object numbers matchesPageReference can accept: the dictionary's and earlier ones.
-    QList<quint32> referenceObjectNumbers() const;
-    // Counts every rebinding of any page's dictionary, so that indexes over page numbers
-    // know when they are out of date.
-    static quint64 dictionaryChangeCount();
 
     quint32 pageNumber() const { return m_pageNumber; }
     void setPageNumber(quint32 pageNumber) { m_pageNumber = pageNumber; }
@@ -215,9 +200,6 @@ public:
     // the blob's address. Page lock.
     std::optional<QMap<quint64, QByteArray>> rewritesDictionary() const;
     void setRewritesDictionary(const std::optional<QMap<quint64, QByteArray>> &rewrites);
-    bool hasRewritesDictionary() const;
-    // Stores a rewrite while the map is set.
-    void setRewriteText(quint64 blobKey, const QByteArray &text);
 
     // Fonts by resource name ("Fm0.F1" for font F1 of the form drawn as Fm0).
     // Adds the fonts of the resources' /Font dictionary under `fontPrefix`.
@@ -233,18 +215,14 @@ public:
     // Products of parsing and text preparation, read and replaced under the page lock.
     QList<std::shared_ptr<QBPDFTextBlob>> pageTextBlobs() const;
     void setPageTextBlobs(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
-    void addTextBlob(const std::shared_ptr<QBPDFTextBlob> &blob);
-    std::shared_ptr<QBPDFTextBlob> lastTextBlob() const;
     QList<std::shared_ptr<QBPDFImage>> pageImages() const;
-    void addImage(const std::shared_ptr<QBPDFImage> &image);
     QList<std::shared_ptr<QBPDFBaseline>> pageBaselines() const;
     void setPageBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines);
     // Cached OCR-layer data of the page; dropped when a new content stream is installed.
     QByteArray ocrPDFData() const;
     void setOcrPDFData(const QByteArray &data);
-    // An image drawn by the content uses JBIG2 compression.
+    // An image drawn by the content uses JBIG2 compression; set by the content parser.
     bool hasJBIG2Streams() const;
-    void setHasJBIG2Streams(bool has);
 
     // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
     // The page's own undo manager for content edits, which the application drives from its own.
@@ -333,13 +311,11 @@ public:
     // Parses the page and builds its text model: blobs in reading order, the page text and its
     // lines. Nothing when it is prepared already. Any thread; takes the page lock to build.
     void prepareForSearch();
-    // The characters of the page text (empty before the text is prepared).
+    // The characters of the page text; prepares the page for search first when it is not
+    // (parses its content: the first call on a page costs a parse). Any thread.
     QString pageString() const;
-    // The page's own page text, not a copy; never null.
-    std::shared_ptr<qbpdf::AttributedString> richPageString() const;
-    // Replaces the page text; observers of "pageString" and "richPageString" hear of it, posted
-    // on the calling thread.
-    void setPageAttributedString(const std::shared_ptr<qbpdf::AttributedString> &pageText);
+    // The blobs and lines as the last preparation left them (none before one): pageString or
+    // prepareForSearch builds them.
     QList<std::shared_ptr<QBPDFTextBlob>> textBlobs() const { return pageTextBlobs(); }
     QList<std::shared_ptr<QBPDFBaseline>> baselines() const { return pageBaselines(); }
     // Puts a run of a baseline's neighbouring blobs on a line of its own, inserted after the
@@ -356,12 +332,10 @@ public:
 
     // --- Annotations (QBPDFPage_Annotations.cpp) ---
     // Reads the page's annotations from its Annots once, pop-ups linked to their parents.
-    // Guarded by imprintsLock.
+    // Concurrent callers wait for the first.
     void processAnnotations();
     // The page's annotation objects (read first when not yet done), in Annots order.
     QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
-    // Adds an annotation just stored in the page's Annots to the annotations read (read first).
-    void appendAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation);
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
     // The signatures of the page's signature fields that are signed, in Annots order.
@@ -372,11 +346,6 @@ public:
     // page) and notes a transparency group of an XObject of its own resources. True when one
     // was read.
     bool setupImprints();
-    // The names of the page's own XObjects whose forms hold contentImprints as stored (read
-    // back by setupImprints or stored by the last save): a save and the display copy replace
-    // the streams listed for these only; any other listed stream stays as the file has it.
-    const QStringList &imprintFormNames() const;
-    void setImprintFormNames(const QStringList &names);
     // The page has "FolvexImprints" and an XObject named "FolvexImprint…".
     bool hasImprints() const;
     // The page's application page objects (its annotations are annotationImprints), the live
@@ -459,13 +428,13 @@ public:
     // columns and gives them paragraph styles, finds the links and phone numbers of the page
     // text, and puts the page into its document's preparedForSelectionCache. Runs once until
     // the content is reset or the selection data dropped; concurrent callers wait for the
-    // first under prepareForSelectionLock. A failure part-way is logged and the page counts as
-    // prepared with what was built. Any thread.
+    // first. A failure part-way is logged and the page counts as prepared with what was built.
+    // Any thread.
     void prepareForSelection();
-    // Column analysis (QBPDFPage_Columns.cpp), a step of selection preparation; the caller
-    // holds the page lock. Finds the page's column regions on a worker thread, giving up after
-    // half a second, and regroups the lines by the regions found (processColumns). Whether the
-    // analysis finished, also when it gave up.
+    // Column analysis (QBPDFPage_Columns.cpp), a step of selection preparation, which runs it
+    // under the text model's lock. Finds the page's column regions on a worker thread, giving
+    // up after half a second, and regroups the lines by the regions found (processColumns).
+    // Whether the analysis finished, also when it gave up.
     bool prepareColumns();
     // Splits the lines where they cross from one region (in page text space) into another,
     // orders them region by region, leaving out lines in no region, and rebuilds the page text
@@ -486,9 +455,10 @@ public:
     // Lets the parsed content go: the tree, the merged stream not installed, the parse's images,
     // and, unless the page is prepared for selection, the text blobs, lines and page text. Never
     // waits for a lock of the page; the next use parses again. Called by the document's cache of
-    // parsed pages on the evicting thread.
+    // parsed pages on the evicting thread, and by callers that read each page once (a text
+    // export) to hold one page's content at a time.
     ContentRelease releaseContentModel();
-    // Web addresses and phone numbers found in the page text.
+    // Web addresses and phone numbers found in the page text by prepareForSelection.
     const QList<qbpdf::DetectedLink> &clickableURLs() const;
     void setClickableURLs(const QList<qbpdf::DetectedLink> &links);
 
@@ -515,56 +485,19 @@ public:
     // infinity) for none.
     static QRectF boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines);
     static QRectF boundsForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, const QRectF &within);
-    // The text model's lock: held around content reset, the growth of the text blob list and
-    // the text model. Re-entrant. The page's members take it where they need it.
-    std::recursive_mutex &pageLock() const;
-    // Guards selection preparation.
-    std::mutex &prepareForSelectionLock() const;
-    // Guards the first gathering of annotations.
-    std::mutex &imprintsLock() const;
     // Cost of the cached selection data: while parsing, the content bytes read; once prepared
     // for selection, the memory the prepared page holds (content, parse tree, text model).
     quint64 cacheCost() const;
     void setCacheCost(quint64 cost);
-    // The bytes the last parse's tree holds (its arena), set by the content parser.
-    void setParseTreeBytes(quint64 bytes);
 
 private:
-    // Resets the content, sets up the page fonts and parses: the first steps of preparing the
-    // page's text.
-    void prepareContentModel();
-    // The prepared page's cost: content bytes read, parse tree and text model.
-    quint64 preparedMemoryBytes() const;
-    // Puts the page into the document's cache of parsed pages under that cost.
-    void keepParsedContent();
-    // Lets the decoded bytes of the content streams go; they are decoded again when parsed.
-    void releaseDecodedContent() const;
-    // The streams to parse: /Contents, with several merged into a new potentialNewStream.
-    QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
-    // Blobs, images and the graphics state as a new parse expects them.
-    void resetParseProducts();
-    // Gives the page a default-paper media box in a new direct page dictionary.
-    QRectF installDefaultMediaBox();
-
-    // Sets the advances of every blob with text from its font and text state.
-    void measureGlyphAdvances();
-    void setParagraphStyles();
+    friend class qbpdf::QBPDFPagePrivate;
 
     std::weak_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
     quint32 m_pageNumber = 0;
     quint32 m_pageIndex = 0;
-
-    // Made on first use: a document opened to be counted never reads its pages' boxes.
-    qbpdf::PageGeometry &geometry();
-    // The geometry for reading its caches, which are empty while it is not made.
-    const qbpdf::PageGeometry &cachingGeometry() const;
-    qbpdf::LazyPart<qbpdf::PageGeometry> m_geometry;
-    qbpdf::LazyPart<qbpdf::PageContent> m_content;
-    qbpdf::LazyPart<qbpdf::PageTextModel> m_text;
-    qbpdf::LazyPart<qbpdf::PageFonts> m_fonts;
-    // Identifier, earlier dictionaries, annotations, stored page objects, outline bookkeeping
-    // and undo: most pages of a large document never need them. Read through ifMade() where
-    // a page without them answers as an empty one.
-    qbpdf::LazyPart<qbpdf::PageSeldomState> m_seldom;
+    // The page's components (geometry, content, text model, fonts and what most pages never
+    // need), each made on first use, and the steps that join them.
+    std::unique_ptr<qbpdf::QBPDFPagePrivate> d;
 };

@@ -1,0 +1,91 @@
+#include "page/QBPDFPagePrivate.h"
+
+#include "text/AttributedString.h"
+
+#include <atomic>
+
+namespace qbpdf {
+
+namespace {
+std::atomic<quint64> pageDictionaryChanges{0};
+} // namespace
+
+QBPDFPagePrivate::QBPDFPagePrivate(QBPDFPage &page)
+    : m_page(page)
+{
+}
+
+QBPDFPagePrivate::~QBPDFPagePrivate() = default;
+
+PageGeometry &QBPDFPagePrivate::geometry()
+{
+    return m_geometry.part([this] {
+        return std::make_unique<PageGeometry>([this] { return m_page.pageDictionary(); },
+                                              [this] { return installDefaultMediaBox(); });
+    });
+}
+
+const PageGeometry &QBPDFPagePrivate::cachingGeometry() const
+{
+    static const PageGeometry notMade({}, {});
+    const PageGeometry *made = m_geometry.ifMade();
+    return made ? *made : notMade;
+}
+
+quint64 QBPDFPagePrivate::dictionaryChangeCount()
+{
+    return pageDictionaryChanges.load(std::memory_order_acquire);
+}
+
+void QBPDFPagePrivate::countDictionaryChange()
+{
+    pageDictionaryChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+QList<quint32> QBPDFPagePrivate::referenceObjectNumbers() const
+{
+    const PageSeldomState *seldom = m_seldom.ifMade();
+    QList<quint32> numbers;
+    numbers.reserve((seldom ? seldom->previousPageReferences.size() : 0) + 1);
+    if (m_page.objectNumber() != 0)
+        numbers.append(m_page.objectNumber());
+    if (seldom) {
+        for (const PageReference &reference : seldom->previousPageReferences)
+            numbers.append(reference.objectNumber);
+    }
+    return numbers;
+}
+
+void QBPDFPagePrivate::appendAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation)
+{
+    m_page.processAnnotations();
+    std::lock_guard guard(m_seldom->imprintsLock);
+    m_seldom->annotations.append(annotation);
+}
+
+const QStringList &QBPDFPagePrivate::imprintFormNames() const
+{
+    static const QStringList none;
+    const PageSeldomState *seldom = m_seldom.ifMade();
+    return seldom ? seldom->imprintFormNames : none;
+}
+
+void QBPDFPagePrivate::setImprintFormNames(const QStringList &names)
+{
+    m_seldom->imprintFormNames = names;
+}
+
+void QBPDFPagePrivate::ensurePreparedForSearch() const
+{
+    // prepareForSearch looks again under the parse lock, so that one caller prepares.
+    if (!m_text->preparedForSearch())
+        m_page.prepareForSearch();
+}
+
+std::shared_ptr<AttributedString> QBPDFPagePrivate::richPageString() const
+{
+    ensurePreparedForSearch();
+    return m_text->pageText();
+}
+
+} // namespace qbpdf
