@@ -30,7 +30,6 @@ int main(int argc, char **argv)
     }
     std::printf("pages: %llu\n", static_cast<unsigned long long>(document->pageCount()));
     const auto page = document->pageAtIndex(0);
-    page->prepareForSearch(); // until pageString() prepares its text itself
     std::printf("text: %s\n", qPrintable(page->pageString().trimmed()));
     if (arguments.size() > 1 && !document->writeToURL(arguments[1], &error)) {
         std::fprintf(stderr, "cannot save: %s\n", qPrintable(error));
