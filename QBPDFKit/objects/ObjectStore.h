@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include "support/BackgroundRelease.h"
+#include "support/RunContext.h"
 #include "support/SpinningRecursiveMutex.h"
 
 #include <QHash>
@@ -58,20 +59,21 @@ public:
     // and registered together when it ends, under one taking of the lock: threads that parse
     // many objects at once then do not queue for it for each one. With a hand-over, a batch that
     // finds the lock taken leaves them there. Until they are registered the thread, like any
-    // other, finds such an object through the entry that parsed it.
-    class RegistrationBatch
+    // other, finds such an object through the entry that parsed it. Each helper thread of a run
+    // started in one collects into a batch of its own, into the same store and hand-over.
+    class RegistrationBatch final : public RunContext::Batch
     {
     public:
         explicit RegistrationBatch(ObjectStore &store, HandOver *handOver = nullptr);
-        ~RegistrationBatch();
-        RegistrationBatch(const RegistrationBatch &) = delete;
-        RegistrationBatch &operator=(const RegistrationBatch &) = delete;
+        ~RegistrationBatch() override;
+
+        std::unique_ptr<RunContext::Batch> openAlike() const override;
 
     private:
         friend class ObjectStore;
         ObjectStore &m_store;
         HandOver *m_handOver;
-        RegistrationBatch *m_outer;
+        RunContext::Batch *m_outer;
         std::vector<Registration> m_pending;
     };
 

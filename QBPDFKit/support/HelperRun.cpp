@@ -1,5 +1,7 @@
 #include "support/HelperRun.h"
 
+#include "support/RunContext.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -7,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <optional>
 
 namespace {
 QThreadPool &helperThreads()
@@ -23,19 +26,33 @@ QThreadPool &helperThreads()
 
 namespace qbpdf {
 
-// A run as its helpers see it: they join only while it is open.
+// A run as its helpers see it: they join only while it is open, in the context of the thread
+// that started it.
 struct HelperRun::Door
 {
     std::function<void()> work;
+    RunContext context;
     std::mutex mutex;
     std::condition_variable left;
     bool open = true;
     int inside = 0;
+
+    void workInContext() const
+    {
+        std::optional<RunContext::Installed> installed;
+        try {
+            installed.emplace(context);
+        } catch (const std::bad_alloc &) {
+            return; // no room for the helper's own batch: the caller and the other helpers do the work
+        }
+        work();
+    }
 };
 
 HelperRun::HelperRun(int helpers, std::function<void()> work) : m_door(std::make_shared<Door>())
 {
     m_door->work = std::move(work);
+    m_door->context = RunContext::current();
     for (int k = 0; k < helpers; ++k) {
         try {
             helperThreads().start([door = m_door] {
@@ -45,7 +62,7 @@ HelperRun::HelperRun(int helpers, std::function<void()> work) : m_door(std::make
                         return;
                     ++door->inside;
                 }
-                door->work();
+                door->workInContext();
                 const std::lock_guard lock(door->mutex);
                 if (--door->inside == 0)
                     door->left.notify_all();
