@@ -311,7 +311,7 @@ std::shared_ptr<QBPDFObjectReference> ObjectStore::referenceWithNumber(quint32 o
     std::lock_guard guard(m_mutex);
     if (unreadLocked(objectNumber, generation))
         return materializeLocked(objectNumber, generation);
-    return fullReferenceWithNumber(objectNumber, generation);
+    return fullReferenceLocked(objectNumber, generation);
 }
 
 std::optional<ObjectStore::UnreadText> ObjectStore::unreadText(quint32 objectNumber, quint32 generation) const
@@ -326,6 +326,11 @@ std::optional<ObjectStore::UnreadText> ObjectStore::unreadText(quint32 objectNum
 std::shared_ptr<QBPDFObjectReference> ObjectStore::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
     std::lock_guard guard(m_mutex);
+    return fullReferenceLocked(objectNumber, generation);
+}
+
+std::shared_ptr<QBPDFObjectReference> ObjectStore::fullReferenceLocked(quint32 objectNumber, quint32 generation) const
+{
     const auto table = m_refGenerations.find(generation);
     if (table == m_refGenerations.end())
         return nullptr;

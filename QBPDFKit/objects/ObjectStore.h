@@ -3,7 +3,6 @@
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include "support/BackgroundRelease.h"
 #include "support/RunContext.h"
-#include "support/SpinningRecursiveMutex.h"
 
 #include <QHash>
 #include <map>
@@ -148,6 +147,7 @@ private:
     void insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
                            quint32 generation) const;
     const Unread *unreadLocked(quint32 objectNumber, quint32 generation) const;
+    std::shared_ptr<QBPDFObjectReference> fullReferenceLocked(quint32 objectNumber, quint32 generation) const;
     bool hasObjectLocked(quint32 objectNumber, quint32 generation) const;
     void addUnreadLocked(quint32 objectNumber, quint32 generation, const Unread &unread);
     void forgetUnreadLocked(quint32 objectNumber, quint32 generation) const;
@@ -156,7 +156,7 @@ private:
     void materializeAllLocked() const;
     quint32 sourceIndexLocked(const QBPDFSharedBytes &data);
 
-    mutable SpinningRecursiveMutex m_mutex;
+    mutable std::mutex m_mutex;
     // Looking an unread object up makes it a full entry: the tables change under the lock in
     // const members too.
     mutable std::map<quint32, QHash<quint32, QBPDFObjectPtr>> m_objGenerations;
