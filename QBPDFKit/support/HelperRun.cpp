@@ -1,28 +1,15 @@
 #include "support/HelperRun.h"
 
+#include "support/HelperThreads.h"
 #include "support/RunContext.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <optional>
-
-namespace {
-QThreadPool &helperThreads()
-{
-    // Never destroyed: its idle threads may outlive the destruction of statics.
-    static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(qbpdf::HelperRun::kMaxThreads - 1);
-        return threads;
-    }();
-    return *pool;
-}
-}
 
 namespace qbpdf {
 
@@ -55,7 +42,7 @@ HelperRun::HelperRun(int helpers, std::function<void()> work) : m_door(std::make
     m_door->context = RunContext::current();
     for (int k = 0; k < helpers; ++k) {
         try {
-            helperThreads().start([door = m_door] {
+            HelperThreads::shared().start([door = m_door] {
                 {
                     const std::lock_guard lock(door->mutex);
                     if (!door->open)
@@ -67,7 +54,7 @@ HelperRun::HelperRun(int helpers, std::function<void()> work) : m_door(std::make
                 if (--door->inside == 0)
                     door->left.notify_all();
             });
-        } catch (const std::bad_alloc &) {
+        } catch (const std::exception &) {
             break; // no room for another helper: the caller and the helpers asked do the work
         }
     }
