@@ -59,12 +59,17 @@ void FontRegistry::removeFonts(const QList<std::shared_ptr<QBPDFFont>> &fonts)
 
 std::shared_ptr<QBPDFFont> FontRegistry::fontForDictionary(const QBPDFObjectPtr &fontDictionary)
 {
+    if (auto font = lookupFont(fontDictionary))
+        return font;
+    // Made outside the lock: making a font resolves its objects, which may wait for other
+    // threads' object locks. Two threads may then make the same font; the first listed is the
+    // one both get.
+    auto made = QBPDFFont::fontWithFontDictionary(fontDictionary);
     std::lock_guard guard(m_mutex);
     if (auto font = listedFont(fontDictionary))
         return font;
-    auto font = QBPDFFont::fontWithFontDictionary(fontDictionary);
-    listFont(font);
-    return font;
+    listFont(made);
+    return made;
 }
 
 void FontRegistry::clear()

@@ -11,7 +11,7 @@ class QBPDFFont;
 namespace qbpdf {
 
 // The fonts a document's pages share, under a lock of its own that is never taken while a
-// store or security lock is held. Any thread.
+// store or security lock is held and under which nothing is parsed or resolved. Any thread.
 class FontRegistry
 {
 public:
@@ -19,7 +19,8 @@ public:
     std::shared_ptr<QBPDFFont> lookupFont(const QBPDFObjectPtr &fontDictionary) const;
     void addFont(const std::shared_ptr<QBPDFFont> &font);
     void removeFonts(const QList<std::shared_ptr<QBPDFFont>> &fonts);
-    // The listed font, else one made on this thread and listed, in one step.
+    // The listed font, else one made on this thread (outside the lock) and listed, unless
+    // another thread listed one meanwhile: every caller gets the one listed font.
     std::shared_ptr<QBPDFFont> fontForDictionary(const QBPDFObjectPtr &fontDictionary);
     void clear();
 

@@ -24,9 +24,14 @@ std::shared_ptr<QBPDFPage> PageReferenceIndex::find(const Pages &pages, const QB
     const quint32 number = referencedObjectNumber(reference);
     if (number == 0)
         return nullptr;
-    std::lock_guard lock(m_mutex);
-    rebuildIfStale(pages);
-    for (const qsizetype position : m_positionsByNumber.value(number)) {
+    QList<qsizetype> positions;
+    {
+        std::lock_guard lock(m_mutex);
+        rebuildIfStale(pages);
+        positions = m_positionsByNumber.value(number);
+    }
+    // Matching may resolve the reference: outside the lock.
+    for (const qsizetype position : std::as_const(positions)) {
         if (pages.at(position)->matchesPageReference(reference))
             return pages.at(position);
     }

@@ -7,6 +7,8 @@
 #include "objects/StorelessReferences.h"
 #include "support/ParallelChunks.h"
 
+#include <algorithm>
+
 namespace qbpdf {
 
 namespace {
@@ -19,9 +21,6 @@ void parse(const QBPDFObjectPtr &reference)
 {
     if (!reference || reference->objectType() != QBPDFObjectTypeReference)
         return;
-    // What the parse logs goes to the document's diagnostics, as it would from the serial pass.
-    const std::shared_ptr<QBPDFDocument> document = reference->document();
-    const LogScope scope(document ? document->diagnosticsSink() : nullptr);
     // The reference's own target only: resolving the dictionary itself would resolve its entries.
     const QBPDFObjectPtr target = reference->resolvedObject();
     // Any lookup parses the dictionary; its entries as a whole would be a copy of them.
@@ -34,8 +33,14 @@ void ParsedAhead::dictionaries(const QBPDFArrayList &references)
 {
     if (references.size() < kMinimum || ObjectLock::anyHeldByCurrentThread())
         return;
+    // What the parses log goes to the document's diagnostics, as it would from the serial pass;
+    // the threads take both scopes over from this one.
+    const auto withDocument = std::find_if(references.cbegin(), references.cend(),
+                                           [](const QBPDFObjectPtr &reference) { return reference && reference->document(); });
+    const std::shared_ptr<QBPDFDocument> document = withDocument == references.cend() ? nullptr : (*withDocument)->document();
+    const LogScope scope(document ? document->diagnosticsSink() : nullptr);
+    const StorelessReferences storeless;
     ParallelChunks::run(references.size(), kPerChunk, [&references](qsizetype begin, qsizetype end) {
-        const StorelessReferences storeless;
         for (qsizetype k = begin; k < end; ++k)
             parse(references.at(k));
     });

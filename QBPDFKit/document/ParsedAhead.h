@@ -11,6 +11,7 @@ namespace qbpdf {
 class ParsedAhead
 {
 public:
+    // The references are one document's; what the parses log goes to its diagnostics.
     static void dictionaries(const QBPDFArrayList &references);
 };
 

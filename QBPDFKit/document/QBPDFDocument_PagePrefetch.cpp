@@ -237,8 +237,8 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     for (quint32 stream : streams)
         readObjectStream(stream);
     // Where the kids' texts lie is looked up here, one after another: the threads parse them
-    // without the store's lock, and register what they parse a chunk at a time (or leave it to
-    // this thread, at the end, when another thread holds the lock).
+    // without the store's lock, and each registers what it parsed when it leaves the run (or
+    // leaves it to this thread, at the end, when another thread holds the lock).
     std::vector<std::optional<qbpdf::ObjectStore::UnreadText>> texts;
     texts.reserve(packed.size());
     for (qsizetype k : packed)
@@ -248,9 +248,10 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
                         std::vector<PrefetchedPage>(size_t(kids.size()))};
     qbpdf::ObjectStore::HandOver handOver(*m_store);
+    // The threads take both over from this one, each with a batch of its own.
+    const qbpdf::StorelessReferences storeless;
+    const qbpdf::ObjectStore::RegistrationBatch batch(*m_store, &handOver);
     qbpdf::ParallelChunks::run(qsizetype(packed.size()), kKidsPerChunk, [&](qsizetype begin, qsizetype end) {
-        const qbpdf::StorelessReferences storeless;
-        const qbpdf::ObjectStore::RegistrationBatch batch(*m_store, &handOver);
         for (qsizetype k = begin; k < end; ++k) {
             const size_t position = size_t(packed[size_t(k)]);
             KidEntries entries;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -56,6 +57,26 @@ private:
 // Object locks the thread holds, counting each reentry.
 thread_local quint32 t_heldLocks = 0;
 
+// Cycle checks under way. A check reads locks that other threads published as awaited; a thread
+// that stops waiting lets the checks that may have read its lock end before it goes on, so that
+// none reads the lock after its object is gone.
+std::atomic<int> s_cycleChecks{0};
+
+void unpublishAwaited(quint32 self)
+{
+    s_waitingFor[self].store(nullptr);
+    while (s_cycleChecks.load() != 0)
+        std::this_thread::yield();
+}
+
+struct CycleCheck
+{
+    CycleCheck() { ++s_cycleChecks; }
+    ~CycleCheck() { --s_cycleChecks; }
+    CycleCheck(const CycleCheck &) = delete;
+    CycleCheck &operator=(const CycleCheck &) = delete;
+};
+
 quint32 currentToken()
 {
     thread_local ThreadToken token;
@@ -68,6 +89,7 @@ quint32 currentToken()
 // to `self`. Bounded, because the chain may change while it is read.
 bool qbpdf::ObjectLock::waitWouldCycle(quint32 self, quint32 holder)
 {
+    const CycleCheck check;
     for (int step = 0; step < 1024 && holder != 0; ++step) {
         if (holder == self)
             return true;
@@ -99,11 +121,11 @@ bool qbpdf::ObjectLock::lock() const
             continue;
         s_waitingFor[self].store(this);
         if (waitWouldCycle(self, holder)) {
-            s_waitingFor[self].store(nullptr);
+            unpublishAwaited(self);
             return false;
         }
         m_owner.wait(holder, std::memory_order_acquire);
-        s_waitingFor[self].store(nullptr);
+        unpublishAwaited(self);
     }
 }
 

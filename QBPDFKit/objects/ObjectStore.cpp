@@ -22,8 +22,6 @@ quint32 numberAfter(quint32 number)
 {
     return number == 0xFFFFFFFFu ? number : number + 1;
 }
-
-thread_local ObjectStore::RegistrationBatch *t_batch = nullptr;
 }
 
 ObjectStore::HandOver::~HandOver()
@@ -33,14 +31,19 @@ ObjectStore::HandOver::~HandOver()
 }
 
 ObjectStore::RegistrationBatch::RegistrationBatch(ObjectStore &store, HandOver *handOver)
-    : m_store(store), m_handOver(handOver), m_outer(t_batch)
+    : Batch(&store), m_store(store), m_handOver(handOver), m_outer(RunContext::current().batch)
 {
-    t_batch = this;
+    RunContext::current().batch = this;
+}
+
+std::unique_ptr<RunContext::Batch> ObjectStore::RegistrationBatch::openAlike() const
+{
+    return std::make_unique<RegistrationBatch>(m_store, m_handOver);
 }
 
 ObjectStore::RegistrationBatch::~RegistrationBatch()
 {
-    t_batch = m_outer;
+    RunContext::current().batch = m_outer;
     std::unique_lock lock(m_store.m_mutex, std::defer_lock);
     if (m_handOver && !lock.try_lock()) {
         const std::lock_guard guard(m_handOver->m_mutex);
@@ -121,8 +124,9 @@ void ObjectStore::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, 
     else
         entry = QBPDFMakeReference(object);
     entry->setShared();
-    if (t_batch && &t_batch->m_store == this) {
-        t_batch->m_pending.push_back({std::move(entry), object, objectNumber, generation});
+    // Only a registration batch collects for a store.
+    if (RunContext::Batch *batch = RunContext::current().batch; batch && batch->target() == this) {
+        static_cast<RegistrationBatch *>(batch)->m_pending.push_back({std::move(entry), object, objectNumber, generation});
     } else {
         std::lock_guard guard(m_mutex);
         registerLocked(std::move(entry), object, objectNumber, generation);
@@ -307,7 +311,7 @@ std::shared_ptr<QBPDFObjectReference> ObjectStore::referenceWithNumber(quint32 o
     std::lock_guard guard(m_mutex);
     if (unreadLocked(objectNumber, generation))
         return materializeLocked(objectNumber, generation);
-    return fullReferenceWithNumber(objectNumber, generation);
+    return fullReferenceLocked(objectNumber, generation);
 }
 
 std::optional<ObjectStore::UnreadText> ObjectStore::unreadText(quint32 objectNumber, quint32 generation) const
@@ -322,6 +326,11 @@ std::optional<ObjectStore::UnreadText> ObjectStore::unreadText(quint32 objectNum
 std::shared_ptr<QBPDFObjectReference> ObjectStore::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
     std::lock_guard guard(m_mutex);
+    return fullReferenceLocked(objectNumber, generation);
+}
+
+std::shared_ptr<QBPDFObjectReference> ObjectStore::fullReferenceLocked(quint32 objectNumber, quint32 generation) const
+{
     const auto table = m_refGenerations.find(generation);
     if (table == m_refGenerations.end())
         return nullptr;

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include "support/BackgroundRelease.h"
-#include "support/SpinningRecursiveMutex.h"
+#include "support/RunContext.h"
 
 #include <QHash>
 #include <map>
@@ -58,20 +58,21 @@ public:
     // and registered together when it ends, under one taking of the lock: threads that parse
     // many objects at once then do not queue for it for each one. With a hand-over, a batch that
     // finds the lock taken leaves them there. Until they are registered the thread, like any
-    // other, finds such an object through the entry that parsed it.
-    class RegistrationBatch
+    // other, finds such an object through the entry that parsed it. Each helper thread of a run
+    // started in one collects into a batch of its own, into the same store and hand-over.
+    class RegistrationBatch final : public RunContext::Batch
     {
     public:
         explicit RegistrationBatch(ObjectStore &store, HandOver *handOver = nullptr);
-        ~RegistrationBatch();
-        RegistrationBatch(const RegistrationBatch &) = delete;
-        RegistrationBatch &operator=(const RegistrationBatch &) = delete;
+        ~RegistrationBatch() override;
+
+        std::unique_ptr<RunContext::Batch> openAlike() const override;
 
     private:
         friend class ObjectStore;
         ObjectStore &m_store;
         HandOver *m_handOver;
-        RegistrationBatch *m_outer;
+        RunContext::Batch *m_outer;
         std::vector<Registration> m_pending;
     };
 
@@ -146,6 +147,7 @@ private:
     void insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
                            quint32 generation) const;
     const Unread *unreadLocked(quint32 objectNumber, quint32 generation) const;
+    std::shared_ptr<QBPDFObjectReference> fullReferenceLocked(quint32 objectNumber, quint32 generation) const;
     bool hasObjectLocked(quint32 objectNumber, quint32 generation) const;
     void addUnreadLocked(quint32 objectNumber, quint32 generation, const Unread &unread);
     void forgetUnreadLocked(quint32 objectNumber, quint32 generation) const;
@@ -154,7 +156,7 @@ private:
     void materializeAllLocked() const;
     quint32 sourceIndexLocked(const QBPDFSharedBytes &data);
 
-    mutable SpinningRecursiveMutex m_mutex;
+    mutable std::mutex m_mutex;
     // Looking an unread object up makes it a full entry: the tables change under the lock in
     // const members too.
     mutable std::map<quint32, QHash<quint32, QBPDFObjectPtr>> m_objGenerations;

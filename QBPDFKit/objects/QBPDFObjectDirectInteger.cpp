@@ -2,7 +2,6 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/Log.h>
-#include "support/SpinningRecursiveMutex.h"
 
 #include <array>
 #include <mutex>
@@ -37,8 +36,8 @@ quint64 canonicalLength(qint64 value)
     return digits + (value < 0 ? 1 : 0);
 }
 
-// Held for one lookup or one insertion: a thread that finds it taken spins instead of sleeping.
-qbpdf::SpinningRecursiveMutex s_directIntegerCacheLock;
+// Held for one lookup or one insertion.
+std::mutex s_directIntegerCacheLock;
 std::unordered_map<IntegerKey, std::shared_ptr<QBPDFObjectDirectInteger>, IntegerKeyHash> s_directIntegerCache;
 
 std::shared_ptr<QBPDFObjectDirectInteger> internedInteger(const IntegerKey &key, qint64 value, quint64 length)

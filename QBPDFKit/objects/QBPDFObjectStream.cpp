@@ -167,10 +167,13 @@ void QBPDFObjectStream::decryptIfNeeded() const
     if (!store || !store->objectCipher().decryptsOnRead())
         return;
     const qbpdf::ObjectCipher &cipher = store->objectCipher();
+    // Before the cipher's lock: reading the dictionary may parse it, which no lock of the
+    // document may be held for.
+    const bool exempt = exemptFromEncryption(cipher);
     cipher.whileKeyKnown([&] {
         if (m_decrypted.load(std::memory_order_relaxed))
             return;
-        if (!exemptFromEncryption(cipher)) {
+        if (!exempt) {
             const QByteArray plain = cipher.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation()).value_or(QByteArray());
             m_rawData = std::make_shared<const QByteArray>(plain);
             m_range = {0, quint64(plain.size())};

@@ -1,24 +1,22 @@
 #include "objects/StorelessReferences.h"
 
-namespace qbpdf {
+#include "support/RunContext.h"
 
-namespace {
-thread_local int t_scopes = 0;
-}
+namespace qbpdf {
 
 StorelessReferences::StorelessReferences()
 {
-    ++t_scopes;
+    ++RunContext::current().storelessScopes;
 }
 
 StorelessReferences::~StorelessReferences()
 {
-    --t_scopes;
+    --RunContext::current().storelessScopes;
 }
 
 bool StorelessReferences::active()
 {
-    return t_scopes > 0;
+    return RunContext::current().storelessScopes > 0;
 }
 
 }

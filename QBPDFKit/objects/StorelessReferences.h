@@ -6,7 +6,8 @@ namespace qbpdf {
 // of being looked up in their document's store: threads parsing many objects at once then do
 // not queue for the store's lock, nor count references to one shared entry, for every
 // reference they read. Such a reference finds its target through the store when it is first
-// resolved, like any reference to an object nobody asked for yet.
+// resolved, like any reference to an object nobody asked for yet. The helper threads of a run
+// started in one make their references so too (RunContext).
 class StorelessReferences
 {
 public:

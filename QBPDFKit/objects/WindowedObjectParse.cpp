@@ -9,6 +9,7 @@
 #include "support/LogScope.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qbpdf {
 
@@ -19,19 +20,20 @@ constexpr qsizetype kFirstWindow = 64 * 1024;
 constexpr qsizetype kRoomAfter = 1024;
 
 // Takes the lines of a parse that may be run again, so that an object cut by its window does
-// not report damage it does not have; any line at all sends the parse to a larger window.
+// not report damage it does not have; any line at all sends the parse to a larger window. Lines
+// may come from the helper threads of a run the parse starts.
 class HeldLines : public LogSink
 {
 public:
     std::optional<QString> take(const QString &, const LogLocation &) override
     {
-        m_any = true;
+        m_any.store(true, std::memory_order_relaxed);
         return std::nullopt;
     }
-    bool any() const { return m_any; }
+    bool any() const { return m_any.load(std::memory_order_relaxed); }
 
 private:
-    bool m_any = false;
+    std::atomic<bool> m_any = false;
 };
 
 // Where the parsed object and the stream data it owns end.

@@ -11,7 +11,8 @@ namespace qbpdf {
 // about as long as a run's whole work on a large file, and an open makes several runs). While
 // this lives, up to `helpers` idle threads run `work`; the destructor waits until none is inside
 // it. A helper that starts only after that, or never because the threads are busy (a run inside
-// a chunk of another), leaves at once: the caller must do whatever the helpers did not.
+// a chunk of another), leaves at once: the caller must do whatever the helpers did not. Helpers
+// work in the context of the thread that made the run (RunContext: its log scope, its batch…).
 class HelperRun
 {
 public:

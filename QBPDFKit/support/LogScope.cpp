@@ -1,29 +1,28 @@
 #include "support/LogScope.h"
 
-namespace qbpdf {
+#include "support/RunContext.h"
 
-namespace {
-thread_local const LogScope *t_innermost = nullptr;
-}
+namespace qbpdf {
 
 LogScope::LogScope(LogSink *sink, LogLocation location)
     : m_sink(sink), m_location(location)
 {
     if (!m_sink)
         return;
-    m_outer = t_innermost;
-    t_innermost = this;
+    const LogScope *&innermost = RunContext::current().logScope;
+    m_outer = innermost;
+    innermost = this;
 }
 
 LogScope::~LogScope()
 {
     if (m_sink)
-        t_innermost = m_outer;
+        RunContext::current().logScope = m_outer;
 }
 
 std::optional<QString> LogScope::route(const QString &line)
 {
-    const LogScope *scope = t_innermost;
+    const LogScope *scope = RunContext::current().logScope;
     if (!scope)
         return line;
     return scope->m_sink->take(line, scope->m_location);

@@ -11,7 +11,9 @@ namespace qbpdf {
 // these with the document's sink and the object number and offset they are reading. Scopes nest:
 // the innermost one on the thread is in force and the outer one is back when it ends. The state
 // is per thread and per scope, never process-wide; without a scope qbpdf::logLine writes its line
-// straight to the message handler and pays only for reading one thread-local pointer.
+// straight to the message handler and pays only for reading one thread-local pointer. Helper
+// threads of a run route their lines through the scope in force where the run started
+// (RunContext).
 //
 // The sink must outlive the scope: the caller holds the document for the scope's lifetime.
 class LogScope

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -58,4 +62,32 @@ TEST(FontRegistry, RemovedFontsAreGoneAndAddedOnesFoundAmongMany)
     EXPECT_EQ(registry.lookupFont(fonts[0]->fontDictionary()), fonts[0]);
     registry.clear();
     EXPECT_FALSE(registry.lookupFont(fonts[1]->fontDictionary()));
+}
+
+// Fonts are made outside the registry's lock, so threads asking for one dictionary at once may
+// each make it: all of them still get the one font listed.
+TEST(FontRegistry, ThreadsAskingForOneDictionaryAtOnceGetOneFont)
+{
+    const auto document = QBPDFDocument::create();
+    qbpdf::FontRegistry registry;
+    constexpr int kThreads = 6;
+    constexpr quint32 kDictionaries = 200;
+    std::vector<std::vector<std::shared_ptr<QBPDFFont>>> found(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (quint32 number = 1; number <= kDictionaries; ++number)
+                found[size_t(t)].push_back(registry.fontForDictionary(QBPDFMakeDictionaryWithID(helvetica(), document, number, 0)));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (quint32 number = 1; number <= kDictionaries; ++number) {
+        const auto listed = registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), document, number, 0));
+        ASSERT_TRUE(listed) << number;
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(found[size_t(t)][number - 1], listed) << number;
+    }
 }

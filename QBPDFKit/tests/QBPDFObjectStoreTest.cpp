@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 QList<quint32> numbersOf(const QBPDFArrayList &objects)
@@ -76,8 +78,10 @@ TEST(QBPDFObjectStore, RegisteringAReferenceDropsTheObject)
     EXPECT_EQ(document->objectWithNumber(4, 0, true)->longLongValue(), 44);
 }
 
-// Batches ending on many threads at once either register at once or, finding the lock taken,
-// leave their objects to the hand-over: once it ends, every object is registered.
+// A batch opened around a run gives each helper thread one of its own: nothing is registered
+// while the run goes on. Batches ending on many threads at once either register at once or,
+// finding the lock taken, leave their objects to the hand-over: once it ends, every object is
+// registered.
 TEST(QBPDFObjectStore, BatchesOnManyThreadsRegisterEveryObjectThroughAHandOver)
 {
     const auto document = QBPDFDocument::create();
@@ -86,14 +90,18 @@ TEST(QBPDFObjectStore, BatchesOnManyThreadsRegisterEveryObjectThroughAHandOver)
     for (quint32 number = 1; number <= kObjects; ++number)
         objects.append(QBPDFMakeIntegerWithID(number, document, number, 0));
     qbpdf::ObjectStore store;
+    std::atomic<int> registeredEarly = 0;
     {
         qbpdf::ObjectStore::HandOver handOver(store);
+        const qbpdf::ObjectStore::RegistrationBatch batch(store, &handOver);
         qbpdf::ParallelChunks::run(kObjects, 4, [&](qsizetype begin, qsizetype end) {
-            const qbpdf::ObjectStore::RegistrationBatch batch(store, &handOver);
-            for (qsizetype k = begin; k < end; ++k)
+            for (qsizetype k = begin; k < end; ++k) {
                 store.setObject(objects.at(k), quint32(k + 1), 0);
+                registeredEarly += store.fullReferenceWithNumber(quint32(k + 1), 0) != nullptr;
+            }
         });
     }
+    EXPECT_EQ(registeredEarly.load(), 0);
     for (quint32 number = 1; number <= kObjects; ++number) {
         const auto entry = store.fullReferenceWithNumber(number, 0);
         ASSERT_TRUE(entry) << number;
