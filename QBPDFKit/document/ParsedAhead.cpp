@@ -1,4 +1,5 @@
 #include "document/ParsedAhead.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/ObjectLock.h>
@@ -21,7 +22,7 @@ void parse(const QBPDFObjectPtr &reference)
         return;
     // What the parse logs goes to the document's diagnostics, as it would from the serial pass.
     const std::shared_ptr<QBPDFDocument> document = reference->document();
-    const LogScope scope(document ? document->diagnosticsSink() : nullptr);
+    const LogScope scope(document ? qbpdf::documentDetail(*document).diagnosticsSink() : nullptr);
     // The reference's own target only: resolving the dictionary itself would resolve its entries.
     const QBPDFObjectPtr target = reference->resolvedObject();
     // Any lookup parses the dictionary; its entries as a whole would be a copy of them.

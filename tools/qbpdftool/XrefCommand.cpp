@@ -2,7 +2,6 @@
 #include "ToolDocument.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/xref/XrefView.h>
 
 namespace {
 
@@ -13,7 +12,7 @@ int runXref(const QStringList &arguments)
     ToolArgs::expectPositional(arguments, 1);
     const auto document = documentWithCrossReferences(arguments.first());
     QByteArray output;
-    for (const qbpdf::XrefView::Entry &entry : document->crossReferenceView().sortedEntries()) {
+    for (const QBPDFCrossReferenceEntry &entry : document->crossReferenceEntries()) {
         output += QByteArray::number(entry.number) + ' ' + QByteArray::number(entry.generation);
         if (entry.compressed)
             output += " o " + QByteArray::number(entry.objectStream) + ' ' + QByteArray::number(entry.index) + '\n';
