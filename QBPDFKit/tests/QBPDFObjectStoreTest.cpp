@@ -21,6 +21,25 @@ QList<quint32> numbersOf(const QBPDFArrayList &objects)
     return numbers;
 }
 
+// An object holds its document weakly through the document's private part; a holder taken
+// from the object shares the document's ownership, so the document lives while it is held.
+TEST(QBPDFObjectStore, ObjectsReachTheirDocumentThroughItsOwnOwnership)
+{
+    auto document = QBPDFDocument::create();
+    const std::weak_ptr<QBPDFDocument> watched = document;
+    const auto number = QBPDFMakeIntegerWithID(7, qbpdf::objectHolder(document), 1, 0);
+    EXPECT_EQ(number->document(), document);
+    auto holder = number->holder();
+    EXPECT_EQ(holder.get(), &qbpdf::documentDetail(*document));
+    document.reset();
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(number->document(), watched.lock());
+    holder.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(number->document(), nullptr);
+    EXPECT_EQ(number->holder(), nullptr);
+}
+
 TEST(QBPDFObjectStore, Numbering)
 {
     const auto document = QBPDFDocument::create();

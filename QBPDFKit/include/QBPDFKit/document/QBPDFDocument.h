@@ -49,13 +49,14 @@ struct QBPDFCrossReferenceEntry
     quint64 offset = 0;
     quint32 objectStream = 0;
     quint32 index = 0;
+
+    bool operator==(const QBPDFCrossReferenceEntry &) const = default;
 };
 
 // A PDF document: its bytes, its store of indirect objects and what is read from them (pages,
-// outline, names, form, security). Documents live in std::shared_ptr; objects, pages and outline
-// items hold their document weakly. Unless a member says otherwise, reading may happen on any
-// thread while edits and saves run on the thread that edits the document. Nothing but the
-// named exceptions is thrown, and only where a member says so.
+// outline, names, form, security), and the saves that write it back. Documents live in
+// std::shared_ptr; objects, pages and outline items hold their document weakly. Members say
+// where a thread or a thrown exception matters.
 class QBPDFKIT_EXPORT QBPDFDocument : public std::enable_shared_from_this<QBPDFDocument>
 {
 public:
