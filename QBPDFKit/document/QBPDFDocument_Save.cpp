@@ -99,7 +99,7 @@ void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::fu
         q.decryptAllObjects();
     const int savedStatus = q.encryptionStatus();
     q.setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
-                                : q.pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
+                                  : q.pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
     const QByteArray eol = EOL();
     // The output goes to the sink in parts through one buffer, never held whole here.
     QByteArray output;
