@@ -24,6 +24,10 @@
 //   (initWithSharedData, the header reading, fullRewrite, the page tree walk and its read-ahead).
 // - Convenience lists of the store: allObjectEntries and allObjectsSortedAndResolved became
 //   allObjectsSorted(false, false) and allObjectsSorted(true, true).
+// trailer, setTrailer, preparedForSelectionCache, cacheWillEvictObject, CGPDFPageNumber,
+// CGPDFPageNumberForDrawing and finishedDrawingPage keep the names their callers know, here
+// rather than on the public class, because their types (the trailer chain, the selection cache,
+// the platform page) are the engine's own.
 //
 // Lock order: an object's own lock first, then a component's lock; components take no lock of
 // another while they hold theirs, and nothing is parsed or resolved under a component's lock.
