@@ -4,6 +4,7 @@
 // headers, and the written form. The same bytes are then read as a whole file: its
 // cross-reference chain, every object the chain lists and the decoded data of its streams.
 // Engine exceptions are expected; crashes and sanitizer reports are not.
+#include <QBPDFKit/document/CrossReferenceListing.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObject.h>
@@ -98,8 +99,8 @@ void readCrossReferenceChain(const QBPDFSharedBytes &data)
     } catch (const qbpdf::NamedException &) {
         return;
     }
-    const QList<QBPDFCrossReferenceEntry> entries = document->crossReferenceEntries();
-    for (const QBPDFCrossReferenceEntry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
+    const QList<qbpdf::CrossReferenceEntry> entries = qbpdf::crossReferenceEntries(*document);
+    for (const qbpdf::CrossReferenceEntry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
         try {
             exercise(document->objectWithNumber(entry.number, entry.generation, true), 0);
         } catch (const qbpdf::NamedException &) {

@@ -11,7 +11,7 @@
 //   addUnreadObjectStream, objectCipher, diagnosticsSink.
 // - Store and cross-reference upkeep: resetObjectStore, raiseObjectCount, isUnreadObject,
 //   unreadObjectSource, trailer, setTrailer, crossReferenceView (outside callers read
-//   QBPDFDocument::crossReferenceEntries).
+//   qbpdf::crossReferenceEntries, QBPDFKit/document/CrossReferenceListing.h).
 // - Security state below the public queries: securityHandler, setPastDecryption,
 //   encryptObjectNumber, addEncryptionToTrailer.
 // - Caches and fonts the pages use: preparedForSelectionCache, cacheWillEvictObject,

@@ -68,13 +68,3 @@ void qbpdf::QBPDFDocumentPrivate::readObjectStream(quint32 streamNumber)
     const qbpdf::LogScope logScope(diagnosticsSink(), {.objectNumber = streamNumber});
     m_crossReference->readObjectStream(*this, streamNumber);
 }
-
-QList<QBPDFCrossReferenceEntry> QBPDFDocument::crossReferenceEntries() const
-{
-    const QList<qbpdf::XrefView::Entry> entries = d->crossReferenceView().sortedEntries();
-    QList<QBPDFCrossReferenceEntry> listed;
-    listed.reserve(entries.size());
-    for (const qbpdf::XrefView::Entry &entry : entries)
-        listed.append({entry.number, entry.generation, entry.compressed, entry.offset, entry.objectStream, entry.index});
-    return listed;
-}

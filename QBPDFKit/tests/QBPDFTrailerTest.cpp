@@ -1,3 +1,4 @@
+#include <QBPDFKit/document/CrossReferenceListing.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -156,11 +157,11 @@ TEST(QBPDFTrailer, NewerDirectEntryBeatsOlderCompressedOneAndTheOtherWayRound)
     EXPECT_EQ(objectText(document, 5), "51");
     EXPECT_EQ(objectText(document, 6), "62");
     EXPECT_EQ(qbpdf::documentDetail(*document).crossReferenceView().entry(6, 0), (qbpdf::XrefView::Entry{6, 0, true, 0, 4, 0}));
-    // The document's public list says the same, one entry per number in use, by number.
-    const QList<QBPDFCrossReferenceEntry> listed = document->crossReferenceEntries();
+    // The public list says the same, one entry per number in use, by number.
+    const QList<qbpdf::CrossReferenceEntry> listed = qbpdf::crossReferenceEntries(*document);
     ASSERT_EQ(listed.size(), 7);
-    EXPECT_EQ(listed.at(4), (QBPDFCrossReferenceEntry{5, 0, false, quint64(file.offsets[5]), 0, 0}));
-    EXPECT_EQ(listed.at(5), (QBPDFCrossReferenceEntry{6, 0, true, 0, 4, 0}));
+    EXPECT_EQ(listed.at(4), (qbpdf::CrossReferenceEntry{5, 0, false, quint64(file.offsets[5]), 0, 0}));
+    EXPECT_EQ(listed.at(5), (qbpdf::CrossReferenceEntry{6, 0, true, 0, 4, 0}));
 }
 
 TEST(QBPDFTrailer, ObjectStreamsAreReadOnFirstUse)

@@ -38,21 +38,6 @@ inline const QString QBPDFDocumentOptionNoRemoveRotationKey = QStringLiteral("QB
 // holds the page's index divided by the page count.
 inline const QString QBPDFDocumentSaveProgressNotification = QStringLiteral("QBPDFDocumentSaveProgress");
 
-// Where the newest cross-reference data puts one object in use: at an offset of the file, or at
-// an index of an object stream.
-struct QBPDFCrossReferenceEntry
-{
-    quint32 number = 0;
-    quint32 generation = 0;
-    bool compressed = false;
-    // In the file: offset of "N G obj". Compressed: the object stream and the index in it.
-    quint64 offset = 0;
-    quint32 objectStream = 0;
-    quint32 index = 0;
-
-    bool operator==(const QBPDFCrossReferenceEntry &) const = default;
-};
-
 // A PDF document: its bytes, its store of indirect objects and what is read from them (pages,
 // outline, names, form, security), and the saves that write it back. Documents live in
 // std::shared_ptr; objects, pages and outline items hold their document weakly. Members say
@@ -117,11 +102,8 @@ public:
     // object stream. False when the newest section is a cross-reference stream that cannot
     // be read; throws FolvexParseFailure when no section can be found. Opening thread only.
     bool workTrailer();
-    // Offset of the newest section as finally used.
+    // Offset of the newest section as finally used (its entries: qbpdf::crossReferenceEntries).
     quint64 startxref() const;
-    // The newest cross-reference entry of every object in use, by number then generation; empty
-    // before workTrailer().
-    QList<QBPDFCrossReferenceEntry> crossReferenceEntries() const;
 
     // The queue for `key`, made on first use.
     std::shared_ptr<QThreadPool> operationQueueForKey(const QString &key);
