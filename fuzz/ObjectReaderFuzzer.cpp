@@ -4,7 +4,9 @@
 // headers, and the written form. The same bytes are then read as a whole file: its
 // cross-reference chain, every object the chain lists and the decoded data of its streams.
 // Engine exceptions are expected; crashes and sanitizer reports are not.
+#include <QBPDFKit/document/CrossReferenceListing.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -12,7 +14,6 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "xref/QBPDFTrailer.h"
-#include <QBPDFKit/xref/XrefView.h>
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -47,7 +48,7 @@ void checkOneLook(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSha
     const std::array<QString, 1> keys{QStringLiteral("Type")};
     std::array<std::optional<QBPDFObjectDictionary::EntryGlance>, 1> glances;
     const auto made = QBPDFObjectDictionary::glancedDictionaryAtOffset(
-        offset, document, 1, 0, data, QBPDFParseOptionContainerElement | QBPDFParseOptionDeferred, keys, glances);
+        offset, qbpdf::objectHolder(document), 1, 0, data, QBPDFParseOptionContainerElement | QBPDFParseOptionDeferred, keys, glances);
     if (made)
         checkGlanceAgainstParse(glances[0], *made);
 }
@@ -79,8 +80,9 @@ void registerObjects(const std::shared_ptr<QBPDFDocument> &document, const QBPDF
         const QRegularExpressionMatch match = it.next();
         const quint32 number = match.captured(1).toUInt();
         const quint32 generation = match.captured(2).toUInt();
-        document->setObject(QBPDFObjectReference::referenceAtOffset(quint64(match.capturedEnd()), document, number, generation, data),
-                            number, generation);
+        const auto reference = QBPDFObjectReference::referenceAtOffset(quint64(match.capturedEnd()), qbpdf::objectHolder(document),
+                                                                       number, generation, data);
+        document->setObject(reference, number, generation);
     }
 }
 
@@ -97,14 +99,14 @@ void readCrossReferenceChain(const QBPDFSharedBytes &data)
     } catch (const qbpdf::NamedException &) {
         return;
     }
-    const QList<qbpdf::XrefView::Entry> entries = document->crossReferenceView().sortedEntries();
-    for (const qbpdf::XrefView::Entry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
+    const QList<qbpdf::CrossReferenceEntry> entries = qbpdf::crossReferenceEntries(*document);
+    for (const qbpdf::CrossReferenceEntry &entry : entries.first(std::min(kMaxObjects, entries.size()))) {
         try {
             exercise(document->objectWithNumber(entry.number, entry.generation, true), 0);
         } catch (const qbpdf::NamedException &) {
         }
     }
-    for (auto section = document->trailer(); section; section = section->previous())
+    for (auto section = qbpdf::documentDetail(*document).trailer(); section; section = section->previous())
         section->handleDeferredResolves();
 }
 

@@ -1,4 +1,5 @@
 #include "annotations/AnnotationEditing.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/annotations/BorderStyle.h>
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -46,8 +47,8 @@ QBPDFDictionaryMap newAnnotationEntries(const QString &subtype, const QBPDFColor
         {u"Subtype"_s, QBPDFMakeName(subtype)},
         {u"C"_s, objectArrayFromColor(color)},
         {u"Contents"_s, QBPDFMakeString(contents.isNull() ? u""_s : contents)},
-        {u"NM"_s, QBPDFMakeStringWithDocument(uniqueName, document)},
-        {u"T"_s, QBPDFMakeStringWithDocument(title.isNull() ? u""_s : title, document)},
+        {u"NM"_s, QBPDFMakeStringWithDocument(uniqueName, qbpdf::objectHolder(document))},
+        {u"T"_s, QBPDFMakeStringWithDocument(title.isNull() ? u""_s : title, qbpdf::objectHolder(document))},
     };
 }
 

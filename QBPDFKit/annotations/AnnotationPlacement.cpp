@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/AnnotationPlacement.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/DrawingLift.h"
 #include "annotations/ObjectRegistrar.h"
@@ -39,7 +40,7 @@ void addAnnotationToPage(const std::shared_ptr<QBPDFAnnotation> &annotation, con
     const auto annots = page->pageDictionary()->arrayFor(u"Annots"_s);
     QBPDFArrayList entries = annots ? annots->arrayValue() : QBPDFArrayList();
     entries.append(reference);
-    page->pageDictionary()->setObject(u"Annots"_s, QBPDFMakeArrayWithDocument(entries, document));
+    page->pageDictionary()->setObject(u"Annots"_s, QBPDFMakeArrayWithDocument(entries, qbpdf::objectHolder(document)));
     annotation->setAnnotDict(std::static_pointer_cast<QBPDFObjectDictionary>(reference->resolvedObject()));
     // The save writes a page's Annots from the annotations it read, when it read them.
     if (page->processedAnnotations())

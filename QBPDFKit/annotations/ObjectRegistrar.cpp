@@ -1,4 +1,5 @@
 #include "annotations/ObjectRegistrar.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "support/NestingGuard.h"
 
@@ -36,14 +37,14 @@ QBPDFObjectPtr ObjectRegistrar::referenceTo(const QBPDFObjectPtr &object, int de
     if (!object)
         return nullptr;
     if (object->objectNumber() != 0 && object->document() == m_document)
-        return QBPDFMakeReferenceWithID(m_document, object->objectNumber(), object->generation());
+        return QBPDFMakeReferenceWithID(qbpdf::objectHolder(m_document), object->objectNumber(), object->generation());
     if (const auto known = m_numbers.find(object); known != m_numbers.end())
-        return QBPDFMakeReferenceWithID(m_document, known->second, 0);
-    const quint32 number = m_document->reserveObjectNumber();
+        return QBPDFMakeReferenceWithID(qbpdf::objectHolder(m_document), known->second, 0);
+    const quint32 number = qbpdf::documentDetail(*m_document).reserveObjectNumber();
     m_numbers.emplace(object, number);
     registerEntries(object, depth);
-    m_document->setObject(object->copyWithDocument(m_document, number, 0), number, 0);
-    return QBPDFMakeReferenceWithID(m_document, number, 0);
+    m_document->setObject(object->copyWithDocument(qbpdf::objectHolder(m_document), number, 0), number, 0);
+    return QBPDFMakeReferenceWithID(qbpdf::objectHolder(m_document), number, 0);
 }
 
 void ObjectRegistrar::registerEntries(const QBPDFObjectPtr &value, int depth)

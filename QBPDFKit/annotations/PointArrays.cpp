@@ -1,4 +1,5 @@
 #include "annotations/PointArrays.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -31,7 +32,7 @@ std::shared_ptr<QBPDFObjectArray> arrayFromPoints(const QList<QPointF> &points,
         elements.append(QBPDFMakeReal(point.x()));
         elements.append(QBPDFMakeReal(point.y()));
     }
-    return document ? QBPDFMakeArrayWithDocument(elements, document) : QBPDFMakeArray(elements);
+    return document ? QBPDFMakeArrayWithDocument(elements, qbpdf::objectHolder(document)) : QBPDFMakeArray(elements);
 }
 
 std::shared_ptr<QBPDFObjectArray> arrayOfReals(const QList<double> &numbers)

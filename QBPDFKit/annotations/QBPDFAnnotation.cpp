@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/ResourceCopier.h"
 
@@ -229,7 +230,7 @@ void QBPDFAnnotation::setRotation(quint32 rotation)
         return;
     auto characteristics = m_annotDict->dictionaryFor(u"MK"_s);
     if (!characteristics) {
-        characteristics = QBPDFMakeDictionaryWithDocument({}, m_annotDict->document());
+        characteristics = QBPDFMakeDictionaryWithDocument({}, m_annotDict->holder());
         m_annotDict->setObject(u"MK"_s, characteristics);
     }
     characteristics->setObject(u"R"_s, QBPDFMakeInteger(rotation));
@@ -425,10 +426,10 @@ QByteArray QBPDFAnnotation::onePagePDFOfAppearance(const std::shared_ptr<QBPDFOb
         QBPDFDictionaryMap entries = pageDictionary->dictionaryValue();
         entries.insert(u"MediaBox"_s, QBPDFObjectArrayFromRect(box));
         const auto contents = pageDictionary->dictionaryValue().value(u"Contents"_s);
-        const quint32 number = contents && contents->objectNumber() ? contents->objectNumber() : blank->reserveObjectNumber();
+        const quint32 number = contents && contents->objectNumber() ? contents->objectNumber() : qbpdf::documentDetail(*blank).reserveObjectNumber();
         const quint32 generation = contents ? contents->generation() : 0;
-        blank->setObject(QBPDFMakeStreamByDeflatingWithID(content, blank, number, generation), number, generation);
-        entries.insert(u"Contents"_s, QBPDFMakeReferenceWithID(blank, number, generation));
+        blank->setObject(QBPDFMakeStreamByDeflatingWithID(content, qbpdf::objectHolder(blank), number, generation), number, generation);
+        entries.insert(u"Contents"_s, QBPDFMakeReferenceWithID(qbpdf::objectHolder(blank), number, generation));
         // The one-page PDF stands alone: the form's resources become the page's own.
         if (const QBPDFObjectPtr resources = stream->object(u"Resources"_s)) {
             QSet<quint32> copied;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationCallout.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/PointArrays.h"
 
@@ -34,7 +35,7 @@ std::shared_ptr<QBPDFAnnotationCallout> QBPDFAnnotationCallout::annotationWithCo
     entries.insert(u"RD"_s, QBPDFArrayFromEdgeInsets({}));
     entries.insert(u"CL"_s, qbpdf::arrayFromPoints({origin, origin, origin}));
     entries.insert(u"LE"_s, QBPDFMakeName(u"OpenArrow"_s));
-    auto callout = make<QBPDFAnnotationCallout>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto callout = make<QBPDFAnnotationCallout>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     callout->setLocation(rect.topLeft());
     callout->setSize(rect.size());
     return callout;

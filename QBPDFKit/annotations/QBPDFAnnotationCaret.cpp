@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/IconStreams.h"
 
@@ -35,7 +36,7 @@ std::shared_ptr<QBPDFAnnotationCaret> QBPDFAnnotationCaret::annotationWithRect(c
         {u"M"_s, QBPDFMakeDate(QDateTime::currentDateTime())},
         {u"Subj"_s, QBPDFMakeString(u"Inserted Text"_s)},
     };
-    auto caret = make<QBPDFAnnotationCaret>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto caret = make<QBPDFAnnotationCaret>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     caret->setSize(rect.size());
     caret->setLocation(rect.topLeft());
     return caret;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/IconStreams.h"
@@ -52,7 +53,7 @@ std::shared_ptr<QBPDFAnnotationFileAttachment> QBPDFAnnotationFileAttachment::an
         entries.insert(u"FS"_s, file->nodeDict());
         entries.insert(u"Contents"_s, QBPDFMakeString(file->name()));
     }
-    auto attachment = make<QBPDFAnnotationFileAttachment>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto attachment = make<QBPDFAnnotationFileAttachment>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     attachment->setSize(rect.size());
     attachment->setLocation(rect.topLeft());
     return attachment;

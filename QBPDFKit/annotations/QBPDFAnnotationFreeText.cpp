@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/DrawingLift.h"
@@ -55,7 +56,7 @@ std::shared_ptr<QBPDFAnnotationFreeText> QBPDFAnnotationFreeText::annotationWith
 {
     const auto document = page ? page->document() : nullptr;
     auto box = make<QBPDFAnnotationFreeText>(
-        QBPDFMakeDictionaryWithDocument(newEntries(contents, title, u"TextBox"_s, fillColor, document), document), page);
+        QBPDFMakeDictionaryWithDocument(newEntries(contents, title, u"TextBox"_s, fillColor, document), qbpdf::objectHolder(document)), page);
     box->setLocation(rect.topLeft());
     box->setSize(rect.size());
     return box;
@@ -65,7 +66,7 @@ QBPDFDictionaryMap QBPDFAnnotationFreeText::newEntries(const QString &contents, 
                                                        const std::optional<QBPDFColor> &fillColor,
                                                        const std::shared_ptr<QBPDFDocument> &document)
 {
-    const auto text = [&](const QString &value) { return QBPDFMakeStringWithDocument(value.isNull() ? u""_s : value, document); };
+    const auto text = [&](const QString &value) { return QBPDFMakeStringWithDocument(value.isNull() ? u""_s : value, qbpdf::objectHolder(document)); };
     QBPDFDictionaryMap entries{
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(u"FreeText"_s)},

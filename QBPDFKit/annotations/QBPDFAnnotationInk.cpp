@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/PointArrays.h"
@@ -24,7 +25,7 @@ std::shared_ptr<QBPDFAnnotationInk> QBPDFAnnotationInk::annotationWithContents(c
 {
     const auto document = page ? page->document() : nullptr;
     const auto entries = qbpdf::newAnnotationEntries(u"Ink"_s, color.value_or(QBPDFColor::blackColor()), contents, title, document);
-    return make<QBPDFAnnotationInk>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    return make<QBPDFAnnotationInk>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationInk::newInstance() const
@@ -105,7 +106,7 @@ void QBPDFAnnotationInk::setInkList(const QList<Stroke> &strokes)
     for (const Stroke &stroke : strokes)
         arrays.append(qbpdf::arrayFromPoints(stroke, document));
     qbpdf::editEntries(*this, [&](QBPDFDictionaryMap &entries) {
-        entries.insert(u"InkList"_s, document ? QBPDFMakeArrayWithDocument(arrays, document) : QBPDFMakeArray(arrays));
+        entries.insert(u"InkList"_s, document ? QBPDFMakeArrayWithDocument(arrays, qbpdf::objectHolder(document)) : QBPDFMakeArray(arrays));
         resetAppearance(entries);
     });
     m_inkList = strokes;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/PointArrays.h"
@@ -27,7 +28,7 @@ std::shared_ptr<QBPDFAnnotationLine> QBPDFAnnotationLine::annotationWithContents
     const auto document = page ? page->document() : nullptr;
     const auto entries = qbpdf::newAnnotationEntries(u"Line"_s, color.value_or(QBPDFColor::blackColor()), contents, title,
                                                      document);
-    auto line = make<QBPDFAnnotationLine>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto line = make<QBPDFAnnotationLine>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     line->setLocation(rect.topLeft());
     line->setSize(rect.size());
     return line;

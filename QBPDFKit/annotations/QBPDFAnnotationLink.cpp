@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -46,7 +47,7 @@ std::shared_ptr<QBPDFAnnotationLink> QBPDFAnnotationLink::annotationWithRectDest
         entries.insert(u"Dest"_s, QBPDFMakeArray({QBPDFMakeReference(destinationPage->pageDictionary()),
                                                   QBPDFMakeName(u"Fit"_s)}));
     }
-    return initWithRect(rect, QBPDFMakeDictionaryWithDocument(entries, page ? page->document() : nullptr), page);
+    return initWithRect(rect, QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(page ? page->document() : nullptr)), page);
 }
 
 std::shared_ptr<QBPDFAnnotationLink> QBPDFAnnotationLink::annotationWithRectDestinationURL(
@@ -56,7 +57,7 @@ std::shared_ptr<QBPDFAnnotationLink> QBPDFAnnotationLink::annotationWithRectDest
     entries.insert(u"A"_s, QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Action"_s)},
                                                 {u"S"_s, QBPDFMakeName(u"URI"_s)},
                                                 {u"URI"_s, QBPDFMakeString(standardisedAddress(url))}}));
-    return initWithRect(rect, QBPDFMakeDictionaryWithDocument(entries, page ? page->document() : nullptr), page);
+    return initWithRect(rect, QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(page ? page->document() : nullptr)), page);
 }
 
 std::shared_ptr<QBPDFAnnotationLink> QBPDFAnnotationLink::annotationWithRectDestinationFile(
@@ -68,7 +69,7 @@ std::shared_ptr<QBPDFAnnotationLink> QBPDFAnnotationLink::annotationWithRectDest
     entries.insert(u"A"_s, QBPDFMakeDictionary({{u"D"_s, QBPDFMakeArray(view)},
                                                 {u"S"_s, QBPDFMakeName(u"GoToR"_s)},
                                                 {u"F"_s, QBPDFMakeString(path.isNull() ? u""_s : path)}}));
-    return initWithRect(rect, QBPDFMakeDictionaryWithDocument(entries, page ? page->document() : nullptr), page);
+    return initWithRect(rect, QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(page ? page->document() : nullptr)), page);
 }
 
 std::shared_ptr<QBPDFAnnotationLink> QBPDFAnnotationLink::initWithRect(

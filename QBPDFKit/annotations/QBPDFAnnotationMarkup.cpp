@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/PointArrays.h"
 #include "xref/QBPDFTrailer.h"
@@ -52,13 +53,13 @@ std::shared_ptr<QBPDFAnnotationMarkup> QBPDFAnnotationMarkup::annotationWithCont
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(subtype)},
         {u"C"_s, qbpdf::objectArrayFromColor(color.value_or(QBPDFColor::blackColor()))},
-        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, document)},
-        {u"NM"_s, QBPDFMakeStringWithDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), document)},
+        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, qbpdf::objectHolder(document))},
+        {u"NM"_s, QBPDFMakeStringWithDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), qbpdf::objectHolder(document))},
         {u"QuadPoints"_s, qbpdf::arrayFromPoints(cornersOf(rect), document)},
-        {u"Subj"_s, QBPDFMakeStringWithDocument(displayName(subtype), document)},
-        {u"T"_s, QBPDFMakeStringWithDocument(title, document)},
+        {u"Subj"_s, QBPDFMakeStringWithDocument(displayName(subtype), qbpdf::objectHolder(document))},
+        {u"T"_s, QBPDFMakeStringWithDocument(title, qbpdf::objectHolder(document))},
     };
-    auto markup = make<QBPDFAnnotationMarkup>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto markup = make<QBPDFAnnotationMarkup>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     markup->setLocation(rect.topLeft());
     markup->setSize(rect.size());
     return markup;
@@ -91,7 +92,7 @@ void QBPDFAnnotationMarkup::setAnnotDict(const std::shared_ptr<QBPDFObjectDictio
 bool QBPDFAnnotationMarkup::isFromVersion4File() const
 {
     const auto document = pdfDocument();
-    const auto trailer = document ? document->trailer() : nullptr;
+    const auto trailer = document ? qbpdf::documentDetail(*document).trailer() : nullptr;
     const auto dictionary = trailer ? trailer->trailerDictionary() : nullptr;
     const auto version = dictionary ? dictionary->stringFor(u"FolvexVersion"_s) : nullptr;
     return version && version->stringValue() == "4.0"_L1;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/PointArrays.h"
@@ -27,7 +28,7 @@ std::shared_ptr<QBPDFAnnotationPolygon> QBPDFAnnotationPolygon::annotationWithCo
     const auto document = page ? page->document() : nullptr;
     const auto entries = qbpdf::newAnnotationEntries(subtype, color.value_or(QBPDFColor::blackColor()), contents,
                                                      title, document);
-    auto polygon = make<QBPDFAnnotationPolygon>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto polygon = make<QBPDFAnnotationPolygon>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     polygon->setLocation(rect.topLeft());
     polygon->setSize(rect.size());
     polygon->m_initialized = true;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationShape.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/PointArrays.h"
@@ -74,7 +75,7 @@ std::shared_ptr<QBPDFAnnotationShape> QBPDFAnnotationShape::annotationWithConten
     const auto document = page ? page->document() : nullptr;
     const QBPDFColor stroke = color.value_or(QBPDFColor::blackColor());
     auto shape = make<QBPDFAnnotationShape>(
-        QBPDFMakeDictionaryWithDocument(qbpdf::newAnnotationEntries(subtype, stroke, contents, title, document), document),
+        QBPDFMakeDictionaryWithDocument(qbpdf::newAnnotationEntries(subtype, stroke, contents, title, document), qbpdf::objectHolder(document)),
         page);
     shape->m_subtype = subtype;
     shape->m_color = stroke;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationSound.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/IconStreams.h"
@@ -42,7 +43,7 @@ std::shared_ptr<QBPDFAnnotationSound> QBPDFAnnotationSound::annotationWithRect(c
         {u"Name"_s, QBPDFMakeName(u"Speaker"_s)},
         {u"Subj"_s, QBPDFMakeString(u"Sound Attachment"_s)},
     };
-    auto sound = make<QBPDFAnnotationSound>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto sound = make<QBPDFAnnotationSound>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     sound->setSize(rect.size());
     sound->setLocation(rect.topLeft());
     return sound;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/DrawingLift.h"
@@ -54,13 +55,13 @@ std::shared_ptr<QBPDFAnnotationStamp> QBPDFAnnotationStamp::annotationWithConten
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(u"Stamp"_s)},
         {u"F"_s, QBPDFMakeInteger(kPrintFlagValue)},
-        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, document)},
+        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, qbpdf::objectHolder(document))},
         {u"Name"_s, QBPDFMakeName(nameForStampType(stampType))},
-        {u"NM"_s, QBPDFMakeStringWithDocument(QBPDFUUIDString(), document)},
-        {u"Subj"_s, QBPDFMakeStringWithDocument(localizedNameForStampType(stampType), document)},
-        {u"T"_s, QBPDFMakeStringWithDocument(title, document)},
+        {u"NM"_s, QBPDFMakeStringWithDocument(QBPDFUUIDString(), qbpdf::objectHolder(document))},
+        {u"Subj"_s, QBPDFMakeStringWithDocument(localizedNameForStampType(stampType), qbpdf::objectHolder(document))},
+        {u"T"_s, QBPDFMakeStringWithDocument(title, qbpdf::objectHolder(document))},
     };
-    auto stamp = make<QBPDFAnnotationStamp>(QBPDFMakeDictionaryWithDocument(entries, document), page);
+    auto stamp = make<QBPDFAnnotationStamp>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
     stamp->setLocation(rect.topLeft());
     stamp->setSize(rect.size());
     stamp->rerenderIfDrawable();

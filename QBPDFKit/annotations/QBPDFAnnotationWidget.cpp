@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/FieldChain.h"
 #include "annotations/ObjectRegistrar.h"
@@ -89,7 +90,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFAnnotationWidget::newWidgetDictionar
                                             {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
                                             {u"F"_s, QBPDFMakeInteger(4)},
                                             {u"MK"_s, QBPDFMakeDictionary({})}},
-                                           page ? page->document() : nullptr);
+                                           qbpdf::objectHolder(page ? page->document() : nullptr));
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFAnnotationWidget::newFieldWidgetDictionary(const QString &fieldType)

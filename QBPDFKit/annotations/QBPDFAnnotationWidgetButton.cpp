@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/DrawingLift.h"
 #include "annotations/FieldChain.h"
@@ -76,7 +77,7 @@ std::shared_ptr<QBPDFAnnotationWidgetButton> QBPDFAnnotationWidgetButton::newBut
     const auto document = page ? page->document() : nullptr;
     const auto dictionary = QBPDFMakeDictionaryWithDocument(
         {{u"Type"_s, QBPDFMakeName(u"Annot"_s)}, {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)}, {u"F"_s, QBPDFMakeInteger(4)}},
-        document);
+        qbpdf::objectHolder(document));
     auto button = make<QBPDFAnnotationWidgetButton>(dictionary, page);
     button->setFieldFlags(flags);
     button->m_hasBorder = hasBorder;

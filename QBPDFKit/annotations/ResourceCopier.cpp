@@ -1,4 +1,5 @@
 #include "annotations/ResourceCopier.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "support/NestingGuard.h"
 
@@ -32,13 +33,13 @@ QBPDFObjectPtr ResourceCopier::copy(const QBPDFObjectPtr &object, int depth)
             if (QBPDFObjectPtr value = copy(entry.value(), depth + 1))
                 entries.insert(entry.key(), value);
         }
-        return QBPDFMakeDictionaryWithDocument(entries, m_target);
+        return QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(m_target));
     }
     case QBPDFObjectTypeArray: {
         QBPDFArrayList elements;
         for (const QBPDFObjectPtr &element : object->arrayValue())
             elements.append(copy(element, depth + 1));
-        return QBPDFMakeArrayWithDocument(elements, m_target);
+        return QBPDFMakeArrayWithDocument(elements, qbpdf::objectHolder(m_target));
     }
     default:
         break;
@@ -79,10 +80,10 @@ QBPDFObjectPtr ResourceCopier::copyStream(const QBPDFObjectStream &stream, int d
 
 QBPDFObjectPtr ResourceCopier::registerInTarget(const QBPDFObjectPtr &copy)
 {
-    const quint32 number = m_target->reserveObjectNumber();
-    const QBPDFObjectPtr bound = copy->copyWithDocument(m_target, number, 0);
+    const quint32 number = qbpdf::documentDetail(*m_target).reserveObjectNumber();
+    const QBPDFObjectPtr bound = copy->copyWithDocument(qbpdf::objectHolder(m_target), number, 0);
     m_target->setObject(bound, number, 0);
-    return QBPDFMakeReferenceWithID(m_target, number, 0);
+    return QBPDFMakeReferenceWithID(qbpdf::objectHolder(m_target), number, 0);
 }
 
 }

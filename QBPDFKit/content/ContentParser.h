@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/ContentTokenizer.h"
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include "content/PathRecording.h"
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 

@@ -1,4 +1,5 @@
 #include "page/PageHost.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -15,16 +16,16 @@ namespace qbpdf {
 namespace {
 
 // The document's side of the seam the page and image layers reach it through: each call is
-// the document's own member of that name.
+// the member of that name of the document or of its private part.
 class DocumentPageHost final : public PageHost
 {
 public:
     std::shared_ptr<IndirectObjectHolder> holder(const std::shared_ptr<QBPDFDocument> &document) override
     {
-        return document;
+        return objectHolder(document);
     }
     quint32 objectCount(QBPDFDocument &document) override { return document.objectCount(); }
-    quint32 reserveObjectNumber(QBPDFDocument &document) override { return document.reserveObjectNumber(); }
+    quint32 reserveObjectNumber(QBPDFDocument &document) override { return documentDetail(document).reserveObjectNumber(); }
     void setObject(QBPDFDocument &document, const QBPDFObjectPtr &object) override
     {
         document.setObject(object, object->objectNumber(), object->generation());
@@ -56,10 +57,10 @@ public:
             std::find_if(pages.cbegin(), pages.cend(), [&page](const auto &each) { return each.get() == &page; });
         return found == pages.cend() ? std::nullopt : std::optional(quint32(found - pages.cbegin()));
     }
-    LogSink *diagnosticsSink(QBPDFDocument &document) override { return document.diagnosticsSink(); }
+    LogSink *diagnosticsSink(QBPDFDocument &document) override { return documentDetail(document).diagnosticsSink(); }
     QString producer(QBPDFDocument &document) override
     {
-        const auto trailer = document.trailer();
+        const auto trailer = documentDetail(document).trailer();
         const auto info = trailer ? trailer->info() : nullptr;
         return info ? QBPDFStringValueOf(info->object(QStringLiteral("Producer"))) : QString();
     }
@@ -67,7 +68,7 @@ public:
 
     std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) override
     {
-        return document.fontForDictionary(font);
+        return documentDetail(document).fontForDictionary(font);
     }
     void removeFonts(QBPDFDocument &document, const QList<std::shared_ptr<QBPDFFont>> &fonts) override
     {
@@ -76,24 +77,24 @@ public:
 
     void forgetPreparedPage(QBPDFDocument &document, const QString &uuid) override
     {
-        document.preparedForSelectionCache().remove(uuid);
+        documentDetail(document).preparedForSelectionCache().remove(uuid);
     }
     void keepPreparedPage(QBPDFDocument &document, const std::shared_ptr<QBPDFPage> &page, quint64 cost) override
     {
-        document.preparedForSelectionCache().insert(page->uuid(), page, cost);
+        documentDetail(document).preparedForSelectionCache().insert(page->uuid(), page, cost);
     }
     void keepParsedPage(QBPDFDocument &document, const std::shared_ptr<QBPDFPage> &page, quint64 cost) override
     {
-        document.parsedPageCache().keep(page, cost);
+        documentDetail(document).parsedPageCache().keep(page, cost);
     }
 
     std::shared_ptr<qbpdf::PlatformPDFPage> pageForDrawing(QBPDFDocument &document, quint32 number) override
     {
-        return document.CGPDFPageNumberForDrawing(number);
+        return documentDetail(document).CGPDFPageNumberForDrawing(number);
     }
     void finishedDrawingPage(QBPDFDocument &document, std::shared_ptr<qbpdf::PlatformPDFPage> &page) override
     {
-        document.finishedDrawingPage(page);
+        documentDetail(document).finishedDrawingPage(page);
     }
     QBPDFSharedBytes currentBytes(QBPDFDocument &document) override { return document.dataRepresentation(); }
 };

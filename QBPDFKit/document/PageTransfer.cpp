@@ -1,4 +1,5 @@
 #include "document/PageTransfer.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -176,7 +177,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
         return;
     const auto destination = m_destination.shared_from_this();
     MarkTable marks(m_destination.objectCount());
-    if (const auto trailer = m_destination.trailer(); trailer && trailer->trailerDictionary())
+    if (const auto trailer = qbpdf::documentDetail(m_destination).trailer(); trailer && trailer->trailerDictionary())
         markFrom(trailer->trailerDictionary(), m_destination, marks, 1);
     NumberAllocator numbers(marks);
 
@@ -186,7 +187,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     QBPDFArrayList copies;
     for (const auto &page : foreign) {
         const quint32 number = numbers.next();
-        const auto copy = page->pageDictionary()->copyWithDocument(destination, number, 0);
+        const auto copy = page->pageDictionary()->copyWithDocument(qbpdf::objectHolder(destination), number, 0);
         table.enter(page->pageDictionary(), copy);
         copies.append(copy);
     }
@@ -199,7 +200,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
             // A page that was not taken: whatever leads to it is dropped.
             if (isPageDictionary(target))
                 return target;
-            const auto copy = target->copyWithDocument(destination, numbers.next(), 0);
+            const auto copy = target->copyWithDocument(qbpdf::objectHolder(destination), numbers.next(), 0);
             copies.append(copy);
             return copy;
         });
@@ -207,7 +208,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     for (const QBPDFObjectPtr &copy : std::as_const(copies)) {
         ObjectTranslation::fixReferences(copy, table);
         dropReferencesElsewhere(copy, m_destination);
-        copy->setDocument(destination);
+        copy->setDocument(qbpdf::objectHolder(destination));
         m_destination.setObject(copy, copy->objectNumber(), 0);
     }
     const auto pagesObject = m_destination.pagesObject();
@@ -239,7 +240,7 @@ void PageTransfer::removeObjectsForPages(const QList<std::shared_ptr<QBPDFPage>>
     for (quint32 number = 1; number < marks.length(); ++number) {
         if (marks.at(number) < 0) {
             const quint32 generation = marks.generation(number);
-            m_destination.setObject(QBPDFMakeNullWithID(destination, number, generation), number, generation);
+            m_destination.setObject(QBPDFMakeNullWithID(qbpdf::objectHolder(destination), number, generation), number, generation);
         }
     }
 }

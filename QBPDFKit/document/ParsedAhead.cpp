@@ -1,4 +1,5 @@
 #include "document/ParsedAhead.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/ObjectLock.h>
@@ -38,7 +39,7 @@ void ParsedAhead::dictionaries(const QBPDFArrayList &references)
     const auto withDocument = std::find_if(references.cbegin(), references.cend(),
                                            [](const QBPDFObjectPtr &reference) { return reference && reference->document(); });
     const std::shared_ptr<QBPDFDocument> document = withDocument == references.cend() ? nullptr : (*withDocument)->document();
-    const LogScope scope(document ? document->diagnosticsSink() : nullptr);
+    const LogScope scope(document ? qbpdf::documentDetail(*document).diagnosticsSink() : nullptr);
     const StorelessReferences storeless;
     ParallelChunks::run(references.size(), kPerChunk, [&references](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentDiagnostics.h"
 #include "document/DocumentNames.h"
@@ -24,94 +25,67 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::create()
     return std::make_shared<QBPDFDocument>();
 }
 
-QBPDFDocument::QBPDFDocument()
-    : qbpdf::IndirectObjectHolder(this),
-      m_store(std::make_unique<qbpdf::ObjectStore>()),
-      m_crossReference(std::make_unique<qbpdf::CrossReferenceChain>()),
-      m_security(std::make_unique<qbpdf::DocumentSecurity>()),
-      m_fonts(std::make_unique<qbpdf::FontRegistry>()),
-      m_renderingCopy(std::make_unique<qbpdf::RenderingCopy>()),
-      m_pageList(std::make_unique<qbpdf::PageList>()),
-      m_pageReferences(std::make_unique<qbpdf::PageReferenceIndex>()),
-      m_names(std::make_unique<qbpdf::DocumentNames>()),
-      m_diagnostics(std::make_shared<qbpdf::DocumentDiagnostics>()),
-      m_parsedPages(std::make_unique<qbpdf::ParsedPageCache>()),
-      m_preparedPages(std::make_unique<qbpdf::PreparedPageCache>())
+QBPDFDocument::QBPDFDocument() : d(std::make_unique<qbpdf::QBPDFDocumentPrivate>(*this))
 {
 }
 
 QBPDFDocument::~QBPDFDocument() = default;
 
-QBPDFSharedBytes QBPDFDocument::dataRepresentation() const
+namespace qbpdf {
+
+QBPDFDocumentPrivate::QBPDFDocumentPrivate(QBPDFDocument &document)
+    : IndirectObjectHolder(&document),
+      q(document),
+      m_store(std::make_unique<ObjectStore>()),
+      m_crossReference(std::make_unique<CrossReferenceChain>()),
+      m_security(std::make_unique<DocumentSecurity>()),
+      m_fonts(std::make_unique<FontRegistry>()),
+      m_renderingCopy(std::make_unique<RenderingCopy>()),
+      m_pageList(std::make_unique<PageList>()),
+      m_pageReferences(std::make_unique<PageReferenceIndex>()),
+      m_names(std::make_unique<DocumentNames>()),
+      m_diagnostics(std::make_shared<DocumentDiagnostics>()),
+      m_parsedPages(std::make_unique<ParsedPageCache>()),
+      m_preparedPages(std::make_unique<PreparedPageCache>())
+{
+}
+
+QBPDFDocumentPrivate::~QBPDFDocumentPrivate() = default;
+
+QBPDFSharedBytes QBPDFDocumentPrivate::dataRepresentation() const
 {
     const QBPDFSharedBytes data = sourceBytes();
-    qbpdf::FileBytes::loadAll(data);
+    FileBytes::loadAll(data);
     return data;
 }
 
-QBPDFSharedBytes QBPDFDocument::sourceBytes() const
+QBPDFSharedBytes QBPDFDocumentPrivate::sourceBytes() const
 {
     std::lock_guard guard(m_dataMutex);
     return m_data;
 }
 
-void QBPDFDocument::setDataRepresentation(const QBPDFSharedBytes &data)
-{
-    std::lock_guard guard(m_dataMutex);
-    m_data = data;
-}
-
-const qbpdf::StandardSecurityHandler &QBPDFDocument::securityHandler() const
+const StandardSecurityHandler &QBPDFDocumentPrivate::securityHandler() const
 {
     return m_security->handler();
 }
 
-bool QBPDFDocument::pastDecryption() const
-{
-    return m_security->pastDecryption();
-}
-
-void QBPDFDocument::setPastDecryption(bool pastDecryption)
+void QBPDFDocumentPrivate::setPastDecryption(bool pastDecryption)
 {
     m_security->setPastDecryption(pastDecryption);
 }
 
-int QBPDFDocument::encryptionStatus() const
-{
-    return m_security->encryptionStatus();
-}
-
-void QBPDFDocument::setEncryptionStatus(int status)
-{
-    m_security->setEncryptionStatus(status);
-}
-
-quint32 QBPDFDocument::encryptObjectNumber() const
+quint32 QBPDFDocumentPrivate::encryptObjectNumber() const
 {
     return m_security->encryptObjectNumber();
 }
 
-qbpdf::ObjectCipher &QBPDFDocument::objectCipher() const
+ObjectCipher &QBPDFDocumentPrivate::objectCipher() const
 {
     return *m_security;
 }
 
-bool QBPDFDocument::isEncrypted() const
-{
-    return m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return handler.isEncrypted(); });
-}
-
-bool QBPDFDocument::isLocked() const
-{
-    return m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return handler.isLocked(); });
-}
-
-int QBPDFDocument::encryptionAlgorithm() const
-{
-    return m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return int(handler.encryptionAlgorithm()); });
-}
-
-void QBPDFDocument::setEOL(QByteArrayView eol)
+void QBPDFDocumentPrivate::setEOL(QByteArrayView eol)
 {
     if (eol != "\r\n" && eol != "\r" && eol != "\n")
         return;
@@ -120,69 +94,53 @@ void QBPDFDocument::setEOL(QByteArrayView eol)
     m_EOL[m_EOLLength] = '\0';
 }
 
-QList<qbpdf::Diagnostic> QBPDFDocument::diagnostics() const
-{
-    return m_diagnostics->recorded();
-}
-
-qbpdf::LogSink *QBPDFDocument::diagnosticsSink() const
+LogSink *QBPDFDocumentPrivate::diagnosticsSink() const
 {
     return m_diagnostics.get();
 }
 
-QBPDFObjectPtr QBPDFDocument::objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,
-                                             quint32 objectNumber, quint32 generation)
-{
-    return qbpdf::Lexer::objectAtOffset(shared_from_this(), data, offset, options, objectNumber, generation);
-}
-
-QBPDFObjectPtr QBPDFDocument::numberAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options)
-{
-    return qbpdf::Lexer::numberAtOffset(shared_from_this(), data, offset, options);
-}
-
-void QBPDFDocument::resetObjectStore()
+void QBPDFDocumentPrivate::resetObjectStore()
 {
     m_store->reset();
 }
 
-void QBPDFDocument::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation)
+void QBPDFDocumentPrivate::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation)
 {
     m_store->setObject(object, objectNumber, generation);
 }
 
-std::shared_ptr<QBPDFObjectReference> QBPDFDocument::referenceWithNumber(quint32 objectNumber, quint32 generation) const
+std::shared_ptr<QBPDFObjectReference> QBPDFDocumentPrivate::referenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
     return m_store->referenceWithNumber(objectNumber, generation);
 }
 
-void QBPDFDocument::setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
-                                    quint8 flags)
+void QBPDFDocumentPrivate::setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                                           quint8 flags)
 {
-    m_store->setUnreadObject(objectNumber, generation, offset, data, flags, shared_from_this());
+    m_store->setUnreadObject(objectNumber, generation, offset, data, flags, holder());
 }
 
-void QBPDFDocument::setUnreadObjects(std::span<const qbpdf::UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags)
+void QBPDFDocumentPrivate::setUnreadObjects(std::span<const UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags)
 {
-    m_store->setUnreadObjects(objects, data, flags, shared_from_this());
+    m_store->setUnreadObjects(objects, data, flags, holder());
 }
 
-void QBPDFDocument::reserveUnreadObjects(quint32 count)
+void QBPDFDocumentPrivate::reserveUnreadObjects(quint32 count)
 {
     m_store->reserveUnreadObjects(count);
 }
 
-std::shared_ptr<QBPDFObjectReference> QBPDFDocument::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
+std::shared_ptr<QBPDFObjectReference> QBPDFDocumentPrivate::fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const
 {
     return m_store->fullReferenceWithNumber(objectNumber, generation);
 }
 
-bool QBPDFDocument::hasObject(quint32 objectNumber, quint32 generation) const
+bool QBPDFDocumentPrivate::hasObject(quint32 objectNumber, quint32 generation) const
 {
     return m_store->hasObject(objectNumber, generation);
 }
 
-QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved)
+QBPDFObjectPtr QBPDFDocumentPrivate::objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved)
 {
     const std::shared_ptr<QBPDFObjectReference> entry = loadedReferenceWithNumber(objectNumber, generation);
     if (!entry || !resolved)
@@ -190,55 +148,304 @@ QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 gen
     return entry->resolvedObject(); // outside the store's lock
 }
 
+void QBPDFDocumentPrivate::raiseObjectCount(quint32 count)
+{
+    m_store->raiseObjectCount(count);
+}
+
+quint32 QBPDFDocumentPrivate::reserveObjectNumber()
+{
+    return m_store->reserveObjectNumber();
+}
+
+} // namespace qbpdf
+
+QBPDFSharedBytes QBPDFDocument::dataRepresentation() const
+{
+    return d->dataRepresentation();
+}
+
+void QBPDFDocument::setDataRepresentation(const QBPDFSharedBytes &data)
+{
+    std::lock_guard guard(d->m_dataMutex);
+    d->m_data = data;
+}
+
+bool QBPDFDocument::pastDecryption() const
+{
+    return d->m_security->pastDecryption();
+}
+
+int QBPDFDocument::encryptionStatus() const
+{
+    return d->m_security->encryptionStatus();
+}
+
+void QBPDFDocument::setEncryptionStatus(int status)
+{
+    d->m_security->setEncryptionStatus(status);
+}
+
+bool QBPDFDocument::isEncrypted() const
+{
+    return d->m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return handler.isEncrypted(); });
+}
+
+bool QBPDFDocument::isLocked() const
+{
+    return d->m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return handler.isLocked(); });
+}
+
+int QBPDFDocument::encryptionAlgorithm() const
+{
+    return d->m_security->withHandler([](const qbpdf::StandardSecurityHandler &handler) { return int(handler.encryptionAlgorithm()); });
+}
+
+QByteArray QBPDFDocument::EOL() const
+{
+    return d->EOL();
+}
+
+int QBPDFDocument::EOLLength() const
+{
+    return d->m_EOLLength;
+}
+
+QList<qbpdf::Diagnostic> QBPDFDocument::diagnostics() const
+{
+    return d->m_diagnostics->recorded();
+}
+
+QBPDFObjectPtr QBPDFDocument::objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,
+                                             quint32 objectNumber, quint32 generation)
+{
+    return qbpdf::Lexer::objectAtOffset(d->holder(), data, offset, options, objectNumber, generation);
+}
+
+QBPDFObjectPtr QBPDFDocument::numberAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options)
+{
+    return qbpdf::Lexer::numberAtOffset(d->holder(), data, offset, options);
+}
+
+void QBPDFDocument::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation)
+{
+    d->setObject(object, objectNumber, generation);
+}
+
+QBPDFObjectPtr QBPDFDocument::objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved)
+{
+    return d->objectWithNumber(objectNumber, generation, resolved);
+}
+
 QBPDFArrayList QBPDFDocument::objectsWithGeneration(quint32 generation, bool sorted, bool resolved)
 {
-    m_crossReference->readAllObjectStreams(*this);
-    return m_store->objectsWithGeneration(generation, sorted, resolved);
+    d->m_crossReference->readAllObjectStreams(*d);
+    return d->m_store->objectsWithGeneration(generation, sorted, resolved);
 }
 
 QBPDFArrayList QBPDFDocument::allObjectsSorted(bool sorted, bool resolved)
 {
     Q_UNUSED(sorted) // the store lists by number
-    m_crossReference->readAllObjectStreams(*this);
-    return m_store->newestObjects(resolved);
+    d->m_crossReference->readAllObjectStreams(*d);
+    return d->m_store->newestObjects(resolved);
 }
 
 qsizetype QBPDFDocument::objectEntryCount()
 {
-    m_crossReference->readAllObjectStreams(*this);
-    return m_store->newestEntryCount();
+    d->m_crossReference->readAllObjectStreams(*d);
+    return d->m_store->newestEntryCount();
 }
 
 QList<quint32> QBPDFDocument::generations() const
 {
-    return m_store->generations();
-}
-
-void QBPDFDocument::raiseObjectCount(quint32 count)
-{
-    m_store->raiseObjectCount(count);
-}
-
-quint32 QBPDFDocument::reserveObjectNumber()
-{
-    return m_store->reserveObjectNumber();
+    return d->m_store->generations();
 }
 
 quint32 QBPDFDocument::objectCount() const
 {
-    return m_store->objectCount();
+    return d->m_store->objectCount();
 }
 
 void QBPDFDocument::setObjects(const QBPDFArrayList &objects)
 {
-    m_store->setObjects(objects);
+    d->m_store->setObjects(objects);
 }
 
 std::shared_ptr<QThreadPool> QBPDFDocument::operationQueueForKey(const QString &key)
 {
-    std::lock_guard guard(m_operationQueuesMutex);
-    std::shared_ptr<QThreadPool> &queue = m_operationQueues[key];
+    std::lock_guard guard(d->m_operationQueuesMutex);
+    std::shared_ptr<QThreadPool> &queue = d->m_operationQueues[key];
     if (!queue)
         queue = std::make_shared<QThreadPool>();
     return queue;
+}
+
+QString QBPDFDocument::pdfVersion() const
+{
+    return d->m_pdfVersion;
+}
+
+quint64 QBPDFDocument::majorVersion() const
+{
+    return d->m_majorVersion;
+}
+
+quint64 QBPDFDocument::minorVersion() const
+{
+    return d->m_minorVersion;
+}
+
+bool QBPDFDocument::repairTry() const
+{
+    return d->m_repairTry;
+}
+
+bool QBPDFDocument::secondTry() const
+{
+    return d->m_secondTry;
+}
+
+bool QBPDFDocument::wasOpenedOnSecondTry() const
+{
+    return d->m_wasOpenedOnSecondTry;
+}
+
+bool QBPDFDocument::noRemoveImprints() const
+{
+    return d->m_noRemoveImprints;
+}
+
+bool QBPDFDocument::noRemoveRotation() const
+{
+    return d->m_noRemoveRotation;
+}
+
+QString QBPDFDocument::fileURL() const
+{
+    return d->m_fileURL;
+}
+
+void QBPDFDocument::setFileURL(const QString &fileURL)
+{
+    d->m_fileURL = fileURL;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFDocument::rootObject() const
+{
+    return d->m_rootObject;
+}
+
+void QBPDFDocument::setRootObject(const std::shared_ptr<QBPDFObjectDictionary> &root)
+{
+    d->m_rootObject = root;
+}
+
+std::shared_ptr<QBPDFObjectArray> QBPDFDocument::documentID() const
+{
+    return d->m_documentID;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFDocument::encryptDictionary() const
+{
+    return d->m_encryptDictionary;
+}
+
+void QBPDFDocument::refreshDocData()
+{
+    refreshDocDataWithResetPageContent(true);
+}
+
+std::shared_ptr<QBPDFObjectDictionary> QBPDFDocument::pagesObject() const
+{
+    return d->m_pagesObject;
+}
+
+bool QBPDFDocument::hadFormSubmitInstructionsOnOpen() const
+{
+    return d->m_hadFormSubmitInstructionsOnOpen;
+}
+
+const QList<std::shared_ptr<QBPDFPage>> &QBPDFDocument::pages() const
+{
+    return d->m_pages;
+}
+
+quint64 QBPDFDocument::pageCount() const
+{
+    return quint64(d->m_pages.size());
+}
+
+QString QBPDFDocument::originalID() const
+{
+    return documentID(0);
+}
+
+QString QBPDFDocument::modifiedID() const
+{
+    return documentID(1);
+}
+
+void QBPDFDocument::updateDocData()
+{
+    updateDocDataWithResetPageContent(true);
+}
+
+bool QBPDFDocument::shouldSignDigitallyOnNextSave() const
+{
+    return d->m_signingIdentity != nullptr;
+}
+
+std::shared_ptr<void> QBPDFDocument::signingIdentity() const
+{
+    return d->m_signingIdentity;
+}
+
+void QBPDFDocument::setSigningIdentity(const std::shared_ptr<void> &identity)
+{
+    d->m_signingIdentity = identity;
+}
+
+std::shared_ptr<QBPDFAnnotation> QBPDFDocument::signatureWidgetToSignDigitally() const
+{
+    return d->m_signatureWidget;
+}
+
+void QBPDFDocument::setSignatureWidgetToSignDigitally(const std::shared_ptr<QBPDFAnnotation> &widget)
+{
+    d->m_signatureWidget = widget;
+}
+
+bool QBPDFDocument::digitallySigned() const
+{
+    return d->m_digitallySigned;
+}
+
+void QBPDFDocument::setDigitallySigned(bool signedDocument)
+{
+    d->m_digitallySigned = signedDocument;
+}
+
+std::shared_ptr<QBPDFOutline> QBPDFDocument::bookmarksOutlineRoot() const
+{
+    return d->m_bookmarksOutlineRoot;
+}
+
+void QBPDFDocument::setBookmarksOutlineRoot(const std::shared_ptr<QBPDFOutline> &item)
+{
+    d->m_bookmarksOutlineRoot = item;
+}
+
+bool QBPDFDocument::skipRefreshingDocData() const
+{
+    return d->m_skipRefreshingDocData;
+}
+
+void QBPDFDocument::setSkipRefreshingDocData(bool skip)
+{
+    d->m_skipRefreshingDocData = skip;
+}
+
+int QBPDFDocument::wholeFileRewrites() const
+{
+    return d->m_wholeFileRewrites;
 }

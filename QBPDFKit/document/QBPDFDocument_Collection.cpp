@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentNames.h"
 #include <QBPDFKit/files/QBPDFCollection.h>
@@ -24,15 +25,15 @@ std::shared_ptr<QBPDFFolder> parentFolderOf(const QBPDFDocument &document, const
 void QBPDFDocument::processCollection()
 {
     processEmbeddedFiles();
-    const auto collection = m_rootObject ? m_rootObject->object(QStringLiteral("Collection")) : nullptr;
-    const auto files = m_names->embeddedFiles();
+    const auto collection = d->m_rootObject ? d->m_rootObject->object(QStringLiteral("Collection")) : nullptr;
+    const auto files = d->m_names->embeddedFiles();
     if (collection && files)
-        m_names->setCollection(QBPDFCollection::collectionWithDictionary(collection, *files));
+        d->m_names->setCollection(QBPDFCollection::collectionWithDictionary(collection, *files));
 }
 
 std::shared_ptr<QBPDFCollection> QBPDFDocument::collection() const
 {
-    return m_names->collection();
+    return d->m_names->collection();
 }
 
 std::shared_ptr<QBPDFFolder> QBPDFDocument::folderWithId(quint64 folderId, const std::shared_ptr<QBPDFFolder> &start) const

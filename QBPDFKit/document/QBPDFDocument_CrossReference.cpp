@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "objects/ObjectStore.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -14,44 +15,44 @@
 
 bool QBPDFDocument::workTrailer()
 {
-    const auto found = m_crossReference->read(shared_from_this(), sourceBytes());
+    const auto found = d->m_crossReference->read(d->holder(), d->sourceBytes());
     if (!found)
         return false;
     if (found->size > 0)
-        raiseObjectCount(found->size);
+        d->raiseObjectCount(found->size);
     if (found->maxObjectNumber > objectCount()) {
         qbpdf::logLine(QStringLiteral("Document object count mismatch; reported: %1, actual: %2").arg(objectCount()).arg(found->maxObjectNumber));
-        raiseObjectCount(found->maxObjectNumber);
+        d->raiseObjectCount(found->maxObjectNumber);
     }
     return true;
 }
 
-std::shared_ptr<QBPDFTrailer> QBPDFDocument::trailer() const
+std::shared_ptr<QBPDFTrailer> qbpdf::QBPDFDocumentPrivate::trailer() const
 {
     return m_crossReference->trailer();
 }
 
-void QBPDFDocument::setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer)
+void qbpdf::QBPDFDocumentPrivate::setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer)
 {
     m_crossReference->setTrailer(trailer);
 }
 
 quint64 QBPDFDocument::startxref() const
 {
-    return m_crossReference->startxref();
+    return d->m_crossReference->startxref();
 }
 
-const qbpdf::XrefView &QBPDFDocument::crossReferenceView() const
+const qbpdf::XrefView &qbpdf::QBPDFDocumentPrivate::crossReferenceView() const
 {
     return m_crossReference->view();
 }
 
-void QBPDFDocument::addUnreadObjectStream(quint32 streamNumber)
+void qbpdf::QBPDFDocumentPrivate::addUnreadObjectStream(quint32 streamNumber)
 {
     m_crossReference->addUnreadObjectStream(streamNumber);
 }
 
-std::shared_ptr<QBPDFObjectReference> QBPDFDocument::loadedReferenceWithNumber(quint32 objectNumber, quint32 generation)
+std::shared_ptr<QBPDFObjectReference> qbpdf::QBPDFDocumentPrivate::loadedReferenceWithNumber(quint32 objectNumber, quint32 generation)
 {
     if (auto entry = referenceWithNumber(objectNumber, generation))
         return entry;
@@ -62,7 +63,7 @@ std::shared_ptr<QBPDFObjectReference> QBPDFDocument::loadedReferenceWithNumber(q
     return referenceWithNumber(objectNumber, generation);
 }
 
-void QBPDFDocument::readObjectStream(quint32 streamNumber)
+void qbpdf::QBPDFDocumentPrivate::readObjectStream(quint32 streamNumber)
 {
     const qbpdf::LogScope logScope(diagnosticsSink(), {.objectNumber = streamNumber});
     m_crossReference->readObjectStream(*this, streamNumber);

@@ -1,23 +1,24 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/FontRegistry.h"
 
 std::shared_ptr<QBPDFFont> QBPDFDocument::lookupFont(const QBPDFObjectPtr &fontDictionary) const
 {
-    return m_fonts->lookupFont(fontDictionary);
+    return d->m_fonts->lookupFont(fontDictionary);
 }
 
 void QBPDFDocument::addFont(const std::shared_ptr<QBPDFFont> &font)
 {
-    m_fonts->addFont(font);
+    d->m_fonts->addFont(font);
 }
 
 void QBPDFDocument::removeFonts(const QList<std::shared_ptr<QBPDFFont>> &fonts)
 {
-    m_fonts->removeFonts(fonts);
+    d->m_fonts->removeFonts(fonts);
 }
 
-std::shared_ptr<QBPDFFont> QBPDFDocument::fontForDictionary(const QBPDFObjectPtr &fontDictionary)
+std::shared_ptr<QBPDFFont> qbpdf::QBPDFDocumentPrivate::fontForDictionary(const QBPDFObjectPtr &fontDictionary)
 {
     return m_fonts->fontForDictionary(fontDictionary);
 }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentForms.h"
 #include "page/PageAnnotations.h"
@@ -27,19 +28,19 @@ void QBPDFDocument::checkForFormFields()
 {
     const auto root = rootObject();
     const auto form = root ? root->dictionaryFor(u"AcroForm"_s) : nullptr;
-    formsOf(m_forms).setFields(form ? form->arrayFor(u"Fields"_s) : nullptr);
+    formsOf(d->m_forms).setFields(form ? form->arrayFor(u"Fields"_s) : nullptr);
 }
 
 std::shared_ptr<QBPDFObjectArray> QBPDFDocument::acroFormFields()
 {
-    if (!formsOf(m_forms).fieldsChecked())
+    if (!formsOf(d->m_forms).fieldsChecked())
         checkForFormFields();
-    return m_forms->fields();
+    return d->m_forms->fields();
 }
 
 void QBPDFDocument::setAcroFormFields(const std::shared_ptr<QBPDFObjectArray> &fields)
 {
-    formsOf(m_forms).setFields(fields);
+    formsOf(d->m_forms).setFields(fields);
 }
 
 bool QBPDFDocument::hasFields()
@@ -71,7 +72,7 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFDocument::allWidgets()
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFDocument::acroFormCalculationOrder()
 {
-    auto &forms = formsOf(m_forms);
+    auto &forms = formsOf(d->m_forms);
     if (forms.calculationOrder())
         return *forms.calculationOrder();
     QList<std::shared_ptr<QBPDFAnnotation>> order;
@@ -90,5 +91,5 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFDocument::acroFormCalculationOrder(
 
 void QBPDFDocument::setAcroFormCalculationOrder(const std::optional<QList<std::shared_ptr<QBPDFAnnotation>>> &order)
 {
-    formsOf(m_forms).setCalculationOrder(order);
+    formsOf(d->m_forms).setCalculationOrder(order);
 }

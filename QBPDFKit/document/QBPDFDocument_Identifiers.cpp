@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -25,19 +26,19 @@ QList<QByteArray> trailerIDStrings(const std::shared_ptr<QBPDFTrailer> &trailer)
 
 bool QBPDFDocument::addIDIfNecessary()
 {
-    if (m_documentID)
+    if (d->m_documentID)
         return false;
     const auto identifier = QBPDFMakeStringUsingData(qbpdf::DocumentIdentifiers::newIdentifier());
-    m_documentID = QBPDFMakeArray({identifier, identifier});
+    d->m_documentID = QBPDFMakeArray({identifier, identifier});
     return true;
 }
 
 QString QBPDFDocument::documentID(quint8 index) const
 {
-    return qbpdf::DocumentIdentifiers::documentID(trailerIDStrings(trailer()), index);
+    return qbpdf::DocumentIdentifiers::documentID(trailerIDStrings(d->trailer()), index);
 }
 
 std::optional<QString> QBPDFDocument::permanentID() const
 {
-    return qbpdf::DocumentIdentifiers::permanentID(trailerIDStrings(trailer()));
+    return qbpdf::DocumentIdentifiers::permanentID(trailerIDStrings(d->trailer()));
 }

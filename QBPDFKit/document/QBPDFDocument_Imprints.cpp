@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
 #include "objects/ObjectStore.h"
@@ -46,8 +47,8 @@ std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &p
 
 bool QBPDFDocument::setupImprints()
 {
-    const auto storingNone = std::exchange(m_pagesStoringNoImprints, {});
-    if (m_noRemoveImprints)
+    const auto storingNone = std::exchange(d->m_pagesStoringNoImprints, {});
+    if (d->m_noRemoveImprints)
         return false;
     bool read = false;
     const auto all = pages();
@@ -65,24 +66,24 @@ bool QBPDFDocument::hasImprints()
     return std::any_of(all.cbegin(), all.cend(), [](const auto &page) { return page->hasImprints(); });
 }
 
-void QBPDFDocument::storeImprintsInPages()
+void qbpdf::QBPDFDocumentPrivate::storeImprintsInPages()
 {
     qbpdf::PageImprintWriter writer;
-    for (const auto &page : pages())
+    for (const auto &page : q.pages())
         writer.writePage(*page);
 }
 
-void QBPDFDocument::prepareDisplayCopy()
+void qbpdf::QBPDFDocumentPrivate::prepareDisplayCopy()
 {
-    const auto all = pages();
+    const auto all = q.pages();
     if (std::none_of(all.cbegin(), all.cend(), [](const auto &page) { return !page->contentImprints().isEmpty(); }))
         return;
     const QBPDFSharedBytes old = sourceBytes();
-    const QByteArray copy = qbpdf::displayCopyData(shared_from_this());
+    const QByteArray copy = qbpdf::displayCopyData(q.shared_from_this());
     if (copy.isEmpty())
         return;
     const auto fresh = std::make_shared<const QByteArray>(copy);
-    setDataRepresentation(fresh);
+    q.setDataRepresentation(fresh);
     // The copy begins with the old bytes: what reads from them reads from the copy instead, so
     // that the old bytes are let go rather than held beside it.
     m_store->replaceSource(old, fresh);

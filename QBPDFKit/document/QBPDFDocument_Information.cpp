@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
@@ -58,10 +59,10 @@ QBPDFObjectPtr attributeObject(const QVariant &value)
 QVariantMap QBPDFDocument::documentAttributes() const
 {
     QVariantMap attributes;
-    if (isLocked() || !trailer())
+    if (isLocked() || !d->trailer())
         return attributes;
     try {
-        const auto info = trailer()->info();
+        const auto info = d->trailer()->info();
         const QBPDFDictionaryMap entries = info ? info->dictionaryValue() : QBPDFDictionaryMap();
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             const QVariant value = attributeValue(it.value());
@@ -76,7 +77,7 @@ QVariantMap QBPDFDocument::documentAttributes() const
 
 void QBPDFDocument::setDocumentAttributes(const QVariantMap &attributes)
 {
-    const auto newest = trailer();
+    const auto newest = d->trailer();
     const auto trailerDictionary = newest ? newest->trailerDictionary() : nullptr;
     if (isLocked() || !trailerDictionary)
         return;
@@ -91,8 +92,8 @@ void QBPDFDocument::setDocumentAttributes(const QVariantMap &attributes)
             info->setDictionaryValue(entries);
         } else {
             // Without /Info anywhere the edit would be lost: a new one is made.
-            const quint32 number = reserveObjectNumber();
-            info = QBPDFMakeDictionaryWithID(entries, shared_from_this(), number, 0);
+            const quint32 number = d->reserveObjectNumber();
+            info = QBPDFMakeDictionaryWithID(entries, d->holder(), number, 0);
             setObject(info, number, 0);
         }
         // A rewrite keeps the newest trailer's entries only, so that trailer names /Info.
@@ -104,7 +105,7 @@ void QBPDFDocument::setDocumentAttributes(const QVariantMap &attributes)
 
 std::optional<QString> QBPDFDocument::folvexVersion() const
 {
-    const auto dictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto dictionary = d->trailer() ? d->trailer()->trailerDictionary() : nullptr;
     const QBPDFObjectPtr version = dictionary ? dictionary->object(QStringLiteral("FolvexVersion")) : nullptr;
     const QString text = QBPDFStringValueOf(version);
     return text.isNull() ? std::nullopt : std::optional<QString>(text);

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentNames.h"
 #include "files/NewObjectStorage.h"
@@ -27,45 +28,45 @@ std::shared_ptr<QBPDFObject> entryMadeIfMissing(const std::shared_ptr<QBPDFObjec
 
 void QBPDFDocument::processDests()
 {
-    m_names->readDestinations(m_rootObject);
+    d->m_names->readDestinations(d->m_rootObject);
 }
 
 QMap<QString, QBPDFObjectPtr> QBPDFDocument::destinations() const
 {
-    return m_names->destinations();
+    return d->m_names->destinations();
 }
 
 QBPDFObjectPtr QBPDFDocument::resolveDestination(const QBPDFObjectPtr &destination) const
 {
-    return m_names->resolveDestination(destination);
+    return d->m_names->resolveDestination(destination);
 }
 
 void QBPDFDocument::processEmbeddedFiles()
 {
-    m_names->readEmbeddedFiles(m_rootObject, shared_from_this());
+    d->m_names->readEmbeddedFiles(d->m_rootObject, shared_from_this());
 }
 
 std::optional<QList<std::shared_ptr<QBPDFFile>>> QBPDFDocument::embeddedFiles() const
 {
-    return m_names->embeddedFiles();
+    return d->m_names->embeddedFiles();
 }
 
 void QBPDFDocument::setEmbeddedFiles(const std::optional<QList<std::shared_ptr<QBPDFFile>>> &files)
 {
-    m_names->setEmbeddedFiles(files);
+    d->m_names->setEmbeddedFiles(files);
 }
 
 QList<std::shared_ptr<QBPDFFile>> QBPDFDocument::onlyAttachedFiles() const
 {
-    return m_names->embeddedFiles().value_or(QList<std::shared_ptr<QBPDFFile>>());
+    return d->m_names->embeddedFiles().value_or(QList<std::shared_ptr<QBPDFFile>>());
 }
 
 std::shared_ptr<QBPDFObjectArray> QBPDFDocument::embeddedFilesNamesArray()
 {
-    if (!m_rootObject)
+    if (!d->m_rootObject)
         return nullptr;
     const auto makeDictionary = [] { return QBPDFMakeDictionary({}); };
-    const auto names = entryMadeIfMissing(m_rootObject, QStringLiteral("Names"), makeDictionary);
+    const auto names = entryMadeIfMissing(d->m_rootObject, QStringLiteral("Names"), makeDictionary);
     const auto tree = entryMadeIfMissing(names, QStringLiteral("EmbeddedFiles"), makeDictionary);
     const auto array = entryMadeIfMissing(tree, QStringLiteral("Names"), [] { return QBPDFMakeArray({}); });
     return std::dynamic_pointer_cast<QBPDFObjectArray>(array);
@@ -80,9 +81,9 @@ void QBPDFDocument::addFileToEmbeddedFiles(const std::shared_ptr<QBPDFFile> &fil
     items.append(QBPDFMakeString(file->fileSpec()));
     // New specifications and streams become indirect objects here: the writer numbers nothing.
     const auto holder = shared_from_this();
-    qbpdf::NewObjectStorage::storeDirectStreams(holder, file->nodeDict()->dictionaryFor(QStringLiteral("EF")));
-    qbpdf::NewObjectStorage::storeDirectStreams(holder, file->nodeDict());
-    items.append(QBPDFMakeReference(qbpdf::NewObjectStorage::stored(holder, file->nodeDict())));
+    qbpdf::NewObjectStorage::storeDirectStreams(qbpdf::objectHolder(holder), file->nodeDict()->dictionaryFor(QStringLiteral("EF")));
+    qbpdf::NewObjectStorage::storeDirectStreams(qbpdf::objectHolder(holder), file->nodeDict());
+    items.append(QBPDFMakeReference(qbpdf::NewObjectStorage::stored(qbpdf::objectHolder(holder), file->nodeDict())));
     names->setArrayValue(items);
     processEmbeddedFiles();
 }
@@ -110,26 +111,26 @@ bool QBPDFDocument::removeFileFromEmbeddedFiles(const std::shared_ptr<QBPDFFile>
 
 void QBPDFDocument::processEmbeddedJavaScript()
 {
-    m_names->readScripts(m_rootObject);
+    d->m_names->readScripts(d->m_rootObject);
 }
 
 std::optional<QString> QBPDFDocument::embeddedJavaScriptCode() const
 {
-    return m_names->embeddedJavaScriptCode();
+    return d->m_names->embeddedJavaScriptCode();
 }
 
 void QBPDFDocument::setEmbeddedJavaScriptCode(const std::optional<QString> &code)
 {
-    m_names->setEmbeddedJavaScriptCode(code);
+    d->m_names->setEmbeddedJavaScriptCode(code);
 }
 
 int QBPDFDocument::pageMode() const
 {
-    const auto mode = m_rootObject ? m_rootObject->object(QStringLiteral("PageMode")) : nullptr;
+    const auto mode = d->m_rootObject ? d->m_rootObject->object(QStringLiteral("PageMode")) : nullptr;
     return QBPDFStringValueOf(mode) == u"UseAttachments" ? 1 : 0;
 }
 
 bool QBPDFDocument::isPortfolio() const
 {
-    return m_rootObject && m_rootObject->object(QStringLiteral("Collection"));
+    return d->m_rootObject && d->m_rootObject->object(QStringLiteral("Collection"));
 }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentDiagnostics.h"
 #include "document/FontRegistry.h"
@@ -119,10 +120,10 @@ Template loadTemplate(const char *name, const char *caller)
 
 std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithData(const QByteArray &data, const QVariantMap &options, QString *error)
 {
-    return initWithSharedData(std::make_shared<const QByteArray>(data), options, error);
+    return qbpdf::QBPDFDocumentPrivate::initWithSharedData(std::make_shared<const QByteArray>(data), options, error);
 }
 
-std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error)
+std::shared_ptr<QBPDFDocument> qbpdf::QBPDFDocumentPrivate::initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error)
 {
     if (bytes->isEmpty())
         return failOpen(error, QStringLiteral("The file is empty."));
@@ -130,16 +131,17 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithSharedData(QBPDFSharedByte
     QString failure;
     const auto diagnostics = std::make_shared<qbpdf::DocumentDiagnostics>();
     for (;;) {
-        auto document = create();
-        document->m_diagnostics = diagnostics;
+        auto document = QBPDFDocument::create();
+        QBPDFDocumentPrivate &opening = of(*document);
+        opening.m_diagnostics = diagnostics;
         const qbpdf::LogScope logScope(diagnostics.get());
-        document->m_noRemoveImprints = booleanOption(options, QBPDFDocumentOptionNoRemoveImprintsKey);
-        document->m_noRemoveRotation = booleanOption(options, QBPDFDocumentOptionNoRemoveRotationKey);
-        document->m_repairTry = attempt != Attempt::AsGiven;
-        document->m_secondTry = attempt == Attempt::Redrawn;
-        document->m_wasOpenedOnSecondTry = document->m_secondTry;
+        opening.m_noRemoveImprints = booleanOption(options, QBPDFDocumentOptionNoRemoveImprintsKey);
+        opening.m_noRemoveRotation = booleanOption(options, QBPDFDocumentOptionNoRemoveRotationKey);
+        opening.m_repairTry = attempt != Attempt::AsGiven;
+        opening.m_secondTry = attempt == Attempt::Redrawn;
+        opening.m_wasOpenedOnSecondTry = opening.m_secondTry;
         try {
-            if (document->openAttemptOnBytes(bytes))
+            if (opening.openAttemptOnBytes(bytes))
                 return document;
             return failOpen(error, failure.isEmpty() ? QStringLiteral("The file is not a PDF document.")
                                                      : QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
@@ -150,7 +152,7 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithSharedData(QBPDFSharedByte
         // Repair reads the whole file: bytes read on demand are all loaded first.
         QByteArray whole;
         try {
-            QBPDFSharedBytes current = document->sourceBytes();
+            QBPDFSharedBytes current = opening.sourceBytes();
             if (!current)
                 current = bytes;
             qbpdf::FileBytes::loadAll(current);
@@ -161,11 +163,11 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithSharedData(QBPDFSharedByte
         if (attempt == Attempt::AsGiven) {
             whole = document->repairPDFWithData(whole);
             // A repair that failed part-way goes straight on to the redraw.
-            attempt = document->m_repairTry ? Attempt::Redrawn : Attempt::Repaired;
+            attempt = opening.m_repairTry ? Attempt::Redrawn : Attempt::Repaired;
             if (attempt == Attempt::Redrawn)
-                whole = printPDFWithData(whole);
+                whole = QBPDFDocument::printPDFWithData(whole);
         } else if (attempt == Attempt::Repaired) {
-            whole = printPDFWithData(whole);
+            whole = QBPDFDocument::printPDFWithData(whole);
             attempt = Attempt::Redrawn;
         } else {
             return failOpen(error, QStringLiteral("The file is damaged beyond repair (%1).").arg(failure));
@@ -187,7 +189,7 @@ std::shared_ptr<QBPDFDocument> QBPDFDocument::initWithURL(const QString &path, c
             return failOpen(error, readError);
         shared = std::make_shared<const QByteArray>(*bytes);
     }
-    auto document = initWithSharedData(shared, options, error);
+    auto document = qbpdf::QBPDFDocumentPrivate::initWithSharedData(shared, options, error);
     if (document)
         document->setFileURL(path);
     return document;
@@ -212,14 +214,14 @@ QByteArray QBPDFDocument::uuidData()
 
 bool QBPDFDocument::versionAndEOF()
 {
-    const QBPDFSharedBytes data = sourceBytes();
+    const QBPDFSharedBytes data = d->sourceBytes();
     if (!data)
         return false;
-    loadHeaderBytes(data);
+    d->loadHeaderBytes(data);
     const QByteArrayView bytes(*data);
     const qsizetype header = bytes.indexOf("%PDF-");
     if (header < 0)
-        return readsAsHeaderlessFile(bytes);
+        return d->readsAsHeaderlessFile(bytes);
     if (header + 8 >= bytes.size())
         return false;
 
@@ -241,18 +243,18 @@ bool QBPDFDocument::versionAndEOF()
     const auto [majorEnd, majorError] = std::from_chars(version.data(), version.data() + version.size(), major);
     if (majorError != std::errc())
         return false;
-    m_majorVersion = major;
+    d->m_majorVersion = major;
     if (majorEnd < version.data() + version.size() && *majorEnd == '.') {
         quint64 minor = 0;
         if (std::from_chars(majorEnd + 1, version.data() + version.size(), minor).ec == std::errc())
-            m_minorVersion = minor;
+            d->m_minorVersion = minor;
     }
-    m_pdfVersion = QString::fromLatin1(version);
+    d->m_pdfVersion = QString::fromLatin1(version);
 
-    return adoptLineEndAfter(bytes, position);
+    return d->adoptLineEndAfter(bytes, position);
 }
 
-void QBPDFDocument::loadHeaderBytes(const QBPDFSharedBytes &data)
+void qbpdf::QBPDFDocumentPrivate::loadHeaderBytes(const QBPDFSharedBytes &data)
 {
     // The header and its line end are near the start; a file where they are not is read whole.
     constexpr qsizetype kHead = 64 * 1024;
@@ -269,7 +271,7 @@ void QBPDFDocument::loadHeaderBytes(const QBPDFSharedBytes &data)
         file->loadRange(0, file->size());
 }
 
-bool QBPDFDocument::adoptLineEndAfter(QByteArrayView bytes, qsizetype position)
+bool qbpdf::QBPDFDocumentPrivate::adoptLineEndAfter(QByteArrayView bytes, qsizetype position)
 {
     qsizetype eol = position;
     while (eol < bytes.size() && bytes[eol] != '\r' && bytes[eol] != '\n')
@@ -280,7 +282,7 @@ bool QBPDFDocument::adoptLineEndAfter(QByteArrayView bytes, qsizetype position)
     return true;
 }
 
-bool QBPDFDocument::readsAsHeaderlessFile(QByteArrayView bytes)
+bool qbpdf::QBPDFDocumentPrivate::readsAsHeaderlessFile(QByteArrayView bytes)
 {
     // A file whose header line was blanked or lost but that starts with its first object is
     // still a PDF file: other readers open it, and its offsets count from the start.
@@ -290,16 +292,16 @@ bool QBPDFDocument::readsAsHeaderlessFile(QByteArrayView bytes)
     return true;
 }
 
-bool QBPDFDocument::openAttemptOnBytes(const QBPDFSharedBytes &data)
+bool qbpdf::QBPDFDocumentPrivate::openAttemptOnBytes(const QBPDFSharedBytes &data)
 {
-    setDataRepresentation(data);
-    if (!versionAndEOF())
+    q.setDataRepresentation(data);
+    if (!q.versionAndEOF())
         return false;
     // A newest section that cannot be read is damage like any other: repair it.
-    if (!workTrailer())
+    if (!q.workTrailer())
         throw qbpdf::FolvexParseFailure(QStringLiteral("The newest cross-reference section cannot be read."));
     // The key covers the first ID string as the file has it, before the identifiers are renewed.
-    const bool opened = evaluateEncryption();
+    const bool opened = q.evaluateEncryption();
     readIdentifiers();
     if (!opened) {
         m_awaitingSetup = true; // the password is asked for, and unlocking runs the setup steps
@@ -309,7 +311,7 @@ bool QBPDFDocument::openAttemptOnBytes(const QBPDFSharedBytes &data)
     return true;
 }
 
-void QBPDFDocument::readIdentifiers()
+void qbpdf::QBPDFDocumentPrivate::readIdentifiers()
 {
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
     const auto id = trailerDictionary ? trailerDictionary->object(QStringLiteral("ID")) : nullptr;
@@ -321,9 +323,9 @@ void QBPDFDocument::readIdentifiers()
     if (!first || first->stringData() == kBlankPageTemplateID) {
         if (elements.isEmpty())
             elements.append(nullptr);
-        elements[0] = QBPDFMakeStringUsingData(uuidData());
+        elements[0] = QBPDFMakeStringUsingData(q.uuidData());
     }
-    const auto changing = QBPDFMakeStringUsingData(uuidData());
+    const auto changing = QBPDFMakeStringUsingData(q.uuidData());
     if (elements.size() < 2)
         elements.append(changing);
     else
@@ -331,7 +333,7 @@ void QBPDFDocument::readIdentifiers()
     m_documentID->setArrayValue(elements);
 }
 
-void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
+void qbpdf::QBPDFDocumentPrivate::runSetupSteps(const std::optional<QString> &password)
 {
     // Object streams are read when one of their objects is first asked for.
     const auto trailerDictionary = trailer()->trailerDictionary();
@@ -340,29 +342,29 @@ void QBPDFDocument::runSetupSteps(const std::optional<QString> &password)
     if (!m_rootObject)
         throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no catalog."));
     adoptCatalogVersion();
-    processEmbeddedJavaScript();
-    checkForFormFields();
+    q.processEmbeddedJavaScript();
+    q.checkForFormFields();
     const auto pages = m_rootObject->object(QStringLiteral("Pages"));
     // A portfolio may have no page tree: its files are its content.
-    if (!pages && !isPortfolio())
+    if (!pages && !q.isPortfolio())
         throw qbpdf::FolvexParseFailure(QStringLiteral("Empty pages dictionary"));
     prefetchPageTree(pages);
-    setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
-    processDests();
-    processCollection();
-    prepPages();
-    removePagesRotation();
-    const bool imprintsRead = setupImprints();
-    processOutline();
+    q.setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
+    q.processDests();
+    q.processCollection();
+    q.prepPages();
+    q.removePagesRotation();
+    const bool imprintsRead = q.setupImprints();
+    q.processOutline();
     // A file that shows nothing is not opened as an empty document: saving it would lose the file.
-    if (m_pages.isEmpty() && !isPortfolio())
+    if (m_pages.isEmpty() && !q.isPortfolio())
         throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no pages."));
     if (imprintsRead)
         prepareDisplayCopy();
-    updateCGDocument(password);
+    q.updateCGDocument(password);
 }
 
-void QBPDFDocument::adoptCatalogVersion()
+void qbpdf::QBPDFDocumentPrivate::adoptCatalogVersion()
 {
     const QString version = QBPDFStringValueOf(m_rootObject->object(QStringLiteral("Version")));
     if (!version.isEmpty() && version != m_pdfVersion)
@@ -371,39 +373,39 @@ void QBPDFDocument::adoptCatalogVersion()
 
 void QBPDFDocument::resetContent()
 {
-    resetObjectStore();
-    m_fonts->clear();
+    d->resetObjectStore();
+    d->m_fonts->clear();
 }
 
 void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
 {
-    const qbpdf::LogScope logScope(diagnosticsSink());
+    const qbpdf::LogScope logScope(d->diagnosticsSink());
     resetContent();
     versionAndEOF();
     workTrailer();
-    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto trailerDictionary = d->trailer() ? d->trailer()->trailerDictionary() : nullptr;
     const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
-    m_rootObject = root ? root->resolvedDictionary() : nullptr;
+    d->m_rootObject = root ? root->resolvedDictionary() : nullptr;
     checkForFormFields();
-    const auto pagesEntry = m_rootObject ? m_rootObject->object(QStringLiteral("Pages")) : nullptr;
+    const auto pagesEntry = d->m_rootObject ? d->m_rootObject->object(QStringLiteral("Pages")) : nullptr;
     // The node alone: resolving it would parse every page it lists, one after another, before
     // they are parsed on a few threads below.
-    m_pagesObject = std::dynamic_pointer_cast<QBPDFObjectDictionary>(pagesEntry);
-    if (!m_pagesObject)
+    d->m_pagesObject = std::dynamic_pointer_cast<QBPDFObjectDictionary>(pagesEntry);
+    if (!d->m_pagesObject)
         return;
 
     QBPDFArrayList kids;
-    kids.reserve(m_pages.size());
+    kids.reserve(d->m_pages.size());
     const auto self = shared_from_this();
-    for (const auto &page : m_pages) {
+    for (const auto &page : d->m_pages) {
         const auto dictionary = page->pageDictionary();
-        kids.append(QBPDFMakeReferenceWithID(self, dictionary ? dictionary->objectNumber() : 0,
+        kids.append(QBPDFMakeReferenceWithID(qbpdf::objectHolder(self), dictionary ? dictionary->objectNumber() : 0,
                                              dictionary ? dictionary->generation() : 0));
     }
-    QBPDFDictionaryMap entries = m_pagesObject->dictionaryValue();
-    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(m_pages.size()));
+    QBPDFDictionaryMap entries = d->m_pagesObject->dictionaryValue();
+    entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(d->m_pages.size()));
     entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
-    m_pagesObject->setDictionaryValue(entries);
+    d->m_pagesObject->setDictionaryValue(entries);
     qbpdf::ParsedAhead::dictionaries(kids);
 
     QBPDFArrayList pagesObjects;
@@ -411,17 +413,17 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     processKids(kids, pagesObjects, pageObjects);
     // The old page dictionaries are freed with the old store's objects, on another thread.
     QBPDFArrayList oldDictionaries;
-    oldDictionaries.reserve(m_pages.size());
-    for (const auto &page : m_pages)
+    oldDictionaries.reserve(d->m_pages.size());
+    for (const auto &page : d->m_pages)
         oldDictionaries.append(page->pageDictionary());
-    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+    for (qsizetype i = 0; i < d->m_pages.size(); ++i) {
         if (i < pageObjects.size())
-            m_pages.at(i)->setPageDictionary(pageObjects.at(i));
+            d->m_pages.at(i)->setPageDictionary(pageObjects.at(i));
         else
             qbpdf::logLine(QStringLiteral("warning: pageObjects count does not match pageCount"));
         // What was parsed from the old bytes refers to objects of the old store.
         if (resetPageContent)
-            m_pages.at(i)->resetContent();
+            d->m_pages.at(i)->resetContent();
     }
-    m_store->releaseApart(std::move(oldDictionaries));
+    d->m_store->releaseApart(std::move(oldDictionaries));
 }

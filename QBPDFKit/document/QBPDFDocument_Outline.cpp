@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentOutline.h"
 
@@ -16,20 +17,20 @@ void QBPDFDocument::processOutlineLevel(const QBPDFObjectPtr &first, const std::
 std::shared_ptr<QBPDFOutline> QBPDFDocument::outlineRoot() const
 {
     // A document that was never read (or made empty) still shows an empty outline.
-    if (!m_outlineRoot)
-        m_outlineRoot = qbpdf::makeOutlineRoot();
-    return m_outlineRoot;
+    if (!d->m_outlineRoot)
+        d->m_outlineRoot = qbpdf::makeOutlineRoot();
+    return d->m_outlineRoot;
 }
 
 std::optional<QList<std::shared_ptr<QBPDFOutline>>> QBPDFDocument::bookmarks() const
 {
-    return qbpdf::bookmarksUnder(m_bookmarksOutlineRoot);
+    return qbpdf::bookmarksUnder(d->m_bookmarksOutlineRoot);
 }
 
 std::shared_ptr<QBPDFOutline> QBPDFDocument::createBookmarksTopLevel()
 {
-    m_bookmarksOutlineRoot = qbpdf::addBookmarksItem(outlineRoot());
-    return m_bookmarksOutlineRoot;
+    d->m_bookmarksOutlineRoot = qbpdf::addBookmarksItem(outlineRoot());
+    return d->m_bookmarksOutlineRoot;
 }
 
 void QBPDFDocument::addTOCEntriesForPages(const QList<std::shared_ptr<QBPDFPage>> &pages)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentOutline.h"
 #include "document/PageList.h"
@@ -7,18 +8,18 @@
 
 std::shared_ptr<QBPDFPage> QBPDFDocument::pageAtIndex(quint64 index) const
 {
-    return index < quint64(m_pages.size()) ? m_pages.at(qsizetype(index)) : nullptr;
+    return index < quint64(d->m_pages.size()) ? d->m_pages.at(qsizetype(index)) : nullptr;
 }
 
 quint64 QBPDFDocument::indexForPage(const std::shared_ptr<QBPDFPage> &page) const
 {
-    const auto index = page ? qbpdf::PageList::indexOf(m_pages, *page) : std::nullopt;
+    const auto index = page ? qbpdf::PageList::indexOf(d->m_pages, *page) : std::nullopt;
     return index ? quint64(*index) : kNotFound;
 }
 
 bool QBPDFDocument::insertPage(const std::shared_ptr<QBPDFPage> &page, quint64 index)
 {
-    const auto changed = qbpdf::PageList::withInsertedPage(m_pages, page, index);
+    const auto changed = qbpdf::PageList::withInsertedPage(d->m_pages, page, index);
     if (changed)
         setPagesFromArray(*changed);
     return changed.has_value();
@@ -26,7 +27,7 @@ bool QBPDFDocument::insertPage(const std::shared_ptr<QBPDFPage> &page, quint64 i
 
 bool QBPDFDocument::removePageAtIndex(quint64 index)
 {
-    const auto changed = qbpdf::PageList::withoutPageAtIndex(m_pages, index);
+    const auto changed = qbpdf::PageList::withoutPageAtIndex(d->m_pages, index);
     if (changed)
         setPagesFromArray(*changed);
     return changed.has_value();
@@ -34,7 +35,7 @@ bool QBPDFDocument::removePageAtIndex(quint64 index)
 
 void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &pages)
 {
-    const QList<std::shared_ptr<QBPDFPage>> previous = m_pages;
+    const QList<std::shared_ptr<QBPDFPage>> previous = d->m_pages;
     const auto added = qbpdf::PageList::pagesNotIn(pages, previous);
     const auto removed = qbpdf::PageList::pagesNotIn(previous, pages);
     setPages(pages);
@@ -43,7 +44,7 @@ void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &p
     removeTOCEntriesForPages(removed, root);
     addTOCEntriesForPages(added);
     // Undoing replaces the list again, which registers the redo in turn.
-    m_pageList->registerUndo([document = weak_from_this(), previous] {
+    d->m_pageList->registerUndo([document = weak_from_this(), previous] {
         if (const auto strong = document.lock())
             strong->setPagesFromArray(previous);
     });
@@ -51,10 +52,10 @@ void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &p
 
 std::shared_ptr<QBPDFPage> QBPDFDocument::pageForReference(const QBPDFObjectPtr &reference) const
 {
-    return m_pageReferences->find(m_pages, reference);
+    return d->m_pageReferences->find(d->m_pages, reference);
 }
 
 void QBPDFDocument::setPageListUndoRegistrar(std::function<void(std::function<void()> undo)> registrar)
 {
-    m_pageList->setUndoRegistrar(std::move(registrar));
+    d->m_pageList->setUndoRegistrar(std::move(registrar));
 }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -10,24 +11,24 @@ constexpr qsizetype kMaxPagesForRotationRemoval = 1000;
 
 void QBPDFDocument::removePagesRotation()
 {
-    if (m_noRemoveRotation || objectCount() > kMaxObjectsForRotationRemoval || m_pages.size() > kMaxPagesForRotationRemoval)
+    if (d->m_noRemoveRotation || objectCount() > kMaxObjectsForRotationRemoval || d->m_pages.size() > kMaxPagesForRotationRemoval)
         return;
     bool changed = false;
-    for (const auto &page : m_pages)
+    for (const auto &page : d->m_pages)
         changed = page->removePageRotation() || changed;
     if (changed)
-        adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), true);
+        d->adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), true);
 }
 
 void QBPDFDocument::compressImages()
 {
-    for (const auto &page : m_pages)
+    for (const auto &page : d->m_pages)
         page->compressImageXObjects();
 }
 
 bool QBPDFDocument::containsOCRText()
 {
-    for (const auto &page : m_pages)
+    for (const auto &page : d->m_pages)
         if (page->containsOCRText())
             return true;
     return false;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -141,7 +142,7 @@ void dropRepeatedKids(const QBPDFArrayList &kids, std::vector<qsizetype> &packed
 // thread's registration batch then registers it), which spares a store entry made and dropped
 // for each kid, and glanced at in the same look when the text is plain; else, or when the text
 // does not parse, through its store entry, which parses it again and reports the failure.
-QBPDFObjectPtr readAheadKid(QBPDFDocument &document, const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder,
+QBPDFObjectPtr readAheadKid(qbpdf::QBPDFDocumentPrivate &document, const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder,
                             quint32 number, const std::optional<qbpdf::ObjectStore::UnreadText> &text, KidEntries &entries)
 {
     if (text) {
@@ -175,7 +176,7 @@ bool isPagesNode(const QBPDFObjectPtr &object)
 // The page walk then finds every node of a large tree parsed: level by level, the object
 // streams holding a level's kids are decoded on a few threads at once, read (their objects
 // registered) in the kids' order on this thread, and the kids parsed on a few threads at once.
-void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
+void qbpdf::QBPDFDocumentPrivate::prefetchPageTree(const QBPDFObjectPtr &pages)
 {
     m_prefetchedPages = {};
     const QBPDFObjectPtr count = pages && pages->objectType() == QBPDFObjectTypeDictionary
@@ -210,7 +211,7 @@ void QBPDFDocument::prefetchPageTree(const QBPDFObjectPtr &pages)
     }
 }
 
-std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QBPDFArrayList &kids)
+std::optional<qbpdf::QBPDFDocumentPrivate::ReadAheadKids> qbpdf::QBPDFDocumentPrivate::prefetchKids(const QBPDFArrayList &kids)
 {
     // Kids in object streams only: those in the file are parsed from windows of the file that
     // parallel reading would only make contend.
@@ -244,7 +245,7 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
     for (qsizetype k : packed)
         texts.push_back(m_store->unreadText(kids.at(k)->objectNumber(), 0));
     m_store->reserveEntries(qsizetype(texts.size()));
-    const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = shared_from_this();
+    const std::shared_ptr<qbpdf::IndirectObjectHolder> objects = holder();
     ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
                         std::vector<PrefetchedPage>(size_t(kids.size()))};
     qbpdf::ObjectStore::HandOver handOver(*m_store);
@@ -255,7 +256,7 @@ std::optional<QBPDFDocument::ReadAheadKids> QBPDFDocument::prefetchKids(const QB
         for (qsizetype k = begin; k < end; ++k) {
             const size_t position = size_t(packed[size_t(k)]);
             KidEntries entries;
-            const QBPDFObjectPtr target = readAheadKid(*this, holder, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)], entries);
+            const QBPDFObjectPtr target = readAheadKid(*this, objects, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)], entries);
             const KidGlance glance = glanceAtKid(target, entries);
             found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
             if (glance.type == u"Page")

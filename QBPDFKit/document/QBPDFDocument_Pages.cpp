@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QScopeGuard>
 
@@ -55,7 +56,7 @@ std::shared_ptr<QBPDFObjectDictionary> replacementPage(const QList<std::shared_p
                 entries.insert(key, value);
         }
     }
-    return QBPDFMakeDictionaryWithID(entries, document, 0, 0);
+    return QBPDFMakeDictionaryWithID(entries, qbpdf::objectHolder(document), 0, 0);
 }
 }
 
@@ -67,24 +68,24 @@ void QBPDFDocument::setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> 
         const auto first = kidList.isEmpty() ? nullptr : kidList.first()->resolvedDictionary();
         const auto flags = first ? first->object(QStringLiteral("FolvexFlags")) : nullptr;
         if (flags && flags->objectType() == QBPDFObjectTypeInteger && (flags->longLongValue() & kFormSubmitInstructionPageFlag))
-            m_hadFormSubmitInstructionsOnOpen = true;
+            d->m_hadFormSubmitInstructionsOnOpen = true;
     }
-    m_pagesObject = pagesObject;
+    d->m_pagesObject = pagesObject;
 }
 
 void QBPDFDocument::processKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
                                 QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
 {
-    m_pagesStoringNoImprints.clear();
+    d->m_pagesStoringNoImprints.clear();
     std::set<const void *> visited;
-    if (m_pagesObject)
-        visited.insert(m_pagesObject.get());
-    walkKids(kids, pagesObjects, pageObjects, visited, 0);
+    if (d->m_pagesObject)
+        visited.insert(d->m_pagesObject.get());
+    d->walkKids(kids, pagesObjects, pageObjects, visited, 0);
 }
 
-void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
-                             QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
-                             int depth)
+void qbpdf::QBPDFDocumentPrivate::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
+                                           QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
+                                           int depth)
 {
     // The pages read ahead for this array are handed over, not copied: the read-ahead is
     // forgotten when the walk ends. An array met again finds them taken and looks its kids up.
@@ -116,16 +117,16 @@ void QBPDFDocument::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesOb
             pageObjects.append(dictionary);
         } else {
             qbpdf::logLine(QStringLiteral("Expected Page or Pages object, found: %1").arg(type.isNull() ? u"(null)"_qs : type));
-            pageObjects.append(replacementPage(pageObjects, shared_from_this()));
+            pageObjects.append(replacementPage(pageObjects, q.shared_from_this()));
         }
     }
 }
 
 void QBPDFDocument::prepPages()
 {
-    const auto count = m_pagesObject ? m_pagesObject->object(QStringLiteral("Count")) : nullptr;
+    const auto count = d->m_pagesObject ? d->m_pagesObject->object(QStringLiteral("Count")) : nullptr;
     const quint32 pageCount = count ? quint32(count->longLongValue()) : 0;
-    const auto kidsObject = m_pagesObject ? m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
+    const auto kidsObject = d->m_pagesObject ? d->m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
     std::optional<QBPDFArrayList> kids;
     if (kidsObject && kidsObject->objectType() == QBPDFObjectTypeArray)
         kids = kidsObject->arrayValue();
@@ -136,7 +137,7 @@ void QBPDFDocument::prepPages()
     QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
     {
         // A walk that fails leaves no read-ahead behind for a later one.
-        const auto forget = qScopeGuard([this] { m_prefetchedPages = {}; });
+        const auto forget = qScopeGuard([this] { d->m_prefetchedPages = {}; });
         processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
     }
 
@@ -147,18 +148,18 @@ void QBPDFDocument::prepPages()
     const auto self = shared_from_this();
     for (std::shared_ptr<QBPDFObjectDictionary> &dictionary : pageObjects)
         pages.append(QBPDFPage::pageWithDocument(self, quint32(pages.size()), std::move(dictionary)));
-    m_pages = std::move(pages);
+    d->m_pages = std::move(pages);
 
-    if (quint64(m_pages.size()) != pageCount && m_pagesObject) {
-        qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(m_pages.size()).arg(pageCount));
+    if (quint64(d->m_pages.size()) != pageCount && d->m_pagesObject) {
+        qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(d->m_pages.size()).arg(pageCount));
         // The pages exist before the tree is rebuilt from them, so that the rebuild writes
         // them all and rebinds each to its re-read dictionary.
-        if (!m_pages.isEmpty())
-            flattenPageTree();
+        if (!d->m_pages.isEmpty())
+            d->flattenPageTree();
     }
 }
 
-void QBPDFDocument::flattenPageTree()
+void qbpdf::QBPDFDocumentPrivate::flattenPageTree()
 {
     QBPDFArrayList kids;
     kids.reserve(m_pages.size());
@@ -168,35 +169,35 @@ void QBPDFDocument::flattenPageTree()
     entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(m_pages.size()));
     entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
     m_pagesObject->setDictionaryValue(entries);
-    setPagesObject(m_pagesObject);
+    q.setPagesObject(m_pagesObject);
     setObject(m_pagesObject, m_pagesObject->objectNumber(), m_pagesObject->generation());
-    updateDocData();
+    q.updateDocData();
 }
 
 void QBPDFDocument::setPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
 {
-    m_pages = pages;
-    for (qsizetype i = 0; i < m_pages.size(); ++i)
-        m_pages.at(i)->setPageNumber(quint32(i));
+    d->m_pages = pages;
+    for (qsizetype i = 0; i < d->m_pages.size(); ++i)
+        d->m_pages.at(i)->setPageNumber(quint32(i));
 }
 
 void QBPDFDocument::updatePageIndexes()
 {
-    const auto kidsObject = m_pagesObject ? m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
+    const auto kidsObject = d->m_pagesObject ? d->m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
     const QBPDFArrayList kids = kidsObject ? kidsObject->arrayValue() : QBPDFArrayList();
-    if (kids.size() != m_pages.size()) {
+    if (kids.size() != d->m_pages.size()) {
         qbpdf::logLine(QStringLiteral("Number of pages in Pages dictionary (%1) is not equal to number of pages in document object (%2)")
                      .arg(kids.size())
-                     .arg(m_pages.size()));
+                     .arg(d->m_pages.size()));
         return;
     }
-    if (kidsNamePagesInOrder(kids, m_pages)) {
-        for (qsizetype k = 0; k < m_pages.size(); ++k)
-            m_pages.at(k)->setPageIndex(quint32(k));
+    if (kidsNamePagesInOrder(kids, d->m_pages)) {
+        for (qsizetype k = 0; k < d->m_pages.size(); ++k)
+            d->m_pages.at(k)->setPageIndex(quint32(k));
         return;
     }
     QHash<quint32, std::shared_ptr<QBPDFPage>> pagesByNumber;
-    for (const auto &page : m_pages)
+    for (const auto &page : d->m_pages)
         pagesByNumber.insert(page->objectNumber(), page);
     for (qsizetype k = 0; k < kids.size(); ++k) {
         const quint32 number = kids.at(k) ? kids.at(k)->objectNumber() : 0;

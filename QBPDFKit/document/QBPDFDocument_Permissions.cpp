@@ -1,115 +1,116 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "security/StandardSecurityHandler.h"
 
 bool QBPDFDocument::isOwner() const
 {
-    return securityHandler().isOwner();
+    return d->securityHandler().isOwner();
 }
 
 bool QBPDFDocument::canUnlock() const
 {
-    return securityHandler().canUnlock();
+    return d->securityHandler().canUnlock();
 }
 
 quint32 QBPDFDocument::accessPermissions() const
 {
-    return securityHandler().accessPermissions();
+    return d->securityHandler().accessPermissions();
 }
 
 quint32 QBPDFDocument::userAccessPermissions() const
 {
-    return securityHandler().userAccessPermissions();
+    return d->securityHandler().userAccessPermissions();
 }
 
 bool QBPDFDocument::canPrint() const
 {
-    return securityHandler().canPrint();
+    return d->securityHandler().canPrint();
 }
 
 bool QBPDFDocument::canModify() const
 {
-    return securityHandler().canModify();
+    return d->securityHandler().canModify();
 }
 
 bool QBPDFDocument::canCopy() const
 {
-    return securityHandler().canCopy();
+    return d->securityHandler().canCopy();
 }
 
 bool QBPDFDocument::canModifyAnnotations() const
 {
-    return securityHandler().canModifyAnnotations();
+    return d->securityHandler().canModifyAnnotations();
 }
 
 bool QBPDFDocument::canFillForm() const
 {
-    return securityHandler().canFillForm();
+    return d->securityHandler().canFillForm();
 }
 
 bool QBPDFDocument::canExtract() const
 {
-    return securityHandler().canExtract();
+    return d->securityHandler().canExtract();
 }
 
 bool QBPDFDocument::canAssembleDocument() const
 {
-    return securityHandler().canAssembleDocument();
+    return d->securityHandler().canAssembleDocument();
 }
 
 bool QBPDFDocument::canPrintFullResolution() const
 {
-    return securityHandler().canPrintFullResolution();
+    return d->securityHandler().canPrintFullResolution();
 }
 
 bool QBPDFDocument::canUserPrint() const
 {
-    return securityHandler().canUserPrint();
+    return d->securityHandler().canUserPrint();
 }
 
 bool QBPDFDocument::canUserModify() const
 {
-    return securityHandler().canUserModify();
+    return d->securityHandler().canUserModify();
 }
 
 bool QBPDFDocument::canUserCopy() const
 {
-    return securityHandler().canUserCopy();
+    return d->securityHandler().canUserCopy();
 }
 
 bool QBPDFDocument::canUserModifyAnnotations() const
 {
-    return securityHandler().canUserModifyAnnotations();
+    return d->securityHandler().canUserModifyAnnotations();
 }
 
 bool QBPDFDocument::canUserFillForm() const
 {
-    return securityHandler().canUserFillForm();
+    return d->securityHandler().canUserFillForm();
 }
 
 bool QBPDFDocument::canUserExtract() const
 {
-    return securityHandler().canUserExtract();
+    return d->securityHandler().canUserExtract();
 }
 
 bool QBPDFDocument::canUserAssembleDocument() const
 {
-    return securityHandler().canUserAssembleDocument();
+    return d->securityHandler().canUserAssembleDocument();
 }
 
 bool QBPDFDocument::canUserPrintFullResolution() const
 {
-    return securityHandler().canUserPrintFullResolution();
+    return d->securityHandler().canUserPrintFullResolution();
 }
 
 QByteArray QBPDFDocument::encryptKey() const
 {
-    return securityHandler().encryptKey();
+    return d->securityHandler().encryptKey();
 }
 
 bool QBPDFDocument::hasAccessForPermissionMasks(quint32 mask, bool userAccess) const
 {
-    return securityHandler().hasAccessForPermissionMasks(mask, userAccess);
+    return d->securityHandler().hasAccessForPermissionMasks(mask, userAccess);
 }
 
 void QBPDFDocument::setAccess(bool allowed, quint32 mask)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -144,7 +145,7 @@ void addStreamMembers(const std::shared_ptr<QBPDFDocument> &document, const QBPD
     const qsizetype open = shared->indexOf("<<", qsizetype(offset));
     const auto stream = open < 0 ? nullptr
                                  : std::dynamic_pointer_cast<QBPDFObjectStream>(qbpdf::Lexer::objectAtOffset(
-                                       document, shared, quint64(open), QBPDFParseOptionNone, number, generation));
+                                       qbpdf::objectHolder(document), shared, quint64(open), QBPDFParseOptionNone, number, generation));
     if (!stream)
         return;
     const QBPDFObjectPtr count = stream->dictionary()->object(QStringLiteral("N"));
@@ -228,7 +229,7 @@ void copyDocumentEntries(QByteArrayView data, const QBPDFSharedBytes &shared, qu
     const qsizetype open = data.indexOf("<<", qsizetype(offset));
     if (open < 0)
         return;
-    const auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(open), document, 0, 0, shared,
+    const auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(quint64(open), qbpdf::objectHolder(document), 0, 0, shared,
                                                                       QBPDFParseOptionContainerElement);
     const QBPDFDictionaryMap entries = dictionary->dictionaryValue();
     for (auto it = entries.begin(); it != entries.end(); ++it)
@@ -265,7 +266,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
                 continue;
             try {
                 const auto dictionary = QBPDFObjectDictionary::dictionaryAtOffset(
-                    quint64(qbpdf::skipWhitespace(data, p + 7)), shared_from_this(), 0, 0, shared,
+                    quint64(qbpdf::skipWhitespace(data, p + 7)), d->holder(), 0, 0, shared,
                     QBPDFParseOptionContainerElement);
                 const QBPDFDictionaryMap entries = dictionary->dictionaryValue();
                 for (auto it = entries.begin(); it != entries.end(); ++it)
@@ -282,7 +283,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
             copyDocumentEntries(data, shared, *xrefStream, shared_from_this(), trailer);
         if (!trailer.contains(QStringLiteral("Root"))) {
             if (const auto catalog = findCatalog(data, found))
-                trailer.insert(QStringLiteral("Root"), QBPDFMakeReferenceWithID(shared_from_this(), catalog->first, catalog->second));
+                trailer.insert(QStringLiteral("Root"), QBPDFMakeReferenceWithID(d->holder(), catalog->first, catalog->second));
         }
         // The newest definition of a number wins: a direct one, or one in a later object stream.
         QList<std::tuple<quint32, quint32, quint64>> inFile;
@@ -319,7 +320,7 @@ QByteArray QBPDFDocument::repairPDFWithData(const QByteArray &data)
         output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
     } catch (const std::exception &exception) {
         qbpdf::logLine(QStringLiteral("Fatal error encountered while trying to repair PDF: %1").arg(QString::fromUtf8(exception.what())));
-        m_repairTry = true;
+        d->m_repairTry = true;
     }
     return output;
 }
@@ -338,7 +339,7 @@ std::optional<QBPDFArrayList> QBPDFDocument::tryRepairingPages()
 {
     std::optional<QBPDFArrayList> result;
     try {
-        const auto catalog = m_rootObject;
+        const auto catalog = d->m_rootObject;
         const auto pages = catalog ? catalog->object(QStringLiteral("Pages")) : nullptr;
         const auto root = pages ? pages->resolvedDictionary() : nullptr;
         if (!root)
@@ -349,7 +350,7 @@ std::optional<QBPDFArrayList> QBPDFDocument::tryRepairingPages()
             return kids->arrayValue();
         qbpdf::logLine(QStringLiteral("This document's pages object %1 is missing its kids element.").arg(root->description()));
         qbpdf::logLine(QStringLiteral("A repair will be attempted by scanning the object list for a possible replacement pages object."));
-        for (const QBPDFObjectPtr &object : allObjectsSortedAndResolved()) {
+        for (const QBPDFObjectPtr &object : allObjectsSorted(true, true)) {
             if (!object || object->objectType() != QBPDFObjectTypeDictionary || object.get() == root.get())
                 continue;
             const auto candidate = std::static_pointer_cast<QBPDFObjectDictionary>(object);

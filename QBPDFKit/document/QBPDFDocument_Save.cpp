@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QIODevice>
 
@@ -64,19 +65,19 @@ QString typeOf(const QBPDFObjectPtr &object)
 
 QByteArray QBPDFDocument::changedDocData()
 {
-    return fullRewrite(false);
+    return d->fullRewrite(false);
 }
 
 bool QBPDFDocument::writeChangedDocData(QIODevice &device)
 {
     bool written = true;
-    fullRewrite(false, [&device, &written](QByteArrayView part) {
+    d->fullRewrite(false, [&device, &written](QByteArrayView part) {
         written = written && device.write(part.data(), part.size()) == part.size();
     });
     return written;
 }
 
-QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
+QByteArray qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption)
 {
     QByteArray output;
     // A rewrite is about as large as the file it was read from: growing the buffer step by
@@ -88,17 +89,17 @@ QByteArray QBPDFDocument::fullRewrite(bool keepEncryption)
     return output;
 }
 
-void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink)
+void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink)
 {
     const bool encrypt = keepEncryption && securityHandler().encryptDictionary() && !securityHandler().encryptKey().isEmpty();
     // Containers not read yet would be written as the file has them: still encrypted, or not encrypted.
-    const bool stillEncrypted = !pastDecryption() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead
+    const bool stillEncrypted = !q.pastDecryption() && q.encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead
                                 && !securityHandler().encryptKey().isEmpty();
     if (encrypt || stillEncrypted)
-        decryptAllObjects();
-    const int savedStatus = encryptionStatus();
-    setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
-                                : pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
+        q.decryptAllObjects();
+    const int savedStatus = q.encryptionStatus();
+    q.setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
+                                  : q.pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
     const QByteArray eol = EOL();
     // The output goes to the sink in parts through one buffer, never held whole here.
     QByteArray output;
@@ -115,15 +116,15 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
     output += "%PDF-" + writtenVersion(encrypt) + eol;
 
     // Objects never parsed go out as their plain source bytes have them.
-    const bool plainSource = !encrypt && (pastDecryption() || !securityHandler().encryptDictionary());
+    const bool plainSource = !encrypt && (q.pastDecryption() || !securityHandler().encryptDictionary());
     const quint32 encryptObject = encryptObjectNumber();
     qbpdf::CrossReferenceTable table(eol);
     QBPDFArrayList objectStreams;
     // Nearly every file has objects of generation 0 only: those are listed without merging
     // the newest entry of each number out of several generations.
-    QBPDFArrayList listed = objectsWithGeneration(0, true, false);
-    if (generations().size() > 1)
-        listed = allObjectsSorted(true, false);
+    QBPDFArrayList listed = q.objectsWithGeneration(0, true, false);
+    if (q.generations().size() > 1)
+        listed = q.allObjectsSorted(true, false);
     for (const QBPDFObjectPtr &entry : listed) {
         const std::optional<qbpdf::SourceObject> source = plainSource ? qbpdf::SourceObject::ofUnparsedEntry(entry, nullptr)
                                                                       : std::nullopt;
@@ -163,7 +164,7 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
     }
     const quint32 highest = table.highestNumber();
     for (const QBPDFObjectPtr &stream : objectStreams)
-        setObject(QBPDFMakeNullWithID(shared_from_this(), stream->objectNumber(), stream->generation()),
+        setObject(QBPDFMakeNullWithID(holder(), stream->objectNumber(), stream->generation()),
                   stream->objectNumber(), stream->generation());
 
     const quint64 startxref = position();
@@ -183,10 +184,10 @@ void QBPDFDocument::fullRewrite(bool keepEncryption, const std::function<void(QB
     output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
     output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
     pass(0);
-    setEncryptionStatus(savedStatus);
+    q.setEncryptionStatus(savedStatus);
 }
 
-void QBPDFDocument::addEncryptionToTrailer(QBPDFDictionaryMap &entries) const
+void qbpdf::QBPDFDocumentPrivate::addEncryptionToTrailer(QBPDFDictionaryMap &entries) const
 {
     if (!securityHandler().encryptDictionary())
         return;
@@ -194,13 +195,13 @@ void QBPDFDocument::addEncryptionToTrailer(QBPDFDictionaryMap &entries) const
     QBPDFArrayList id = m_documentID ? m_documentID->arrayValue() : QBPDFArrayList();
     const QBPDFObjectPtr first = QBPDFMakeStringUsingData(securityHandler().documentID());
     if (id.isEmpty())
-        id = {first, QBPDFMakeStringUsingData(uuidData())};
+        id = {first, QBPDFMakeStringUsingData(q.uuidData())};
     id[0] = first;
     entries.insert(QStringLiteral("ID"), QBPDFMakeArray(id));
     entries.insert(QStringLiteral("Encrypt"), QBPDFMakeDictionary(securityHandler().encryptDictionary()->dictionaryEntries()));
 }
 
-QByteArray QBPDFDocument::writtenVersion(bool encrypted) const
+QByteArray qbpdf::QBPDFDocumentPrivate::writtenVersion(bool encrypted) const
 {
     // The document's version is the higher of its header and its catalog's Version; a rewrite
     // never claims less than that, nor less than its encryption needs.
@@ -215,52 +216,52 @@ QByteArray QBPDFDocument::writtenVersion(bool encrypted) const
 
 void QBPDFDocument::updatePagesObject()
 {
-    if (!m_pagesObject)
+    if (!d->m_pagesObject)
         return;
     QBPDFArrayList kids;
-    kids.reserve(m_pages.size());
-    for (const auto &page : m_pages) {
+    kids.reserve(d->m_pages.size());
+    for (const auto &page : d->m_pages) {
         auto dictionary = page->pageDictionary();
         if (!dictionary)
             continue;
         // Kids are indirect: a page made in memory gets a number of its own.
         if (dictionary->objectNumber() == 0) {
-            dictionary = QBPDFMakeDictionaryWithID(dictionary->dictionaryValue(), shared_from_this(), objectCount(), 0);
+            dictionary = QBPDFMakeDictionaryWithID(dictionary->dictionaryValue(), d->holder(), objectCount(), 0);
             setObject(dictionary, dictionary->objectNumber(), 0);
             page->setPageDictionary(dictionary);
         }
         kids.append(QBPDFMakeReference(dictionary));
     }
-    QBPDFDictionaryMap entries = m_pagesObject->dictionaryValue();
+    QBPDFDictionaryMap entries = d->m_pagesObject->dictionaryValue();
     entries.insert(QStringLiteral("Count"), QBPDFMakeDirectInteger(kids.size()));
     entries.insert(QStringLiteral("Kids"), QBPDFMakeArray(kids));
-    m_pagesObject->setDictionaryValue(entries);
+    d->m_pagesObject->setDictionaryValue(entries);
 }
 
 void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
 {
-    if (m_skipRefreshingDocData)
+    if (d->m_skipRefreshingDocData)
         return;
     updatePagesObject();
-    adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), resetPageContent);
+    d->adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), resetPageContent);
 }
 
-void QBPDFDocument::adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent)
+void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent)
 {
     ++m_wholeFileRewrites;
     setPastDecryption(true);
-    setDataRepresentation(rewrite);
+    q.setDataRepresentation(rewrite);
     m_security->setEncryptObjectNumber(0); // not in the new bytes
-    refreshDocDataWithResetPageContent(resetPageContent);
+    q.refreshDocDataWithResetPageContent(resetPageContent);
     // Saved page objects are in the new bytes again; the application draws them itself.
     prepareDisplayCopy();
     std::lock_guard guard(m_rebuildLock);
-    updateCGDocument(std::nullopt);
+    q.updateCGDocument(std::nullopt);
 }
 
 void QBPDFDocument::decryptDocDataIfNeeded()
 {
-    std::lock_guard guard(m_rebuildLock);
+    std::lock_guard guard(d->m_rebuildLock);
     if (!pastDecryption())
         updateDocData();
 }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -56,29 +57,29 @@ QByteArray firstString(const std::shared_ptr<QBPDFObjectArray> &array)
 
 } // namespace
 
-QByteArray QBPDFDocument::firstIDString() const
+QByteArray qbpdf::QBPDFDocumentPrivate::firstIDString() const
 {
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
     const auto id = trailerDictionary ? trailerDictionary->object(QStringLiteral("ID")) : nullptr;
     return firstString(id ? id->resolvedArray() : nullptr);
 }
 
-QByteArray QBPDFDocument::writtenFirstIDString() const
+QByteArray qbpdf::QBPDFDocumentPrivate::writtenFirstIDString() const
 {
     return firstString(m_documentID);
 }
 
 bool QBPDFDocument::evaluateEncryption()
 {
-    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto trailerDictionary = d->trailer() ? d->trailer()->trailerDictionary() : nullptr;
     const auto encrypt = trailerDictionary ? trailerDictionary->object(QStringLiteral("Encrypt")) : nullptr;
-    m_encryptDictionary = encrypt ? encrypt->resolvedDictionary() : nullptr;
-    if (!m_encryptDictionary)
+    d->m_encryptDictionary = encrypt ? encrypt->resolvedDictionary() : nullptr;
+    if (!d->m_encryptDictionary)
         return true;
-    m_security->setEncryptObjectNumber(m_encryptDictionary->objectNumber());
-    const qbpdf::EncryptDictionaryValues values = qbpdf::EncryptDictionaryValues::fromDictionary(*m_encryptDictionary);
-    const QByteArray firstID = firstIDString();
-    return m_security->withHandler([&](qbpdf::StandardSecurityHandler &handler) {
+    d->m_security->setEncryptObjectNumber(d->m_encryptDictionary->objectNumber());
+    const qbpdf::EncryptDictionaryValues values = qbpdf::EncryptDictionaryValues::fromDictionary(*d->m_encryptDictionary);
+    const QByteArray firstID = d->firstIDString();
+    return d->m_security->withHandler([&](qbpdf::StandardSecurityHandler &handler) {
         handler.setDocumentID(firstID);
         return handler.evaluateEncryptDictionary(values);
     });
@@ -87,19 +88,19 @@ bool QBPDFDocument::evaluateEncryption()
 bool QBPDFDocument::unlockWithPassword(const QString &password)
 {
     {
-        std::lock_guard guard(m_rebuildLock);
-        const auto result = m_security->withHandler(
+        std::lock_guard guard(d->m_rebuildLock);
+        const auto result = d->m_security->withHandler(
             [&password](qbpdf::StandardSecurityHandler &handler) { return handler.unlockWithPassword(password); });
         if (result == qbpdf::StandardSecurityHandler::UnlockResult::Refused)
             return false;
-        if (result == qbpdf::StandardSecurityHandler::UnlockResult::AlreadyOpen || !m_awaitingSetup)
+        if (result == qbpdf::StandardSecurityHandler::UnlockResult::AlreadyOpen || !d->m_awaitingSetup)
             return true;
-        m_awaitingSetup = false;
+        d->m_awaitingSetup = false;
     }
     // The rest of the open: what it logs belongs to this document.
-    const qbpdf::LogScope logScope(diagnosticsSink());
+    const qbpdf::LogScope logScope(d->diagnosticsSink());
     try {
-        runSetupSteps(password);
+        d->runSetupSteps(password);
     } catch (const std::exception &exception) {
         // The password was right: the document stays unlocked, without the pages it could not load.
         qbpdf::logLine(QStringLiteral("Exception: %1").arg(QString::fromUtf8(exception.what())));
@@ -109,7 +110,7 @@ bool QBPDFDocument::unlockWithPassword(const QString &password)
 
 void QBPDFDocument::decryptAllObjects()
 {
-    for (const QBPDFObjectPtr &object : allObjectsSortedAndResolved())
+    for (const QBPDFObjectPtr &object : allObjectsSorted(true, true))
         readPlainBytes(object, 0);
 }
 
@@ -118,29 +119,29 @@ void QBPDFDocument::setUserPassword(const std::optional<QString> &userPassword, 
                                     const std::optional<QString> &oldOwnerPassword)
 {
     // A new key may follow: every object holds its plain bytes first, read with the old one.
-    if (encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead && !securityHandler().encryptKey().isEmpty())
+    if (encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead && !d->securityHandler().encryptKey().isEmpty())
         decryptAllObjects();
     // The key of a new scheme covers the first ID string the writer puts out.
-    const QByteArray writtenID = writtenFirstIDString();
-    m_security->withHandler([&](qbpdf::StandardSecurityHandler &handler) {
+    const QByteArray writtenID = d->writtenFirstIDString();
+    d->m_security->withHandler([&](qbpdf::StandardSecurityHandler &handler) {
         if (!handler.encryptDictionary() || changed)
             handler.setDocumentID(writtenID);
         handler.setUserPassword(userPassword, ownerPassword, permissions, std::nullopt, encryptionType, changed,
                                 oldOwnerPassword, [] {});
     });
-    syncEncryptDictionary();
+    d->syncEncryptDictionary();
 }
 
 void QBPDFDocument::setAccessPermissions(quint32 permissions)
 {
     // A new key may follow: every object holds its plain bytes first, read with the old one.
-    if (securityHandler().permissionsChangeKey() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
+    if (d->securityHandler().permissionsChangeKey() && encryptionStatus() == QBPDFEncryptionStatusDecryptOnRead)
         decryptAllObjects();
-    m_security->withHandler([permissions](qbpdf::StandardSecurityHandler &handler) { handler.setAccessPermissions(permissions); });
-    syncEncryptDictionary();
+    d->m_security->withHandler([permissions](qbpdf::StandardSecurityHandler &handler) { handler.setAccessPermissions(permissions); });
+    d->syncEncryptDictionary();
 }
 
-void QBPDFDocument::syncEncryptDictionary()
+void qbpdf::QBPDFDocumentPrivate::syncEncryptDictionary()
 {
     // The handler's values are copied under its lock; the dictionaries are edited after it.
     const auto values = m_security->withHandler(

@@ -1,29 +1,30 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/ParsedPageCache.h"
 #include "document/PreparedPageCache.h"
 
-qbpdf::PreparedForSelectionCache &QBPDFDocument::preparedForSelectionCache()
+qbpdf::PreparedForSelectionCache &qbpdf::QBPDFDocumentPrivate::preparedForSelectionCache()
 {
     return m_preparedPages->cache();
 }
 
 quint64 QBPDFDocument::lastEvictedCost() const
 {
-    return m_preparedPages->lastEvictedCost();
+    return d->m_preparedPages->lastEvictedCost();
 }
 
 QString QBPDFDocument::lastEvictedUUID() const
 {
-    return m_preparedPages->lastEvictedUUID();
+    return d->m_preparedPages->lastEvictedUUID();
 }
 
-void QBPDFDocument::cacheWillEvictObject(qbpdf::PreparedForSelectionCache &cache, const std::shared_ptr<QBPDFPage> &page)
+void qbpdf::QBPDFDocumentPrivate::cacheWillEvictObject(qbpdf::PreparedForSelectionCache &cache, const std::shared_ptr<QBPDFPage> &page)
 {
     m_preparedPages->cacheWillEvictObject(cache, page);
 }
 
-qbpdf::ParsedPageCache &QBPDFDocument::parsedPageCache()
+qbpdf::ParsedPageCache &qbpdf::QBPDFDocumentPrivate::parsedPageCache()
 {
     return *m_parsedPages;
 }

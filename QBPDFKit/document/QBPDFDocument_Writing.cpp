@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
 
@@ -22,7 +23,7 @@ bool QBPDFDocument::writeIncrementalUpdateToURL(const QString &path, const QByte
     return qbpdf::saveIncrementalUpdateToFile(shared_from_this(), path, original, error);
 }
 
-void QBPDFDocument::adoptSavedData(const QBPDFSharedBytes &bytes)
+void qbpdf::QBPDFDocumentPrivate::adoptSavedData(const QBPDFSharedBytes &bytes)
 {
     if (m_skipRefreshingDocData)
         return;

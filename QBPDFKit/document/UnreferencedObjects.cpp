@@ -1,4 +1,5 @@
 #include "document/UnreferencedObjects.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "xref/QBPDFTrailer.h"
 
@@ -13,7 +14,7 @@ namespace qbpdf {
 std::set<quint32> UnreferencedObjects::reachableNumbers()
 {
     QBPDFArrayList roots;
-    if (const auto trailer = m_document.trailer(); trailer && trailer->trailerDictionary())
+    if (const auto trailer = qbpdf::documentDetail(m_document).trailer(); trailer && trailer->trailerDictionary())
         roots.append(trailer->trailerDictionary());
     for (const auto &page : m_document.pages()) {
         if (const auto dictionary = page->pageDictionary())
@@ -38,10 +39,10 @@ void UnreferencedObjects::drop(const std::set<quint32> &numbers)
         return;
     const std::set<quint32> reached = reachableNumbers();
     const auto holder = m_document.shared_from_this();
-    for (const QBPDFObjectPtr &entry : m_document.allObjectEntries()) {
+    for (const QBPDFObjectPtr &entry : m_document.allObjectsSorted(false, false)) {
         const quint32 number = entry ? entry->objectNumber() : 0;
         if (numbers.contains(number) && !reached.contains(number))
-            m_document.setObject(QBPDFMakeNullWithID(holder, number, entry->generation()), number, entry->generation());
+            m_document.setObject(QBPDFMakeNullWithID(qbpdf::objectHolder(holder), number, entry->generation()), number, entry->generation());
     }
 }
 

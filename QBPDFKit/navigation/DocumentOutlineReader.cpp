@@ -1,4 +1,5 @@
 #include "document/DocumentOutline.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -144,7 +145,7 @@ void readDocumentOutline(const std::shared_ptr<QBPDFDocument> &document)
     } catch (const NamedException &exception) {
         logLine(u"Exception encountered while processing outline: %1"_s.arg(exception.reason()));
     }
-    document->setOutlineRoot(root);
+    qbpdf::documentDetail(*document).setOutlineRoot(root);
 }
 
 void readOutlineLevel(const std::shared_ptr<QBPDFDocument> &document, const QBPDFObjectPtr &first,

@@ -1,6 +1,6 @@
 #include "objects/ObjectStore.h"
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/ObjectContainer.h>
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObject.h>
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/support/Log.h>
 
 QBPDFObject::QBPDFObject(QBPDFObjectType type, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,

@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/Lexer.h"

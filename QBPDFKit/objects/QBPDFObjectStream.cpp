@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include "objects/ObjectCipher.h"
 #include "objects/ParseWindow.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

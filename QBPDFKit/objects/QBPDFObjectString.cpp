@@ -1,6 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include "objects/ObjectCipher.h"
 #include "objects/PDFDocEncoding.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>

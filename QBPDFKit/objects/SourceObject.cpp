@@ -2,7 +2,7 @@
 
 #include "support/FileBytes.h"
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/ObjectContainer.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>

@@ -9,7 +9,7 @@
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

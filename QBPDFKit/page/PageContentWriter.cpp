@@ -6,7 +6,7 @@
 #include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>

@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/Log.h>

@@ -6,7 +6,7 @@
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>

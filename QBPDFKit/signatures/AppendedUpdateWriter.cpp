@@ -1,4 +1,5 @@
 #include "signatures/AppendedUpdateWriter.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "objects/ObjectCipher.h"
 #include "writer/EncryptionStatusScope.h"
@@ -33,7 +34,7 @@ bool AppendedUpdateWriter::encrypts() const
 QByteArray AppendedUpdateWriter::signingTimeString(quint32 number) const
 {
     const QByteArray text = QBPDFObjectDate::pdfStringFromDate(QDateTime::currentDateTimeUtc()).toLatin1();
-    const QByteArray bytes = encrypts() ? m_document.objectCipher().encryptData(text, number, 0) : text;
+    const QByteArray bytes = encrypts() ? qbpdf::documentDetail(m_document).objectCipher().encryptData(text, number, 0) : text;
     return '<' + bytes.toHex().toUpper() + '>';
 }
 
@@ -54,7 +55,8 @@ QByteArray AppendedUpdateWriter::signatureDictionary(quint32 number, qsizetype c
 
 QByteArray AppendedUpdateWriter::trailer(quint32 highestNumber, qint64 previousSection) const
 {
-    const auto previous = m_document.trailer() ? m_document.trailer()->trailerDictionary() : nullptr;
+    const auto newestSection = qbpdf::documentDetail(m_document).trailer();
+    const auto previous = newestSection ? newestSection->trailerDictionary() : nullptr;
     QBPDFDictionaryMap entries = previous ? previous->dictionaryValue() : QBPDFDictionaryMap();
     for (const QString &key : kSectionKeys)
         entries.remove(key);

@@ -1,4 +1,5 @@
 #include "signatures/DocumentCatalog.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "xref/QBPDFTrailer.h"
 
@@ -21,7 +22,7 @@ std::shared_ptr<QBPDFObjectDictionary> DocumentCatalog::catalog(QBPDFDocument &d
 {
     if (const auto root = document.rootObject())
         return root;
-    const auto trailer = document.trailer();
+    const auto trailer = qbpdf::documentDetail(document).trailer();
     const auto dictionary = trailer ? trailer->trailerDictionary() : nullptr;
     const QBPDFObjectPtr root = dictionary ? dictionary->object(QStringLiteral("Root")) : nullptr;
     return root ? root->asDictionary() : nullptr;

@@ -1,4 +1,5 @@
 #include "signatures/SignedSave.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "signatures/CmsSigner.h"
 #include "writer/DocumentSave.h"
@@ -87,7 +88,7 @@ std::shared_ptr<QBPDFObjectDictionary> SignedSave::signatureDictionary(const std
          {u"M"_s, QBPDFMakeDate(QDateTime::currentDateTimeUtc())},
          {u"ByteRange"_s, QBPDFMakeArray({QBPDFMakeInteger(0), pending, pending, pending})},
          {u"Contents"_s, QBPDFMakeStringUsingData(QByteArray(contentLength, '\0'))}},
-        document);
+        qbpdf::objectHolder(document));
 }
 
 QByteArray SignedSave::signDocument(const std::shared_ptr<QBPDFDocument> &document, QString *error)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/signatures/SignedUpdate.h>
+#include "document/QBPDFDocumentDetail.h"
 
 #include "signatures/AppendedUpdateWriter.h"
 #include "signatures/CmsSigner.h"
@@ -94,17 +95,17 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> newWidget(const QString &name, const QBPDFObjectPtr &reference)
     {
         const auto page = DocumentCatalog::firstPage(*m_document);
-        const quint32 number = m_document->reserveObjectNumber();
+        const quint32 number = qbpdf::documentDetail(*m_document).reserveObjectNumber();
         const auto widget = QBPDFMakeDictionaryWithID(
             {{QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("Annot"))},
              {QStringLiteral("Subtype"), QBPDFMakeName(QStringLiteral("Widget"))},
              {QStringLiteral("FT"), QBPDFMakeName(QStringLiteral("Sig"))},
-             {QStringLiteral("T"), QBPDFMakeStringWithDocument(name, m_document)},
+             {QStringLiteral("T"), QBPDFMakeStringWithDocument(name, qbpdf::objectHolder(m_document))},
              {QStringLiteral("V"), reference},
              {QStringLiteral("F"), QBPDFMakeInteger(kWidgetFlags)},
              {QStringLiteral("Rect"), QBPDFMakeArray({QBPDFMakeInteger(0), QBPDFMakeInteger(0), QBPDFMakeInteger(0), QBPDFMakeInteger(0)})},
              {QStringLiteral("P"), QBPDFMakeReference(page)}},
-            m_document, number, 0);
+            qbpdf::objectHolder(m_document), number, 0);
         m_document->setObject(widget, number, 0);
         m_writer.addObject(widget);
         appendToArray(m_writer, page, QStringLiteral("Annots"), QBPDFMakeReference(widget));
@@ -146,7 +147,7 @@ QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &docu
 {
     const bool locked = document && document->isEncrypted() && document->encryptKey().isEmpty();
     // The update goes after the bytes as read: they must be the file's own.
-    const bool rewritten = document && (document->wasRepaired() || document->wholeFileRewrites() > 0);
+    const bool rewritten = document && (qbpdf::documentDetail(*document).wasRepaired() || document->wholeFileRewrites() > 0);
     if (!document || locked || rewritten) {
         *error = !document ? QStringLiteral("no document")
                : locked ? QStringLiteral("the document is locked")
@@ -154,8 +155,8 @@ QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &docu
         return {};
     }
     AppendedUpdateWriter writer(*document);
-    const quint32 signatureNumber = document->reserveObjectNumber();
-    if (!FieldSigner(document, writer).attach(fieldName, QBPDFMakeReferenceWithID(document, signatureNumber, 0), error))
+    const quint32 signatureNumber = qbpdf::documentDetail(*document).reserveObjectNumber();
+    if (!FieldSigner(document, writer).attach(fieldName, QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), signatureNumber, 0), error))
         return {};
     qsizetype contentLength = SignaturePlaceholder::kDefaultContentLength;
     for (int attempt = 0; attempt < 2; ++attempt) {

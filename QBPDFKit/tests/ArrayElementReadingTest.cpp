@@ -1,4 +1,5 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "support/LogCapture.h"
 #include "support/ParseSupport.h"
@@ -76,7 +77,7 @@ TEST(ArrayElementReading, APlainReferenceIsTheStoresEntryWhenItsLengthFits)
     const auto data = sharedBytes(" [3 0 R 3  0 R 3 0 R]");
     const QBPDFArrayList elements = parseText(data, QBPDFParseOptionNone, 0, document)->arrayValue();
     ASSERT_EQ(elements.size(), 3);
-    EXPECT_EQ(elements[0], document->referenceWithNumber(3, 0));
+    EXPECT_EQ(elements[0], qbpdf::documentDetail(*document).referenceWithNumber(3, 0));
     EXPECT_NE(elements[1], elements[0]) << "a longer text makes a reference of its own";
     EXPECT_EQ(elements[2], elements[0]);
     EXPECT_EQ(elements[0]->resolvedObject()->objectType(), QBPDFObjectTypeDictionary);

@@ -4,6 +4,7 @@
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -35,7 +36,7 @@ public:
     quint64 bytesRead = 0;
 
     DisplaySpace displaySpace() override { return {QPointF(5, 0), std::nullopt}; }
-    std::shared_ptr<qbpdf::IndirectObjectHolder> objectHolder() override { return m_document; }
+    std::shared_ptr<qbpdf::IndirectObjectHolder> objectHolder() override { return qbpdf::objectHolder(m_document); }
     QBPDFObjectPtr inheritedResources() override { return m_resources; }
     quint32 pageNumber() const override { return 1; }
     void contentRead(quint64 length) override { bytesRead += length; }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/objects/ObjectContainer.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -21,7 +22,7 @@ std::shared_ptr<qbpdf::ObjectContainer> containerOf(const QBPDFObjectPtr &object
 QBPDFObjectPtr readElement(const QBPDFSharedBytes &data)
 {
     static const auto document = QBPDFDocument::create();
-    return qbpdf::Lexer::objectAtOffset(document, data, 1, QBPDFParseOptionContainerElement);
+    return qbpdf::Lexer::objectAtOffset(qbpdf::objectHolder(document), data, 1, QBPDFParseOptionContainerElement);
 }
 
 QBPDFObjectPtr elementK(const QBPDFObjectPtr &outer)
@@ -131,7 +132,7 @@ TEST_P(DictionaryGlance, AnswersWithoutParsingAsTheParseWould)
     const GlanceCase &c = GetParam();
     static const auto document = QBPDFDocument::create();
     const auto data = sharedBytes(" " + c.text + "\nendobj");
-    const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(qbpdf::Lexer::objectAtOffset(document, data, 1, 0));
+    const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(qbpdf::Lexer::objectAtOffset(qbpdf::objectHolder(document), data, 1, 0));
     ASSERT_FALSE(dictionary->isParsed());
     const auto glance = dictionary->glanceAtEntry(QStringLiteral("Type"));
     EXPECT_FALSE(dictionary->isParsed());
@@ -174,12 +175,12 @@ TEST_P(DictionaryGlance, OneLookMakesTheWaitingDictionaryOfADeferredRead)
     const QBPDFParseOptions waiting = QBPDFParseOptionContainerElement | QBPDFParseOptionDeferred;
     std::shared_ptr<QBPDFObjectDictionary> deferred;
     try {
-        deferred = std::static_pointer_cast<QBPDFObjectDictionary>(qbpdf::Lexer::objectAtOffset(document, data, 0, waiting));
+        deferred = std::static_pointer_cast<QBPDFObjectDictionary>(qbpdf::Lexer::objectAtOffset(qbpdf::objectHolder(document), data, 0, waiting));
     } catch (const qbpdf::NamedException &) {
     }
     const std::array<QString, 3> keys{QStringLiteral("MediaBox"), QStringLiteral("Type"), QStringLiteral("Parent")};
     std::array<std::optional<QBPDFObjectDictionary::EntryGlance>, 3> oneLook;
-    const auto made = QBPDFObjectDictionary::glancedDictionaryAtOffset(0, document, 7, 0, data, waiting, keys, oneLook);
+    const auto made = QBPDFObjectDictionary::glancedDictionaryAtOffset(0, qbpdf::objectHolder(document), 7, 0, data, waiting, keys, oneLook);
     ASSERT_EQ(made != nullptr, deferred && !deferred->isParsed());
     if (!made)
         return;

@@ -1,4 +1,5 @@
 #include "document/DocumentDiagnostics.h"
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/LogScope.h"
@@ -49,7 +50,7 @@ TEST(DocumentDiagnostics, DamagedCrossReferenceOpensRepairedAndListsWhatWasFound
     const QByteArray intact = pdf.build();
     const auto clean = QBPDFDocument::initWithData(intact);
     ASSERT_TRUE(clean);
-    EXPECT_FALSE(clean->wasRepaired());
+    EXPECT_FALSE(qbpdf::documentDetail(*clean).wasRepaired());
     EXPECT_TRUE(clean->diagnostics().isEmpty());
 
     // The Pages entry points into page content, where no object starts: the table is damaged.
@@ -60,8 +61,8 @@ TEST(DocumentDiagnostics, DamagedCrossReferenceOpensRepairedAndListsWhatWasFound
     LogCapture log;
     const auto document = QBPDFDocument::initWithData(damaged);
     ASSERT_TRUE(document);
-    EXPECT_TRUE(document->wasRepaired());
-    EXPECT_EQ(document->openAttempt(), 2);
+    EXPECT_TRUE(qbpdf::documentDetail(*document).wasRepaired());
+    EXPECT_EQ(qbpdf::documentDetail(*document).openAttempt(), 2);
     EXPECT_EQ(document->pages().size(), 2);
 
     const QList<Diagnostic> found = document->diagnostics();
@@ -95,7 +96,7 @@ TEST(DocumentDiagnostics, RepeatedLinesOfOnePageAreCappedWithOneSummary)
     EXPECT_EQ(found.last().text, kSummary.arg(line));
     for (const Diagnostic &diagnostic : found)
         EXPECT_EQ(diagnostic.location.objectNumber, page->objectNumber());
-    EXPECT_FALSE(document->wasRepaired());
+    EXPECT_FALSE(qbpdf::documentDetail(*document).wasRepaired());
 
     log.clear();
     page->parseContent();

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -106,7 +107,7 @@ TEST(IncrementalUpdate, AppendsTheChangedObjectsInOneSubsectionPerRun)
         EXPECT_GE(lastSubsections(saved).size(), 2);
         const auto reopened = QBPDFDocument::initWithData(saved);
         ASSERT_TRUE(reopened);
-        EXPECT_EQ(reopened->openAttempt(), 1);
+        EXPECT_EQ(qbpdf::documentDetail(*reopened).openAttempt(), 1);
         EXPECT_EQ(reopened->pages().at(2)->annotationImprints().first()->contents(), u"third"_s);
         EXPECT_EQ(reopened->pages().at(1)->annotationImprints().first()->contents(), u"note"_s);
         if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
@@ -119,7 +120,7 @@ TEST(IncrementalUpdate, RefusesFilesItCannotExtend)
     const QByteArray original = notesFile(PdfBuilder::XrefForm::Table);
     const auto repaired = QBPDFDocument::initWithData(PdfBuilder::withoutXrefTable(original));
     ASSERT_TRUE(repaired);
-    ASSERT_NE(repaired->openAttempt(), 1);
+    ASSERT_NE(qbpdf::documentDetail(*repaired).openAttempt(), 1);
     const auto document = QBPDFDocument::initWithData(original);
     const QByteArray other = PdfBuilder::withPages(1).build();
     for (const auto &[candidate, bytes] : {std::pair{repaired, original}, std::pair{document, QByteArray("not a pdf")}}) {

@@ -1,4 +1,5 @@
 #include "objects/SourceObject.h"
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "support/FileBytes.h"
 #include "xref/HeaderBytes.h"
@@ -85,7 +86,7 @@ TEST_F(FileBytesTest, ObjectsAcrossPieceEdgesReadWholeWhileTheRestStaysUnread)
     const SpanningFile file = spanningFile();
     const auto document = opened(written(file.bytes));
     ASSERT_TRUE(document);
-    const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(document->sourceBytes());
+    const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(qbpdf::documentDetail(*document).sourceBytes());
     ASSERT_NE(backing, nullptr);
     // Open checked every object's header without keeping it, and the stream's data has not been
     // asked for.
@@ -174,7 +175,7 @@ TEST_F(FileBytesTest, OpeningFromAPathReadsAsOpeningTheBytes)
         EXPECT_EQ(fromPath->repairTry(), test.bytes == shifted);
         EXPECT_EQ(fromPath->pageCount(), fromBytes->pageCount());
         EXPECT_EQ(fromPath->objectCount(), fromBytes->objectCount());
-        EXPECT_EQ(fromPath->openAttempt(), fromBytes->openAttempt());
+        EXPECT_EQ(qbpdf::documentDetail(*fromPath).openAttempt(), qbpdf::documentDetail(*fromBytes).openAttempt());
         for (quint32 number = 1; number <= std::min<quint32>(fromBytes->objectCount(), 30); ++number) {
             const auto expected = fromBytes->objectWithNumber(number, 0, true);
             const auto actual = fromPath->objectWithNumber(number, 0, true);
@@ -194,7 +195,7 @@ TEST_F(FileBytesTest, AnUnreadObjectIsCopiedAsItsOwnText)
     const SpanningFile file = spanningFile();
     const auto document = opened(written(file.bytes));
     ASSERT_TRUE(document);
-    const auto source = qbpdf::SourceObject::ofUnparsedEntry(document->loadedReferenceWithNumber(23, 0), nullptr);
+    const auto source = qbpdf::SourceObject::ofUnparsedEntry(qbpdf::documentDetail(*document).loadedReferenceWithNumber(23, 0), nullptr);
     ASSERT_TRUE(source);
     QByteArray written;
     source->appendIndirectObject(written, 23, 0, "\n");

@@ -1,4 +1,5 @@
 #include "document/FontRegistry.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
@@ -26,13 +27,13 @@ TEST(FontRegistry, OneFontPerIndirectDictionaryAndPerDirectDictionaryObject)
 {
     const auto document = QBPDFDocument::create();
     qbpdf::FontRegistry registry;
-    const auto numbered = QBPDFMakeDictionaryWithID(helvetica(), document, 5, 0);
+    const auto numbered = QBPDFMakeDictionaryWithID(helvetica(), qbpdf::objectHolder(document), 5, 0);
     const auto font = registry.fontForDictionary(numbered);
     EXPECT_EQ(registry.fontForDictionary(numbered), font);
     // Another object for the same number of the same document is the same font.
-    EXPECT_EQ(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), document, 5, 0)), font);
-    EXPECT_FALSE(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), document, 6, 0)));
-    EXPECT_FALSE(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), QBPDFDocument::create(), 5, 0)));
+    EXPECT_EQ(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), qbpdf::objectHolder(document), 5, 0)), font);
+    EXPECT_FALSE(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), qbpdf::objectHolder(document), 6, 0)));
+    EXPECT_FALSE(registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), qbpdf::objectHolder(QBPDFDocument::create()), 5, 0)));
 
     // A direct dictionary is found only as itself, not by its equal entries.
     const auto direct = QBPDFMakeDictionary(helvetica());
@@ -49,7 +50,7 @@ TEST(FontRegistry, RemovedFontsAreGoneAndAddedOnesFoundAmongMany)
     qbpdf::FontRegistry registry;
     QList<std::shared_ptr<QBPDFFont>> fonts;
     for (quint32 number = 1; number <= 500; ++number)
-        fonts.append(registry.fontForDictionary(QBPDFMakeDictionaryWithID(helvetica(), document, number, 0)));
+        fonts.append(registry.fontForDictionary(QBPDFMakeDictionaryWithID(helvetica(), qbpdf::objectHolder(document), number, 0)));
     for (quint32 number = 1; number <= 500; ++number)
         ASSERT_EQ(registry.lookupFont(fonts[number - 1]->fontDictionary()), fonts[number - 1]);
 
@@ -79,13 +80,13 @@ TEST(FontRegistry, ThreadsAskingForOneDictionaryAtOnceGetOneFont)
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
             for (quint32 number = 1; number <= kDictionaries; ++number)
-                found[size_t(t)].push_back(registry.fontForDictionary(QBPDFMakeDictionaryWithID(helvetica(), document, number, 0)));
+                found[size_t(t)].push_back(registry.fontForDictionary(QBPDFMakeDictionaryWithID(helvetica(), qbpdf::objectHolder(document), number, 0)));
         });
     }
     for (std::thread &thread : threads)
         thread.join();
     for (quint32 number = 1; number <= kDictionaries; ++number) {
-        const auto listed = registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), document, number, 0));
+        const auto listed = registry.lookupFont(QBPDFMakeDictionaryWithID(helvetica(), qbpdf::objectHolder(document), number, 0));
         ASSERT_TRUE(listed) << number;
         for (int t = 0; t < kThreads; ++t)
             EXPECT_EQ(found[size_t(t)][number - 1], listed) << number;

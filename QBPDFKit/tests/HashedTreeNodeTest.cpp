@@ -1,4 +1,5 @@
 #include "page/HashedTreeNode.h"
+#include "document/QBPDFDocumentDetail.h"
 #include "page/ObjectHasher.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(document);
     }
 
-    QBPDFObjectPtr ref(quint32 number) const { return QBPDFMakeReferenceWithID(document, number, 0); }
+    QBPDFObjectPtr ref(quint32 number) const { return QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), number, 0); }
 
     std::shared_ptr<QBPDFDocument> document;
 };

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/AnnotationPlacement.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -72,7 +73,7 @@ TEST(ListedWidgets, WidgetsOutsideTheFormJoinItAndOtherAnnotationsStayUnread)
     qbpdf::SourceScans scans(document);
     qbpdf::ListedWidgets listed(document, scans);
     EXPECT_EQ(listed.of(document->pages().at(1)).size(), 2);
-    EXPECT_TRUE(document->isUnreadObject(42, 0)) << "the link was parsed to be told apart";
+    EXPECT_TRUE(qbpdf::documentDetail(*document).isUnreadObject(42, 0)) << "the link was parsed to be told apart";
     const QByteArray saved = document->dataRepresentationForUpdatedDocument();
     EXPECT_EQ(fieldNamesOf(saved), (QStringList{u"form"_s, u"stray"_s}));
     EXPECT_EQ(annotationCountOfPage(saved, 1), 3);

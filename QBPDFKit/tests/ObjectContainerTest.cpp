@@ -1,4 +1,5 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -217,7 +218,7 @@ TEST(ObjectContainer, CopiesAreDeepAndDirect)
 {
     const auto document = QBPDFDocument::create();
     const auto inner = QBPDFMakeArray({QBPDFMakeInteger(1)});
-    const auto dictionary = QBPDFMakeDictionaryWithID({{QStringLiteral("K"), inner}}, document, 9, 0);
+    const auto dictionary = QBPDFMakeDictionaryWithID({{QStringLiteral("K"), inner}}, qbpdf::objectHolder(document), 9, 0);
     const auto copy = dictionaryOf(dictionary->copy());
     EXPECT_EQ(copy->objectNumber(), 0u);
     EXPECT_EQ(copy->directObject(), dictionary->directObject());
@@ -228,7 +229,7 @@ TEST(ObjectContainer, CopiesAreDeepAndDirect)
 TEST(ObjectContainer, EditingAnIndirectContainerRegistersItAgain)
 {
     const auto document = QBPDFDocument::create();
-    const auto dictionary = QBPDFMakeDictionaryWithID({}, document, 9, 0);
+    const auto dictionary = QBPDFMakeDictionaryWithID({}, qbpdf::objectHolder(document), 9, 0);
     EXPECT_EQ(document->objectWithNumber(9, 0, false), nullptr); // made, not registered
     dictionary->setObject(QStringLiteral("A"), QBPDFMakeInteger(1));
     EXPECT_EQ(document->objectWithNumber(9, 0, true), dictionary);

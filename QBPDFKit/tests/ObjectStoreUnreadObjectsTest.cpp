@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -34,20 +35,20 @@ TEST(ObjectStoreUnreadObjects, AnUnreadObjectBecomesAFullEntryWhenFirstLookedUp)
 {
     const auto document = QBPDFDocument::create();
     const ObjectText text = objectText({"42", "<< /A 7 >>"});
-    document->setUnreadObject(3, 0, text.bodies[0], text.bytes, 0);
-    document->setUnreadObject(4, 0, text.bodies[1], text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(3, 0, text.bodies[0], text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(4, 0, text.bodies[1], text.bytes, 0);
     EXPECT_EQ(document->objectCount(), 5u);
-    EXPECT_TRUE(document->hasObject(3, 0));
-    EXPECT_FALSE(document->hasObject(3, 1));
-    EXPECT_EQ(document->fullReferenceWithNumber(3, 0), nullptr) << "still unread";
+    EXPECT_TRUE(qbpdf::documentDetail(*document).hasObject(3, 0));
+    EXPECT_FALSE(qbpdf::documentDetail(*document).hasObject(3, 1));
+    EXPECT_EQ(qbpdf::documentDetail(*document).fullReferenceWithNumber(3, 0), nullptr) << "still unread";
     EXPECT_EQ(document->objectEntryCount(), 2);
 
-    const auto entry = document->referenceWithNumber(3, 0);
+    const auto entry = qbpdf::documentDetail(*document).referenceWithNumber(3, 0);
     ASSERT_TRUE(entry);
-    EXPECT_EQ(document->fullReferenceWithNumber(3, 0), entry);
+    EXPECT_EQ(qbpdf::documentDetail(*document).fullReferenceWithNumber(3, 0), entry);
     EXPECT_EQ(document->objectWithNumber(3, 0, true)->longLongValue(), 42);
     // A reference read from text finds the unread object through the store.
-    const auto read = QBPDFObjectReference::referenceWithPtr("4 0 R", document);
+    const auto read = QBPDFObjectReference::referenceWithPtr("4 0 R", qbpdf::objectHolder(document));
     EXPECT_EQ(read->resolvedDictionary()->integerFor(QStringLiteral("A")), 7);
     EXPECT_EQ(document->objectEntryCount(), 2);
 }
@@ -56,18 +57,18 @@ TEST(ObjectStoreUnreadObjects, RegisteredObjectsWinAndListingsHoldEveryObject)
 {
     const auto document = QBPDFDocument::create();
     const ObjectText text = objectText({"1", "2", "3"});
-    document->setObject(QBPDFMakeIntegerWithID(99, document, 2, 0), 2, 0);
-    document->setUnreadObject(2, 0, text.bodies[1], text.bytes, 0); // the registered one stays
-    document->setUnreadObject(1, 0, text.bodies[0], text.bytes, 0);
-    document->setUnreadObject(5, 1, text.bodies[2], text.bytes, 0);
+    document->setObject(QBPDFMakeIntegerWithID(99, qbpdf::objectHolder(document), 2, 0), 2, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(2, 0, text.bodies[1], text.bytes, 0); // the registered one stays
+    qbpdf::documentDetail(*document).setUnreadObject(1, 0, text.bodies[0], text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(5, 1, text.bodies[2], text.bytes, 0);
     // A number far beyond the others costs one entry, not a table up to it.
-    document->setUnreadObject(4'000'000'000u, 0, text.bodies[2], text.bytes, 0);
-    document->setObject(QBPDFMakeIntegerWithID(7, document, 1, 0), 1, 0); // replaces the unread one
+    qbpdf::documentDetail(*document).setUnreadObject(4'000'000'000u, 0, text.bodies[2], text.bytes, 0);
+    document->setObject(QBPDFMakeIntegerWithID(7, qbpdf::objectHolder(document), 1, 0), 1, 0); // replaces the unread one
 
     EXPECT_EQ(document->objectEntryCount(), 4);
     EXPECT_EQ(document->objectCount(), 4'000'000'001u);
     QList<qint64> values;
-    for (const QBPDFObjectPtr &object : document->allObjectsSortedAndResolved())
+    for (const QBPDFObjectPtr &object : document->allObjectsSorted(true, true))
         values.append(object->longLongValue());
     EXPECT_EQ(values, (QList<qint64>{7, 99, 3, 3}));
     EXPECT_EQ(document->generations(), (QList<quint32>{0, 1}));
@@ -82,41 +83,41 @@ TEST(ObjectStoreUnreadObjects, OpeningReadsNoObjectStreamAndNoObjectNobodyAskedF
     const auto document = QBPDFDocument::initWithData(pdf.build());
     ASSERT_TRUE(document);
     ASSERT_EQ(document->pages().size(), 4);
-    EXPECT_FALSE(document->hasObject(20, 0)) << "its object stream is not read yet";
+    EXPECT_FALSE(qbpdf::documentDetail(*document).hasObject(20, 0)) << "its object stream is not read yet";
     qsizetype unread = 0;
     for (quint32 number = 1; number < 20; ++number)
-        unread += document->hasObject(number, 0) && !document->fullReferenceWithNumber(number, 0);
+        unread += qbpdf::documentDetail(*document).hasObject(number, 0) && !qbpdf::documentDetail(*document).fullReferenceWithNumber(number, 0);
     EXPECT_GT(unread, 0) << "the content streams were never asked for";
 
     const auto kept = document->objectWithNumber(21, 0, true);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->asDictionary()->integerFor(QStringLiteral("Kept")), 21);
-    EXPECT_TRUE(document->hasObject(20, 0)) << "read with its object stream";
-    EXPECT_EQ(document->allObjectEntries().size(), document->objectEntryCount());
+    EXPECT_TRUE(qbpdf::documentDetail(*document).hasObject(20, 0)) << "read with its object stream";
+    EXPECT_EQ(document->allObjectsSorted(false, false).size(), document->objectEntryCount());
 }
 
 TEST(ObjectStoreUnreadObjects, AnUnreadObjectsSourceIsTakenWithoutAnEntry)
 {
     const auto document = QBPDFDocument::create();
     const ObjectText text = objectText({"<< /Next 4 0 R >>", "(four)", "<< /Broken 0 0 R >>"});
-    document->setUnreadObject(3, 0, text.bodies[0], text.bytes, 0);
-    document->setUnreadObject(4, 0, text.bodies[1], text.bytes, 0);
-    document->setUnreadObject(5, 0, text.bodies[2], text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(3, 0, text.bodies[0], text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(4, 0, text.bodies[1], text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(5, 0, text.bodies[2], text.bytes, 0);
 
     std::vector<std::pair<quint32, quint32>> references;
-    const auto source = document->unreadObjectSource(3, 0, &references);
+    const auto source = qbpdf::documentDetail(*document).unreadObjectSource(3, 0, &references);
     ASSERT_TRUE(source);
     EXPECT_EQ(references, (std::vector<std::pair<quint32, quint32>>{{4, 0}}));
-    EXPECT_EQ(document->fullReferenceWithNumber(3, 0), nullptr) << "still unread";
+    EXPECT_EQ(qbpdf::documentDetail(*document).fullReferenceWithNumber(3, 0), nullptr) << "still unread";
     QByteArray written;
     source->appendIndirectObject(written, 3, 0, "\n");
     EXPECT_EQ(written, "3 0 obj\n<< /Next 4 0 R >>\nendobj\n");
 
     // Text the parser must mend, and an object with an entry, give none.
-    EXPECT_FALSE(document->unreadObjectSource(5, 0, &references));
-    document->referenceWithNumber(4, 0);
-    EXPECT_FALSE(document->unreadObjectSource(4, 0, &references));
-    EXPECT_FALSE(document->unreadObjectSource(9, 0, &references));
+    EXPECT_FALSE(qbpdf::documentDetail(*document).unreadObjectSource(5, 0, &references));
+    qbpdf::documentDetail(*document).referenceWithNumber(4, 0);
+    EXPECT_FALSE(qbpdf::documentDetail(*document).unreadObjectSource(4, 0, &references));
+    EXPECT_FALSE(qbpdf::documentDetail(*document).unreadObjectSource(9, 0, &references));
     EXPECT_EQ(references.size(), 1u);
 }
 
@@ -124,10 +125,10 @@ TEST(ObjectStoreUnreadObjects, ABatchRegistersInOrderAndSkipsWhatHasAnEntry)
 {
     const auto document = QBPDFDocument::create();
     const ObjectText text = objectText({"10", "20", "30", "40", "50"});
-    document->setObject(QBPDFMakeIntegerWithID(99, document, 2, 0), 2, 0);
-    document->setUnreadObject(3, 0, text.bodies[4], text.bytes, 0);
+    document->setObject(QBPDFMakeIntegerWithID(99, qbpdf::objectHolder(document), 2, 0), 2, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(3, 0, text.bodies[4], text.bytes, 0);
     // Less room than the numbers need: the table grows past it.
-    document->reserveUnreadObjects(2);
+    qbpdf::documentDetail(*document).reserveUnreadObjects(2);
     const std::vector<qbpdf::UnreadPlacement> batch{
         {1, 0, text.bodies[0]}, {1, 0, text.bodies[1]}, // the first of a repeated number wins
         {2, 0, text.bodies[1]},                         // registered already
@@ -136,7 +137,7 @@ TEST(ObjectStoreUnreadObjects, ABatchRegistersInOrderAndSkipsWhatHasAnEntry)
         {5, 3, text.bodies[2]},                         // another generation
         {9, 0, text.bodies[3]},
         {4'000'000'000u, 0, text.bodies[3]}};
-    document->setUnreadObjects(batch, text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObjects(batch, text.bytes, 0);
 
     EXPECT_EQ(document->objectCount(), 4'000'000'001u);
     const std::vector<std::tuple<quint32, quint32, qint64>> expected{
@@ -146,7 +147,7 @@ TEST(ObjectStoreUnreadObjects, ABatchRegistersInOrderAndSkipsWhatHasAnEntry)
         ASSERT_TRUE(object) << number;
         EXPECT_EQ(object->longLongValue(), value) << number;
     }
-    EXPECT_FALSE(document->hasObject(5, 0));
+    EXPECT_FALSE(qbpdf::documentDetail(*document).hasObject(5, 0));
     EXPECT_EQ(document->objectEntryCount(), 6);
 }
 
@@ -154,12 +155,12 @@ TEST(ObjectStoreUnreadObjects, ABatchWhoseObjectsAllHaveEntriesKeepsNoneOfItsByt
 {
     const auto document = QBPDFDocument::create();
     const ObjectText registered = objectText({"1"});
-    document->setUnreadObject(1, 0, registered.bodies[0], registered.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(1, 0, registered.bodies[0], registered.bytes, 0);
     const ObjectText other = objectText({"2", "3"});
     const std::vector<qbpdf::UnreadPlacement> batch{{1, 0, other.bodies[0]}, {0, 0, other.bodies[1]}};
-    document->setUnreadObjects(batch, other.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObjects(batch, other.bytes, 0);
     EXPECT_EQ(other.bytes.use_count(), 1);
-    document->setUnreadObjects({}, other.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObjects({}, other.bytes, 0);
     EXPECT_EQ(other.bytes.use_count(), 1);
     EXPECT_EQ(document->objectWithNumber(1, 0, true)->longLongValue(), 1);
 }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -81,7 +82,7 @@ TEST(PageAnnotations, PopupWhoseParentIsGone)
 
     // A parent that existed and was released.
     auto note = QBPDFAnnotation::annotationWithDictionary(
-        QBPDFMakeDictionaryWithDocument({}, document), document->pages().first());
+        QBPDFMakeDictionaryWithDocument({}, qbpdf::objectHolder(document)), document->pages().first());
     const auto held = QBPDFAnnotationPopup::annotationWithRect(QRectF(0, 0, 5, 5), 0, false, nullptr, note);
     note->setPopup(nullptr);
     note.reset();

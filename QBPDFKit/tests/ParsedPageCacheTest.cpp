@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include "document/ParsedPageCache.h"
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -51,13 +52,13 @@ TEST(ParsedPageCacheTest, PagesBeyondTheLimitLetTheirContentGoAndParseAgainTheSa
     const auto document = documentOfPages(6);
     const auto &pages = document->pages();
     pages.first()->prepareForSearch();
-    const quint64 onePage = document->parsedPageCache().totalCost();
+    const quint64 onePage = qbpdf::documentDetail(*document).parsedPageCache().totalCost();
     ASSERT_GT(onePage, 0u);
     // Room for about two pages: the older ones go as the later ones come.
-    document->parsedPageCache().setCostLimit(onePage * 5 / 2);
+    qbpdf::documentDetail(*document).parsedPageCache().setCostLimit(onePage * 5 / 2);
     const QStringList texts = preparedTexts(*document);
 
-    EXPECT_LE(document->parsedPageCache().totalCost(), document->parsedPageCache().costLimit());
+    EXPECT_LE(qbpdf::documentDetail(*document).parsedPageCache().totalCost(), qbpdf::documentDetail(*document).parsedPageCache().costLimit());
     for (qsizetype k = 0; k < 4; ++k)
         EXPECT_FALSE(isHeld(*pages[k])) << "page " << k;
     EXPECT_TRUE(isHeld(*pages[5]));
@@ -80,7 +81,7 @@ TEST(ParsedPageCacheTest, EditedContentAndSelectionDataAreKeptWhenEvicted)
     const auto &pages = document->pages();
     pages[0]->streamStructure()->setModified(true); // an edit not yet written back
     pages[1]->prepareForSelection();
-    document->parsedPageCache().setCostLimit(1); // every insert evicts every earlier page
+    qbpdf::documentDetail(*document).parsedPageCache().setCostLimit(1); // every insert evicts every earlier page
     pages[2]->prepareForSearch();
 
     EXPECT_TRUE(pages[0]->hasStreamStructure());
@@ -97,7 +98,7 @@ TEST(ParsedPageCacheTest, ATreeHeldByACallerStaysUntilALaterInsertFindsItFree)
     const auto document = documentOfPages(3);
     const auto &pages = document->pages();
     auto held = pages[0]->streamStructure();
-    document->parsedPageCache().setCostLimit(1);
+    qbpdf::documentDetail(*document).parsedPageCache().setCostLimit(1);
     pages[1]->prepareForSearch();
     EXPECT_TRUE(pages[0]->hasStreamStructure()) << "busy: the caller still walks it";
     EXPECT_TRUE(pages[1]->hasStreamStructure()) << "the page just prepared is its caller's";
@@ -112,7 +113,7 @@ TEST(ParsedPageCacheTest, ATreeHeldByACallerStaysUntilALaterInsertFindsItFree)
 TEST(ParsedPageCacheTest, ThreadsReadingPagesOfASmallCacheEachGetWholeTexts)
 {
     const auto document = documentOfPages(8);
-    document->parsedPageCache().setCostLimit(1);
+    qbpdf::documentDetail(*document).parsedPageCache().setCostLimit(1);
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t) {

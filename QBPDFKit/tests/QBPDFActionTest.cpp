@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/navigation/QBPDFAction.h>
 #include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -16,7 +17,7 @@ namespace {
 
 std::shared_ptr<QBPDFAction> actionOf(const std::shared_ptr<QBPDFDocument> &document, quint32 number)
 {
-    return QBPDFAction::initWithDictionary(QBPDFMakeReferenceWithID(document, number, 0), document);
+    return QBPDFAction::initWithDictionary(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), number, 0), document);
 }
 
 } // namespace
@@ -85,7 +86,7 @@ TEST(QBPDFAdditionalActions, TriggersAndKeys)
 
     const auto document = annotatedDocument({}, {{20, "<< /U << /S /JavaScript /JS (go()) >> /C << /S /Named /N /Next >> >>"}});
     const auto actions =
-        QBPDFAdditionalActions::initWithDictionary(QBPDFMakeReferenceWithID(document, 20, 0), document);
+        QBPDFAdditionalActions::initWithDictionary(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 20, 0), document);
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->actionForAdditionalActionType(QBPDFAdditionalActionTypeMouseUp)->actionType(),
               QBPDFActionTypeJavaScript);

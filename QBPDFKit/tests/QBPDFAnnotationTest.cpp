@@ -1,4 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -218,7 +219,7 @@ TEST(QBPDFAnnotation, ResourceCopyCopiesEachObjectOnce)
 {
     const auto document = annotatedDocument(
         "[]", {{20, "<< /Font << /F1 21 0 R >> >>"}, {21, "<< /Type /Font /Parent 20 0 R /Again 20 0 R >>"}});
-    const QBPDFObjectPtr resources = QBPDFMakeReferenceWithID(document, 20, 0);
+    const QBPDFObjectPtr resources = QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 20, 0);
     QSet<quint32> numbers;
     const QBPDFObjectPtr copy = QBPDFAnnotation::copyResourcesFor(resources, nullptr, numbers);
     ASSERT_TRUE(copy);

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/LogCapture.h"
@@ -92,7 +93,7 @@ TEST(QBPDFDocumentFlatRewrite, HugeObjectNumbersAreNotWritten)
     QByteArray bytes = PdfBuilder::withPages(1).build();
     const auto document = QBPDFDocument::initWithData(bytes);
     ASSERT_TRUE(document);
-    document->setObject(QBPDFMakeDictionaryWithID({}, document, 4000000000u, 0), 4000000000u, 0);
+    document->setObject(QBPDFMakeDictionaryWithID({}, qbpdf::objectHolder(document), 4000000000u, 0), 4000000000u, 0);
     LogCapture log;
     const QByteArray rewrite = document->changedDocData();
     EXPECT_LT(rewrite.size(), bytes.size() * 2);
@@ -115,7 +116,7 @@ TEST(QBPDFDocumentFlatRewrite, UpdateDocDataRereadsThePagesFromTheRewrite)
     const auto reopened = QBPDFDocument::initWithData(*document->dataRepresentation());
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->pages().size(), 2);
-    EXPECT_EQ(reopened->openAttempt(), 1);
+    EXPECT_EQ(qbpdf::documentDetail(*reopened).openAttempt(), 1);
 }
 
 // A long page list is read back on several threads: every page keeps its own dictionary.

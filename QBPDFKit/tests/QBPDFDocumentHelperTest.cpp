@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -98,7 +99,7 @@ TEST(QBPDFDocumentHelper, DisplayCopyIsAnUpdateThatReadersAccept)
 
     const auto reopened = QBPDFDocument::initWithData(copy);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->openAttempt(), 1);
+    EXPECT_EQ(qbpdf::documentDetail(*reopened).openAttempt(), 1);
     EXPECT_EQ(reopened->pages().first()->pageDictionary()->dictionaryValue().value(u"Contents"_qs)->directObject(), "5 0 R");
     const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, copy);
     if (!check)
@@ -122,7 +123,7 @@ TEST(QBPDFDocumentHelper, UpdateAfterACrossReferenceStreamNamesItTwiceAndStartsO
     EXPECT_FALSE(update.contains("/W ["));
     const auto reopened = QBPDFDocument::initWithData(copy);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->openAttempt(), 1);
+    EXPECT_EQ(qbpdf::documentDetail(*reopened).openAttempt(), 1);
     EXPECT_EQ(reopened->CGPDFNumberOfPages(), 1);
     const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, copy);
     if (check) {

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -83,8 +84,8 @@ TEST(QBPDFDocumentPageList, FindsAReboundPageByItsNewAndItsOldReference)
     const auto oldReference = QBPDFMakeReference(page->pageDictionary());
     ASSERT_EQ(document->pageForReference(oldReference), page); // builds the lookup before the change
 
-    const quint32 number = document->reserveObjectNumber();
-    const auto rebound = std::static_pointer_cast<QBPDFObjectDictionary>(page->pageDictionary()->copyWithDocument(document, number, 0));
+    const quint32 number = qbpdf::documentDetail(*document).reserveObjectNumber();
+    const auto rebound = std::static_pointer_cast<QBPDFObjectDictionary>(page->pageDictionary()->copyWithDocument(qbpdf::objectHolder(document), number, 0));
     document->setObject(rebound, number, 0);
     page->setPageDictionary(rebound);
 

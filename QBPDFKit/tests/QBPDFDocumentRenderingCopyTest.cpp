@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include "support/LogCapture.h"
@@ -25,21 +26,21 @@ TEST(QBPDFDocumentRenderingCopy, RebuiltWhenTheHundredAndSecondDistinctPageIsDra
 {
     const auto document = documentOf(102);
     ASSERT_TRUE(document);
-    const auto first = document->renderingCopy();
+    const auto first = qbpdf::documentDetail(*document).renderingCopy();
     for (quint32 number = 1; number <= 101; ++number) {
-        auto page = document->CGPDFPageNumberForDrawing(number);
+        auto page = qbpdf::documentDetail(*document).CGPDFPageNumberForDrawing(number);
         ASSERT_TRUE(page) << number;
-        document->finishedDrawingPage(page);
+        qbpdf::documentDetail(*document).finishedDrawingPage(page);
     }
-    EXPECT_EQ(document->renderingCopy(), first);
+    EXPECT_EQ(qbpdf::documentDetail(*document).renderingCopy(), first);
     EXPECT_EQ(document->requestedCGPageIndexes().size(), 101u);
 
-    auto page = document->CGPDFPageNumberForDrawing(102);
+    auto page = qbpdf::documentDetail(*document).CGPDFPageNumberForDrawing(102);
     ASSERT_TRUE(page);
-    EXPECT_NE(document->renderingCopy(), first);
-    EXPECT_EQ(page->document(), document->renderingCopy());
+    EXPECT_NE(qbpdf::documentDetail(*document).renderingCopy(), first);
+    EXPECT_EQ(page->document(), qbpdf::documentDetail(*document).renderingCopy());
     EXPECT_EQ(document->requestedCGPageIndexes(), std::set<quint32>{102});
-    document->finishedDrawingPage(page);
+    qbpdf::documentDetail(*document).finishedDrawingPage(page);
     EXPECT_FALSE(page);
 }
 
@@ -47,21 +48,21 @@ TEST(QBPDFDocumentRenderingCopy, OnePageDrawnAgainAndAgainNeverRebuilds)
 {
     const auto document = documentOf(6);
     ASSERT_TRUE(document);
-    const auto first = document->renderingCopy();
+    const auto first = qbpdf::documentDetail(*document).renderingCopy();
     for (int i = 0; i < 300; ++i) {
-        auto page = document->CGPDFPageNumberForDrawing(5);
-        document->finishedDrawingPage(page);
+        auto page = qbpdf::documentDetail(*document).CGPDFPageNumberForDrawing(5);
+        qbpdf::documentDetail(*document).finishedDrawingPage(page);
     }
-    EXPECT_EQ(document->renderingCopy(), first);
-    EXPECT_FALSE(document->CGPDFPageNumberForDrawing(7)) << "out of range";
-    EXPECT_FALSE(document->CGPDFPageNumber(0));
+    EXPECT_EQ(qbpdf::documentDetail(*document).renderingCopy(), first);
+    EXPECT_FALSE(qbpdf::documentDetail(*document).CGPDFPageNumberForDrawing(7)) << "out of range";
+    EXPECT_FALSE(qbpdf::documentDetail(*document).CGPDFPageNumber(0));
 }
 
 TEST(QBPDFDocumentRenderingCopy, HeldPageStaysDrawableAcrossARebuildOnAnotherThread)
 {
     const auto document = documentOf(2);
     ASSERT_TRUE(document);
-    auto page = document->CGPDFPageNumberForDrawing(1);
+    auto page = qbpdf::documentDetail(*document).CGPDFPageNumberForDrawing(1);
     ASSERT_TRUE(page);
     const std::weak_ptr<const qbpdf::PlatformPDFDocument> oldCopy = page->document();
 
@@ -74,10 +75,10 @@ TEST(QBPDFDocumentRenderingCopy, HeldPageStaysDrawableAcrossARebuildOnAnotherThr
         EXPECT_EQ(document->CGPDFNumberOfPages(), 2);
     rebuilder.join();
 
-    EXPECT_NE(document->renderingCopy(), oldCopy.lock());
+    EXPECT_NE(qbpdf::documentDetail(*document).renderingCopy(), oldCopy.lock());
     const QImage image = page->image(36);
     EXPECT_FALSE(image.isNull()) << "the page is still drawable after the rebuild";
-    document->finishedDrawingPage(page);
+    qbpdf::documentDetail(*document).finishedDrawingPage(page);
     EXPECT_TRUE(oldCopy.expired()) << "the hold was the last owner of the old copy";
 
     QImage target(100, 100, QImage::Format_ARGB32);
@@ -101,7 +102,7 @@ TEST(QBPDFDocumentRenderingCopy, PlatformFailuresAreLoggedAndLeaveNoCopy)
     EXPECT_FALSE(document->hasCGPDFDocument());
     EXPECT_TRUE(log.contains(u"CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."_qs));
     EXPECT_EQ(document->CGPDFNumberOfPages(), 0);
-    EXPECT_FALSE(document->CGPDFPageNumberForDrawing(1));
+    EXPECT_FALSE(qbpdf::documentDetail(*document).CGPDFPageNumberForDrawing(1));
 }
 
 TEST(QBPDFDocumentRenderingCopy, CopyIsOfTheBytesItWasAskedForWheneverItIsFirstUsed)

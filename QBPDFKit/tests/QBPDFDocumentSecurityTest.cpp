@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include "security/StandardSecurityHandler.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -76,7 +77,7 @@ QByteArray pageContent(const std::shared_ptr<QBPDFDocument> &document)
 
 QString title(const std::shared_ptr<QBPDFDocument> &document)
 {
-    const auto entry = document->trailer()->trailerDictionary()->object(QStringLiteral("Info"));
+    const auto entry = qbpdf::documentDetail(*document).trailer()->trailerDictionary()->object(QStringLiteral("Info"));
     const auto info = entry ? entry->resolvedDictionary() : nullptr;
     const auto value = info ? info->object(QStringLiteral("Title")) : nullptr;
     return value ? value->stringValue() : QString();
@@ -113,13 +114,13 @@ TEST(QBPDFDocumentSecurity, EveryRevisionOpensWithItsPasswordsAndDecryptsStrings
         EXPECT_FALSE(locked->isLocked());
         EXPECT_EQ(locked->documentAttributes().value(u"Title"_qs).toString(), kTitle);
         EXPECT_EQ(locked->pages().size(), 1);
-        EXPECT_FALSE(locked->securityHandler().isOwner());
+        EXPECT_FALSE(qbpdf::documentDetail(*locked).securityHandler().isOwner());
         EXPECT_EQ(pageContent(locked), kContent);
         EXPECT_EQ(title(locked), kTitle);
         EXPECT_TRUE(locked->hasCGPDFDocument());
         // The owner password given afterwards changes the owner flags only.
         EXPECT_TRUE(locked->unlockWithPassword(QStringLiteral("o")));
-        EXPECT_TRUE(locked->securityHandler().isOwner());
+        EXPECT_TRUE(qbpdf::documentDetail(*locked).securityHandler().isOwner());
         EXPECT_EQ(locked->pages().size(), 1);
 
         const auto asOwner = opened(*file, QStringLiteral("o"));
@@ -131,7 +132,7 @@ TEST(QBPDFDocumentSecurity, EveryRevisionOpensWithItsPasswordsAndDecryptsStrings
         const std::optional<QByteArray> open = qpdfEncrypted(QString(), revision.qpdfArguments);
         const auto withoutPassword = QBPDFDocument::initWithData(*open);
         EXPECT_FALSE(withoutPassword->isLocked());
-        EXPECT_TRUE(withoutPassword->securityHandler().encryptedNoPassword());
+        EXPECT_TRUE(qbpdf::documentDetail(*withoutPassword).securityHandler().encryptedNoPassword());
         EXPECT_EQ(pageContent(withoutPassword), kContent);
         EXPECT_EQ(title(withoutPassword), kTitle);
     }
@@ -160,8 +161,8 @@ TEST(QBPDFDocumentSecurity, SavingKeepsTheEncryptionAndNewPermissionsKeepTheUser
         EXPECT_TRUE(restricted->isLocked());
         EXPECT_FALSE(restricted->unlockWithPassword(QString()));
         EXPECT_TRUE(restricted->unlockWithPassword(QStringLiteral("u")));
-        EXPECT_FALSE(restricted->securityHandler().canUserPrint());
-        EXPECT_TRUE(restricted->securityHandler().canUserCopy());
+        EXPECT_FALSE(qbpdf::documentDetail(*restricted).securityHandler().canUserPrint());
+        EXPECT_TRUE(qbpdf::documentDetail(*restricted).securityHandler().canUserCopy());
         EXPECT_EQ(pageContent(restricted), kContent);
     }
 }

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -85,7 +86,7 @@ TEST(QBPDFGeometryArrays, ArraysFromGeometry)
     EXPECT_EQ(realsIn(QBPDFArrayPointsFromNSArray({{1, 2}, {3.25, 4}}, nullptr)), (QList<double>{1, 2, 3.25, 4}));
     EXPECT_TRUE(QBPDFArrayPointsFromNSArray({}, nullptr)->arrayValue().isEmpty());
     const auto document = QBPDFDocument::create();
-    EXPECT_EQ(QBPDFArrayPointsFromNSArray({{1, 2}}, document)->document(), document);
+    EXPECT_EQ(QBPDFArrayPointsFromNSArray({{1, 2}}, qbpdf::objectHolder(document))->document(), document);
 }
 
 TEST(QBPDFGeometryArrays, TransformFromArrayNeedsSixNumbers)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "support/ParseSupport.h"
@@ -54,7 +55,7 @@ TEST(QBPDFObjectConcurrency, ThreadsResolveAndParseEachObjectOnce)
             start.arrive_and_wait();
             for (quint32 n : order) {
                 // A fresh reference each time, so threads meet on the store entry.
-                const QBPDFObjectPtr target = QBPDFMakeReferenceWithID(document, n, 0)->resolvedObject();
+                const QBPDFObjectPtr target = QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), n, 0)->resolvedObject();
                 mine.targets[n] = target;
                 const auto dictionary = std::dynamic_pointer_cast<QBPDFObjectDictionary>(target);
                 if (!dictionary)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -52,15 +53,15 @@ TEST(QBPDFObjectIdentity, EqualityCopyAndIndirectForm)
 {
     EXPECT_FALSE(QBPDFMakeInteger(5)->isEqual(QBPDFMakeInteger(5)));
     const auto document = QBPDFDocument::create();
-    const auto first = QBPDFMakeIntegerWithID(1, document, 12, 0);
-    const auto second = QBPDFMakeIntegerWithID(2, document, 12, 0);
+    const auto first = QBPDFMakeIntegerWithID(1, qbpdf::objectHolder(document), 12, 0);
+    const auto second = QBPDFMakeIntegerWithID(2, qbpdf::objectHolder(document), 12, 0);
     EXPECT_TRUE(first->isEqual(second));
 
     const auto copy = std::static_pointer_cast<QBPDFObject>(first->copy());
     EXPECT_EQ(copy->objectNumber(), 0u);
     EXPECT_EQ(copy->document(), document);
 
-    document->setEOL("\r\n");
+    qbpdf::documentDetail(*document).setEOL("\r\n");
     EXPECT_EQ(first->indirectObject(), QByteArray("12 0 obj\r\n1\r\nendobj\r\n"));
     EXPECT_EQ(QBPDFMakeInteger(4)->indirectObject(), QByteArray("0 0 obj\n4\nendobj\n"));
 }

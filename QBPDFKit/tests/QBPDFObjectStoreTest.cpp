@@ -1,4 +1,5 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -22,20 +23,39 @@ QList<quint32> numbersOf(const QBPDFArrayList &objects)
     return numbers;
 }
 
+// An object holds its document weakly through the document's private part; a holder taken
+// from the object shares the document's ownership, so the document lives while it is held.
+TEST(QBPDFObjectStore, ObjectsReachTheirDocumentThroughItsOwnOwnership)
+{
+    auto document = QBPDFDocument::create();
+    const std::weak_ptr<QBPDFDocument> watched = document;
+    const auto number = QBPDFMakeIntegerWithID(7, qbpdf::objectHolder(document), 1, 0);
+    EXPECT_EQ(number->document(), document);
+    auto holder = number->holder();
+    EXPECT_EQ(holder.get(), &qbpdf::documentDetail(*document));
+    document.reset();
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(number->document(), watched.lock());
+    holder.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(number->document(), nullptr);
+    EXPECT_EQ(number->holder(), nullptr);
+}
+
 TEST(QBPDFObjectStore, Numbering)
 {
     const auto document = QBPDFDocument::create();
     document->setObject(QBPDFMakeInteger(1), 0, 0);
     EXPECT_EQ(document->objectCount(), 0u);
-    document->setObject(QBPDFMakeIntegerWithID(1, document, 10, 0), 10, 0);
+    document->setObject(QBPDFMakeIntegerWithID(1, qbpdf::objectHolder(document), 10, 0), 10, 0);
     EXPECT_EQ(document->objectCount(), 11u);
-    document->setObject(QBPDFMakeIntegerWithID(2, document, 5, 0), 5, 0);
+    document->setObject(QBPDFMakeIntegerWithID(2, qbpdf::objectHolder(document), 5, 0), 5, 0);
     EXPECT_EQ(document->objectCount(), 11u);
     EXPECT_EQ(document->objectWithNumber(6, 0, true), nullptr);
     EXPECT_EQ(document->objectWithNumber(5, 7, false), nullptr);
 
     LogCapture log;
-    document->setObject(QBPDFMakeIntegerWithID(3, document, 7, 0), 9, 0);
+    document->setObject(QBPDFMakeIntegerWithID(3, qbpdf::objectHolder(document), 7, 0), 9, 0);
     EXPECT_TRUE(log.contains(QStringLiteral("Object does not have the expected object number value.")));
     EXPECT_EQ(document->objectWithNumber(9, 0, true)->longLongValue(), 3);
 }
@@ -44,8 +64,8 @@ TEST(QBPDFObjectStore, ListingByGeneration)
 {
     const auto document = QBPDFDocument::create();
     for (quint32 number : {3u, 1u, 2u})
-        document->setObject(QBPDFMakeIntegerWithID(number, document, number, 0), number, 0);
-    document->setObject(QBPDFMakeIntegerWithID(20, document, 2, 2), 2, 2);
+        document->setObject(QBPDFMakeIntegerWithID(number, qbpdf::objectHolder(document), number, 0), number, 0);
+    document->setObject(QBPDFMakeIntegerWithID(20, qbpdf::objectHolder(document), 2, 2), 2, 2);
     EXPECT_EQ(document->generations(), (QList<quint32>{0, 2}));
     EXPECT_EQ(numbersOf(document->objectsWithGeneration(0, true, false)), (QList<quint32>{1, 2, 3}));
     EXPECT_TRUE(document->objectsWithGeneration(5, true, true).isEmpty());
@@ -57,13 +77,13 @@ TEST(QBPDFObjectStore, ListingByGeneration)
 TEST(QBPDFObjectStore, ReloadAfterSave)
 {
     const auto document = QBPDFDocument::create();
-    document->setObject(QBPDFMakeIntegerWithID(1, document, 30, 0), 30, 0);
+    document->setObject(QBPDFMakeIntegerWithID(1, qbpdf::objectHolder(document), 30, 0), 30, 0);
     document->setObjects({});
     EXPECT_EQ(document->objectCount(), 31u);
-    document->setObjects({QBPDFMakeIntegerWithID(1, document, 12, 0)});
+    document->setObjects({QBPDFMakeIntegerWithID(1, qbpdf::objectHolder(document), 12, 0)});
     EXPECT_EQ(document->objectCount(), 13u); // lowered to the last number + 1
     EXPECT_NE(document->objectWithNumber(30, 0, false), nullptr);
-    document->setObjects({QBPDFMakeIntegerWithID(1, document, 1, 0), QBPDFMakeIntegerWithID(2, document, 2, 0)});
+    document->setObjects({QBPDFMakeIntegerWithID(1, qbpdf::objectHolder(document), 1, 0), QBPDFMakeIntegerWithID(2, qbpdf::objectHolder(document), 2, 0)});
     EXPECT_EQ(document->objectWithNumber(30, 0, false), nullptr);
     EXPECT_EQ(document->objectCount(), 3u);
 }
@@ -72,9 +92,9 @@ TEST(QBPDFObjectStore, RegisteringAReferenceDropsTheObject)
 {
     const QByteArray file("4 0 obj 44 endobj\n");
     const auto document = documentWithObjects(file);
-    document->setObject(QBPDFMakeIntegerWithID(1, document, 4, 0), 4, 0);
+    document->setObject(QBPDFMakeIntegerWithID(1, qbpdf::objectHolder(document), 4, 0), 4, 0);
     EXPECT_EQ(document->objectWithNumber(4, 0, true)->longLongValue(), 1);
-    document->setObject(QBPDFObjectReference::referenceAtOffset(8, document, 4, 0, document->dataRepresentation()), 4, 0);
+    document->setObject(QBPDFObjectReference::referenceAtOffset(8, qbpdf::objectHolder(document), 4, 0, document->dataRepresentation()), 4, 0);
     EXPECT_EQ(document->objectWithNumber(4, 0, true)->longLongValue(), 44);
 }
 
@@ -88,7 +108,7 @@ TEST(QBPDFObjectStore, BatchesOnManyThreadsRegisterEveryObjectThroughAHandOver)
     constexpr quint32 kObjects = 6000;
     QBPDFArrayList objects;
     for (quint32 number = 1; number <= kObjects; ++number)
-        objects.append(QBPDFMakeIntegerWithID(number, document, number, 0));
+        objects.append(QBPDFMakeIntegerWithID(number, qbpdf::objectHolder(document), number, 0));
     qbpdf::ObjectStore store;
     std::atomic<int> registeredEarly = 0;
     {
@@ -181,17 +201,17 @@ TEST(QBPDFObjectReference, FailedTargetIsParsedOnce)
     EXPECT_EQ(entry->resolvedObject(), nullptr);
     EXPECT_EQ(log.lines().size(), 1);
     EXPECT_EQ(entry->resolvedObject(), entry); // failed: answers itself, no second parse
-    EXPECT_EQ(QBPDFMakeReferenceWithID(document, 8, 0)->resolvedObject(), nullptr);
+    EXPECT_EQ(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 8, 0)->resolvedObject(), nullptr);
     EXPECT_EQ(log.lines().size(), 1);
 }
 
 TEST(QBPDFObjectReference, WrittenForms)
 {
     const auto document = QBPDFDocument::create();
-    const auto target = QBPDFMakeIntegerWithID(1, document, 12, 3);
+    const auto target = QBPDFMakeIntegerWithID(1, qbpdf::objectHolder(document), 12, 3);
     document->setObject(target, 12, 3);
     EXPECT_EQ(QBPDFMakeReference(target)->directObject(), QByteArray("12 3 R"));
-    EXPECT_EQ(QBPDFMakeReferenceWithID(document, 40, 1)->directObject(), QByteArray("40 1 R"));
+    EXPECT_EQ(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 40, 1)->directObject(), QByteArray("40 1 R"));
     EXPECT_EQ(document->objectWithNumber(12, 3, false)->resolvedObject(), target);
 }
 
@@ -217,8 +237,8 @@ TEST(QBPDFObjectReference, CopyOfAPlaceholderResolvesThroughTheStore)
 TEST(QBPDFObjectReference, PointingAtAnObjectRegistersIt)
 {
     const auto document = QBPDFDocument::create();
-    const auto reference = QBPDFMakeReferenceWithID(document, 3, 0);
-    const auto target = QBPDFMakeIntegerWithID(33, document, 3, 0);
+    const auto reference = QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 3, 0);
+    const auto target = QBPDFMakeIntegerWithID(33, qbpdf::objectHolder(document), 3, 0);
     reference->setTarget(target);
     EXPECT_EQ(reference->resolvedObject(), target);
     EXPECT_EQ(document->objectWithNumber(3, 0, true), target);

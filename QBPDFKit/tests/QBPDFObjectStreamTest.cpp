@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -104,8 +105,8 @@ TEST(QBPDFObjectStream, DeflatedStreamsKeepTheirPlainBytes)
 TEST(QBPDFObjectStream, UpdatingTheBytesReplacesAnIndirectLength)
 {
     auto document = QBPDFDocument::create();
-    document->setObject(QBPDFMakeIntegerWithID(3, document, 9, 0), 9, 0);
-    auto stream = QBPDFMakeStreamWithID({{"Length", QBPDFMakeReferenceWithID(document, 9, 0)}}, "abc", {0, 3}, document, 8, 0);
+    document->setObject(QBPDFMakeIntegerWithID(3, qbpdf::objectHolder(document), 9, 0), 9, 0);
+    auto stream = QBPDFMakeStreamWithID({{"Length", QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 9, 0)}}, "abc", {0, 3}, qbpdf::objectHolder(document), 8, 0);
     stream->updateRawData("abcdef");
     EXPECT_EQ(document->objectWithNumber(9, 0, true)->longLongValue(), 6);
     EXPECT_EQ(stream->decodedData()->data(), "abcdef");

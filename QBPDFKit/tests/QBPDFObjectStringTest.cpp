@@ -1,4 +1,5 @@
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include "support/LogCapture.h"
@@ -11,7 +12,7 @@ namespace {
 
 std::shared_ptr<QBPDFObjectString> readString(const QByteArray &text, std::shared_ptr<QBPDFDocument> document = nullptr)
 {
-    return QBPDFObjectString::stringAtOffset(0, text, document, 0, 0, QBPDFObjectString::StringType::ByFirstByte, false, false);
+    return QBPDFObjectString::stringAtOffset(0, text, qbpdf::objectHolder(document), 0, 0, QBPDFObjectString::StringType::ByFirstByte, false, false);
 }
 
 TEST(QBPDFObjectString, ReadsLiteralAndHexForms)
@@ -96,7 +97,7 @@ TEST(QBPDFObjectString, WritesEscapedLiteralsAndHex)
 TEST(QBPDFObjectString, EncryptedLiteralKeepsUnescapedClosingParenthesis)
 {
     auto document = QBPDFDocument::create();
-    document->setPastDecryption(false); // bytes of a file that a password opened
+    qbpdf::documentDetail(*document).setPastDecryption(false); // bytes of a file that a password opened
     document->setEncryptionStatus(1);
     const QByteArray file("(a)b) 1");
     document->setDataRepresentation(sharedBytes(file));

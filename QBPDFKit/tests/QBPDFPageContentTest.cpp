@@ -1,4 +1,5 @@
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -115,9 +116,9 @@ TEST(QBPDFPageContentTest, SeveralStreamsAreMergedAndInstalledOnce)
 TEST(QBPDFPageContentTest, ObjectNumbersAreReservedOneByOne)
 {
     const auto document = QBPDFDocument::create();
-    document->raiseObjectCount(7);
-    EXPECT_EQ(document->reserveObjectNumber(), 7u);
-    EXPECT_EQ(document->reserveObjectNumber(), 8u);
+    qbpdf::documentDetail(*document).raiseObjectCount(7);
+    EXPECT_EQ(qbpdf::documentDetail(*document).reserveObjectNumber(), 7u);
+    EXPECT_EQ(qbpdf::documentDetail(*document).reserveObjectNumber(), 8u);
     EXPECT_EQ(document->objectCount(), 9u);
 }
 

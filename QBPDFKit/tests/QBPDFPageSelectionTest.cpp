@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include "support/CostLimitedCache.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "page/QBPDFPagePrivate.h"
@@ -231,7 +232,7 @@ TEST(QBPDFPageSelectionTest, PreparedPagesGoIntoTheDocumentCacheUnderTheMemoryTh
 {
     const QByteArray content = "BT /F1 10 Tf 72 700 Td (cached) Tj ET";
     const auto [document, page] = preparedPage(content);
-    auto &cache = document->preparedForSelectionCache();
+    auto &cache = qbpdf::documentDetail(*document).preparedForSelectionCache();
     EXPECT_EQ(cache.name(), u"QBPDFDocument preparedForSelectionCache"_s);
     EXPECT_EQ(cache.totalCostLimit(), 104857600u);
     // The parse tree's arena counts, not only the content.
@@ -262,7 +263,7 @@ TEST(QBPDFPageSelectionTest, PreparedPagesGoIntoTheDocumentCacheUnderTheMemoryTh
     EXPECT_TRUE(empty.page->preparedForSelection());
     EXPECT_TRUE(empty.page->pageBaselines().isEmpty());
     EXPECT_TRUE(empty.page->clickableURLs().isEmpty());
-    EXPECT_TRUE(empty.document->preparedForSelectionCache().contains(empty.page->uuid()));
+    EXPECT_TRUE(qbpdf::documentDetail(*empty.document).preparedForSelectionCache().contains(empty.page->uuid()));
 }
 
 TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
@@ -272,7 +273,7 @@ TEST(QBPDFPageSelectionTest, EvictionDropsSelectionDataExceptOnTheFirstPage)
                                                                              {612, 792, content}})
                                                           .build());
     const auto &pages = document->pages();
-    auto &cache = document->preparedForSelectionCache();
+    auto &cache = qbpdf::documentDetail(*document).preparedForSelectionCache();
 
     pages[1]->prepareForSelection();
     // Room for one page.
@@ -324,7 +325,7 @@ TEST(QBPDFPageSelectionTest, APageLargerThanTheCacheRaisesTheLimitWhenEvictedAga
 {
     const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(2).build());
     const auto page = document->pages()[1];
-    auto &cache = document->preparedForSelectionCache();
+    auto &cache = qbpdf::documentDetail(*document).preparedForSelectionCache();
     const auto insertLargePage = [&] {
         page->setCacheCost(150'000'000);
         cache.insert(page->uuid(), page, page->cacheCost());
@@ -351,7 +352,7 @@ TEST(QBPDFPageSelectionTest, ThreadsPreparingPagesOfASmallCacheEachGetWholePages
     // Room for one page: every preparation evicts another page, often one another thread reads.
     pages[0]->prepareForSelection();
     const quint64 limit = pages[0]->cacheCost() * 3 / 2;
-    document->preparedForSelectionCache().setTotalCostLimit(limit);
+    qbpdf::documentDetail(*document).preparedForSelectionCache().setTotalCostLimit(limit);
     std::atomic<int> wrongTexts = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
@@ -369,5 +370,5 @@ TEST(QBPDFPageSelectionTest, ThreadsPreparingPagesOfASmallCacheEachGetWholePages
     for (auto &thread : threads)
         thread.join();
     EXPECT_EQ(wrongTexts, 0);
-    EXPECT_LE(document->preparedForSelectionCache().totalCost(), limit);
+    EXPECT_LE(qbpdf::documentDetail(*document).preparedForSelectionCache().totalCost(), limit);
 }

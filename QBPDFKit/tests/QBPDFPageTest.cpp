@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
@@ -207,21 +208,21 @@ TEST(QBPDFPage, PageTransforms)
 TEST(QBPDFPage, MatchesReferencesToItsPresentAndFormerDictionaries)
 {
     const auto document = QBPDFDocument::create();
-    const auto first = QBPDFMakeDictionaryWithID({}, document, 5, 0);
+    const auto first = QBPDFMakeDictionaryWithID({}, qbpdf::objectHolder(document), 5, 0);
     document->setObject(first, 5, 0);
-    const auto second = QBPDFMakeDictionaryWithID({}, document, 9, 0);
+    const auto second = QBPDFMakeDictionaryWithID({}, qbpdf::objectHolder(document), 9, 0);
     document->setObject(second, 9, 0);
     const auto page = QBPDFPage::pageWithDocument(document, 0, first);
 
     EXPECT_FALSE(page->matchesPageReference(first));
     EXPECT_FALSE(page->matchesPageReference(nullptr));
-    EXPECT_TRUE(page->matchesPageReference(QBPDFMakeReferenceWithID(document, 5, 0)));
-    EXPECT_FALSE(page->matchesPageReference(QBPDFMakeReferenceWithID(document, 5, 1)));
-    EXPECT_FALSE(page->matchesPageReference(QBPDFMakeReferenceWithID(QBPDFDocument::create(), 5, 0)));
+    EXPECT_TRUE(page->matchesPageReference(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 5, 0)));
+    EXPECT_FALSE(page->matchesPageReference(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 5, 1)));
+    EXPECT_FALSE(page->matchesPageReference(QBPDFMakeReferenceWithID(qbpdf::objectHolder(QBPDFDocument::create()), 5, 0)));
 
     page->setPageDictionary(second);
-    EXPECT_TRUE(page->matchesPageReference(QBPDFMakeReferenceWithID(document, 9, 0)));
-    EXPECT_TRUE(page->matchesPageReference(QBPDFMakeReferenceWithID(document, 5, 0))) << "former dictionary";
+    EXPECT_TRUE(page->matchesPageReference(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 9, 0)));
+    EXPECT_TRUE(page->matchesPageReference(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 5, 0))) << "former dictionary";
     EXPECT_TRUE(page->matchesPageReference(QBPDFMakeReference(second)));
 }
 
@@ -254,7 +255,7 @@ TEST(QBPDFPage, NewDictionaryForgetsTheGeometryCaches)
 TEST(QBPDFPage, CopiesKeepIdentityButNotState)
 {
     const auto document = QBPDFDocument::create();
-    const auto original = QBPDFMakeDictionaryWithID({}, document, 7, 0);
+    const auto original = QBPDFMakeDictionaryWithID({}, qbpdf::objectHolder(document), 7, 0);
     original->setObject(u"MediaBox"_s, dictionary("<< /A [0 0 10 20] >>")->object(u"A"_s));
     document->setObject(original, 7, 0);
     const auto page = QBPDFPage::pageWithDocument(document, 3, original);

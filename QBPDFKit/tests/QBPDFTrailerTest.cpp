@@ -1,4 +1,6 @@
+#include <QBPDFKit/document/CrossReferenceListing.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -129,9 +131,9 @@ TEST(QBPDFTrailer, NewestEntryWinsAcrossAnUpdateChain)
     const auto document = readChain(pdf.build());
     EXPECT_EQ(objectText(document, 6), "(third)");
     EXPECT_EQ(objectText(document, 7), "(kept)");
-    EXPECT_EQ(document->crossReferenceView().entry(6, 0)->offset, quint64(pdf.offsetOf(6)));
+    EXPECT_EQ(qbpdf::documentDetail(*document).crossReferenceView().entry(6, 0)->offset, quint64(pdf.offsetOf(6)));
     int sections = 0;
-    for (auto section = document->trailer(); section; section = section->previous())
+    for (auto section = qbpdf::documentDetail(*document).trailer(); section; section = section->previous())
         ++sections;
     EXPECT_EQ(sections, 3);
 }
@@ -154,7 +156,12 @@ TEST(QBPDFTrailer, NewerDirectEntryBeatsOlderCompressedOneAndTheOtherWayRound)
     const auto document = readChain(file.finish(newer));
     EXPECT_EQ(objectText(document, 5), "51");
     EXPECT_EQ(objectText(document, 6), "62");
-    EXPECT_EQ(document->crossReferenceView().entry(6, 0), (qbpdf::XrefView::Entry{6, 0, true, 0, 4, 0}));
+    EXPECT_EQ(qbpdf::documentDetail(*document).crossReferenceView().entry(6, 0), (qbpdf::XrefView::Entry{6, 0, true, 0, 4, 0}));
+    // The public list says the same, one entry per number in use, by number.
+    const QList<qbpdf::CrossReferenceEntry> listed = qbpdf::crossReferenceEntries(*document);
+    ASSERT_EQ(listed.size(), 7);
+    EXPECT_EQ(listed.at(4), (qbpdf::CrossReferenceEntry{5, 0, false, quint64(file.offsets[5]), 0, 0}));
+    EXPECT_EQ(listed.at(5), (qbpdf::CrossReferenceEntry{6, 0, true, 0, 4, 0}));
 }
 
 TEST(QBPDFTrailer, ObjectStreamsAreReadOnFirstUse)
@@ -166,7 +173,7 @@ TEST(QBPDFTrailer, ObjectStreamsAreReadOnFirstUse)
                                                {4, 2, 2, 0}, {5, 2, 2, 1}},
                                            "/Size 6 /Root 1 0 R");
     const auto document = readChain(file.finish(xref));
-    EXPECT_FALSE(document->referenceWithNumber(5, 0)); // nothing decoded at open
+    EXPECT_FALSE(qbpdf::documentDetail(*document).referenceWithNumber(5, 0)); // nothing decoded at open
     EXPECT_EQ(objectText(document, 5), "(five)");
     const QBPDFObjectPtr four = document->objectWithNumber(4, 0, true);
     ASSERT_TRUE(four);
@@ -190,7 +197,7 @@ TEST(QBPDFTrailer, AnObjectStreamRegistersOnlyTheMembersPlacedInIt)
     EXPECT_EQ(objectText(document, 6), "61");
     EXPECT_EQ(objectText(document, 7), "70") << "not listed: the object stream's";
     EXPECT_EQ(objectText(document, 8), "80");
-    EXPECT_FALSE(document->hasObject(5, 0)) << "freed";
+    EXPECT_FALSE(qbpdf::documentDetail(*document).hasObject(5, 0)) << "freed";
 }
 
 // Object streams read together are decoded on several threads: what each registers, and the
@@ -214,7 +221,7 @@ TEST(QBPDFTrailer, ObjectStreamsReadTogetherRegisterWhatEachReadAloneWould)
     const auto document = readChain(file.finish(file.xrefStream(7, rows, "/Size 20 /Root 1 0 R")));
     LogCapture log;
     QMap<quint32, QByteArray> values;
-    for (const QBPDFObjectPtr &object : document->allObjectsSortedAndResolved())
+    for (const QBPDFObjectPtr &object : document->allObjectsSorted(true, true))
         if (object->objectNumber() >= 10)
             values.insert(object->objectNumber(), object->directObject());
     const QMap<quint32, QByteArray> expected{{10, "100"}, {11, "110"}, {12, "120"}, {13, "130"},
@@ -234,10 +241,10 @@ TEST(QBPDFTrailer, PNGPredictedCrossReferenceStreamDecodes)
                                            "/Size 302 /Root 1 0 R", true);
     const auto document = readChain(file.finish(xref));
     EXPECT_EQ(objectText(document, 300), "(three hundred)");
-    EXPECT_EQ(document->crossReferenceView().sortedEntries().size(), 4);
+    EXPECT_EQ(qbpdf::documentDetail(*document).crossReferenceView().sortedEntries().size(), 4);
     EXPECT_EQ(document->objectWithNumber(301, 0, true)->objectType(), QBPDFObjectTypeNull);
-    EXPECT_TRUE(document->trailer()->hasXRefStm());
-    EXPECT_FALSE(document->trailer()->trailerDictionary()->object(QStringLiteral("W")));
+    EXPECT_TRUE(qbpdf::documentDetail(*document).trailer()->hasXRefStm());
+    EXPECT_FALSE(qbpdf::documentDetail(*document).trailer()->trailerDictionary()->object(QStringLiteral("W")));
 }
 
 TEST(QBPDFTrailer, HybridFileFollowsXRefStm)
@@ -253,7 +260,7 @@ TEST(QBPDFTrailer, HybridFileFollowsXRefStm)
                   + "4 1\n0000000000 00001 f \ntrailer\n<< /Size 5 /Root 1 0 R /XRefStm " + QByteArray::number(stream) + " >>\n";
     const auto document = readChain(file.finish(xref));
     EXPECT_EQ(objectText(document, 4), "(only in the stream)");
-    EXPECT_FALSE(document->trailer()->trailerDictionary()->object(QStringLiteral("XRefStm")));
+    EXPECT_FALSE(qbpdf::documentDetail(*document).trailer()->trailerDictionary()->object(QStringLiteral("XRefStm")));
 }
 
 TEST(QBPDFTrailer, StartxrefAFewBytesOffIsRecovered)

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -48,12 +49,12 @@ TEST(ReferenceWalks, ReplacementEndsOnCyclesAndSkipsIdentityEntries)
     const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(2).build());
     ASSERT_TRUE(document);
     const auto root = document->rootObject();
-    const auto font = document->referenceWithNumber(3, 0);
-    const auto content = document->referenceWithNumber(7, 0);
-    const auto otherContent = QBPDFMakeReferenceWithID(document, 5, 0);
+    const auto font = qbpdf::documentDetail(*document).referenceWithNumber(3, 0);
+    const auto content = qbpdf::documentDetail(*document).referenceWithNumber(7, 0);
+    const auto otherContent = QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 5, 0);
     // Kids lead to pages whose Parent leads back: the walk must still end.
     const QSet<quint32> replaced = qbpdf::ReferenceWalks::replaceReferencesWith(
-        root, {{content, otherContent}, {font, QBPDFMakeReferenceWithID(document, 3, 0)}});
+        root, {{content, otherContent}, {font, QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 3, 0)}});
     EXPECT_EQ(replaced, QSet<quint32>{7});
     EXPECT_EQ(document->pageAtIndex(1)->pageDictionary()->object(u"Contents"_qs)->objectNumber(), 5u);
     EXPECT_TRUE(qbpdf::ReferenceWalks::replaceReferencesWith(QBPDFMakeName(u"x"_qs), {}).isEmpty());
@@ -62,9 +63,9 @@ TEST(ReferenceWalks, ReplacementEndsOnCyclesAndSkipsIdentityEntries)
 TEST(ReferenceWalks, ReplacingOneReferenceReplacesEveryOccurrenceInItsContainer)
 {
     const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(1).build());
-    const auto reference = QBPDFMakeReferenceWithID(document, 3, 0);
-    const auto array = QBPDFMakeArray({reference, QBPDFMakeReferenceWithID(document, 3, 0), QBPDFMakeReferenceWithID(document, 5, 0)});
+    const auto reference = QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 3, 0);
+    const auto array = QBPDFMakeArray({reference, QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 3, 0), QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 5, 0)});
     qbpdf::ReferenceWalks::replaceReference(array->arrayValue().first(), QBPDFMakeName(u"Gone"_qs));
     EXPECT_EQ(array->directObject(), QByteArray("[ /Gone /Gone 5 0 R ]"));
-    qbpdf::ReferenceWalks::replaceReference(QBPDFMakeReferenceWithID(document, 3, 0), QBPDFMakeName(u"x"_qs)); // no container
+    qbpdf::ReferenceWalks::replaceReference(QBPDFMakeReferenceWithID(qbpdf::objectHolder(document), 3, 0), QBPDFMakeName(u"x"_qs)); // no container
 }

@@ -1,4 +1,5 @@
 #include "annotations/FieldChain.h"
+#include "document/QBPDFDocumentDetail.h"
 #include "support/PdfBuilder.h"
 #include "writer/SourceScans.h"
 
@@ -57,7 +58,7 @@ TEST(SourceScans, AFieldChainLeavesTheWidgetsOtherObjectsUnread)
     ASSERT_TRUE(document);
     const auto widget = std::dynamic_pointer_cast<QBPDFObjectDictionary>(document->objectWithNumber(20, 0, true));
     ASSERT_TRUE(widget);
-    ASSERT_TRUE(document->isUnreadObject(22, 0));
+    ASSERT_TRUE(qbpdf::documentDetail(*document).isUnreadObject(22, 0));
     EXPECT_EQ(qbpdf::fullFieldName(qbpdf::fieldChain(widget)), u"parent.kid"_s);
-    EXPECT_TRUE(document->isUnreadObject(22, 0));
+    EXPECT_TRUE(qbpdf::documentDetail(*document).isUnreadObject(22, 0));
 }

@@ -1,4 +1,5 @@
 #include "codecs/KeyedArchiveWriter.h"
+#include "document/QBPDFDocumentDetail.h"
 #include "page/ImprintPagePDF.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
@@ -116,7 +117,7 @@ std::shared_ptr<QBPDFImprint> redImprint(QPointF location)
 // The colour the document's rendering copy shows at a point of its first page (PDF space).
 QColor renderedAt(const QBPDFDocument &document, QPointF point)
 {
-    const auto copy = document.renderingCopy();
+    const auto copy = qbpdf::documentDetail(document).renderingCopy();
     const auto page = copy ? copy->page(1) : nullptr;
     if (!page)
         return {};
@@ -507,9 +508,9 @@ TEST(StoredImprints, TheDisplayCopyTakesThePlaceOfTheBytesItWasMadeFrom)
     ASSERT_TRUE(extraEntry);
     const auto extra = extraEntry->resolvedObject();
     opened->pages().first()->setupImprints();
-    opened->prepareDisplayCopy();
-    ASSERT_TRUE(opened->sourceBytes()->startsWith(bytes));
-    ASSERT_GT(opened->sourceBytes()->size(), bytes.size());
+    qbpdf::documentDetail(*opened).prepareDisplayCopy();
+    ASSERT_TRUE(qbpdf::documentDetail(*opened).sourceBytes()->startsWith(bytes));
+    ASSERT_GT(qbpdf::documentDetail(*opened).sourceBytes()->size(), bytes.size());
 
     ASSERT_TRUE(extra->asDictionary());
     EXPECT_EQ(QBPDFStringValueOf(extra->asDictionary()->object(u"Kind"_s)), u"Extra"_s);

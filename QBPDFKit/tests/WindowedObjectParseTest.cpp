@@ -1,4 +1,5 @@
 #include "objects/ParseWindow.h"
+#include "document/QBPDFDocumentDetail.h"
 #include "support/FileBytes.h"
 #include "support/PdfBuilder.h"
 
@@ -75,7 +76,7 @@ TEST(WindowedObjectParse, StreamsLongerThanTheFirstWindowReadAsFromTheBytes)
         ASSERT_TRUE(fromPath) << error.toStdString();
         const auto fromBytes = QBPDFDocument::initWithData(bytes, {}, &error);
         ASSERT_TRUE(fromBytes) << error.toStdString();
-        const auto *backing = qbpdf::FileBytes::backing(fromPath->sourceBytes());
+        const auto *backing = qbpdf::FileBytes::backing(qbpdf::documentDetail(*fromPath).sourceBytes());
         ASSERT_TRUE(backing);
         ASSERT_FALSE(backing->isLoaded(pdf.offsetOf(22) + kPiece, pdf.offsetOf(30) - pdf.offsetOf(22)));
 

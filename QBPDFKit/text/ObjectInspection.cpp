@@ -3,7 +3,7 @@
 #include "support/NestingGuard.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 using namespace Qt::StringLiterals;

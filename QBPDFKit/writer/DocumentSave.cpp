@@ -1,4 +1,5 @@
 #include "writer/DocumentSave.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
 #include "security/StandardSecurityHandler.h"
@@ -24,7 +25,7 @@ namespace qbpdf {
 DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
     : m_document(std::move(document))
 {
-    const StandardSecurityHandler &security = m_document->securityHandler();
+    const StandardSecurityHandler &security = qbpdf::documentDetail(*m_document).securityHandler();
     m_encrypted = security.encryptDictionary() && !security.encryptKey().isEmpty();
     m_savedStatus = m_document->encryptionStatus();
     // Every object is decrypted before the status that encrypts on write is set, so none is
@@ -45,14 +46,14 @@ void DocumentSave::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictio
 void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
 {
     // The application's page objects go into their pages first: both kinds of save keep them.
-    m_document->storeImprintsInPages();
+    qbpdf::documentDetail(*m_document).storeImprintsInPages();
     m_document->setEncryptionStatus(m_encrypted ? QBPDFEncryptionStatusEncryptOnWrite
                                     : m_document->pastDecryption() ? QBPDFEncryptionStatusPlain
                                                                    : QBPDFEncryptionStatusDecryptOnRead);
     FullRewrite rewrite(m_document);
     if (m_plain.holder)
         rewrite.recordPlainString(m_plain);
-    const StandardSecurityHandler &security = m_document->securityHandler();
+    const StandardSecurityHandler &security = qbpdf::documentDetail(*m_document).securityHandler();
     if (!m_encrypted && (m_document->pastDecryption() || (!security.encryptDictionary() && security.encryptKey().isEmpty())))
         rewrite.copyUnparsedObjects();
     rewrite.prepare();
@@ -62,7 +63,7 @@ void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
 
 bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataWriter &sink, QString *error)
 {
-    m_document->storeImprintsInPages();
+    qbpdf::documentDetail(*m_document).storeImprintsInPages();
     return IncrementalUpdate(m_document).write(original, sink, error);
 }
 
@@ -77,7 +78,7 @@ void DocumentSave::finishWith(const QBPDFSharedBytes &written)
     if (m_encrypted || !written || written->isEmpty())
         m_document->updateDocData();
     else
-        m_document->adoptSavedData(written);
+        qbpdf::documentDetail(*m_document).adoptSavedData(written);
     // The re-read took the form's fields again; destinations and the portfolio are read anew.
     m_document->processDests();
     m_document->processCollection();

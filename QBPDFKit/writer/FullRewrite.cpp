@@ -1,4 +1,5 @@
 #include "writer/FullRewrite.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "support/ParallelChunks.h"
 #include "writer/AnnotationOutput.h"
@@ -189,7 +190,8 @@ void FullRewrite::linkPortfolioFolders()
 
 std::shared_ptr<QBPDFObjectDictionary> FullRewrite::filteredInfo()
 {
-    const auto trailer = m_document->trailer() ? m_document->trailer()->trailerDictionary() : nullptr;
+    const auto newestSection = qbpdf::documentDetail(*m_document).trailer();
+    const auto trailer = newestSection ? newestSection->trailerDictionary() : nullptr;
     const auto info = trailer ? trailer->dictionaryFor(u"Info"_s) : nullptr;
     if (!info)
         return nullptr;
@@ -264,7 +266,8 @@ QBPDFArrayList FullRewrite::objects() const
 
 QBPDFDictionaryMap FullRewrite::trailerEntries() const
 {
-    const auto trailer = m_document->trailer() ? m_document->trailer()->trailerDictionary() : nullptr;
+    const auto newestSection = qbpdf::documentDetail(*m_document).trailer();
+    const auto trailer = newestSection ? newestSection->trailerDictionary() : nullptr;
     QBPDFDictionaryMap entries = trailer ? trailer->dictionaryValue() : QBPDFDictionaryMap();
     for (const QString &key : CrossReferenceTable::sectionKeys())
         entries.remove(key);
@@ -281,12 +284,12 @@ QBPDFDictionaryMap FullRewrite::trailerEntries() const
 void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
 {
     const QByteArray eol = m_document->EOL();
-    sink.appendData("%PDF-" + m_document->writtenVersion(encrypt) + eol);
+    sink.appendData("%PDF-" + qbpdf::documentDetail(*m_document).writtenVersion(encrypt) + eol);
     ObjectEmitter emitter(sink, eol);
     if (m_plain)
         emitter.setPlainString(*m_plain);
     // The trailer carries the encryption dictionary in force.
-    const quint32 encryptObject = m_document->encryptObjectNumber();
+    const quint32 encryptObject = qbpdf::documentDetail(*m_document).encryptObjectNumber();
     const std::vector<ObjectCollection::Source> sources = m_objects->sources();
     auto source = sources.cbegin();
     // Both lists ascend by number: merged, the objects go out in number order.
@@ -334,7 +337,7 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
     QBPDFDictionaryMap entries = trailerEntries();
     entries.insert(u"Size"_s, QBPDFMakeDirectInteger(qint64(emitter.highestNumber()) + 1));
     if (encrypt)
-        m_document->addEncryptionToTrailer(entries);
+        qbpdf::documentDetail(*m_document).addEncryptionToTrailer(entries);
     sink.appendData("trailer" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "startxref" + eol
                     + QByteArray::number(startxref) + eol + "%%EOF" + eol);
 }

@@ -1,4 +1,5 @@
 #include "writer/IncrementalUpdate.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "writer/EncryptionStatusScope.h"
 #include "writer/FullRewrite.h"
@@ -86,7 +87,8 @@ std::optional<NewestSection> newestSectionOf(const QByteArray &original)
     probe->setDataRepresentation(std::make_shared<const QByteArray>(original));
     if (!probe->versionAndEOF() || probe->dataRepresentation()->size() != original.size() || !probe->workTrailer())
         return std::nullopt;
-    const auto trailer = probe->trailer() ? probe->trailer()->trailerDictionary() : nullptr;
+    const auto newestSection = qbpdf::documentDetail(*probe).trailer();
+    const auto trailer = newestSection ? newestSection->trailerDictionary() : nullptr;
     return NewestSection{probe->startxref(), trailer ? trailer->integerFor(u"Size"_s).value_or(0) : 0};
 }
 
@@ -98,7 +100,7 @@ bool encryptsAsTheFile(const QBPDFDocument &document, const QBPDFDocument &file)
     if (!encrypts || !file.encryptDictionary())
         return encrypts == bool(file.encryptDictionary());
     return alike(document.encryptDictionary(), file.encryptDictionary())
-           && document.securityHandler().documentID() == file.securityHandler().documentID();
+           && qbpdf::documentDetail(document).securityHandler().documentID() == qbpdf::documentDetail(file).securityHandler().documentID();
 }
 
 }
@@ -142,7 +144,7 @@ bool IncrementalUpdate::write(const QByteArray &original, QBPDFDataWriter &sink,
     {
         const EncryptionStatusScope scope(*m_document, encrypted ? QBPDFEncryptionStatusEncryptOnWrite
                                                                  : m_document->encryptionStatus());
-        const quint32 encryptObject = m_document->encryptObjectNumber();
+        const quint32 encryptObject = qbpdf::documentDetail(*m_document).encryptObjectNumber();
         for (const QBPDFObjectPtr &object : std::as_const(changed))
             if (encryptObject == 0 || object->objectNumber() != encryptObject)
                 emitter.append(object);
@@ -151,7 +153,7 @@ bool IncrementalUpdate::write(const QByteArray &original, QBPDFDataWriter &sink,
     QBPDFDictionaryMap entries = trailer;
     // The file's Encrypt dictionary, and the first ID string as the key has it.
     if (encrypted)
-        m_document->addEncryptionToTrailer(entries);
+        qbpdf::documentDetail(*m_document).addEncryptionToTrailer(entries);
     // The file's own count stands unless the update adds numbers past it.
     entries.insert(u"Size"_s, QBPDFMakeDirectInteger(std::max<qint64>(newest->size, qint64(emitter.highestNumber()) + 1)));
     entries.insert(u"Prev"_s, QBPDFMakeDirectInteger(qint64(newest->offset)));

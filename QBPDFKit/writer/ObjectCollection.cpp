@@ -1,4 +1,5 @@
 #include "writer/ObjectCollection.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
@@ -85,7 +86,7 @@ bool ObjectCollection::takeSource(const QBPDFObjectPtr &reference, QBPDFArrayLis
             m_sources.push_back({identity.first, identity.second, std::move(*next)});
         } else {
             // A reference by number reaches the document's own object: nothing to re-point.
-            takeTarget(QBPDFMakeReferenceWithID(m_document, identity.first, identity.second), pending);
+            takeTarget(QBPDFMakeReferenceWithID(qbpdf::objectHolder(m_document), identity.first, identity.second), pending);
         }
     }
     return true;

@@ -1,4 +1,5 @@
 #include "writer/OutlineOutput.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -37,8 +38,8 @@ QBPDFObjectPtr keptAction(const std::shared_ptr<QBPDFDestination> &destination)
 
 std::shared_ptr<QBPDFObjectDictionary> OutlineOutput::newDictionary()
 {
-    const quint32 number = m_document->reserveObjectNumber();
-    const auto dictionary = QBPDFMakeDictionaryWithID({}, m_document, number, 0);
+    const quint32 number = qbpdf::documentDetail(*m_document).reserveObjectNumber();
+    const auto dictionary = QBPDFMakeDictionaryWithID({}, qbpdf::objectHolder(m_document), number, 0);
     m_document->setObject(dictionary, number, 0);
     return std::static_pointer_cast<QBPDFObjectDictionary>(m_document->objectWithNumber(number, 0, true));
 }

@@ -1,4 +1,5 @@
 #include "writer/QBPDFDocumentHelper.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -135,7 +136,8 @@ bool QBPDFDocumentHelper::encrypts() const
 QByteArray QBPDFDocumentHelper::trailerText(quint32 highestNumber, qint64 startxref) const
 {
     const auto document = m_document.lock();
-    const auto trailer = document->trailer() ? document->trailer()->trailerDictionary() : nullptr;
+    const auto newestSection = qbpdf::documentDetail(*document).trailer();
+    const auto trailer = newestSection ? newestSection->trailerDictionary() : nullptr;
     QBPDFDictionaryMap entries = trailer ? trailer->dictionaryValue() : QBPDFDictionaryMap();
     for (const QString &key : kStreamTrailerKeys)
         entries.remove(key);

@@ -25,7 +25,7 @@ QBPDFDocumentObjectTracker::QBPDFDocumentObjectTracker(const std::shared_ptr<QBP
     const quint32 count = std::min(document->objectCount(), qbpdf::CrossReferenceTable::kMaxObjectNumber + 1);
     if (!appendOnly) {
         std::vector<bool> used(count, false);
-        for (const QBPDFObjectPtr &object : document->allObjectEntries())
+        for (const QBPDFObjectPtr &object : document->allObjectsSorted(false, false))
             if (object && object->objectNumber() < count)
                 used[object->objectNumber()] = true;
         for (quint32 number = count; number-- > 1;)

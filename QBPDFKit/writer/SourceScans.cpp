@@ -1,4 +1,5 @@
 #include "writer/SourceScans.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "support/ParallelChunks.h"
 #include "writer/UnparsedSource.h"
@@ -28,8 +29,8 @@ void SourceScans::scanAll()
     // The first scan reads the file whole: here, before the threads would wait for it in turn.
     try {
         for (quint32 number = 1; number < count; ++number) {
-            if (m_document->isUnreadObject(number, 0)) {
-                m_document->unreadObjectSource(number, 0, nullptr);
+            if (qbpdf::documentDetail(*m_document).isUnreadObject(number, 0)) {
+                qbpdf::documentDetail(*m_document).unreadObjectSource(number, 0, nullptr);
                 break;
             }
         }
@@ -42,7 +43,7 @@ void SourceScans::scanAll()
         std::vector<Scan> &scans = chunks[size_t(begin / kObjectsPerChunk)];
         for (qsizetype number = std::max<qsizetype>(begin, 1); number < end; ++number) {
             std::vector<SourceObject::Identity> references;
-            if (std::optional<SourceObject> text = m_document->unreadObjectSource(quint32(number), 0, &references))
+            if (std::optional<SourceObject> text = qbpdf::documentDetail(*m_document).unreadObjectSource(quint32(number), 0, &references))
                 scans.push_back({quint32(number), std::move(*text), std::move(references)});
         }
     });
@@ -59,7 +60,7 @@ std::optional<SourceObject> SourceScans::source(SourceObject::Identity identity,
     const auto [number, generation] = identity;
     const auto scan = std::lower_bound(m_scans.cbegin(), m_scans.cend(), number,
                                        [](const Scan &scan, quint32 wanted) { return scan.number < wanted; });
-    if (generation == 0 && scan != m_scans.cend() && scan->number == number && m_document->isUnreadObject(number, 0)) {
+    if (generation == 0 && scan != m_scans.cend() && scan->number == number && qbpdf::documentDetail(*m_document).isUnreadObject(number, 0)) {
         if (references)
             references->insert(references->end(), scan->references.cbegin(), scan->references.cend());
         return scan->text;

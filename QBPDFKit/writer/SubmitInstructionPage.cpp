@@ -1,4 +1,5 @@
 #include "writer/SubmitInstructionPage.h"
+#include "document/QBPDFDocumentDetail.h"
 
 #include "resources/QBPDFBundle.h"
 #include "writer/QBPDFEdition.h"
@@ -94,7 +95,7 @@ bool SubmitInstructionPage::insertPage()
     m_document->setPages(QList<std::shared_ptr<QBPDFPage>>{page} + m_document->pages());
     m_document->addObjectsForPages({page});
     // A user who removes it after this save removes it for good, as from a file opened with it.
-    m_document->setHadFormSubmitInstructionsOnOpen(true);
+    qbpdf::documentDetail(*m_document).setHadFormSubmitInstructionsOnOpen(true);
     return true;
 }
 

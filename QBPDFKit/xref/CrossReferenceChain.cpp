@@ -1,6 +1,6 @@
 #include "xref/CrossReferenceChain.h"
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>

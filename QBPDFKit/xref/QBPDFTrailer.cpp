@@ -1,6 +1,6 @@
 #include "xref/QBPDFTrailer.h"
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include "xref/XrefScanner.h"
 #include "xref/XrefStreamEntries.h"

@@ -16,7 +16,7 @@ int runInfo(const QStringList &arguments)
 {
     ToolArgs::expectPositional(arguments, 1);
     const auto document = openedDocument(arguments.first());
-    const int attempt = document->openAttempt();
+    const int attempt = document->secondTry() ? 3 : document->repairTry() ? 2 : 1;
     writeLine(QStringLiteral("pages: %1").arg(document->pages().size()));
     writeLine(QStringLiteral("version: %1").arg(document->pdfVersion()));
     writeLine(QStringLiteral("encrypted: %1").arg(document->isEncrypted() ? u"yes" : u"no"));

@@ -3,6 +3,7 @@
 
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -19,8 +20,11 @@ int runRoundtrip(const QStringList &arguments)
         const auto structure = page->streamStructure();
         if (!structure || structure->isUnusable())
             continue;
-        const auto stream = QBPDFObjectStream::streamByDeflatingData(structure->streamData(), document,
-                                                                     document->reserveObjectNumber(), 0);
+        // The new stream is one of the document's objects, registered under the next free number.
+        const quint32 number = document->objectCount();
+        const auto stream = QBPDFObjectStream::streamByDeflatingData(structure->streamData(), page->pageDictionary()->holder(),
+                                                                     number, 0);
+        document->setObject(stream, number, 0);
         page->setPotentialNewStream(stream);
         page->useNewStream();
     }

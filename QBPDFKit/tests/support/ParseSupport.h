@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 
 #include <QByteArray>
@@ -37,7 +38,7 @@ inline std::shared_ptr<QBPDFDocument> documentWithObjects(const QByteArray &file
         const QRegularExpressionMatch match = it.next();
         const quint32 number = match.captured(1).toUInt();
         const quint32 generation = match.captured(2).toUInt();
-        document->setObject(QBPDFObjectReference::referenceAtOffset(quint64(match.capturedEnd()), document, number,
+        document->setObject(QBPDFObjectReference::referenceAtOffset(quint64(match.capturedEnd()), qbpdf::objectHolder(document), number,
                                                                     generation, data),
                             number, generation);
     }

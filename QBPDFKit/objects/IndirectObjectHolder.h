@@ -19,15 +19,16 @@ struct UnreadPlacement
 
 // What an object needs of the document it belongs to: its store of indirect objects, its
 // bytes and line end, and the cipher of its strings and streams. Objects hold their holder
-// weakly and hand out the holder's document as their document(); the document derives from
-// this, so that the object layer never depends on the document's own classes.
+// weakly and hand out the holder's document as their document(). The document's private part
+// implements it (handed out as a pointer that shares the document's ownership), so that the
+// object layer never depends on the document's own classes.
 class IndirectObjectHolder
 {
 public:
     IndirectObjectHolder(const IndirectObjectHolder &) = delete;
     IndirectObjectHolder &operator=(const IndirectObjectHolder &) = delete;
 
-    // The document this holder is (not owned: the holder is part of it).
+    // The document this holder belongs to (not owned: the holder is part of it).
     QBPDFDocument *holdingDocument() const { return m_document; }
 
     // The current file bytes, all of them loaded.

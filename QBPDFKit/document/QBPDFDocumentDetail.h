@@ -1,0 +1,331 @@
+#pragma once
+
+// The engine's side of QBPDFDocument: what the library's own code reaches and the application
+// never sees. The public class keeps the members its callers name; everything else lives here:
+//
+// - The store of indirect objects as the object layer sees it: QBPDFDocumentPrivate is the
+//   document's IndirectObjectHolder (objects hold it as an aliasing pointer into the document's
+//   own control block, so holder() and QBPDFObject::document() share the document's lifetime):
+//   sourceBytes, referenceWithNumber, fullReferenceWithNumber, loadedReferenceWithNumber,
+//   hasObject, setUnreadObject(s), reserveUnreadObjects, reserveObjectNumber, readObjectStream,
+//   addUnreadObjectStream, objectCipher, diagnosticsSink.
+// - Store and cross-reference upkeep: resetObjectStore, raiseObjectCount, isUnreadObject,
+//   unreadObjectSource, trailer, setTrailer, crossReferenceView (outside callers read
+//   qbpdf::crossReferenceEntries, QBPDFKit/document/CrossReferenceListing.h).
+// - Security state below the public queries: securityHandler, setPastDecryption,
+//   encryptObjectNumber, addEncryptionToTrailer.
+// - Caches and fonts the pages use: preparedForSelectionCache, cacheWillEvictObject,
+//   parsedPageCache, fontForDictionary.
+// - The rendering copy itself: renderingCopy, CGPDFPageNumber, CGPDFPageNumberForDrawing,
+//   finishedDrawingPage (the public class draws through CGPDFDrawPageNumber).
+// - Steps of opening, saving and the page passes: setEOL, openAttempt, wasRepaired,
+//   storeImprintsInPages, prepareDisplayCopy, writtenVersion, adoptSavedData,
+//   setHadFormSubmitInstructionsOnOpen, setOutlineRoot, and the former private helpers
+//   (initWithSharedData, the header reading, fullRewrite, the page tree walk and its read-ahead).
+// - Convenience lists of the store: allObjectEntries and allObjectsSortedAndResolved became
+//   allObjectsSorted(false, false) and allObjectsSorted(true, true).
+// trailer, setTrailer, preparedForSelectionCache, cacheWillEvictObject, CGPDFPageNumber,
+// CGPDFPageNumberForDrawing and finishedDrawingPage keep the names their callers know, here
+// rather than on the public class, because their types (the trailer chain, the selection cache,
+// the platform page) are the engine's own.
+//
+// Lock order: an object's own lock first, then a component's lock; components take no lock of
+// another while they hold theirs, and nothing is parsed or resolved under a component's lock.
+// Rebuilding the bytes and unlocking are serialised by the rebuild lock, which no object takes.
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include "objects/IndirectObjectHolder.h"
+
+#include <QHash>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class QBPDFTrailer;
+
+namespace qbpdf {
+
+class XrefView;
+class SourceObject;
+class StandardSecurityHandler;
+template<typename Key, typename Value>
+class CostLimitedCache;
+class CrossReferenceChain;
+class DocumentDiagnostics;
+class DocumentForms;
+class DocumentNames;
+class DocumentSecurity;
+class FontRegistry;
+class ObjectStore;
+class PageList;
+class PageReferenceIndex;
+class PlatformPDFDocument;
+class PlatformPDFPage;
+class PreparedPageCache;
+class ParsedPageCache;
+class RenderingCopy;
+
+// Pages whose text is prepared for selection, by page uuid.
+using PreparedForSelectionCache = CostLimitedCache<QString, std::shared_ptr<QBPDFPage>>;
+
+class QBPDFDocumentPrivate final : public IndirectObjectHolder
+{
+public:
+    explicit QBPDFDocumentPrivate(QBPDFDocument &document);
+    ~QBPDFDocumentPrivate();
+
+    static QBPDFDocumentPrivate &of(QBPDFDocument &document) { return *document.d; }
+    static const QBPDFDocumentPrivate &of(const QBPDFDocument &document) { return *document.d; }
+
+    // The document as its objects hold it: an aliasing pointer that owns the document.
+    std::shared_ptr<IndirectObjectHolder> holder() { return {q.shared_from_this(), this}; }
+
+    // IndirectObjectHolder.
+    QBPDFSharedBytes dataRepresentation() const override;
+    // The bytes without reading them: references and unparsed containers load what they read.
+    QBPDFSharedBytes sourceBytes() const override;
+    QByteArray EOL() const override { return QByteArray(m_EOL, m_EOLLength); }
+    void setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation) override;
+    // The count, taken and raised by one in a single step under the store's lock.
+    quint32 reserveObjectNumber() override;
+    QBPDFObjectPtr objectWithNumber(quint32 objectNumber, quint32 generation, bool resolved) override;
+    std::shared_ptr<QBPDFObjectReference> referenceWithNumber(quint32 objectNumber, quint32 generation) const override;
+    void setUnreadObject(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data,
+                         quint8 flags) override;
+    void setUnreadObjects(std::span<const UnreadPlacement> objects, const QBPDFSharedBytes &data, quint8 flags) override;
+    void reserveUnreadObjects(quint32 count) override;
+    std::shared_ptr<QBPDFObjectReference> fullReferenceWithNumber(quint32 objectNumber, quint32 generation) const override;
+    bool hasObject(quint32 objectNumber, quint32 generation) const override;
+    // First registers the objects of the entry's object stream when the cross-reference data
+    // places it in one not read yet (parses; never under the lock).
+    std::shared_ptr<QBPDFObjectReference> loadedReferenceWithNumber(quint32 objectNumber, quint32 generation) override;
+    // Registers, once, the objects that the cross-reference data places in object stream
+    // `streamNumber`. Any thread; decoding failures are logged.
+    void readObjectStream(quint32 streamNumber) override;
+    void addUnreadObjectStream(quint32 streamNumber) override;
+    // The cipher of the strings and streams (the security component).
+    ObjectCipher &objectCipher() const override;
+    // The sink that the document's reading paths install with LogScope; it lives as long as
+    // the document.
+    LogSink *diagnosticsSink() const override;
+
+    // --- Store ---
+    // Empties the store (both tables back to generation 0 only, count 0).
+    void resetObjectStore();
+    // Raises the count of object numbers in use to at least `count`.
+    void raiseObjectCount(quint32 count);
+    // The source text of an object nobody asked for yet, scanned (its references appended to
+    // `references`), without giving it an entry in the store; none when it has an entry, lies in
+    // an object stream not read yet, or must be parsed.
+    std::optional<SourceObject> unreadObjectSource(quint32 objectNumber, quint32 generation,
+                                                   std::vector<std::pair<quint32, quint32>> *references);
+    // Whether nobody asked for the object yet: its text is as the file has it.
+    bool isUnreadObject(quint32 objectNumber, quint32 generation) const;
+
+    // --- Cross-reference chain ---
+    std::shared_ptr<QBPDFTrailer> trailer() const;
+    void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer);
+    // The newest cross-reference entry of every object; empty before workTrailer().
+    const XrefView &crossReferenceView() const;
+
+    // --- Security ---
+    // The standard security handler, for reading its settled state (passwords, permissions);
+    // the document's own operations change it, each under the security lock.
+    const StandardSecurityHandler &securityHandler() const;
+    void setPastDecryption(bool pastDecryption);
+    // The object number of the trailer's Encrypt dictionary when it is an indirect object (0
+    // otherwise): its strings are never decrypted nor encrypted.
+    quint32 encryptObjectNumber() const;
+    // Puts the encryption dictionary in force and the ID its key needs into trailer entries.
+    void addEncryptionToTrailer(QBPDFDictionaryMap &entries) const;
+
+    // --- Caches and fonts ---
+    // Pages put here after selection preparation, costed by their cacheCost; at first the
+    // total is bounded to 100 MiB. Any thread.
+    PreparedForSelectionCache &preparedForSelectionCache();
+    // Called by the cache for each page it evicts, on the evicting thread: the page drops its
+    // selection data, except the document's first page, which keeps it. A page that alone
+    // exceeds the limit and is evicted a second time in a row raises the limit by 20 %.
+    void cacheWillEvictObject(PreparedForSelectionCache &cache, const std::shared_ptr<QBPDFPage> &page);
+    // Pages whose content is parsed and text built, bounded by the bytes their content models
+    // hold (64 MiB at first); evicted pages let their models go. Any thread.
+    ParsedPageCache &parsedPageCache();
+    // The listed font for the dictionary, else one made on this thread and listed, in one step
+    // so that two threads never make the same font twice. Throws what making the font throws.
+    std::shared_ptr<QBPDFFont> fontForDictionary(const QBPDFObjectPtr &fontDictionary);
+
+    // --- Rendering copy ---
+    // The rendering copy itself (a snapshot: stays valid while held).
+    std::shared_ptr<PlatformPDFDocument> renderingCopy() const;
+    // Page `number` of the copy, without counting it.
+    std::shared_ptr<PlatformPDFPage> CGPDFPageNumber(quint32 number);
+    // Page `number` for drawing; the copy is rebuilt first when more than 100 other pages were
+    // drawn since it was built. A page handed out holds its copy, so it stays drawable across a
+    // rebuild on another thread. Hand it back with finishedDrawingPage.
+    std::shared_ptr<PlatformPDFPage> CGPDFPageNumberForDrawing(quint32 number);
+    void finishedDrawingPage(std::shared_ptr<PlatformPDFPage> &page);
+
+    // --- Opening ---
+    // Which attempt opened the document: 1 as given, 2 after repair, 3 after the redraw.
+    int openAttempt() const { return m_secondTry ? 3 : m_repairTry ? 2 : 1; }
+    // Whether the bytes had to be repaired (or redrawn) before they opened.
+    bool wasRepaired() const { return openAttempt() > 1; }
+    void setEOL(QByteArrayView eol);
+    // Set by a save that put the instruction page in front: the document has it from then on.
+    void setHadFormSubmitInstructionsOnOpen(bool had) { m_hadFormSubmitInstructionsOnOpen = had; }
+    void setOutlineRoot(const std::shared_ptr<QBPDFOutline> &root) { m_outlineRoot = root; }
+
+    // --- Stored page objects ---
+    // Stores every page's page objects into the page's objects, as a save writes them
+    // (replacing an earlier store on the page), ready for the document's rewrite.
+    void storeImprintsInPages();
+    // The display copy becomes the document's bytes when a page holds page objects and its
+    // dictionary still lists their streams: the renderer then leaves them out, since the
+    // application draws them itself. The pages' dictionaries change to match.
+    void prepareDisplayCopy();
+
+    // --- Saving ---
+    // The header version of a rewrite ("1.7").
+    QByteArray writtenVersion(bool encrypted) const;
+    // Makes `bytes`, a save of this document's objects without encryption, its bytes: re-read
+    // with the pages kept, and the rendering copy rebuilt.
+    void adoptSavedData(const QBPDFSharedBytes &bytes);
+
+    // Opening.
+    static std::shared_ptr<QBPDFDocument> initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error);
+    bool openAttemptOnBytes(const QBPDFSharedBytes &data);
+    static void loadHeaderBytes(const QBPDFSharedBytes &data);
+    bool readsAsHeaderlessFile(QByteArrayView bytes);
+    bool adoptLineEndAfter(QByteArrayView bytes, qsizetype position);
+    void readIdentifiers();
+    void syncEncryptDictionary();
+    // The first ID string as the file has it, and as the writer puts it out.
+    QByteArray firstIDString() const;
+    QByteArray writtenFirstIDString() const;
+    QByteArray fullRewrite(bool keepEncryption);
+    // The rewrite handed to `sink` in parts, in order.
+    void fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink);
+    // Takes a rewrite of the store as the bytes and re-reads them.
+    void adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent);
+    void runSetupSteps(const std::optional<QString> &password);
+    // The catalog's /Version, when it differs, replaces the header's version text (the major
+    // and minor numbers stay the header's).
+    void adoptCatalogVersion();
+
+    // Page tree.
+    // Rewrites the page tree as one Kids array of the pages' dictionaries, in page order.
+    void flattenPageTree();
+    void walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
+                  QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
+    // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
+    void prefetchPageTree(const QBPDFObjectPtr &pages);
+    // What the read-ahead found, by kid: the target of a kid parsed, when it is a page tree node
+    // (else null; nothing for a kid left to the walk), and the page dictionaries.
+    struct PrefetchedPage
+    {
+        std::shared_ptr<QBPDFObjectDictionary> dictionary;
+        // Its text showed that it stores no page objects.
+        bool storesNoImprints = false;
+    };
+    struct ReadAheadKids
+    {
+        std::vector<std::optional<QBPDFObjectPtr>> nodes;
+        std::vector<PrefetchedPage> pages;
+    };
+    // Reads the object streams of many kids and parses them on a few threads at once; nothing
+    // when there are too few of them in object streams for that.
+    std::optional<ReadAheadKids> prefetchKids(const QBPDFArrayList &kids);
+    // The page dictionaries the read-ahead found in a Kids array, by position, for the walk that
+    // follows it (which then neither looks those kids up again nor reads their types); emptied
+    // when that walk ends, however it ends. Found by the storage of the array's elements, which
+    // the entry holds, so that no other list can take that storage while the entry is there.
+    struct PrefetchedKids
+    {
+        QBPDFArrayList kids;
+        std::vector<PrefetchedPage> pages;
+    };
+
+    // The public side, which owns this part.
+    QBPDFDocument &q;
+
+    // Rebuilding the bytes, unlocking and refreshing the rendering copy, one at a time. Taken
+    // before any component's lock and never by an object.
+    mutable std::recursive_mutex m_rebuildLock;
+    mutable std::mutex m_dataMutex;
+    QBPDFSharedBytes m_data;
+    char m_EOL[3] = {'\n', '\0', '\0'};
+    int m_EOLLength = 1;
+
+    std::unique_ptr<ObjectStore> m_store;
+    std::unique_ptr<CrossReferenceChain> m_crossReference;
+    std::unique_ptr<DocumentSecurity> m_security;
+    std::unique_ptr<FontRegistry> m_fonts;
+    std::unique_ptr<RenderingCopy> m_renderingCopy;
+    std::unique_ptr<PageList> m_pageList;
+    std::unique_ptr<PageReferenceIndex> m_pageReferences;
+    std::unique_ptr<DocumentNames> m_names;
+    std::shared_ptr<DocumentForms> m_forms;
+    std::mutex m_operationQueuesMutex;
+    std::map<QString, std::shared_ptr<QThreadPool>> m_operationQueues;
+
+    // Shared by the attempts of one open, so the document that opens keeps what made the
+    // earlier ones fail.
+    std::shared_ptr<DocumentDiagnostics> m_diagnostics;
+
+    QString m_pdfVersion;
+    quint64 m_majorVersion = 0;
+    quint64 m_minorVersion = 0;
+    QString m_fileURL;
+    bool m_noRemoveImprints = false;
+    bool m_noRemoveRotation = false;
+    bool m_repairTry = false;
+    bool m_secondTry = false;
+    bool m_wasOpenedOnSecondTry = false;
+    std::shared_ptr<QBPDFObjectDictionary> m_rootObject;
+    std::shared_ptr<QBPDFObjectArray> m_documentID;
+    std::shared_ptr<QBPDFObjectDictionary> m_encryptDictionary;
+    // Set while the opening waits for a password: unlocking then runs the setup steps.
+    bool m_awaitingSetup = false;
+
+    QHash<const void *, PrefetchedKids> m_prefetchedPages;
+    // By position among the pages the last walk found: the dictionary of a page read ahead that
+    // stores no page objects (else null), for the open's look for stored page objects, which
+    // takes it. Compared, never followed: the pages hold their dictionaries, and a walk that
+    // rebinds them (the re-read after a rewrite) empties the list first.
+    std::vector<const QBPDFObjectDictionary *> m_pagesStoringNoImprints;
+    std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
+    QList<std::shared_ptr<QBPDFPage>> m_pages;
+    bool m_hadFormSubmitInstructionsOnOpen = false;
+
+    // Outline.
+    mutable std::shared_ptr<QBPDFOutline> m_outlineRoot;
+    std::shared_ptr<QBPDFOutline> m_bookmarksOutlineRoot;
+
+    // Saving.
+    bool m_skipRefreshingDocData = false;
+    std::shared_ptr<void> m_signingIdentity;
+    std::shared_ptr<QBPDFAnnotation> m_signatureWidget;
+    bool m_digitallySigned = false;
+    int m_wholeFileRewrites = 0;
+
+    // Declared last so that their pages are released first when the document goes.
+    std::unique_ptr<ParsedPageCache> m_parsedPages;
+    std::unique_ptr<PreparedPageCache> m_preparedPages;
+};
+
+// The engine's side of `document`.
+inline QBPDFDocumentPrivate &documentDetail(QBPDFDocument &document)
+{
+    return QBPDFDocumentPrivate::of(document);
+}
+inline const QBPDFDocumentPrivate &documentDetail(const QBPDFDocument &document)
+{
+    return QBPDFDocumentPrivate::of(document);
+}
+// The document as the holder its objects are made with; none for none.
+inline std::shared_ptr<IndirectObjectHolder> objectHolder(const std::shared_ptr<QBPDFDocument> &document)
+{
+    return document ? std::shared_ptr<IndirectObjectHolder>(document, &documentDetail(*document)) : nullptr;
+}
+
+} // namespace qbpdf
