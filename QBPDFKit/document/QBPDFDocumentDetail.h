@@ -150,8 +150,9 @@ public:
     // Pages whose content is parsed and text built, bounded by the bytes their content models
     // hold (64 MiB at first); evicted pages let their models go. Any thread.
     ParsedPageCache &parsedPageCache();
-    // The listed font for the dictionary, else one made on this thread and listed, in one step
-    // so that two threads never make the same font twice. Throws what making the font throws.
+    // The listed font for the dictionary, else one made on this thread outside the font list's
+    // lock and listed, unless another thread listed one meanwhile: every caller gets the one
+    // listed font. Throws what making the font throws.
     std::shared_ptr<QBPDFFont> fontForDictionary(const QBPDFObjectPtr &fontDictionary);
 
     // --- Rendering copy ---
