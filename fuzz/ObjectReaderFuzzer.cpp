@@ -12,7 +12,7 @@
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "xref/QBPDFTrailer.h"
-#include <QBPDFKit/xref/XrefView.h>
+#include "xref/XrefView.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -12,7 +12,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/platform/PlatformFont.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QGuiApplication>
 #include <QPainter>

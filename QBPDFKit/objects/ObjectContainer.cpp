@@ -1,7 +1,7 @@
 #include <QBPDFKit/objects/ObjectContainer.h>
 
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "objects/PlainContainerScan.h"
 #include "objects/ParseWindow.h"
 #include "support/NestingGuard.h"

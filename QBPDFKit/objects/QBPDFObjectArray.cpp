@@ -4,7 +4,7 @@
 #include "objects/Lexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 QBPDFObjectArray::QBPDFObjectArray(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation)
     : qbpdf::ObjectContainer(QBPDFObjectTypeArray, document, objectNumber, generation)

@@ -9,7 +9,7 @@
 #include "objects/PlainContainerScan.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QVarLengthArray>
 #include <algorithm>

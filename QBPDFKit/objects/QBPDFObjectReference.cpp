@@ -8,7 +8,7 @@
 #include "objects/StorelessReferences.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/LogScope.h"
 
 QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,

@@ -2,7 +2,7 @@
 #include "ToolDocument.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/xref/XrefView.h>
+#include <QBPDFKit/document/CrossReferenceListing.h>
 
 namespace {
 
@@ -13,7 +13,7 @@ int runXref(const QStringList &arguments)
     ToolArgs::expectPositional(arguments, 1);
     const auto document = documentWithCrossReferences(arguments.first());
     QByteArray output;
-    for (const qbpdf::XrefView::Entry &entry : document->crossReferenceView().sortedEntries()) {
+    for (const qbpdf::CrossReferenceEntry &entry : qbpdf::crossReferenceEntries(*document)) {
         output += QByteArray::number(entry.number) + ' ' + QByteArray::number(entry.generation);
         if (entry.compressed)
             output += " o " + QByteArray::number(entry.objectStream) + ' ' + QByteArray::number(entry.index) + '\n';

@@ -3,7 +3,7 @@
 #include <QBPDFKit/support/QBPDFKitExport.h>
 #include <QBPDFKit/objects/ObjectLock.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
-#include <QBPDFKit/support/LogSink.h>
+#include <QBPDFKit/support/Diagnostic.h>
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
+// Only the engine uses this type, and the library does not export it: it sits with the public
+// headers because ObjectContainer and QBPDFObjectReference hold one in place.
 
 #include <QtGlobal>
 #include <atomic>
@@ -13,7 +14,7 @@ namespace qbpdf {
 // wait on each other's object locks (for example two streams whose Length entries point at
 // each other, resolved from two threads at once). The caller then behaves as it does for a
 // recursion on one thread. Any thread; never throws.
-class QBPDFKIT_EXPORT ObjectLock
+class ObjectLock
 {
 public:
     ObjectLock() = default;
@@ -36,7 +37,7 @@ private:
 };
 
 // Scoped holder; test it to learn whether the lock was taken.
-class QBPDFKIT_EXPORT ObjectLocker
+class ObjectLocker
 {
 public:
     explicit ObjectLocker(const ObjectLock &lock) : m_lock(lock), m_locked(lock.lock()) {}
