@@ -1,6 +1,7 @@
 #include <QBPDFKit/objects/ObjectContainer.h>
 
 #include <QBPDFKit/support/QBPDFException.h>
+#include "objects/ObjectLocker.h"
 #include "support/Log.h"
 #include "objects/PlainContainerScan.h"
 #include "objects/ParseWindow.h"

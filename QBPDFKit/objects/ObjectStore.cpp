@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
 #include <QBPDFKit/objects/ObjectContainer.h>
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLocker.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>

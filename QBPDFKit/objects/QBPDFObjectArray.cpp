@@ -1,6 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 
 #include <QBPDFKit/objects/QBPDFObjectName.h>
+#include "objects/ObjectLocker.h"
 #include "objects/Lexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>

@@ -4,6 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include "objects/ObjectLocker.h"
 #include "objects/Lexer.h"
 #include "objects/ParseWindow.h"
 #include "objects/PlainContainerScan.h"

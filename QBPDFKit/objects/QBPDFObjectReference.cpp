@@ -1,6 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/ObjectLocker.h"
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/Lexer.h"

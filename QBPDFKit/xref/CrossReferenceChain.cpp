@@ -1,6 +1,7 @@
 #include "xref/CrossReferenceChain.h"
 
 #include <QBPDFKit/objects/IndirectObjectHolder.h>
+#include "objects/ObjectLocker.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
