@@ -11,7 +11,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QUrl>
 

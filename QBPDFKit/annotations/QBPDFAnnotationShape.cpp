@@ -11,7 +11,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 using namespace Qt::StringLiterals;
 

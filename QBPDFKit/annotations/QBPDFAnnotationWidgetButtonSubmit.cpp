@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QAbstractItemModel>
 

@@ -8,7 +8,7 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QDir>
 #include <QFile>

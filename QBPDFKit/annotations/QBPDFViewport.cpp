@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include <QBPDFKit/annotations/StampImprint.h>
+#include "annotations/StampImprint.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
 #include <QBPDFKit/document/QBPDFDocument.h>

@@ -1,4 +1,4 @@
-#include <QBPDFKit/codecs/CCITT.h>
+#include "codecs/CCITT.h"
 
 #include "codecs/BitData.h"
 #include "codecs/CCITTFaxCodes.h"

@@ -1,6 +1,6 @@
 #include "codecs/DCTDecode.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 // jpeglib.h needs the standard types declared first.
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "codecs/FilterChain.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "codecs/QBPDFASCII85.h"
 #include "codecs/DCTDecode.h"
 #include "codecs/Predictor.h"

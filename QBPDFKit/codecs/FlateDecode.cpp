@@ -1,6 +1,6 @@
 #include "codecs/FlateDecode.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #include "codecs/Predictor.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "codecs/QBPDFASCII85.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <cstdio>
 

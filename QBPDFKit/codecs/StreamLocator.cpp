@@ -1,7 +1,7 @@
 #include "codecs/StreamLocator.h"
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <algorithm>
 

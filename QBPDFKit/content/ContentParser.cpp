@@ -13,7 +13,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/ParseArena.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "objects/Lexer.h"

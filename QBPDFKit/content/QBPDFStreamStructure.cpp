@@ -1,7 +1,7 @@
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 
 #include <QBPDFKit/content/QBPDFStreamList.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/ParseArena.h"
 
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()

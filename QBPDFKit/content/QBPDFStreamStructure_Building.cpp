@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 void QBPDFStreamStructure::setContentDataForParsingWithData(const QByteArray &data)
 {

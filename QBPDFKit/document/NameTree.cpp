@@ -4,7 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/NestingGuard.h"
 
 #include <set>

@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include <QBPDFKit/objects/ObjectTranslation.h>
+#include "objects/ObjectTranslation.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "objects/ContainerEdit.h"
 #include "xref/QBPDFTrailer.h"

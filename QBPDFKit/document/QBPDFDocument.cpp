@@ -14,7 +14,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/Lexer.h"
 #include "security/DocumentSecurity.h"
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/FileBytes.h"
 
 #include <QThreadPool>

@@ -6,7 +6,7 @@
 #include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/files/QBPDFFolder.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/XrefScanner.h"
-#include <QBPDFKit/xref/XrefView.h>
+#include "xref/XrefView.h"
 #include "xref/CrossReferenceChain.h"
 
 bool QBPDFDocument::workTrailer()

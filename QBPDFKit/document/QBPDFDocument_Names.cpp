@@ -8,7 +8,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 namespace {
 

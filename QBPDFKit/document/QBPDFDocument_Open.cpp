@@ -14,7 +14,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/FileReading.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"

@@ -11,7 +11,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "platform/RedrawProcess.h"
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "xref/CrossReferenceTable.h"
 #include "xref/XrefScanner.h"

@@ -16,7 +16,7 @@
 #include <QBPDFKit/support/FileReading.h>
 #include "objects/SourceObject.h"
 #include "security/DocumentSecurity.h"
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "xref/CrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
 

@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include "security/DocumentSecurity.h"
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/NestingGuard.h"
 #include "support/LogScope.h"
 #include "xref/QBPDFTrailer.h"

@@ -3,7 +3,7 @@
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/FileBytes.h"
 
 #include <climits>

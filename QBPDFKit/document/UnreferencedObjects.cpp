@@ -6,7 +6,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
-#include <QBPDFKit/objects/ObjectTranslation.h>
+#include "objects/ObjectTranslation.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 
 namespace qbpdf {

@@ -4,7 +4,7 @@
 #include <QBPDFKit/files/QBPDFFolder.h>
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/ObjectGraph.h>
+#include "objects/ObjectGraph.h"
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "fonts/GlyphList.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "resources/QBPDFBundle.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "syntax/StringOperations.h"
 #include "resources/QBPDFBundle.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/fonts/FontTables.h>
+#include "fonts/FontTables.h"
 
 #include <QString>
 #include <optional>

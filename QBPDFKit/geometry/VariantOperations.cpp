@@ -1,4 +1,4 @@
-#include <QBPDFKit/geometry/VariantOperations.h>
+#include "geometry/VariantOperations.h"
 
 namespace {
 

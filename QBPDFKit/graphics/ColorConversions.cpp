@@ -58,7 +58,7 @@ QBPDFColorSpace QBPDFColorSpaceFromString(const QString &name)
         if (name == kColorSpaceNames[index])
             return QBPDFColorSpace(index);
     }
-    return QBPDFColorSpace::Other;
+    return QBPDFColorSpaces::Other;
 }
 
 std::optional<QBPDFColor> qbpdf::colorFromObjectArray(const QBPDFObjectPtr &array)
@@ -86,7 +86,7 @@ std::shared_ptr<QBPDFObjectArray> qbpdf::objectArrayFromColor(const QBPDFColor &
 
 std::optional<QBPDFColor> qbpdf::colorWithComponents(const QList<double> &components, QBPDFColorSpace space)
 {
-    if (space == QBPDFColorSpace::Separation)
+    if (space == QBPDFColorSpaces::Separation)
         return QBPDFColor::blackColor();
     return colorOfComponents(components);
 }

@@ -1,6 +1,6 @@
-#include <QBPDFKit/images/CCITTImage.h>
+#include "images/CCITTImage.h"
 
-#include <QBPDFKit/codecs/CCITT.h>
+#include "codecs/CCITT.h"
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>

@@ -5,9 +5,9 @@
 #include "images/DictionaryLookup.h"
 #include "images/DocumentStoreHost.h"
 
-#include <QBPDFKit/codecs/CCITT.h>
+#include "codecs/CCITT.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
-#include <QBPDFKit/images/CCITTImage.h>
+#include "images/CCITTImage.h"
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

@@ -2,7 +2,7 @@
 
 #include "images/DocumentStoreHost.h"
 
-#include <QBPDFKit/objects/ObjectGraph.h>
+#include "objects/ObjectGraph.h"
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 namespace qbpdf {

@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QStringDecoder>
 #include <array>

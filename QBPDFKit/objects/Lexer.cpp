@@ -15,7 +15,7 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/NestingGuard.h"
 #include "syntax/DictionaryNesting.h"
 

@@ -1,7 +1,8 @@
 #include <QBPDFKit/objects/ObjectContainer.h>
 
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "objects/ObjectLocker.h"
+#include "support/Log.h"
 #include "objects/PlainContainerScan.h"
 #include "objects/ParseWindow.h"
 #include "support/NestingGuard.h"

@@ -1,11 +1,11 @@
-#include <QBPDFKit/objects/ObjectGraph.h>
+#include "objects/ObjectGraph.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "objects/QBPDFDocMarks.h"
 #include "support/NestingGuard.h"
 

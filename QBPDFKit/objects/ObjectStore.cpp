@@ -2,11 +2,11 @@
 
 #include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/ObjectContainer.h>
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLocker.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/NumberedTable.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include <QBPDFKit/objects/ObjectTranslation.h>
+#include "objects/ObjectTranslation.h"
 
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>

@@ -1,7 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObject.h>
 
 #include "objects/IndirectObjectHolder.h"
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 QBPDFObject::QBPDFObject(QBPDFObjectType type, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,
                          quint32 generation)

@@ -1,10 +1,11 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 
 #include <QBPDFKit/objects/QBPDFObjectName.h>
+#include "objects/ObjectLocker.h"
 #include "objects/Lexer.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 QBPDFObjectArray::QBPDFObjectArray(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation)
     : qbpdf::ObjectContainer(QBPDFObjectTypeArray, document, objectNumber, generation)

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QTimeZone>
 

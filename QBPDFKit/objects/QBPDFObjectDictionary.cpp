@@ -4,12 +4,13 @@
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include "objects/ObjectLocker.h"
 #include "objects/Lexer.h"
 #include "objects/ParseWindow.h"
 #include "objects/PlainContainerScan.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QVarLengthArray>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/ParseArena.h"
 
 #include <charconv>

@@ -1,6 +1,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 
 #include "objects/IndirectObjectHolder.h"
+#include "objects/ObjectLocker.h"
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/Lexer.h"
@@ -8,7 +9,7 @@
 #include "objects/StorelessReferences.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/LogScope.h"
 
 QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber,

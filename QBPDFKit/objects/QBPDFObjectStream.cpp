@@ -5,7 +5,7 @@
 #include "objects/ParseWindow.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "codecs/StreamLocator.h"
 
 QBPDFObjectStream::QBPDFObjectStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QBPDFSharedBytes &rawData,

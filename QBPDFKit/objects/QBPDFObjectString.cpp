@@ -5,7 +5,7 @@
 #include "objects/PDFDocEncoding.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include <QBPDFKit/objects/ReferenceWalks.h>
+#include "objects/ReferenceWalks.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>

@@ -3,7 +3,7 @@
 #include "objects/ParseWindow.h"
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/FileBytes.h"
 #include "support/LogScope.h"

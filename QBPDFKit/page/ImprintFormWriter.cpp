@@ -20,7 +20,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QFile>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "page/PageHost.h"
 
 using namespace Qt::StringLiterals;

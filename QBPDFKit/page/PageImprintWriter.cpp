@@ -13,7 +13,7 @@
 #include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,9 +4,9 @@
 #include "page/PageContentWriter.h"
 #include "page/PageHost.h"
 
-#include <QBPDFKit/codecs/CCITT.h>
+#include "codecs/CCITT.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
-#include <QBPDFKit/images/CCITTImage.h>
+#include "images/CCITTImage.h"
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/LazyPart.h>
+#include "support/LazyPart.h"
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
 #include "page/PageGeometry.h"

@@ -12,7 +12,7 @@
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/NotificationCenter.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include "support/LogScope.h"
 #include "page/PageContent.h"

@@ -6,7 +6,7 @@
 #include "support/CostLimitedCache.h"
 #include "text/DataDetector.h"
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/LogScope.h"
 #include "page/PageContent.h"
 #include "page/PageFonts.h"

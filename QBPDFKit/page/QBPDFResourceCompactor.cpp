@@ -6,7 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/objects/ReferenceWalks.h>
+#include "objects/ReferenceWalks.h"
 
 #include <QHash>
 #include <algorithm>

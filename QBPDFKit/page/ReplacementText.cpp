@@ -9,7 +9,7 @@
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/fonts/QBPDFFont.h>
-#include <QBPDFKit/fonts/FontTables.h>
+#include "fonts/FontTables.h"
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>

@@ -7,11 +7,11 @@
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/ObjectGraph.h>
+#include "objects/ObjectGraph.h"
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/PlatformModule.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QFileInfo>
 #include <QLibrary>

@@ -2,7 +2,7 @@
 
 #include "platform/GuiApplication.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QPageLayout>
 #include <QPageSize>

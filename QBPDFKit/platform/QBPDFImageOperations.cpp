@@ -1,6 +1,6 @@
 #include "platform/QBPDFImageOperations.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QBuffer>
 #include <QImageIOHandler>

@@ -2,7 +2,7 @@
 
 #include "platform/PlatformModule.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QFileInfo>
 #include <QProcess>

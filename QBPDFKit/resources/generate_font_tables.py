@@ -115,7 +115,7 @@ def main():
     unicode_values = glyph_list(glyph_list_path)
     standard = [unicode_values[glyph] if glyph else 0 for glyph in STANDARD]
     parts = ["// Generated at build time from the glyph list and the AFM files of the standard fonts.\n",
-             '#include <QBPDFKit/fonts/FontTables.h>\n',
+             '#include "fonts/FontTables.h"\n',
              table_source("char16_t", "QBPDFFontStdToUnicode", standard, lambda v: f"0x{v:04X}")]
     for spec in width_specs:
         table, afm = spec.split("=", 1)

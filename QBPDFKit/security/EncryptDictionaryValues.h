@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QByteArray>
@@ -12,7 +10,7 @@
 
 namespace qbpdf {
 // One crypt filter of the CF dictionary.
-struct QBPDFKIT_EXPORT CryptFilterValues
+struct CryptFilterValues
 {
     QByteArray method;              // CFM name: V2, AESV2, AESV3 …
     std::optional<qint64> length;   // Length entry
@@ -25,7 +23,7 @@ struct QBPDFKIT_EXPORT CryptFilterValues
 // values. The document fills it from the dictionary it resolved from the trailer, and writes it back
 // (names as PDF names, numbers as integers, the byte strings as hexadecimal strings; an absent
 // optional or empty string is no entry).
-struct QBPDFKIT_EXPORT EncryptDictionaryValues
+struct EncryptDictionaryValues
 {
     QByteArray filter;                       // Filter name
     std::optional<qint64> V;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -9,7 +7,7 @@
 #include <array>
 
 // A per-object key of the standard security handler: its length in bytes and room for 512 bytes.
-struct QBPDFKIT_EXPORT QBPDFCCEncryptKey
+struct QBPDFCCEncryptKey
 {
     quint64 length = 0;
     std::array<quint8, 512> bytes{};

@@ -1,7 +1,7 @@
 #include "security/StandardSecurityHandler.h"
 
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "security/Crypto.h"
 #include "security/Windows1252.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
 #include "security/QBPDFCCEncryptKey.h"
 #include "security/EncryptDictionaryValues.h"
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -26,7 +25,7 @@ namespace qbpdf {
 // after setUserPassword() or a permission setter it writes encryptDictionary() back (or drops the
 // Encrypt entries when there is none). Not thread-safe: the owning document serialises calls
 // under its lock. Never logs a password; the user password it keeps lives only in memory.
-class QBPDFKIT_EXPORT StandardSecurityHandler
+class StandardSecurityHandler
 {
 public:
     // Permission masks of the P value.

@@ -1,6 +1,6 @@
 #include "security/Windows1252.h"
 
-#include <QBPDFKit/fonts/FontTables.h>
+#include "fonts/FontTables.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDate.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QFile>
 

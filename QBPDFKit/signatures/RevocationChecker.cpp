@@ -3,7 +3,7 @@
 #include "signatures/RevocationFetcher.h"
 
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QGuiApplication>
 #include <QThread>

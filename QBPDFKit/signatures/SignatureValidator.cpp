@@ -6,7 +6,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/signatures/CertificateTexts.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include "support/LogScope.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/support/LogSink.h>
+#include "support/LogSink.h"
 
 namespace qbpdf {
 

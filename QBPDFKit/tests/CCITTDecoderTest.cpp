@@ -1,6 +1,6 @@
 #include "codecs/CCITTDecoder.h"
 
-#include <QBPDFKit/codecs/CCITT.h>
+#include "codecs/CCITT.h"
 
 #include <QRandomGenerator>
 

@@ -1,5 +1,5 @@
-#include <QBPDFKit/codecs/CCITT.h>
-#include <QBPDFKit/images/CCITTImage.h>
+#include "codecs/CCITT.h"
+#include "images/CCITTImage.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 

@@ -52,12 +52,12 @@ TEST(ColorConversions, ArraysAndOperatorsLeaveAlphaOut)
 
 TEST(ColorConversions, ColourSpacesAndParserColours)
 {
-    EXPECT_EQ(QBPDFColorSpaceFromString(u"DeviceCMYK"_s), QBPDFColorSpace::DeviceCMYK);
-    EXPECT_EQ(QBPDFColorSpaceFromString(u"DeviceN"_s), QBPDFColorSpace::DeviceN);
-    EXPECT_EQ(QBPDFColorSpaceFromString(u"devicergb"_s), QBPDFColorSpace::Other);
-    EXPECT_EQ(qbpdf::colorWithComponents({0.7}, QBPDFColorSpace::Separation), QBPDFColor::blackColor());
-    EXPECT_EQ(qbpdf::colorWithComponents({0.7}, QBPDFColorSpace::DeviceGray), QBPDFColor::colorWithWhite(0.7));
-    EXPECT_EQ(qbpdf::colorWithComponents({0.1, 0.2}, QBPDFColorSpace::DeviceRGB), std::nullopt);
+    EXPECT_EQ(QBPDFColorSpaceFromString(u"DeviceCMYK"_s), QBPDFColorSpaces::DeviceCMYK);
+    EXPECT_EQ(QBPDFColorSpaceFromString(u"DeviceN"_s), QBPDFColorSpaces::DeviceN);
+    EXPECT_EQ(QBPDFColorSpaceFromString(u"devicergb"_s), QBPDFColorSpaces::Other);
+    EXPECT_EQ(qbpdf::colorWithComponents({0.7}, QBPDFColorSpaces::Separation), QBPDFColor::blackColor());
+    EXPECT_EQ(qbpdf::colorWithComponents({0.7}, QBPDFColorSpaces::DeviceGray), QBPDFColor::colorWithWhite(0.7));
+    EXPECT_EQ(qbpdf::colorWithComponents({0.1, 0.2}, QBPDFColorSpaces::DeviceRGB), std::nullopt);
 }
 
 TEST(ColorConversions, TaggedArraysOfTheApplication)

@@ -3,7 +3,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/LogScope.h"
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 

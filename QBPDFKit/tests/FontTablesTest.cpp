@@ -1,4 +1,4 @@
-#include <QBPDFKit/fonts/FontTables.h>
+#include "fonts/FontTables.h"
 #include "fonts/StandardFonts.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include <QBPDFKit/codecs/CCITT.h>
+#include "codecs/CCITT.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/ImageRecompression.h>
 #include <QBPDFKit/document/QBPDFDocument.h>

@@ -1,5 +1,5 @@
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

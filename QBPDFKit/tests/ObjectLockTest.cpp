@@ -1,4 +1,4 @@
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLocker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
-#include <QBPDFKit/objects/ObjectTranslation.h>
+#include "objects/ObjectTranslation.h"
 #include "support/PdfBuilder.h"
 
 #include <gtest/gtest.h>

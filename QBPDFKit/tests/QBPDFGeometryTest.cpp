@@ -1,5 +1,5 @@
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
-#include <QBPDFKit/geometry/VariantOperations.h>
+#include "geometry/VariantOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <QBPDFKit/codecs/CCITT.h>
+#include "codecs/CCITT.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>

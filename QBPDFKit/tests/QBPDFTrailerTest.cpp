@@ -9,7 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "xref/QBPDFTrailer.h"
-#include <QBPDFKit/xref/XrefView.h>
+#include "xref/XrefView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include <QBPDFKit/objects/ReferenceWalks.h>
+#include "objects/ReferenceWalks.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
 

@@ -4,7 +4,7 @@
 #include "support/LogScope.h"
 #include "support/ParallelChunks.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
-#include <QBPDFKit/annotations/StampImprint.h>
+#include "annotations/StampImprint.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/AnnotatedPdf.h"

@@ -1,4 +1,4 @@
-#include <QBPDFKit/xref/XrefView.h>
+#include "xref/XrefView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include "text/AttributedString.h"
 
 #include <QString>
@@ -45,9 +43,9 @@ std::optional<T> singleValue(const AttributedString &text,
 
 // The readable PDF font name, the bold and italic traits and the point size of the display
 // font, each when uniform.
-QBPDFKIT_EXPORT std::optional<QString> rzFontName(const AttributedString &text);
-QBPDFKIT_EXPORT std::optional<bool> isBold(const AttributedString &text);
-QBPDFKIT_EXPORT std::optional<bool> isItalic(const AttributedString &text);
-QBPDFKIT_EXPORT std::optional<double> fontSize(const AttributedString &text);
+std::optional<QString> rzFontName(const AttributedString &text);
+std::optional<bool> isBold(const AttributedString &text);
+std::optional<bool> isItalic(const AttributedString &text);
+std::optional<double> fontSize(const AttributedString &text);
 
 } // namespace qbpdf

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "syntax/StringOperations.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/WordSpacing.h"

@@ -69,6 +69,8 @@ QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
 {
 }
 
+QBPDFTextBlob::~QBPDFTextBlob() = default;
+
 void QBPDFTextBlob::setWidth(double width)
 {
     if (m_runsLeftward)

@@ -4,7 +4,7 @@
 #include <QBPDFKit/geometry/AffineMatrix.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/GlyphAdvances.h"
 #include "text/WordSpacing.h"

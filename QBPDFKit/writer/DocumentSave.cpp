@@ -12,7 +12,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "xref/CrossReferenceTable.h"
 
 #include <vector>

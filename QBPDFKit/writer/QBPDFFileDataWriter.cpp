@@ -3,7 +3,7 @@
 #include "support/FileBytes.h"
 #include "writer/BackgroundFileWrites.h"
 
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QDir>
 #include <QFileInfo>

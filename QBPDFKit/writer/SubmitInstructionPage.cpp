@@ -13,7 +13,7 @@
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 
 #include <QFile>
 

@@ -1,17 +1,18 @@
 #include "xref/CrossReferenceChain.h"
 
 #include "objects/IndirectObjectHolder.h"
+#include "objects/ObjectLocker.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "support/ParallelChunks.h"
 #include "xref/QBPDFTrailer.h"
 #include "xref/XrefScanner.h"
-#include <QBPDFKit/xref/XrefView.h>
+#include "xref/XrefView.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 

@@ -10,10 +10,10 @@
 #include "objects/WindowedObjectParse.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+#include "support/Log.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
-#include <QBPDFKit/xref/XrefView.h>
+#include "xref/XrefView.h"
 #include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "support/OrderedChunks.h"

@@ -7,7 +7,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
-#include <QBPDFKit/support/Log.h>
+
+#include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +51,9 @@ QString baseFontOf(const QString &resourceName, const std::shared_ptr<QBPDFObjec
     try {
         return QBPDFFont::fontWithFontDictionary(font)->fontName();
     } catch (const qbpdf::NamedException &failure) {
-        qbpdf::logLine(u"Font \"%1\" is invalid and could not be created: %2"_s.arg(resourceName, failure.reason()));
+        // Reported under the engine's category, as the engine reports a font it cannot make.
+        static const QLoggingCategory engineCategory("qbpdfkit");
+        qCInfo(engineCategory).noquote() << u"Font \"%1\" is invalid and could not be created: %2"_s.arg(resourceName, failure.reason());
         return nameOf(font->object(u"BaseFont"_s));
     }
 }

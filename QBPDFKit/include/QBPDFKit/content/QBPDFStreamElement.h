@@ -3,6 +3,7 @@
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
 #include <QBPDFKit/geometry/AffineMatrix.h>
+#include <QBPDFKit/graphics/QBPDFColorSpace.h>
 
 #include <QByteArray>
 #include <QList>
@@ -26,9 +27,6 @@ class QBPDFStreamStructure;
 class QBPDFStreamable;
 class QBPDFTextBlob;
 
-// The engine's colour-space code: 0 DeviceGray, 1 DeviceRGB, 2 DeviceCMYK are the device colour
-// operators' spaces.
-using QBPDFColorSpace = quint8;
 // The text rendering mode, the operand of "Tr".
 using QBPDFTextRenderingMode = quint8;
 

@@ -2,8 +2,8 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
+#include <QBPDFKit/support/Diagnostic.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
-#include <QBPDFKit/support/LogSink.h>
 
 #include <QList>
 #include <QMap>

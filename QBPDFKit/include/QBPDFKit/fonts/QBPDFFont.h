@@ -2,7 +2,6 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
-#include <QBPDFKit/fonts/FontTables.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/platform/PlatformFont.h>
 

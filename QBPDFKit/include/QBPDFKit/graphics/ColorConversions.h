@@ -3,6 +3,7 @@
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/graphics/QBPDFColorSpace.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QColor>
@@ -13,22 +14,6 @@
 // Colours at the engine's edges: PDF colour arrays (/C, /IC, /MK entries), content-stream
 // colour operators, colour-space names, and the tagged arrays in which stored page objects
 // keep the application's colours. Pure and thread-safe.
-
-// The PDF colour-space families.
-enum class QBPDFColorSpace : quint8 {
-    DeviceGray = 0,
-    DeviceRGB = 1,
-    DeviceCMYK = 2,
-    CalGray = 3,
-    CalRGB = 4,
-    Lab = 5,
-    ICCBased = 6,
-    Pattern = 7,
-    Indexed = 8,
-    Separation = 9,
-    DeviceN = 10,
-    Other = 11,
-};
 
 // The family of a colour-space name, compared exactly; Other for any other name.
 QBPDFKIT_EXPORT QBPDFColorSpace QBPDFColorSpaceFromString(const QString &name);

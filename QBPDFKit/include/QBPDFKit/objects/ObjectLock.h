@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
+// Only the engine locks it, and the library does not export it: it sits with the public headers
+// because ObjectContainer and QBPDFObjectReference hold one in place. Taken through ObjectLocker
+// (objects/ObjectLocker.h).
 
 #include <QtGlobal>
 #include <atomic>
@@ -13,7 +15,7 @@ namespace qbpdf {
 // wait on each other's object locks (for example two streams whose Length entries point at
 // each other, resolved from two threads at once). The caller then behaves as it does for a
 // recursion on one thread. Any thread; never throws.
-class QBPDFKIT_EXPORT ObjectLock
+class ObjectLock
 {
 public:
     ObjectLock() = default;
@@ -33,25 +35,5 @@ private:
 
     mutable std::atomic<quint32> m_owner{0}; // thread token of the holder, 0 when free
     mutable quint32 m_depth = 0;             // touched only by the holder
-};
-
-// Scoped holder; test it to learn whether the lock was taken.
-class QBPDFKIT_EXPORT ObjectLocker
-{
-public:
-    explicit ObjectLocker(const ObjectLock &lock) : m_lock(lock), m_locked(lock.lock()) {}
-    ~ObjectLocker()
-    {
-        if (m_locked)
-            m_lock.unlock();
-    }
-    ObjectLocker(const ObjectLocker &) = delete;
-    ObjectLocker &operator=(const ObjectLocker &) = delete;
-
-    explicit operator bool() const { return m_locked; }
-
-private:
-    const ObjectLock &m_lock;
-    bool m_locked;
 };
 } // namespace qbpdf

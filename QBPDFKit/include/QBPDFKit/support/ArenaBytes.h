@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
+// Only the engine uses this type, and the library does not export it: it sits with the public
+// headers because QBPDFTextBlob holds one in place.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,7 +13,7 @@ class ParseArena;
 // which this holds until it goes, else in a heap array of their own. Parsed objects by the
 // thousand would each cost a heap allocation, and on large pages the kernel's fresh pages for
 // them, for every parse.
-class QBPDFKIT_EXPORT ArenaBytes
+class ArenaBytes
 {
 public:
     ArenaBytes() = default;

@@ -43,6 +43,8 @@ public:
     QBPDFTextBlob(QPointF location, double ascent, double descent, const QBPDFGraphicsState &gstate,
                   std::shared_ptr<QBPDFObjectStream> object, qbpdf::Range range, QString string,
                   QByteArrayView content = {});
+    // Out of line: only the library destroys the operand bytes, whose type it does not export.
+    ~QBPDFTextBlob() override;
 
     const QBPDFGraphicsState &gstate() const { return m_gstate; }
     std::shared_ptr<QBPDFObjectStream> contentObject() const { return m_contentObject; }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QList>
@@ -14,7 +13,7 @@ namespace qbpdf {
 // annotation and its page) end; they keep their own stack, so deep graphs cannot exhaust the
 // thread's. They take the locks of the objects they read and must not run while another thread
 // edits the same objects.
-class QBPDFKIT_EXPORT ReferenceWalks
+class ReferenceWalks
 {
 public:
     // Answers whether the dictionary entry (key, value as stored) is to be removed.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <optional>
@@ -14,6 +12,6 @@ namespace qbpdf {
 // (QBPDFPage::embed): its normal appearance as a one-page PDF, opened keeping its page objects
 // and rotation, placed at the annotation's rectangle. None when the stamp has no appearance or
 // the appearance does not open as a document with a page. Main thread.
-QBPDFKIT_EXPORT std::optional<QBPDFImprint> imprintOfStamp(QBPDFAnnotationStamp &stamp);
+std::optional<QBPDFImprint> imprintOfStamp(QBPDFAnnotationStamp &stamp);
 
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QByteArray>
@@ -17,15 +15,15 @@ class QBPDFObjectStream;
 
 // The encoded bits of a one-bit or 8-bit gray bitmap (QImage::Format_Mono or Format_Grayscale8);
 // none for a null image or another format.
-QBPDFKIT_EXPORT std::optional<QByteArray> ccitt(const QImage &bitmap, bool inverse);
+std::optional<QByteArray> ccitt(const QImage &bitmap, bool inverse);
 // A new image over a Group 4 stream of the bitmap; none as for ccitt(bitmap, inverse).
-QBPDFKIT_EXPORT std::shared_ptr<QBPDFImage> ccittImage(const QImage &bitmap, bool inverse);
+std::shared_ptr<QBPDFImage> ccittImage(const QImage &bitmap, bool inverse);
 // A new direct image stream holding the encoded bytes with the full XObject entries.
-QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> ccittStream(const QByteArray &encoded, qint64 width, qint64 height);
+std::shared_ptr<QBPDFObjectStream> ccittStream(const QByteArray &encoded, qint64 width, qint64 height);
 // Encodes raw rows (without `bytesPerRow`, packed one-bit rows) and wraps them; none when the
 // encoder refuses the buffer.
-QBPDFKIT_EXPORT std::shared_ptr<QBPDFObjectStream> ccittStream(QByteArrayView imageData, qint64 width, qint64 height,
-                                                               qint64 bpp, std::optional<qint64> bytesPerRow, bool inverse);
+std::shared_ptr<QBPDFObjectStream> ccittStream(QByteArrayView imageData, qint64 width, qint64 height,
+                                               qint64 bpp, std::optional<qint64> bytesPerRow, bool inverse);
 // The XObject entries of an encoded image; with `onlyForUpdate` just Filter and DecodeParms.
-QBPDFKIT_EXPORT QBPDFDictionaryMap xObjectDictionaryFor(const QByteArray &ccittData, qint64 width, qint64 height,
-                                                        bool onlyForUpdate);
+QBPDFDictionaryMap xObjectDictionaryFor(const QByteArray &ccittData, qint64 width, qint64 height,
+                                        bool onlyForUpdate);

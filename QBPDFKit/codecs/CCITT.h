@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -13,8 +11,8 @@
 // Empty when the buffer is shorter than `height` rows, a row cannot hold `width` pixels, a size
 // is negative (a negative width alone gives empty rows) or the image is larger than the encoder
 // takes. Any thread.
-QBPDFKIT_EXPORT QByteArray ccitt(QByteArrayView data, qint64 width, qint64 height, qint64 bitPerPixel,
-                                 qint64 bytesPerRow, bool inverse);
+QByteArray ccitt(QByteArrayView data, qint64 width, qint64 height, qint64 bitPerPixel,
+                 qint64 bytesPerRow, bool inverse);
 
 namespace qbpdf {
 // The largest pixel count the encoder takes.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QLoggingCategory>
 #include <QString>
 
@@ -14,5 +12,5 @@ namespace qbpdf {
 // "qbpdfkit"), so that hosts and tests can route or capture it. Inside a qbpdf::LogScope the
 // line also goes to that document's diagnostics, which hold back a line repeated too often.
 // Thread-safe; never throws.
-QBPDFKIT_EXPORT void logLine(const QString &line);
+void logLine(const QString &line);
 } // namespace qbpdf

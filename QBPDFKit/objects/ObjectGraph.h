@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <map>
@@ -12,7 +10,7 @@ class QBPDFDocMarks;
 namespace qbpdf {
 // Walks over everything below an object, on the caller's thread. They take the locks of the
 // objects they read and must not run while another thread edits the same objects.
-class QBPDFKIT_EXPORT ObjectGraph
+class ObjectGraph
 {
 public:
     // Per (document, generation, number): the duplicate made, or in progress while its own

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
+#include <QBPDFKit/xref/CrossReferenceEntry.h>
 
 #include <QList>
 #include <QtGlobal>
@@ -16,21 +16,10 @@ namespace qbpdf {
 // object stream). Sections are added from the newest to the oldest; an entry is kept only
 // when no newer section defined that object or freed its number, so the newest entry wins
 // whatever its kind. Filled on the thread that opens the document, read-only afterwards.
-class QBPDFKIT_EXPORT XrefView
+class XrefView
 {
 public:
-    struct Entry
-    {
-        quint32 number = 0;
-        quint32 generation = 0;
-        bool compressed = false;
-        // In the file: offset of "N G obj". Compressed: the object stream and the index in it.
-        quint64 offset = 0;
-        quint32 objectStream = 0;
-        quint32 index = 0;
-
-        bool operator==(const Entry &) const = default;
-    };
+    using Entry = CrossReferenceEntry;
 
     // Each answers whether the entry is the newest definition and was recorded.
     bool addInFile(quint32 number, quint32 generation, quint64 offset);

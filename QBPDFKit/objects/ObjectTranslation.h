@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QVariant>
@@ -19,13 +18,13 @@ namespace qbpdf {
 // stack and enters every indirect object once, so cycles end and deep graphs cannot exhaust
 // the thread's stack. It takes the locks of the objects it reads and must not run while
 // another thread edits the same objects.
-class QBPDFKIT_EXPORT ObjectTranslation
+class ObjectTranslation
 {
 public:
     // The new objects entered per (source document, generation, old number), and the new
     // objects themselves, which the walk never enters as targets. Documents are compared by
     // identity; the table lives no longer than one operation that keeps them alive.
-    class QBPDFKIT_EXPORT Table
+    class Table
     {
     public:
         QBPDFObjectPtr translation(const QBPDFObjectPtr &original) const;

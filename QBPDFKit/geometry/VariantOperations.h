@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/QBPDFKitExport.h>
-
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -14,9 +12,9 @@
 
 namespace qbpdf {
 
-QBPDFKIT_EXPORT QPointF CGPointValue(const QVariant &box);
-QBPDFKIT_EXPORT QSizeF CGSizeValue(const QVariant &box);
-QBPDFKIT_EXPORT QRectF CGRectValue(const QVariant &box);
-QBPDFKIT_EXPORT QTransform CGAffineTransformValue(const QVariant &box);
+QPointF CGPointValue(const QVariant &box);
+QSizeF CGSizeValue(const QVariant &box);
+QRectF CGRectValue(const QVariant &box);
+QTransform CGAffineTransformValue(const QVariant &box);
 
 } // namespace qbpdf
