@@ -2,7 +2,8 @@
 
 #include "content/ContentSink.h"
 #include "content/InlineImageStream.h"
-#include "content/QBPDFContentPath.h"
+#include "content/RecordedContentPath.h"
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/images/QBPDFImage.h>
@@ -732,7 +733,7 @@ bool qbpdf::ContentParser::paintPath(const Token &token, bool clip)
         m_path.closeSubpath();
     const qsizetype start = qbpdf::skipWhitespaceAndComments(m_bytes.first(token.start), std::max(m_pathStart, m_dataMark));
     const QByteArrayView bytes = m_bytes.sliced(start, token.end() - start);
-    const auto contentPath = clip ? QBPDFContentPath::clipPath(m_path, bytes) : QBPDFContentPath::paintedPath(m_path, bytes);
+    const auto contentPath = clip ? qbpdf::RecordedContentPath::clipPath(m_path, bytes) : qbpdf::RecordedContentPath::paintedPath(m_path, bytes);
     endPath();
     addElement(start, token.end(), [&] {
         clip ? m_structure->addWithClipPath(contentPath) : m_structure->addWithPath(contentPath);

@@ -6,7 +6,7 @@
 #include <QBPDFKit/geometry/GeometryHelpers.h>
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 #include <QBPDFKit/images/QBPDFImage.h>
-#include "content/QBPDFContentPath.h"
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include "content/TreeHelpers.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 

@@ -6,20 +6,22 @@
 #include <vector>
 
 namespace qbpdf {
+// One point of a recorded path, laid out as QPainterPath's own elements: a curve is a curveTo
+// step (its first control point) followed by two curveData steps.
+struct PathStep
+{
+    enum Kind : quint8 { moveTo, lineTo, curveTo, curveData, close };
+    QPointF point;
+    Kind kind;
+};
+
 // The construction of a content path as the parser meets it (points already in page space),
 // kept as plain steps: the parser records thousands of paths, and a QPainterPath, with its
 // allocations, is made only for the paths that are looked at.
 class PathRecording
 {
 public:
-    // One point of the path, laid out as QPainterPath's own elements: a curve is a curveTo step
-    // (its first control point) followed by two curveData steps.
-    struct Step
-    {
-        enum Kind : quint8 { moveTo, lineTo, curveTo, curveData, close };
-        QPointF point;
-        Kind kind;
-    };
+    using Step = PathStep;
 
     // Room for the usual path from the start: growing step by step costs more than the
     // few kilobytes.

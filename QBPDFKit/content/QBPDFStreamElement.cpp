@@ -1,7 +1,7 @@
 #include <QBPDFKit/content/QBPDFStreamElement.h>
 
-#include "graphics/NodeRef.h"
-#include "content/QBPDFContentPath.h"
+#include <QBPDFKit/graphics/NodeRef.h>
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

@@ -1,6 +1,6 @@
 #include <QBPDFKit/content/QBPDFStreamElement.h>
 
-#include "content/QBPDFContentPath.h"
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/graphics/QBPDFStreamable.h>

@@ -13,9 +13,9 @@
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
-#include <QBPDFKit/support/FileReading.h>
 #include "objects/SourceObject.h"
 #include "security/DocumentSecurity.h"
+#include "support/ByteReservation.h"
 #include "support/Log.h"
 #include "xref/CrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"

@@ -1,6 +1,6 @@
 #include <QBPDFKit/images/QBPDFImage.h>
 
-#include "graphics/NodeRef.h"
+#include <QBPDFKit/graphics/NodeRef.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectBoolean.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>

@@ -7,6 +7,7 @@
 #include "page/QBPDFPreparePageColumnOperation.h"
 #include "text/PageTextModel.h"
 #include "text/AttributedString.h"
+#include "text/PageTextRebuild.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -152,9 +153,9 @@ void QBPDFPage::processColumns(const QList<QRectF> &regions)
     const std::shared_ptr<const qbpdf::AttributedString> oldText = d->text().pageText();
     auto newText = std::make_shared<qbpdf::AttributedString>();
     qbpdf::PageFonts::RunLookup fonts(d->fonts());
-    const float spaceRatio = QBPDFBaseline::spaceRatioOf(*oldText);
+    const float spaceRatio = qbpdf::PageTextRebuild::spaceRatioOf(*oldText);
     for (const auto &baseline : std::as_const(regrouped)) {
-        baseline->addBaselineBlobsToPageString(*newText, *oldText, spaceRatio);
+        qbpdf::PageTextRebuild::appendLine(*baseline, *newText, *oldText, spaceRatio);
         for (const auto &blob : baseline->blobs())
             fitBlobText(*newText, *blob, fonts.fontNamed(blob->gstate().Tfont()).get());
     }

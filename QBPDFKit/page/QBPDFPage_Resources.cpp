@@ -1,6 +1,6 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include "graphics/NodeRef.h"
+#include <QBPDFKit/graphics/NodeRef.h>
 #include "page/PageResources.h"
 
 #include <QBPDFKit/content/QBPDFStreamStructure.h>

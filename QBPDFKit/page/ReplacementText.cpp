@@ -19,7 +19,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
-#include "graphics/NodeRef.h"
+#include <QBPDFKit/graphics/NodeRef.h>
 
 #include <QHash>
 #include <QLineF>

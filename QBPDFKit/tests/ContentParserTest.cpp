@@ -1,5 +1,5 @@
 #include "content/ContentParser.h"
-#include "content/QBPDFContentPath.h"
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>

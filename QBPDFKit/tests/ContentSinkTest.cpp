@@ -1,6 +1,6 @@
 #include "content/ContentSink.h"
 #include "content/ContentParser.h"
-#include "content/QBPDFContentPath.h"
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>

@@ -1,5 +1,6 @@
-#include "content/QBPDFContentPath.h"
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include "content/PathRecording.h"
+#include "content/RecordedContentPath.h"
 #include <QBPDFKit/support/ArenaBytes.h>
 #include "support/ParseArena.h"
 
@@ -63,20 +64,21 @@ TEST(ParseArenaTest, RecordedPathsGiveTheGeometryOfAPainterPathBuiltDirectly)
     std::shared_ptr<QBPDFContentPath> inArena;
     {
         qbpdf::ParseArena::Scope scope;
-        inArena = QBPDFContentPath::clipPath(recording, "0 0 m W n");
+        inArena = qbpdf::RecordedContentPath::clipPath(recording, "0 0 m W n");
     }
     const int arenasBefore = qbpdf::ParseArena::liveCount();
     std::shared_ptr<QBPDFContentPath> onHeapInParse;
     {
         // Made outside the arena during a parse: its steps, in the arena, keep it.
         qbpdf::ParseArena::Scope scope;
-        onHeapInParse = std::make_shared<QBPDFContentPath>(recording, "0 0 m W n");
+        onHeapInParse = std::make_shared<QBPDFContentPath>(QPainterPath(), "0 0 m W n");
+        qbpdf::RecordedContentPath::keepSteps(*onHeapInParse, recording);
     }
     EXPECT_EQ(qbpdf::ParseArena::liveCount(), arenasBefore + 1);
     EXPECT_EQ(onHeapInParse->path(), expected);
     onHeapInParse.reset();
     EXPECT_EQ(qbpdf::ParseArena::liveCount(), arenasBefore);
-    const auto onHeap = QBPDFContentPath::clipPath(recording, "0 0 m W n");
+    const auto onHeap = qbpdf::RecordedContentPath::clipPath(recording, "0 0 m W n");
     recording.clear();
     EXPECT_EQ(inArena->path(), expected);
     EXPECT_EQ(onHeap->path(), expected);

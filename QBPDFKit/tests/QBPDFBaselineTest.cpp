@@ -1,5 +1,6 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "text/AttributedString.h"
+#include "text/PageTextRebuild.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -308,7 +309,7 @@ TEST(QBPDFBaselineTest, RebuildingThePageTextAddsSpacesWhereTheyAreRare)
     line->blobs()[2]->setRangeInPageString({5, 3});
 
     qbpdf::AttributedString rebuilt(u"xy\n"_s);
-    line->addBaselineBlobsToPageString(rebuilt, old);
+    qbpdf::PageTextRebuild::appendLine(*line, rebuilt, old);
     EXPECT_EQ(rebuilt.string(), u"xy\nab cd\nef\n"_s);
     EXPECT_EQ(line->rangeInPageString(), (qbpdf::Range{3, 9}));
     EXPECT_EQ(line->blobs()[0]->rangeInPageString(), (qbpdf::Range{3, 3}));
@@ -323,8 +324,8 @@ TEST(QBPDFBaselineTest, RebuildingThePageTextAddsSpacesWhereTheyAreRare)
     auto split = makeLine({{0, u"ab cd "_s, {5, 5, 5, 5, 5, 5}, 0}, {40, u"ef"_s, {5, 5}, 6}});
     const auto tail = split->splitBaselineAtBlob(split->blobs()[1]);
     qbpdf::AttributedString rebuiltSpaced;
-    split->addBaselineBlobsToPageString(rebuiltSpaced, spaced);
-    tail->addBaselineBlobsToPageString(rebuiltSpaced, spaced);
+    qbpdf::PageTextRebuild::appendLine(*split, rebuiltSpaced, spaced);
+    qbpdf::PageTextRebuild::appendLine(*tail, rebuiltSpaced, spaced);
     EXPECT_EQ(rebuiltSpaced.string(), u"ab cd\nef\n"_s);
     EXPECT_EQ(split->rangeInPageString(), (qbpdf::Range{0, 6}));
     EXPECT_EQ(tail->rangeInPageString(), (qbpdf::Range{6, 3}));

@@ -1,6 +1,6 @@
 #include <QBPDFKit/content/QBPDFArtifactType.h>
-#include "graphics/NodeRef.h"
-#include "content/QBPDFContentPath.h"
+#include <QBPDFKit/graphics/NodeRef.h>
+#include <QBPDFKit/content/QBPDFContentPath.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/images/QBPDFImage.h>

@@ -433,12 +433,6 @@ float QBPDFBaseline::spaceRatioOf(const qbpdf::AttributedString &pageString)
 }
 
 void QBPDFBaseline::addBaselineBlobsToPageString(qbpdf::AttributedString &pageString,
-                                                 const qbpdf::AttributedString &oldPageString)
-{
-    addBaselineBlobsToPageString(pageString, oldPageString, spaceRatioOf(oldPageString));
-}
-
-void QBPDFBaseline::addBaselineBlobsToPageString(qbpdf::AttributedString &pageString,
                                                  const qbpdf::AttributedString &oldPageString, float spaceRatio)
 {
     const bool spacesAreRare = spaceRatio < 0.05f;

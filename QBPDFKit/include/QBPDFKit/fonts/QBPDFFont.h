@@ -61,7 +61,6 @@ public:
     const std::shared_ptr<QBPDFObjectDictionary> &fontDictionary() const { return m_fontDictionary; }
     const QString &fontName() const { return m_fontName; }
     const QTransform &fontMatrix() const { return m_fontMatrix; }
-    const std::shared_ptr<QBPDFCMap> &cmap() const { return m_cmap; }
 
     // The display font callers attach; guarded by the font's lock.
     std::optional<qbpdf::PlatformFont> CTFont() const;
@@ -136,6 +135,7 @@ private:
     };
     std::vector<WidthRun> m_wRuns;
     double m_dw = 0;
+    // The engine's own character map type, held by pointer: only the library's functions reach it.
     std::shared_ptr<QBPDFCMap> m_cmap;
     // The text of each one-byte code, fixed once the font is made; none for two-byte fonts.
     // Codes whose text is one UTF-16 unit also have it in `units`, so the common text is

@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
+#include <QBPDFKit/graphics/NodeRef.h>
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 
 #include <QImage>
@@ -9,9 +10,6 @@
 #include <QVariantMap>
 #include <memory>
 
-namespace qbpdf {
-class NodeRef;
-}
 class QBPDFGraphicsState;
 class QBPDFObjectStream;
 class QBPDFObjectString;

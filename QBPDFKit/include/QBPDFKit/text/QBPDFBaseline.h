@@ -15,6 +15,7 @@
 
 namespace qbpdf {
 class AttributedString;
+class PageTextRebuild;
 } // namespace qbpdf
 class QBPDFObjectStream;
 class QBPDFTextBlob;
@@ -116,20 +117,22 @@ public:
     // Splits before the trailing blobs that reach x; none when no blob reaches it.
     std::shared_ptr<QBPDFBaseline> splitBaselineAtXPos(double x);
 
+    QString description();
+
+private:
+    // Only the page text rebuild (through qbpdf::PageTextRebuild) writes a line into a page text.
+    friend class qbpdf::PageTextRebuild;
+
     // Appends this line's characters, taken from the old page text at the blobs' current
     // ranges, to a rebuilt page text; a space goes between blobs set apart on a page text
-    // that has almost no spaces. Gives the blobs and the line their new ranges.
-    void addBaselineBlobsToPageString(qbpdf::AttributedString &pageString, const qbpdf::AttributedString &oldPageString);
-    // The same with the old text's share of spaces worked out by the caller, once for all lines
-    // of a rebuild (counting it per line would make a rebuild quadratic in the page text).
+    // that has almost no spaces (`spaceRatio`, the old text's share of spaces, is worked out
+    // once for all lines of a rebuild: counting it per line would make a rebuild quadratic).
+    // Gives the blobs and the line their new ranges.
     void addBaselineBlobsToPageString(qbpdf::AttributedString &pageString, const qbpdf::AttributedString &oldPageString,
                                       float spaceRatio);
     // The share of spaces (U+0020) in a page text; 0 for an empty one.
     static float spaceRatioOf(const qbpdf::AttributedString &pageString);
 
-    QString description();
-
-private:
     void computeBounds();
     // Blobs drawn at the anchor's x one after another are laid end to end; blobs without text
     // after the first are dropped.

@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
+#include <QBPDFKit/graphics/NodeRef.h>
 #include <QBPDFKit/graphics/QBPDFStreamable.h>
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
@@ -15,9 +16,6 @@
 #include <QString>
 #include <optional>
 
-namespace qbpdf {
-class NodeRef;
-}
 class QBPDFObjectStream;
 
 // One run of text shown by a single text-showing operator ("Tj", "TJ", "'" or the double
@@ -134,7 +132,9 @@ private:
     double m_width = 0;
     double m_widthForDisplay = 0;
     QByteArray m_widthsData;
-    qbpdf::ArenaBytes m_blobStream; // the operand bytes
+    // The operand bytes, held in place in the parse's arena: the parser makes a blob per text
+    // operation, and keeping them behind a private part would cost an allocation for each.
+    qbpdf::ArenaBytes m_blobStream;
     mutable QMutex m_nodeRefMutex;
     std::shared_ptr<qbpdf::NodeRef> m_nodeRef;
     qbpdf::Range m_dataRange;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "content/PathRecording.h"
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 #include <QBPDFKit/support/ArenaBytes.h>
 
@@ -8,31 +9,28 @@
 #include <QMutex>
 #include <QPainterPath>
 #include <memory>
-#include <mutex>
+#include <span>
 
 namespace qbpdf {
 class Node;
-}
-namespace qbpdf {
 class ParseArena;
+struct PathStep;
+class RecordedContentPath;
 } // namespace qbpdf
 
 // One painted or clipping path of page content: its page-space geometry (the stroked outline
 // for a painted path, the path itself for a clip) and the operator bytes it was read from,
-// which are what gets written back whatever happens to the geometry. Main thread.
-class QBPDFContentPath : public QBPDFTransformable
+// which are what gets written back whatever happens to the geometry. The application reaches
+// a path element of a page's content structure through it. Main thread.
+class QBPDFKIT_EXPORT QBPDFContentPath : public QBPDFTransformable
 {
 public:
+    // A path with its geometry and operator bytes (copied).
     QBPDFContentPath(const QPainterPath &path, QByteArrayView data);
-    // Paths as the parser recorded them. A painted path's geometry is the outline of the path
-    // stroked 2 units wide with butt caps and miter joins (the area that hit-tests it), a
-    // clip's the path itself; either is made on first use: parsing strokes nothing.
-    static std::shared_ptr<QBPDFContentPath> paintedPath(const qbpdf::PathRecording &recording, QByteArrayView data);
-    static std::shared_ptr<QBPDFContentPath> clipPath(const qbpdf::PathRecording &recording, QByteArrayView data);
-    // Use the makers above; public for the shared-pointer makers.
-    QBPDFContentPath(const qbpdf::PathRecording &recording, QByteArrayView data);
+    // Out of line: only the library releases the parse's memory the path may keep.
     ~QBPDFContentPath() override;
 
+    // The page-space geometry; a path read from content is built on the first call.
     const QPainterPath &path() const;
     void setPath(const QPainterPath &path);
     QByteArrayView data() const { return m_data.view(); }
@@ -43,11 +41,17 @@ public:
     void applyTransform(const QTransform &transform) override;
 
 private:
+    // The content parser makes paths from its recordings (qbpdf::RecordedContentPath).
+    friend class qbpdf::RecordedContentPath;
+
     mutable QMutex m_strokeMutex;
     mutable QPainterPath m_path;
+    // The parse's state below is held in place, not behind a private part: the parser makes
+    // thousands of paths, and a further allocation for each would cost what the arena saves.
+    //
     // Recorded steps not yet turned into m_path, in the arena of the parse that made them
     // (without one the path is made at once).
-    mutable std::span<const qbpdf::PathRecording::Step> m_pendingSteps;
+    mutable std::span<const qbpdf::PathStep> m_pendingSteps;
     // The arena that holds the steps, kept while this object lives.
     qbpdf::ParseArena *m_arena = nullptr;
     // m_path is still the centre line of a painted path.

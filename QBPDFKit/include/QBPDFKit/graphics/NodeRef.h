@@ -7,7 +7,8 @@ namespace qbpdf {
 class Node;
 
 // A handle through which text blobs, images and the application reach the node of an
-// operation without keeping it alive.
+// operation in a page's content structure without keeping it alive. Header-only: nothing of
+// it is exported. Not synchronised.
 class NodeRef
 {
 public:
