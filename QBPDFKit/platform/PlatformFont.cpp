@@ -130,8 +130,14 @@ qbpdf::PlatformFont::PlatformFont(const QFont &font, const QString &postScriptNa
     m_font.setKerning(false);
 }
 
-qbpdf::PlatformFont qbpdf::PlatformFont::fromFace(const FcPattern *face, double size)
+struct qbpdf::PlatformFont::Face
 {
+    const FcPattern *pattern;
+};
+
+qbpdf::PlatformFont qbpdf::PlatformFont::fromFace(const Face &described, double size)
+{
+    const FcPattern *face = described.pattern;
     QFont font(patternString(face, FC_FAMILY));
     // Weight and slant as well as the style name: Qt falls back to them when the style name
     // is spelt differently in its own database.
@@ -160,7 +166,7 @@ std::optional<qbpdf::PlatformFont> qbpdf::PlatformFont::fontWithName(const QStri
     }
     if (!face)
         return std::nullopt;
-    return fromFace(face.get(), size);
+    return fromFace(Face{face.get()}, size);
 }
 
 std::optional<qbpdf::PlatformFont> qbpdf::PlatformFont::fontWithFamily(const QString &family, Traits traits, double size)
@@ -168,7 +174,7 @@ std::optional<qbpdf::PlatformFont> qbpdf::PlatformFont::fontWithFamily(const QSt
     const Pattern face = matchedFace(family, traits);
     if (!face)
         return std::nullopt;
-    return fromFace(face.get(), size);
+    return fromFace(Face{face.get()}, size);
 }
 
 qbpdf::PlatformFont qbpdf::PlatformFont::systemFont(double size)
@@ -177,7 +183,7 @@ qbpdf::PlatformFont qbpdf::PlatformFont::systemFont(double size)
     if (!guiApplicationRunning()) {
         const Pattern face = bestFace(newPattern(FC_FAMILY, QStringLiteral("sans-serif")).get());
         if (face)
-            return fromFace(face.get(), size);
+            return fromFace(Face{face.get()}, size);
         return qbpdf::PlatformFont(QFont(), QString(), QString(), size);
     }
     const QFontInfo resolved(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
@@ -185,7 +191,7 @@ qbpdf::PlatformFont qbpdf::PlatformFont::systemFont(double size)
     FcPatternAddString(query.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(resolved.styleName().toUtf8().constData()));
     const Pattern face = listedFace(std::move(query));
     if (face)
-        return fromFace(face.get(), size);
+        return fromFace(Face{face.get()}, size);
     QFont font(resolved.family());
     font.setStyleName(resolved.styleName());
     return qbpdf::PlatformFont(font, QString(), resolved.family(), size);

@@ -6,7 +6,6 @@
 #include <QString>
 #include <optional>
 
-struct _FcPattern;
 
 namespace qbpdf {
 // An installed font at a size, found through fontconfig and used through Qt: its names, its
@@ -60,7 +59,9 @@ public:
 
 private:
     PlatformFont(const QFont &font, const QString &postScriptName, const QString &fullName, double size);
-    static PlatformFont fromFace(const _FcPattern *face, double size);
+    // A face the font library found; its definition stays with the implementation.
+    struct Face;
+    static PlatformFont fromFace(const Face &face, double size);
 
     QFont m_font; // measured at a fixed pixel size; the metrics are scaled to m_size
     QString m_postScriptName;
