@@ -216,6 +216,11 @@ QList<qbpdf::Diagnostic> QBPDFDocument::diagnostics() const
     return d->m_diagnostics->recorded();
 }
 
+std::shared_ptr<qbpdf::IndirectObjectHolder> QBPDFDocument::objectHolder()
+{
+    return d->holder();
+}
+
 QBPDFObjectPtr QBPDFDocument::objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,
                                              quint32 objectNumber, quint32 generation)
 {

@@ -152,11 +152,11 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     return duplicate;
 }
 
-bool QBPDFObjectStream::exemptFromEncryption(const qbpdf::ObjectCipher &cipher) const
+bool QBPDFObjectStream::exemptFromEncryption(bool metadataLeftPlain) const
 {
     const QBPDFObjectPtr typeObject = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
     const QString type = typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
-    return type == u"XRef" || (type == u"Metadata" && cipher.leavesMetadataPlain());
+    return type == u"XRef" || (type == u"Metadata" && metadataLeftPlain);
 }
 
 void QBPDFObjectStream::decryptIfNeeded() const
@@ -169,7 +169,7 @@ void QBPDFObjectStream::decryptIfNeeded() const
     const qbpdf::ObjectCipher &cipher = store->objectCipher();
     // Before the cipher's lock: reading the dictionary may parse it, which no lock of the
     // document may be held for.
-    const bool exempt = exemptFromEncryption(cipher);
+    const bool exempt = exemptFromEncryption(cipher.leavesMetadataPlain());
     cipher.whileKeyKnown([&] {
         if (m_decrypted.load(std::memory_order_relaxed))
             return;

@@ -72,7 +72,7 @@ QByteArrayView QBPDFObjectStream::bytesInRange(const QBPDFSharedBytes &bytes, Ra
 std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView stored) const
 {
     const auto store = holder();
-    if (!store || !store->objectCipher().encryptsOnWrite() || exemptFromEncryption(store->objectCipher()))
+    if (!store || !store->objectCipher().encryptsOnWrite() || exemptFromEncryption(store->objectCipher().leavesMetadataPlain()))
         return std::nullopt;
     return store->objectCipher().encryptData(stored, objectNumber(), generation());
 }

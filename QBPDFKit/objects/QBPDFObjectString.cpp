@@ -186,6 +186,22 @@ bool readFromObjectStream(const QBPDFObjectString &string)
         || (outermost && (outermost->flags() & qbpdf::ObjectFlagFromObjectStream));
 }
 
+// The bytes decrypted with the key of the object they belong to; nothing, logged, when they
+// cannot be.
+std::optional<QByteArray> decryptedBytes(const qbpdf::ObjectCipher &cipher, const QByteArray &bytes, const KeyOwner &owner)
+{
+    try {
+        if (std::optional<QByteArray> plain = cipher.decryptData(bytes, owner.number, owner.generation))
+            return plain;
+        throw qbpdf::FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
+    } catch (const qbpdf::NamedException &exception) {
+        qbpdf::logLine(QStringLiteral("Exception while trying to decrypt string: %1").arg(exception.reason()));
+    } catch (const std::exception &exception) {
+        qbpdf::logLine(QStringLiteral("Exception while trying to decrypt string: %1").arg(QString::fromUtf8(exception.what())));
+    }
+    return std::nullopt;
+}
+
 QString decodeUTF16(QByteArrayView bytes, bool bigEndian)
 {
     QString text;
@@ -279,26 +295,17 @@ void QBPDFObjectString::decryptIfNeeded() const
     if (!owner)
         return;
     const qbpdf::ObjectCipher &cipher = store->objectCipher();
-    cipher.whileKeyKnown([&] { decryptWith(cipher, owner->number, owner->generation); });
-}
-
-void QBPDFObjectString::decryptWith(const qbpdf::ObjectCipher &cipher, quint32 objectNumber, quint32 generation) const
-{
-    if (m_decrypted.load(std::memory_order_relaxed))
-        return;
-    try {
-        const std::optional<QByteArray> plain = cipher.decryptData(m_bytes, objectNumber, generation);
+    cipher.whileKeyKnown([&] {
+        if (m_decrypted.load(std::memory_order_relaxed))
+            return;
+        const std::optional<QByteArray> plain = decryptedBytes(cipher, m_bytes, *owner);
         if (!plain)
-            throw qbpdf::FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
+            return;
         m_bytes = *plain;
         m_encoding = Encoding::SingleByte;
         detectEncoding(m_literal ? 2 : 3);
         m_decrypted.store(true, std::memory_order_release);
-    } catch (const qbpdf::NamedException &exception) {
-        qbpdf::logLine(QStringLiteral("Exception while trying to decrypt string: %1").arg(exception.reason()));
-    } catch (const std::exception &exception) {
-        qbpdf::logLine(QStringLiteral("Exception while trying to decrypt string: %1").arg(QString::fromUtf8(exception.what())));
-    }
+    });
 }
 
 QByteArray QBPDFObjectString::bytesForWriting() const

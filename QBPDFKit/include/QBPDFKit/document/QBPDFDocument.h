@@ -67,6 +67,11 @@ public:
     QByteArray EOL() const;
     int EOLLength() const;
 
+    // This document as the handle that objects made for it take (QBPDFMakeDictionaryWithID(map,
+    // document->objectHolder(), number, generation), copyWithDocument(), setDocument()); it shares
+    // the document's ownership, so the document must live in a std::shared_ptr. Any thread.
+    std::shared_ptr<qbpdf::IndirectObjectHolder> objectHolder();
+
     // Lexer entry points: the object at `offset` of `data`, read for this document. Throw
     // FolvexParseFailure without QBPDFParseOptionInline. Any thread.
     QBPDFObjectPtr objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,

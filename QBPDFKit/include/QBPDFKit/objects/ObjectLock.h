@@ -1,8 +1,10 @@
 #pragma once
 
-// Only the engine locks it, and the library does not export it: it sits with the public headers
-// because ObjectContainer and QBPDFObjectReference hold one in place. Taken through ObjectLocker
-// (objects/ObjectLocker.h).
+// Not for use outside the engine. It sits with the public headers only for the layout of
+// ObjectContainer and QBPDFObjectReference, which hold one by value: they are made by the million
+// while a document opens, so their lock stays inline instead of behind a pointer. The library
+// does not export it and no public function takes or returns one; the engine takes it through
+// ObjectLocker (objects/ObjectLocker.h).
 
 #include <QtGlobal>
 #include <atomic>

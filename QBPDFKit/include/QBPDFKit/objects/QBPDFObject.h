@@ -19,8 +19,8 @@ public:
     ~QBPDFObject() override;
 
     std::shared_ptr<QBPDFDocument> document() const override;
-    // What the object layer uses of the document: the same object as document(), seen as its
-    // store of indirect objects.
+    // The same document as document(), as the handle objects are made with
+    // (qbpdf::IndirectObjectHolder).
     std::shared_ptr<qbpdf::IndirectObjectHolder> holder() const override;
     void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) override;
     std::shared_ptr<QBPDFObject> container() const override;

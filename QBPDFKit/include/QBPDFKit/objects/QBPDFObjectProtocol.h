@@ -22,7 +22,7 @@ public:
 
     // Identity. The document and the container are weak links: empty once they are gone.
     virtual std::shared_ptr<QBPDFDocument> document() const = 0;
-    // The same document, as the store of indirect objects that the object layer uses.
+    // The same document, as the handle objects are made with (qbpdf::IndirectObjectHolder).
     virtual std::shared_ptr<qbpdf::IndirectObjectHolder> holder() const = 0;
     virtual void setDocument(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) = 0;
     // The outermost enclosing container; empty for a top-level object.

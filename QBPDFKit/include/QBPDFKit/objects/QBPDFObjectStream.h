@@ -107,7 +107,9 @@ private:
     QByteArray decodeFilters() const;
     // Replaces the stored bytes by their decryption once, under the cipher's lock.
     void decryptIfNeeded() const;
-    bool exemptFromEncryption(const qbpdf::ObjectCipher &cipher) const;
+    // Cross-reference streams are never encrypted, metadata streams when the document leaves
+    // its metadata plain.
+    bool exemptFromEncryption(bool metadataLeftPlain) const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     mutable QBPDFSharedBytes m_rawData;

@@ -57,9 +57,8 @@ protected:
 
 private:
     void detectEncoding(qsizetype minimumSize) const;
+    // Decrypts the bytes once, with the key of the object they belong to, under the cipher's lock.
     void decryptIfNeeded() const;
-    // Decrypts the bytes with the key of the object they belong to, under the cipher's lock.
-    void decryptWith(const qbpdf::ObjectCipher &cipher, quint32 objectNumber, quint32 generation) const;
     // The bytes as they are written: encrypted under encryption status 2.
     QByteArray bytesForWriting() const;
 

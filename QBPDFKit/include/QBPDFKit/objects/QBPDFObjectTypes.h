@@ -24,8 +24,13 @@ class QBPDFObjectReference;
 class QBPDFObjectStream;
 class QBPDFObjectString;
 namespace qbpdf {
+// The handle through which an object belongs to a document: the document seen as its store of
+// indirect objects. Outside the engine it is opaque (its definition is the engine's own); get
+// one from QBPDFDocument::objectHolder() or QBPDFObjectProtocol::holder() and pass it where an
+// object is made for, copied to or moved to a document (QBPDFMake...WithID, constructors,
+// copyWithDocument(), setDocument()); a null handle means no document. A handle shares the
+// document's ownership; objects keep theirs weakly.
 class IndirectObjectHolder;
-class ObjectCipher;
 }
 
 // Any PDF value, including the shared direct integers that are not QBPDFObjects.
