@@ -75,16 +75,19 @@ void QBPDFPagePrivate::setImprintFormNames(const QStringList &names)
     m_seldom->imprintFormNames = names;
 }
 
-void QBPDFPagePrivate::ensurePreparedForSearch() const
+std::unique_lock<std::recursive_mutex> QBPDFPagePrivate::ensurePreparedForSearch() const
 {
-    // prepareForSearch looks again under the parse lock, so that one caller prepares.
+    // prepareForSearch takes the (recursive) parse lock again and looks again under it, so that
+    // one caller prepares while the others wait here.
+    std::unique_lock parsing(m_content->parseLock());
     if (!m_text->preparedForSearch())
         m_page.prepareForSearch();
+    return parsing;
 }
 
 std::shared_ptr<AttributedString> QBPDFPagePrivate::richPageString() const
 {
-    ensurePreparedForSearch();
+    const auto prepared = ensurePreparedForSearch();
     return m_text->pageText();
 }
 

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 class QBPDFAnnotation;
 class QBPDFObjectStream;
@@ -67,8 +68,10 @@ public:
     // The page's own page text, not a copy; never null. Prepares the page for search first, as
     // pageString does.
     std::shared_ptr<AttributedString> richPageString() const;
-    // Prepares the page for search unless it is; any thread.
-    void ensurePreparedForSearch() const;
+    // Prepares the page for search unless it is; any thread. Answers with the page's parse lock
+    // held: while the caller keeps it, an eviction on another thread finds the page busy
+    // instead of letting the text just prepared go before the caller reads it.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> ensurePreparedForSearch() const;
 
     // Resets the content, sets up the page fonts and parses: the first steps of preparing the
     // page's text.

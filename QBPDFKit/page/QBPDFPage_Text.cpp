@@ -65,7 +65,7 @@ void qbpdf::QBPDFPagePrivate::keepParsedContent()
 
 QString QBPDFPage::pageString() const
 {
-    d->ensurePreparedForSearch();
+    const auto prepared = d->ensurePreparedForSearch();
     return d->text().string();
 }
 

@@ -121,6 +121,10 @@ TEST(ParsedPageCacheTest, ThreadsReadingPagesOfASmallCacheEachGetWholeTexts)
             for (int round = 0; round < 20; ++round) {
                 const qsizetype index = (t + round) % 8;
                 const auto page = document->pages()[index];
+                // Other threads' inserts evict the page at once: its text must not go between
+                // the preparation that pageString makes and the read.
+                if (!page->pageString().contains(u"Page %1 of"_s.arg(index + 1)))
+                    ++wrong;
                 page->prepareForSearch();
                 const auto structure = page->streamStructure();
                 if (!structure || structure->streamData().trimmed() != pageContent(int(index) + 1))
