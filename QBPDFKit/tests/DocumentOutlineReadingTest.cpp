@@ -113,9 +113,10 @@ TEST(DocumentOutlineReading, BookmarksComeFirstSortedAndASecondBookmarksItemIsMe
     EXPECT_EQ(root->children().first(), bookmarksItem);
     EXPECT_TRUE(bookmarksItem->isBookmarksRoot());
     EXPECT_EQ(bookmarksItem->flags(), 0);
-    ASSERT_TRUE(document->bookmarks());
-    EXPECT_EQ(document->bookmarks()->size(), 3);
-    for (const auto &bookmark : *document->bookmarks()) {
+    const auto bookmarks = document->bookmarks();
+    ASSERT_TRUE(bookmarks);
+    EXPECT_EQ(bookmarks->size(), 3);
+    for (const auto &bookmark : *bookmarks) {
         EXPECT_TRUE(bookmark->isBookmark());
         EXPECT_EQ(bookmark->flags(), 0);
     }

@@ -138,6 +138,8 @@ TEST(QBPDFOutline, WalksEndOnLoops)
     EXPECT_EQ(root->expandedChildNodes(), 2);
     EXPECT_EQ(root->textRepresentation().count(u'\n'), 3);
     EXPECT_EQ(a->outlineParentStartingAt(root), b);
+    // The items own each other: cut the loop so that they go with the test.
+    a->setChildren({});
 }
 
 TEST(QBPDFOutline, TitleChangePostsOneNotification)

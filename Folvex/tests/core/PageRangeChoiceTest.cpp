@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(PageRangeChoiceTest, RangesAndParity)
@@ -17,8 +19,12 @@ TEST(PageRangeChoiceTest, RangesAndParity)
         {5, {}, PageRange::selection(), ApplySelection::allPages, {}},
         {0, {}, PageRange::fromTo(1, 1), ApplySelection::allPages, {}},
     };
+    // Compared as standard vectors: Qt 6.4 compares two empty lists of ints by handing null
+    // pointers to memcmp, which the sanitizer build stops on.
+    const auto asVector = [](const QList<int> &list) { return std::vector<int>(list.begin(), list.end()); };
     for (const Case &c : cases)
-        EXPECT_EQ(PageRangeChoice::selectedPageIndexes(c.pageCount, c.selection, c.range, c.apply), c.expected);
+        EXPECT_EQ(asVector(PageRangeChoice::selectedPageIndexes(c.pageCount, c.selection, c.range, c.apply)),
+                  asVector(c.expected));
 }
 
 TEST(PageRangeChoiceTest, FieldsAreClampedToTheDocument)
