@@ -49,17 +49,18 @@ std::shared_ptr<QBPDFAnnotationMarkup> QBPDFAnnotationMarkup::annotationWithCont
     const std::shared_ptr<QBPDFPage> &page, const std::optional<QBPDFColor> &color)
 {
     const auto document = page ? page->document() : nullptr;
+    const auto holder = qbpdf::objectHolder(document);
     const QBPDFDictionaryMap entries{
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(subtype)},
         {u"C"_s, qbpdf::objectArrayFromColor(color.value_or(QBPDFColor::blackColor()))},
-        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, qbpdf::objectHolder(document))},
-        {u"NM"_s, QBPDFMakeStringWithDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), qbpdf::objectHolder(document))},
+        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, holder)},
+        {u"NM"_s, QBPDFMakeStringWithDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), holder)},
         {u"QuadPoints"_s, qbpdf::arrayFromPoints(cornersOf(rect), document)},
-        {u"Subj"_s, QBPDFMakeStringWithDocument(displayName(subtype), qbpdf::objectHolder(document))},
-        {u"T"_s, QBPDFMakeStringWithDocument(title, qbpdf::objectHolder(document))},
+        {u"Subj"_s, QBPDFMakeStringWithDocument(displayName(subtype), holder)},
+        {u"T"_s, QBPDFMakeStringWithDocument(title, holder)},
     };
-    auto markup = make<QBPDFAnnotationMarkup>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
+    auto markup = make<QBPDFAnnotationMarkup>(QBPDFMakeDictionaryWithDocument(entries, holder), page);
     markup->setLocation(rect.topLeft());
     markup->setSize(rect.size());
     return markup;

@@ -1,11 +1,12 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
-#include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/AnnotationEditing.h"
 #include "annotations/DrawingLift.h"
 #include "annotations/QBPDFAnnotationStampRenderer.h"
+#include "document/QBPDFDocumentDetail.h"
 #include "platform/GuiApplication.h"
 #include "platform/PlatformPDFContext.h"
+#include "support/Log.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -15,7 +16,6 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include "support/Log.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QPainter>
@@ -50,18 +50,18 @@ std::shared_ptr<QBPDFAnnotationStamp> QBPDFAnnotationStamp::annotationWithConten
     const QString &contents, const QRectF &rect, QBPDFStampType stampType, const QString &title,
     const std::shared_ptr<QBPDFPage> &page)
 {
-    const auto document = page ? page->document() : nullptr;
+    const auto holder = qbpdf::objectHolder(page ? page->document() : nullptr);
     const QBPDFDictionaryMap entries{
         {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
         {u"Subtype"_s, QBPDFMakeName(u"Stamp"_s)},
         {u"F"_s, QBPDFMakeInteger(kPrintFlagValue)},
-        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, qbpdf::objectHolder(document))},
+        {u"Contents"_s, QBPDFMakeStringWithDocument(contents, holder)},
         {u"Name"_s, QBPDFMakeName(nameForStampType(stampType))},
-        {u"NM"_s, QBPDFMakeStringWithDocument(QBPDFUUIDString(), qbpdf::objectHolder(document))},
-        {u"Subj"_s, QBPDFMakeStringWithDocument(localizedNameForStampType(stampType), qbpdf::objectHolder(document))},
-        {u"T"_s, QBPDFMakeStringWithDocument(title, qbpdf::objectHolder(document))},
+        {u"NM"_s, QBPDFMakeStringWithDocument(QBPDFUUIDString(), holder)},
+        {u"Subj"_s, QBPDFMakeStringWithDocument(localizedNameForStampType(stampType), holder)},
+        {u"T"_s, QBPDFMakeStringWithDocument(title, holder)},
     };
-    auto stamp = make<QBPDFAnnotationStamp>(QBPDFMakeDictionaryWithDocument(entries, qbpdf::objectHolder(document)), page);
+    auto stamp = make<QBPDFAnnotationStamp>(QBPDFMakeDictionaryWithDocument(entries, holder), page);
     stamp->setLocation(rect.topLeft());
     stamp->setSize(rect.size());
     stamp->rerenderIfDrawable();

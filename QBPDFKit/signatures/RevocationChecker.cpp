@@ -1,11 +1,11 @@
 #include "signatures/RevocationChecker.h"
 
+#include "platform/GuiApplication.h"
 #include "signatures/RevocationFetcher.h"
-
-#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 #include "support/Log.h"
 
-#include <QGuiApplication>
+#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+
 #include <QThread>
 
 namespace qbpdf {
@@ -22,8 +22,7 @@ const char *const kRevocationInfoOID = "1.2.840.113583.1.1.8";
 // Network waits would freeze the interface: a GUI application's own thread never fetches.
 bool onGuiThread()
 {
-    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    return application && QThread::currentThread() == application->thread();
+    return qbpdf::guiApplicationRunning() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // The elements of the SEQUENCE OF inside an [n] EXPLICIT tag, as DER spans.
