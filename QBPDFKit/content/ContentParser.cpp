@@ -12,6 +12,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/Log.h"
@@ -28,17 +29,6 @@ using namespace Qt::StringLiterals;
 using Token = qbpdf::ContentTokenizer::Token;
 
 namespace {
-
-// The engine's colour-space codes by family name; 11 for any other name.
-quint8 colorSpaceCode(const QString &name)
-{
-    static const QStringList families{u"DeviceGray"_s, u"DeviceRGB"_s, u"DeviceCMYK"_s, u"CalGray"_s,
-                                      u"CalRGB"_s,     u"Lab"_s,       u"ICCBased"_s,   u"Pattern"_s,
-                                      u"Indexed"_s,    u"Separation"_s, u"DeviceN"_s};
-    const qsizetype index = families.indexOf(name);
-    return index < 0 ? 11 : quint8(index);
-}
-constexpr quint8 otherColorSpace = 11;
 
 // A name's text, or the text of an array's first element when that is a name.
 QString familyName(const QBPDFObjectPtr &value)
@@ -58,29 +48,30 @@ quint8 iccColorSpace(const QBPDFObjectPtr &value)
 {
     const auto profile = value ? value->asStream() : nullptr;
     if (!profile)
-        return otherColorSpace;
-    const quint8 alternate = colorSpaceCode(familyName(profile->object(u"Alternate"_s)));
-    if (alternate != otherColorSpace)
+        return QBPDFColorSpaces::Other;
+    const quint8 alternate = QBPDFColorSpaceFromString(familyName(profile->object(u"Alternate"_s)));
+    if (alternate != QBPDFColorSpaces::Other)
         return alternate;
     const QBPDFObjectPtr components = profile->object(u"N"_s);
     const QBPDFObjectPtr count = components ? components->resolvedInteger() : nullptr;
     if (!count)
-        return otherColorSpace;
+        return QBPDFColorSpaces::Other;
     switch (count->longLongValue()) {
     case 4:
-        return 2;
+        return QBPDFColorSpaces::DeviceCMYK;
     case 3:
-        return 1;
+        return QBPDFColorSpaces::DeviceRGB;
     default:
-        return 0;
+        return QBPDFColorSpaces::DeviceGray;
     }
 }
 
-QColor colorWithComponents(std::span<const double> components, quint8 colorSpace)
+QColor qColorWithComponents(std::span<const double> components, quint8 colorSpace)
 {
     const auto at = [&](size_t i) { return i < components.size() ? std::clamp(components[i], 0.0, 1.0) : 0.0; };
-    const bool cmyk = colorSpace == 2 || (colorSpace > 2 && components.size() == 4);
-    const bool rgb = colorSpace == 1 || colorSpace == 4 || (colorSpace > 2 && components.size() == 3);
+    using namespace QBPDFColorSpaces;
+    const bool cmyk = colorSpace == DeviceCMYK || (colorSpace > DeviceCMYK && components.size() == 4);
+    const bool rgb = colorSpace == DeviceRGB || colorSpace == CalRGB || (colorSpace > DeviceCMYK && components.size() == 3);
     if (cmyk)
         return QColor::fromCmykF(float(at(0)), float(at(1)), float(at(2)), float(at(3)));
     if (rgb)
@@ -479,15 +470,15 @@ bool qbpdf::ContentParser::handleColorOperator(Op op, const Token &token)
     QBPDFGraphicsState &gstate = m_sink.graphicsState();
     const bool stroking = op.size() >= 1 && (op[0] == 'G' || op[0] == 'R' || op[0] == 'K' || op[0] == 'S');
     int count = 0;
-    QBPDFColorSpace colorSpace = 0;
+    QBPDFColorSpace colorSpace = QBPDFColorSpaces::DeviceGray;
     if (op == "G" || op == "g") {
         count = 1;
     } else if (op == "RG" || op == "rg") {
         count = 3;
-        colorSpace = 1;
+        colorSpace = QBPDFColorSpaces::DeviceRGB;
     } else if (op == "K" || op == "k") {
         count = 4;
-        colorSpace = 2;
+        colorSpace = QBPDFColorSpaces::DeviceCMYK;
     } else if (op == "SC" || op == "sc") {
         // As many components as were given, up to four, in the current colour space.
         count = std::min(m_operandCount, 4);
@@ -498,7 +489,7 @@ bool qbpdf::ContentParser::handleColorOperator(Op op, const Token &token)
             reals.append(realOf(operand(i, count)));
             components[size_t(i)] = reals.back()->realValue();
         }
-        const QColor color = colorWithComponents(std::span(components).first(size_t(count)), current);
+        const QColor color = qColorWithComponents(std::span(components).first(size_t(count)), current);
         stroking ? gstate.setStrokeColor(color) : gstate.setNonstrokeColor(color);
         addElement(count ? operand(0, count).start : token.start, token.end(),
                    [&] { m_structure->addWithSc(QBPDFMakeArray(reals), stroking); });
@@ -515,7 +506,7 @@ bool qbpdf::ContentParser::handleColorOperator(Op op, const Token &token)
         reals.append(realOf(operand(i, count)));
         components[size_t(i)] = reals.back()->realValue();
     }
-    const QColor color = colorWithComponents(std::span(components).first(size_t(count)), colorSpace);
+    const QColor color = qColorWithComponents(std::span(components).first(size_t(count)), colorSpace);
     if (stroking) {
         gstate.setStrokeColorSpace(colorSpace);
         gstate.setStrokeColor(color);
@@ -535,8 +526,8 @@ bool qbpdf::ContentParser::handleColorSpace(bool stroking, const Token &token)
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithColorSpace(name, stroking); });
 
     const QString text = name->stringValue();
-    quint8 code = colorSpaceCode(text);
-    if (code == otherColorSpace) {
+    quint8 code = QBPDFColorSpaceFromString(text);
+    if (code == QBPDFColorSpaces::Other) {
         const QBPDFObjectPtr resourcesEntry = resourcesAtPosition(token.start);
         const auto resources = resourcesEntry ? resourcesEntry->asDictionary() : nullptr;
         const QBPDFObjectPtr colorSpaces = resources ? resources->object(u"ColorSpace"_s) : nullptr;
@@ -550,8 +541,8 @@ bool qbpdf::ContentParser::handleColorSpace(bool stroking, const Token &token)
             family = text;
         }
         const auto array = family == u"ICCBased"_s && entry ? entry->asArray() : nullptr;
-        code = array ? iccColorSpace(array->object(1)) : colorSpaceCode(family);
-        if (code == otherColorSpace)
+        code = array ? iccColorSpace(array->object(1)) : QBPDFColorSpaceFromString(family);
+        if (code == QBPDFColorSpaces::Other)
             return true;
     }
     QBPDFGraphicsState &gstate = m_sink.graphicsState();

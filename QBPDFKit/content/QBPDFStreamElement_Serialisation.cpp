@@ -80,11 +80,11 @@ void appendMarkedSequenceOpening(QByteArray &out, const Element::Marking &markin
 const char *deviceColorOperator(QBPDFColorSpace colorSpace, bool stroking)
 {
     switch (colorSpace) {
-    case 0:
+    case QBPDFColorSpaces::DeviceGray:
         return stroking ? " G" : " g";
-    case 1:
+    case QBPDFColorSpaces::DeviceRGB:
         return stroking ? " RG" : " rg";
-    case 2:
+    case QBPDFColorSpaces::DeviceCMYK:
         return stroking ? " K" : " k";
     default:
         return nullptr;

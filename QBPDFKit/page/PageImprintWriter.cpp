@@ -139,8 +139,9 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     const auto holder = dictionary ? dictionary->holder() : nullptr;
     if (!holder)
         return;
+    QBPDFPagePrivate &pagePrivate = QBPDFPagePrivate::get(page);
     const QBPDFObjectPtr oldEntry = dictionary->object(u"FolvexImprints"_s);
-    if (!oldEntry && page.contentImprints().isEmpty() && QBPDFPagePrivate::get(page).imprintFormNames().isEmpty())
+    if (!oldEntry && page.contentImprints().isEmpty() && pagePrivate.imprintFormNames().isEmpty())
         return;
 
     // The page's own page objects of an earlier store are written again below. Flattened ones
@@ -148,7 +149,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     // or of another format) are none of the page objects: both stay as they are.
     const QBPDFArrayList oldImprints = oldEntry && oldEntry->asArray() ? oldEntry->asArray()->arrayValue() : QBPDFArrayList();
     m_nameCount += quint32(oldImprints.size());
-    const StoredImprintStreams own(dictionary, QBPDFPagePrivate::get(page).imprintFormNames());
+    const StoredImprintStreams own(dictionary, pagePrivate.imprintFormNames());
     QBPDFArrayList contents = contentEntries(*dictionary);
     QBPDFArrayList imprintStreams;
     for (const QBPDFObjectPtr &old : oldImprints) {
@@ -161,7 +162,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     // The page gets resources of its own: one it shares with other pages stays as it is.
     QBPDFDictionaryMap resources = dictionaryEntries(dictionary->objectFromAncestorsForKey(u"Resources"_s));
     QBPDFDictionaryMap xObjects = dictionaryEntries(resources.value(u"XObject"_s));
-    for (const QString &name : QBPDFPagePrivate::get(page).imprintFormNames())
+    for (const QString &name : pagePrivate.imprintFormNames())
         xObjects.remove(name);
     QStringList formNames;
     QBPDFDictionaryMap graphicsStates = dictionaryEntries(resources.value(u"ExtGState"_s));
@@ -197,7 +198,7 @@ void PageImprintWriter::writePage(QBPDFPage &page)
     else
         entries.insert(u"FolvexImprints"_s, QBPDFMakeArray(imprintStreams));
     dictionary->addEntriesFromDictionary(entries, removed);
-    QBPDFPagePrivate::get(page).setImprintFormNames(formNames);
+    pagePrivate.setImprintFormNames(formNames);
 }
 
 } // namespace qbpdf

@@ -71,10 +71,12 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
         : nullptr;
     auto page = pageWithDocument(pageDocument(), m_pageNumber, dictionary);
     page->m_pageIndex = m_pageIndex;
-    page->d->content().hasTransparencyGroup = d->content().hasTransparencyGroup;
-    page->d->content().formGroupsRead = d->content().formGroupsRead;
-    page->d->content().setGstate(d->content().gstate());
-    page->d->content().setGstateStack({d->content().gstate()});
+    const qbpdf::PageContent &content = d->content();
+    qbpdf::PageContent &copiedContent = page->d->content();
+    copiedContent.hasTransparencyGroup = content.hasTransparencyGroup;
+    copiedContent.formGroupsRead = content.formGroupsRead;
+    copiedContent.setGstate(content.gstate());
+    copiedContent.setGstateStack({content.gstate()});
     if (qbpdf::PageSeldomState *seldom = d->seldomIfMade()) {
         qbpdf::PageSeldomState &copied = page->d->seldom();
         {
@@ -88,13 +90,14 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
         copied.deletedTOCEntries = seldom->deletedTOCEntries;
         copied.savedPointingOutlines = seldom->savedPointingOutlines;
     }
-    page->d->content().parsedFirstContentObject = d->content().parsedFirstContentObject;
-    if (d->text().preparedForSearch()) {
-        std::lock_guard guard(d->text().lock());
-        page->d->text().setModel(d->text().blobs(), d->text().baselines(),
-                               std::make_shared<qbpdf::AttributedString>(*d->text().pageText()));
-        page->d->text().setPreparedForSearch(true);
-        page->d->text().setPreparedForSelection(d->text().preparedForSelection());
+    copiedContent.parsedFirstContentObject = content.parsedFirstContentObject;
+    const qbpdf::PageTextModel &text = d->text();
+    if (text.preparedForSearch()) {
+        std::lock_guard guard(text.lock());
+        qbpdf::PageTextModel &copiedText = page->d->text();
+        copiedText.setModel(text.blobs(), text.baselines(), std::make_shared<qbpdf::AttributedString>(*text.pageText()));
+        copiedText.setPreparedForSearch(true);
+        copiedText.setPreparedForSelection(text.preparedForSelection());
     }
     return page;
 }

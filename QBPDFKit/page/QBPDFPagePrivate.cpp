@@ -77,11 +77,10 @@ void QBPDFPagePrivate::setImprintFormNames(const QStringList &names)
 
 std::unique_lock<std::recursive_mutex> QBPDFPagePrivate::ensurePreparedForSearch() const
 {
-    // prepareForSearch takes the (recursive) parse lock again and looks again under it, so that
-    // one caller prepares while the others wait here.
+    // One caller prepares while the others wait here; prepareForSearch, under the same
+    // (recursive) lock, does nothing for a prepared page.
     std::unique_lock parsing(m_content->parseLock());
-    if (!m_text->preparedForSearch())
-        m_page.prepareForSearch();
+    m_page.prepareForSearch();
     return parsing;
 }
 

@@ -62,7 +62,9 @@ void QBPDFPage::prepareForSelection()
         // Also after a failure: the page counts as prepared with whatever text model was built.
         d->text().setPreparedForSelection(true);
         setCacheCost(d->preparedMemoryBytes());
-        setClickableURLs(qbpdf::DataDetector::matchesInString(pageString()));
+        // The text model as built above: pageString would run a failed preparation again,
+        // outside the catch; the selection lock keeps evictions off the model meanwhile.
+        setClickableURLs(qbpdf::DataDetector::matchesInString(d->text().string()));
     }
     // Outside the selection lock: the insert may evict pages, this one included.
     if (const auto self = weak_from_this().lock(); self && document)

@@ -51,14 +51,15 @@ TEST(ParsedPageCacheTest, PagesBeyondTheLimitLetTheirContentGoAndParseAgainTheSa
 {
     const auto document = documentOfPages(6);
     const auto &pages = document->pages();
+    auto &cache = qbpdf::documentDetail(*document).parsedPageCache();
     pages.first()->prepareForSearch();
-    const quint64 onePage = qbpdf::documentDetail(*document).parsedPageCache().totalCost();
+    const quint64 onePage = cache.totalCost();
     ASSERT_GT(onePage, 0u);
     // Room for about two pages: the older ones go as the later ones come.
-    qbpdf::documentDetail(*document).parsedPageCache().setCostLimit(onePage * 5 / 2);
+    cache.setCostLimit(onePage * 5 / 2);
     const QStringList texts = preparedTexts(*document);
 
-    EXPECT_LE(qbpdf::documentDetail(*document).parsedPageCache().totalCost(), qbpdf::documentDetail(*document).parsedPageCache().costLimit());
+    EXPECT_LE(cache.totalCost(), cache.costLimit());
     for (qsizetype k = 0; k < 4; ++k)
         EXPECT_FALSE(isHeld(*pages[k])) << "page " << k;
     EXPECT_TRUE(isHeld(*pages[5]));
