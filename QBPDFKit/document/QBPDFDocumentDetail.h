@@ -88,8 +88,6 @@ public:
     LogSink *diagnosticsSink() const override;
 
     // --- Store ---
-    // Empties the store (both tables back to generation 0 only, count 0).
-    void resetObjectStore();
     // Raises the count of object numbers in use to at least `count`.
     void raiseObjectCount(quint32 count);
     // The source text of an object nobody asked for yet, scanned (its references appended to
@@ -128,10 +126,6 @@ public:
     // Pages whose content is parsed and text built, bounded by the bytes their content models
     // hold (64 MiB at first); evicted pages let their models go. Any thread.
     ParsedPageCache &parsedPageCache();
-    // The listed font for the dictionary, else one made on this thread outside the font list's
-    // lock and listed, unless another thread listed one meanwhile: every caller gets the one
-    // listed font. Throws what making the font throws.
-    std::shared_ptr<QBPDFFont> fontForDictionary(const QBPDFObjectPtr &fontDictionary);
 
     // --- Rendering copy ---
     // The rendering copy itself (a snapshot: stays valid while held).

@@ -373,7 +373,7 @@ void qbpdf::QBPDFDocumentPrivate::adoptCatalogVersion()
 
 void QBPDFDocument::resetContent()
 {
-    d->resetObjectStore();
+    d->m_store->reset();
     d->m_fonts->clear();
 }
 
