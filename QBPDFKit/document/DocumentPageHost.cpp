@@ -5,6 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "document/FontRegistry.h"
 #include "document/ParsedPageCache.h"
 #include "support/CostLimitedCache.h"
 #include "xref/QBPDFTrailer.h"
@@ -68,7 +69,7 @@ public:
 
     std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) override
     {
-        return documentDetail(document).fontForDictionary(font);
+        return documentDetail(document).m_fonts->fontForDictionary(font);
     }
     void removeFonts(QBPDFDocument &document, const QList<std::shared_ptr<QBPDFFont>> &fonts) override
     {

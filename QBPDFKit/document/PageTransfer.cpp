@@ -176,6 +176,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     if (foreign.isEmpty())
         return;
     const auto destination = m_destination.shared_from_this();
+    const auto holder = qbpdf::objectHolder(destination);
     MarkTable marks(m_destination.objectCount());
     if (const auto trailer = qbpdf::documentDetail(m_destination).trailer(); trailer && trailer->trailerDictionary())
         markFrom(trailer->trailerDictionary(), m_destination, marks, 1);
@@ -187,7 +188,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     QBPDFArrayList copies;
     for (const auto &page : foreign) {
         const quint32 number = numbers.next();
-        const auto copy = page->pageDictionary()->copyWithDocument(qbpdf::objectHolder(destination), number, 0);
+        const auto copy = page->pageDictionary()->copyWithDocument(holder, number, 0);
         table.enter(page->pageDictionary(), copy);
         copies.append(copy);
     }
@@ -200,7 +201,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
             // A page that was not taken: whatever leads to it is dropped.
             if (isPageDictionary(target))
                 return target;
-            const auto copy = target->copyWithDocument(qbpdf::objectHolder(destination), numbers.next(), 0);
+            const auto copy = target->copyWithDocument(holder, numbers.next(), 0);
             copies.append(copy);
             return copy;
         });
@@ -208,7 +209,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     for (const QBPDFObjectPtr &copy : std::as_const(copies)) {
         ObjectTranslation::fixReferences(copy, table);
         dropReferencesElsewhere(copy, m_destination);
-        copy->setDocument(qbpdf::objectHolder(destination));
+        copy->setDocument(holder);
         m_destination.setObject(copy, copy->objectNumber(), 0);
     }
     const auto pagesObject = m_destination.pagesObject();
@@ -236,11 +237,11 @@ void PageTransfer::removeObjectsForPages(const QList<std::shared_ptr<QBPDFPage>>
         if (!pages.contains(page) && page->pageDictionary())
             markFrom(page->pageDictionary(), m_destination, marks, 1);
     }
-    const auto destination = m_destination.shared_from_this();
+    const auto holder = qbpdf::objectHolder(m_destination.shared_from_this());
     for (quint32 number = 1; number < marks.length(); ++number) {
         if (marks.at(number) < 0) {
             const quint32 generation = marks.generation(number);
-            m_destination.setObject(QBPDFMakeNullWithID(qbpdf::objectHolder(destination), number, generation), number, generation);
+            m_destination.setObject(QBPDFMakeNullWithID(holder, number, generation), number, generation);
         }
     }
 }

@@ -99,11 +99,6 @@ LogSink *QBPDFDocumentPrivate::diagnosticsSink() const
     return m_diagnostics.get();
 }
 
-void QBPDFDocumentPrivate::resetObjectStore()
-{
-    m_store->reset();
-}
-
 void QBPDFDocumentPrivate::setObject(const QBPDFObjectPtr &object, quint32 objectNumber, quint32 generation)
 {
     m_store->setObject(object, objectNumber, generation);

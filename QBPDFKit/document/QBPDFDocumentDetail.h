@@ -1,33 +1,11 @@
 #pragma once
 
 // The engine's side of QBPDFDocument: what the library's own code reaches and the application
-// never sees. The public class keeps the members its callers name; everything else lives here:
-//
-// - The store of indirect objects as the object layer sees it: QBPDFDocumentPrivate is the
-//   document's IndirectObjectHolder (objects hold it as an aliasing pointer into the document's
-//   own control block, so holder() and QBPDFObject::document() share the document's lifetime):
-//   sourceBytes, referenceWithNumber, fullReferenceWithNumber, loadedReferenceWithNumber,
-//   hasObject, setUnreadObject(s), reserveUnreadObjects, reserveObjectNumber, readObjectStream,
-//   addUnreadObjectStream, objectCipher, diagnosticsSink.
-// - Store and cross-reference upkeep: resetObjectStore, raiseObjectCount, isUnreadObject,
-//   unreadObjectSource, trailer, setTrailer, crossReferenceView (outside callers read
-//   qbpdf::crossReferenceEntries, QBPDFKit/document/CrossReferenceListing.h).
-// - Security state below the public queries: securityHandler, setPastDecryption,
-//   encryptObjectNumber, addEncryptionToTrailer.
-// - Caches and fonts the pages use: preparedForSelectionCache, cacheWillEvictObject,
-//   parsedPageCache, fontForDictionary.
-// - The rendering copy itself: renderingCopy, CGPDFPageNumber, CGPDFPageNumberForDrawing,
-//   finishedDrawingPage (the public class draws through CGPDFDrawPageNumber).
-// - Steps of opening, saving and the page passes: setEOL, openAttempt, wasRepaired,
-//   storeImprintsInPages, prepareDisplayCopy, writtenVersion, adoptSavedData,
-//   setHadFormSubmitInstructionsOnOpen, setOutlineRoot, and the former private helpers
-//   (initWithSharedData, the header reading, fullRewrite, the page tree walk and its read-ahead).
-// - Convenience lists of the store: allObjectEntries and allObjectsSortedAndResolved became
-//   allObjectsSorted(false, false) and allObjectsSorted(true, true).
-// trailer, setTrailer, preparedForSelectionCache, cacheWillEvictObject, CGPDFPageNumber,
-// CGPDFPageNumberForDrawing and finishedDrawingPage keep the names their callers know, here
-// rather than on the public class, because their types (the trailer chain, the selection cache,
-// the platform page) are the engine's own.
+// never sees. QBPDFDocumentPrivate is the document's IndirectObjectHolder (objects hold it as an
+// aliasing pointer into the document's own control block, so holder() and QBPDFObject::document()
+// share the document's lifetime); it owns the document's components and the steps of opening,
+// repair and saving. Outside callers read the cross-reference entries through
+// qbpdf::crossReferenceEntries (QBPDFKit/document/CrossReferenceListing.h).
 //
 // Lock order: an object's own lock first, then a component's lock; components take no lock of
 // another while they hold theirs, and nothing is parsed or resolved under a component's lock.
@@ -110,8 +88,6 @@ public:
     LogSink *diagnosticsSink() const override;
 
     // --- Store ---
-    // Empties the store (both tables back to generation 0 only, count 0).
-    void resetObjectStore();
     // Raises the count of object numbers in use to at least `count`.
     void raiseObjectCount(quint32 count);
     // The source text of an object nobody asked for yet, scanned (its references appended to
@@ -150,10 +126,6 @@ public:
     // Pages whose content is parsed and text built, bounded by the bytes their content models
     // hold (64 MiB at first); evicted pages let their models go. Any thread.
     ParsedPageCache &parsedPageCache();
-    // The listed font for the dictionary, else one made on this thread outside the font list's
-    // lock and listed, unless another thread listed one meanwhile: every caller gets the one
-    // listed font. Throws what making the font throws.
-    std::shared_ptr<QBPDFFont> fontForDictionary(const QBPDFObjectPtr &fontDictionary);
 
     // --- Rendering copy ---
     // The rendering copy itself (a snapshot: stays valid while held).

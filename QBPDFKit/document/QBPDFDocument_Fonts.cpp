@@ -17,8 +17,3 @@ void QBPDFDocument::removeFonts(const QList<std::shared_ptr<QBPDFFont>> &fonts)
 {
     d->m_fonts->removeFonts(fonts);
 }
-
-std::shared_ptr<QBPDFFont> qbpdf::QBPDFDocumentPrivate::fontForDictionary(const QBPDFObjectPtr &fontDictionary)
-{
-    return m_fonts->fontForDictionary(fontDictionary);
-}

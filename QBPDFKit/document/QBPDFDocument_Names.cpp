@@ -80,10 +80,10 @@ void QBPDFDocument::addFileToEmbeddedFiles(const std::shared_ptr<QBPDFFile> &fil
     QBPDFArrayList items = names->arrayValue();
     items.append(QBPDFMakeString(file->fileSpec()));
     // New specifications and streams become indirect objects here: the writer numbers nothing.
-    const auto holder = shared_from_this();
-    qbpdf::NewObjectStorage::storeDirectStreams(qbpdf::objectHolder(holder), file->nodeDict()->dictionaryFor(QStringLiteral("EF")));
-    qbpdf::NewObjectStorage::storeDirectStreams(qbpdf::objectHolder(holder), file->nodeDict());
-    items.append(QBPDFMakeReference(qbpdf::NewObjectStorage::stored(qbpdf::objectHolder(holder), file->nodeDict())));
+    const auto holder = d->holder();
+    qbpdf::NewObjectStorage::storeDirectStreams(holder, file->nodeDict()->dictionaryFor(QStringLiteral("EF")));
+    qbpdf::NewObjectStorage::storeDirectStreams(holder, file->nodeDict());
+    items.append(QBPDFMakeReference(qbpdf::NewObjectStorage::stored(holder, file->nodeDict())));
     names->setArrayValue(items);
     processEmbeddedFiles();
 }

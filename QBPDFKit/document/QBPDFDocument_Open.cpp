@@ -373,7 +373,7 @@ void qbpdf::QBPDFDocumentPrivate::adoptCatalogVersion()
 
 void QBPDFDocument::resetContent()
 {
-    d->resetObjectStore();
+    d->m_store->reset();
     d->m_fonts->clear();
 }
 
@@ -396,10 +396,10 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
 
     QBPDFArrayList kids;
     kids.reserve(d->m_pages.size());
-    const auto self = shared_from_this();
+    const auto holder = d->holder();
     for (const auto &page : d->m_pages) {
         const auto dictionary = page->pageDictionary();
-        kids.append(QBPDFMakeReferenceWithID(qbpdf::objectHolder(self), dictionary ? dictionary->objectNumber() : 0,
+        kids.append(QBPDFMakeReferenceWithID(holder, dictionary ? dictionary->objectNumber() : 0,
                                              dictionary ? dictionary->generation() : 0));
     }
     QBPDFDictionaryMap entries = d->m_pagesObject->dictionaryValue();

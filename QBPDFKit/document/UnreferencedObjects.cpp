@@ -38,11 +38,11 @@ void UnreferencedObjects::drop(const std::set<quint32> &numbers)
     if (numbers.empty())
         return;
     const std::set<quint32> reached = reachableNumbers();
-    const auto holder = m_document.shared_from_this();
+    const auto holder = qbpdf::objectHolder(m_document.shared_from_this());
     for (const QBPDFObjectPtr &entry : m_document.allObjectsSorted(false, false)) {
         const quint32 number = entry ? entry->objectNumber() : 0;
         if (numbers.contains(number) && !reached.contains(number))
-            m_document.setObject(QBPDFMakeNullWithID(qbpdf::objectHolder(holder), number, entry->generation()), number, entry->generation());
+            m_document.setObject(QBPDFMakeNullWithID(holder, number, entry->generation()), number, entry->generation());
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -22,8 +21,7 @@ int runRoundtrip(const QStringList &arguments)
             continue;
         // The new stream is one of the document's objects, registered under the next free number.
         const quint32 number = document->objectCount();
-        const auto stream = QBPDFObjectStream::streamByDeflatingData(structure->streamData(), page->pageDictionary()->holder(),
-                                                                     number, 0);
+        const auto stream = QBPDFObjectStream::streamByDeflatingData(structure->streamData(), document->objectHolder(), number, 0);
         document->setObject(stream, number, 0);
         page->setPotentialNewStream(stream);
         page->useNewStream();
