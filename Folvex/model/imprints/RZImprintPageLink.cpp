@@ -14,13 +14,13 @@ std::optional<QRectF> RZImprintPageLink::croppedMediaBox(const RZPDFPage &page)
 
 int RZImprintPageLink::rotationAngle(const RZPDFPage &page)
 {
-    return page.rotationAngle();
+    return int(page.rotationAngle());
 }
 
-void RZImprintPageLink::imprintChanged(RZPDFPage &page, const RZPDFImprint &imprint)
+void RZImprintPageLink::imprintChanged(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &now,
+                                       const QRectF &previous)
 {
-    page.releaseCachedImprint(imprint);
-    page.pageChanged();
+    page.pageChanged(imprint, now, previous);
 }
 #else
 // Until the page model is in the build, a page has no engine page and hears nothing.
@@ -34,7 +34,7 @@ int RZImprintPageLink::rotationAngle(const RZPDFPage &)
     return 0;
 }
 
-void RZImprintPageLink::imprintChanged(RZPDFPage &, const RZPDFImprint &)
+void RZImprintPageLink::imprintChanged(RZPDFPage &, const std::shared_ptr<RZPDFImprint> &, const QRectF &, const QRectF &)
 {
 }
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <memory>
 #include <optional>
 
 class RZPDFImprint;
@@ -14,6 +15,8 @@ public:
     static std::optional<QRectF> croppedMediaBox(const RZPDFPage &page);
     // The page rotation in degrees (0, 90, 180, 270).
     static int rotationAngle(const RZPDFPage &page);
-    // The object's content changed: the page drops its cached bitmap of it and reports the change.
-    static void imprintChanged(RZPDFPage &page, const RZPDFImprint &imprint);
+    // The object's content changed from covering `previous` to covering `now` (imprint space):
+    // the page drops what it cached of it and reports the change.
+    static void imprintChanged(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &now,
+                               const QRectF &previous);
 };

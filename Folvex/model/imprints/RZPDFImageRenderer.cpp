@@ -1,6 +1,7 @@
 #include "model/imprints/RZPDFImageRenderer.h"
 
 #include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZImageRepHelpers.h"
 #include "model/imprints/RZOnePagePDF.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
@@ -118,21 +119,6 @@ QByteArray xObjectResources(quint32 number, const QByteArray &extra = {})
     return "<< /XObject << /" + kSource + ' ' + QByteArray::number(number) + " 0 R >>" + extra + " >>";
 }
 
-bool reallyHasAlpha(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return true;
-        }
-    }
-    return false;
-}
-
 // Rows of `image` in `format` without the padding QImage keeps at their ends.
 QByteArray packedRows(const QImage &image, QImage::Format format, int bytesPerPixel)
 {
@@ -214,7 +200,7 @@ QByteArray RZPDFImageRenderer::bitmapData(const QRectF &rect) const
                                                    m_rep->jpegData()));
     } else {
         QByteArray header;
-        if (reallyHasAlpha(image)) {
+        if (RZImageRepHelpers::reallyHasAlpha(image)) {
             const quint32 mask = number + 1;
             out.setObject(mask, RZOnePagePDF::stream(imageHeader(image, "/DeviceGray") + " /Filter /FlateDecode",
                                                      RZOnePagePDF::deflate(packedRows(

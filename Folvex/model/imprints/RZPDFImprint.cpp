@@ -142,7 +142,9 @@ void RZPDFImprint::setPage(const std::shared_ptr<RZPDFPage> &page)
 {
     m_page = page;
     m_beingInitialized = false;
-    resized();
+    // Leaving a page changes nothing to draw; the next page places the object again.
+    if (page)
+        resized();
 }
 
 void RZPDFImprint::setPageWithoutRedraw(const std::shared_ptr<RZPDFPage> &page)
@@ -327,9 +329,10 @@ void RZPDFImprint::scaleAroundTranslation(const QTransform &translation, const Q
     m *= scale;
     m *= QTransform().rotate(angle);
     m *= translation.inverted();
+    const QRectF previous = drawnBounds();
     transform(m);
     if (m_dragType != 0)
-        reportChange();
+        reportChange(previous);
 }
 
 void RZPDFImprint::fixTransform()
@@ -522,8 +525,9 @@ void RZPDFImprint::rerenderInRect(const QRectF &frame)
     const auto owner = page();
     const auto offset = owner ? RZImprintPageLink::croppedMediaBox(*owner) : std::nullopt;
     m_pdfImprint->setLocation(frame.topLeft() + (offset ? offset->topLeft() : QPointF()));
+    const auto previous = snapshot();
     publishSnapshot();
-    reportChange();
+    reportChange(previous ? previous->bounds : frame);
 }
 
 void RZPDFImprint::replaceContent(const QByteArray &pdfData)
@@ -569,10 +573,10 @@ QByteArray RZPDFImprint::imageData() const
     return data ? *data : QByteArray();
 }
 
-void RZPDFImprint::reportChange()
+void RZPDFImprint::reportChange(const QRectF &previous)
 {
     if (const auto owner = page())
-        RZImprintPageLink::imprintChanged(*owner, *this);
+        RZImprintPageLink::imprintChanged(*owner, shared_from_this(), drawnBounds(), previous);
 }
 
 // --- Reading from other threads ---

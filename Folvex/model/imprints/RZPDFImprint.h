@@ -53,8 +53,8 @@ public:
     QString description() const;
 
     std::shared_ptr<RZPDFPage> page() const { return m_page.lock(); }
-    // Stores the page and ends initialisation; the engine object follows the points and the
-    // content is rendered again.
+    // Stores the page and ends initialisation; on a page, the engine object follows the points
+    // and the content is rendered again.
     void setPage(const std::shared_ptr<RZPDFPage> &page);
     // Stores the page and holds re-rendering back until doneInitialization().
     void setPageWithoutRedraw(const std::shared_ptr<RZPDFPage> &page);
@@ -224,7 +224,8 @@ private:
     void readStoredPoints(const QVariant &stored);
     void alignToBounds();
     void replaceContent(const QByteArray &pdfData);
-    void reportChange();
+    // Tells the page the object now covers its drawn bounds instead of `previous`.
+    void reportChange(const QRectF &previous);
 
     RZControlPoints m_points;
     bool m_locked = false;
