@@ -400,17 +400,24 @@ void RZPDFImprint::addIfSelected(RZCollector &collector)
     const QRectF r = collector.rectValue();
     if (std::isnan(bounds().height()))
         return;
-    QPainterPath path = boundsPath();
-    path.setFillRule(Qt::WindingFill);
-    for (const double dy : {-4.0, 0.0, 4.0}) {
-        for (const double dx : {-4.0, 0.0, 4.0}) {
-            if (path.translated(dx, dy).contains(r.topLeft())) {
-                collector.addObject(shared_from_this());
-                return;
+    // The outline's box: shifted by up to 4 units it is the most a point question can hit, so
+    // most objects are answered without building the outline.
+    const QRectF box = m_points.drawnBounds();
+    const QPointF q = r.topLeft();
+    const bool nearBox = q.x() >= box.left() - 4 && q.x() <= box.right() + 4 && q.y() >= box.top() - 4
+        && q.y() <= box.bottom() + 4;
+    if (nearBox) {
+        QPainterPath path = boundsPath();
+        path.setFillRule(Qt::WindingFill);
+        for (const double dy : {-4.0, 0.0, 4.0}) {
+            for (const double dx : {-4.0, 0.0, 4.0}) {
+                if (path.translated(dx, dy).contains(q)) {
+                    collector.addObject(shared_from_this());
+                    return;
+                }
             }
         }
     }
-    const QRectF box = path.boundingRect();
     const bool touches = r.left() <= box.right() && r.right() >= box.left() && r.top() <= box.bottom()
         && r.bottom() >= box.top();
     if (r.width() > 0 && r.height() > 0 && touches)
