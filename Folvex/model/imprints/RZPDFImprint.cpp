@@ -303,10 +303,6 @@ void RZPDFImprint::transform(const QTransform &transform)
         pushControlPointsToPDFDictionary();
         resized();
     }
-    // A turn must reach the content before the points forget it: while rendering is held back
-    // (a drag) the points keep the turn until fixTransform renders.
-    if (!renderingHeldBack())
-        alignToBounds();
 }
 
 void RZPDFImprint::alignToBounds()
@@ -314,11 +310,7 @@ void RZPDFImprint::alignToBounds()
     if (!isPlainImageObject() || m_points.count() != 4)
         return;
     const QRectF b = drawnBounds();
-    const RZControlPoints aligned = RZControlPoints::rectangle(b.topLeft(), b.bottomRight());
-    if (aligned == m_points)
-        return;
-    m_points = aligned;
-    pushControlPointsToPDFDictionary();
+    m_points = RZControlPoints::rectangle(b.topLeft(), b.bottomRight());
 }
 
 void RZPDFImprint::scaleAroundTranslation(const QTransform &translation, const QTransform &scale)
@@ -355,7 +347,6 @@ void RZPDFImprint::fixTransform()
         }
     }
     rerenderInRect(drawnBounds());
-    alignToBounds();
 }
 
 void RZPDFImprint::size(QSizeF size, const QRectF &rect)
@@ -527,6 +518,9 @@ void RZPDFImprint::rerenderInRect(const QRectF &frame)
         return;
     }
     m_pdfImprint->setDocument(content);
+    // A plain picture keeps no turn in its points once the turn is in its content (held back
+    // while rendering is, so a turn made during a drag reaches the content first).
+    alignToBounds();
     m_pdfImprint->setDictionary(storedDictionary());
     m_pdfImprint->setSize(frame.size());
     const auto owner = page();

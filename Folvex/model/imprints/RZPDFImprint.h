@@ -222,6 +222,7 @@ protected:
 
 private:
     void readStoredPoints(const QVariant &stored);
+    // Plain pictures: the points become the upright box of their drawn bounds.
     void alignToBounds();
     void replaceContent(const QByteArray &pdfData);
     // Tells the page the object now covers its drawn bounds instead of `previous`.

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,6 +120,31 @@ TEST(RZPDFImageRendererTest, ATurnedPictureRendersTurned)
     // The red left half of the picture turned counterclockwise lies at the bottom.
     EXPECT_GT(QColor(image.pixel(36, 130)).red(), 250);
     EXPECT_GT(QColor(image.pixel(36, 14)).blue(), 250);
+}
+
+TEST(RZPDFImageRendererTest, TurnsHeldBackReachTheContentWhenRenderingResumes)
+{
+    const std::function<void(RZPDFImprint &)> turns[] = {
+        [](RZPDFImprint &picture) { // a drag
+            picture.setDragType(1);
+            picture.transform(QTransform().rotate(90));
+            picture.setDragType(0);
+            picture.fixTransform();
+        },
+        [](RZPDFImprint &picture) { // a batch of changes
+            picture.stillBeingInitialized();
+            picture.setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 90);
+            picture.doneInitialization();
+        },
+    };
+    for (const auto &turn : turns) {
+        const auto picture = pictureImprint(300, 150);
+        picture->setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 0);
+        turn(*picture);
+        EXPECT_EQ(mediaBox(*picture).size(), QSizeF(72, 144));
+        EXPECT_EQ(picture->boundsWithRotation().angle, 0);
+        EXPECT_EQ(picture->controlPoints(), RZControlPoints::rectangle(QPointF(-72, 0), QPointF(0, 144)));
+    }
 }
 
 TEST(RZPDFImageRendererTest, JPEGBytesPassThrough)
