@@ -56,6 +56,8 @@ void RZPDFImprint::initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, con
     if (dictionary && dictionary->value(kColor).metaType() == QMetaType::fromType<QBPDFColor>())
         m_color = dictionary->value(kColor).value<QBPDFColor>();
     m_locked = dictionary && dictionary->value(kLocked).toBool();
+    if (pdfImprint && dictionary && (!pdfImprint->document() || pdfImprint->document()->pageCount() == 0))
+        QBLogging::write(u"Page object without content to draw: "_s + description());
     m_beingInitialized = false;
     publishSnapshot();
 }

@@ -90,7 +90,7 @@ TEST(RZPDFImprintTest, DamagedStoredPointsFallBack)
     const QByteArray huge((RZControlPointData::kMaxPoints + 1) * 8, '\0');
     EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, huge}}, rect)->drawnBounds(), rect);
     EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, u"text"_s}}, rect)->drawnBounds(), rect);
-    EXPECT_EQ(log.lines().size(), 2);
+    EXPECT_EQ(log.lines().size(), 2 + 3); // two refusals, and each object says once that it has no content
     // Colour and lock of other types are ignored.
     const auto odd = imprintWithDictionary({{u"color"_s, u"red"_s}, {u"locked"_s, QVariantList()}});
     EXPECT_FALSE(odd->hasColor());
