@@ -19,6 +19,8 @@ Entry entry(Cursor cursor)
     case Cursor::Hand: return {Qt::PointingHandCursor, QPoint()};
     case Cursor::Grab: return {Qt::OpenHandCursor, QPoint()};
     case Cursor::Crosshair: return {Qt::CrossCursor, QPoint()};
+    case Cursor::ResizeLeftRight: return {Qt::SizeHorCursor, QPoint()};
+    case Cursor::ResizeUpDown: return {Qt::SizeVerCursor, QPoint()};
     }
     return {Qt::ArrowCursor, QPoint()};
 }

@@ -9,7 +9,10 @@
 // display.
 namespace RZCursorTable {
 
-enum class Cursor { EyeDropper, NSEW, NWSE, NESW, Highlighter, ZoomIn, ZoomOut, FineSelect, Hand, Grab, Crosshair };
+enum class Cursor {
+    EyeDropper, NSEW, NWSE, NESW, Highlighter, ZoomIn, ZoomOut, FineSelect, Hand, Grab, Crosshair,
+    ResizeLeftRight, ResizeUpDown
+};
 
 struct Entry
 {

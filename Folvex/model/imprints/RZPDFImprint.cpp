@@ -384,6 +384,35 @@ void RZPDFImprint::fixCenterOfRect(const QRectF &rect, QPointF center, const QRe
 
 // --- Hit testing ---
 
+QList<RZPDFImprint::CursorRect> RZPDFImprint::cursorRects(float zoom, QPointF pageOrigin) const
+{
+    using RZCursorTable::Cursor;
+    const auto [unrotated, angle] = boundsWithRotation();
+    if (!canResize() || std::abs(unrotated.width()) < 5 || std::abs(unrotated.height()) < 5)
+        return {};
+    const qsizetype n = m_points.count();
+    const float a = angle - 44.99f;
+    bool diagonal = (a >= 0 && a < 90) || (a >= 180 && a < 270);
+    const float side = 7 / zoom;
+    const auto corner = [&](qsizetype i) {
+        return QRectF(m_points.at(i) - QPointF(3.5 / zoom, 3.5 / zoom) + pageOrigin, QSizeF(side, side));
+    };
+    QList<CursorRect> rects;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Cursor cursor = n < 3 ? Cursor::NSEW : i > 3 ? Cursor::Crosshair : diagonal ? Cursor::NWSE : Cursor::NESW;
+        rects.append({corner(i), cursor});
+        if (n >= 3 && i <= 3) {
+            QRectF band = corner(i).united(corner((i + 1) % n));
+            if (std::abs(band.width() - side) <= 0.001)
+                rects.append({band.adjusted(0, side, 0, -side), Cursor::ResizeLeftRight});
+            else if (std::abs(band.height() - side) <= 0.001)
+                rects.append({band.adjusted(side, 0, -side, 0), Cursor::ResizeUpDown});
+        }
+        diagonal = !diagonal;
+    }
+    return rects;
+}
+
 void RZPDFImprint::addIfSelected(RZCollector &collector)
 {
     if (m_locked && !isAnnotation())

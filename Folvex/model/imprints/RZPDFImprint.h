@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/imprints/RZControlPoints.h"
+#include "model/imprints/RZCursorTable.h"
 #include "model/imprints/RZImprintSnapshot.h"
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
@@ -121,6 +122,15 @@ public:
     // --- Handles and hit testing ---
     int controlPointIndexAt(QPointF point, float zoom) const { return m_points.controlPointIndexAt(point, zoom); }
     int controlSideIndexAt(QPointF point, float zoom) const { return m_points.controlSideIndexAt(point, zoom); }
+    // The resize cursors over the handles of the selected object at `zoom`, in the view's
+    // coordinates where the page's rectangle starts at `pageOrigin`; none for objects that do
+    // not resize or whose unrotated box is under 5 units wide or high.
+    struct CursorRect
+    {
+        QRectF rect;
+        RZCursorTable::Cursor cursor;
+    };
+    QList<CursorRect> cursorRects(float zoom, QPointF pageOrigin) const;
     // Adds the object when the collector's point (within 4 units) or band hits it.
     void addIfSelected(RZCollector &collector);
     // Adds the object when the collector's point lies on one of its resize handles.

@@ -2,6 +2,7 @@
 
 #include "model/imprints/RZControlPointData.h"
 #include "model/imprints/RZPDFImageRenderer.h"
+#include "model/imprints/RZPDFTextRenderer.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -205,6 +206,43 @@ TEST(RZPDFImageRendererTest, SnapshotFollowsTheRendering)
     EXPECT_NE(first->pdfData, second->pdfData);
     ASSERT_TRUE(second->pdfData);
     EXPECT_TRUE(QBPDFDocument::initWithData(*second->pdfData));
+}
+
+TEST(RZPDFTextRendererTest, TextsBecomeOneLockedObject)
+{
+    RZPDFTextRenderer none;
+    EXPECT_FALSE(none.imprintWithPage(nullptr));
+
+    RZPDFTextRenderer renderer;
+    QFont font(u"DejaVu Sans"_s);
+    font.setPointSizeF(12);
+    renderer.addWithString(u"Page 1"_s, font, QPointF(100, 20), Qt::AlignRight);
+    renderer.addWithString(u"Draft"_s, font, QPointF(300, 700), Qt::AlignHCenter);
+    const QRectF area = renderer.unionRect();
+    EXPECT_GT(area.right(), 300); // centred text reaches past its point
+    EXPECT_LT(area.left(), 100);
+    const auto imprint = renderer.imprintWithPage(nullptr);
+    ASSERT_TRUE(imprint);
+    EXPECT_TRUE(imprint->locked());
+    EXPECT_EQ(imprint->drawnBounds(), area.adjusted(-1, -1, 1, 1));
+    if (const auto text = runTool(u"pdftotext"_s, {u"IN"_s, u"-"_s}, contentPDF(*imprint))) {
+        EXPECT_TRUE(text->contains(u"Page 1"_s)) << text->toStdString();
+        EXPECT_TRUE(text->contains(u"Draft"_s)) << text->toStdString();
+    }
+}
+
+TEST(RZPDFImageRendererTest, CursorRectanglesOverTheHandles)
+{
+    const auto picture = pictureImprint(100, 50);
+    const auto rects = picture->cursorRects(1, QPointF(10, 20));
+    // Four corners alternating between the diagonals, each followed by its side.
+    ASSERT_EQ(rects.size(), 8);
+    EXPECT_EQ(rects[0].rect, QRectF(6.5, 16.5, 7, 7));
+    EXPECT_EQ(rects[0].cursor, RZCursorTable::Cursor::NESW);
+    EXPECT_EQ(rects[1].cursor, RZCursorTable::Cursor::ResizeLeftRight);
+    EXPECT_EQ(rects[2].cursor, RZCursorTable::Cursor::NWSE);
+    EXPECT_EQ(rects[3].cursor, RZCursorTable::Cursor::ResizeUpDown);
+    EXPECT_TRUE(pictureImprint(100, 4)->cursorRects(1, QPointF()).isEmpty());
 }
 
 } // namespace
