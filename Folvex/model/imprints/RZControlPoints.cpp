@@ -126,7 +126,7 @@ int RZControlPoints::controlSideIndexAt(QPointF point, float zoom) const
             band.adjust(0, side, 0, -side);
         else if (std::abs(band.height() - side) <= 0.001)
             band.adjust(side, 0, -side, 0);
-        if (band.contains(point))
+        if (halfOpenContains(band, point))
             return int(i);
     }
     return -1;

@@ -54,8 +54,9 @@ public:
     // The first point whose handle (a square of 8 / zoom centred on it, left and bottom edges
     // in, right and top out) holds `point`; -1 when none.
     int controlPointIndexAt(QPointF point, float zoom) const;
-    // The first side (point i to point i + 1, the last back to 0) whose side handle holds
-    // `point`; -1 when none and with fewer than three points.
+    // The first side (point i to point i + 1, the last back to 0) whose side handle (the two
+    // handles' union, shortened by a handle at each end unless the side is slanted) holds
+    // `point`, edges counted as for handles; -1 when none and with fewer than three points.
     int controlSideIndexAt(QPointF point, float zoom) const;
 
     // Maps every point; true when some coordinate moved by about a hundredth of a point or more
