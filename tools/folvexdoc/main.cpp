@@ -2,6 +2,7 @@
 #include "OpenedDocument.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -47,6 +48,9 @@ int main(int argc, char **argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // Standard error carries the one message the application would show (and the model's own
+    // log lines); the engine's diagnostics come back with QT_LOGGING_RULES="qbpdfkit*=true".
+    QLoggingCategory::setFilterRules(QStringLiteral("qbpdfkit*=false"));
     const int status = runCommand(*found->second, app->arguments().mid(2));
     // Everything is written: the system takes the documents' memory back at once.
     std::fflush(stdout);

@@ -2,18 +2,17 @@
 
 #include "platform/ApplicationInfo.h"
 
-#include <QStringList>
 
 QString DocumentAlert::oneLine() const
 {
-    QStringList parts{message};
+    QString line = message;
     QString informative = informativeText;
-    informative.replace(u'\r', u' ').replace(u'\n', u' ');
-    if (!informative.simplified().isEmpty())
-        parts << informative.simplified();
+    informative = informative.replace(u'\r', u' ').replace(u'\n', u' ').simplified();
+    if (!informative.isEmpty())
+        line += (line.back().isPunct() ? u" "_s : u": "_s) + informative;
     if (!domain.isEmpty())
-        parts << u"(%1 %2)"_s.arg(domain).arg(code);
-    return parts.join(u' ');
+        line += u" (%1 %2)"_s.arg(domain).arg(code);
+    return line;
 }
 
 QString DocumentAlert::supportEmail()
