@@ -59,11 +59,14 @@ void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, con
     const auto document = ensuredPdfDocument();
     const quint64 base = document->pageCount();
     QList<std::shared_ptr<QBPDFPage>> enginePages;
+    QList<QBPDFOutline::Children> broughtItems;
     for (const auto &page : added) {
         const auto pdfPage = page->pdfPage();
-        // The outline items of its old document that lead to the page travel with it.
+        // The outline items of its old document that lead to the page travel with it. They are
+        // taken before the insertion, which drops the items a page keeps.
         if (const auto source = pdfPage->document())
             pdfPage->saveOutlineItemsPointingToThePageFromOutline(source->outlineRoot());
+        broughtItems.append(pdfPage->savedPointingOutlines());
         document->insertPage(pdfPage, base + enginePages.size());
         enginePages.append(pdfPage);
     }
@@ -71,9 +74,11 @@ void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, con
     document->addObjectsForPages(enginePages);
     // The items of later pages go before those of earlier ones, each page's in their order.
     QBPDFOutline::Children items;
-    for (const auto &pdfPage : enginePages) {
+    for (qsizetype index = 0; index < enginePages.size(); ++index) {
+        const auto &pdfPage = enginePages.at(index);
+        pdfPage->setSavedPointingOutlines(broughtItems.at(index));
         pdfPage->reconnectSavedPointingOutlinesToDocument(document);
-        items = pdfPage->savedPointingOutlines() + items;
+        items = broughtItems.at(index) + items;
         pdfPage->clearSavedPointingOutlines();
     }
     if (!enginePages.isEmpty()) {
