@@ -79,11 +79,15 @@ RZPDFPage::Snapshot RZPDFPage::contentImprints()
 void RZPDFPage::buildList(bool withAnnotations)
 {
     const std::lock_guard build(m_buildMutex);
+    // Another thread may have built the list while this one waited.
+    const bool wrapContent = !m_processedContentImprints;
+    const bool wrapAnnotations = withAnnotations && !m_processedAnnotationImprints;
+    if (!wrapContent && !wrapAnnotations)
+        return;
     m_duringInitialization = true;
     ImprintList list = currentList();
-    if (!m_processedContentImprints)
+    if (wrapContent)
         list += wrappedContentImprints();
-    const bool wrapAnnotations = withAnnotations && !m_processedAnnotationImprints;
     if (wrapAnnotations)
         list += wrappedAnnotationImprints();
     publish(list);
