@@ -10,7 +10,8 @@ class QBPDFImage;
 
 // The page object a page makes for an engine annotation, form widget or content image while
 // the page-object class of its kind is not there yet: it carries the class name that kind has
-// and the engine object it wraps, and answers the box and (for widgets) the field name.
+// and wraps the engine object (an annotation as its engine imprint; a content image, which has
+// no engine imprint, on the side), and answers the box and (for widgets) the field name.
 class PageObjectStandIn : public RZPDFImprint
 {
 public:
@@ -21,7 +22,7 @@ public:
                                                               const std::shared_ptr<RZPDFPage> &page);
 
     QString className() const override { return m_className; }
-    std::shared_ptr<QBPDFAnnotation> pdfAnnotation() const { return m_annotation; }
+    std::shared_ptr<QBPDFAnnotation> pdfAnnotation() const;
     std::shared_ptr<QBPDFImage> pdfImage() const { return m_image; }
     QRectF bounds() const override;
     qint32 layer() const override { return 0; }
@@ -33,10 +34,10 @@ public:
     std::shared_ptr<PageObjectStandIn> parent() const { return m_parent.lock(); }
 
 private:
-    PageObjectStandIn(const QString &className, const std::shared_ptr<RZPDFPage> &page);
+    PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
+                      const std::shared_ptr<RZPDFPage> &page);
 
     QString m_className;
-    std::shared_ptr<QBPDFAnnotation> m_annotation;
     std::shared_ptr<QBPDFImage> m_image;
     std::weak_ptr<PageObjectStandIn> m_parent;
 };

@@ -104,7 +104,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedContentImprints()
     if (!m_pdfPage)
         return wrapped;
     const auto self = shared_from_this();
-    for (const auto &pdfImprint : QList(m_pdfPage->contentImprints()))
+    for (const auto &pdfImprint : m_pdfPage->contentImprints())
         wrapped.append(RZPDFImprint::imprintWith(pdfImprint, self));
     return wrapped;
 }
@@ -137,29 +137,20 @@ bool RZPDFPage::hasImprints() const
         return !currentList().isEmpty();
     if (!m_pdfPage)
         return false;
-    return !m_pdfPage->contentImprints().isEmpty() || !m_pdfPage->annotationImprints().isEmpty();
+    return !m_pdfPage->imprints().isEmpty();
 }
 
 RZPDFPage::ImprintList RZPDFPage::widgets()
 {
     ImprintList found;
     for (const auto &imprint : *imprints()) {
-        const auto standIn = std::dynamic_pointer_cast<PageObjectStandIn>(imprint);
-        if (standIn && std::dynamic_pointer_cast<QBPDFAnnotationWidget>(standIn->pdfAnnotation()))
+        if (std::dynamic_pointer_cast<QBPDFAnnotationWidget>(imprint->pdfImprint()))
             found.append(imprint);
     }
     return found;
 }
 
 // --- Editing ---
-
-bool RZPDFPage::hasEngineObject(const RZPDFImprint &imprint) const
-{
-    if (imprint.pdfImprint())
-        return true;
-    const auto *standIn = dynamic_cast<const PageObjectStandIn *>(&imprint);
-    return standIn && standIn->pdfAnnotation();
-}
 
 void RZPDFPage::mirrorInsertion(const RZPDFImprint &imprint, qsizetype engineIndex)
 {
@@ -180,7 +171,7 @@ void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsiz
     ImprintList list = currentList();
     index = std::clamp<qsizetype>(index, 0, list.size());
     const auto engineIndex = std::count_if(list.cbegin(), list.cbegin() + index,
-                                           [this](const auto &member) { return hasEngineObject(*member); });
+                                           [](const auto &member) { return member->pdfImprint() != nullptr; });
     list.insert(index, imprint);
     publish(list);
     keepSourceDocumentAlive(imprint->page());

@@ -107,7 +107,6 @@ private:
     void buildList(bool withAnnotations);
     ImprintList wrappedContentImprints();
     ImprintList wrappedAnnotationImprints();
-    bool hasEngineObject(const RZPDFImprint &imprint) const;
     void mirrorInsertion(const RZPDFImprint &imprint, qsizetype engineIndex);
     void mirrorRemoval(const RZPDFImprint &imprint);
     QString uniqueFieldName(const QString &name);

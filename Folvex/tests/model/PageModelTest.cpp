@@ -218,6 +218,11 @@ TEST(PageObjectList, InsertedFieldsGetNamesUniqueInTheDocument)
               QStringList({u"Name4"_s, u"Name3"_s, u"Name2"_s, u"Name1"_s, u"Name"_s}));
     // The document they came from stays alive with the page, once.
     EXPECT_EQ(page->extraDocuments(), std::vector({source}));
+    // The engine page lists them where they stand, and lets go of one removed.
+    EXPECT_EQ(page->pdfPage()->imprints().mid(0, 2), QList({incoming.at(1)->pdfImprint(), incoming.at(0)->pdfImprint()}));
+    page->removeImprint(incoming.at(0));
+    EXPECT_FALSE(page->pdfPage()->imprints().contains(incoming.at(0)->pdfImprint()));
+    EXPECT_EQ(page->pdfPage()->imprints().size(), 4);
 }
 
 TEST(PageObjectList, BaseNameDropsTrailingDigitsButKeepsOneCharacter)
