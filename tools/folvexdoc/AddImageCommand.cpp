@@ -52,6 +52,6 @@ int runAddImage(QStringList arguments, const OpenAnswers &answers)
 
 const DocCommand addImageCommand(
     "add-image", "add-image FILE -o OUT --page N --image IMG [--at X Y] [--size W H] [--rotate DEG] [--locked]",
-    "places a picture on a page", runAddImage, DocCommand::Needs::Gui);
+    "places a picture on a page", runAddImage);
 
 } // namespace
