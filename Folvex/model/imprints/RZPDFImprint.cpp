@@ -8,6 +8,7 @@
 #include "model/imprints/RZPDFImageRenderer.h"
 #include "platform/QBLogging.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -495,6 +496,18 @@ void RZPDFImprint::setPath(const QString &path)
     const QString expanded = path.startsWith(u'~') ? QDir::homePath() + path.mid(1) : path;
     if (QFileInfo::exists(expanded))
         m_path = expanded;
+}
+
+bool RZPDFImprint::isHiddenForScreen() const
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_pdfImprint);
+    return annotation && (annotation->isHidden() || annotation->isNoView());
+}
+
+bool RZPDFImprint::isAlwaysHidden() const
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_pdfImprint);
+    return annotation && annotation->isHidden();
 }
 
 bool RZPDFImprint::shouldPrint() const

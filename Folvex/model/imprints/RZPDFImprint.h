@@ -177,8 +177,10 @@ public:
     virtual bool prefersNotToBeCached() const { return false; }
     virtual bool isFormWidget() const { return false; }
     virtual bool readOnly() const { return false; }
-    virtual bool isHiddenForScreen() const { return false; }
-    virtual bool isAlwaysHidden() const { return false; }
+    // An engine annotation with its Hidden or NoView flag; with its Hidden flag.
+    virtual bool isHiddenForScreen() const;
+    virtual bool isAlwaysHidden() const;
+    // The engine object's print flag, unless it is always hidden.
     virtual bool shouldPrint() const;
 
     // Hooks after insertion into and before removal from a page.

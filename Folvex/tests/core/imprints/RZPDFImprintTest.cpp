@@ -5,7 +5,13 @@
 #include "model/imprints/RZControlPointData.h"
 #include "model/imprints/RZImprintKinds.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <gtest/gtest.h>
@@ -230,6 +236,48 @@ TEST(RZPDFImprintTest, ColourChangesRenderOnceAfterABatch)
     picture->setColor(QBPDFColor::blueColor());
     EXPECT_EQ(picture->pdfImprint()->document(), during);
     EXPECT_EQ(*picture->color(), QBPDFColor::blueColor());
+}
+
+// A note annotation over (0, 0, 10, 10) with the annotation flags `flags`, wrapped as a page object.
+std::shared_ptr<RZPDFImprint> note(qint64 flags)
+{
+    const auto dictionary = QBPDFMakeDictionary({
+        {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
+        {u"Subtype"_s, QBPDFMakeName(u"Text"_s)},
+        {u"Rect"_s, QBPDFMakeArray({QBPDFMakeReal(0), QBPDFMakeReal(0), QBPDFMakeReal(10), QBPDFMakeReal(10)})},
+        {u"F"_s, QBPDFMakeInteger(flags)},
+    });
+    return RZPDFImprint::imprintWith(QBPDFAnnotation::annotationWithDictionary(dictionary, nullptr), nullptr);
+}
+
+TEST(RZPDFImprintTest, AnnotationFlagsDecideVisibilityAndPrinting)
+{
+    const qint64 hidden = 1 << 1, print = 1 << 2, noView = 1 << 5;
+    struct Case
+    {
+        qint64 flags;
+        bool hiddenForScreen, alwaysHidden, prints;
+    };
+    const Case cases[] = {{print, false, false, true},
+                          {0, false, false, false},
+                          {noView | print, true, false, true},
+                          {hidden | print, true, true, false}};
+    for (const Case &c : cases) {
+        const auto imprint = note(c.flags);
+        EXPECT_TRUE(imprint->isAnnotation());
+        EXPECT_EQ(imprint->isHiddenForScreen(), c.hiddenForScreen) << c.flags;
+        EXPECT_EQ(imprint->isAlwaysHidden(), c.alwaysHidden) << c.flags;
+        EXPECT_EQ(imprint->shouldPrint(), c.prints) << c.flags;
+    }
+    // A locked annotation is still collected; a locked plain object is not (HitTesting).
+    const auto locked = note(print);
+    locked->setLocked(true);
+    RZCollector collector(QPointF(5, 5), 1, 0);
+    locked->addIfSelected(collector);
+    EXPECT_EQ(collector.top(), locked);
+    auto shown = RZCollector::collectorWithArg(QPointF(), {locked, note(noView)});
+    shown.removeHiddenImprints();
+    EXPECT_EQ(shown.array(), RZCollector::Objects({locked}));
 }
 
 } // namespace
