@@ -1,6 +1,5 @@
 #include "model/imprints/RZImprintPageLink.h"
 
-#if __has_include("model/page/RZPDFPage.h")
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -22,19 +21,3 @@ void RZImprintPageLink::imprintChanged(RZPDFPage &page, const std::shared_ptr<RZ
 {
     page.pageChanged(imprint, now, previous);
 }
-#else
-// Until the page model is in the build, a page has no engine page and hears nothing.
-std::optional<QRectF> RZImprintPageLink::croppedMediaBox(const RZPDFPage &)
-{
-    return std::nullopt;
-}
-
-int RZImprintPageLink::rotationAngle(const RZPDFPage &)
-{
-    return 0;
-}
-
-void RZImprintPageLink::imprintChanged(RZPDFPage &, const std::shared_ptr<RZPDFImprint> &, const QRectF &, const QRectF &)
-{
-}
-#endif
