@@ -7,6 +7,8 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <algorithm>
+
 namespace {
 
 // Places a picture on a page and saves: at its own size at the cropped media box origin unless
@@ -38,13 +40,18 @@ int runAddImage(QStringList arguments, const OpenAnswers &answers)
     const QPointF extent = size.value_or(QPointF(rep->size().width(), rep->size().height()));
     imprint->setRectControlPointsOrigin(origin, origin + extent, float(rotation));
     imprint->setLocked(locked);
-    page->insertImprint(imprint);
+    // Stored page objects come before the annotations, as a saved file lists them again.
+    const auto list = page->imprints();
+    const auto firstAnnotation = std::find_if(list->cbegin(), list->cend(), [](const auto &member) {
+        return member->isAnnotation();
+    });
+    const qsizetype index = firstAnnotation - list->cbegin();
+    page->insertImprint(imprint, index);
     const QRectF box = imprint->drawnBounds();
-    const qsizetype index = page->imprints()->indexOf(imprint) + 1;
     saveDocument(*opened.document, out);
     writeLine(QStringLiteral("added %1 %2 %3 %4 %5 %6")
                   .arg(pageNumber)
-                  .arg(index)
+                  .arg(index + 1)
                   .arg(twoDecimals(box.left()), twoDecimals(box.top()), twoDecimals(box.right()),
                        twoDecimals(box.bottom())));
     return 0;
