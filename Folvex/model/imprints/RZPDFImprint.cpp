@@ -342,9 +342,11 @@ void RZPDFImprint::fixTransform()
         const auto document = m_pdfImprint->document();
         const auto content = document ? document->pageAtIndex(0) : nullptr;
         const QSizeF contentSize = content ? content->mediaBox().size() : QSizeF(-1, -1);
+        // A plain picture still turned in its points has the turn yet to render.
+        const bool turnPending = isPlainImageObject() && boundsWithRotation().angle != 0;
         const bool sameSize = std::abs(contentSize.width() - b.width()) < 1e-4
-            && std::abs(contentSize.height() - b.height()) < 1e-4 && boundsWithRotation().angle == 0;
-        if (sameSize) {
+            && std::abs(contentSize.height() - b.height()) < 1e-4;
+        if (sameSize && !turnPending) {
             publishSnapshot();
             return;
         }

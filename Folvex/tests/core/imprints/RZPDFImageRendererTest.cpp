@@ -146,6 +146,16 @@ TEST(RZPDFImageRendererTest, TurnsHeldBackReachTheContentWhenRenderingResumes)
         EXPECT_EQ(picture->boundsWithRotation().angle, 0);
         EXPECT_EQ(picture->controlPoints(), RZControlPoints::rectangle(QPointF(-72, 0), QPointF(0, 144)));
     }
+
+    // Half a turn keeps the size, and must still reach the content.
+    const auto picture = pictureImprint(300, 150);
+    const auto before = picture->pdfImprint()->document();
+    picture->setDragType(1);
+    picture->transform(QTransform::fromTranslate(-150, -75) * QTransform().rotate(180) * QTransform::fromTranslate(150, 75));
+    picture->setDragType(0);
+    picture->fixTransform();
+    EXPECT_NE(picture->pdfImprint()->document(), before);
+    EXPECT_EQ(picture->controlPoints(), RZControlPoints::rectangle(QPointF(0, 0), QPointF(300, 150)));
 }
 
 TEST(RZPDFImageRendererTest, JPEGBytesPassThrough)
