@@ -13,6 +13,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum class TextFormat { html, markdown, plain, unsupported };
@@ -22,15 +24,15 @@ enum class TextFormat { html, markdown, plain, unsupported };
 std::optional<TextFormat> textFormat(const QString &mimeType)
 {
     static const QHash<QString, TextFormat> formats = {
-        {u"text/html"_qs, TextFormat::html},
-        {u"application/xhtml+xml"_qs, TextFormat::html},
-        {u"text/markdown"_qs, TextFormat::markdown},
-        {u"text/plain"_qs, TextFormat::plain},
-        {u"application/msword"_qs, TextFormat::unsupported},
-        {u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_qs, TextFormat::unsupported},
-        {u"application/vnd.ms-word.document.macroenabled.12"_qs, TextFormat::unsupported},
-        {u"application/vnd.oasis.opendocument.text"_qs, TextFormat::unsupported},
-        {u"application/rtf"_qs, TextFormat::unsupported},
+        {u"text/html"_s, TextFormat::html},
+        {u"application/xhtml+xml"_s, TextFormat::html},
+        {u"text/markdown"_s, TextFormat::markdown},
+        {u"text/plain"_s, TextFormat::plain},
+        {u"application/msword"_s, TextFormat::unsupported},
+        {u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s, TextFormat::unsupported},
+        {u"application/vnd.ms-word.document.macroenabled.12"_s, TextFormat::unsupported},
+        {u"application/vnd.oasis.opendocument.text"_s, TextFormat::unsupported},
+        {u"application/rtf"_s, TextFormat::unsupported},
     };
     const auto found = formats.constFind(QMimeDatabase().mimeTypeForName(mimeType).name());
     return found == formats.cend() ? std::nullopt : std::optional(*found);

@@ -66,8 +66,9 @@ TEST(ImageImportTest, OnePagePerImageOfTheImageSizeInPoints)
         expectSizes(enginePageSizes(result.pdfData), c.pageSizes, "engine");
         if (const auto popplerSizes = pdfinfoPageSizes(result.pdfData))
             expectSizes(*popplerSizes, c.pageSizes, "pdfinfo");
-        if (const auto checked = qpdfCheckPasses(result.pdfData))
+        if (const auto checked = qpdfCheckPasses(result.pdfData)) {
             EXPECT_TRUE(*checked);
+        }
     }
 }
 

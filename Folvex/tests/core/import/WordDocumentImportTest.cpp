@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class WordDocumentImportTest : public ::testing::Test
@@ -39,11 +41,11 @@ TEST_F(WordDocumentImportTest, TextFormatsAreLaidOutOnTheDefaultPaper)
 {
     struct Case { const char *name; QString fileName; QByteArray contents; QStringList words; };
     const Case cases[] = {
-        {"HTML", u"letter.html"_qs, "<html><body><h1>Quarterly</h1><p>Revenue <b>grew</b> &amp; costs fell.</p></body></html>",
-         {u"Quarterly"_qs, u"grew"_qs, u"costs fell"_qs}},
-        {"Markdown", u"notes.md"_qs, "# Agenda\n\n- first *item*\n- second item\n", {u"Agenda"_qs, u"second item"_qs}},
-        {"plain text in Latin-1", u"plain.txt"_qs, "Caf\xE9 au lait\n", {u"Café au lait"_qs}},
-        {"plain text in UTF-8", u"utf8.txt"_qs, "Gr\xC3\xBC\xC3\x9F" "e\n", {u"Grüße"_qs}},
+        {"HTML", u"letter.html"_s, "<html><body><h1>Quarterly</h1><p>Revenue <b>grew</b> &amp; costs fell.</p></body></html>",
+         {u"Quarterly"_s, u"grew"_s, u"costs fell"_s}},
+        {"Markdown", u"notes.md"_s, "# Agenda\n\n- first *item*\n- second item\n", {u"Agenda"_s, u"second item"_s}},
+        {"plain text in Latin-1", u"plain.txt"_s, "Caf\xE9 au lait\n", {u"Café au lait"_s}},
+        {"plain text in UTF-8", u"utf8.txt"_s, "Gr\xC3\xBC\xC3\x9F" "e\n", {u"Grüße"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +69,7 @@ TEST_F(WordDocumentImportTest, LongTextFlowsOverPagesOfOneSize)
     QByteArray text;
     for (int line = 1; line <= 200; ++line)
         text += "Line " + QByteArray::number(line) + " of the report.\n";
-    const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentFile(writeFile(u"long.txt"_qs, text));
+    const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentFile(writeFile(u"long.txt"_s, text));
     ASSERT_TRUE(result.ok());
     const auto sizes = pdfinfoPageSizes(result.pdfData);
     if (!sizes)
@@ -77,8 +79,8 @@ TEST_F(WordDocumentImportTest, LongTextFlowsOverPagesOfOneSize)
         expectPageSize(size, WordDocumentImport::defaultPaperSize());
     const auto extracted = pdftotextText(result.pdfData);
     ASSERT_TRUE(extracted);
-    EXPECT_TRUE(extracted->contains(u"Line 1 of"_qs));
-    EXPECT_TRUE(extracted->contains(u"Line 200 of"_qs));
+    EXPECT_TRUE(extracted->contains(u"Line 1 of"_s));
+    EXPECT_TRUE(extracted->contains(u"Line 200 of"_s));
 }
 
 TEST(TextDocumentPrinterTest, FrameIsThePaperLessTheMarginsAndWidePaperIsLandscape)
@@ -91,7 +93,7 @@ TEST(TextDocumentPrinterTest, FrameIsThePaperLessTheMarginsAndWidePaperIsLandsca
     };
     for (const Case &c : cases) {
         QTextDocument document;
-        document.setPlainText(u"Margins"_qs);
+        document.setPlainText(u"Margins"_s);
         const QByteArray pdfData = TextDocumentPrinter::makePDFData(document, c.paper, c.margins);
         EXPECT_EQ(document.pageSize(), c.frame);
         const auto sizes = pdfinfoPageSizes(pdfData);
@@ -106,11 +108,11 @@ TEST_F(WordDocumentImportTest, ResourcesThatADocumentNamesAreNotLoaded)
 {
     QImage picture(20, 20, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const QString picturePath = m_folder.filePath(u"picture.png"_qs);
+    const QString picturePath = m_folder.filePath(u"picture.png"_s);
     ASSERT_TRUE(picture.save(picturePath));
     const QByteArray html = "<p>Before</p><img src=\"" + QUrl::fromLocalFile(picturePath).toEncoded()
         + "\"><img src=\"picture.png\"><p>After</p>";
-    const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentData(html, u"text/html"_qs);
+    const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentData(html, u"text/html"_s);
     ASSERT_TRUE(result.ok());
     // Qt draws a small placeholder for an image it could not load: look for the picture's red.
     const auto rendered = pdftoppmFirstPage(result.pdfData);
@@ -131,10 +133,10 @@ TEST_F(WordDocumentImportTest, WordOpenDocumentAndRTFAreRefusedByName)
 {
     struct Case { QString fileName; QByteArray contents; };
     const Case cases[] = {
-        {u"report.docx"_qs, QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "word/document.xml"},
-        {u"report.odt"_qs, QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text"},
-        {u"report.doc"_qs, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
-        {u"report.rtf"_qs, "{\\rtf1\\ansi Hello}"},
+        {u"report.docx"_s, QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "word/document.xml"},
+        {u"report.odt"_s, QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text"},
+        {u"report.doc"_s, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
+        {u"report.rtf"_s, "{\\rtf1\\ansi Hello}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.fileName));
@@ -143,7 +145,7 @@ TEST_F(WordDocumentImportTest, WordOpenDocumentAndRTFAreRefusedByName)
         EXPECT_TRUE(WordDocumentImport::isWordDocumentType(type)) << qPrintable(type);
         const ImportResult result = DocumentImport::makePDFDataFromFile(path, type);
         EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.errorMessage.startsWith(u"Folvex cannot read documents of the type “"_qs))
+        EXPECT_TRUE(result.errorMessage.startsWith(u"Folvex cannot read documents of the type “"_s))
             << qPrintable(result.errorMessage);
     }
 }
@@ -152,20 +154,20 @@ TEST_F(WordDocumentImportTest, TypesAreChosenByContent)
 {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    const QString pngPath = m_folder.filePath(u"picture.png"_qs);
+    const QString pngPath = m_folder.filePath(u"picture.png"_s);
     ASSERT_TRUE(picture.save(pngPath));
     QFile png(pngPath);
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
 
     struct Case { QString fileName; QByteArray contents; QString type; bool wordDocument; bool pdf; };
     const Case cases[] = {
-        {u"disguised.txt"_qs, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< >>\nendobj\n", u"application/pdf"_qs, false, true},
-        {u"picture.txt"_qs, png.readAll(), u"image/png"_qs, false, false},
-        {u"page.html"_qs, "<!DOCTYPE html><html><body>Hi</body></html>", u"text/html"_qs, true, false},
-        {u"notes.md"_qs, "# Notes\n", u"text/markdown"_qs, true, false},
-        {u"drawing.svg"_qs, "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>", u"image/svg+xml"_qs,
+        {u"disguised.txt"_s, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< >>\nendobj\n", u"application/pdf"_s, false, true},
+        {u"picture.txt"_s, png.readAll(), u"image/png"_s, false, false},
+        {u"page.html"_s, "<!DOCTYPE html><html><body>Hi</body></html>", u"text/html"_s, true, false},
+        {u"notes.md"_s, "# Notes\n", u"text/markdown"_s, true, false},
+        {u"drawing.svg"_s, "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>", u"image/svg+xml"_s,
          false, false},
-        {u"data.xml"_qs, "<?xml version=\"1.0\"?><records/>", u"application/xml"_qs, false, false},
+        {u"data.xml"_s, "<?xml version=\"1.0\"?><records/>", u"application/xml"_s, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.fileName));
@@ -174,19 +176,19 @@ TEST_F(WordDocumentImportTest, TypesAreChosenByContent)
         EXPECT_EQ(WordDocumentImport::isWordDocumentType(type), c.wordDocument);
         EXPECT_EQ(DocumentImport::isPDFType(type), c.pdf);
     }
-    EXPECT_TRUE(WordDocumentImport::isWordDocumentFile(u"/any/where/report.docx"_qs));
-    EXPECT_TRUE(WordDocumentImport::isWordDocumentFile(u"/any/where/page.htm"_qs));
-    EXPECT_FALSE(WordDocumentImport::isWordDocumentFile(u"/any/where/scan.tiff"_qs));
+    EXPECT_TRUE(WordDocumentImport::isWordDocumentFile(u"/any/where/report.docx"_s));
+    EXPECT_TRUE(WordDocumentImport::isWordDocumentFile(u"/any/where/page.htm"_s));
+    EXPECT_FALSE(WordDocumentImport::isWordDocumentFile(u"/any/where/scan.tiff"_s));
 }
 
 TEST_F(WordDocumentImportTest, FilesThatCannotBeReadGiveTheirMessage)
 {
-    const QString missing = m_folder.filePath(u"missing.png"_qs);
-    EXPECT_EQ(DocumentImport::makePDFDataFromFile(missing, u"image/png"_qs).errorMessage,
+    const QString missing = m_folder.filePath(u"missing.png"_s);
+    EXPECT_EQ(DocumentImport::makePDFDataFromFile(missing, u"image/png"_s).errorMessage,
               ImageImport::unreadableImageMessage);
-    EXPECT_EQ(DocumentImport::makePDFDataFromFile(m_folder.filePath(u"missing.html"_qs), u"text/html"_qs).errorMessage,
+    EXPECT_EQ(DocumentImport::makePDFDataFromFile(m_folder.filePath(u"missing.html"_s), u"text/html"_s).errorMessage,
               WordDocumentImport::unreadableDocumentMessage);
-    const QString garbage = writeFile(u"garbage.bin"_qs, QByteArray(64, '\x01'));
+    const QString garbage = writeFile(u"garbage.bin"_s, QByteArray(64, '\x01'));
     EXPECT_EQ(DocumentImport::makePDFDataFromFile(garbage, FileContentType::of(garbage)).errorMessage,
               ImageImport::unreadableImageMessage);
 }
