@@ -68,14 +68,21 @@ int showableJPEGComponents(const QByteArray &data)
 }
 
 // The image at `index` of the reader, or a null image when it does not decode or is too large.
-// The size is checked before decoding where the format tells it.
+// The size is checked before decoding where the format tells it; such an image may then use
+// more memory than Qt's own allocation limit (128 MB, an A4 colour scan at 600 ppi), which is
+// lifted while it is read. Images of unknown size keep Qt's limit.
 QImage readImage(QImageReader &reader, int index)
 {
     if (index > 0 && !reader.jumpToImage(index))
         return {};
-    if (!fitsTheLimit(reader.size()))
+    const QSize announced = reader.size();
+    if (!fitsTheLimit(announced))
         return {};
+    const int qtLimit = QImageReader::allocationLimit();
+    if (announced.isValid())
+        QImageReader::setAllocationLimit(0);
     const QImage image = reader.read();
+    QImageReader::setAllocationLimit(qtLimit);
     return fitsTheLimit(image.size()) ? image : QImage();
 }
 

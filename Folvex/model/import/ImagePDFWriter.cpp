@@ -20,10 +20,13 @@ QByteArray reference(int objectNumber) { return number(qint64(objectNumber)) + "
 // A zlib stream, as FlateDecode reads it (qCompress puts the length in front).
 QByteArray flate(const QByteArray &data) { return qCompress(data).mid(4); }
 
-// The rows of `image` without the padding that QImage adds to each.
+// The rows of `image` without the padding that QImage adds to each; the image's own bytes when
+// its rows have none (the image must then outlive the result).
 QByteArray packedRows(const QImage &image, int bytesPerPixel)
 {
     const qsizetype rowLength = qsizetype(image.width()) * bytesPerPixel;
+    if (image.bytesPerLine() == rowLength)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
     QByteArray rows;
     rows.reserve(rowLength * image.height());
     for (int y = 0; y < image.height(); ++y)
@@ -31,16 +34,14 @@ QByteArray packedRows(const QImage &image, int bytesPerPixel)
     return rows;
 }
 
-// The alpha channel as grey samples, or nothing when every pixel is opaque.
-QByteArray alphaSamples(const QImage &image)
+// The alpha channel as compressed grey samples, or nothing when every pixel is opaque.
+QByteArray compressedAlpha(const QImage &image)
 {
     if (!image.hasAlphaChannel())
         return {};
     const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-    QByteArray samples = packedRows(alpha, 1);
-    if (samples.count(char(0xFF)) == samples.size())
-        return {};
-    return samples;
+    const QByteArray samples = packedRows(alpha, 1);
+    return samples.count(char(0xFF)) == samples.size() ? QByteArray() : flate(samples);
 }
 
 QByteArray imageEntries(const QSize &pixels, const QByteArray &colorSpace, const QByteArray &filter)
@@ -79,12 +80,14 @@ int ImagePDFWriter::writeImage(const QByteArray &entries, const QByteArray &data
 
 void ImagePDFWriter::addPage(const QImage &image, const QSizeF &size)
 {
-    const bool grey = image.isGrayscale();
-    const QImage samples = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    // Colours not multiplied by their alpha, as a soft mask wants them.
+    const QImage straight = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32) : image;
+    const bool grey = straight.isGrayscale();
+    const QImage samples = straight.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     QByteArray entries = imageEntries(image.size(), grey ? "DeviceGray" : "DeviceRGB", "FlateDecode");
-    const QByteArray alpha = alphaSamples(image);
+    const QByteArray alpha = compressedAlpha(straight);
     if (!alpha.isEmpty())
-        entries += " /SMask " + reference(writeImage(imageEntries(image.size(), "DeviceGray", "FlateDecode"), flate(alpha)));
+        entries += " /SMask " + reference(writeImage(imageEntries(image.size(), "DeviceGray", "FlateDecode"), alpha));
     writePage(writeImage(entries, flate(packedRows(samples, grey ? 1 : 3))), size);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,8 @@ TEST(ImageImportTest, PagesShowTheImagesColours)
         {"grey", filledImage({40, 30}, QImage::Format_Grayscale8, 72, QColor(90, 90, 90)), "png", QColor(90, 90, 90)},
         {"half-transparent over white", filledImage({40, 30}, QImage::Format_ARGB32, 72, QColor(0, 0, 255, 128)), "png",
          QColor(127, 127, 255)},
+        {"half-transparent grey over white", filledImage({40, 30}, QImage::Format_ARGB32, 72, QColor(100, 100, 100, 128)),
+         "png", QColor(178, 178, 178)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +112,17 @@ TEST(ImageImportTest, KeepsPixelsWithoutRecompressing)
     ASSERT_TRUE(fromPNG.ok());
     EXPECT_TRUE(fromPNG.pdfData.contains("/SMask"));
     EXPECT_FALSE(fromPNG.pdfData.contains("/DCTDecode"));
+}
+
+TEST(ImageImportTest, ImagesWithinTheLimitDecodeBeyondQtsOwnAllocationLimit)
+{
+    const int qtLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // megabytes; the image below needs about 4
+    const ImportResult result =
+        ImageImport::makePDFDataFromImage(encoded(filledImage({1000, 1000}, QImage::Format_RGB32, 72), "png"));
+    EXPECT_EQ(QImageReader::allocationLimit(), 1) << "Qt's limit is put back";
+    QImageReader::setAllocationLimit(qtLimit);
+    EXPECT_TRUE(result.ok());
 }
 
 TEST(ImageImportTest, RefusesWhatDoesNotDecodeOrIsTooLarge)
