@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -53,4 +54,10 @@ QByteArray TextDocumentPrinter::makePDFData(QTextDocument &document, const QSize
     painter.end();
     layout->setPaintDevice(previousDevice);
     return pdfData;
+}
+
+QSizeF TextDocumentPrinter::defaultPaperSize()
+{
+    const bool inches = QLocale().measurementSystem() != QLocale::MetricSystem;
+    return QPageSize::size(inches ? QPageSize::Letter : QPageSize::A4, QPageSize::Point);
 }

@@ -13,4 +13,6 @@ class TextDocumentPrinter
 {
 public:
     static QByteArray makePDFData(QTextDocument &document, const QSizeF &paperSize, const QMarginsF &margins);
+    // Letter where the locale measures in inches, else A4; in points.
+    static QSizeF defaultPaperSize();
 };

@@ -6,9 +6,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QMimeDatabase>
-#include <QPageSize>
 #include <QStringDecoder>
 
 #include <optional>
@@ -86,12 +84,6 @@ ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArra
     else
         document.setPlainText(text);
     const QMarginsF margins(defaultMargin, defaultMargin, defaultMargin, defaultMargin);
-    const QByteArray pdfData = TextDocumentPrinter::makePDFData(document, defaultPaperSize(), margins);
+    const QByteArray pdfData = TextDocumentPrinter::makePDFData(document, TextDocumentPrinter::defaultPaperSize(), margins);
     return pdfData.isEmpty() ? ImportResult::failure(unreadableDocumentMessage) : ImportResult::success(pdfData);
-}
-
-QSizeF WordDocumentImport::defaultPaperSize()
-{
-    const bool inches = QLocale().measurementSystem() != QLocale::MetricSystem;
-    return QPageSize::size(inches ? QPageSize::Letter : QPageSize::A4, QPageSize::Point);
 }

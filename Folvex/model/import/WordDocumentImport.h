@@ -2,11 +2,9 @@
 
 #include "model/import/ImportResult.h"
 
-#include <QMarginsF>
-#include <QSizeF>
 #include <QString>
 
-// Turns word-processor files into PDF documents: the text is laid out on the default paper with
+// Turns word-processor files into PDF documents: the text is laid out on the default paper (TextDocumentPrinter) with
 // margins of 72 points and printed to PDF. HTML, Markdown and plain text are read; Word,
 // OpenDocument and RTF files are recognised and refused, since no reader for them is at hand.
 // Types are MIME type names. Main thread (fonts).
@@ -26,6 +24,4 @@ public:
     // The conversion of the whole file, of the type its content and name show.
     static ImportResult makePDFDataFromWordDocumentFile(const QString &path);
     static ImportResult makePDFDataFromWordDocumentData(const QByteArray &data, const QString &mimeType);
-    // Letter where the locale measures in inches, else A4; in points.
-    static QSizeF defaultPaperSize();
 };

@@ -56,7 +56,7 @@ TEST_F(WordDocumentImportTest, TextFormatsAreLaidOutOnTheDefaultPaper)
         ASSERT_TRUE(result.ok()) << qPrintable(result.errorMessage);
         const QList<QSizeF> sizes = enginePageSizes(result.pdfData);
         ASSERT_EQ(sizes.size(), 1);
-        expectPageSize(sizes[0], WordDocumentImport::defaultPaperSize());
+        expectPageSize(sizes[0], TextDocumentPrinter::defaultPaperSize());
         if (const auto text = pdftotextText(result.pdfData)) {
             for (const QString &word : c.words)
                 EXPECT_TRUE(text->contains(word)) << qPrintable(word) << " not in " << qPrintable(*text);
@@ -76,7 +76,7 @@ TEST_F(WordDocumentImportTest, LongTextFlowsOverPagesOfOneSize)
         GTEST_SKIP() << "pdfinfo is not installed";
     EXPECT_GE(sizes->size(), 3);
     for (const QSizeF &size : *sizes)
-        expectPageSize(size, WordDocumentImport::defaultPaperSize());
+        expectPageSize(size, TextDocumentPrinter::defaultPaperSize());
     const auto extracted = pdftotextText(result.pdfData);
     ASSERT_TRUE(extracted);
     EXPECT_TRUE(extracted->contains(u"Line 1 of"_s));
