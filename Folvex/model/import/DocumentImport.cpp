@@ -3,6 +3,8 @@
 #include "model/import/ImageImport.h"
 #include "model/import/WordDocumentImport.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+
 #include <QFile>
 #include <QMimeDatabase>
 
@@ -22,4 +24,9 @@ ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QStr
     const QByteArray data = file.readAll();
     return wordDocument ? WordDocumentImport::makePDFDataFromWordDocumentData(data, mimeType)
                         : ImageImport::makePDFDataFromImage(data);
+}
+
+std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFrom(const ImportResult &result)
+{
+    return result.ok() ? QBPDFDocument::initWithData(result.pdfData) : nullptr;
 }

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QBPDFDocument;
+
 // The way in for files that are not PDF: a word-processor file or an image becomes the bytes of
 // a new PDF document, which the caller opens with the engine and whose first save asks for a
 // name. When an image import fails, the caller tries the data as PDF before it shows the
@@ -16,4 +20,6 @@ public:
     // The conversion of the file at `path` of the type `mimeType` (FileContentType::of):
     // word-processor types are laid out as text, every other type is read as an image.
     static ImportResult makePDFDataFromFile(const QString &path, const QString &mimeType);
+    // The engine document made from an import's bytes; none when the import failed.
+    static std::shared_ptr<QBPDFDocument> pdfDocumentFrom(const ImportResult &result);
 };

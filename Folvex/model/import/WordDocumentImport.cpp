@@ -87,3 +87,8 @@ ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArra
     const QByteArray pdfData = TextDocumentPrinter::makePDFData(document, TextDocumentPrinter::defaultPaperSize(), margins);
     return pdfData.isEmpty() ? ImportResult::failure(unreadableDocumentMessage) : ImportResult::success(pdfData);
 }
+
+ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArray &data)
+{
+    return makePDFDataFromWordDocumentData(data, QMimeDatabase().mimeTypeForData(data).name());
+}

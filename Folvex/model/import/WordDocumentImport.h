@@ -24,4 +24,7 @@ public:
     // The conversion of the whole file, of the type its content and name show.
     static ImportResult makePDFDataFromWordDocumentFile(const QString &path);
     static ImportResult makePDFDataFromWordDocumentData(const QByteArray &data, const QString &mimeType);
+    // The same with the type the data's content shows (Markdown, which has no mark of its own,
+    // then reads as plain text).
+    static ImportResult makePDFDataFromWordDocumentData(const QByteArray &data);
 };

@@ -6,6 +6,8 @@
 #include "model/import/TextDocumentPrinter.h"
 #include "model/import/WordDocumentImport.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -62,6 +64,31 @@ TEST_F(WordDocumentImportTest, TextFormatsAreLaidOutOnTheDefaultPaper)
                 EXPECT_TRUE(text->contains(word)) << qPrintable(word) << " not in " << qPrintable(*text);
         }
     }
+}
+
+TEST(WordDocumentDataImportTest, TheFormatIsTakenFromTheContent)
+{
+    struct Case { const char *name; QByteArray data; bool ok; QString shown; };
+    const Case cases[] = {
+        {"HTML", "<html><body><p>Hello <i>there</i></p></body></html>", true, u"Hello there"_s},
+        {"plain text", "Plain <words>\n", true, u"Plain <words>"_s},
+        {"RTF", "{\\rtf1\\ansi Hello}", false, {}},
+        {"nothing", {}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentData(c.data);
+        EXPECT_EQ(result.ok(), c.ok) << qPrintable(result.errorMessage);
+        if (!c.ok)
+            continue;
+        const auto document = DocumentImport::pdfDocumentFrom(result);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->pageCount(), 1u);
+        if (const auto text = pdftotextText(result.pdfData)) {
+            EXPECT_TRUE(text->contains(c.shown)) << qPrintable(*text);
+        }
+    }
+    EXPECT_FALSE(DocumentImport::pdfDocumentFrom(ImportResult::failure(u"no"_s)));
 }
 
 TEST_F(WordDocumentImportTest, LongTextFlowsOverPagesOfOneSize)
