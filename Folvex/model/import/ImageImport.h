@@ -8,7 +8,7 @@
 // image: each page is the image's size in points (its pixel size at the resolution the file
 // states, 72 ppi when it states none), turned as its orientation tag says. A multi-page TIFF
 // gives one page per directory, read one at a time; other formats give their first image.
-// Widget-free; any thread.
+// Widget-free. Main thread: it lifts Qt's process-wide decoding limit while it reads.
 class ImageImport
 {
 public:
