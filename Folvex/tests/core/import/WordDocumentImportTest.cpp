@@ -8,6 +8,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -131,29 +132,38 @@ TEST(TextDocumentPrinterTest, FrameIsThePaperLessTheMarginsAndWidePaperIsLandsca
     }
 }
 
-TEST_F(WordDocumentImportTest, ResourcesThatADocumentNamesAreNotLoaded)
+TEST_F(WordDocumentImportTest, ResourcesThatADocumentNamesAreNotLoadedButDataURLsShow)
 {
     QImage picture(20, 20, QImage::Format_RGB32);
     picture.fill(Qt::red);
     const QString picturePath = m_folder.filePath(u"picture.png"_s);
     ASSERT_TRUE(picture.save(picturePath));
+    QImage embedded(20, 20, QImage::Format_RGB32);
+    embedded.fill(Qt::green);
+    QByteArray embeddedPNG;
+    QBuffer buffer(&embeddedPNG);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(embedded.save(&buffer, "PNG"));
     const QByteArray html = "<p>Before</p><img src=\"" + QUrl::fromLocalFile(picturePath).toEncoded()
-        + "\"><img src=\"picture.png\"><p>After</p>";
+        + "\"><img src=\"picture.png\"><img src=\"data:image/png;base64," + embeddedPNG.toBase64() + "\"><p>After</p>";
     const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentData(html, u"text/html"_s);
     ASSERT_TRUE(result.ok());
-    // Qt draws a small placeholder for an image it could not load: look for the picture's red.
+    // Qt draws a small placeholder for an image it could not load: look for the pictures' colours.
     const auto rendered = pdftoppmFirstPage(result.pdfData);
     if (!rendered)
         GTEST_SKIP() << "pdftoppm is not installed";
     const QImage pixels = rendered->convertToFormat(QImage::Format_RGB32);
     int redPixels = 0;
+    int greenPixels = 0;
     for (int y = 0; y < pixels.height(); ++y) {
         for (int x = 0; x < pixels.width(); ++x) {
             const QRgb pixel = pixels.pixel(x, y);
             redPixels += qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+            greenPixels += qGreen(pixel) > 200 && qRed(pixel) < 60 && qBlue(pixel) < 60;
         }
     }
     EXPECT_EQ(redPixels, 0);
+    EXPECT_GT(greenPixels, 0);
 }
 
 TEST_F(WordDocumentImportTest, WordOpenDocumentAndRTFAreRefusedByName)
