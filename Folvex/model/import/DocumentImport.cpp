@@ -26,7 +26,21 @@ ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QStr
                         : ImageImport::makePDFDataFromImage(data);
 }
 
-std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFrom(const ImportResult &result)
+namespace {
+
+std::shared_ptr<QBPDFDocument> pdfDocumentFrom(const ImportResult &result)
 {
     return result.ok() ? QBPDFDocument::initWithData(result.pdfData) : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFromImage(const QByteArray &data)
+{
+    return pdfDocumentFrom(ImageImport::makePDFDataFromImage(data));
+}
+
+std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFromWordDocument(const QByteArray &data)
+{
+    return pdfDocumentFrom(WordDocumentImport::makePDFDataFromWordDocumentData(data));
 }

@@ -20,6 +20,8 @@ public:
     // The conversion of the file at `path` of the type `mimeType` (FileContentType::of):
     // word-processor types are laid out as text, every other type is read as an image.
     static ImportResult makePDFDataFromFile(const QString &path, const QString &mimeType);
-    // The engine document made from an import's bytes; none when the import failed.
-    static std::shared_ptr<QBPDFDocument> pdfDocumentFrom(const ImportResult &result);
+    // The open path's converters: the engine document made from image or word-processor bytes
+    // (the format taken from the content), none when they cannot be converted.
+    static std::shared_ptr<QBPDFDocument> pdfDocumentFromImage(const QByteArray &data);
+    static std::shared_ptr<QBPDFDocument> pdfDocumentFromWordDocument(const QByteArray &data);
 };

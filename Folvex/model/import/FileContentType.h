@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// The MIME type of a file as its content shows it. The name's extension only narrows a generic
-// answer (plain text, XML, a ZIP container) to a type of that kind, so a PDF named ".txt" is
-// PDF and a ".md" file is Markdown. Any thread.
+// The MIME type of a file, chosen by its content where the content shows a type of its own:
+// a PDF named ".txt" is PDF, a PNG named ".txt" is PNG. The name's extension narrows a generic
+// answer to a type of that kind (ZIP to Office Open XML, XML to SVG, text to Markdown), and
+// names the type of content that shows none (plain text or unknown bytes named ".png" are
+// taken for a PNG, which then fails to read as one). Any thread.
 class FileContentType
 {
 public:

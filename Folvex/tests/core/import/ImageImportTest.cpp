@@ -1,6 +1,7 @@
 #include "PdfChecks.h"
 #include "TiffFixture.h"
 
+#include "model/import/DocumentImport.h"
 #include "model/import/ImageImport.h"
 
 #include <QBuffer>
@@ -142,6 +143,7 @@ TEST(ImageImportTest, RefusesWhatDoesNotDecodeOrIsTooLarge)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ImportResult result = ImageImport::makePDFDataFromImage(c.data);
+        EXPECT_FALSE(DocumentImport::pdfDocumentFromImage(c.data));
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.pdfData.isEmpty());
         EXPECT_EQ(result.errorMessage, ImageImport::unreadableImageMessage);

@@ -80,16 +80,15 @@ TEST(WordDocumentDataImportTest, TheFormatIsTakenFromTheContent)
         SCOPED_TRACE(c.name);
         const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentData(c.data);
         EXPECT_EQ(result.ok(), c.ok) << qPrintable(result.errorMessage);
+        const auto document = DocumentImport::pdfDocumentFromWordDocument(c.data);
+        EXPECT_EQ(document != nullptr, c.ok);
         if (!c.ok)
             continue;
-        const auto document = DocumentImport::pdfDocumentFrom(result);
-        ASSERT_TRUE(document);
         EXPECT_EQ(document->pageCount(), 1u);
         if (const auto text = pdftotextText(result.pdfData)) {
             EXPECT_TRUE(text->contains(c.shown)) << qPrintable(*text);
         }
     }
-    EXPECT_FALSE(DocumentImport::pdfDocumentFrom(ImportResult::failure(u"no"_s)));
 }
 
 TEST_F(WordDocumentImportTest, LongTextFlowsOverPagesOfOneSize)
@@ -205,6 +204,9 @@ TEST_F(WordDocumentImportTest, TypesAreChosenByContent)
         {u"drawing.svg"_s, "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>", u"image/svg+xml"_s,
          false, false},
         {u"data.xml"_s, "<?xml version=\"1.0\"?><records/>", u"application/xml"_s, false, false},
+        {u"text-named.png"_s, "neither an image nor a PDF", u"image/png"_s, false, false},
+        {u"html-named.txt"_s, "<!DOCTYPE html><html><body>Hi</body></html>", u"text/html"_s, true, false},
+        {u"no-extension"_s, "just words", u"text/plain"_s, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.fileName));
