@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
@@ -60,4 +61,9 @@ QSizeF TextDocumentPrinter::defaultPaperSize()
 {
     const bool inches = QLocale().measurementSystem() != QLocale::MetricSystem;
     return QPageSize::size(inches ? QPageSize::Letter : QPageSize::A4, QPageSize::Point);
+}
+
+bool TextDocumentPrinter::canLayOutText()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }

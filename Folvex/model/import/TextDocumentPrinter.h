@@ -13,6 +13,9 @@ class TextDocumentPrinter
 {
 public:
     static QByteArray makePDFData(QTextDocument &document, const QSizeF &paperSize, const QMarginsF &margins);
+    // Whether text can be laid out here: fonts need a GUI application (Qt stops the process when
+    // a text document asks for fonts without one).
+    static bool canLayOutText();
     // Letter where the locale measures in inches, else A4; in points.
     static QSizeF defaultPaperSize();
 };

@@ -74,6 +74,8 @@ ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArra
         return ImportResult::failure(unreadableDocumentMessage);
     if (*format == TextFormat::unsupported)
         return ImportResult::failure(unsupportedFormatMessage.arg(QMimeDatabase().mimeTypeForName(mimeType).comment()));
+    if (!TextDocumentPrinter::canLayOutText())
+        return ImportResult::failure(unreadableDocumentMessage);
 
     InertTextDocument document;
     const QString text = decodedText(data, *format);

@@ -128,6 +128,8 @@ QString AnnotationsSummaryBuilder::html(const QVariantMap &document)
 
 QByteArray AnnotationsSummaryBuilder::makePDFData(const QString &html)
 {
+    if (!TextDocumentPrinter::canLayOutText())
+        return {};
     InertTextDocument document;
     document.setHtml(html);
     return TextDocumentPrinter::makePDFData(document, TextDocumentPrinter::defaultPaperSize(),

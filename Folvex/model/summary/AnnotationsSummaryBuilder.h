@@ -26,6 +26,7 @@ public:
                                           const AnnotationsSummaryVisibility &visibility);
     // The summary's HTML.
     static QString html(const QVariantMap &document);
-    // The HTML laid out on the default paper with 36-point margins.
+    // The HTML laid out on the default paper with 36-point margins; nothing without a GUI
+    // application.
     static QByteArray makePDFData(const QString &html);
 };
