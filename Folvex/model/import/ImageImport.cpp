@@ -69,8 +69,9 @@ int showableJPEGComponents(const QByteArray &data)
 
 // The image at `index` of the reader, or a null image when it does not decode or is too large.
 // The size is checked before decoding where the format tells it; such an image may then use
-// more memory than Qt's own allocation limit (128 MB, an A4 colour scan at 600 ppi), which is
-// lifted while it is read. Images of unknown size keep Qt's limit.
+// more memory than Qt's own allocation limit (128 MB, less than an A4 colour scan at 600 ppi needs),
+// which is set to a gigabyte while it is read, so that a small file announcing a huge image
+// still cannot take all memory. Images of unknown size keep Qt's limit.
 QImage readImage(QImageReader &reader, int index)
 {
     if (index > 0 && !reader.jumpToImage(index))
@@ -80,7 +81,7 @@ QImage readImage(QImageReader &reader, int index)
         return {};
     const int qtLimit = QImageReader::allocationLimit();
     if (announced.isValid())
-        QImageReader::setAllocationLimit(0);
+        QImageReader::setAllocationLimit(ImageImport::decodingLimitInMegabytes);
     const QImage image = reader.read();
     QImageReader::setAllocationLimit(qtLimit);
     return fitsTheLimit(image.size()) ? image : QImage();

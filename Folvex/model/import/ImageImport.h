@@ -12,9 +12,10 @@
 class ImageImport
 {
 public:
-    // Refused: data that no image reader accepts, an image that does not decode, and an image
-    // wider or taller than this many pixels.
+    // Refused: data that no image reader accepts, an image that does not decode, an image
+    // wider or taller than this many pixels, and one that needs more memory decoded.
     static constexpr int maximumPixelsPerSide = 30000;
+    static constexpr int decodingLimitInMegabytes = 1024;
     static inline const QString unreadableImageMessage =
         QStringLiteral("The image could not be read, or it is larger than 30,000 pixels on a side.");
 
