@@ -26,7 +26,7 @@ int runImport(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
-const DocCommand importCommand("import", "import IMAGE|DOC -o OUT.pdf", "an image or text document as a new PDF, written to OUT",
-                               runImport);
+const DocCommand importCommand("import", "import IMAGE|DOC -o OUT.pdf",
+                               "an image or text document as a new PDF, written to OUT", runImport);
 
 } // namespace

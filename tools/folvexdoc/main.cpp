@@ -44,7 +44,8 @@ int main(int argc, char **argv)
         return listCommands();
     std::unique_ptr<QCoreApplication> app;
     // A text document is laid out when it opens, which needs fonts.
-    const bool textFile = argc > 2 && WordDocumentImport::isWordDocumentType(FileContentType::of(QString::fromLocal8Bit(argv[2])));
+    const bool textFile =
+        argc > 2 && WordDocumentImport::isWordDocumentType(FileContentType::of(QString::fromLocal8Bit(argv[2])));
     if (found->second->needs == DocCommand::Needs::Gui || textFile) {
         // The driver never shows a window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -78,7 +78,8 @@ td.contents { white-space: pre-wrap; }
 {{#document}}<h1>{{title}}</h1>
 {{#pages}}<h2>{{title}}</h2>
 {{#annotations}}<table width="100%" cellspacing="0">
-<tr><td class="number" width="8%">{{number}}</td><td class="subject">{{subject}}</td><td class="byline">{{author}}</td><td class="byline" align="right">{{date}}</td></tr>
+<tr><td class="number" width="8%">{{number}}</td><td class="subject">{{subject}}</td>
+<td class="byline">{{author}}</td><td class="byline" align="right">{{date}}</td></tr>
 <tr><td></td><td class="contents" colspan="3">{{contents}}</td></tr>
 </table>
 {{/annotations}}{{/pages}}{{/document}}

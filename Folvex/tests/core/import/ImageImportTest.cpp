@@ -138,7 +138,8 @@ TEST(ImageImportTest, RefusesWhatDoesNotDecodeOrIsTooLarge)
         {"PNG signature only", png.left(8)},
         {"PNG cut short", png.left(png.size() / 2)},
         {"wider than the limit", oneRowTooWide},
-        {"a TIFF page taller than the limit", multiPageTiff({{{10, 10}, 72}, {{1, ImageImport::maximumPixelsPerSide + 1}, 72}})},
+        {"a TIFF page taller than the limit",
+         multiPageTiff({{{10, 10}, 72}, {{1, ImageImport::maximumPixelsPerSide + 1}, 72}})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,8 @@ TEST_F(WordDocumentImportTest, TextFormatsAreLaidOutOnTheDefaultPaper)
 {
     struct Case { const char *name; QString fileName; QByteArray contents; QStringList words; };
     const Case cases[] = {
-        {"HTML", u"letter.html"_s, "<html><body><h1>Quarterly</h1><p>Revenue <b>grew</b> &amp; costs fell.</p></body></html>",
+        {"HTML", u"letter.html"_s,
+         "<html><body><h1>Quarterly</h1><p>Revenue <b>grew</b> &amp; costs fell.</p></body></html>",
          {u"Quarterly"_s, u"grew"_s, u"costs fell"_s}},
         {"Markdown", u"notes.md"_s, "# Agenda\n\n- first *item*\n- second item\n", {u"Agenda"_s, u"second item"_s}},
         {"plain text in Latin-1", u"plain.txt"_s, "Caf\xE9 au lait\n", {u"Café au lait"_s}},
@@ -170,7 +171,8 @@ TEST_F(WordDocumentImportTest, WordOpenDocumentAndRTFAreRefusedByName)
     struct Case { QString fileName; QByteArray contents; };
     const Case cases[] = {
         {u"report.docx"_s, QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "word/document.xml"},
-        {u"report.odt"_s, QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text"},
+        {u"report.odt"_s,
+         QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text"},
         {u"report.doc"_s, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
         {u"report.rtf"_s, "{\\rtf1\\ansi Hello}"},
     };

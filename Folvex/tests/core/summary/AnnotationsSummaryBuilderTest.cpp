@@ -65,7 +65,8 @@ TEST(AnnotationsSummaryBuilderTest, NumbersRunAcrossPagesAndEveryPageHasATitle)
     AnnotationSummaryRecord withoutEngineObject = note(u"RZPDFAnnotationInk"_s);
     withoutEngineObject.hasEngineObject = false;
     const QList<QList<AnnotationSummaryRecord>> pages = {
-        {note(u"RZPDFAnnotationText"_s, u"first"_s), note(u"RZPDFTextImprint"_s, {}), note(u"RZPDFAnnotationLine"_s, u"second"_s)},
+        {note(u"RZPDFAnnotationText"_s, u"first"_s), note(u"RZPDFTextImprint"_s, {}),
+         note(u"RZPDFAnnotationLine"_s, u"second"_s)},
         {note(u"RZPDFAnnotationCallout"_s)},
         {withoutEngineObject, note(u"RZPDFAnnotationShape"_s, u"fourth"_s)},
     };
@@ -85,7 +86,8 @@ TEST(AnnotationsSummaryBuilderTest, NumbersRunAcrossPagesAndEveryPageHasATitle)
     }
     EXPECT_EQ(numbers, (QStringList{u"1."_s, u"2."_s, u"4."_s}));
     EXPECT_EQ(contents, (QStringList{u"first"_s, u"second"_s, u"fourth"_s}));
-    EXPECT_TRUE(AnnotationsSummaryBuilder::documentDictionary({}, {}, {}).value(u"title"_s).toString().contains(u"Untitled"_s));
+    const QVariantMap untitled = AnnotationsSummaryBuilder::documentDictionary({}, {}, {});
+    EXPECT_TRUE(untitled.value(u"title"_s).toString().contains(u"Untitled"_s));
 }
 
 TEST(AnnotationsSummaryBuilderTest, EntryFields)
@@ -113,7 +115,8 @@ TEST(AnnotationsSummaryBuilderTest, EntryFields)
 
 TEST(AnnotationsSummaryBuilderTest, PrintsEachEntryLiterallyWithoutLoadingAnything)
 {
-    AnnotationSummaryRecord tricky = note(u"RZPDFAnnotationText"_s, u"<img src=\"http://example.invalid/track.png\"> {{title}} & more"_s);
+    const QString markup = u"<img src=\"http://example.invalid/track.png\"> {{title}} & more"_s;
+    AnnotationSummaryRecord tricky = note(u"RZPDFAnnotationText"_s, markup);
     tricky.title = u"<b>Eve</b>"_s;
     const QList<QList<AnnotationSummaryRecord>> pages = {{note(u"RZPDFAnnotationText"_s, u"Plain remark"_s)}, {}, {tricky}};
     const QString html =
@@ -129,7 +132,7 @@ TEST(AnnotationsSummaryBuilderTest, PrintsEachEntryLiterallyWithoutLoadingAnythi
     if (!text)
         GTEST_SKIP() << "pdftotext is not installed";
     for (const QString &expected : {u"doc.pdf"_s, u"Page 1"_s, u"Page 2"_s, u"Page 3"_s, u"Plain remark"_s,
-                                    u"<img src=\"http://example.invalid/track.png\"> {{title}} & more"_s, u"<b>Eve</b>"_s})
+                                    markup, u"<b>Eve</b>"_s})
         EXPECT_TRUE(text->contains(expected)) << qPrintable(expected) << " not in " << qPrintable(*text);
 }
 
