@@ -17,6 +17,7 @@ void RenderingCopy::request(const QBPDFSharedBytes &data, const std::optional<QS
     m_pending = Pending{data, password};
     m_copy.reset();
     m_requestedPageIndexes.clear();
+    ++m_generation;
 }
 
 std::optional<QString> RenderingCopy::lastPassword() const
@@ -88,6 +89,12 @@ std::set<quint32> RenderingCopy::requestedPageIndexes() const
 {
     std::lock_guard guard(m_mutex);
     return m_requestedPageIndexes;
+}
+
+quint64 RenderingCopy::generation() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_generation;
 }
 
 } // namespace qbpdf

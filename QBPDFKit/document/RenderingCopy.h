@@ -35,6 +35,8 @@ public:
     // Page `number` for drawing, counted among the pages drawn from this copy.
     std::shared_ptr<qbpdf::PlatformPDFPage> pageForDrawing(quint32 number);
     std::set<quint32> requestedPageIndexes() const;
+    // Counts the requests: a copy made from the bytes of an older request draws old bytes.
+    quint64 generation() const;
 
 private:
     struct Pending
@@ -51,6 +53,7 @@ private:
     mutable std::shared_ptr<qbpdf::PlatformPDFDocument> m_copy;
     std::set<quint32> m_requestedPageIndexes;
     std::optional<QString> m_lastPassword;
+    quint64 m_generation = 0;
 };
 
 } // namespace qbpdf
