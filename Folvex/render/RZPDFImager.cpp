@@ -103,9 +103,11 @@ bool RZPDFImager::drawPage(QBPDFPage &page, QPainter &painter, int angle, bool a
 bool RZPDFImager::drawUpright(QBPDFPage &page, QPainter &painter, double scale, const QRectF &section)
 {
     const int angle = int((360 - page.rotationAngle() % 360) % 360);
-    const QSizeF size = page.visibleArea().size();
-    // Where the turn about the middle puts the page; moved back to the origin below.
-    const QRectF turned = turnAboutMiddle(size, angle).mapRect(QRectF(QPointF(0, 0), size));
+    const QRectF visible = page.visibleArea();
+    // Where the full drawing puts the page (turned about the middle, then moved by the crop
+    // box's offset); moved back to the origin below.
+    const QRectF turned = (turnAboutMiddle(visible.size(), angle) * QTransform::fromTranslate(-visible.x(), -visible.y()))
+                              .mapRect(visible);
     painter.save();
     painter.scale(scale, scale);
     painter.translate(-section.topLeft());
