@@ -102,12 +102,14 @@ void ConcurrentTaskQueue::admit()
         if (m_stopping)
             break;
         --m_freeWorkers;
-        m_admitted.push_back(item);
-        m_workerWake.notify_one();
-        // The last strong reference may go here: release it outside the lock.
+        // From here on the queue holds the item weakly. Its last strong reference may go here,
+        // so it is released outside the lock, and before a worker can see the item.
+        const std::weak_ptr<WorkItem> admitted = item;
         lock.unlock();
         item.reset();
         lock.lock();
+        m_admitted.push_back(admitted);
+        m_workerWake.notify_one();
     }
 }
 
