@@ -84,17 +84,25 @@ TEST(ConcurrentTaskQueue, AFullQueueHoldsBackEveryLaterItem)
 {
     ConcurrentTaskQueue queue("test", 2);
     StartLog log;
-    std::promise<void> release;
-    const std::shared_future<void> hold = release.get_future().share();
-    std::vector<std::shared_ptr<WorkItem>> items{log.item(0, hold), log.item(1, hold), log.item(2), log.item(3)};
+    std::promise<void> releaseFirst;
+    std::promise<void> releaseRest;
+    const std::shared_future<void> rest = releaseRest.get_future().share();
+    std::vector<std::shared_ptr<WorkItem>> items{log.item(0, releaseFirst.get_future().share()), log.item(1, rest),
+                                                 log.item(2, rest), log.item(3)};
     for (const auto &item : items)
         queue.enqueue(std::nullopt, item);
     ASSERT_TRUE(log.waitFor(2));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(log.started().size(), 2u) << "at most two run at once";
-    release.set_value();
+    releaseFirst.set_value();
+    ASSERT_TRUE(log.waitFor(3));
+    std::this_thread::sleep_for(100ms);
+    std::vector<int> started = log.started();
+    std::sort(started.begin(), started.begin() + 2); // the first two start side by side
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 2})) << "item 3 waits behind item 2";
+    releaseRest.set_value();
     waitFinished(items[3]);
-    EXPECT_EQ(log.started(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(log.started().size(), 4u);
 }
 
 TEST(ConcurrentTaskQueue, CancelledItemsNeverRunAndGiveBackTheirWorker)
