@@ -78,7 +78,7 @@ TEST_F(PageImaging, ScreenImagesMatchPopplersOwnForEveryRotationAndCrop)
     for (double dotsPerInch : {72.0, 150.0})
         for (int index = 0; index < int(document->pageCount()); ++index) {
             const auto page = document->pageAtIndex(index);
-            const QImage image = serviceImage(service, {page, dotsPerInch / 72, {}});
+            const QImage image = serviceImage(service, {page, dotsPerInch / 72, {}, 0, {}});
             const QImage expected = RenderFixtures::pdftoppm(path, index + 1, dotsPerInch);
             ASSERT_FALSE(expected.isNull());
             EXPECT_EQ(image.size(), expected.size()) << "page " << index + 1 << " at " << dotsPerInch;
@@ -106,8 +106,8 @@ TEST_F(PageImaging, ASectionIsThatPartOfTheWholePage)
 {
     PageImageService service(1, 64 << 20);
     const auto page = document->pageAtIndex(3); // turned by 90 and cropped
-    const QImage whole = serviceImage(service, {page, 2, {}});
-    const QImage section = serviceImage(service, {page, 2, QRectF(20, 30, 50, 40)});
+    const QImage whole = serviceImage(service, {page, 2, {}, 0, {}});
+    const QImage section = serviceImage(service, {page, 2, QRectF(20, 30, 50, 40), 0, {}});
     ASSERT_EQ(section.size(), QSize(100, 80));
     EXPECT_GE(RenderFixtures::shareOfMatchingPixels(section, whole.copy(40, 60, 100, 80)), 0.99);
 }
@@ -157,13 +157,13 @@ TEST_F(PageImaging, TheMostUrgentWaitingRequestIsDrawnFirstAndCancelledOnesNever
                 done.set_value();
         };
     };
-    service.request({page, 1, {}, 0}, deliveryOf(0));
+    service.request({page, 1, {}, 0, {}}, deliveryOf(0));
     ASSERT_EQ(started.get_future().wait_for(30s), std::future_status::ready);
-    PageImageRequest cancelled{page, 1.5, {}, 9};
-    service.request({page, 1, {}, 1}, deliveryOf(1));
-    service.request({page, 1, {}, 5}, deliveryOf(5));
+    PageImageRequest cancelled{page, 1.5, {}, 9, {}};
+    service.request({page, 1, {}, 1, {}}, deliveryOf(1));
+    service.request({page, 1, {}, 5, {}}, deliveryOf(5));
     service.request(cancelled, deliveryOf(9));
-    service.request({page, 1, {}, 3}, deliveryOf(3));
+    service.request({page, 1, {}, 3, {}}, deliveryOf(3));
     cancelled.cancel.cancel();
     release.set_value();
     ASSERT_EQ(done.get_future().wait_for(30s), std::future_status::ready);
