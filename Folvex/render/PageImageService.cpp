@@ -6,33 +6,31 @@
 #include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <QPainter>
+#include <malloc.h>
+#include <mutex>
+
 
 namespace {
 
-// The renderer keeps data for every page it has drawn: a worker opens a fresh copy after this
-// many pages, as the engine does with its own copy.
-constexpr int maxPagesPerCopy = 100;
-// Copies of documents a worker drew lately; older ones are closed.
-constexpr std::size_t maxCopiesPerWorker = 4;
-
-// The page's visible area turned by its rotation: the upright page as on screen.
-QSizeF uprightSize(QBPDFPage &page)
-{
-    const QSizeF size = page.visibleArea().size();
-    return page.rotationAngle() % 180 == 90 ? size.transposed() : size;
-}
+// Every rendering copy holds the whole file once more: the copies of one document share this.
+constexpr qint64 copyBudgetBytes = qint64(64) << 20;
 
 PageImageKey keyFor(const PageImageRequest &request)
 {
     QBPDFPage &page = *request.page;
     const auto document = page.document();
-    QRect section;
-    if (!request.section.isNull())
-        section = QRect((request.section.topLeft() * request.scale).toPoint(),
-                        PageImageService::imageSize(page, request.scale, request.section));
+    const QRect section = request.section.isNull() ? QRect() : RZPDFImager::uprightPixels(page, request.scale, request.section);
     return {page.uuid(), document ? document->renderingCopyGeneration() : 0,
-            PageImageService::imageSize(page, request.scale, {}), section};
+            RZPDFImager::uprightPixels(page, request.scale).size(), section};
+}
+
+// Page images are megabytes each and come and go all the time. Left alone, the allocator raises
+// its threshold for mapping memory to the size of the first image freed and serves later ones
+// from its heap, which then keeps its peak for good; a fixed threshold maps and unmaps them.
+void mapLargeBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
 }
 
 } // namespace
@@ -46,19 +44,13 @@ bool PageImageService::LaterFirst::operator()(const Pending &a, const Pending &b
 
 PageImageService::PageImageService(int workers, qint64 cacheBudget)
     : m_cache(cacheBudget),
-      m_workerCopies(std::size_t(std::max(1, workers))),
+      m_copies(workers, copyBudgetBytes),
       m_queue(QStringLiteral("org.folvex.pageRenderer"), workers)
 {
+    mapLargeBuffers();
 }
 
 PageImageService::~PageImageService() = default;
-
-QSize PageImageService::imageSize(QBPDFPage &page, double scale, const QRectF &section)
-{
-    // The renderer rounds a page's size in pixels to the nearest whole pixel.
-    const QSizeF points = section.isNull() ? uprightSize(page) : section.size();
-    return QSize(std::max(1, int(points.width() * scale + 0.5)), std::max(1, int(points.height() * scale + 0.5)));
-}
 
 void PageImageService::request(const PageImageRequest &request, Delivery delivery)
 {
@@ -93,7 +85,7 @@ void PageImageService::drawNext(quint64 ticket)
         const PageImageKey key = keyFor(request);
         std::optional<QImage> image = m_cache.find(key);
         if (!image) {
-            image = draw(request, key);
+            image = draw(request);
             if (!image->isNull())
                 m_cache.insert(key, *image);
         }
@@ -104,43 +96,11 @@ void PageImageService::drawNext(quint64 ticket)
     m_tickets.erase(ticket);
 }
 
-QImage PageImageService::draw(const PageImageRequest &request, const PageImageKey &key)
+QImage PageImageService::draw(const PageImageRequest &request)
 {
-    const auto copy = copyFor(request.page->document());
-    if (!copy)
+    const RenderingCopyPool::Loan loan = m_copies.borrow(request.page->document());
+    if (!loan.copy())
         return {};
-    QImage image(key.section.isNull() ? key.size : key.section.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    RZPDFImager imager(copy);
-    imager.setHasTransparencyGroup(request.page->hasTransparencyGroup());
-    const bool drawn = imager.drawUpright(*request.page, painter, request.scale, request.section);
-    painter.end();
-    return drawn ? image : QImage();
-}
-
-std::shared_ptr<QBPDFRenderingCopy> PageImageService::copyFor(const std::shared_ptr<QBPDFDocument> &document)
-{
-    if (!document)
-        return nullptr;
-    std::vector<WorkerCopy> &copies = m_workerCopies[std::size_t(m_queue.currentWorker())];
-    std::erase_if(copies, [](const WorkerCopy &copy) { return copy.document.expired(); });
-    auto found = std::find_if(copies.begin(), copies.end(),
-                              [&](const WorkerCopy &copy) { return copy.document.lock() == document; });
-    const bool stale = found != copies.end()
-                       && (found->copy->generation() != document->renderingCopyGeneration()
-                           || found->pagesDrawn >= maxPagesPerCopy);
-    if (stale)
-        copies.erase(found);
-    if (stale || found == copies.end()) {
-        auto copy = document->newRenderingCopy();
-        if (!copy)
-            return nullptr;
-        if (copies.size() >= maxCopiesPerWorker)
-            copies.erase(copies.begin());
-        copies.push_back({document, std::move(copy), 0});
-        found = std::prev(copies.end());
-    }
-    ++found->pagesDrawn;
-    return found->copy;
+    RZPDFImager imager(loan.copy());
+    return imager.uprightImage(*request.page, request.scale, request.section);
 }

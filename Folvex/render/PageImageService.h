@@ -3,6 +3,7 @@
 #include "render/CancelToken.h"
 #include "render/ConcurrentTaskQueue.h"
 #include "render/PageImageCache.h"
+#include "render/RenderingCopyPool.h"
 
 #include <QImage>
 #include <QRectF>
@@ -30,8 +31,9 @@ struct PageImageRequest
 };
 
 // Draws page images off the calling thread on a ConcurrentTaskQueue, through RZPDFImager, and
-// keeps them in a PageImageCache. Every worker draws from rendering copies of its own, so the
-// pages of one document are drawn on all workers at once while each copy stays on one thread.
+// keeps them in a PageImageCache. Workers draw from rendering copies lent to one of them at a
+// time (RenderingCopyPool), so pages of one document are drawn side by side while each copy
+// stays on one thread.
 // Requests may come from any thread; each result goes to the request's delivery, called on the
 // worker that drew it (the caller decides where to hand it on; no worker ever waits for
 // another thread). A request cancelled before it is drawn costs nothing and is never delivered.
@@ -49,8 +51,6 @@ public:
     void request(const PageImageRequest &request, Delivery delivery);
     PageImageCache &cache() { return m_cache; }
 
-    // The size in pixels of a request's image.
-    static QSize imageSize(QBPDFPage &page, double scale, const QRectF &section);
 
 private:
     struct Pending
@@ -63,19 +63,11 @@ private:
     {
         bool operator()(const Pending &a, const Pending &b) const;
     };
-    // The rendering copies one worker has made, by document.
-    struct WorkerCopy
-    {
-        std::weak_ptr<QBPDFDocument> document;
-        std::shared_ptr<QBPDFRenderingCopy> copy;
-        int pagesDrawn = 0;
-    };
 
     // Draws the most urgent waiting request; runs on a worker.
     void drawNext(quint64 ticket);
     std::optional<Pending> takeNext();
-    QImage draw(const PageImageRequest &request, const PageImageKey &key);
-    std::shared_ptr<QBPDFRenderingCopy> copyFor(const std::shared_ptr<QBPDFDocument> &document);
+    QImage draw(const PageImageRequest &request);
 
     PageImageCache m_cache;
     std::mutex m_mutex;
@@ -83,7 +75,7 @@ private:
     // One work item per request, kept here because the queue holds admitted items weakly.
     std::map<quint64, std::shared_ptr<WorkItem>> m_tickets;
     quint64 m_nextOrder = 0;
-    std::vector<std::vector<WorkerCopy>> m_workerCopies;
+    RenderingCopyPool m_copies;
     // Last, so that its workers stop before anything they use goes.
     ConcurrentTaskQueue m_queue;
 };

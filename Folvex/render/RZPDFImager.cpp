@@ -118,6 +118,22 @@ bool RZPDFImager::drawUpright(QBPDFPage &page, QPainter &painter, double scale, 
     return drawn;
 }
 
+QRect RZPDFImager::uprightPixels(QBPDFPage &page, double scale, const QRectF &section)
+{
+    const QSizeF visible = page.visibleArea().size();
+    const QSizeF upright = page.rotationAngle() % 180 == 90 ? visible.transposed() : visible;
+    const QSizeF points = section.isNull() ? upright : section.size();
+    // The renderer rounds a page's size in pixels to the nearest whole pixel.
+    return QRect((section.topLeft() * scale).toPoint(),
+                 QSize(std::max(1, int(points.width() * scale + 0.5)), std::max(1, int(points.height() * scale + 0.5))));
+}
+
+QImage RZPDFImager::uprightImage(QBPDFPage &page, double scale, const QRectF &section)
+{
+    return m_copy->pageImage(page.pageIndex() + 1, pointsPerInch * scale,
+                             section.isNull() ? QRect() : uprightPixels(page, scale, section));
+}
+
 bool RZPDFImager::drawContent(QBPDFPage &page, QPainter &painter)
 {
     const quint32 number = page.pageIndex() + 1;

@@ -57,6 +57,12 @@ public:
     // upright page from its top-left corner) at the painter's origin, y down.
     bool drawUpright(QBPDFPage &page, QPainter &painter, double scale, const QRectF &section = {});
 
+    // The page upright as on screen at `scale` pixels per point, or the `section` of it: the
+    // renderer's own image on white paper, no painter involved. Null when the renderer fails.
+    QImage uprightImage(QBPDFPage &page, double scale, const QRectF &section = {});
+    // Where that image lies within the image of the whole upright page, in pixels.
+    static QRect uprightPixels(QBPDFPage &page, double scale, const QRectF &section = {});
+
     // Maps the renderer's drawing space of a page (y down, its turned visible area's top-left
     // corner at the origin) to the page's user space.
     static QTransform rendererToUserSpace(const QRectF &visibleArea, int rotation);

@@ -92,11 +92,8 @@ std::shared_ptr<QBPDFRenderingCopy> QBPDFDocument::newRenderingCopy()
 {
     // The generation is read first: a rebuild meanwhile makes this copy look old, never new.
     const quint64 generation = renderingCopyGeneration();
-    const auto copy = d->renderingCopy();
-    if (!copy)
-        return nullptr;
-    auto own = copy->unlocked(d->m_renderingCopy->lastPassword().value_or(QString()));
-    return own ? std::make_shared<QBPDFRenderingCopy>(std::move(own), generation) : nullptr;
+    auto own = d->m_renderingCopy->freshCopy();
+    return own && !own->isLocked() ? std::make_shared<QBPDFRenderingCopy>(std::move(own), generation) : nullptr;
 }
 
 quint64 QBPDFDocument::renderingCopyGeneration() const

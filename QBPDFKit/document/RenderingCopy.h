@@ -29,6 +29,9 @@ public:
     std::optional<QString> lastPassword() const;
     // The copy (a snapshot), built first when one is pending.
     std::shared_ptr<qbpdf::PlatformPDFDocument> copy() const;
+    // A copy of its own for one caller, of the bytes the shared copy has or will have; the shared
+    // copy is not built for it. Nothing when the renderer cannot open them.
+    std::shared_ptr<qbpdf::PlatformPDFDocument> freshCopy() const;
     // Whether handing out page `number` for drawing calls for a rebuild first: more than
     // `limit` other pages were drawn from this copy. Nothing when there is no copy.
     std::optional<bool> needsRebuildFor(quint32 number, std::size_t limit) const;

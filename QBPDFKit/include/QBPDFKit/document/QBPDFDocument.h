@@ -399,8 +399,9 @@ public:
     // The document's own rendering copy, shared by every thread that draws through the document
     // (their drawings take turns); nothing when there is none. Any thread.
     std::shared_ptr<QBPDFRenderingCopy> renderingCopy();
-    // A rendering copy of the current bytes for one render thread (QBPDFRenderingCopy); nothing
-    // when there is no copy or the renderer cannot open it. Any thread; the renderer parses the
+    // A rendering copy of the current bytes for one render thread (QBPDFRenderingCopy), opened
+    // with the password of the document's own copy, which is not built for it; nothing when the
+    // renderer cannot open the bytes or they stay locked. Any thread; the renderer parses the
     // bytes again, so callers keep the copy for many drawings.
     std::shared_ptr<QBPDFRenderingCopy> newRenderingCopy();
     // Grows whenever the bytes the renderer draws are replaced (rebuilt, unlocked).
