@@ -1,7 +1,6 @@
 #include "model/imprints/RZImageRepHelpers.h"
 
-#include "model/imprints/RZImageRep.h"
-#include "model/imprints/RZPDFImageRenderer.h"
+#include "model/import/ImagePDFWriter.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -183,10 +182,9 @@ void invert(QImage &image)
 Encoded imageData(const QImage &image)
 {
     if (image.depth() == 1) {
-        const QRectF frame(0, 0, image.width(), image.height());
-        RZPDFImageRenderer renderer(frame);
-        renderer.setImageRep(RZImageRep::fromImage(image), QPointF(0, 0));
-        return {renderer.dataWithPDFInsideRect(frame), u"pdf"_s};
+        ImagePDFWriter writer;
+        writer.addPage(image, QSizeF(image.size()));
+        return {writer.finish(), u"pdf"_s};
     }
     if (!reallyHasAlpha(image) && image.depth() > 8) {
         const QByteArray jpeg = encoded(image.convertToFormat(QImage::Format_RGB888), "jpeg", 85);

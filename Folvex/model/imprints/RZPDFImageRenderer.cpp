@@ -1,7 +1,6 @@
 #include "model/imprints/RZPDFImageRenderer.h"
 
 #include "model/imprints/RZImageRep.h"
-#include "model/imprints/RZImageRepHelpers.h"
 #include "model/imprints/RZOnePagePDF.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
@@ -109,32 +108,14 @@ std::optional<PlacedForm> placedForm(const QByteArray &content, const std::share
     return PlacedForm{form, QTransform(m[0], m[1], m[2], m[3], m[4], m[5])};
 }
 
-QByteArray drawing(const QTransform &matrix, const QByteArray &graphicsState = {})
+QByteArray drawing(const QTransform &matrix)
 {
-    return "q " + graphicsState + RZOnePagePDF::concatenation(matrix) + " /" + kSource + " Do Q";
+    return "q " + RZOnePagePDF::concatenation(matrix) + " /" + kSource + " Do Q";
 }
 
-QByteArray xObjectResources(quint32 number, const QByteArray &extra = {})
+QByteArray xObjectResources(quint32 number)
 {
-    return "<< /XObject << /" + kSource + ' ' + QByteArray::number(number) + " 0 R >>" + extra + " >>";
-}
-
-// Rows of `image` in `format` without the padding QImage keeps at their ends.
-QByteArray packedRows(const QImage &image, QImage::Format format, int bytesPerPixel)
-{
-    const QImage converted = image.convertToFormat(format);
-    const qsizetype rowLength = qsizetype(converted.width()) * bytesPerPixel;
-    QByteArray rows;
-    rows.reserve(rowLength * converted.height());
-    for (int y = 0; y < converted.height(); ++y)
-        rows.append(reinterpret_cast<const char *>(converted.constScanLine(y)), rowLength);
-    return rows;
-}
-
-QByteArray imageHeader(const QImage &image, const char *colorSpace)
-{
-    return "/Type /XObject /Subtype /Image /Width " + QByteArray::number(image.width()) + " /Height "
-        + QByteArray::number(image.height()) + " /ColorSpace " + colorSpace + " /BitsPerComponent 8";
+    return "<< /XObject << /" + kSource + ' ' + QByteArray::number(number) + " 0 R >> >>";
 }
 
 } // namespace
@@ -145,9 +126,10 @@ void RZPDFImageRenderer::setImageRep(const std::shared_ptr<const RZImageRep> &re
     m_origin = origin;
 }
 
-QTransform RZPDFImageRenderer::placement(const QRectF &unit, QSizeF natural, const QRectF &rect) const
+QTransform RZPDFImageRenderer::placement(const QRectF &box, const QRectF &rect) const
 {
-    QTransform m = QTransform::fromTranslate(-unit.x(), -unit.y());
+    const QSizeF natural = m_realImageSize.width() > 0 ? m_realImageSize : box.size();
+    QTransform m = QTransform::fromTranslate(-box.x(), -box.y());
     m *= QTransform::fromScale(natural.width() ? m_imagedSize.width() / natural.width() : 1,
                                natural.height() ? m_imagedSize.height() / natural.height() : 1);
     m *= QTransform::fromTranslate(m_origin.x(), m_origin.y());
@@ -158,18 +140,11 @@ QTransform RZPDFImageRenderer::placement(const QRectF &unit, QSizeF natural, con
 
 QByteArray RZPDFImageRenderer::dataWithPDFInsideRect(const QRectF &rect) const
 {
-    if (!m_rep)
-        return {};
-    return m_rep->isPDF() ? pdfSourceData(rect) : bitmapData(rect);
-}
-
-QByteArray RZPDFImageRenderer::pdfSourceData(const QRectF &rect) const
-{
-    const auto page = m_rep->document()->pageAtIndex(0);
+    const auto page = m_rep ? m_rep->document()->pageAtIndex(0) : nullptr;
     if (!page)
         return {};
     const QRectF box = page->hasCropBox() ? page->cropBox() : page->mediaBox();
-    const QTransform m = placement(box, m_realImageSize.width() > 0 ? m_realImageSize : box.size(), rect);
+    const QTransform m = placement(box, rect);
     const QByteArray content = pageContent(*page);
     const auto resources = page->pageDictionary()->dictionaryFor(u"Resources"_s);
 
@@ -186,39 +161,4 @@ QByteArray RZPDFImageRenderer::pdfSourceData(const QRectF &rect) const
                                                  + " /Filter /FlateDecode",
                                              RZOnePagePDF::deflate(content)));
     return out.finish(rect.size(), drawing(m), xObjectResources(form));
-}
-
-QByteArray RZPDFImageRenderer::bitmapData(const QRectF &rect) const
-{
-    const QImage &image = m_rep->image();
-    RZOnePagePDF out;
-    const quint32 number = out.nextNumber();
-    if (!m_rep->jpegData().isEmpty()) {
-        out.setObject(number, RZOnePagePDF::stream(imageHeader(image, m_rep->jpegComponents() == 1 ? "/DeviceGray"
-                                                                                                    : "/DeviceRGB")
-                                                       + " /Filter /DCTDecode",
-                                                   m_rep->jpegData()));
-    } else {
-        QByteArray header;
-        if (RZImageRepHelpers::reallyHasAlpha(image)) {
-            const quint32 mask = number + 1;
-            out.setObject(mask, RZOnePagePDF::stream(imageHeader(image, "/DeviceGray") + " /Filter /FlateDecode",
-                                                     RZOnePagePDF::deflate(packedRows(
-                                                         image.convertToFormat(QImage::Format_Alpha8),
-                                                         QImage::Format_Alpha8, 1))));
-            header = " /SMask " + QByteArray::number(mask) + " 0 R";
-        }
-        const bool grey = image.isGrayscale();
-        out.setObject(number, RZOnePagePDF::stream(
-                                  imageHeader(image, grey ? "/DeviceGray" : "/DeviceRGB") + header + " /Filter /FlateDecode",
-                                  RZOnePagePDF::deflate(grey ? packedRows(image, QImage::Format_Grayscale8, 1)
-                                                             : packedRows(image, QImage::Format_RGB888, 3))));
-    }
-    const double alpha = m_color ? m_color->alpha() : 1.0;
-    const bool translucent = alpha < 1.0;
-    const QByteArray opacity = translucent ? " /ExtGState << /FolvexAlpha << /ca " + RZOnePagePDF::number(alpha)
-                                                 + " /CA " + RZOnePagePDF::number(alpha) + " >> >>"
-                                           : QByteArray();
-    return out.finish(rect.size(), drawing(placement(QRectF(0, 0, 1, 1), QSizeF(1, 1), rect), translucent ? "/FolvexAlpha gs " : ""),
-                      xObjectResources(number, opacity));
 }

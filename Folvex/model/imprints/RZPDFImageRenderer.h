@@ -1,21 +1,16 @@
 #pragma once
 
-#include <QBPDFKit/graphics/QBPDFColor.h>
-
 #include <QByteArray>
 #include <QRectF>
 #include <QTransform>
 #include <memory>
-#include <optional>
 
 class RZImageRep;
-class RZOnePagePDF;
 
-// Draws one picture off screen into one-page PDF data, composing in PDF itself: a PDF source
-// becomes a Form XObject placed with a "cm" (a form this renderer made before is re-placed, not
-// nested again), a bitmap an image XObject (JPEG bytes pass through as DCT). Nothing is redrawn
-// or resampled, so moving, scaling or turning an object loses nothing. Made per rendering; any
-// thread, one at a time.
+// Draws one picture off screen into one-page PDF data, composing in PDF itself: the picture's
+// page becomes a Form XObject placed with a "cm" (an object this renderer placed before is
+// placed again, not nested once more). Nothing is redrawn or resampled, so moving, scaling or
+// turning an object loses nothing. Made per rendering; any thread, one at a time.
 class RZPDFImageRenderer
 {
 public:
@@ -29,8 +24,6 @@ public:
     void setImagedSize(QSizeF size) { m_imagedSize = size; }
     // The picture's natural size when it differs from the picture's own.
     void setImageSize(QSizeF size) { m_realImageSize = size; }
-    // Its alpha is the opacity of a drawn bitmap.
-    void setColor(const std::optional<QBPDFColor> &color) { m_color = color; }
     // Applied after the placement (a turn about the object's first control point).
     void setTransform(const QTransform &transform) { m_transform = transform; }
 
@@ -42,16 +35,12 @@ public:
     static constexpr const char *kSourceName = "FolvexSource";
 
 private:
-    // From the picture's unit (its box for a PDF, the unit square for a bitmap), whose natural
-    // size is `natural`, to the page of `rect`.
-    QTransform placement(const QRectF &unit, QSizeF natural, const QRectF &rect) const;
-    QByteArray pdfSourceData(const QRectF &rect) const;
-    QByteArray bitmapData(const QRectF &rect) const;
+    // From the picture's page, whose visible box is `box`, to the page of `rect`.
+    QTransform placement(const QRectF &box, const QRectF &rect) const;
 
     std::shared_ptr<const RZImageRep> m_rep;
     QPointF m_origin;
     QSizeF m_imagedSize;
     QSizeF m_realImageSize;
-    std::optional<QBPDFColor> m_color;
     QTransform m_transform;
 };

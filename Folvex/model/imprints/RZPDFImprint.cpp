@@ -97,9 +97,9 @@ std::shared_ptr<RZPDFImprint> RZPDFImprint::imprintWithImageRep(const std::share
 {
     const QRectF rect(QPointF(0, 0), rep->size());
     QByteArray data;
-    const auto pdfPage = rep->isPDF() ? rep->document()->pageAtIndex(0) : nullptr;
-    const QRectF pdfBox = pdfPage ? (pdfPage->hasCropBox() ? pdfPage->cropBox() : pdfPage->mediaBox()) : QRectF();
-    if (pdfPage && pdfBox.topLeft() == QPointF(0, 0)) {
+    const auto pdfPage = rep->document()->pageAtIndex(0);
+    const QRectF pdfBox = pdfPage->hasCropBox() ? pdfPage->cropBox() : pdfPage->mediaBox();
+    if (pdfBox.topLeft() == QPointF(0, 0)) {
         data = *rep->document()->dataRepresentation();
     } else {
         RZPDFImageRenderer renderer(rect);
@@ -555,7 +555,6 @@ void RZPDFImprint::rerenderInRect(const QRectF &frame)
     RZPDFImageRenderer renderer(frame);
     renderer.setImageRep(rep, unrotated.topLeft());
     renderer.setImagedSize(unrotated.size());
-    renderer.setColor(m_color);
     renderer.setTransform(turn);
     const QByteArray data = renderer.dataWithPDFInsideRect(frame);
     const auto content = QBPDFDocument::initWithData(data);

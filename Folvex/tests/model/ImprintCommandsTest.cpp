@@ -230,7 +230,7 @@ TEST_F(ImprintCommands, PicturesThatCannotBePlacedChangeNothing)
     const QString junk = file(u"junk.png"_s, "not a picture");
     const ToolResult refused = folvexdoc({u"add-image"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--image"_s, junk});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, u"The picture cannot be read.\n"_s);
+    EXPECT_EQ(refused.err, u"The image could not be read, or it is larger than 30,000 pixels on a side.\n"_s);
     EXPECT_FALSE(QFile::exists(path(u"out.pdf"_s)));
     const ToolResult usage = folvexdoc({u"transform"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s,
                                  u"1"_s, u"--move"_s, u"1"_s});

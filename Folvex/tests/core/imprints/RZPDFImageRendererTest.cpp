@@ -70,7 +70,7 @@ QByteArray encoded(const QImage &image, const char *format)
 
 QByteArray wideImage()
 {
-    QImage image(RZImageRep::kMaxPixelsPerSide + 1, 1, QImage::Format_Grayscale8);
+    QImage image(30001, 1, QImage::Format_Grayscale8);
     image.fill(0);
     return encoded(image, "PNG");
 }
@@ -97,11 +97,13 @@ TEST(RZPDFImageRendererTest, MovesNeverNestFormsDeeper)
     const auto picture = pictureImprint(40, 20);
     picture->transform(QTransform::fromTranslate(10, 5));
     const qsizetype once = contentPDF(*picture).size();
+    // The picture's page wrapped once: a form holding the image.
+    EXPECT_EQ(contentPDF(*picture).count("/Type /XObject"), 2);
     for (int i = 0; i < 20; ++i)
         picture->transform(QTransform::fromTranslate(i % 2 ? 0.37 : -0.37, 0));
     EXPECT_LE(contentPDF(*picture).size(), once + 16);
-    // The placed picture is placed again, never wrapped once more.
-    EXPECT_EQ(contentPDF(*picture).count("/Type /XObject"), 1);
+    // The placed form is placed again, never wrapped once more.
+    EXPECT_EQ(contentPDF(*picture).count("/Type /XObject"), 2);
 }
 
 TEST(RZPDFImageRendererTest, ATurnedPictureRendersTurned)
@@ -166,9 +168,10 @@ TEST(RZPDFImageRendererTest, JPEGBytesPassThrough)
     QString error;
     const auto rep = RZImageRep::fromData(jpeg, &error);
     ASSERT_TRUE(rep) << error.toStdString();
-    RZPDFImageRenderer renderer(QRectF(0, 0, 64, 32));
-    renderer.setImageRep(rep, QPointF(0, 0));
-    const QByteArray pdf = renderer.dataWithPDFInsideRect(QRectF(0, 0, 64, 32));
+    const auto picture = RZPDFImprint::imprintWithImageRep(rep, nullptr);
+    picture->setRectControlPointsOrigin(QPointF(10, 10), QPointF(42, 26), 30);
+    picture->transform(QTransform::fromTranslate(3, 4));
+    const QByteArray pdf = contentPDF(*picture);
     EXPECT_TRUE(pdf.contains(jpeg));
     EXPECT_TRUE(pdf.contains("/DCTDecode"));
 }
@@ -182,7 +185,7 @@ TEST(RZPDFImageRendererTest, PicturesThatCannotBePlacedAreRefused)
         QString fileName;
         QString message;
     };
-    const QString unreadable = u"The picture cannot be read."_s;
+    const QString unreadable = u"The image could not be read, or it is larger than 30,000 pixels on a side."_s;
     const Case cases[] = {
         {"garbage", QByteArray("not a picture at all"), {}, unreadable},
         {"empty", QByteArray(), {}, unreadable},
@@ -190,7 +193,7 @@ TEST(RZPDFImageRendererTest, PicturesThatCannotBePlacedAreRefused)
         {"broken PDF", QByteArray("%PDF-1.4\ngarbage"), {}, unreadable},
         {"EPS", QByteArray("%!PS-Adobe-3.0 EPSF-3.0\n"), {}, u"PICT and EPS pictures cannot be placed."_s},
         {"PICT", QByteArray(600, '\0'), u"old.pict"_s, u"PICT and EPS pictures cannot be placed."_s},
-        {"too wide", wideImage(), {}, u"The picture is larger than 30000 pixels on a side."_s},
+        {"too wide", wideImage(), {}, unreadable},
     };
     for (const Case &c : cases) {
         QString error;
