@@ -282,11 +282,23 @@ QPointF RZPDFImprint::computeOriginOffsetWith(QPointF origin) const
 void RZPDFImprint::resized()
 {
     const QRectF b = drawnBounds();
-    if (m_pdfImprint) {
-        m_pdfImprint->setLocation(computeOriginOffsetWith(b.topLeft()));
-        m_pdfImprint->setSize(b.size());
-    }
+    placeEngineObject(computeOriginOffsetWith(b.topLeft()), b.size());
     rerender();
+}
+
+void RZPDFImprint::placeEngineObject(QPointF location, std::optional<QSizeF> size)
+{
+    // Setting writes through to an annotation's dictionary, so what already holds is left alone:
+    // reading a page must not change it.
+    const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-6; };
+    if (!m_pdfImprint)
+        return;
+    const QPointF old = m_pdfImprint->location();
+    if (differs(old.x(), location.x()) || differs(old.y(), location.y()))
+        m_pdfImprint->setLocation(location);
+    const QSizeF oldSize = m_pdfImprint->size();
+    if (size && (differs(oldSize.width(), size->width()) || differs(oldSize.height(), size->height())))
+        m_pdfImprint->setSize(*size);
 }
 
 void RZPDFImprint::translateViaControlPoint(qsizetype index, QSizeF offset)
@@ -338,7 +350,7 @@ void RZPDFImprint::fixTransform()
     pushControlPointsToPDFDictionary();
     if (m_pdfImprint) {
         const QRectF b = drawnBounds();
-        m_pdfImprint->setLocation(computeOriginOffsetWith(b.topLeft()));
+        placeEngineObject(computeOriginOffsetWith(b.topLeft()), std::nullopt);
         const auto document = m_pdfImprint->document();
         const auto content = document ? document->pageAtIndex(0) : nullptr;
         const QSizeF contentSize = content ? content->mediaBox().size() : QSizeF(-1, -1);

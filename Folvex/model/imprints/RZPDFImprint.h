@@ -234,6 +234,8 @@ protected:
 
 private:
     void readStoredPoints(const QVariant &stored);
+    // Moves (and, given a size, sizes) the engine object where it is not there yet.
+    void placeEngineObject(QPointF location, std::optional<QSizeF> size);
     // Plain pictures: the points become the upright box of their drawn bounds.
     void alignToBounds();
     void replaceContent(const QByteArray &pdfData);

@@ -280,4 +280,17 @@ TEST(RZPDFImprintTest, AnnotationFlagsDecideVisibilityAndPrinting)
     EXPECT_EQ(shown.array(), RZCollector::Objects({locked}));
 }
 
+TEST(RZPDFImprintTest, WrappingAnAnnotationLeavesItsDictionaryAlone)
+{
+    const auto rect = QBPDFMakeArray({QBPDFMakeReal(0.1), QBPDFMakeReal(0.2), QBPDFMakeReal(10.3), QBPDFMakeReal(10.4)});
+    const auto dictionary = QBPDFMakeDictionary(
+        {{u"Type"_s, QBPDFMakeName(u"Annot"_s)}, {u"Subtype"_s, QBPDFMakeName(u"Square"_s)}, {u"Rect"_s, rect}});
+    const auto annotation = QBPDFAnnotation::annotationWithDictionary(dictionary, nullptr);
+    const auto before = annotation->annotDict()->object(u"Rect"_s);
+    const auto imprint = RZPDFImprint::imprintWith(annotation, nullptr);
+    EXPECT_EQ(annotation->annotDict()->object(u"Rect"_s), before);
+    EXPECT_NEAR(imprint->drawnBounds().x(), 0.1, 1e-9);
+    EXPECT_NEAR(imprint->drawnBounds().bottom(), 10.4, 1e-9);
+}
+
 } // namespace
