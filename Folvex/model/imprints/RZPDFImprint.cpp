@@ -9,6 +9,7 @@
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -510,6 +511,17 @@ void RZPDFImprint::setPath(const QString &path)
     const QString expanded = path.startsWith(u'~') ? QDir::homePath() + path.mid(1) : path;
     if (QFileInfo::exists(expanded))
         m_path = expanded;
+}
+
+bool RZPDFImprint::isFormWidget() const
+{
+    return std::dynamic_pointer_cast<QBPDFAnnotationWidget>(m_pdfImprint) != nullptr;
+}
+
+bool RZPDFImprint::readOnly() const
+{
+    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(m_pdfImprint);
+    return widget && (widget->fieldReadOnly() || widget->readOnly());
 }
 
 bool RZPDFImprint::isHiddenForScreen() const

@@ -175,8 +175,10 @@ public:
     // Whether the object may be drawn off the main thread.
     virtual bool canDrawInBackground() const { return true; }
     virtual bool prefersNotToBeCached() const { return false; }
-    virtual bool isFormWidget() const { return false; }
-    virtual bool readOnly() const { return false; }
+    // The engine object is a form field's widget; a read-only one (the field's flag or the
+    // annotation's).
+    virtual bool isFormWidget() const;
+    virtual bool readOnly() const;
     // An engine annotation with its Hidden or NoView flag; with its Hidden flag.
     virtual bool isHiddenForScreen() const;
     virtual bool isAlwaysHidden() const;

@@ -6,6 +6,7 @@
 #include "model/imprints/RZImprintKinds.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -278,6 +279,29 @@ TEST(RZPDFImprintTest, AnnotationFlagsDecideVisibilityAndPrinting)
     auto shown = RZCollector::collectorWithArg(QPointF(), {locked, note(noView)});
     shown.removeHiddenImprints();
     EXPECT_EQ(shown.array(), RZCollector::Objects({locked}));
+
+    // Widgets are form fields whatever class wraps them; their read-only flag is bit 1 of "Ff".
+    const auto widget = [](qint64 fieldFlags) {
+        const auto dictionary = QBPDFMakeDictionary({
+            {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
+            {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
+            {u"FT"_s, QBPDFMakeName(u"Tx"_s)},
+            {u"Ff"_s, QBPDFMakeInteger(fieldFlags)},
+            {u"Rect"_s, QBPDFMakeArray({QBPDFMakeReal(0), QBPDFMakeReal(0), QBPDFMakeReal(10), QBPDFMakeReal(10)})},
+        });
+        return RZPDFImprint::imprintWith(QBPDFAnnotationWidgetText::annotationWithDictionary(dictionary, nullptr),
+                                         nullptr);
+    };
+    const auto field = widget(0);
+    EXPECT_TRUE(field->isFormWidget());
+    EXPECT_FALSE(locked->isFormWidget());
+    EXPECT_FALSE(field->readOnly());
+    EXPECT_TRUE(widget(1)->readOnly());
+    auto clickable = RZCollector::collectorWithArg(QPointF(), {locked, field, widget(1)});
+    clickable.removeReadOnlyItems();
+    EXPECT_EQ(clickable.array().size(), 2);
+    clickable.removeFormWidgetSelectables();
+    EXPECT_EQ(clickable.array(), RZCollector::Objects({locked}));
 }
 
 TEST(RZPDFImprintTest, WrappingAnAnnotationLeavesItsDictionaryAlone)
