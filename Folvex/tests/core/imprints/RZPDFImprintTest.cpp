@@ -15,6 +15,8 @@
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -315,6 +317,33 @@ TEST(RZPDFImprintTest, WrappingAnAnnotationLeavesItsDictionaryAlone)
     EXPECT_EQ(annotation->annotDict()->object(u"Rect"_s), before);
     EXPECT_NEAR(imprint->drawnBounds().x(), 0.1, 1e-9);
     EXPECT_NEAR(imprint->drawnBounds().bottom(), 10.4, 1e-9);
+}
+
+TEST(RZPDFImprintTest, ScalingHappensInTheObjectsOwnFrame)
+{
+    // A 100 x 50 box turned by 90 degrees, scaled twice along its own width about its origin.
+    const auto turned = imprintWithDictionary({});
+    turned->stillBeingInitialized();
+    turned->setRectControlPointsOrigin(QPointF(10, 20), QPointF(110, 70), 90);
+    turned->scaleAroundTranslation(QTransform::fromTranslate(-10, -20), QTransform::fromScale(2, 1));
+    EXPECT_NEAR(turned->width(), 200, 1e-3);
+    EXPECT_NEAR(turned->height(), 50, 1e-3);
+    EXPECT_NEAR(turned->boundsWithRotation().angle, 90, 1e-3);
+    EXPECT_NEAR(turned->drawnBounds().height(), 200, 1e-3);
+}
+
+TEST(RZPDFImprintTest, PathsAreTakenOnlyWhenTheFileExists)
+{
+    const auto imprint = imprintWithDictionary({});
+    const QString existing = QCoreApplication::applicationFilePath();
+    imprint->setPath(existing);
+    EXPECT_EQ(imprint->path(), existing);
+    imprint->setPath(u"/no/such/picture.png"_s);
+    EXPECT_EQ(imprint->path(), existing);
+    imprint->setPath(QString());
+    EXPECT_TRUE(imprint->path().isEmpty());
+    imprint->setPath(u"~"_s);
+    EXPECT_EQ(imprint->path(), QDir::homePath());
 }
 
 } // namespace
