@@ -1,6 +1,5 @@
 #include "page/PageArtifacts.h"
 
-#include "images/SubtreeCopy.h"
 #include "page/PageContentWriter.h"
 #include "page/PageHost.h"
 
@@ -235,7 +234,7 @@ std::shared_ptr<QBPDFObjectStream> PageArtifacts::streamForXObject(const std::sh
         return nullptr;
     const auto document = m_page.pageDocument();
     const QBPDFObjectPtr imprintResources = pageDictionary->objectFromAncestorsForKey(u"Resources"_s);
-    const QBPDFObjectPtr resources = imprintResources ? QBPDFObjectPtr(SubtreeCopy::intoDocument(imprintResources, document))
+    const QBPDFObjectPtr resources = imprintResources ? QBPDFObjectPtr(PageHost::installed().sharedCopy(document, imprintResources))
                                                       : QBPDFMakeReference(makeAndTrackDictionary({}));
     if (!resources)
         return nullptr;
