@@ -134,12 +134,18 @@ void FullRewrite::writePages(const std::shared_ptr<QBPDFObjectDictionary> &pages
     pagesObject->setDictionaryValue(entries);
 }
 
-void FullRewrite::sortEmbeddedFileNames(const QBPDFDictionaryMap &catalog)
+void FullRewrite::prepareEmbeddedFiles(QBPDFDictionaryMap &catalog)
 {
     const QBPDFObjectPtr names = catalog.value(u"Names"_s);
     const auto tree = names && names->resolvedDictionary() ? names->resolvedDictionary()->dictionaryFor(u"EmbeddedFiles"_s)
                                                            : nullptr;
+    if (!tree)
+        return;
     OutlineOutput::sortNamesDictionary(tree);
+    // A reader opens a document that carries files with their list showing; a portfolio shows
+    // its files in its own view.
+    if (!catalog.contains(u"Collection"_s))
+        catalog.insert(u"PageMode"_s, QBPDFMakeName(u"UseAttachments"_s));
 }
 
 void FullRewrite::writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject)
@@ -168,7 +174,7 @@ void FullRewrite::writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pag
     const auto outlines = OutlineOutput(m_document).writeOutline(m_catalog->dictionaryFor(u"Outlines"_s));
     if (outlines)
         entries.insert(u"Outlines"_s, QBPDFMakeReference(outlines));
-    sortEmbeddedFileNames(entries);
+    prepareEmbeddedFiles(entries);
     linkPortfolioFolders();
     m_catalog->setDictionaryValue(entries);
 }
