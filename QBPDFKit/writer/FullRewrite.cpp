@@ -6,6 +6,7 @@
 #include "writer/DocumentIdentityFields.h"
 #include "writer/FormOutput.h"
 #include "writer/ObjectCollection.h"
+#include "objects/InheritedPageEntries.h"
 #include "writer/OutlineOutput.h"
 #include "writer/QBPDFDataWriter.h"
 #include "writer/StoreAdoption.h"
@@ -36,17 +37,6 @@ namespace qbpdf {
 namespace {
 
 // Page attributes a page may inherit from the page tree: the new tree has one node, without them.
-const QStringList kInheritedPageKeys = {u"MediaBox"_s, u"CropBox"_s, u"Rotate"_s, u"Resources"_s};
-
-// A value found up the page tree, to be stored in a page: a reference to an indirect object, a
-// copy of a direct one (a direct value in two containers would have two owners).
-QBPDFObjectPtr storable(const QBPDFObjectPtr &value)
-{
-    if (value->objectNumber() != 0)
-        return QBPDFMakeReference(value);
-    return value->copy();
-}
-
 bool isPDFAIntent(const QBPDFObjectPtr &intent)
 {
     const auto dictionary = intent ? intent->resolvedDictionary() : nullptr;
@@ -106,12 +96,7 @@ void FullRewrite::writePages(const std::shared_ptr<QBPDFObjectDictionary> &pages
             continue;
         adoptIntoStore(m_document, dictionary);
         QBPDFDictionaryMap entries = dictionary->dictionaryValue();
-        for (const QString &key : kInheritedPageKeys) {
-            if (entries.contains(key))
-                continue;
-            if (const QBPDFObjectPtr value = dictionary->objectFromAncestorsForKey(key))
-                entries.insert(key, storable(value));
-        }
+        entries.insert(InheritedPageEntries::of(*dictionary));
         entries.insert(u"Parent"_s, QBPDFMakeReference(pagesObject));
         // Resources that the annotation appearance code made for a page of its own.
         if (const QBPDFObjectPtr resources = entries.take(u"Folvex-NewResources"_s))
