@@ -8,6 +8,9 @@
 
 namespace qbpdf {
 
+// What encrypted bytes belong to: each kind may have a crypt filter of its own.
+enum class CipheredData { string, stream, embeddedFile };
+
 // The security calls that strings and streams make on their document: whether their bytes
 // are still encrypted, and the cipher that turns them plain on read or encrypted on write.
 // Each call locks inside; the lock is taken after an object's own lock and nothing is parsed
@@ -28,10 +31,13 @@ public:
     // Runs `decrypt` under the cipher's lock when the key is known (nothing otherwise), so that
     // a value checks and replaces its bytes in one step for every thread.
     virtual void whileKeyKnown(const std::function<void()> &decrypt) const = 0;
-    // The bytes decrypted with the key of the object; nothing when they are too short.
-    virtual std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const = 0;
-    // The bytes encrypted with the key of the object.
-    virtual QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const = 0;
+    // The bytes decrypted with the key of the object, through the crypt filter of their kind;
+    // nothing when they are too short.
+    virtual std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                                  CipheredData kind) const = 0;
+    // The bytes encrypted with the key of the object, through the crypt filter of their kind.
+    virtual QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                   CipheredData kind) const = 0;
 
 protected:
     ~ObjectCipher() = default;

@@ -152,11 +152,21 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     return duplicate;
 }
 
-bool QBPDFObjectStream::exemptFromEncryption(bool metadataLeftPlain) const
+QString QBPDFObjectStream::directType() const
 {
     const QBPDFObjectPtr typeObject = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
-    const QString type = typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
+    return typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
+}
+
+bool QBPDFObjectStream::exemptFromEncryption(bool metadataLeftPlain) const
+{
+    const QString type = directType();
     return type == u"XRef" || (type == u"Metadata" && metadataLeftPlain);
+}
+
+qbpdf::CipheredData QBPDFObjectStream::cipheredKind() const
+{
+    return directType() == u"EmbeddedFile" ? qbpdf::CipheredData::embeddedFile : qbpdf::CipheredData::stream;
 }
 
 void QBPDFObjectStream::decryptIfNeeded() const
@@ -170,11 +180,12 @@ void QBPDFObjectStream::decryptIfNeeded() const
     // Before the cipher's lock: reading the dictionary may parse it, which no lock of the
     // document may be held for.
     const bool exempt = exemptFromEncryption(cipher.leavesMetadataPlain());
+    const qbpdf::CipheredData kind = cipheredKind();
     cipher.whileKeyKnown([&] {
         if (m_decrypted.load(std::memory_order_relaxed))
             return;
         if (!exempt) {
-            const QByteArray plain = cipher.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation()).value_or(QByteArray());
+            const QByteArray plain = cipher.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation(), kind).value_or(QByteArray());
             m_rawData = std::make_shared<const QByteArray>(plain);
             m_range = {0, quint64(plain.size())};
         }
