@@ -4,12 +4,19 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QBPDFObjectDictionary;
 
 namespace qbpdf {
 
 // What encrypted bytes belong to: each kind may have a crypt filter of its own.
 enum class CipheredData { string, stream, embeddedFile };
+
+// An embedded file stream goes through the crypt filter of embedded files, any other stream
+// through that of streams; told by the dictionary's own Type (a reference is not followed).
+CipheredData cipheredKindOfStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
 
 // The security calls that strings and streams make on their document: whether their bytes
 // are still encrypted, and the cipher that turns them plain on read or encrypted on write.

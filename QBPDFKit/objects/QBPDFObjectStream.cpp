@@ -152,21 +152,26 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     return duplicate;
 }
 
-QString QBPDFObjectStream::directType() const
+namespace {
+
+// The dictionary's own /Type name (a reference is not followed); empty without one.
+QString directType(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
-    const QBPDFObjectPtr typeObject = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
+    const QBPDFObjectPtr typeObject = dictionary ? dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
     return typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
+}
+
+} // namespace
+
+qbpdf::CipheredData qbpdf::cipheredKindOfStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    return directType(dictionary) == u"EmbeddedFile" ? CipheredData::embeddedFile : CipheredData::stream;
 }
 
 bool QBPDFObjectStream::exemptFromEncryption(bool metadataLeftPlain) const
 {
-    const QString type = directType();
+    const QString type = directType(m_dictionary);
     return type == u"XRef" || (type == u"Metadata" && metadataLeftPlain);
-}
-
-qbpdf::CipheredData QBPDFObjectStream::cipheredKind() const
-{
-    return directType() == u"EmbeddedFile" ? qbpdf::CipheredData::embeddedFile : qbpdf::CipheredData::stream;
 }
 
 void QBPDFObjectStream::decryptIfNeeded() const
@@ -180,7 +185,7 @@ void QBPDFObjectStream::decryptIfNeeded() const
     // Before the cipher's lock: reading the dictionary may parse it, which no lock of the
     // document may be held for.
     const bool exempt = exemptFromEncryption(cipher.leavesMetadataPlain());
-    const qbpdf::CipheredData kind = cipheredKind();
+    const qbpdf::CipheredData kind = qbpdf::cipheredKindOfStream(m_dictionary);
     cipher.whileKeyKnown([&] {
         if (m_decrypted.load(std::memory_order_relaxed))
             return;

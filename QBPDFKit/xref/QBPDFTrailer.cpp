@@ -183,16 +183,6 @@ QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &d
 {
 }
 
-std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
-                                                                  const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
-                                                                  const std::shared_ptr<QBPDFTrailer> &previous)
-{
-    auto section = std::make_shared<QBPDFTrailer>(document, nullptr, 0, false);
-    section->m_trailerDictionary = dictionary;
-    section->setPrevious(previous);
-    return section;
-}
-
 std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                               bool hasXref)
 {
@@ -590,7 +580,6 @@ void QBPDFTrailer::handleDeferredResolves()
         return;
     for (quint32 streamNumber : std::as_const(m_resolveLater))
         document->readObjectStream(streamNumber);
-    m_resolveLater.clear();
 }
 
 void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,

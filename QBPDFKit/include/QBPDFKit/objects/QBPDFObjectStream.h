@@ -9,9 +9,6 @@
 #include <optional>
 
 class QBPDFLazyData;
-namespace qbpdf {
-enum class CipheredData;
-}
 
 // A PDF stream (type code 9): a stream dictionary plus the location of the stream's bytes as
 // they are stored (still filtered, and encrypted in an encrypted document).
@@ -113,11 +110,6 @@ private:
     // Cross-reference streams are never encrypted, metadata streams when the document leaves
     // its metadata plain.
     bool exemptFromEncryption(bool metadataLeftPlain) const;
-    // An embedded file goes through the crypt filter of embedded files, any other stream
-    // through that of streams.
-    qbpdf::CipheredData cipheredKind() const;
-    // The dictionary's own /Type name (a reference is not followed); empty without one.
-    QString directType() const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     mutable QBPDFSharedBytes m_rawData;
