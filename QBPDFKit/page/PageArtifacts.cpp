@@ -377,6 +377,12 @@ bool PageArtifacts::pageOwnsResources(const std::shared_ptr<QBPDFObjectDictionar
     const auto document = m_page.pageDocument();
     if (!resources || !document)
         return false;
+    // A dictionary written inside the page's own is the page's alone: no other page can reach
+    // it, and every page need not be asked.
+    const auto pageDictionary = m_page.pageDictionary();
+    const QBPDFObjectPtr own = pageDictionary ? pageDictionary->dictionaryValue().value(u"Resources"_s) : nullptr;
+    if (own && own.get() == resources.get())
+        return true;
     // Another page draws with these resources when its own or inherited ones are the same
     // dictionary: the same object, or the same stored number read again.
     const quint32 number = resources->objectNumber();
