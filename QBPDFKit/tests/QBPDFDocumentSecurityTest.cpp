@@ -382,13 +382,17 @@ TEST(QBPDFDocumentSecurity, StringsStreamsAndEmbeddedFilesEachTakeTheirOwnCryptF
         pdf.setTrailer("/Root 1 0 R /Encrypt 6 0 R /Info 20 0 R /ID [<" + id.toHex() + "> <" + id.toHex() + ">]");
         const QByteArray file = pdf.build();
 
+        // As read, and after a save that keeps the encryption.
         const auto document = opened(file, u"u"_qs);
         ASSERT_TRUE(document);
-        EXPECT_EQ(pageContent(document), kContent);
-        EXPECT_EQ(title(document), kTitle);
-        const auto files = document->embeddedFiles().value_or(QList<std::shared_ptr<QBPDFFile>>());
-        ASSERT_EQ(files.size(), 1);
-        EXPECT_EQ(files.first()->data(), payload);
+        for (const auto &read : {document, opened(document->dataRepresentationForUpdatedDocument(), u"u"_qs)}) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(pageContent(read), kContent);
+            EXPECT_EQ(title(read), kTitle);
+            const auto files = read->embeddedFiles().value_or(QList<std::shared_ptr<QBPDFFile>>());
+            ASSERT_EQ(files.size(), 1);
+            EXPECT_EQ(files.first()->data(), payload);
+        }
 
         // qpdf reads the content and the strings of the fixture so too.
         const std::optional<ToolRun> check = runTool("qpdf", {"--check", "--password=u", "{in}"}, file);
