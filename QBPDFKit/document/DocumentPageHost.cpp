@@ -94,6 +94,8 @@ public:
         const auto copy = SubtreeCopy::intoDocument(object, document);
         if (copy) {
             const std::lock_guard guard(detail.m_sharedCopiesMutex);
+            // Drawings that are gone need their copies no longer.
+            std::erase_if(detail.m_sharedCopies, [](const auto &entry) { return entry.second.source.expired(); });
             detail.m_sharedCopies[object.get()] = {object, copy};
         }
         return copy;
