@@ -281,6 +281,15 @@ public:
     bool m_digitallySigned = false;
     int m_wholeFileRewrites = 0;
 
+    // Copies of other documents' objects (see PageHost::sharedCopy), by their source.
+    struct SharedCopy
+    {
+        std::weak_ptr<QBPDFObjectProtocol> source;
+        std::shared_ptr<QBPDFObjectReference> copy;
+    };
+    std::mutex m_sharedCopiesMutex;
+    std::map<const QBPDFObjectProtocol *, SharedCopy> m_sharedCopies;
+
     // Declared last so that their pages are released first when the document goes.
     std::unique_ptr<ParsedPageCache> m_parsedPages;
     std::unique_ptr<PreparedPageCache> m_preparedPages;

@@ -74,7 +74,7 @@ std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView 
     const auto store = holder();
     if (!store || !store->objectCipher().encryptsOnWrite() || exemptFromEncryption(store->objectCipher().leavesMetadataPlain()))
         return std::nullopt;
-    return store->objectCipher().encryptData(stored, objectNumber(), generation());
+    return store->objectCipher().encryptData(stored, objectNumber(), generation(), qbpdf::cipheredKindOfStream(m_dictionary));
 }
 
 QByteArray QBPDFObjectStream::decodeFilters() const

@@ -191,7 +191,7 @@ bool readFromObjectStream(const QBPDFObjectString &string)
 std::optional<QByteArray> decryptedBytes(const qbpdf::ObjectCipher &cipher, const QByteArray &bytes, const KeyOwner &owner)
 {
     try {
-        if (std::optional<QByteArray> plain = cipher.decryptData(bytes, owner.number, owner.generation))
+        if (std::optional<QByteArray> plain = cipher.decryptData(bytes, owner.number, owner.generation, qbpdf::CipheredData::string))
             return plain;
         throw qbpdf::FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
     } catch (const qbpdf::NamedException &exception) {
@@ -316,7 +316,7 @@ QByteArray QBPDFObjectString::bytesForWriting() const
     const auto owner = keyOwner(*this);
     if (!owner || !owner->document->objectCipher().encryptsOnWrite())
         return m_bytes;
-    return owner->document->objectCipher().encryptData(m_bytes, owner->number, owner->generation);
+    return owner->document->objectCipher().encryptData(m_bytes, owner->number, owner->generation, qbpdf::CipheredData::string);
 }
 
 QString QBPDFObjectString::stringValue() const

@@ -19,7 +19,7 @@ TEST(QbpdftoolText, PagesInReadingOrderSeparatedByFormFeeds)
         {{"--page", "2"}, 0, "three\n"},
         {{"--first", "2", "--last", "9"}, 0, "three\n\f"},
         {{"--last", "1"}, 0, "one\ntwo\n"},
-        {{"--first", "4"}, 1, "error: the document has no page 4"},
+        {{"--first", "4"}, 1, "in.pdf: the document has no page 4"},
         {{"--page", "0"}, 2, "--page must be a page number from 1"},
     };
     for (const auto &entry : cases) {
