@@ -30,6 +30,9 @@ std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &vi
 QList<std::shared_ptr<QBPDFImprint>> copiedPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
 // The page's additional actions (navigation layer).
 std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &page);
+// The first of `annotations` whose dictionary has object number `number`, else none.
+std::shared_ptr<QBPDFAnnotation> annotationWithObjectNumber(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
+                                                            quint32 number);
 // The annotations of `type` (an annotation type number) among `annotations`, in order.
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                                           quint8 type);
