@@ -154,3 +154,35 @@ TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
         EXPECT_EQ(run->exitCode, 1) << assignment.toStdString();
     }
 }
+
+TEST(QbpdftoolFields, FieldsWithoutANameAreListedEachAndFilledByTheirPosition)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R 22 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [20 0 R 21 0 R 22 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 700 250 720] /P 4 0 R /F 4 >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (named) /Rect [50 650 250 670] /P 4 0 R /F 4 >>");
+    pdf.set(22, "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 600 250 620] /P 4 0 R /F 4 >>");
+    const QByteArray form = pdf.build();
+    const auto listed = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fields"_s, u"{in}"_s}, form);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(QString::fromUtf8(listed->output).split(u'\n').filter(u" = "_s),
+              (QStringList{u"Tx  = -"_s, u"Tx named = -"_s, u"Tx  = -"_s}));
+
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
+                             {u"fill"_s, u"{in}"_s, u"{out}"_s, u"#3=third"_s, u"#1=first"_s, u"#2=second"_s}, form);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    EXPECT_EQ(fieldLines(run->outputFile), (QStringList{u"Tx  = first"_s, u"Tx  = third"_s, u"Tx named = second"_s}));
+    // The form still lists the fields without a name.
+    const auto json = runTool(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, u"{in}"_s}, run->outputFile);
+    if (!json)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_FALSE(json->output.contains("WARNING")) << json->output.constData();
+    EXPECT_EQ(expectedLines(*qpdfFields(run->outputFile)),
+              (QStringList{u"Tx  = first"_s, u"Tx  = third"_s, u"Tx named = second"_s}));
+
+    const auto beyond = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, u"#4=x"_s}, form);
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->exitCode, 1);
+}
