@@ -36,6 +36,8 @@ std::shared_ptr<QBPDFAnnotation> annotationWithObjectNumber(const QList<std::sha
 // The annotations of `type` (an annotation type number) among `annotations`, in order.
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                                           quint8 type);
+// Whether a form widget (of a known field type) is among `annotations`.
+bool hasFormWidget(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
 // The signature models of the signature widgets among `annotations` that carry one, in order.
 QList<std::shared_ptr<QBPDFDigitalSignature>> widgetSignatures(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
 

@@ -79,7 +79,7 @@ bool QBPDFPage::hasFields() const
         std::lock_guard guard(seldom->imprintsLock);
         imprints = seldom->imprints;
     }
-    return !qbpdf::annotationsOfType(qbpdf::annotationsAmong(imprints), kWidgetType).isEmpty();
+    return qbpdf::hasFormWidget(qbpdf::annotationsAmong(imprints));
 }
 
 QList<std::shared_ptr<QBPDFDigitalSignature>> QBPDFPage::digitalSignatures()

@@ -192,11 +192,13 @@ TEST(PageImprintList, WidgetsAttachmentsAndFieldsOfAPage)
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [12 0 R] >> >>");
     pdf.set(2, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [10 0 R 11 0 R] >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [10 0 R 11 0 R 13 0 R] >>");
     pdf.set(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [12 0 R] >>");
     pdf.set(10, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>");
     pdf.set(11, "<< /Type /Annot /Subtype /FileAttachment /Rect [20 0 30 10] /FS << /Type /Filespec /F (a.txt) >> >>");
     pdf.set(12, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [0 0 100 20] /P 5 0 R >>");
+    // A widget of no field type is listed among the widgets but is no form field.
+    pdf.set(13, "<< /Type /Annot /Subtype /Widget /Rect [40 0 50 10] >>");
     const auto document = QBPDFDocument::initWithData(pdf.build());
     ASSERT_TRUE(document);
     const auto first = document->pages().at(0);
@@ -207,7 +209,7 @@ TEST(PageImprintList, WidgetsAttachmentsAndFieldsOfAPage)
     EXPECT_FALSE(second->processedAnnotations());
     ASSERT_EQ(second->widgets().size(), 1);
     EXPECT_TRUE(second->hasFields());
-    EXPECT_TRUE(first->widgets().isEmpty());
+    EXPECT_EQ(first->widgets().size(), 1);
     EXPECT_FALSE(first->hasFields());
     ASSERT_EQ(first->attachments().size(), 1);
     EXPECT_EQ(first->attachments().first()->annotDict()->objectNumber(), 11u);
