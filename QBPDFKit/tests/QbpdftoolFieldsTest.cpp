@@ -227,3 +227,20 @@ TEST(QbpdftoolFields, FieldsWithoutANameAreListedEachAndFilledByTheirPosition)
     ASSERT_TRUE(beyond);
     EXPECT_EQ(beyond->exitCode, 1);
 }
+
+TEST(QbpdftoolFields, AValueFilledIntoAFieldIsNotHiddenByOneLeftOnItsWidget)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [21 0 R] >>");
+    pdf.set(20, "<< /FT /Ch /T (list) /Opt [(a) (b) (c)] /V (a) /I [0] /Kids [21 0 R] >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /Parent 20 0 R /Rect [50 600 250 660] /P 4 0 R /F 4 /V (a) /I [0] >>");
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, u"list=c"_s}, pdf.build());
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    EXPECT_EQ(fieldLines(run->outputFile), QStringList{u"Ch list = c"_s});
+    const auto fields = qpdfFields(run->outputFile);
+    if (!fields)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(expectedLines(*fields), QStringList{u"Ch list = c"_s});
+}
