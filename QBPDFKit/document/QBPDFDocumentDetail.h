@@ -146,7 +146,11 @@ public:
     void setEOL(QByteArrayView eol);
     // Set by a save that put the instruction page in front: the document has it from then on.
     void setHadFormSubmitInstructionsOnOpen(bool had) { m_hadFormSubmitInstructionsOnOpen = had; }
-    void setOutlineRoot(const std::shared_ptr<QBPDFOutline> &root) { m_outlineRoot = root; }
+    void setOutlineRoot(const std::shared_ptr<QBPDFOutline> &root)
+    {
+        std::lock_guard guard(m_outlineRootLock);
+        m_outlineRoot = root;
+    }
 
     // --- Stored page objects ---
     // Stores every page's page objects into the page's objects, as a save writes them
@@ -270,7 +274,8 @@ public:
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;
 
-    // Outline.
+    // Outline. The root is made on first request, which may come from any thread.
+    mutable std::mutex m_outlineRootLock;
     mutable std::shared_ptr<QBPDFOutline> m_outlineRoot;
     std::shared_ptr<QBPDFOutline> m_bookmarksOutlineRoot;
 

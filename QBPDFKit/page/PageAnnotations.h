@@ -36,9 +36,14 @@ void repointPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annot
                             const ObjectTranslation::Table &table);
 // The page's additional actions (navigation layer).
 std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &page);
+// The first of `annotations` whose dictionary has object number `number`, else none.
+std::shared_ptr<QBPDFAnnotation> annotationWithObjectNumber(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
+                                                            quint32 number);
 // The annotations of `type` (an annotation type number) among `annotations`, in order.
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                                           quint8 type);
+// Whether a form widget (of a known field type) is among `annotations`.
+bool hasFormWidget(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
 // The signature models of the signature widgets among `annotations` that carry one, in order.
 QList<std::shared_ptr<QBPDFDigitalSignature>> widgetSignatures(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
 

@@ -336,16 +336,23 @@ public:
     void processAnnotations();
     // The page's annotations among its objects (read first when not yet done), in drawing order.
     QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
-    // The link annotations among them.
+    // The link annotations among them, the form widgets and the file attachments.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
+    QList<std::shared_ptr<QBPDFAnnotation>> widgets();
+    QList<std::shared_ptr<QBPDFAnnotation>> attachments();
+    // Whether a form widget is among the annotations already read; never reads them.
+    bool hasFields() const;
     // The signatures of the page's signature fields that are signed, in Annots order.
     QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures();
 
     // --- Page objects (QBPDFPage_Imprints.cpp) ---
     // One list in drawing order holds the page's stored page objects (imprintType 1) and its
     // annotations (imprintType 2, QBPDFAnnotation); saving stores the first kind as page
-    // objects and writes "Annots" in the order of the second. Any thread: the list is guarded
-    // by the page's imprints lock and every reader gets a copy.
+    // objects and writes "Annots" in the order of the second. The list is guarded by the
+    // page's imprints lock and every reader gets a copy, so it may be read on any thread. The
+    // edits below run on the main thread: each reads the annotations first (indexes count in
+    // the whole list), registers its undo with the page's undo manager and tells observers of
+    // "imprints" (posted on the calling thread); an edit that changes nothing does neither.
     // Reads the page objects the page stores into the list (appending: run once per page) and
     // notes a transparency group of an XObject of its own resources. True when one was read.
     bool setupImprints();
@@ -365,7 +372,7 @@ public:
     void removeImprintAtIndex(qsizetype index);
     // An annotation is linked to this page ("P"); a stored page object has no page link.
     void associateImprintWithPage(const std::shared_ptr<QBPDFImprint> &imprint);
-    // Replaces the list; observers of "imprints" hear of it, posted on the calling thread.
+    // Replaces the list: reordering is a list of the same objects in another order.
     void setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
     // The page's additional actions ("AA"), made anew on every call; none without them.
     std::shared_ptr<QBPDFAdditionalActions> actions() const;
@@ -502,6 +509,9 @@ public:
 private:
     friend class qbpdf::QBPDFPagePrivate;
 
+    // Applies `edit` to the page's objects under the imprints lock (see setPageImprints).
+    void editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit);
+
     std::weak_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
     quint32 m_pageNumber = 0;
@@ -510,3 +520,6 @@ private:
     // need), each made on first use, and the steps that join them.
     std::unique_ptr<qbpdf::QBPDFPagePrivate> d;
 };
+
+// A diagnostic: `bytes` read as ASCII text; a null string when a byte is not ASCII.
+QBPDFKIT_EXPORT QString aa(const QByteArray &bytes);
