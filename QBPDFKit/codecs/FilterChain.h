@@ -16,8 +16,8 @@ struct FilterStep
     DecodeParameters parameters;
 };
 
-// Runs a stream's filters in order over its raw bytes: Flate (with PNG and TIFF predictors),
-// ASCII85 and DCT, with the inline-image short names. A filter that fails, or one the engine
+// Runs a stream's filters in order over its raw bytes: Flate and LZW (with PNG and TIFF
+// predictors), ASCII85, ASCIIHex, RunLength and DCT, with the inline-image short names. A filter that fails, or one the engine
 // cannot decode ("Unsupported filter: NAME"), logs its line and the result is empty data.
 // Thread-safe; never throws.
 class FilterChain

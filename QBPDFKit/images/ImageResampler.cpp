@@ -277,12 +277,10 @@ bool ImageResampler::resample(const std::shared_ptr<QBPDFObjectStream> &stream, 
     if (encoding.data.isEmpty())
         return false;
     QBPDFDictionaryMap entries = dictionary->dictionaryValue();
-    entries.remove(u"DecodeParms"_s);
-    entries.insert(encoding.entries);
     entries.insert(u"Width"_s, QBPDFMakeInteger(newWidth));
     entries.insert(u"Height"_s, QBPDFMakeInteger(newHeight));
     stream->setDictionary(QBPDFMakeDictionary(entries));
-    stream->updateRawData(encoding.data);
+    stream->updateEncodedData(encoding.data, encoding.entries);
     if (const auto document = stream->document(); document && stream->objectNumber() != 0)
         DocumentStoreHost::installed().setObject(*document, stream);
     return true;

@@ -25,6 +25,7 @@ qbpdf::DecodeParameters decodeParameters(const QBPDFObjectPtr &value)
     parameters.columns = entries->integerFor(QStringLiteral("Columns")).value_or(1);
     parameters.colors = entries->integerFor(QStringLiteral("Colors")).value_or(1);
     parameters.bitsPerComponent = entries->integerFor(QStringLiteral("BitsPerComponent")).value_or(8);
+    parameters.earlyChange = entries->integerFor(QStringLiteral("EarlyChange")).value_or(1);
     return parameters;
 }
 

@@ -77,9 +77,13 @@ public:
     // Replaces the stored bytes by the whole of `bytes`; an indirect Length is replaced in the
     // store by the new length (a direct one is left: writing always writes the true length).
     void updateRawData(const QByteArray &bytes);
-    // Makes the plain bytes the stream's content, Flate-compressed: Length and Filter are
-    // replaced, every other entry (a form's BBox, Resources ...) stays, and an indirect stream
-    // is stored again under its number. Main thread, like the edit that calls it.
+    // Replaces the stored bytes by `bytes`, encoded as the entries of `encoding` say (Filter,
+    // DecodeParms, Length; no Filter for plain bytes): the old Filter, DecodeParms and DP go,
+    // since they described the old bytes. Every other entry stays.
+    // Main thread, like the edit that calls it.
+    void updateEncodedData(const QByteArray &bytes, const QBPDFDictionaryMap &encoding);
+    // Makes the plain bytes the stream's content, Flate-compressed (updateEncodedData), and
+    // stores an indirect stream again under its number. Main thread, like the edit that calls it.
     void updateWithData(const QByteArray &data);
 
     QBPDFDictionaryMap dictionaryValue() const override;
