@@ -86,7 +86,7 @@ bool qbpdf::FilterChain::canDecode(std::span<const qbpdf::FilterStep> steps)
     return true;
 }
 
-QByteArray qbpdf::FilterChain::decode(QByteArrayView raw, std::span<const qbpdf::FilterStep> steps, qbpdf::InflationLimit limit)
+std::optional<QByteArray> qbpdf::FilterChain::decode(QByteArrayView raw, std::span<const qbpdf::FilterStep> steps, qbpdf::InflationLimit limit)
 {
     if (steps.empty())
         return raw.toByteArray();
@@ -98,7 +98,7 @@ QByteArray qbpdf::FilterChain::decode(QByteArrayView raw, std::span<const qbpdf:
         const bool isLast = &step == &steps.back();
         std::optional<QByteArray> output = apply(step, input, isLast ? limit : qbpdf::InflationLimit{});
         if (!output)
-            return {};
+            return std::nullopt;
         current = std::move(*output);
         input = current;
     }

@@ -83,7 +83,9 @@ QByteArray QBPDFObjectStream::decodeFilters() const
     const qbpdf::InflationLimit limit = m_dictionary ? qbpdf::inflationLimitFor(*m_dictionary) : qbpdf::InflationLimit{};
     decryptIfNeeded();
     const QBPDFSharedBytes raw = m_rawData; // kept alive while the filters read it
-    return qbpdf::FilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
+    std::optional<QByteArray> decoded = qbpdf::FilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
+    m_decodingFailed = !decoded;
+    return decoded.value_or(QByteArray());
 }
 
 std::shared_ptr<QBPDFLazyData> QBPDFObjectStream::decodedData() const

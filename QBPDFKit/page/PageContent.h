@@ -70,6 +70,8 @@ public:
 
     // Flags of what the content holds and how far it was read (see QBPDFPage).
     bool hasJBIG2Streams = false;
+    // Some content could not be decoded by the last parse.
+    bool hasUndecodableContent = false;
     bool hasTransparencyGroup = false;
     // The page's forms are looked through for a transparency group when first asked, not at open.
     bool formGroupsRead = false;

@@ -78,6 +78,11 @@ void PageContentSink::contentRead(quint64 length)
     m_page.setCacheCost(m_page.cacheCost() + length);
 }
 
+void PageContentSink::contentUndecodable()
+{
+    QBPDFPagePrivate::get(m_page).noteUndecodableContent();
+}
+
 void PageContentSink::parseTreeBuilt(quint64 bytes)
 {
     QBPDFPagePrivate::get(m_page).content().parseTreeBytes = bytes;

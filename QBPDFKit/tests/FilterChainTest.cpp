@@ -140,11 +140,10 @@ TEST(FilterChain, DamagedStandardFilterDataDecodesAsFarAsItGoes)
          "RunLengthDecode: the data ends inside a run."},
         {"run length cut before a repeated byte", QByteArray("" "ab" "þ", 4), steps({"RL"}), "ab",
          "RunLengthDecode: the data ends inside a run."},
-        {"a name no one knows in the chain", encodeHex("BT ET"), steps({"AHx", "Unknown"}), {}, "Unsupported filter: Unknown"},
     };
     for (const Case &c : cases) {
         LogCapture capture;
-        const QByteArray decoded = qbpdf::FilterChain::decode(c.raw, c.steps);
+        const QByteArray decoded = qbpdf::FilterChain::decode(c.raw, c.steps).value_or("(nothing)");
         if (c.plainStartsOnly)
             EXPECT_TRUE(decoded.size() > text.size() / 3 && c.plain.startsWith(decoded)) << c.what;
         else
@@ -162,7 +161,7 @@ TEST(FilterChain, ExpandingFiltersStopAtTheLimit)
         LogCapture capture;
         EXPECT_EQ(qbpdf::FilterChain::decode(raw, steps({filter}), kept), zeros.left(1000)) << filter;
         EXPECT_TRUE(capture.lines().isEmpty()) << filter;
-        EXPECT_EQ(qbpdf::FilterChain::decode(raw, steps({filter}), refused), QByteArray()) << filter;
+        EXPECT_EQ(qbpdf::FilterChain::decode(raw, steps({filter}), refused), std::nullopt) << filter;
         EXPECT_EQ(capture.lines(), (QStringList{"Bailing on inflation past 1000 bytes", QString::fromLatin1(filter) + ": decoding error."}));
     }
 }
@@ -172,9 +171,9 @@ TEST(FilterChain, PredictorAppliesAfterInflation)
     // Two rows of three bytes, PNG Up on the second.
     const QByteArray rows = QByteArray::fromHex("00010203" "02010101");
     const auto decoded = qbpdf::FilterChain::decode(qbpdf::deflateData(rows), steps({"FlateDecode"}, {12, 3, 1, 8}));
-    EXPECT_EQ(decoded.toHex(), "010203020304");
+    EXPECT_EQ(decoded.value_or("").toHex(), "010203020304");
     const auto expanded = qbpdf::FilterChain::decode(encodeLZW(rows), steps({"LZWDecode"}, {12, 3, 1, 8}));
-    EXPECT_EQ(expanded.toHex(), "010203020304");
+    EXPECT_EQ(expanded.value_or("").toHex(), "010203020304");
 }
 
 TEST(FilterChain, UndecodableDataGivesEmptyDataAndItsLogLine)
@@ -187,6 +186,7 @@ TEST(FilterChain, UndecodableDataGivesEmptyDataAndItsLogLine)
     };
     const Case cases[] = {
         {"abc", steps({"JBIG2Decode"}), {"Unsupported filter: JBIG2Decode"}},
+        {encodeHex("BT ET"), steps({"AHx", "Unknown"}), {"Unsupported filter: Unknown"}},
         {"abc", steps({"FlateDecode"}), {"FlateDecode: decoding error."}},
         {"ab{c~>", steps({"ASCII85Decode", "FlateDecode"}), {"ASCII85Decode: bad character in ascii85 region: 0173"}},
         {encode85("not zlib"), steps({"A85", "Fl"}), {"FlateDecode: decoding error."}},
@@ -194,7 +194,7 @@ TEST(FilterChain, UndecodableDataGivesEmptyDataAndItsLogLine)
     };
     for (const Case &c : cases) {
         LogCapture capture;
-        EXPECT_EQ(qbpdf::FilterChain::decode(c.raw, c.steps), QByteArray());
+        EXPECT_EQ(qbpdf::FilterChain::decode(c.raw, c.steps), std::nullopt);
         EXPECT_EQ(capture.lines(), c.log);
     }
     EXPECT_FALSE(qbpdf::FilterChain::canDecode(steps({"FlateDecode", "JBIG2Decode"})));
@@ -203,9 +203,9 @@ TEST(FilterChain, UndecodableDataGivesEmptyDataAndItsLogLine)
 
 TEST(FilterChain, DCTGivesInterleavedSamples)
 {
-    const QByteArray grey = qbpdf::FilterChain::decode(tinyJpeg(1, 200), steps({"DCTDecode"}));
+    const QByteArray grey = qbpdf::FilterChain::decode(tinyJpeg(1, 200), steps({"DCTDecode"})).value_or("");
     EXPECT_EQ(grey, QByteArray(16, char(200)));
-    const QByteArray rgb = qbpdf::FilterChain::decode(encode85(tinyJpeg(3, 90)), steps({"A85", "DCT"}));
+    const QByteArray rgb = qbpdf::FilterChain::decode(encode85(tinyJpeg(3, 90)), steps({"A85", "DCT"})).value_or("");
     ASSERT_EQ(rgb.size(), 8 * 2 * 3);
     for (char sample : rgb)
         EXPECT_NEAR(uchar(sample), 90, 2);

@@ -74,6 +74,10 @@ public:
     void releaseDecodedData() const;
     // Whether every filter in Filter is one the engine decodes (or decoding already happened).
     bool canDecodeData() const;
+    // Whether the last decoding gave nothing because a filter failed or is unknown: the empty
+    // decoded data is a loss, not empty content. Known once decodedData()->data() has run.
+    // Any thread.
+    bool decodingFailed() const { return m_decodingFailed; }
     // Replaces the stored bytes by the whole of `bytes`; an indirect Length is replaced in the
     // store by the new length (a direct one is left: writing always writes the true length).
     void updateRawData(const QByteArray &bytes);
@@ -121,6 +125,7 @@ private:
     mutable std::atomic<bool> m_decrypted{true};
     mutable std::mutex m_decodedDataMutex;
     mutable std::shared_ptr<QBPDFLazyData> m_decodedData;
+    mutable std::atomic<bool> m_decodingFailed{false};
 };
 
 // A direct stream of `dictionary` (bound to no document) over already filtered bytes.

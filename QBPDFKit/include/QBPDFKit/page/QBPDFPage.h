@@ -223,6 +223,9 @@ public:
     void setOcrPDFData(const QByteArray &data);
     // An image drawn by the content uses JBIG2 compression; set by the content parser.
     bool hasJBIG2Streams() const;
+    // Some of the content could not be decoded (a filter failed or is unknown), so the text
+    // and objects read from it are incomplete; set by the content parser (logged once a parse).
+    bool hasUndecodableContent() const;
 
     // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
     // The page's own undo manager for content edits, which the application drives from its own.
