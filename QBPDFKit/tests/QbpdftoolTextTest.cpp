@@ -114,3 +114,20 @@ TEST(QbpdftoolText, ContentThatCannotBeDecodedFailsTheRun)
     EXPECT_TRUE(run->output.contains("content of pages 2, 3, 4 cannot be decoded")) << run->output.constData();
     EXPECT_TRUE(run->output.contains("Unsupported filter: NoSuchFilter")) << run->output.constData();
 }
+
+TEST(QbpdftoolText, AnUndecodableStreamAmongSeveralIsReportedToo)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents [5 0 R 6 0 R] >>");
+    pdf.setStream(5, "", "BT /F1 14 Tf 20 250 Td (First part) Tj ET");
+    pdf.setStream(6, "/Filter /JPXDecode", "BT ET");
+    const auto run = qbpdftoolText(pdf.build());
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->exitCode, 1) << run->output.constData();
+    EXPECT_TRUE(run->output.startsWith("First part")) << run->output.constData();
+    EXPECT_TRUE(run->output.contains("content of page 1 cannot be decoded")) << run->output.constData();
+}
