@@ -152,6 +152,24 @@ TEST(FilterChain, DamagedStandardFilterDataDecodesAsFarAsItGoes)
     }
 }
 
+TEST(FilterChain, ArbitraryBytesNeverReadPastTheirEndOrTheLimit)
+{
+    const qbpdf::InflationLimit limit{1 << 16, true};
+    quint32 seed = 11;
+    LogCapture capture;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes(round * 7 % 2048, '\0');
+        for (char &byte : bytes) {
+            seed = seed * 1664525 + 1013904223;
+            byte = char(seed >> 24);
+        }
+        for (const char *filter : {"LZWDecode", "ASCIIHexDecode", "RunLengthDecode"}) {
+            const std::optional<QByteArray> decoded = qbpdf::FilterChain::decode(bytes, steps({filter}), limit);
+            EXPECT_LE(decoded.value_or(QByteArray()).size(), limit.bytes) << filter << " round " << round;
+        }
+    }
+}
+
 TEST(FilterChain, ExpandingFiltersStopAtTheLimit)
 {
     const QByteArray zeros(1 << 16, '\0');
