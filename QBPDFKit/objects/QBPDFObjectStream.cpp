@@ -57,6 +57,7 @@ void QBPDFObjectStream::setRawData(const QBPDFSharedBytes &rawData)
     m_decrypted = true;
     std::lock_guard guard(m_decodedDataMutex);
     m_decodedData.reset();
+    m_decodingFailed = false;
 }
 
 void QBPDFObjectStream::replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const
@@ -146,6 +147,7 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     {
         std::lock_guard guard(m_decodedDataMutex);
         duplicate->m_decodedData = m_decodedData; // decoded once, shared by the copies
+        duplicate->m_decodingFailed = m_decodingFailed.load();
     }
     if (dictionary)
         dictionary->setContainer(duplicate);

@@ -238,6 +238,11 @@ bool QBPDFPage::hasJBIG2Streams() const
     return d->content().hasJBIG2Streams;
 }
 
+bool QBPDFPage::hasUndecodableContent() const
+{
+    return d->content().hasUndecodableContent;
+}
+
 quint64 QBPDFPage::cacheCost() const
 {
     return d->content().cacheCost;

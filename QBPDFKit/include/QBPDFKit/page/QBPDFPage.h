@@ -223,6 +223,9 @@ public:
     void setOcrPDFData(const QByteArray &data);
     // An image drawn by the content uses JBIG2 compression; set by the content parser.
     bool hasJBIG2Streams() const;
+    // Some of the content could not be decoded (a filter failed or is unknown), so the text
+    // and objects read from it are incomplete; set by the content parser (logged once a parse).
+    bool hasUndecodableContent() const;
 
     // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
     // The page's own undo manager for content edits, which the application drives from its own.
@@ -469,7 +472,8 @@ public:
     // content, a text rewrite under way, selection data that the selection cache governs).
     enum class ContentRelease { Released, Busy, Kept };
     // Lets the parsed content go: the tree, the merged stream not installed, the parse's images,
-    // and, unless the page is prepared for selection, the text blobs, lines and page text. Never
+    // and, unless the page is prepared for selection, the text blobs, lines, page text and the
+    // decoded bytes of the content streams and of the forms the parse read. Never
     // waits for a lock of the page; the next use parses again. Called by the document's cache of
     // parsed pages on the evicting thread, and by callers that read each page once (a text
     // export) to hold one page's content at a time.
