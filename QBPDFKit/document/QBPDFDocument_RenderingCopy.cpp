@@ -1,6 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include "document/QBPDFDocumentDetail.h"
 
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include "document/RenderingCopy.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
@@ -78,4 +79,24 @@ int QBPDFDocument::CGPDFNumberOfPages() const
 std::set<quint32> QBPDFDocument::requestedCGPageIndexes() const
 {
     return d->m_renderingCopy->requestedPageIndexes();
+}
+
+std::shared_ptr<QBPDFRenderingCopy> QBPDFDocument::renderingCopy()
+{
+    const quint64 generation = renderingCopyGeneration();
+    auto copy = d->renderingCopy();
+    return copy ? std::make_shared<QBPDFRenderingCopy>(std::move(copy), generation) : nullptr;
+}
+
+std::shared_ptr<QBPDFRenderingCopy> QBPDFDocument::newRenderingCopy()
+{
+    // The generation is read first: a rebuild meanwhile makes this copy look old, never new.
+    const quint64 generation = renderingCopyGeneration();
+    auto own = d->m_renderingCopy->freshCopy();
+    return own && !own->isLocked() ? std::make_shared<QBPDFRenderingCopy>(std::move(own), generation) : nullptr;
+}
+
+quint64 QBPDFDocument::renderingCopyGeneration() const
+{
+    return d->m_renderingCopy->generation();
 }

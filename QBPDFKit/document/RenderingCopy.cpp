@@ -17,6 +17,7 @@ void RenderingCopy::request(const QBPDFSharedBytes &data, const std::optional<QS
     m_pending = Pending{data, password};
     m_copy.reset();
     m_requestedPageIndexes.clear();
+    ++m_generation;
 }
 
 std::optional<QString> RenderingCopy::lastPassword() const
@@ -63,6 +64,23 @@ std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::copy() const
     return current();
 }
 
+std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::freshCopy() const
+{
+    std::optional<Pending> pending;
+    std::shared_ptr<qbpdf::PlatformPDFDocument> copy;
+    std::optional<QString> password;
+    {
+        std::lock_guard guard(m_mutex);
+        pending = m_pending;
+        copy = m_copy;
+        password = m_lastPassword;
+    }
+    // Built outside the lock: the renderer parses the whole file.
+    if (pending)
+        return build(*pending);
+    return copy ? copy->unlocked(password.value_or(QString())) : nullptr;
+}
+
 std::optional<bool> RenderingCopy::needsRebuildFor(quint32 number, std::size_t limit) const
 {
     std::lock_guard guard(m_mutex);
@@ -88,6 +106,12 @@ std::set<quint32> RenderingCopy::requestedPageIndexes() const
 {
     std::lock_guard guard(m_mutex);
     return m_requestedPageIndexes;
+}
+
+quint64 RenderingCopy::generation() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_generation;
 }
 
 } // namespace qbpdf

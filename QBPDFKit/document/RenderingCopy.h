@@ -29,12 +29,17 @@ public:
     std::optional<QString> lastPassword() const;
     // The copy (a snapshot), built first when one is pending.
     std::shared_ptr<qbpdf::PlatformPDFDocument> copy() const;
+    // A copy of its own for one caller, of the bytes the shared copy has or will have; the shared
+    // copy is not built for it. Nothing when the renderer cannot open them.
+    std::shared_ptr<qbpdf::PlatformPDFDocument> freshCopy() const;
     // Whether handing out page `number` for drawing calls for a rebuild first: more than
     // `limit` other pages were drawn from this copy. Nothing when there is no copy.
     std::optional<bool> needsRebuildFor(quint32 number, std::size_t limit) const;
     // Page `number` for drawing, counted among the pages drawn from this copy.
     std::shared_ptr<qbpdf::PlatformPDFPage> pageForDrawing(quint32 number);
     std::set<quint32> requestedPageIndexes() const;
+    // Counts the requests: a copy made from the bytes of an older request draws old bytes.
+    quint64 generation() const;
 
 private:
     struct Pending
@@ -51,6 +56,7 @@ private:
     mutable std::shared_ptr<qbpdf::PlatformPDFDocument> m_copy;
     std::set<quint32> m_requestedPageIndexes;
     std::optional<QString> m_lastPassword;
+    quint64 m_generation = 0;
 };
 
 } // namespace qbpdf

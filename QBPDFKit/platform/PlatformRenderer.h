@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -24,8 +25,9 @@ public:
     virtual QSizeF size() const = 0;
     // Vector drawing into the painter, one unit per point; annotations are not drawn.
     virtual bool draw(QPainter &painter) = 0;
-    // The page at `dotsPerInch` on white paper; annotations are not drawn.
-    virtual QImage image(double dotsPerInch) = 0;
+    // The page at `dotsPerInch` on white paper, or the `section` of it (in pixels of that
+    // image) when the section is not null; annotations are not drawn.
+    virtual QImage image(double dotsPerInch, const QRect &section) = 0;
 };
 
 class PlatformRendererDocument

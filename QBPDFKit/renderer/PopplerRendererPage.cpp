@@ -23,10 +23,12 @@ bool PopplerRendererPage::draw(QPainter &painter)
     return m_page->renderToPainter(&painter);
 }
 
-QImage PopplerRendererPage::image(double dotsPerInch)
+QImage PopplerRendererPage::image(double dotsPerInch, const QRect &section)
 {
     m_document.setRenderBackend(Poppler::Document::SplashBackend);
-    return m_page->renderToImage(dotsPerInch, dotsPerInch);
+    if (section.isNull())
+        return m_page->renderToImage(dotsPerInch, dotsPerInch);
+    return m_page->renderToImage(dotsPerInch, dotsPerInch, section.x(), section.y(), section.width(), section.height());
 }
 
 } // namespace qbpdf

@@ -19,7 +19,7 @@ public:
 
     QSizeF size() const override;
     bool draw(QPainter &painter) override;
-    QImage image(double dotsPerInch) override;
+    QImage image(double dotsPerInch, const QRect &section) override;
 
 private:
     Poppler::Document &m_document;

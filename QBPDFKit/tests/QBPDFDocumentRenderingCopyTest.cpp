@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include "document/QBPDFDocumentDetail.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
@@ -113,4 +114,26 @@ TEST(QBPDFDocumentRenderingCopy, CopyIsOfTheBytesItWasAskedForWheneverItIsFirstU
     document->setDataRepresentation(std::make_shared<const QByteArray>("not a pdf at all"));
     EXPECT_TRUE(document->hasCGPDFDocument());
     EXPECT_EQ(document->CGPDFNumberOfPages(), 3);
+}
+
+TEST(QBPDFDocumentRenderingCopy, AThreadsOwnCopyDrawsTheSamePageAndKnowsItsGeneration)
+{
+    const auto document = documentOf(2);
+    ASSERT_TRUE(document);
+    const auto own = document->newRenderingCopy();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own->pageCount(), 0);
+    const QImage shared = document->renderingCopy()->pageImage(1, 72);
+    const QImage drawn = own->pageImage(1, 72);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn, shared);
+    EXPECT_EQ(own->pageSize(1), QSizeF(612, 792));
+    const QRect section(5, 700, 80, 80);
+    EXPECT_EQ(own->pageImage(1, 72, section).convertToFormat(drawn.format()), drawn.copy(section));
+    EXPECT_TRUE(own->pageImage(3, 72).isNull());
+
+    EXPECT_EQ(own->generation(), document->renderingCopyGeneration());
+    document->updateCGDocument(std::nullopt);
+    EXPECT_GT(document->renderingCopyGeneration(), own->generation());
+    EXPECT_FALSE(own->pageImage(2, 72).isNull()) << "an old copy still draws its bytes";
 }

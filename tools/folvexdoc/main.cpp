@@ -1,6 +1,9 @@
 #include "DocCommand.h"
 #include "OpenedDocument.h"
 
+#include "model/import/FileContentType.h"
+#include "model/import/WordDocumentImport.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <cstdio>
@@ -40,7 +43,10 @@ int main(int argc, char **argv)
     if (found == DocCommand::all().end())
         return listCommands();
     std::unique_ptr<QCoreApplication> app;
-    if (found->second->needs == DocCommand::Needs::Gui) {
+    // A text document is laid out when it opens, which needs fonts.
+    const bool textFile =
+        argc > 2 && WordDocumentImport::isWordDocumentType(FileContentType::of(QString::fromLocal8Bit(argv[2])));
+    if (found->second->needs == DocCommand::Needs::Gui || textFile) {
         // The driver never shows a window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,9 @@
 #include "model/document/OpenPipeline.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/import/DocumentImport.h"
+#include "model/import/FileContentType.h"
+#include "model/import/WordDocumentImport.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/NotificationCenter.h>
@@ -16,14 +19,6 @@ bool isPDF(const QMimeType &type)
     return type.inherits(u"application/pdf"_s);
 }
 
-// Word 97–2004, Office Open XML and Word 2003 XML documents, and any XML file.
-bool isWordProcessor(const QMimeType &type)
-{
-    return type.inherits(u"application/msword"_s)
-        || type.inherits(u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s)
-        || type.inherits(u"application/xml"_s);
-}
-
 OpenResult withFlag(bool OpenResult::*flag)
 {
     OpenResult result;
@@ -36,6 +31,10 @@ OpenResult withFlag(bool OpenResult::*flag)
 OpenPipeline::OpenPipeline(std::shared_ptr<RZPDFDocument> document, Converters converters)
     : m_document(std::move(document)), m_converters(std::move(converters))
 {
+    if (!m_converters.image)
+        m_converters.image = DocumentImport::pdfDocumentFromImage;
+    if (!m_converters.word)
+        m_converters.word = DocumentImport::pdfDocumentFromWordDocument;
 }
 
 DocumentType OpenPipeline::typeOfFile(const QString &path)
@@ -48,8 +47,9 @@ DocumentType OpenPipeline::typeOfFile(const QString &path)
     const QMimeType byContent = database.mimeTypeForFile(path, QMimeDatabase::MatchContent);
     if (isPDF(byContent))
         return DocumentType::pdf;
-    const QMimeType known = byName.isDefault() ? byContent : byName;
-    return isWordProcessor(known) ? DocumentType::word : DocumentType::image;
+    // Word-processor types as the import reads them, chosen by content (a generic XML file is
+    // none, and a picture named ".txt" is a picture).
+    return WordDocumentImport::isWordDocumentType(FileContentType::of(path)) ? DocumentType::word : DocumentType::image;
 }
 
 OpenResult OpenPipeline::readFromURL(const QString &path)

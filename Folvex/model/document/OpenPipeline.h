@@ -34,7 +34,8 @@ enum class DocumentType { pdf, image, word };
 class OpenPipeline
 {
 public:
-    // Converts image or word-processor data to an engine document; none when it cannot.
+    // Converts image or word-processor data to an engine document; none when it cannot. The
+    // import's converters where a caller gives none.
     using Converter = std::function<std::shared_ptr<QBPDFDocument>(const QByteArray &data)>;
     struct Converters
     {

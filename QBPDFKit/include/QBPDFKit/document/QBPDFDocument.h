@@ -24,6 +24,7 @@ class QBPDFFolder;
 class QBPDFFont;
 class QBPDFOutline;
 class QBPDFPage;
+class QBPDFRenderingCopy;
 namespace qbpdf {
 class QBPDFDocumentPrivate;
 }
@@ -395,6 +396,16 @@ public:
     int CGPDFNumberOfPages() const;
     // The page numbers handed out for drawing since the copy was built.
     std::set<quint32> requestedCGPageIndexes() const;
+    // The document's own rendering copy, shared by every thread that draws through the document
+    // (their drawings take turns); nothing when there is none. Any thread.
+    std::shared_ptr<QBPDFRenderingCopy> renderingCopy();
+    // A rendering copy of the current bytes for one render thread (QBPDFRenderingCopy), opened
+    // with the password of the document's own copy, which is not built for it; nothing when the
+    // renderer cannot open the bytes or they stay locked. Any thread; the renderer parses the
+    // bytes again, so callers keep the copy for many drawings.
+    std::shared_ptr<QBPDFRenderingCopy> newRenderingCopy();
+    // Grows whenever the bytes the renderer draws are replaced (rebuilt, unlocked).
+    quint64 renderingCopyGeneration() const;
 
     // --- Stored page objects ---
     // Every page reads its stored page objects; true when a page read one. Nothing, false, for

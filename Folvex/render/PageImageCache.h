@@ -1,0 +1,66 @@
+#pragma once
+
+#include "render/PageImageKey.h"
+
+#include <QHash>
+#include <QImage>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <optional>
+
+class UserDefaults;
+
+// Page images kept within a budget of bytes, least recently used first out. An image larger than
+// the whole budget is not kept. Whoever evicts is told through the eviction callback, which runs
+// after the cache's lock is released (it may use the cache). Any thread.
+class PageImageCache
+{
+public:
+    using EvictionCallback = std::function<void(const PageImageKey &, const QImage &)>;
+
+    // The preference that holds the budget in megabytes.
+    static inline const QString budgetKey = QStringLiteral("pageImageCacheMegabytes");
+    static constexpr qint64 defaultBudget = qint64(256) << 20;
+    // The budget the user chose, else the default; never below one megabyte.
+    static qint64 budgetSetting(const UserDefaults &defaults);
+
+    explicit PageImageCache(qint64 budgetBytes = defaultBudget);
+
+    void setEvictionCallback(EvictionCallback callback);
+    qint64 budget() const;
+    // A smaller budget evicts at once.
+    void setBudget(qint64 budgetBytes);
+    qint64 totalBytes() const;
+    qsizetype count() const;
+
+    // Keeps the image under the key (replacing one kept before), evicting the least recently
+    // used images while the total passes the budget. False when the image alone passes it.
+    bool insert(const PageImageKey &key, const QImage &image);
+    // The image kept under the key, now the most recently used; nothing when none is.
+    std::optional<QImage> find(const PageImageKey &key);
+    void remove(const PageImageKey &key);
+    // Removes every image of the page (its content changed or the page went away).
+    void removePage(const QString &page);
+
+private:
+    struct Entry
+    {
+        PageImageKey key;
+        QImage image;
+    };
+    using Entries = std::list<Entry>;
+
+    // Unlinks the entry; the caller holds the lock.
+    void erase(Entries::iterator entry);
+    // Moves the least recently used entries out until the total fits; the caller holds the lock.
+    Entries overflow();
+    void evicted(const Entries &entries) const;
+
+    mutable std::mutex m_mutex;
+    Entries m_entries; // most recently used first
+    QHash<PageImageKey, Entries::iterator> m_index;
+    qint64 m_budget;
+    qint64 m_total = 0;
+    EvictionCallback m_evicted;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QtGlobal>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QBPDFDocument;
+class QBPDFRenderingCopy;
+
+// Rendering copies of documents for render threads. A copy is lent to one thread at a time, so
+// one renderer document never draws on two threads, and threads drawing the same document each
+// hold a copy of their own. Each copy holds the whole file once more, so a document gets at
+// most as many copies as fit a budget of bytes (never fewer than one); a thread that finds them
+// all lent waits for one to come back, which only ever means waiting for another render thread.
+// Copies of documents that went away are dropped; old copies (the bytes changed, or many pages
+// drawn, whose data the renderer keeps) are opened afresh. Any thread.
+class RenderingCopyPool
+{
+public:
+    struct Copy
+    {
+        std::shared_ptr<QBPDFRenderingCopy> copy;
+        int uses = 0; // pages drawn from it
+    };
+
+    // A lent copy, given back when the loan is destroyed.
+    class Loan
+    {
+    public:
+        Loan() = default;
+        Loan(RenderingCopyPool *pool, const QBPDFDocument *document, quint64 serial, Copy copy);
+        ~Loan();
+        Loan(Loan &&other) noexcept;
+        Loan &operator=(Loan &&) = delete;
+        const std::shared_ptr<QBPDFRenderingCopy> &copy() const { return m_copy.copy; }
+
+    private:
+        RenderingCopyPool *m_pool = nullptr;
+        const QBPDFDocument *m_document = nullptr;
+        quint64 m_serial = 0;
+        Copy m_copy;
+    };
+
+    // At most `maxCopies` copies of a document, fewer when its bytes times the copies pass
+    // `budgetBytes`.
+    RenderingCopyPool(int maxCopies, qint64 budgetBytes);
+
+    // A copy of the document's current bytes, made when none is free and the limit allows;
+    // an empty loan when the renderer cannot open the document.
+    Loan borrow(const std::shared_ptr<QBPDFDocument> &document);
+    // How many copies the document may have.
+    int limitFor(const QBPDFDocument &document) const;
+
+private:
+    struct Copies
+    {
+        std::weak_ptr<QBPDFDocument> document;
+        // Tells this document from a later one at the same address.
+        quint64 serial = 0;
+        std::vector<Copy> idle;
+        int count = 0; // idle and lent
+    };
+
+    void giveBack(const QBPDFDocument *document, quint64 serial, Copy copy);
+    // A free copy that is still current, dropping old ones; nothing when none is free. The
+    // caller holds the lock.
+    std::optional<Copy> takeIdle(Copies &copies, const QBPDFDocument &document);
+
+    const int m_maxCopies;
+    const qint64 m_budgetBytes;
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
+    std::map<const QBPDFDocument *, Copies> m_copies;
+    quint64 m_nextSerial = 1;
+};

@@ -1,0 +1,45 @@
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
+
+#include "platform/PlatformPDFDocument.h"
+#include "platform/PlatformPDFPage.h"
+
+#include <climits>
+
+namespace {
+
+int rendererNumber(quint32 number)
+{
+    return int(std::min<quint32>(number, INT_MAX));
+}
+
+} // namespace
+
+QBPDFRenderingCopy::QBPDFRenderingCopy(std::shared_ptr<qbpdf::PlatformPDFDocument> copy, quint64 generation)
+    : m_copy(std::move(copy)), m_generation(generation)
+{
+}
+
+QBPDFRenderingCopy::~QBPDFRenderingCopy() = default;
+
+int QBPDFRenderingCopy::pageCount() const
+{
+    return m_copy->pageCount();
+}
+
+QSizeF QBPDFRenderingCopy::pageSize(quint32 number) const
+{
+    const auto page = m_copy->page(rendererNumber(number));
+    return page ? page->mediaBox().size() : QSizeF();
+}
+
+bool QBPDFRenderingCopy::drawPage(quint32 number, QPainter &painter) const
+{
+    const auto page = m_copy->page(rendererNumber(number));
+    return page && page->draw(painter);
+}
+
+QImage QBPDFRenderingCopy::pageImage(quint32 number, double dotsPerInch, const QRect &section) const
+{
+    const auto page = m_copy->page(rendererNumber(number));
+    return page ? page->image(dotsPerInch, section) : QImage();
+}

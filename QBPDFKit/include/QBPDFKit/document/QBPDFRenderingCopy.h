@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
+#include <QImage>
+#include <QRect>
+#include <QSizeF>
+#include <memory>
+
+class QPainter;
+namespace qbpdf {
+class PlatformPDFDocument;
+}
+
+// A document's bytes as the platform renderer reads them, opened once more for one render
+// thread (QBPDFDocument::newRenderingCopy). The renderer draws one document on one thread at a
+// time, so threads that share a document's own copy take turns; a thread with a copy of its own
+// draws alongside the others. One thread at a time per copy; it keeps drawing the bytes it was
+// made from after its document changed or went away. Pages are 1-based; annotations are never
+// drawn (the application draws its own).
+class QBPDFKIT_EXPORT QBPDFRenderingCopy
+{
+public:
+    // Made by QBPDFDocument::newRenderingCopy.
+    QBPDFRenderingCopy(std::shared_ptr<qbpdf::PlatformPDFDocument> copy, quint64 generation);
+    ~QBPDFRenderingCopy();
+    QBPDFRenderingCopy(const QBPDFRenderingCopy &) = delete;
+    QBPDFRenderingCopy &operator=(const QBPDFRenderingCopy &) = delete;
+
+    // The document's renderingCopyGeneration when the copy was made.
+    quint64 generation() const { return m_generation; }
+    int pageCount() const;
+    // Page `number`'s size in points as drawn: its visible area, turned by its rotation; empty
+    // when there is no such page.
+    QSizeF pageSize(quint32 number) const;
+    // Draws page `number` as vectors into the painter's coordinates, one unit per point, the
+    // turned visible area's top-left corner at the origin. False when nothing was drawn.
+    bool drawPage(quint32 number, QPainter &painter) const;
+    // Page `number` at `dotsPerInch` on white paper, turned like drawPage; with a `section`
+    // (pixels of the whole image) only that part. Null when there is no such page, the renderer
+    // fails or the image would pass 2^28 pixels.
+    QImage pageImage(quint32 number, double dotsPerInch, const QRect &section = {}) const;
+
+private:
+    std::shared_ptr<qbpdf::PlatformPDFDocument> m_copy;
+    quint64 m_generation;
+};

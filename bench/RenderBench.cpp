@@ -1,0 +1,88 @@
+// Renders pages of a file through the application's render layer (PageImageService: every
+// worker draws from its own rendering copy), the way the page view asks for them, and reports
+// the wall time from open to the last image and the process's peak resident memory.
+// Run by bench/compare-render.
+//
+// Usage: render-bench FILE [--first N] [--last M] [--dpi D] [--cache-mb MB] [-o DIR]
+// Pages are counted from 1 (all of them by default); with -o every image is written as
+// DIR/N.png. Prints "pages N", "seconds S" and "peak-rss-mb R".
+
+#include "render/PageImageService.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <sys/resource.h>
+
+namespace {
+
+QString option(const QStringList &arguments, const QString &name, const QString &fallback = {})
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+}
+
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: render-bench FILE [--first N] [--last M] [--dpi D] [--cache-mb MB] [-o DIR]\n");
+        return 2;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const auto document = QBPDFDocument::initWithURL(arguments.first(), {}, &error);
+    if (!document) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
+        return 1;
+    }
+    const qint64 count = qint64(document->pageCount());
+    const qint64 first = std::max<qint64>(1, option(arguments, "--first", "1").toLongLong());
+    const qint64 last = std::min(count, option(arguments, "--last", QString::number(count)).toLongLong());
+    const double scale = option(arguments, "--dpi", "150").toDouble() / 72;
+    const qint64 cacheBytes = option(arguments, "--cache-mb", "256").toLongLong() << 20;
+    const QString folder = option(arguments, "-o");
+
+    const int workers = option(arguments, "--workers", QString::number(ConcurrentTaskQueue::defaultWorkerCount())).toInt();
+    const QByteArray format = option(arguments, "--format", "png").toLatin1();
+    PageImageService service(workers, cacheBytes);
+    std::mutex mutex;
+    std::condition_variable allDone;
+    qint64 remaining = std::max<qint64>(0, last - first + 1);
+    qint64 failed = 0;
+    for (qint64 number = first; number <= last; ++number)
+        service.request({document->pageAtIndex(quint64(number - 1)), scale, {}, int(-number), {}},
+                        [&, number](const QImage &image) {
+                            if (!image.isNull() && !folder.isEmpty())
+                                QImageWriter(QDir(folder).filePath(QStringLiteral("%1.%2").arg(number).arg(QString::fromLatin1(format))), format).write(image);
+                            std::lock_guard guard(mutex);
+                            failed += image.isNull();
+                            if (--remaining == 0)
+                                allDone.notify_all();
+                        });
+    {
+        std::unique_lock lock(mutex);
+        allDone.wait(lock, [&] { return remaining == 0; });
+    }
+    std::printf("pages %lld\nfailed %lld\nseconds %.3f\npeak-rss-mb %.1f\n", last - first + 1, failed,
+                timer.elapsed() / 1000.0, peakResidentMegabytes());
+    return 0;
+}
