@@ -35,13 +35,8 @@ int runImprints(QStringList arguments, const OpenAnswers &answers)
     const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    const auto pages = opened.document->pages();
-    if (pageNumber > pages.size())
-        throw DocFailure{QStringLiteral("The document has no page %1.").arg(pageNumber)};
-    for (qsizetype number = 1; number <= pages.size(); ++number) {
-        if (pageNumber == 0 || pageNumber == number)
-            listImprints(number, *pages.at(number - 1));
-    }
+    for (const auto &[number, page] : chosenPages(*opened.document, pageNumber))
+        listImprints(number, *page);
     return 0;
 }
 

@@ -1,3 +1,4 @@
+#include "ModelFixtures.h"
 #include "support/PdfBuilder.h"
 
 #include "model/imprints/RZControlPointData.h"
@@ -13,22 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolResult
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ToolResult folvexdoc(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
-    process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 bool have(const QString &tool)
 {
@@ -75,7 +60,7 @@ protected:
         return out.fileName();
     }
     // The picture at 144 x 72 points, its lower-left corner at (x, y) in imprint space.
-    ToolResult addPicture(const QString &in, const QString &out, double x, double y, const QStringList &more = {}) const
+    ToolRun addPicture(const QString &in, const QString &out, double x, double y, const QStringList &more = {}) const
     {
         return folvexdoc(QStringList{u"add-image"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--image"_s,
                                      path(u"pic.png"_s), u"--at"_s, QString::number(x), QString::number(y),
@@ -109,7 +94,7 @@ bool isBlue(QRgb pixel)
 TEST_F(ImprintCommands, APlacedPictureIsStoredInItsBoxAndListedAgain)
 {
     const QString in = file(u"in.pdf"_s, page());
-    const ToolResult added = addPicture(in, path(u"out.pdf"_s), 100, 100);
+    const ToolRun added = addPicture(in, path(u"out.pdf"_s), 100, 100);
     ASSERT_EQ(added.status, 0) << qPrintable(added.err);
     EXPECT_EQ(added.out, u"added 1 1 100.00 100.00 244.00 172.00\n"_s);
 
@@ -163,7 +148,7 @@ TEST_F(ImprintCommands, MovesThereAndBackLeaveThePictureAsItWas)
     const QString in = file(u"in.pdf"_s, page());
     ASSERT_EQ(addPicture(in, path(u"placed.pdf"_s), 100, 100).status, 0);
     ASSERT_EQ(folvexdoc({u"save"_s, path(u"placed.pdf"_s), u"-o"_s, path(u"saved.pdf"_s)}).status, 0);
-    const ToolResult moved = folvexdoc({u"transform"_s, path(u"placed.pdf"_s), u"-o"_s, path(u"moved.pdf"_s), u"--page"_s,
+    const ToolRun moved = folvexdoc({u"transform"_s, path(u"placed.pdf"_s), u"-o"_s, path(u"moved.pdf"_s), u"--page"_s,
                                  u"1"_s, u"--index"_s, u"1"_s, u"--move"_s, u"0.37"_s, u"0"_s, u"--repeat"_s, u"50"_s,
                                  u"--back-and-forth"_s});
     ASSERT_EQ(moved.status, 0) << qPrintable(moved.err);
@@ -218,7 +203,7 @@ TEST_F(ImprintCommands, HitsBesideTheEdgeHandlesAndLocks)
         {u"locked.pdf"_s, {u"150"_s, u"130"_s, u"--selected"_s, u"1"_s}, u"top none\nhandle none\n"_s},
     };
     for (const Case &c : cases) {
-        const ToolResult hit = folvexdoc(QStringList{u"hit"_s, path(c.file), u"--page"_s, u"1"_s, u"--at"_s} + c.at);
+        const ToolRun hit = folvexdoc(QStringList{u"hit"_s, path(c.file), u"--page"_s, u"1"_s, u"--at"_s} + c.at);
         EXPECT_EQ(hit.out, c.expected) << qPrintable(c.at.join(u' '));
     }
     EXPECT_TRUE(folvexdoc({u"imprints"_s, path(u"locked.pdf"_s)}).out.contains(u"\tyes\t-"_s));
@@ -228,11 +213,11 @@ TEST_F(ImprintCommands, PicturesThatCannotBePlacedChangeNothing)
 {
     const QString in = file(u"in.pdf"_s, page());
     const QString junk = file(u"junk.png"_s, "not a picture");
-    const ToolResult refused = folvexdoc({u"add-image"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--image"_s, junk});
+    const ToolRun refused = folvexdoc({u"add-image"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--image"_s, junk});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, u"The image could not be read, or it is larger than 30,000 pixels on a side.\n"_s);
     EXPECT_FALSE(QFile::exists(path(u"out.pdf"_s)));
-    const ToolResult usage = folvexdoc({u"transform"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s,
+    const ToolRun usage = folvexdoc({u"transform"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s,
                                  u"1"_s, u"--move"_s, u"1"_s});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(folvexdoc({u"imprint-dict"_s, in, u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).status, 1);
