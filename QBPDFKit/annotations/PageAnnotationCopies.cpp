@@ -5,14 +5,14 @@
 
 namespace qbpdf {
 
-QList<std::shared_ptr<QBPDFAnnotation>> copiedPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations)
+QList<std::shared_ptr<QBPDFImprint>> copiedPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints)
 {
-    QList<std::shared_ptr<QBPDFAnnotation>> copies;
-    for (const auto &annotation : annotations) {
-        const auto link = std::dynamic_pointer_cast<QBPDFAnnotationLink>(annotation);
+    QList<std::shared_ptr<QBPDFImprint>> copies;
+    for (const auto &imprint : imprints) {
+        const auto link = std::dynamic_pointer_cast<QBPDFAnnotationLink>(imprint);
         if (link && link->destination() && link->destination()->type() == QBPDFDestinationTypePage)
             continue;
-        copies.append(annotation->copy());
+        copies.append(imprint->copy());
     }
     return copies;
 }

@@ -209,9 +209,30 @@ private:
 
 }
 
-QList<std::shared_ptr<QBPDFAnnotation>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page)
+QList<std::shared_ptr<QBPDFImprint>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page)
 {
-    return page ? PageAnnotationReader(page).read() : QList<std::shared_ptr<QBPDFAnnotation>>();
+    QList<std::shared_ptr<QBPDFImprint>> imprints;
+    if (page) {
+        for (const auto &annotation : PageAnnotationReader(page).read())
+            imprints.append(annotation);
+    }
+    return imprints;
+}
+
+void associateWithPage(const std::shared_ptr<QBPDFImprint> &imprint, const std::shared_ptr<QBPDFPage> &page)
+{
+    if (const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(imprint))
+        annotation->setPage(page);
+}
+
+QList<std::shared_ptr<QBPDFAnnotation>> annotationsAmong(const QList<std::shared_ptr<QBPDFImprint>> &imprints)
+{
+    QList<std::shared_ptr<QBPDFAnnotation>> annotations;
+    for (const auto &imprint : imprints) {
+        if (auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(imprint))
+            annotations.append(std::move(annotation));
+    }
+    return annotations;
 }
 
 std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &viewports)

@@ -49,7 +49,10 @@ bool drawsNothing(const QByteArray &content)
 
 }
 
-QBPDFAnnotation::QBPDFAnnotation() = default;
+QBPDFAnnotation::QBPDFAnnotation()
+    : QBPDFImprint(nullptr, QPointF())
+{
+}
 QBPDFAnnotation::~QBPDFAnnotation() = default;
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotation::annotationWithDictionary(
@@ -81,9 +84,10 @@ void QBPDFAnnotation::setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> 
     }
     m_originalObjectNumber = own->objectNumber();
     m_annotDict = own;
+    // The imprint's own setters: "Rect" already says this.
     const QRectF box = dictionaryRect();
-    m_location = box.topLeft();
-    m_size = box.size();
+    QBPDFImprint::setLocation(box.topLeft());
+    QBPDFImprint::setSize(box.size());
     // Actions resolve their pages against the document the dictionary lives in.
     const auto actionsDocument = pdfDocument();
     m_additionalActions = QBPDFAdditionalActions::initWithDictionary(own->objectFromAncestorsForKey(u"AA"_s),
@@ -111,8 +115,8 @@ std::shared_ptr<QBPDFAnnotation> QBPDFAnnotation::copy() const
     auto copied = newInstance();
     copied->m_page = m_page;
     copied->setAnnotDict(std::static_pointer_cast<QBPDFObjectDictionary>(m_annotDict->copy()));
-    copied->m_location = m_location;
-    copied->m_size = m_size;
+    copied->QBPDFImprint::setLocation(location());
+    copied->QBPDFImprint::setSize(size());
     copied->setPage(page());
     copied->setOldDict(m_oldDict);
     return copied;
@@ -146,13 +150,13 @@ void QBPDFAnnotation::writeRect()
 
 void QBPDFAnnotation::setLocation(QPointF location)
 {
-    m_location = location;
+    QBPDFImprint::setLocation(location);
     writeRect();
 }
 
 void QBPDFAnnotation::setSize(QSizeF size)
 {
-    m_size = size;
+    QBPDFImprint::setSize(size);
     writeRect();
 }
 

@@ -8,6 +8,7 @@
 class QBPDFAdditionalActions;
 class QBPDFAnnotation;
 class QBPDFDigitalSignature;
+class QBPDFImprint;
 class QBPDFMeasurements;
 class QBPDFPage;
 
@@ -17,12 +18,16 @@ namespace qbpdf {
 // above the page, so the page names these and the annotation and navigation layers define them.
 
 // The annotation objects of the page's "Annots", in order, with pop-ups linked to their parents.
-QList<std::shared_ptr<QBPDFAnnotation>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page);
+QList<std::shared_ptr<QBPDFImprint>> readPageAnnotations(const std::shared_ptr<QBPDFPage> &page);
+// Links the annotation to `page` ("P" written); a stored page object has no page link.
+void associateWithPage(const std::shared_ptr<QBPDFImprint> &imprint, const std::shared_ptr<QBPDFPage> &page);
+// The annotations (imprintType 2) among a page's objects, in order.
+QList<std::shared_ptr<QBPDFAnnotation>> annotationsAmong(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
 // The measurement viewports of a page's "VP" value.
 std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &viewports);
-// The annotations of a copy of the page: each copied, except links to pages of the document
-// (the copy's links would lead into the page list of the original).
-QList<std::shared_ptr<QBPDFAnnotation>> copiedPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
+// The objects of a copy of the page: each copied, except links to pages of the document (the
+// copy's links would lead into the page list of the original).
+QList<std::shared_ptr<QBPDFImprint>> copiedPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
 // The page's additional actions (navigation layer).
 std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &page);
 // The annotations of `type` (an annotation type number) among `annotations`, in order.

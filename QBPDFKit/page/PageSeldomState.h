@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 
-class QBPDFAnnotation;
 class QBPDFDocument;
 class QBPDFImprint;
 class QBPDFMeasurements;
@@ -34,11 +33,12 @@ struct PageSeldomState
     QString uuid;
     QList<PageReference> previousPageReferences;
 
-    // Guards the first gathering of annotations, the annotations and the measurements.
+    // Guards the first gathering of annotations, the page's objects and the measurements.
     std::mutex imprintsLock;
     bool processedAnnotations = false;
     bool jsOpenPageActionWasPerformed = false;
-    QList<std::shared_ptr<QBPDFAnnotation>> annotations;
+    // The page's objects in drawing order: stored page objects and annotations (imprintType 1
+    // and 2) in one list.
     QList<std::shared_ptr<QBPDFImprint>> imprints;
     QStringList imprintFormNames;
     std::optional<std::shared_ptr<QBPDFMeasurements>> measurements;

@@ -12,7 +12,7 @@ std::shared_ptr<QBPDFImprint> QBPDFImprint::imprintWithData(const QByteArray &da
     return std::make_shared<QBPDFImprint>(document, location);
 }
 
-std::shared_ptr<QBPDFImprint> QBPDFImprint::copy() const
+std::shared_ptr<QBPDFImprint> QBPDFImprint::copyImprint() const
 {
     auto duplicate = std::make_shared<QBPDFImprint>(m_document, m_location);
     duplicate->m_matrix = m_matrix;

@@ -83,10 +83,8 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
             // The copy takes over the annotations already read, as it takes over the flag.
             std::lock_guard guard(seldom->imprintsLock);
             copied.processedAnnotations = seldom->processedAnnotations;
-            copied.annotations = qbpdf::copiedPageAnnotations(seldom->annotations);
+            copied.imprints = qbpdf::copiedPageImprints(seldom->imprints);
         }
-        for (const auto &imprint : std::as_const(seldom->imprints))
-            copied.imprints.append(imprint->copy());
         copied.deletedTOCEntries = seldom->deletedTOCEntries;
         copied.savedPointingOutlines = seldom->savedPointingOutlines;
     }

@@ -56,11 +56,11 @@ QList<quint32> QBPDFPagePrivate::referenceObjectNumbers() const
     return numbers;
 }
 
-void QBPDFPagePrivate::appendAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation)
+void QBPDFPagePrivate::appendAnnotation(const std::shared_ptr<QBPDFImprint> &annotation)
 {
     m_page.processAnnotations();
     std::lock_guard guard(m_seldom->imprintsLock);
-    m_seldom->annotations.append(annotation);
+    m_seldom->imprints.append(annotation);
 }
 
 const QStringList &QBPDFPagePrivate::imprintFormNames() const

@@ -57,8 +57,9 @@ public:
     // The object numbers matchesPageReference can accept: the dictionary's and earlier ones.
     QList<quint32> referenceObjectNumbers() const;
 
-    // Adds an annotation just stored in the page's Annots to the annotations read (read first).
-    void appendAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation);
+    // Adds an annotation just stored in the page's Annots to the page's objects (annotations
+    // read first).
+    void appendAnnotation(const std::shared_ptr<QBPDFImprint> &annotation);
     // The names of the page's own XObjects whose forms hold contentImprints as stored (read
     // back by setupImprints or stored by the last save): a save and the display copy replace
     // the streams listed for these only; any other listed stream stays as the file has it.

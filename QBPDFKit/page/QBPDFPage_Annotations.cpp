@@ -36,15 +36,13 @@ void QBPDFPage::processAnnotations()
     std::lock_guard guard(seldom.imprintsLock);
     if (seldom.processedAnnotations)
         return;
-    seldom.annotations = qbpdf::readPageAnnotations(shared_from_this());
+    seldom.imprints.append(qbpdf::readPageAnnotations(shared_from_this()));
     seldom.processedAnnotations = true;
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::annotationImprints()
 {
-    processAnnotations();
-    std::lock_guard guard(d->seldom().imprintsLock);
-    return d->seldom().annotations;
+    return qbpdf::annotationsAmong(imprints());
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()

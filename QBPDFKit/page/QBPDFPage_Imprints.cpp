@@ -1,28 +1,55 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "page/QBPDFPagePrivate.h"
 
+#include "page/PageAnnotations.h"
 #include "page/PageSeldomState.h"
 #include "page/StoredImprintReader.h"
 
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
+
+// The page's objects are one list in drawing order: the stored page objects read at open, then
+// the annotations once gathered, then whatever editing adds. Every reader gets a copy taken
+// under imprintsLock, so that no caller walks the list while another thread changes it.
 
 bool QBPDFPage::setupImprints()
 {
     qbpdf::StoredImprintReader reader(m_pageDictionary);
     const auto imprints = reader.readImprints();
-    d->seldom().imprints.append(imprints);
-    d->seldom().imprintFormNames.append(reader.readNames());
+    qbpdf::PageSeldomState &seldom = d->seldom();
+    {
+        std::lock_guard guard(seldom.imprintsLock);
+        seldom.imprints.append(imprints);
+    }
+    seldom.imprintFormNames.append(reader.readNames());
     return !imprints.isEmpty();
 }
 
-const QList<std::shared_ptr<QBPDFImprint>> &QBPDFPage::contentImprints() const
+QList<std::shared_ptr<QBPDFImprint>> QBPDFPage::imprints()
 {
-    static const QList<std::shared_ptr<QBPDFImprint>> none;
-    const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
-    return seldom ? seldom->imprints : none;
+    processAnnotations();
+    qbpdf::PageSeldomState &seldom = d->seldom();
+    std::lock_guard guard(seldom.imprintsLock);
+    return seldom.imprints;
+}
+
+QList<std::shared_ptr<QBPDFImprint>> QBPDFPage::contentImprints() const
+{
+    QList<std::shared_ptr<QBPDFImprint>> stored;
+    qbpdf::PageSeldomState *seldom = d->seldomIfMade();
+    if (!seldom)
+        return stored;
+    std::lock_guard guard(seldom->imprintsLock);
+    for (const auto &imprint : std::as_const(seldom->imprints)) {
+        if (imprint->imprintType() == 1)
+            stored.append(imprint);
+    }
+    return stored;
 }
 
 bool QBPDFPage::hasImprints() const
@@ -32,30 +59,51 @@ bool QBPDFPage::hasImprints() const
 
 void QBPDFPage::addImprint(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    d->seldom().imprints.append(imprint);
+    insertImprint(imprint, std::numeric_limits<qsizetype>::max());
 }
 
 void QBPDFPage::insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index)
 {
-    QList<std::shared_ptr<QBPDFImprint>> &imprints = d->seldom().imprints;
-    imprints.insert(std::clamp(index, qsizetype(0), imprints.size()), imprint);
+    if (!imprint)
+        return;
+    // Indexes count in the whole list, annotations included.
+    processAnnotations();
+    {
+        qbpdf::PageSeldomState &seldom = d->seldom();
+        std::lock_guard guard(seldom.imprintsLock);
+        seldom.imprints.insert(std::clamp(index, qsizetype(0), seldom.imprints.size()), imprint);
+    }
+    associateImprintWithPage(imprint);
 }
 
 void QBPDFPage::removeImprint(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade())
+    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade()) {
+        std::lock_guard guard(seldom->imprintsLock);
         seldom->imprints.removeAll(imprint);
+    }
 }
 
 void QBPDFPage::removeImprintAtIndex(qsizetype index)
 {
-    qbpdf::PageSeldomState *seldom = d->seldomIfMade();
-    if (seldom && index >= 0 && index < seldom->imprints.size())
-        seldom->imprints.removeAt(index);
+    processAnnotations();
+    qbpdf::PageSeldomState &seldom = d->seldom();
+    std::lock_guard guard(seldom.imprintsLock);
+    if (index >= 0 && index < seldom.imprints.size())
+        seldom.imprints.removeAt(index);
+}
+
+void QBPDFPage::associateImprintWithPage(const std::shared_ptr<QBPDFImprint> &imprint)
+{
+    qbpdf::associateWithPage(imprint, shared_from_this());
 }
 
 void QBPDFPage::setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints)
 {
-    d->seldom().imprints = imprints;
+    {
+        qbpdf::PageSeldomState &seldom = d->seldom();
+        std::lock_guard guard(seldom.imprintsLock);
+        seldom.imprints = imprints;
+    }
     qbpdf::NotificationCenter::defaultCenter().post(u"imprints"_s, shared_from_this());
 }

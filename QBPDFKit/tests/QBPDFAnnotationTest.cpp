@@ -29,7 +29,7 @@ std::shared_ptr<QBPDFAnnotation> annotation(const char *text)
 class FullAnnotation : public QBPDFAnnotation
 {
 public:
-    static std::shared_ptr<FullAnnotation> with(const char *text) { return make<FullAnnotation>(dictionary(text), nullptr); }
+    static std::shared_ptr<FullAnnotation> with(const char *text) { return make<FullAnnotation>(::dictionary(text), nullptr); }
     bool supportsColor() const override { return true; }
     bool supportsFillColor() const override { return true; }
     bool supportsContents() const override { return true; }

@@ -5,6 +5,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationType.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,7 +30,11 @@ class QBPDFPage;
 //
 // Texts of the dictionary (contents, titles, addresses, scripts, file names) are kept as data:
 // nothing here opens, fetches or runs them. Main thread (the thread that owns the document).
-class QBPDFKIT_EXPORT QBPDFAnnotation : public std::enable_shared_from_this<QBPDFAnnotation>
+//
+// An annotation is the second kind of page object (imprintType 2): its place and size are its
+// "Rect", its matrix that of its appearance, and the imprint's document is the one-page PDF the
+// application drew it into.
+class QBPDFKIT_EXPORT QBPDFAnnotation : public QBPDFImprint, public std::enable_shared_from_this<QBPDFAnnotation>
 {
 public:
     // Annotation flag bits of "F", 1-based.
@@ -65,25 +70,22 @@ public:
     // Geometry. The rectangle of "Rect", normalised (a reversed one is written back
     // normalised); the empty rectangle at the origin when "Rect" is not 4 numbers.
     QRectF dictionaryRect();
-    QPointF location() const { return m_location; }
-    QSizeF size() const { return m_size; }
-    QRectF rect() const { return QRectF(m_location, m_size); }
     // Store the value and write "Rect" as [x y x+width y+height].
-    virtual void setLocation(QPointF location);
-    virtual void setSize(QSizeF size);
+    void setLocation(QPointF location) override;
+    void setSize(QSizeF size) override;
     // The transform of the normal appearance stream ("Matrix" of 6 numbers), else the identity.
-    QTransform matrix() const;
+    QTransform matrix() const override;
 
     // Type.
     QString annotationTypeName() const;
     virtual QBPDFAnnotationType annotationType() const;
     // Annotations are the second kind of page object (application page objects are 1).
-    int imprintType() const { return 2; }
+    quint8 imprintType() const override { return 2; }
 
     // Flags: bit numbers from 1.
     void setFlag(int bit, bool value);
     bool testFlag(int bit) const;
-    bool flagPrint() const { return testFlag(kFlagPrint); }
+    bool flagPrint() const override { return testFlag(kFlagPrint); }
     void setFlagPrint(bool print) { setFlag(kFlagPrint, print); }
     bool isHidden() const { return testFlag(kFlagHidden); }
     bool isNoView() const { return testFlag(kFlagNoView); }
@@ -145,10 +147,8 @@ public:
     // Appearance. An appearance dictionary set here is used instead of "AP".
     std::shared_ptr<QBPDFObjectDictionary> appearance() const { return m_appearance; }
     void setAppearance(const std::shared_ptr<QBPDFObjectDictionary> &appearance) { m_appearance = appearance; }
-    // The one-page PDF the application drew the annotation into; page 1 becomes the appearance
-    // of the kinds that lift it (markup, free text, callout).
-    std::shared_ptr<QBPDFDocument> document() const { return m_document; }
-    void setDocument(const std::shared_ptr<QBPDFDocument> &document) { m_document = document; }
+    // document(): the one-page PDF the application drew the annotation into; page 1 becomes
+    // the appearance of the kinds that lift it (markup, free text, callout).
     // Removes "AP" from `entries` (the caller's copy of the dictionary, written back after) and
     // drops the cached appearance PDF.
     virtual void resetAppearance(QBPDFDictionaryMap &entries);
@@ -180,6 +180,7 @@ protected:
                             const std::shared_ptr<QBPDFPage> &page);
     // An empty object of the receiver's class, for copy().
     virtual std::shared_ptr<QBPDFAnnotation> newInstance() const;
+    std::shared_ptr<QBPDFImprint> copyImprint() const override { return copy(); }
     // A text entry when supported (null when absent), else the empty string.
     QString textEntry(const QString &key, bool supported) const;
     void setTextEntry(const QString &key, const QString &text, bool supported);
@@ -198,12 +199,9 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_annotDict;
     std::shared_ptr<QBPDFObjectDictionary> m_oldDict;
     std::shared_ptr<QBPDFObjectDictionary> m_appearance;
-    std::shared_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFAnnotationPopup> m_popup;
     QByteArray m_appearancePDFData;
     quint32 m_originalObjectNumber = 0;
     std::shared_ptr<QBPDFAdditionalActions> m_additionalActions;
     std::shared_ptr<QBPDFAction> m_action;
-    QPointF m_location;
-    QSizeF m_size;
 };

@@ -38,6 +38,8 @@ public:
     QBPDFColor defaultColor() const override { return QBPDFColor::blueColor(); }
 
     QBPDFAnnotationType annotationType() const override { return QBPDFAnnotationTypeSound; }
+    // An icon that stands for its note cannot be a watermark.
+    bool isWatermarkable() const override { return false; }
     bool supportsModified() const override { return true; }
     bool supportsName() const override { return true; }
     bool supportsContents() const override { return true; }

@@ -40,6 +40,8 @@ public:
     QByteArray closedIcon();
 
     QBPDFAnnotationType annotationType() const override { return QBPDFAnnotationTypeText; }
+    // An icon that stands for its note cannot be a watermark.
+    bool isWatermarkable() const override { return false; }
     bool supportsContents() const override { return true; }
     bool supportsModified() const override { return true; }
     bool supportsName() const override { return true; }

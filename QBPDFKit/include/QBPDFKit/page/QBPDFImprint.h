@@ -13,11 +13,12 @@
 
 class QBPDFDocument;
 
-// An application page object ("imprint"): a one-page PDF of its own, opened as a document,
-// placed on a page with the media box origin of its page at `location` (page space), with its
-// size, an extra transform and the application's property dictionary. Pages keep the imprints
-// read from their stored form (QBPDFPage::contentImprints); saving stores them again. Colour
-// properties are QBPDFColor values inside the QVariant.
+// A page object ("imprint"): a one-page PDF of its own, opened as a document, placed on a page
+// with the media box origin of its page at `location` (page space), with its size, an extra
+// transform and the application's property dictionary. The application's stored page objects
+// are imprints of kind 1; annotations (QBPDFAnnotation) derive from this class and are kind 2,
+// so a page keeps both in one list (QBPDFPage::imprints). Saving stores the stored page objects
+// again. Colour properties are QBPDFColor values inside the QVariant.
 class QBPDFKIT_EXPORT QBPDFImprint
 {
 public:
@@ -34,23 +35,24 @@ public:
     // open), at `location`, with the identity matrix, size (0, 0) and no property dictionary.
     static std::shared_ptr<QBPDFImprint> imprintWithData(const QByteArray &data, QPointF location);
     // A new imprint with the same place, transform, size and (shared) document and a copy of
-    // the properties; flatten and the watermark state start cleared.
-    virtual std::shared_ptr<QBPDFImprint> copy() const;
+    // the properties; flatten and the watermark state start cleared. An annotation answers a
+    // copy of itself (QBPDFAnnotation::copy).
+    std::shared_ptr<QBPDFImprint> copy() const { return copyImprint(); }
 
-    // Stored page objects are kind 1 (annotations are 2).
-    quint8 imprintType() const { return 1; }
+    // Stored page objects are kind 1, annotations kind 2.
+    virtual quint8 imprintType() const { return 1; }
     // Origin location(), size size().
     QRectF rect() const { return QRectF(m_location, m_size); }
-    bool flagPrint() const { return true; }
+    virtual bool flagPrint() const { return true; }
 
     std::shared_ptr<QBPDFDocument> document() const { return m_document; }
     void setDocument(const std::shared_ptr<QBPDFDocument> &document) { m_document = document; }
     QPointF location() const { return m_location; }
-    void setLocation(QPointF location) { m_location = location; }
-    QTransform matrix() const { return m_matrix; }
+    virtual void setLocation(QPointF location) { m_location = location; }
+    virtual QTransform matrix() const { return m_matrix; }
     void setMatrix(const QTransform &matrix) { m_matrix = matrix; }
     QSizeF size() const { return m_size; }
-    void setSize(QSizeF size) { m_size = size; }
+    virtual void setSize(QSizeF size) { m_size = size; }
 
     // The property dictionary; none until one is set.
     const std::optional<QVariantMap> &dictionary() const { return m_dictionary; }
@@ -63,11 +65,15 @@ public:
     // Merged into the page content when the page is stored.
     bool flatten() const { return m_flatten; }
     void setFlatten(bool flatten) { m_flatten = flatten; }
-    bool isWatermarkable() const { return true; }
+    virtual bool isWatermarkable() const { return true; }
     bool isWatermark() const { return m_isWatermark; }
     void setWatermark(bool watermark) { m_isWatermark = watermark; }
     quint64 watermarkType() const { return m_watermarkType; }
     void setWatermarkType(quint64 type) { m_watermarkType = type; }
+
+protected:
+    // The copy that copy() hands out, of the receiver's class.
+    virtual std::shared_ptr<QBPDFImprint> copyImprint() const;
 
 private:
     std::shared_ptr<QBPDFDocument> m_document;

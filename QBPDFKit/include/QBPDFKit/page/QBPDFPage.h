@@ -334,28 +334,37 @@ public:
     // Reads the page's annotations from its Annots once, pop-ups linked to their parents.
     // Concurrent callers wait for the first.
     void processAnnotations();
-    // The page's annotation objects (read first when not yet done), in Annots order.
+    // The page's annotations among its objects (read first when not yet done), in drawing order.
     QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
     // The link annotations among them.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
     // The signatures of the page's signature fields that are signed, in Annots order.
     QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures();
 
-    // --- Stored page objects (QBPDFPage_Imprints.cpp) ---
-    // Reads the page objects the page stores into contentImprints (appending: run once per
-    // page) and notes a transparency group of an XObject of its own resources. True when one
-    // was read.
+    // --- Page objects (QBPDFPage_Imprints.cpp) ---
+    // One list in drawing order holds the page's stored page objects (imprintType 1) and its
+    // annotations (imprintType 2, QBPDFAnnotation); saving stores the first kind as page
+    // objects and writes "Annots" in the order of the second. Any thread: the list is guarded
+    // by the page's imprints lock and every reader gets a copy.
+    // Reads the page objects the page stores into the list (appending: run once per page) and
+    // notes a transparency group of an XObject of its own resources. True when one was read.
     bool setupImprints();
     // The page has "FolvexImprints" and an XObject named "FolvexImprint…".
     bool hasImprints() const;
-    // The page's application page objects (its annotations are annotationImprints), the live
-    // list the application edits; saving stores them.
-    const QList<std::shared_ptr<QBPDFImprint>> &contentImprints() const;
+    // The whole list, annotations read first when not yet done.
+    QList<std::shared_ptr<QBPDFImprint>> imprints();
+    // The stored page objects of the list (annotations are not read for this).
+    QList<std::shared_ptr<QBPDFImprint>> contentImprints() const;
+    // Appends the object (annotations read first), then associateImprintWithPage.
     void addImprint(const std::shared_ptr<QBPDFImprint> &imprint);
-    // An index past the end appends.
+    // Inserts at `index` of the whole list; an index past the end appends.
     void insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index);
+    // Removes every occurrence of the object.
     void removeImprint(const std::shared_ptr<QBPDFImprint> &imprint);
+    // Nothing for an index outside the list.
     void removeImprintAtIndex(qsizetype index);
+    // An annotation is linked to this page ("P"); a stored page object has no page link.
+    void associateImprintWithPage(const std::shared_ptr<QBPDFImprint> &imprint);
     // Replaces the list; observers of "imprints" hear of it, posted on the calling thread.
     void setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
     // The page's additional actions ("AA"), made anew on every call; none without them.

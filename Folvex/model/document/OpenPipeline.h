@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/document/DocumentAlert.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QBPDFDocument;
+class RZPDFDocument;
+
+// Where a read stands when it returns. Exactly one of the four holds: the document is open
+// (its pages wrapped), the user must say whether to keep a repaired version, the user must give
+// a password, or the read failed with the alert to show.
+struct OpenResult
+{
+    bool opened = false;
+    bool needsRepairConsent = false;
+    bool needsPassword = false;
+    std::optional<DocumentAlert> error;
+};
+
+// How a file's content reads: PDF goes to the engine, images and word-processor files are
+// converted to PDF first.
+enum class DocumentType { pdf, image, word };
+
+// Reads a file into an RZPDFDocument: the type by content, the engine document from the data
+// (images and word-processor files through their converters), the user's consent to a repaired
+// version, the password, the unsupported security handler, and finally the wrapped pages. No
+// dialog runs inside a read: a question ends the read with the result saying what to ask, and
+// the answer continues it (answerRepair, answerPassword). Main thread.
+class OpenPipeline
+{
+public:
+    // Converts image or word-processor data to an engine document; none when it cannot. The
+    // import's converters where a caller gives none.
+    using Converter = std::function<std::shared_ptr<QBPDFDocument>(const QByteArray &data)>;
+    struct Converters
+    {
+        Converter image;
+        Converter word;
+    };
+
+    explicit OpenPipeline(std::shared_ptr<RZPDFDocument> document, Converters converters = {});
+
+    // The type of the file's content: PDF by content whatever its name says; else an image or
+    // a word-processor file by its MIME type (an unknown type is tried as an image).
+    static DocumentType typeOfFile(const QString &path);
+
+    // A password to try before asking (the scripting open command's).
+    void setScriptPassword(const std::optional<QString> &password) { m_scriptPassword = password; }
+
+    OpenResult readFromURL(const QString &path);
+    OpenResult readFromData(const QByteArray &data, DocumentType type);
+    // The answer to needsRepairConsent: keep the repaired version, or fail without a further error.
+    OpenResult answerRepair(bool keepRepaired);
+    // The answer to needsPassword; after the third wrong one the read fails with
+    // "Password Incorrect. Try Again.".
+    OpenResult answerPassword(const QString &password);
+
+    DocumentType type() const { return m_type; }
+    // The engine could read the file only by redrawing it, and the user kept that version.
+    bool repaired() const { return m_repaired; }
+    std::shared_ptr<RZPDFDocument> document() const { return m_document; }
+
+private:
+    OpenResult engineRead(const std::shared_ptr<QBPDFDocument> &pdfDocument);
+    OpenResult passwordPhase();
+    OpenResult finish();
+    OpenResult failed(const DocumentAlert &alert);
+
+    std::shared_ptr<RZPDFDocument> m_document;
+    Converters m_converters;
+    std::optional<QString> m_scriptPassword;
+    DocumentType m_type = DocumentType::pdf;
+    QString m_fileName;
+    bool m_repaired = false;
+};

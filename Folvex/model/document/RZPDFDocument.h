@@ -1,0 +1,195 @@
+#pragma once
+
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+class QBPDFDocument;
+class RZPDFImprint;
+class RZPDFPage;
+
+// Notifications of the document, posted on the default NotificationCenter with the document as
+// sender.
+inline const QString RZPDFPagesChangedNotification = u"pagesChanged"_s;
+inline const QString RZPDFPagesSavedOrRevertedNotification = u"pagesSavedOrReverted"_s;
+inline const QString RZPDFDocumentReorderedNotification = u"documentReordered"_s;
+inline const QString RZPDFEditModeNotification = u"editMode"_s;
+// The key posted when the engine document is replaced (a password unlocked it).
+inline const QString RZPDFDocumentPdfDocumentKey = u"pdfDocument"_s;
+// userInfo keys of a pages-changed notification that names a page or page object.
+inline const QString RZPDFPageKey = u"page"_s;
+inline const QString RZPDFImprintKey = u"pageImprint"_s;
+inline const QString RZPDFImprintRectKey = u"pageImprintRect"_s;
+inline const QString RZPDFImprintPrevRectKey = u"pageImprintPrevRect"_s;
+inline const QString RZPDFEndEditingKey = u"endEditing"_s;
+
+// The application's document: the engine document a file was read into and the application
+// pages that wrap its pages, one per engine page and in the same order. It answers for the page
+// list, the permissions and the passwords, and tells the rest of the application of changes by
+// notification. Reading is OpenPipeline's business.
+//
+// Main thread, except the atomic accessors (pdfDocument, pages, extraDocuments,
+// documentPassword), which worker threads may read.
+class RZPDFDocument : public std::enable_shared_from_this<RZPDFDocument>
+{
+public:
+    // A document kept alive because pages or page objects were taken from it.
+    using ExtraDocument = std::variant<std::shared_ptr<QBPDFDocument>, std::shared_ptr<RZPDFDocument>>;
+    // What answering the password prompt did.
+    enum class PasswordAnswer { Unlocked, TryAgain, Close };
+    static constexpr qint32 kPasswordTriesAllowed = 3;
+    static constexpr qint64 kNotFound = -1;
+
+    // No engine document, no pages.
+    static std::shared_ptr<RZPDFDocument> create();
+    RZPDFDocument() = default;
+    RZPDFDocument(const RZPDFDocument &) = delete;
+    RZPDFDocument &operator=(const RZPDFDocument &) = delete;
+
+    std::shared_ptr<QBPDFDocument> pdfDocument() const;
+    void setPdfDocument(const std::shared_ptr<QBPDFDocument> &document);
+    // The pages in page order (a copy of the list; the list is replaced on every change).
+    QList<std::shared_ptr<RZPDFPage>> pages() const;
+    void setPages(const QList<std::shared_ptr<RZPDFPage>> &pages);
+    std::vector<ExtraDocument> extraDocuments() const;
+    void addExtraDocument(const ExtraDocument &document);
+    std::optional<QString> documentPassword() const;
+    void setDocumentPassword(const std::optional<QString> &password);
+
+    QString fileURL() const { return m_fileURL; }
+    void setFileURL(const QString &fileURL) { m_fileURL = fileURL; }
+    bool wasCreatedFromImage() const { return m_wasCreatedFromImage; }
+    void setWasCreatedFromImage(bool fromImage) { m_wasCreatedFromImage = fromImage; }
+    bool hasValidDigitalSignatures() const { return m_hasValidDigitalSignatures; }
+    void setHasValidDigitalSignatures(bool valid) { m_hasValidDigitalSignatures = valid; }
+    bool isPortfolio() const;
+    // The document's undo stack; page commands register their inverses here.
+    UndoManager &undoManager() { return m_undoManager; }
+
+    // --- Reading (OpenPipeline calls these) ---
+    // Drops the engine document and the pages and forgets the document bounds.
+    void resetForRead();
+    // Wraps every engine page in order in an application page and posts pagesChanged, then
+    // pagesSavedOrReverted.
+    void wrapEnginePages();
+
+    // --- Passwords and permissions ---
+    bool isPasswordProtected() const;
+    qint32 passwordTries() const { return m_passwordTries; }
+    // The prompt the password sheet shows: none before the first failure, then
+    // "Password Incorrect. Try Again.".
+    std::optional<QString> passwordPrompt() const;
+    // The sheet's OK with `password`: unlocks the engine document and wraps its pages, or counts
+    // a failure (an empty password too) and says whether to ask again or close.
+    PasswordAnswer answerPassword(const QString &password);
+
+    // Without an engine document every getter answers yes and every setter does nothing.
+    // The content-changing getters also answer no while valid digital signatures are held.
+    bool canAssembleDocument() const;
+    bool canCopy() const;
+    bool canFillForm() const;
+    bool canModify() const;
+    bool canModifyAnnotations() const;
+    bool canPrint() const;
+    bool canPrintFullResolution() const;
+    bool canExtract() const;
+    bool canUserAssembleDocument() const;
+    bool canUserCopy() const;
+    bool canUserFillForm() const;
+    bool canUserModify() const;
+    bool canUserModifyAnnotations() const;
+    bool canUserPrint() const;
+    bool canUserPrintFullResolution() const;
+    bool canUserExtract() const;
+    void setCanAssembleDocument(bool allowed);
+    void setCanCopy(bool allowed);
+    void setCanFillForm(bool allowed);
+    void setCanModify(bool allowed);
+    void setCanModifyAnnotations(bool allowed);
+    void setCanPrint(bool allowed);
+    void setCanPrintFullResolution(bool allowed);
+    void setCanExtract(bool allowed);
+
+    // --- Page list; every edit keeps the engine document's list in step ---
+    qint64 pageCount() const;
+    // The index must be in range.
+    std::shared_ptr<RZPDFPage> pageAtIndex(qint64 index) const;
+    QList<std::shared_ptr<RZPDFPage>> pagesInRange(qint64 location, qint64 length) const;
+    // kNotFound when absent.
+    qint64 indexOfPage(const std::shared_ptr<RZPDFPage> &page) const;
+    qint64 pageIndexOfImprint(const RZPDFImprint &imprint) const;
+    // Appends a page that wraps an engine page the engine document already has; posts nothing.
+    void addPage(const std::shared_ptr<RZPDFPage> &page);
+    // Appends pages of another document, with an outline item titled `title` ("---" for none)
+    // that leads to the first of them and holds the outline items they brought.
+    void addPages(const QList<std::shared_ptr<RZPDFPage>> &pages, const std::optional<QString> &title);
+    // The index must not exceed pageCount.
+    void insertPage(const std::shared_ptr<RZPDFPage> &page, qint64 index);
+    void removePage(const std::shared_ptr<RZPDFPage> &page);
+    // Ignores an index at or past the end.
+    void removePageAtIndex(qint64 index);
+    // Replaces the whole list (reordering, undo, copies) and posts documentReordered.
+    void setPagesReordered(const QList<std::shared_ptr<RZPDFPage>> &pages);
+
+    // --- Change reports ---
+    void somePagesChanged(const QVariantMap &userInfo = {});
+    // Posts pagesChanged with the keys of the values given.
+    void pageChanged(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<RZPDFImprint> &imprint,
+                     const std::optional<QRectF> &rect, const std::optional<QRectF> &prevRect, bool endEditing);
+    void pagesSavedOrReverted();
+    qint32 editMode() const { return m_editMode; }
+    // Stores the mode and posts editMode, also when it did not change.
+    void setEditMode(qint32 mode);
+
+    // --- Form fields ---
+    // The field names of every page, in page order, duplicates kept.
+    QStringList widgetNames() const;
+
+    // --- Geometry ---
+    // The union of the page bounds at the origin, computed once per read.
+    QRectF bounds();
+    // Past the last page: defaultPageSizeForCreation.
+    QRectF boundsOfPage(qint64 index) const;
+    qint32 rotationOfPage(qint64 index) const;
+    // The size of the pair of facing pages that holds page `index`, at the origin.
+    QRectF boundsOfFacingPage(qint64 index, bool facingPageOne) const;
+    static QRectF defaultPageSizeWhenNone() { return {0, 0, 612, 792}; }
+    // US Letter, portrait, until printing gives the document a paper of its own.
+    QRectF defaultPageSizeForCreation() const { return {0, 0, 612, 792}; }
+    qint32 defaultPageRotationWhenNone() const { return 0; }
+
+private:
+    // The engine document, made empty first when there is none.
+    std::shared_ptr<QBPDFDocument> ensuredPdfDocument();
+    void postNotification(const QString &name, const QVariantMap &userInfo = {});
+    // The engine's answer to a permission query, yes without an engine document; with
+    // `lostBySignatures`, no while the document holds valid digital signatures.
+    bool permitted(bool (QBPDFDocument::*query)() const, bool lostBySignatures) const;
+    void changePermission(void (QBPDFDocument::*setter)(bool), bool allowed);
+
+    mutable std::mutex m_atomicMutex; // guards the four atomic fields below
+    std::shared_ptr<QBPDFDocument> m_pdfDocument;
+    QList<std::shared_ptr<RZPDFPage>> m_pages;
+    std::vector<ExtraDocument> m_extraDocuments;
+    std::optional<QString> m_documentPassword;
+
+    QString m_fileURL;
+    QRectF m_documentBounds;
+    bool m_computedDocumentBounds = false;
+    bool m_wasCreatedFromImage = false;
+    bool m_hasValidDigitalSignatures = false;
+    qint32 m_passwordTries = 0;
+    qint32 m_editMode = 0;
+    UndoManager m_undoManager;
+};

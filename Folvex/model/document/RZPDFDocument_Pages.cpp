@@ -1,0 +1,182 @@
+// The document's page list, kept in step with the engine document's, and its geometry.
+#include "model/document/RZPDFDocument.h"
+
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/navigation/QBPDFOutline.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
+
+#include <algorithm>
+
+qint64 RZPDFDocument::pageCount() const
+{
+    return pages().size();
+}
+
+std::shared_ptr<RZPDFPage> RZPDFDocument::pageAtIndex(qint64 index) const
+{
+    return pages().at(index);
+}
+
+QList<std::shared_ptr<RZPDFPage>> RZPDFDocument::pagesInRange(qint64 location, qint64 length) const
+{
+    return pages().mid(location, length);
+}
+
+qint64 RZPDFDocument::indexOfPage(const std::shared_ptr<RZPDFPage> &page) const
+{
+    return pages().indexOf(page);
+}
+
+qint64 RZPDFDocument::pageIndexOfImprint(const RZPDFImprint &imprint) const
+{
+    return indexOfPage(imprint.page());
+}
+
+void RZPDFDocument::addPage(const std::shared_ptr<RZPDFPage> &page)
+{
+    setPages(pages() << page);
+}
+
+std::shared_ptr<QBPDFDocument> RZPDFDocument::ensuredPdfDocument()
+{
+    if (auto document = pdfDocument())
+        return document;
+    auto blank = QBPDFDocument::blankDocument();
+    blank->removePageAtIndex(0);
+    setPdfDocument(blank);
+    return blank;
+}
+
+void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, const std::optional<QString> &title)
+{
+    setPages(pages() + added);
+    const auto document = ensuredPdfDocument();
+    const quint64 base = document->pageCount();
+    QList<std::shared_ptr<QBPDFPage>> enginePages;
+    QList<QBPDFOutline::Children> broughtItems;
+    for (const auto &page : added) {
+        const auto pdfPage = page->pdfPage();
+        // The outline items of its old document that lead to the page travel with it. They are
+        // taken before the insertion, which drops the items a page keeps.
+        if (const auto source = pdfPage->document())
+            pdfPage->saveOutlineItemsPointingToThePageFromOutline(source->outlineRoot());
+        broughtItems.append(pdfPage->savedPointingOutlines());
+        document->insertPage(pdfPage, base + enginePages.size());
+        enginePages.append(pdfPage);
+    }
+    // The objects the new pages reach become this document's, so that it saves them.
+    document->addObjectsForPages(enginePages);
+    // The items of later pages go before those of earlier ones, each page's in their order.
+    QBPDFOutline::Children items;
+    for (qsizetype index = 0; index < enginePages.size(); ++index) {
+        const auto &pdfPage = enginePages.at(index);
+        pdfPage->setSavedPointingOutlines(broughtItems.at(index));
+        pdfPage->reconnectSavedPointingOutlinesToDocument(document);
+        items = broughtItems.at(index) + items;
+        pdfPage->clearSavedPointingOutlines();
+    }
+    if (!enginePages.isEmpty()) {
+        const auto destination = QBPDFDestination::destinationWithDictionary(QBPDFMakeDictionary({}), document);
+        destination->setPage(enginePages.first());
+        const auto item = QBPDFOutline::outlineWithTitle(title.value_or(u"---"_s), 0, std::nullopt, destination);
+        item->setChildren(items);
+        document->outlineRoot()->addChild(item);
+    }
+    somePagesChanged();
+}
+
+void RZPDFDocument::insertPage(const std::shared_ptr<RZPDFPage> &page, qint64 index)
+{
+    auto list = pages();
+    list.insert(index, page);
+    setPages(list);
+    ensuredPdfDocument()->insertPage(page->pdfPage(), index);
+    somePagesChanged();
+}
+
+void RZPDFDocument::removePage(const std::shared_ptr<RZPDFPage> &page)
+{
+    removePageAtIndex(indexOfPage(page));
+}
+
+void RZPDFDocument::removePageAtIndex(qint64 index)
+{
+    auto list = pages();
+    if (index < 0 || index >= list.size())
+        return;
+    list.removeAt(index);
+    setPages(list);
+    if (const auto document = pdfDocument())
+        document->removePageAtIndex(index);
+    somePagesChanged();
+}
+
+void RZPDFDocument::setPagesReordered(const QList<std::shared_ptr<RZPDFPage>> &reordered)
+{
+    const auto document = ensuredPdfDocument();
+    setPages(reordered);
+    QList<std::shared_ptr<QBPDFPage>> enginePages;
+    for (const auto &page : reordered)
+        enginePages.append(page->pdfPage());
+    document->setPagesFromArray(enginePages);
+    const auto self = shared_from_this();
+    for (const auto &page : reordered)
+        page->setDocument(self);
+    postNotification(RZPDFDocumentReorderedNotification);
+}
+
+// --- Geometry ---
+
+QRectF RZPDFDocument::bounds()
+{
+    if (m_computedDocumentBounds)
+        return m_documentBounds;
+    m_computedDocumentBounds = true;
+    for (const auto &page : pages()) {
+        const QRectF pageBounds = page->bounds();
+        if (pageBounds.isEmpty())
+            continue;
+        m_documentBounds = m_documentBounds.isEmpty() ? pageBounds : m_documentBounds.united(pageBounds);
+    }
+    m_documentBounds.moveTo(0, 0);
+    return m_documentBounds;
+}
+
+QRectF RZPDFDocument::boundsOfPage(qint64 index) const
+{
+    if (index < 0 || index >= pageCount())
+        return defaultPageSizeForCreation();
+    return pageAtIndex(index)->bounds();
+}
+
+qint32 RZPDFDocument::rotationOfPage(qint64 index) const
+{
+    if (index < 0 || index >= pageCount())
+        return defaultPageRotationWhenNone();
+    return qint32(pageAtIndex(index)->rotationAngle());
+}
+
+QRectF RZPDFDocument::boundsOfFacingPage(qint64 index, bool facingPageOne) const
+{
+    // With facingPageOne pairs are 0-1, 2-3, …; without, page 0 stands alone on the right.
+    const qint64 left = facingPageOne ? index - index % 2 : (index % 2 ? index : index - 1);
+    const qint64 right = left + 1;
+    const bool hasLeft = !facingPageOne || left < pageCount();
+    const bool hasRight = right < pageCount();
+    const QRectF leftBounds = boundsOfPage(left);
+    const QRectF rightBounds = boundsOfPage(right);
+    if (hasLeft && hasRight)
+        return {0, 0, leftBounds.width() + rightBounds.width(), std::max(leftBounds.height(), rightBounds.height())};
+    if (hasLeft)
+        return {0, 0, 2 * leftBounds.width(), leftBounds.height()};
+    if (hasRight)
+        return {0, 0, 2 * rightBounds.width(), rightBounds.height()};
+    const QRectF creation = defaultPageSizeForCreation();
+    return {0, 0, 2 * creation.width(), 2 * creation.height()};
+}

@@ -1,0 +1,46 @@
+#include "model/import/DocumentImport.h"
+
+#include "model/import/ImageImport.h"
+#include "model/import/WordDocumentImport.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QFile>
+#include <QMimeDatabase>
+
+bool DocumentImport::isPDFType(const QString &mimeType)
+{
+    const QString name = QMimeDatabase().mimeTypeForName(mimeType).name();
+    return name == u"application/pdf" || name == u"application/illustrator";
+}
+
+ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QString &mimeType)
+{
+    const bool wordDocument = WordDocumentImport::isWordDocumentType(mimeType);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ImportResult::failure(wordDocument ? WordDocumentImport::unreadableDocumentMessage
+                                                  : ImageImport::unreadableImageMessage);
+    const QByteArray data = file.readAll();
+    return wordDocument ? WordDocumentImport::makePDFDataFromWordDocumentData(data, mimeType)
+                        : ImageImport::makePDFDataFromImage(data);
+}
+
+namespace {
+
+std::shared_ptr<QBPDFDocument> pdfDocumentFrom(const ImportResult &result)
+{
+    return result.ok() ? QBPDFDocument::initWithData(result.pdfData) : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFromImage(const QByteArray &data)
+{
+    return pdfDocumentFrom(ImageImport::makePDFDataFromImage(data));
+}
+
+std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFromWordDocument(const QByteArray &data)
+{
+    return pdfDocumentFrom(WordDocumentImport::makePDFDataFromWordDocumentData(data));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/import/ImportResult.h"
+
+#include <QString>
+
+#include <memory>
+
+class QBPDFDocument;
+
+// The way in for files that are not PDF: a word-processor file or an image becomes the bytes of
+// a new PDF document, which the caller opens with the engine and whose first save asks for a
+// name. When an image import fails, the caller tries the data as PDF before it shows the
+// message. Main thread (text layout needs fonts).
+class DocumentImport
+{
+public:
+    // Whether the engine reads files of the type directly (PDF and PDF-based Illustrator files).
+    static bool isPDFType(const QString &mimeType);
+    // The conversion of the file at `path` of the type `mimeType` (FileContentType::of):
+    // word-processor types are laid out as text, every other type is read as an image.
+    static ImportResult makePDFDataFromFile(const QString &path, const QString &mimeType);
+    // The open path's converters: the engine document made from image or word-processor bytes
+    // (the format taken from the content), none when they cannot be converted.
+    static std::shared_ptr<QBPDFDocument> pdfDocumentFromImage(const QByteArray &data);
+    static std::shared_ptr<QBPDFDocument> pdfDocumentFromWordDocument(const QByteArray &data);
+};

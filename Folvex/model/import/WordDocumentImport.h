@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/import/ImportResult.h"
+
+#include <QString>
+
+// Turns word-processor files into PDF documents: the text is laid out on the default paper (TextDocumentPrinter) with
+// margins of 72 points and printed to PDF. HTML, Markdown and plain text are read; Word,
+// OpenDocument and RTF files are recognised and refused, since no reader for them is at hand.
+// Types are MIME type names. Main thread (fonts).
+class WordDocumentImport
+{
+public:
+    static inline const QString unreadableDocumentMessage = QStringLiteral("The document could not be read.");
+    // %1: the format's description.
+    static inline const QString unsupportedFormatMessage = QStringLiteral(
+        "Folvex cannot read documents of the type “%1”. Save the document as HTML or plain text and open that file.");
+    static constexpr double defaultMargin = 72;
+
+    // Whether files of the type go through the word-processor conversion (also those refused).
+    static bool isWordDocumentType(const QString &mimeType);
+    // The same for the type that the path's extension names.
+    static bool isWordDocumentFile(const QString &path);
+    // The conversion of the whole file, of the type its content and name show.
+    static ImportResult makePDFDataFromWordDocumentFile(const QString &path);
+    static ImportResult makePDFDataFromWordDocumentData(const QByteArray &data, const QString &mimeType);
+    // The same with the type the data's content shows (Markdown, which has no mark of its own,
+    // then reads as plain text).
+    static ImportResult makePDFDataFromWordDocumentData(const QByteArray &data);
+};

@@ -1,0 +1,350 @@
+#include "model/page/RZPDFPage.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/PageObjectStandIn.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <algorithm>
+
+std::shared_ptr<RZPDFPage> RZPDFPage::pageWith(const std::shared_ptr<QBPDFPage> &pdfPage,
+                                               const std::shared_ptr<RZPDFDocument> &document)
+{
+    return std::make_shared<RZPDFPage>(pdfPage, document);
+}
+
+RZPDFPage::RZPDFPage(const std::shared_ptr<QBPDFPage> &pdfPage, const std::shared_ptr<RZPDFDocument> &document)
+    : m_pdfPage(pdfPage), m_document(document)
+{
+}
+
+std::shared_ptr<RZPDFPage> RZPDFPage::copy() const
+{
+    auto page = pageWith(m_pdfPage ? m_pdfPage->copy() : nullptr, document());
+    page->m_appliedRotation = m_appliedRotation;
+    return page;
+}
+
+std::shared_ptr<QBPDFPage> RZPDFPage::pdfPage() const
+{
+    return m_pdfPage;
+}
+
+void RZPDFPage::setPdfPage(const std::shared_ptr<QBPDFPage> &pdfPage)
+{
+    m_pdfPage = pdfPage;
+}
+
+// --- Snapshots ---
+
+void RZPDFPage::publish(const ImprintList &list)
+{
+    auto snapshot = std::make_shared<const ImprintList>(list);
+    const std::lock_guard guard(m_snapshotMutex);
+    m_snapshot = std::move(snapshot);
+}
+
+RZPDFPage::ImprintList RZPDFPage::currentList() const
+{
+    const Snapshot snapshot = imprintsForSaving();
+    return snapshot ? *snapshot : ImprintList();
+}
+
+RZPDFPage::Snapshot RZPDFPage::imprintsForSaving() const
+{
+    const std::lock_guard guard(m_snapshotMutex);
+    return m_snapshot;
+}
+
+// --- Building ---
+
+RZPDFPage::Snapshot RZPDFPage::imprints()
+{
+    if (!(m_processedContentImprints && m_processedAnnotationImprints))
+        buildList(true);
+    return imprintsForSaving();
+}
+
+RZPDFPage::Snapshot RZPDFPage::contentImprints()
+{
+    if (!m_processedContentImprints)
+        buildList(false);
+    return imprintsForSaving();
+}
+
+void RZPDFPage::buildList(bool withAnnotations)
+{
+    const std::lock_guard build(m_buildMutex);
+    // Another thread may have built the list while this one waited.
+    const bool wrapContent = !m_processedContentImprints;
+    const bool wrapAnnotations = withAnnotations && !m_processedAnnotationImprints;
+    if (!wrapContent && !wrapAnnotations)
+        return;
+    m_duringInitialization = true;
+    ImprintList list = currentList();
+    if (wrapContent)
+        list += wrappedContentImprints();
+    if (wrapAnnotations)
+        list += wrappedAnnotationImprints();
+    publish(list);
+    // The flags go up after the snapshot, so a reader that sees them finds the whole list.
+    m_processedContentImprints = true;
+    if (wrapAnnotations)
+        m_processedAnnotationImprints = true;
+    m_duringInitialization = false;
+}
+
+RZPDFPage::ImprintList RZPDFPage::wrappedContentImprints()
+{
+    ImprintList wrapped;
+    if (!m_pdfPage)
+        return wrapped;
+    const auto self = shared_from_this();
+    for (const auto &pdfImprint : m_pdfPage->contentImprints())
+        wrapped.append(RZPDFImprint::imprintWith(pdfImprint, self));
+    return wrapped;
+}
+
+void RZPDFPage::processEmbeddedImages()
+{
+    const std::lock_guard build(m_buildMutex);
+    if (m_processedEmbeddedImages)
+        return;
+    ImprintList proxies;
+    if (m_pdfPage) {
+        const auto self = shared_from_this();
+        for (const auto &image : m_pdfPage->images()) {
+            if (!image->hasBeenBlankedOut())
+                proxies.append(PageObjectStandIn::standInForImage(image, self));
+        }
+    }
+    publish(proxies + currentList());
+    m_processedEmbeddedImages = true;
+}
+
+bool RZPDFPage::hasProcessedImprints() const
+{
+    return m_processedContentImprints || m_processedAnnotationImprints || m_processedEmbeddedImages;
+}
+
+bool RZPDFPage::hasImprints() const
+{
+    if (m_processedContentImprints && m_processedAnnotationImprints)
+        return !currentList().isEmpty();
+    if (!m_pdfPage)
+        return false;
+    return !m_pdfPage->imprints().isEmpty();
+}
+
+RZPDFPage::ImprintList RZPDFPage::widgets()
+{
+    ImprintList found;
+    for (const auto &imprint : *imprints()) {
+        if (std::dynamic_pointer_cast<QBPDFAnnotationWidget>(imprint->pdfImprint()))
+            found.append(imprint);
+    }
+    return found;
+}
+
+// --- Editing ---
+
+void RZPDFPage::mirrorInsertion(const RZPDFImprint &imprint, qsizetype engineIndex)
+{
+    if (m_pdfPage && imprint.pdfImprint())
+        m_pdfPage->insertImprint(imprint.pdfImprint(), engineIndex);
+}
+
+void RZPDFPage::mirrorRemoval(const RZPDFImprint &imprint)
+{
+    if (m_pdfPage && imprint.pdfImprint())
+        m_pdfPage->removeImprint(imprint.pdfImprint());
+}
+
+void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index)
+{
+    if (const auto name = imprint->fieldName())
+        imprint->setFieldName(uniqueFieldName(*name));
+    ImprintList list = currentList();
+    index = std::clamp<qsizetype>(index, 0, list.size());
+    const auto engineIndex = std::count_if(list.cbegin(), list.cbegin() + index,
+                                           [](const auto &member) { return member->pdfImprint() != nullptr; });
+    list.insert(index, imprint);
+    publish(list);
+    keepSourceDocumentAlive(imprint->page());
+    imprint->setPage(shared_from_this());
+    mirrorInsertion(*imprint, engineIndex);
+    imprint->postAddTo(*this);
+    pageChanged(imprint, imprint->bounds(), imprint->bounds());
+}
+
+QString RZPDFPage::uniqueFieldName(const QString &name)
+{
+    const std::shared_ptr<RZPDFDocument> owner = document();
+    const QStringList names = owner ? owner->widgetNames() : widgetNames().value_or(QStringList());
+    if (!names.contains(name))
+        return name;
+    const QString base = baseName(name);
+    for (int n = 1;; ++n) {
+        const QString candidate = base + QString::number(n);
+        if (!names.contains(candidate))
+            return candidate;
+    }
+}
+
+void RZPDFPage::keepSourceDocumentAlive(const std::shared_ptr<RZPDFPage> &sourcePage)
+{
+    const auto source = sourcePage ? sourcePage->document() : nullptr;
+    if (source && source != document()
+        && std::find(m_extraDocuments.cbegin(), m_extraDocuments.cend(), source) == m_extraDocuments.cend())
+        m_extraDocuments.push_back(source);
+}
+
+void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    qsizetype index = maxIndexForLayer(imprint->layer());
+    if (index < currentList().size())
+        ++index;
+    insertImprint(imprint, std::max<qsizetype>(index, 0));
+}
+
+void RZPDFPage::addImprintsFromArray(const ImprintList &imprints)
+{
+    for (const auto &imprint : imprints)
+        insertImprint(imprint, currentList().size());
+}
+
+void RZPDFPage::removeImprint(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    imprint->preRemoveFrom(*this);
+    ImprintList list = currentList();
+    if (!list.removeOne(imprint))
+        return;
+    publish(list);
+    mirrorRemoval(*imprint);
+    imprint->setPage(nullptr);
+    pageChanged(imprint, imprint->bounds(), imprint->bounds());
+}
+
+void RZPDFPage::removeImprintAtIndex(qsizetype index)
+{
+    removeImprint(currentList().at(index));
+}
+
+void RZPDFPage::removeAllImprints()
+{
+    for (qsizetype index = currentList().size() - 1; index >= 0; --index)
+        removeImprintAtIndex(index);
+}
+
+// --- Layers ---
+
+qsizetype RZPDFPage::maxIndexForLayer(qint32 layer)
+{
+    if (!hasImprints())
+        return 0;
+    const ImprintList list = *imprints();
+    for (qsizetype index = list.size() - 1; index >= 0; --index) {
+        if (list.at(index)->layer() == layer)
+            return index;
+    }
+    return layer <= 0 ? -1 : maxIndexForLayer(layer - 1);
+}
+
+qsizetype RZPDFPage::minIndexForLayer(qint32 layer)
+{
+    if (!hasImprints())
+        return 0;
+    const ImprintList list = *imprints();
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        if (list.at(index)->layer() == layer)
+            return index;
+    }
+    return layer > 0 ? maxIndexForLayer(layer - 1) : 0;
+}
+
+RZPDFPage::ImprintList RZPDFPage::lockedItemsInLayer(qint32 layer)
+{
+    ImprintList locked;
+    if (!hasImprints())
+        return locked;
+    for (const auto &imprint : *imprints()) {
+        if (imprint->layer() == layer && imprint->locked())
+            locked.append(imprint);
+    }
+    return locked;
+}
+
+// --- Change reports ---
+
+void RZPDFPage::pageChanged(const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &rect, const QRectF &prevRect,
+                            bool endEditing)
+{
+    if (m_duringInitialization)
+        return;
+    m_needsThumbnailRefresh = true;
+    if (const auto owner = document())
+        owner->pageChanged(shared_from_this(), imprint, rect, prevRect, endEditing);
+}
+
+void RZPDFPage::pageChanged()
+{
+    if (m_duringInitialization)
+        return;
+    m_needsThumbnailRefresh = true;
+    if (const auto owner = document())
+        owner->pageChanged(shared_from_this(), nullptr, std::nullopt, std::nullopt, false);
+}
+
+// --- Form fields ---
+
+std::optional<QStringList> RZPDFPage::widgetNames()
+{
+    if (!hasImprints())
+        return std::nullopt;
+    QStringList names;
+    for (const auto &imprint : *imprints()) {
+        if (const auto name = imprint->fieldName())
+            names.append(*name);
+    }
+    return names.isEmpty() ? std::nullopt : std::optional(names);
+}
+
+QString RZPDFPage::baseName(const QString &name)
+{
+    QString base = name;
+    while (base.size() > 1 && base.back().isDigit() && base.back().unicode() < 128)
+        base.chop(1);
+    return base;
+}
+
+// --- Geometry ---
+
+QRectF RZPDFPage::boundsWithoutRotation() const
+{
+    if (!m_pdfPage)
+        return {};
+    const QRectF media = m_pdfPage->mediaBox();
+    const QRectF visible = (m_pdfPage->hasCropBox() ? m_pdfPage->cropBox() : media).intersected(media);
+    return QRectF(0, 0, visible.width(), visible.height());
+}
+
+QRectF RZPDFPage::bounds() const
+{
+    const QRectF upright = boundsWithoutRotation();
+    const quint64 angle = rotationAngle();
+    return angle == 90 || angle == 270 ? upright.transposed() : upright;
+}
+
+QRectF RZPDFPage::croppedMediaBox() const
+{
+    return m_pdfPage ? m_pdfPage->croppedMediaBox() : QRectF();
+}
+
+quint64 RZPDFPage::rotationAngle() const
+{
+    return m_pdfPage ? m_pdfPage->rotationAngle() : 0;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QBPDFDocument;
+class QBPDFPage;
+class RZPDFDocument;
+class RZPDFImprint;
+
+// The application's page: one engine page of an open document and the list of the page's
+// editable page objects, built lazily from the engine page's stored imprints and annotations,
+// with proxies for the content images added only when an operation asks for them.
+//
+// The list is an immutable snapshot: it is built once under the page's build lock and replaced
+// whole by every edit, so worker threads (search, the annotations pane, the renderer) read the
+// snapshot they were handed while the main thread edits. Building may happen on any thread;
+// editing happens on the main thread. Every insertion and removal is mirrored into the engine
+// page, so saving writes the page objects back.
+class RZPDFPage : public std::enable_shared_from_this<RZPDFPage>
+{
+public:
+    using ImprintList = QList<std::shared_ptr<RZPDFImprint>>;
+    using Snapshot = std::shared_ptr<const ImprintList>;
+
+    static std::shared_ptr<RZPDFPage> pageWith(const std::shared_ptr<QBPDFPage> &pdfPage,
+                                               const std::shared_ptr<RZPDFDocument> &document);
+    RZPDFPage(const std::shared_ptr<QBPDFPage> &pdfPage, const std::shared_ptr<RZPDFDocument> &document);
+    RZPDFPage(const RZPDFPage &) = delete;
+    RZPDFPage &operator=(const RZPDFPage &) = delete;
+    // A page over a copy of the engine page, of the same document; it builds its own list.
+    std::shared_ptr<RZPDFPage> copy() const;
+
+    std::shared_ptr<QBPDFPage> pdfPage() const;
+    void setPdfPage(const std::shared_ptr<QBPDFPage> &pdfPage);
+    std::shared_ptr<RZPDFDocument> document() const { return m_document.lock(); }
+    void setDocument(const std::shared_ptr<RZPDFDocument> &document) { m_document = document; }
+    qint32 appliedRotation() const { return m_appliedRotation; }
+
+    // --- The page-object list ---
+    // The list, built first when needed (stored imprints, then annotations and widgets). Any
+    // thread; concurrent first callers wait for one build and all get its snapshot.
+    Snapshot imprints();
+    // The list after wrapping the stored imprints only (when the annotations are not done yet).
+    Snapshot contentImprints();
+    // Adds proxies for the page content's images at the front of the list, once. Any thread.
+    void processEmbeddedImages();
+    bool hasProcessedImprints() const;
+    // The list as it stands, never built here: none for a page whose list was never asked for.
+    Snapshot imprintsForSaving() const;
+    // Whether the page has page objects, answered from the engine page while the list is not
+    // built, so that it never builds it.
+    bool hasImprints() const;
+    // The members whose engine object is a form widget, in list order.
+    ImprintList widgets();
+    // Documents that page objects inserted here came from, kept alive with the page.
+    std::vector<std::shared_ptr<RZPDFDocument>> extraDocuments() const { return m_extraDocuments; }
+
+    // --- Editing the list (main thread; the list must have been built) ---
+    // Inserts at `index` (at most the count): unique field name, source document kept alive,
+    // engine object inserted at its engine index, change reported.
+    void insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index);
+    // Inserts after the last member of the imprint's layer.
+    void insertImprint(const std::shared_ptr<RZPDFImprint> &imprint);
+    void addImprintsFromArray(const ImprintList &imprints);
+    // Removes it (and its engine object) when it is in the list; the object hears of it either way.
+    void removeImprint(const std::shared_ptr<RZPDFImprint> &imprint);
+    void removeImprintAtIndex(qsizetype index);
+    // One removal per member, the last first, each mirrored and reported.
+    void removeAllImprints();
+
+    // --- Layers ---
+    qsizetype maxIndexForLayer(qint32 layer);
+    qsizetype minIndexForLayer(qint32 layer);
+    ImprintList lockedItemsInLayer(qint32 layer);
+
+    // --- Change reports (ignored while the list is being built) ---
+    void pageChanged(const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &rect, const QRectF &prevRect,
+                     bool endEditing = false);
+    void pageChanged();
+    bool needsThumbnailRefresh() const { return m_needsThumbnailRefresh; }
+
+    // --- Form fields ---
+    // The field names of the members that have one, in list order, duplicates kept; none when
+    // the page has no page objects or none of them is a field.
+    std::optional<QStringList> widgetNames();
+    // The name without its trailing decimal digits, never shorter than one character.
+    static QString baseName(const QString &name);
+
+    // --- Geometry (page space is the engine page's user space) ---
+    // The visible part of the page at the origin, turned for a rotation of 90 or 270 degrees.
+    QRectF bounds() const;
+    QRectF boundsWithoutRotation() const;
+    QRectF croppedMediaBox() const;
+    quint64 rotationAngle() const;
+
+private:
+    void publish(const ImprintList &list);
+    ImprintList currentList() const;
+    void buildList(bool withAnnotations);
+    ImprintList wrappedContentImprints();
+    ImprintList wrappedAnnotationImprints();
+    void mirrorInsertion(const RZPDFImprint &imprint, qsizetype engineIndex);
+    void mirrorRemoval(const RZPDFImprint &imprint);
+    QString uniqueFieldName(const QString &name);
+    void keepSourceDocumentAlive(const std::shared_ptr<RZPDFPage> &sourcePage);
+
+    std::shared_ptr<QBPDFPage> m_pdfPage;
+    std::weak_ptr<RZPDFDocument> m_document;
+    qint32 m_appliedRotation = 0;
+
+    mutable std::mutex m_snapshotMutex; // guards m_snapshot only; held for a pointer copy
+    Snapshot m_snapshot;
+    std::mutex m_buildMutex; // the imprints lock: one build at a time
+    std::atomic<bool> m_processedContentImprints = false;
+    std::atomic<bool> m_processedAnnotationImprints = false;
+    std::atomic<bool> m_processedEmbeddedImages = false;
+    std::atomic<bool> m_duringInitialization = false;
+    std::vector<std::shared_ptr<RZPDFDocument>> m_extraDocuments;
+    bool m_needsThumbnailRefresh = false;
+};

@@ -1,0 +1,171 @@
+#include "ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/navigation/QBPDFOutline.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two pages with the outline items A1 and A2 leading to the first and B1 to the second.
+QByteArray twoPagesWithOutline()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>");
+    pdf.set(8, "<< /Type /Outlines /First 9 0 R /Last 11 0 R /Count 3 >>");
+    pdf.set(9, "<< /Title (A1) /Parent 8 0 R /Next 10 0 R /Dest [4 0 R /Fit] >>");
+    pdf.set(10, "<< /Title (A2) /Parent 8 0 R /Prev 9 0 R /Next 11 0 R /Dest [4 0 R /Fit] >>");
+    pdf.set(11, "<< /Title (B1) /Parent 8 0 R /Prev 10 0 R /Dest [6 0 R /Fit] >>");
+    return pdf.build();
+}
+
+QStringList titles(const QBPDFOutline::Children &items)
+{
+    QStringList result;
+    for (const auto &item : items)
+        result.append(item->title());
+    return result;
+}
+
+// The pages of `source` wrapped for `target`, as an inserted file's pages are.
+QList<std::shared_ptr<RZPDFPage>> pagesFor(const RZPDFDocument &source, const std::shared_ptr<RZPDFDocument> &target)
+{
+    QList<std::shared_ptr<RZPDFPage>> pages;
+    for (const auto &page : source.pages())
+        pages.append(RZPDFPage::pageWith(page->pdfPage(), target));
+    return pages;
+}
+
+QList<std::shared_ptr<QBPDFPage>> enginePagesOf(const RZPDFDocument &document)
+{
+    QList<std::shared_ptr<QBPDFPage>> pages;
+    for (const auto &page : document.pages())
+        pages.append(page->pdfPage());
+    return pages;
+}
+
+} // namespace
+
+TEST(DocumentPageList, AppendedPagesComeUnderOneOutlineItemHoldingTheirItems)
+{
+    const auto target = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto source = ModelFixtures::opened(twoPagesWithOutline());
+    const auto added = pagesFor(*source, target);
+    target->addPages(added, std::nullopt);
+
+    ASSERT_EQ(target->pageCount(), 3);
+    EXPECT_EQ(target->pdfDocument()->pages(), enginePagesOf(*target));
+    const auto item = target->pdfDocument()->outlineRoot()->children().last();
+    EXPECT_EQ(item->title(), u"---"_s);
+    EXPECT_EQ(titles(item->children()), QStringList({u"B1"_s, u"A1"_s, u"A2"_s}));
+    EXPECT_EQ(item->destination()->page(), added.first()->pdfPage());
+    const auto saved = QBPDFDocument::initWithData(target->pdfDocument()->dataRepresentationForUpdatedDocument());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(titles(saved->outlineRoot()->children().last()->children()), QStringList({u"B1"_s, u"A1"_s, u"A2"_s}));
+
+    target->addPages(pagesFor(*ModelFixtures::opened(ModelFixtures::pages(1)), target), u"Inserted"_s);
+    EXPECT_EQ(target->pdfDocument()->outlineRoot()->children().last()->title(), u"Inserted"_s);
+}
+
+TEST(DocumentPageList, AppendingNoPagesAddsNoOutlineItemButStillReports)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto itemsBefore = document->pdfDocument()->outlineRoot()->children().size();
+    const NotificationRecorder recorder(document.get());
+    document->addPages({}, std::nullopt);
+    EXPECT_EQ(document->pdfDocument()->outlineRoot()->children().size(), itemsBefore);
+    EXPECT_EQ(recorder.names(), QStringList({RZPDFPagesChangedNotification}));
+}
+
+TEST(DocumentPageList, InsertingIntoADocumentWithoutEngineDocumentMakesAnEmptyOne)
+{
+    const auto source = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto document = RZPDFDocument::create();
+    const auto page = RZPDFPage::pageWith(source->pageAtIndex(0)->pdfPage(), document);
+    document->insertPage(page, 0);
+    ASSERT_TRUE(document->pdfDocument());
+    EXPECT_EQ(document->pdfDocument()->pages(), QList({page->pdfPage()}));
+    EXPECT_EQ(document->pages(), QList({page}));
+}
+
+TEST(DocumentPageList, InsertAndRemoveKeepBothListsInStep)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
+    const auto first = document->pageAtIndex(0);
+    const NotificationRecorder recorder(document.get());
+
+    document->removePageAtIndex(3); // past the end: nothing
+    document->removePageAtIndex(-1);
+    EXPECT_TRUE(recorder.names().isEmpty());
+
+    document->removePage(first);
+    EXPECT_EQ(document->pageCount(), 2);
+    EXPECT_EQ(document->indexOfPage(first), RZPDFDocument::kNotFound);
+    document->insertPage(first, 2);
+    EXPECT_EQ(document->indexOfPage(first), 2);
+    EXPECT_EQ(document->pdfDocument()->pages(), enginePagesOf(*document));
+    EXPECT_EQ(recorder.names(), QStringList({RZPDFPagesChangedNotification, RZPDFPagesChangedNotification}));
+
+    auto reversed = document->pages();
+    std::reverse(reversed.begin(), reversed.end());
+    document->setPagesReordered(reversed);
+    EXPECT_EQ(document->pdfDocument()->pages(), enginePagesOf(*document));
+    EXPECT_EQ(recorder.names().last(), RZPDFDocumentReorderedNotification);
+}
+
+TEST(DocumentPageList, PageChangedNamesOnlyWhatWasGiven)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto imprint = RZPDFImprint::imprintWith(nullptr, nullptr);
+    const NotificationRecorder recorder(document.get());
+    document->pageChanged(nullptr, imprint, std::nullopt, std::nullopt, true);
+    document->pageChanged(document->pageAtIndex(0), nullptr, QRectF(1, 2, 3, 4), QRectF(0, 0, 1, 1), false);
+
+    ASSERT_EQ(recorder.notifications().size(), 2u);
+    EXPECT_EQ(recorder.notifications().at(0).userInfo.keys(), QStringList({u"endEditing"_s, u"pageImprint"_s}));
+    EXPECT_EQ(recorder.notifications().at(0).userInfo.value(u"endEditing"_s).toString(), u"true"_s);
+    const QVariantMap second = recorder.notifications().at(1).userInfo;
+    EXPECT_EQ(second.keys(), QStringList({u"page"_s, u"pageImprintPrevRect"_s, u"pageImprintRect"_s}));
+    EXPECT_EQ(second.value(u"pageImprintRect"_s).toRectF(), QRectF(1, 2, 3, 4));
+}
+
+TEST(DocumentPageList, EditModeIsPostedEvenWhenUnchanged)
+{
+    const auto document = RZPDFDocument::create();
+    const NotificationRecorder recorder(document.get());
+    document->setEditMode(0);
+    document->setEditMode(2);
+    EXPECT_EQ(document->editMode(), 2);
+    EXPECT_EQ(recorder.names(), QStringList({RZPDFEditModeNotification, RZPDFEditModeNotification}));
+}
+
+TEST(DocumentGeometry, BoundsAreTheUnionOfThePagesUntilTheNextRead)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{612, 792}, {842, 595}}));
+    EXPECT_EQ(document->bounds(), QRectF(0, 0, 842, 792));
+    const auto big = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{1000, 1000}}));
+    document->insertPage(RZPDFPage::pageWith(big->pageAtIndex(0)->pdfPage(), document), 0);
+    EXPECT_EQ(document->bounds(), QRectF(0, 0, 842, 792));
+}
+
+TEST(DocumentGeometry, FacingPagesPairAsTheLayoutDoes)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{500, 700}, {600, 800}, {400, 300}}));
+    // Page 0 alone on the right; the missing left member counts with the paper size.
+    EXPECT_EQ(document->boundsOfFacingPage(0, false), QRectF(0, 0, 612 + 500, 792));
+    EXPECT_EQ(document->boundsOfFacingPage(2, false), QRectF(0, 0, 600 + 400, 800));
+    EXPECT_EQ(document->boundsOfFacingPage(1, true), QRectF(0, 0, 500 + 600, 800));
+    // Page 2 of three with pairs from page 0: only the left member is there.
+    EXPECT_EQ(document->boundsOfFacingPage(2, true), QRectF(0, 0, 800, 300));
+    EXPECT_EQ(document->boundsOfPage(3), document->defaultPageSizeForCreation());
+    EXPECT_EQ(document->rotationOfPage(7), document->defaultPageRotationWhenNone());
+}

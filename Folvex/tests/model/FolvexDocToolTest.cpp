@@ -1,0 +1,186 @@
+#include "ModelFixtures.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/navigation/QBPDFOutline.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ToolRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun folvexdoc(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class FolvexDocTool : public ::testing::Test
+{
+protected:
+    QString file(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = m_folder.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    // User "user", owner "owner"; the user may not print.
+    QString encrypted() const
+    {
+        return file(u"locked.pdf"_s, ModelFixtures::encrypted(ModelFixtures::pages(2), u"user"_s, u"owner"_s,
+                                                              0xFFFFFFFC & ~quint32(4)));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(FolvexDocTool, OpenSaysHowTheDocumentOpened)
+{
+    const ToolRun plain = folvexdoc({u"open"_s, file(u"plain.pdf"_s, ModelFixtures::pages(2))});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, u"pages 2\ntype pdf\nrepaired no\nencrypted no\nunlocked none\ntries 0\n"_s);
+    EXPECT_TRUE(plain.err.isEmpty());
+
+    const ToolRun owner = folvexdoc({u"open"_s, encrypted(), u"--password"_s, u"bad"_s, u"--password"_s, u"bad"_s,
+                                 u"--password"_s, u"owner"_s});
+    EXPECT_EQ(owner.status, 0);
+    EXPECT_TRUE(owner.out.contains(u"encrypted yes\nunlocked owner\ntries 3\n"_s)) << qPrintable(owner.out);
+    const ToolRun user = folvexdoc({u"open"_s, encrypted(), u"--password"_s, u"user"_s});
+    EXPECT_TRUE(user.out.contains(u"unlocked user\ntries 1\n"_s)) << qPrintable(user.out);
+}
+
+TEST_F(FolvexDocTool, RefusalsAndUsageErrorsHaveTheirExitStatus)
+{
+    const QString locked = encrypted();
+    const QString bad = u"--password"_s;
+    const struct
+    {
+        QStringList arguments;
+        int status;
+        QString error; // the whole of standard error, when given
+    } cases[] = {
+        {{}, 2, {}},
+        {{u"open"_s, locked, bad, u"a"_s, bad, u"b"_s, bad, u"c"_s}, 1, u"Password Incorrect. Try Again.\n"_s},
+        {{u"open"_s, locked, bad, u"a"_s}, 1, u"Password Incorrect. Try Again.\n"_s},
+        {{u"open"_s, locked}, 1, u"\u201clocked.pdf\u201d is locked: a password is needed to open it.\n"_s},
+        {{u"open"_s, locked, bad, u"a"_s, bad, u"b"_s, bad, u"c"_s, bad, u"owner"_s}, 2, {}},
+        {{u"open"_s, file(u"junk.pdf"_s, "no PDF here")}, 1,
+         u"The file \u201cjunk.pdf\u201d couldn\u2019t be opened because it isn\u2019t in the correct format. (NSCocoaErrorDomain 259)\n"_s},
+        {{u"open"_s}, 2, {}},
+        {{u"open"_s, locked, u"--accept-repair"_s, u"--decline-repair"_s}, 2, {}},
+        {{u"objects"_s, file(u"one.pdf"_s, ModelFixtures::pages(1)), u"--page"_s, u"2"_s}, 1,
+         u"The document has no page 2.\n"_s},
+        {{u"save"_s, path(u"one.pdf"_s), u"-o"_s, path(u"one.pdf"_s)}, 2, {}},
+        {{u"save"_s, path(u"one.pdf"_s)}, 2, {}},
+    };
+    for (const auto &entry : cases) {
+        const ToolRun run = folvexdoc(entry.arguments);
+        EXPECT_EQ(run.status, entry.status) << qPrintable(entry.arguments.join(u' ')) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(entry.arguments.join(u' '));
+        if (!entry.error.isNull()) {
+            EXPECT_EQ(run.err, entry.error) << qPrintable(entry.arguments.join(u' '));
+        }
+    }
+}
+
+TEST_F(FolvexDocTool, ARedrawnFileOpensOnlyWithConsent)
+{
+    const QString redrawn = file(u"redrawn.pdf"_s, ModelFixtures::readableOnlyByRedrawing());
+    const QString alert = u"Folvex was unable to process the original document. Would you like to try opening with an "
+                          u"alternative method? Annotations and interactive form fields will be lost. Please consider "
+                          u"sending the original file to support@folvex.org for analysis.\n"_s;
+    for (const QStringList &declined : {QStringList{u"open"_s, redrawn}, {u"open"_s, redrawn, u"--decline-repair"_s}}) {
+        const ToolRun run = folvexdoc(declined);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, alert);
+    }
+    const ToolRun accepted = folvexdoc({u"open"_s, redrawn, u"--accept-repair"_s});
+    EXPECT_EQ(accepted.status, 0);
+    EXPECT_TRUE(accepted.out.contains(u"repaired yes\n"_s));
+}
+
+TEST_F(FolvexDocTool, PermsListsSixteenAnswersAndTheOwnerMayPrint)
+{
+    const ToolRun run = folvexdoc({u"perms"_s, encrypted(), u"--password"_s, u"owner"_s});
+    EXPECT_EQ(run.status, 0);
+    const QStringList lines = run.out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines.first(), u"canAssembleDocument yes"_s);
+    EXPECT_EQ(lines.last(), u"canUserExtract yes"_s);
+    EXPECT_TRUE(lines.contains(u"canPrint yes"_s));
+    EXPECT_TRUE(lines.contains(u"canUserPrint no"_s));
+}
+
+TEST_F(FolvexDocTool, PagesAndObjectsPrintOneLineEach)
+{
+    const ToolRun pages = folvexdoc({u"pages"_s, file(u"sizes.pdf"_s, ModelFixtures::pagesOfSizes({{612, 792}, {300.5, 400}}))});
+    EXPECT_EQ(pages.out, u"1 612.00 792.00 0\n2 300.00 400.00 0\n"_s);
+
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(8, "<< /Type /Annot /Subtype /Square /Rect [10 20 110 220] >>");
+    pdf.set(9, "<< /Type /Annot /Subtype /Movie /Rect [0 0 10 10] >>");
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R /Annots [8 0 R 9 0 R 8 0 R] >>");
+    const QString annotated = file(u"annotated.pdf"_s, pdf.build());
+    const ToolRun objects = folvexdoc({u"objects"_s, annotated});
+    EXPECT_EQ(objects.status, 0);
+    EXPECT_EQ(objects.out, u"2 1 RZPDFAnnotationShape 10.00 20.00 110.00 220.00\n"
+                           u"2 2 RZPDFAnnotationShape 10.00 20.00 110.00 220.00\n"_s);
+    EXPECT_TRUE(objects.err.contains(u"Unsupported annotation type: Movie"_s));
+    EXPECT_TRUE(folvexdoc({u"objects"_s, annotated, u"--page"_s, u"1"_s}).out.isEmpty());
+}
+
+TEST_F(FolvexDocTool, AppendAndSaveWriteReadableFiles)
+{
+    PdfBuilder withOutline = PdfBuilder::withPages(2);
+    withOutline.set(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>");
+    withOutline.set(8, "<< /Type /Outlines /First 9 0 R /Last 10 0 R /Count 2 >>");
+    withOutline.set(9, "<< /Title (A1) /Parent 8 0 R /Next 10 0 R /Dest [4 0 R /Fit] >>");
+    withOutline.set(10, "<< /Title (B1) /Parent 8 0 R /Prev 9 0 R /Dest [6 0 R /Fit] >>");
+    const QString first = file(u"first.pdf"_s, ModelFixtures::pages(1));
+    const ToolRun append = folvexdoc({u"append"_s, first, file(u"other.pdf"_s, withOutline.build()), u"-o"_s, path(u"joined.pdf"_s)});
+    ASSERT_EQ(append.status, 0) << qPrintable(append.err);
+    const auto joined = QBPDFDocument::initWithURL(path(u"joined.pdf"_s));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->pageCount(), 3u);
+    const auto item = joined->outlineRoot()->children().last();
+    EXPECT_EQ(item->title(), u"---"_s);
+    ASSERT_EQ(item->children().size(), 2);
+    EXPECT_EQ(item->children().at(0)->title(), u"B1"_s);
+    EXPECT_EQ(item->children().at(1)->title(), u"A1"_s);
+
+    const ToolRun save = folvexdoc({u"save"_s, encrypted(), u"--password"_s, u"user"_s, u"-o"_s, path(u"saved.pdf"_s)});
+    ASSERT_EQ(save.status, 0) << qPrintable(save.err);
+    const QString qpdf = QStandardPaths::findExecutable(u"qpdf"_s);
+    if (qpdf.isEmpty())
+        GTEST_SKIP() << "qpdf is not installed: the saved files are not checked by an outside reader";
+    for (const QStringList &check : {QStringList{u"--check"_s, path(u"joined.pdf"_s)},
+                                     QStringList{u"--check"_s, u"--password=user"_s, path(u"saved.pdf"_s)}}) {
+        QProcess process;
+        process.start(qpdf, check);
+        process.waitForFinished(60000);
+        EXPECT_EQ(process.exitCode(), 0) << qPrintable(QString::fromUtf8(process.readAll()));
+    }
+}

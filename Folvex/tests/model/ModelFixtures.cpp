@@ -1,0 +1,68 @@
+#include "ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
+
+#include <gtest/gtest.h>
+
+QByteArray ModelFixtures::pagesOfSizes(const std::vector<std::pair<double, double>> &sizes)
+{
+    std::vector<PdfBuilder::Page> pages;
+    for (const auto &[width, height] : sizes)
+        pages.push_back({width, height, "BT /F1 12 Tf 20 20 Td (page) Tj ET"});
+    return PdfBuilder::withPages(pages).build();
+}
+
+QByteArray ModelFixtures::pages(int count)
+{
+    return PdfBuilder::withPages(count).build();
+}
+
+QByteArray ModelFixtures::encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions)
+{
+    const auto document = QBPDFDocument::initWithData(pdf);
+    document->setUserPassword(user, owner, permissions, QBPDFEncryptionTypeAES128, true);
+    return document->dataRepresentationForUpdatedDocument();
+}
+
+QByteArray ModelFixtures::readableOnlyByRedrawing()
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 3 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /MediaBox [0 0 200 200] /Contents 4 0 R >>");
+    pdf.setStream(4, "", "0 0 1 rg 20 20 100 100 re f");
+    return pdf.build();
+}
+
+std::shared_ptr<RZPDFDocument> ModelFixtures::opened(const QByteArray &pdf)
+{
+    auto document = RZPDFDocument::create();
+    const OpenResult result = OpenPipeline(document).readFromData(pdf, DocumentType::pdf);
+    EXPECT_TRUE(result.opened);
+    return document;
+}
+
+NotificationRecorder::NotificationRecorder(const void *sender)
+{
+    m_token = qbpdf::NotificationCenter::defaultCenter().addObserver(
+        {}, sender, [notifications = m_notifications](const qbpdf::Notification &notification) {
+            notifications->push_back(notification);
+        });
+}
+
+NotificationRecorder::~NotificationRecorder()
+{
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(m_token);
+}
+
+QStringList NotificationRecorder::names() const
+{
+    QStringList names;
+    for (const auto &notification : *m_notifications)
+        names.append(notification.name);
+    return names;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/document/OpenPipeline.h"
+
+#include <QBPDFKit/support/NotificationCenter.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class RZPDFDocument;
+
+// Small PDF files for the model tests.
+namespace ModelFixtures {
+// A document of pages of the given sizes (width, height), each drawing a little text.
+QByteArray pagesOfSizes(const std::vector<std::pair<double, double>> &sizes);
+QByteArray pages(int count);
+// The document encrypted (AES-128) with the passwords; `permissions` is the /P value.
+QByteArray encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions);
+// A file the engine reads only by having the renderer redraw it: its root Pages is a Page.
+QByteArray readableOnlyByRedrawing();
+// Reads PDF data into a new document; the test fails unless it opens without a question.
+std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
+}
+
+// The names of the notifications a sender posts while the recorder lives.
+class NotificationRecorder
+{
+public:
+    explicit NotificationRecorder(const void *sender);
+    ~NotificationRecorder();
+    QStringList names() const;
+    std::vector<qbpdf::Notification> notifications() const { return *m_notifications; }
+
+private:
+    std::shared_ptr<std::vector<qbpdf::Notification>> m_notifications = std::make_shared<std::vector<qbpdf::Notification>>();
+    qbpdf::NotificationCenter::Token m_token;
+};
