@@ -56,8 +56,7 @@ void replaceIconStream(const QBPDFObjectPtr &stream, const QByteArray &content, 
         return;
     for (const auto &[key, value] : formEntries(box, content.size()).asKeyValueRange())
         form->setObject(key, value);
-    form->setObject(u"Filter"_s, nullptr);
-    form->updateRawData(content);
+    form->updateEncodedData(content, {});
 }
 
 QRectF smallIconBox()

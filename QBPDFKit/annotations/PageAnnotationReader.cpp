@@ -240,6 +240,16 @@ std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &vi
     return QBPDFMeasurements::measurementsWithViewports(viewports);
 }
 
+std::shared_ptr<QBPDFAnnotation> annotationWithObjectNumber(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
+                                                            quint32 number)
+{
+    for (const auto &annotation : annotations) {
+        if (annotation->annotDict() && annotation->annotDict()->objectNumber() == number)
+            return annotation;
+    }
+    return nullptr;
+}
+
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                                           quint8 type)
 {

@@ -2,7 +2,16 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 
+#include <algorithm>
+
 namespace qbpdf {
+
+bool hasFormWidget(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations)
+{
+    return std::any_of(annotations.cbegin(), annotations.cend(), [](const auto &annotation) {
+        return std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation) != nullptr;
+    });
+}
 
 QList<std::shared_ptr<QBPDFDigitalSignature>> widgetSignatures(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations)
 {

@@ -243,6 +243,14 @@ void QBPDFAnnotationWidget::storeField()
         if (const QBPDFObjectPtr replacement = storable(value); replacement != value)
             widget->setObject(key, replacement);
     }
+    // Other readers take a value the widget holds itself before its field's: one left on a
+    // widget below its field would hide the value just stored there.
+    if (widget != field) {
+        for (const QString &key : {u"V"_s, u"I"_s}) {
+            if (widget->object(key))
+                widget->setObject(key, nullptr);
+        }
+    }
 }
 
 void QBPDFAnnotationWidget::copyFieldInto(QBPDFAnnotationWidget &copy) const

@@ -9,5 +9,7 @@ struct DecodeParameters
     long long columns = 1;
     long long colors = 1;
     long long bitsPerComponent = 8;
+    // LZW: the code width grows one code early (1, the default) or exactly when needed (0).
+    long long earlyChange = 1;
 };
 } // namespace qbpdf

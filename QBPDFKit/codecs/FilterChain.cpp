@@ -4,20 +4,34 @@
 #include "codecs/QBPDFASCII85.h"
 #include "codecs/DCTDecode.h"
 #include "codecs/Predictor.h"
+#include "codecs/ASCIIHexDecode.h"
+#include "codecs/LZWDecode.h"
+#include "codecs/RunLengthDecode.h"
 
 #include <optional>
 
 namespace {
-enum class Filter { Flate, ASCII85, DCT, Unsupported };
+enum class Filter { Flate, LZW, ASCII85, ASCIIHex, RunLength, DCT, Unsupported };
+
+struct NamedFilter
+{
+    QByteArrayView name;
+    QByteArrayView abbreviation; // the inline-image form
+    Filter filter;
+};
+
+constexpr NamedFilter kDecodedFilters[] = {
+    {"FlateDecode", "Fl", Filter::Flate},        {"LZWDecode", "LZW", Filter::LZW},
+    {"ASCII85Decode", "A85", Filter::ASCII85},   {"ASCIIHexDecode", "AHx", Filter::ASCIIHex},
+    {"RunLengthDecode", "RL", Filter::RunLength}, {"DCTDecode", "DCT", Filter::DCT},
+};
 
 Filter filterNamed(const QByteArray &name)
 {
-    if (name == "FlateDecode" || name == "Fl")
-        return Filter::Flate;
-    if (name == "ASCII85Decode" || name == "A85")
-        return Filter::ASCII85;
-    if (name == "DCTDecode" || name == "DCT")
-        return Filter::DCT;
+    for (const NamedFilter &known : kDecodedFilters) {
+        if (name == known.name || name == known.abbreviation)
+            return known.filter;
+    }
     return Filter::Unsupported;
 }
 
@@ -30,8 +44,18 @@ std::optional<QByteArray> apply(const qbpdf::FilterStep &step, QByteArrayView in
             qbpdf::Predictor::undo(*inflated, step.parameters);
         return inflated;
     }
+    case Filter::LZW: {
+        std::optional<QByteArray> expanded = qbpdf::lzwDecode(input, step.parameters.earlyChange != 0, limit);
+        if (expanded)
+            qbpdf::Predictor::undo(*expanded, step.parameters);
+        return expanded;
+    }
     case Filter::ASCII85:
         return QBPDFStreamDecode85(input);
+    case Filter::ASCIIHex:
+        return qbpdf::asciiHexDecode(input);
+    case Filter::RunLength:
+        return qbpdf::runLengthDecode(input, limit);
     case Filter::DCT:
         return qbpdf::dctDecode(input);
     case Filter::Unsupported:
@@ -44,7 +68,12 @@ std::optional<QByteArray> apply(const qbpdf::FilterStep &step, QByteArrayView in
 
 const QByteArrayList &qbpdf::FilterChain::supportedFilters()
 {
-    static const QByteArrayList kSupportedFilters{"FlateDecode", "Fl", "ASCII85Decode", "A85", "DCTDecode", "DCT"};
+    static const QByteArrayList kSupportedFilters = [] {
+        QByteArrayList names;
+        for (const NamedFilter &known : kDecodedFilters)
+            names << known.name.toByteArray() << known.abbreviation.toByteArray();
+        return names;
+    }();
     return kSupportedFilters;
 }
 
@@ -57,7 +86,7 @@ bool qbpdf::FilterChain::canDecode(std::span<const qbpdf::FilterStep> steps)
     return true;
 }
 
-QByteArray qbpdf::FilterChain::decode(QByteArrayView raw, std::span<const qbpdf::FilterStep> steps, qbpdf::InflationLimit limit)
+std::optional<QByteArray> qbpdf::FilterChain::decode(QByteArrayView raw, std::span<const qbpdf::FilterStep> steps, qbpdf::InflationLimit limit)
 {
     if (steps.empty())
         return raw.toByteArray();
@@ -69,7 +98,7 @@ QByteArray qbpdf::FilterChain::decode(QByteArrayView raw, std::span<const qbpdf:
         const bool isLast = &step == &steps.back();
         std::optional<QByteArray> output = apply(step, input, isLast ? limit : qbpdf::InflationLimit{});
         if (!output)
-            return {};
+            return std::nullopt;
         current = std::move(*output);
         input = current;
     }

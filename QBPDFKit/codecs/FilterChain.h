@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
+#include <optional>
 #include <span>
 
 namespace qbpdf {
@@ -16,9 +17,10 @@ struct FilterStep
     DecodeParameters parameters;
 };
 
-// Runs a stream's filters in order over its raw bytes: Flate (with PNG and TIFF predictors),
-// ASCII85 and DCT, with the inline-image short names. A filter that fails, or one the engine
-// cannot decode ("Unsupported filter: NAME"), logs its line and the result is empty data.
+// Runs a stream's filters in order over its raw bytes: Flate and LZW (with PNG and TIFF
+// predictors), ASCII85, ASCIIHex, RunLength and DCT, with the inline-image short names. A filter
+// that fails, or one the engine cannot decode ("Unsupported filter: NAME"), logs its line and
+// the result is nothing; damaged data a filter can read part of gives that part.
 // Thread-safe; never throws.
 class FilterChain
 {
@@ -28,6 +30,6 @@ public:
     static bool canDecode(std::span<const FilterStep> steps);
 
     // `limit` bounds what the last filter gives when it is Flate.
-    static QByteArray decode(QByteArrayView raw, std::span<const FilterStep> steps, qbpdf::InflationLimit limit = {});
+    static std::optional<QByteArray> decode(QByteArrayView raw, std::span<const FilterStep> steps, qbpdf::InflationLimit limit = {});
 };
 } // namespace qbpdf

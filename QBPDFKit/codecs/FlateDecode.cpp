@@ -135,9 +135,27 @@ Outcome inflateInto(QByteArrayView input, qsizetype cap, QByteArray &output)
 }
 }
 
+qsizetype qbpdf::InflationLimit::cap() const
+{
+    return std::clamp<qsizetype>(bytes, 0, kMaxBytes);
+}
+
+std::optional<QByteArray> qbpdf::InflationLimit::settled(QByteArray output, QLatin1StringView filter) const
+{
+    if (output.size() <= cap())
+        return output;
+    if (keepsWhatFits) {
+        output.truncate(cap());
+        return output;
+    }
+    qbpdf::logLine(QStringLiteral("Bailing on inflation past %1 bytes").arg(cap()));
+    qbpdf::logLine(QStringLiteral("%1: decoding error.").arg(filter));
+    return std::nullopt;
+}
+
 std::optional<QByteArray> qbpdf::flateDecode(QByteArrayView input, qbpdf::InflationLimit limit)
 {
-    const qsizetype cap = std::clamp<qsizetype>(limit.bytes, 0, InflationLimit::kMaxBytes);
+    const qsizetype cap = limit.cap();
     QByteArray output;
     Outcome outcome = Outcome::Failed;
     try {
@@ -145,14 +163,8 @@ std::optional<QByteArray> qbpdf::flateDecode(QByteArrayView input, qbpdf::Inflat
     } catch (const std::bad_alloc &) {
         outcome = Outcome::Failed;
     }
-    if (outcome == Outcome::OverLimit && limit.keepsWhatFits) {
-        output.truncate(cap);
-        return output;
-    }
-    if (outcome == Outcome::Finished)
-        return output;
-    if (outcome == Outcome::OverLimit)
-        qbpdf::logLine(QStringLiteral("Bailing on inflation past %1 bytes").arg(cap));
+    if (outcome != Outcome::Failed)
+        return limit.settled(std::move(output), QLatin1StringView("FlateDecode"));
     qbpdf::logLine(QStringLiteral("FlateDecode: decoding error."));
     return std::nullopt;
 }

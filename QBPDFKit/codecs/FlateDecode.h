@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QLatin1StringView>
 #include <QtGlobal>
 #include <optional>
 
@@ -22,6 +23,13 @@ struct InflationLimit
     // What the caller expects the stream to inflate to (0: no idea): the room it inflates into
     // first, which saves inflating again into a larger one.
     qsizetype expectedBytes = 0;
+
+    // The bound in bytes; a decoder stops one byte past it, so that passing it shows.
+    qsizetype cap() const;
+    // What a decoder that stopped one byte past the cap gives: its output when within the
+    // bound; past it, the part that fits when the limit keeps what fits, else nothing, with the
+    // lines "Bailing on inflation past N bytes" and "FILTER: decoding error.".
+    std::optional<QByteArray> settled(QByteArray output, QLatin1StringView filter) const;
 };
 
 // Inflates a zlib stream in one pass. A truncated stream gives the bytes decoded so far.

@@ -136,6 +136,8 @@ void qbpdf::ContentParser::joinStreams(const QList<std::shared_ptr<QBPDFObjectSt
     for (const auto &stream : streams) {
         const qsizetype location = content->size();
         content->append(stream->decodedData()->data());
+        if (stream->decodingFailed())
+            m_sink.contentUndecodable();
         const auto dictionary = stream->dictionary();
         if (dictionary && dictionary->object(u"FolvexMarker"_s))
             content->append(' ');

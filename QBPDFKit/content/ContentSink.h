@@ -48,6 +48,9 @@ public:
     virtual quint32 pageNumber() const = 0;
     // `length` more bytes of decoded content are read (a form drawn twice is read twice).
     virtual void contentRead(quint64 length) = 0;
+    // A content stream could not be decoded (a filter failed or is unknown): what it draws is
+    // missing.
+    virtual void contentUndecodable() = 0;
     // The parse tree of the content is complete and holds `bytes` of memory.
     virtual void parseTreeBuilt(quint64 bytes) = 0;
 

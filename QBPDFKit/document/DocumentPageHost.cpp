@@ -6,6 +6,8 @@
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "document/FontRegistry.h"
+#include "images/SubtreeCopy.h"
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "document/ParsedPageCache.h"
 #include "support/CostLimitedCache.h"
 #include "xref/QBPDFTrailer.h"
@@ -74,6 +76,29 @@ public:
     void removeFonts(QBPDFDocument &document, const QList<std::shared_ptr<QBPDFFont>> &fonts) override
     {
         document.removeFonts(fonts);
+    }
+
+    std::shared_ptr<QBPDFObjectReference> sharedCopy(const std::shared_ptr<QBPDFDocument> &document,
+                                                     const QBPDFObjectPtr &object) override
+    {
+        QBPDFDocumentPrivate &detail = documentDetail(*document);
+        {
+            const std::lock_guard guard(detail.m_sharedCopiesMutex);
+            const auto found = detail.m_sharedCopies.find(object.get());
+            if (found != detail.m_sharedCopies.end() && found->second.source.lock() == object) {
+                const QBPDFObjectPtr stored = found->second.copy->resolvedObject();
+                if (stored && document->objectWithNumber(stored->objectNumber(), stored->generation(), true) == stored)
+                    return found->second.copy;
+            }
+        }
+        const auto copy = SubtreeCopy::intoDocument(object, document);
+        if (copy) {
+            const std::lock_guard guard(detail.m_sharedCopiesMutex);
+            // Drawings that are gone need their copies no longer.
+            std::erase_if(detail.m_sharedCopies, [](const auto &entry) { return entry.second.source.expired(); });
+            detail.m_sharedCopies[object.get()] = {object, copy};
+        }
+        return copy;
     }
 
     void forgetPreparedPage(QBPDFDocument &document, const QString &uuid) override

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -80,33 +81,56 @@ int pixelsFor(double length, double dpi, qint64 stored)
     return int(std::clamp<double>(pixels, 1, double(std::clamp<qint64>(stored, 1, INT_MAX))));
 }
 
-bool resampleToResolution(const std::shared_ptr<QBPDFObjectStream> &stream, const DrawnImage &drawn, double dpi)
+ImageResampler::Outcome resampleToResolution(const std::shared_ptr<QBPDFObjectStream> &stream, const DrawnImage &drawn, double dpi)
 {
     const auto dictionary = stream ? stream->dictionary() : nullptr;
     if (!dictionary)
-        return false;
+        return ImageResampler::Outcome::Unchanged;
     const qint64 width = DictionaryLookup::integer(dictionary, u"Width"_s).value_or(0);
     const qint64 height = DictionaryLookup::integer(dictionary, u"Height"_s).value_or(0);
     const QSize size(pixelsFor(drawn.xLength, dpi, width), pixelsFor(drawn.yLength, dpi, height));
     return ImageResampler::resample(stream, size);
 }
 
+// Why an image keeps its original, or nothing when it was changed or needed no change.
+std::optional<QString> keptReason(ImageResampler::Outcome outcome, const QBPDFObjectStream &stream)
+{
+    switch (outcome) {
+    case ImageResampler::Outcome::Undecodable: {
+        const QBPDFObjectPtr filter = stream.object(u"Filter"_s);
+        const QBPDFObjectPtr resolved = filter ? filter->resolvedObject() : nullptr;
+        return u"its samples (Filter %1) cannot be decoded"_s.arg(resolved ? QString::fromLatin1(resolved->directObject()) : u"none"_s);
+    }
+    case ImageResampler::Outcome::NotSmaller:
+        return u"recompressed it would not be smaller"_s;
+    case ImageResampler::Outcome::Resampled:
+    case ImageResampler::Outcome::Unchanged:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-qsizetype recompressImages(QBPDFDocument &document, double dpi)
+ImageRecompressionReport recompressImages(QBPDFDocument &document, double dpi)
 {
+    ImageRecompressionReport report;
     if (!(dpi > 0) || !std::isfinite(dpi))
-        return 0;
-    qsizetype changed = 0;
+        return report;
     for (const DrawnImage &drawn : drawnImages(document)) {
         // Masks are drawn over the same place; pdfimages counts their resolution too.
         const auto dictionary = drawn.stream->dictionary();
         const QBPDFObjectPtr softMask = dictionary ? dictionary->object(u"SMask"_s) : nullptr;
         const QBPDFObjectPtr mask = dictionary ? dictionary->object(u"Mask"_s) : nullptr;
-        for (const auto &stream : {drawn.stream, softMask ? softMask->asStream() : nullptr, mask ? mask->asStream() : nullptr})
-            changed += resampleToResolution(stream, drawn, dpi) ? 1 : 0;
+        for (const auto &stream : {drawn.stream, softMask ? softMask->asStream() : nullptr, mask ? mask->asStream() : nullptr}) {
+            const ImageResampler::Outcome outcome = resampleToResolution(stream, drawn, dpi);
+            if (outcome == ImageResampler::Outcome::Resampled)
+                ++report.changed;
+            else if (const std::optional<QString> reason = keptReason(outcome, *stream))
+                report.kept.append({stream->objectNumber(), *reason});
+        }
     }
-    return changed;
+    return report;
 }
 
 } // namespace qbpdf

@@ -6,9 +6,11 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include "objects/InheritedPageEntries.h"
 #include "objects/ObjectTranslation.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "objects/ContainerEdit.h"
+#include "page/PageAnnotations.h"
 #include "xref/QBPDFTrailer.h"
 
 #include <QHash>
@@ -189,6 +191,10 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     for (const auto &page : foreign) {
         const quint32 number = numbers.next();
         const auto copy = page->pageDictionary()->copyWithDocument(holder, number, 0);
+        // The page leaves its tree: what it inherited goes along, and the walk copies it.
+        const QBPDFDictionaryMap inherited = InheritedPageEntries::of(*page->pageDictionary());
+        for (auto it = inherited.cbegin(); it != inherited.cend(); ++it)
+            std::static_pointer_cast<QBPDFObjectDictionary>(copy)->setObject(it.key(), it.value());
         table.enter(page->pageDictionary(), copy);
         copies.append(copy);
     }
@@ -219,6 +225,8 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
             dictionary->setObject(QStringLiteral("Parent"), QBPDFMakeReference(pagesObject));
         dropDeadLinks(dictionary);
         const auto &page = foreign.at(index);
+        if (page->processedAnnotations())
+            repointPageAnnotations(page->annotationImprints(), table);
         page->setPageDictionary(dictionary);
         page->setPageDocument(destination);
         page->resetContent();

@@ -146,7 +146,11 @@ public:
     void setEOL(QByteArrayView eol);
     // Set by a save that put the instruction page in front: the document has it from then on.
     void setHadFormSubmitInstructionsOnOpen(bool had) { m_hadFormSubmitInstructionsOnOpen = had; }
-    void setOutlineRoot(const std::shared_ptr<QBPDFOutline> &root) { m_outlineRoot = root; }
+    void setOutlineRoot(const std::shared_ptr<QBPDFOutline> &root)
+    {
+        std::lock_guard guard(m_outlineRootLock);
+        m_outlineRoot = root;
+    }
 
     // --- Stored page objects ---
     // Stores every page's page objects into the page's objects, as a save writes them
@@ -270,7 +274,8 @@ public:
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;
 
-    // Outline.
+    // Outline. The root is made on first request, which may come from any thread.
+    mutable std::mutex m_outlineRootLock;
     mutable std::shared_ptr<QBPDFOutline> m_outlineRoot;
     std::shared_ptr<QBPDFOutline> m_bookmarksOutlineRoot;
 
@@ -280,6 +285,15 @@ public:
     std::shared_ptr<QBPDFAnnotation> m_signatureWidget;
     bool m_digitallySigned = false;
     int m_wholeFileRewrites = 0;
+
+    // Copies of other documents' objects (see PageHost::sharedCopy), by their source.
+    struct SharedCopy
+    {
+        std::weak_ptr<QBPDFObjectProtocol> source;
+        std::shared_ptr<QBPDFObjectReference> copy;
+    };
+    std::mutex m_sharedCopiesMutex;
+    std::map<const QBPDFObjectProtocol *, SharedCopy> m_sharedCopies;
 
     // Declared last so that their pages are released first when the document goes.
     std::unique_ptr<ParsedPageCache> m_parsedPages;

@@ -2,7 +2,6 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentForms.h"
-#include "page/PageAnnotations.h"
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -11,9 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The annotation type number of "Widget".
-constexpr quint8 kWidgetType = 20;
 
 qbpdf::DocumentForms &formsOf(std::shared_ptr<qbpdf::DocumentForms> &forms)
 {
@@ -49,7 +45,7 @@ bool QBPDFDocument::hasFields()
     if (fields && !fields->arrayValue().isEmpty())
         return true;
     for (const auto &page : pages())
-        if (!qbpdf::annotationsOfType(page->annotationImprints(), kWidgetType).isEmpty())
+        if (!page->widgets().isEmpty())
             return true;
     return false;
 }
@@ -66,7 +62,7 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFDocument::allWidgets()
 {
     QList<std::shared_ptr<QBPDFAnnotation>> widgets;
     for (const auto &page : pages())
-        widgets += qbpdf::annotationsOfType(page->annotationImprints(), kWidgetType);
+        widgets += page->widgets();
     return widgets;
 }
 

@@ -25,6 +25,10 @@
 #include <charconv>
 
 namespace {
+
+// The version a file is read as when its header gives none that reads as a number.
+constexpr const char *kUnnumberedHeaderVersion = "1.2";
+
 // The permanent identifier of the blank-page template (its first ID string): a document made
 // from the template gets one of its own.
 const QByteArray kBlankPageTemplateID = QByteArrayLiteral("FolvexBlankPage1");
@@ -241,8 +245,16 @@ bool QBPDFDocument::versionAndEOF()
     const QByteArrayView version = bytes.sliced(position, tokenEnd - position);
     quint64 major = 0;
     const auto [majorEnd, majorError] = std::from_chars(version.data(), version.data() + version.size(), major);
-    if (majorError != std::errc())
-        return false;
+    if (majorError != std::errc()) {
+        // Other readers open such a file as the oldest version that has everything it can hold.
+        qbpdf::logLine(QStringLiteral("The header's version \"%1\" is no number; reading the file as version %2")
+                           .arg(QString::fromLatin1(version.first(std::min<qsizetype>(version.size(), 16))),
+                                QString::fromLatin1(kUnnumberedHeaderVersion)));
+        d->m_majorVersion = 1;
+        d->m_minorVersion = 2;
+        d->m_pdfVersion = QString::fromLatin1(kUnnumberedHeaderVersion);
+        return d->adoptLineEndAfter(bytes, position);
+    }
     d->m_majorVersion = major;
     if (majorEnd < version.data() + version.size() && *majorEnd == '.') {
         quint64 minor = 0;

@@ -17,6 +17,7 @@ void QBPDFDocument::processOutlineLevel(const QBPDFObjectPtr &first, const std::
 std::shared_ptr<QBPDFOutline> QBPDFDocument::outlineRoot() const
 {
     // A document that was never read (or made empty) still shows an empty outline.
+    std::lock_guard guard(d->m_outlineRootLock);
     if (!d->m_outlineRoot)
         d->m_outlineRoot = qbpdf::makeOutlineRoot();
     return d->m_outlineRoot;

@@ -4,6 +4,7 @@
 #include "document/DocumentOutline.h"
 #include "document/PageList.h"
 #include "document/PageReferenceIndex.h"
+#include "page/PageAnnotations.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 
 std::shared_ptr<QBPDFPage> QBPDFDocument::pageAtIndex(quint64 index) const
@@ -53,6 +54,15 @@ void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &p
 std::shared_ptr<QBPDFPage> QBPDFDocument::pageForReference(const QBPDFObjectPtr &reference) const
 {
     return d->m_pageReferences->find(d->m_pages, reference);
+}
+
+std::shared_ptr<QBPDFAnnotation> QBPDFDocument::annotationWithObjectNumber(quint32 number) const
+{
+    for (const auto &page : pages()) {
+        if (auto found = qbpdf::annotationWithObjectNumber(page->annotationImprints(), number))
+            return found;
+    }
+    return nullptr;
 }
 
 void QBPDFDocument::setPageListUndoRegistrar(std::function<void(std::function<void()> undo)> registrar)

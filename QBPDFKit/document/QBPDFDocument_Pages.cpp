@@ -29,6 +29,23 @@ QString typeNameOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     return QBPDFStringValueOf(dictionary->object(key));
 }
 
+// The kids of a page tree node; none when it has no Kids array. A Kids given as one page
+// object instead of an array, as some writers make it, becomes the array of that one kid.
+std::optional<QBPDFArrayList> kidsOfNode(const std::shared_ptr<QBPDFObjectDictionary> &node)
+{
+    const QBPDFObjectPtr kids = node ? node->object(QStringLiteral("Kids")) : nullptr;
+    if (kids && kids->objectType() == QBPDFObjectTypeArray)
+        return kids->arrayValue();
+    const auto single = kids ? kids->asDictionary() : nullptr;
+    const QString type = typeNameOf(single);
+    if (!single || single->objectNumber() == 0 || (type != u"Page" && type != u"Pages"))
+        return std::nullopt;
+    qbpdf::logLine(QStringLiteral("Kids of the page tree node %1 is one page object instead of an array").arg(node->objectNumber()));
+    const QBPDFArrayList list{QBPDFMakeReference(single)};
+    node->setObject(QStringLiteral("Kids"), QBPDFMakeArray(list));
+    return list;
+}
+
 // Whether each kid names the page at its position, by object numbers that rise from kid to kid:
 // each page is then the only one of its number and its index is its position, as a look-up
 // of the pages by number would find.
@@ -110,9 +127,8 @@ void qbpdf::QBPDFDocumentPrivate::walkKids(const QBPDFArrayList &kids, QBPDFArra
                 continue;
             }
             pagesObjects.append(kid);
-            const auto subKids = dictionary->object(QStringLiteral("Kids"));
-            if (subKids && subKids->objectType() == QBPDFObjectTypeArray)
-                walkKids(subKids->arrayValue(), pagesObjects, pageObjects, visited, depth + 1);
+            if (const std::optional<QBPDFArrayList> subKids = kidsOfNode(dictionary))
+                walkKids(*subKids, pagesObjects, pageObjects, visited, depth + 1);
         } else if (type == u"Page") {
             pageObjects.append(dictionary);
         } else {
@@ -126,10 +142,7 @@ void QBPDFDocument::prepPages()
 {
     const auto count = d->m_pagesObject ? d->m_pagesObject->object(QStringLiteral("Count")) : nullptr;
     const quint32 pageCount = count ? quint32(count->longLongValue()) : 0;
-    const auto kidsObject = d->m_pagesObject ? d->m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
-    std::optional<QBPDFArrayList> kids;
-    if (kidsObject && kidsObject->objectType() == QBPDFObjectTypeArray)
-        kids = kidsObject->arrayValue();
+    std::optional<QBPDFArrayList> kids = kidsOfNode(d->m_pagesObject);
     if (pageCount != 0 && !kids)
         kids = tryRepairingPages();
 

@@ -250,42 +250,43 @@ bool ImageResampler::isUncompressedBilevel(const std::shared_ptr<QBPDFObjectStre
         && QBPDFImage::imageWithXObject(stream)->compressionType() != QBPDFImage::CompressionType::ccitt;
 }
 
-bool ImageResampler::resample(const std::shared_ptr<QBPDFObjectStream> &stream, QSize size)
+ImageResampler::Outcome ImageResampler::resample(const std::shared_ptr<QBPDFObjectStream> &stream, QSize size)
 {
     const auto dictionary = stream ? stream->dictionary() : nullptr;
     const auto layout = dictionary ? layoutOf(dictionary) : std::nullopt;
     const qint64 width = dictionary ? DictionaryLookup::integer(dictionary, u"Width"_s).value_or(0) : 0;
     const qint64 height = dictionary ? DictionaryLookup::integer(dictionary, u"Height"_s).value_or(0) : 0;
     if (!layout || width < 1 || height < 1 || width > kMostPixels / height)
-        return false;
+        return Outcome::Unchanged;
     const qint64 newWidth = std::clamp<qint64>(size.width(), 1, width);
     const qint64 newHeight = std::clamp<qint64>(size.height(), 1, height);
     if (newWidth == width && newHeight == height && !isUncompressedBilevel(stream))
-        return false;
+        return Outcome::Unchanged;
     const std::optional<QByteArray> stored = storedSamples(stream, dictionary, width, height);
-    if (!stored)
-        return false;
+    if (!stored || stream->decodingFailed())
+        return Outcome::Undecodable;
     const QByteArray &data = *stored;
     const qint64 rowBytes = layout->bits == 1 ? (width + 7) / 8 : width * layout->components;
     // A truncated image is left alone: nothing is read past its samples.
     if (data.size() < rowBytes * height)
-        return false;
+        return Outcome::Unchanged;
     const Samples source = layout->bits == 1 ? unpackedBits(data, width, height)
                                              : Samples{data.left(rowBytes * height), width, height, layout->components};
     const bool wasJpeg = QBPDFImage::imageWithXObject(stream)->compressionType() == QBPDFImage::CompressionType::jpeg;
     const Encoding encoding = encoded(resampled(source, newWidth, newHeight, layout->indexed), *layout, wasJpeg);
     if (encoding.data.isEmpty())
-        return false;
+        return Outcome::Unchanged;
+    // Recompression is for making files smaller: a stream that would grow keeps its original.
+    if (encoding.data.size() >= stream->storedBytes().size())
+        return Outcome::NotSmaller;
     QBPDFDictionaryMap entries = dictionary->dictionaryValue();
-    entries.remove(u"DecodeParms"_s);
-    entries.insert(encoding.entries);
     entries.insert(u"Width"_s, QBPDFMakeInteger(newWidth));
     entries.insert(u"Height"_s, QBPDFMakeInteger(newHeight));
     stream->setDictionary(QBPDFMakeDictionary(entries));
-    stream->updateRawData(encoding.data);
+    stream->updateEncodedData(encoding.data, encoding.entries);
     if (const auto document = stream->document(); document && stream->objectNumber() != 0)
         DocumentStoreHost::installed().setObject(*document, stream);
-    return true;
+    return Outcome::Resampled;
 }
 
 } // namespace qbpdf

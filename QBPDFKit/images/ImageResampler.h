@@ -14,14 +14,20 @@ namespace qbpdf {
 // Every entry that says what the samples mean (colour space, Decode, ImageMask, Mask, SMask)
 // stays. Only one-bit one-component images and eight-bit images of up to four components are
 // taken, stored in a form the engine decodes or in Group 4; anything else, and data shorter
-// than its rows, leave the stream as it is. Thresholds keep a pixel a quarter covered by ink
-// as ink. Calling thread.
+// than its rows, leave the stream as it is, and so does a new stream no smaller than the old.
+// Thresholds keep a pixel a quarter covered by ink as ink. Calling thread.
 class ImageResampler
 {
 public:
-    // False when the stream was left as it is. A size no smaller than the image's keeps its
-    // pixels and only re-encodes a one-bit image as Group 4.
-    static bool resample(const std::shared_ptr<QBPDFObjectStream> &stream, QSize size);
+    enum class Outcome {
+        Resampled,
+        Unchanged,   // nothing to do, or a kind of image the resampler does not take
+        Undecodable, // its samples cannot be read (JBIG2, JPEG 2000, damaged data)
+        NotSmaller,  // the new stream would be as large as the old or larger
+    };
+    // A size no smaller than the image's keeps its pixels and only re-encodes a one-bit image
+    // as Group 4.
+    static Outcome resample(const std::shared_ptr<QBPDFObjectStream> &stream, QSize size);
 
     // Whether the stream holds one-bit samples the resampler would store as Group 4.
     static bool isUncompressedBilevel(const std::shared_ptr<QBPDFObjectStream> &stream);

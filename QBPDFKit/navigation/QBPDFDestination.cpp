@@ -158,14 +158,14 @@ void QBPDFDestination::readTargetPage(const std::shared_ptr<QBPDFObjectArray> &a
             first = QBPDFMakeReference(target->pageDictionary());
         }
     }
-    if (first && first->objectType() == QBPDFObjectTypeReference) {
-        const auto target = doc ? qbpdf::pageForReference(*doc, first) : nullptr;
-        m_page = target;
-        if (target)
-            array->setObject(0, QBPDFMakeReference(target->pageDictionary()));
-        return;
-    }
-    m_page = doc ? qbpdf::pageAtIndex(*doc, 0) : nullptr;
+    // A page that is not in the document (one left behind when the file was split from a
+    // larger one) is no page, never the first.
+    const auto target = doc && first && first->objectType() == QBPDFObjectTypeReference
+        ? qbpdf::pageForReference(*doc, first)
+        : nullptr;
+    m_page = target;
+    if (target)
+        array->setObject(0, QBPDFMakeReference(target->pageDictionary()));
 }
 
 void QBPDFDestination::readFitAndOperands(const QBPDFArrayList &elements)

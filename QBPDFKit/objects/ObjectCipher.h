@@ -4,9 +4,19 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QBPDFObjectDictionary;
+
 namespace qbpdf {
+
+// What encrypted bytes belong to: each kind may have a crypt filter of its own.
+enum class CipheredData { string, stream, embeddedFile };
+
+// An embedded file stream goes through the crypt filter of embedded files, any other stream
+// through that of streams; told by the dictionary's own Type (a reference is not followed).
+CipheredData cipheredKindOfStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
 
 // The security calls that strings and streams make on their document: whether their bytes
 // are still encrypted, and the cipher that turns them plain on read or encrypted on write.
@@ -28,10 +38,13 @@ public:
     // Runs `decrypt` under the cipher's lock when the key is known (nothing otherwise), so that
     // a value checks and replaces its bytes in one step for every thread.
     virtual void whileKeyKnown(const std::function<void()> &decrypt) const = 0;
-    // The bytes decrypted with the key of the object; nothing when they are too short.
-    virtual std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const = 0;
-    // The bytes encrypted with the key of the object.
-    virtual QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const = 0;
+    // The bytes decrypted with the key of the object, through the crypt filter of their kind;
+    // nothing when they are too short.
+    virtual std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                                  CipheredData kind) const = 0;
+    // The bytes encrypted with the key of the object, through the crypt filter of their kind.
+    virtual QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                   CipheredData kind) const = 0;
 
 protected:
     ~ObjectCipher() = default;

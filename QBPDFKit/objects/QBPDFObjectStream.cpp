@@ -57,6 +57,7 @@ void QBPDFObjectStream::setRawData(const QBPDFSharedBytes &rawData)
     m_decrypted = true;
     std::lock_guard guard(m_decodedDataMutex);
     m_decodedData.reset();
+    m_decodingFailed = false;
 }
 
 void QBPDFObjectStream::replaceSourceBytes(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh) const
@@ -146,16 +147,32 @@ QBPDFObjectPtr QBPDFObjectStream::copy() const
     {
         std::lock_guard guard(m_decodedDataMutex);
         duplicate->m_decodedData = m_decodedData; // decoded once, shared by the copies
+        duplicate->m_decodingFailed = m_decodingFailed.load();
     }
     if (dictionary)
         dictionary->setContainer(duplicate);
     return duplicate;
 }
 
+namespace {
+
+// The dictionary's own /Type name (a reference is not followed); empty without one.
+QString directType(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    const QBPDFObjectPtr typeObject = dictionary ? dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
+    return typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
+}
+
+} // namespace
+
+qbpdf::CipheredData qbpdf::cipheredKindOfStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    return directType(dictionary) == u"EmbeddedFile" ? CipheredData::embeddedFile : CipheredData::stream;
+}
+
 bool QBPDFObjectStream::exemptFromEncryption(bool metadataLeftPlain) const
 {
-    const QBPDFObjectPtr typeObject = m_dictionary ? m_dictionary->dictionaryValue().value(QStringLiteral("Type")) : nullptr;
-    const QString type = typeObject && typeObject->objectType() == QBPDFObjectTypeName ? typeObject->stringValue() : QString();
+    const QString type = directType(m_dictionary);
     return type == u"XRef" || (type == u"Metadata" && metadataLeftPlain);
 }
 
@@ -170,11 +187,12 @@ void QBPDFObjectStream::decryptIfNeeded() const
     // Before the cipher's lock: reading the dictionary may parse it, which no lock of the
     // document may be held for.
     const bool exempt = exemptFromEncryption(cipher.leavesMetadataPlain());
+    const qbpdf::CipheredData kind = qbpdf::cipheredKindOfStream(m_dictionary);
     cipher.whileKeyKnown([&] {
         if (m_decrypted.load(std::memory_order_relaxed))
             return;
         if (!exempt) {
-            const QByteArray plain = cipher.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation()).value_or(QByteArray());
+            const QByteArray plain = cipher.decryptData(bytesInRange(m_rawData, m_range), objectNumber(), generation(), kind).value_or(QByteArray());
             m_rawData = std::make_shared<const QByteArray>(plain);
             m_range = {0, quint64(plain.size())};
         }

@@ -25,6 +25,7 @@ qbpdf::DecodeParameters decodeParameters(const QBPDFObjectPtr &value)
     parameters.columns = entries->integerFor(QStringLiteral("Columns")).value_or(1);
     parameters.colors = entries->integerFor(QStringLiteral("Colors")).value_or(1);
     parameters.bitsPerComponent = entries->integerFor(QStringLiteral("BitsPerComponent")).value_or(8);
+    parameters.earlyChange = entries->integerFor(QStringLiteral("EarlyChange")).value_or(1);
     return parameters;
 }
 
@@ -74,7 +75,7 @@ std::optional<QByteArray> QBPDFObjectStream::encryptedForWriting(QByteArrayView 
     const auto store = holder();
     if (!store || !store->objectCipher().encryptsOnWrite() || exemptFromEncryption(store->objectCipher().leavesMetadataPlain()))
         return std::nullopt;
-    return store->objectCipher().encryptData(stored, objectNumber(), generation());
+    return store->objectCipher().encryptData(stored, objectNumber(), generation(), qbpdf::cipheredKindOfStream(m_dictionary));
 }
 
 QByteArray QBPDFObjectStream::decodeFilters() const
@@ -82,7 +83,9 @@ QByteArray QBPDFObjectStream::decodeFilters() const
     const qbpdf::InflationLimit limit = m_dictionary ? qbpdf::inflationLimitFor(*m_dictionary) : qbpdf::InflationLimit{};
     decryptIfNeeded();
     const QBPDFSharedBytes raw = m_rawData; // kept alive while the filters read it
-    return qbpdf::FilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
+    std::optional<QByteArray> decoded = qbpdf::FilterChain::decode(bytesInRange(raw, m_range), filterSteps(m_dictionary), limit);
+    m_decodingFailed = !decoded;
+    return decoded.value_or(QByteArray());
 }
 
 std::shared_ptr<QBPDFLazyData> QBPDFObjectStream::decodedData() const

@@ -191,7 +191,7 @@ bool readFromObjectStream(const QBPDFObjectString &string)
 std::optional<QByteArray> decryptedBytes(const qbpdf::ObjectCipher &cipher, const QByteArray &bytes, const KeyOwner &owner)
 {
     try {
-        if (std::optional<QByteArray> plain = cipher.decryptData(bytes, owner.number, owner.generation))
+        if (std::optional<QByteArray> plain = cipher.decryptData(bytes, owner.number, owner.generation, qbpdf::CipheredData::string))
             return plain;
         throw qbpdf::FolvexLogicError(QStringLiteral("Encrypted data shorter than its initialization vector."));
     } catch (const qbpdf::NamedException &exception) {
@@ -222,10 +222,12 @@ QBPDFObjectString::QBPDFObjectString(const QByteArray &bytes, bool literal, cons
 {
 }
 
-void QBPDFObjectString::detectEncoding(qsizetype minimumSize) const
+void QBPDFObjectString::detectEncoding() const
 {
+    // A marker alone is the empty text, as other readers take it (writers put <FEFF> for an
+    // empty field value), not two Latin-1 characters.
     bool bigEndian = true;
-    if (m_bytes.size() >= minimumSize && isMarker(m_bytes[0], m_bytes[1], &bigEndian))
+    if (m_bytes.size() >= 2 && isMarker(m_bytes[0], m_bytes[1], &bigEndian))
         m_encoding = bigEndian ? Encoding::UTF16BigEndian : Encoding::UTF16LittleEndian;
 }
 
@@ -251,7 +253,7 @@ std::shared_ptr<QBPDFObjectString> QBPDFObjectString::stringAtOffset(quint64 off
     string->m_dataOnly = dataOnly || indexed;
     if (indexed)
         string->m_literal = false;
-    string->detectEncoding(type == StringType::Literal ? 2 : 3);
+    string->detectEncoding();
     string->setRawLength(quint64(end - start));
     return string;
 }
@@ -303,7 +305,7 @@ void QBPDFObjectString::decryptIfNeeded() const
             return;
         m_bytes = *plain;
         m_encoding = Encoding::SingleByte;
-        detectEncoding(m_literal ? 2 : 3);
+        detectEncoding();
         m_decrypted.store(true, std::memory_order_release);
     });
 }
@@ -316,7 +318,7 @@ QByteArray QBPDFObjectString::bytesForWriting() const
     const auto owner = keyOwner(*this);
     if (!owner || !owner->document->objectCipher().encryptsOnWrite())
         return m_bytes;
-    return owner->document->objectCipher().encryptData(m_bytes, owner->number, owner->generation);
+    return owner->document->objectCipher().encryptData(m_bytes, owner->number, owner->generation, qbpdf::CipheredData::string);
 }
 
 QString QBPDFObjectString::stringValue() const

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
+#include "objects/ObjectTranslation.h"
 
 class QBPDFAdditionalActions;
 class QBPDFAnnotation;
@@ -28,11 +29,21 @@ std::shared_ptr<QBPDFMeasurements> readPageMeasurements(const QBPDFObjectPtr &vi
 // The objects of a copy of the page: each copied, except links to pages of the document (the
 // copy's links would lead into the page list of the original).
 QList<std::shared_ptr<QBPDFImprint>> copiedPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
+// After the page's objects were copied into another document: each annotation whose
+// dictionary the table translates takes the copy, and one made in memory has its references
+// re-pointed to the copies, so that nothing leads back into the source document.
+void repointPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
+                            const ObjectTranslation::Table &table);
 // The page's additional actions (navigation layer).
 std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &page);
+// The first of `annotations` whose dictionary has object number `number`, else none.
+std::shared_ptr<QBPDFAnnotation> annotationWithObjectNumber(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
+                                                            quint32 number);
 // The annotations of `type` (an annotation type number) among `annotations`, in order.
 QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                                           quint8 type);
+// Whether a form widget (of a known field type) is among `annotations`.
+bool hasFormWidget(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
 // The signature models of the signature widgets among `annotations` that carry one, in order.
 QList<std::shared_ptr<QBPDFDigitalSignature>> widgetSignatures(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
 

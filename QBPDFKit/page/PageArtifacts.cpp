@@ -1,6 +1,5 @@
 #include "page/PageArtifacts.h"
 
-#include "images/SubtreeCopy.h"
 #include "page/PageContentWriter.h"
 #include "page/PageHost.h"
 
@@ -235,7 +234,7 @@ std::shared_ptr<QBPDFObjectStream> PageArtifacts::streamForXObject(const std::sh
         return nullptr;
     const auto document = m_page.pageDocument();
     const QBPDFObjectPtr imprintResources = pageDictionary->objectFromAncestorsForKey(u"Resources"_s);
-    const QBPDFObjectPtr resources = imprintResources ? QBPDFObjectPtr(SubtreeCopy::intoDocument(imprintResources, document))
+    const QBPDFObjectPtr resources = imprintResources ? QBPDFObjectPtr(PageHost::installed().sharedCopy(document, imprintResources))
                                                       : QBPDFMakeReference(makeAndTrackDictionary({}));
     if (!resources)
         return nullptr;
@@ -378,6 +377,12 @@ bool PageArtifacts::pageOwnsResources(const std::shared_ptr<QBPDFObjectDictionar
     const auto document = m_page.pageDocument();
     if (!resources || !document)
         return false;
+    // A dictionary written inside the page's own is the page's alone: no other page can reach
+    // it, and every page need not be asked.
+    const auto pageDictionary = m_page.pageDictionary();
+    const QBPDFObjectPtr own = pageDictionary ? pageDictionary->dictionaryValue().value(u"Resources"_s) : nullptr;
+    if (own && own.get() == resources.get())
+        return true;
     // Another page draws with these resources when its own or inherited ones are the same
     // dictionary: the same object, or the same stored number read again.
     const quint32 number = resources->objectNumber();

@@ -117,6 +117,24 @@ void PageContent::addImage(const std::shared_ptr<QBPDFImage> &image)
     m_images.append(image);
 }
 
+void PageContent::addFormRead(const std::shared_ptr<QBPDFObjectStream> &form)
+{
+    std::lock_guard guard(m_lock);
+    m_formsRead.insert(form.get(), form);
+}
+
+QList<std::shared_ptr<QBPDFObjectStream>> PageContent::takeFormsRead()
+{
+    std::lock_guard guard(m_lock);
+    QList<std::shared_ptr<QBPDFObjectStream>> forms;
+    for (const auto &weak : std::as_const(m_formsRead)) {
+        if (auto form = weak.lock())
+            forms.append(std::move(form));
+    }
+    m_formsRead.clear();
+    return forms;
+}
+
 void PageContent::setImages(const QList<std::shared_ptr<QBPDFImage>> &images)
 {
     std::lock_guard guard(m_lock);

@@ -3,6 +3,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <memory>
@@ -50,6 +51,10 @@ public:
 
     QList<std::shared_ptr<QBPDFImage>> images() const;
     void addImage(const std::shared_ptr<QBPDFImage> &image);
+    // The forms the parse read, so that their decoded bytes can go with the page's own.
+    void addFormRead(const std::shared_ptr<QBPDFObjectStream> &form);
+    // Hands the forms noted since the last call over, and forgets them.
+    QList<std::shared_ptr<QBPDFObjectStream>> takeFormsRead();
     void setImages(const QList<std::shared_ptr<QBPDFImage>> &images);
     // Images and the graphics state as a new parse expects them.
     void resetParseProducts();
@@ -70,6 +75,8 @@ public:
 
     // Flags of what the content holds and how far it was read (see QBPDFPage).
     bool hasJBIG2Streams = false;
+    // Some content could not be decoded by the last parse.
+    bool hasUndecodableContent = false;
     bool hasTransparencyGroup = false;
     // The page's forms are looked through for a transparency group when first asked, not at open.
     bool formGroupsRead = false;
@@ -87,6 +94,8 @@ private:
     bool m_usingNewContentStream = false;
     std::shared_ptr<QBPDFStreamStructure> m_streamStructure;
     QList<std::shared_ptr<QBPDFImage>> m_images;
+    // Weak: noting a form keeps nothing alive.
+    QHash<const QBPDFObjectStream *, std::weak_ptr<QBPDFObjectStream>> m_formsRead;
     std::optional<QMap<quint64, QByteArray>> m_rewritesDictionary;
     QByteArray m_ocrPDFData;
     std::shared_ptr<QBPDFGraphicsState> m_gstate;

@@ -78,6 +78,11 @@ void PageContentSink::contentRead(quint64 length)
     m_page.setCacheCost(m_page.cacheCost() + length);
 }
 
+void PageContentSink::contentUndecodable()
+{
+    QBPDFPagePrivate::get(m_page).noteUndecodableContent();
+}
+
 void PageContentSink::parseTreeBuilt(quint64 bytes)
 {
     QBPDFPagePrivate::get(m_page).content().parseTreeBytes = bytes;
@@ -119,6 +124,7 @@ void PageContentSink::imageDrawn(const std::shared_ptr<QBPDFImage> &image)
 
 void PageContentSink::beginForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form)
 {
+    QBPDFPagePrivate::get(m_page).content().addFormRead(form);
     const auto dictionary = form->dictionary();
     if (const QBPDFObjectPtr resources = dictionary ? dictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr)
         m_page.setupFontInfo(resources, name);

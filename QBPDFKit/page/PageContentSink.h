@@ -19,6 +19,7 @@ public:
     QBPDFObjectPtr inheritedResources() override;
     quint32 pageNumber() const override;
     void contentRead(quint64 length) override;
+    void contentUndecodable() override;
     void parseTreeBuilt(quint64 bytes) override;
 
     QBPDFGraphicsState &graphicsState() override;

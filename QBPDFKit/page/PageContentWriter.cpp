@@ -197,9 +197,6 @@ void PageContentWriter::updateDoResources(QBPDFStreamStructure &structure)
         const auto form = node->element().childStructure();
         registerFormRestore(found->stream, form);
         found->stream->updateWithData(form->streamData());
-        // The old parameters belong to the old filters.
-        if (const auto dictionary = found->stream->dictionary())
-            dictionary->addEntriesFromDictionary({}, {u"DecodeParms"_s, u"DP"_s});
     }
 }
 

@@ -54,20 +54,28 @@ PlatformFont fontFromDescriptor(quint32 flags, const QString &fontName, double s
 
 } // namespace
 
-void PageFonts::add(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix)
+std::shared_ptr<PageFonts::FontTable> PageFonts::table() const
 {
     const std::lock_guard guard(m_lock);
-    m_fonts.insert(prefix.isEmpty() ? name : prefix + u'.' + name, font);
+    return m_table;
+}
+
+void PageFonts::add(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix)
+{
+    const auto fonts = table();
+    const std::lock_guard guard(fonts->lock);
+    fonts->fonts.insert(prefix.isEmpty() ? name : prefix + u'.' + name, font);
 }
 
 std::shared_ptr<QBPDFFont> PageFonts::fontWithName(const QString &name) const
 {
-    const std::lock_guard guard(m_lock);
-    if (const auto exact = m_fonts.constFind(name); exact != m_fonts.cend())
+    const auto fonts = table();
+    const std::lock_guard guard(fonts->lock);
+    if (const auto exact = fonts->fonts.constFind(name); exact != fonts->fonts.cend())
         return exact.value();
     // A form's font, stored under its prefix.
     const QString suffix = u'.' + name;
-    for (auto entry = m_fonts.cbegin(); entry != m_fonts.cend(); ++entry) {
+    for (auto entry = fonts->fonts.cbegin(); entry != fonts->fonts.cend(); ++entry) {
         if (entry.key().endsWith(suffix))
             return entry.value();
     }
@@ -76,14 +84,22 @@ std::shared_ptr<QBPDFFont> PageFonts::fontWithName(const QString &name) const
 
 QMap<QString, std::shared_ptr<QBPDFFont>> PageFonts::all() const
 {
-    const std::lock_guard guard(m_lock);
-    return m_fonts;
+    const auto fonts = table();
+    const std::lock_guard guard(fonts->lock);
+    return fonts->fonts;
 }
 
 void PageFonts::clear()
 {
     const std::lock_guard guard(m_lock);
-    m_fonts.clear();
+    m_table = std::make_shared<FontTable>();
+}
+
+void PageFonts::share(const PageFonts &source)
+{
+    const auto fonts = source.table();
+    const std::lock_guard guard(m_lock);
+    m_table = fonts;
 }
 
 QString PageFonts::lastFontName() const

@@ -13,8 +13,9 @@ class QBPDFFont;
 namespace qbpdf {
 
 // A page's fonts by resource name ("Fm0.F1" for font F1 of the form drawn as Fm0), and the
-// display font last matched by name for its text. Guarded by the component's own lock, which is
-// taken last: nothing here calls out to the page or its document while holding it.
+// display font last matched by name for its text. Guarded by the component's own lock and the
+// font table's, which are taken last: nothing here calls out to the page or its document while
+// holding them. A page copy shares the table until either page starts a new one (clear).
 class PageFonts
 {
 public:
@@ -22,7 +23,10 @@ public:
     // The font under exactly `name`, else the first (by key order) under "prefix.name".
     std::shared_ptr<QBPDFFont> fontWithName(const QString &name) const;
     QMap<QString, std::shared_ptr<QBPDFFont>> all() const;
+    // Starts a new, empty table; a page sharing the old one keeps it.
     void clear();
+    // Uses the table of `source` from now on, the same table, not a copy.
+    void share(const PageFonts &source);
 
     QString lastFontName() const;
     void setLastFontName(const QString &name);
@@ -49,8 +53,15 @@ public:
     };
 
 private:
+    struct FontTable
+    {
+        std::mutex lock;
+        QMap<QString, std::shared_ptr<QBPDFFont>> fonts;
+    };
+    std::shared_ptr<FontTable> table() const;
+
     mutable std::mutex m_lock;
-    QMap<QString, std::shared_ptr<QBPDFFont>> m_fonts;
+    std::shared_ptr<FontTable> m_table = std::make_shared<FontTable>();
     QString m_lastFontName;
     std::optional<PlatformFont> m_lastFontMatch;
 };

@@ -13,6 +13,7 @@ class PlatformPDFPage;
 }
 class QBPDFDocument;
 class QBPDFFont;
+class QBPDFObjectReference;
 class QBPDFPage;
 
 namespace qbpdf {
@@ -56,6 +57,12 @@ public:
     virtual std::shared_ptr<QBPDFFont> fontForDictionary(QBPDFDocument &document, const QBPDFObjectPtr &font) = 0;
     // Hands the fonts of a page that dropped its text back for removal.
     virtual void removeFonts(QBPDFDocument &document, const QList<std::shared_ptr<QBPDFFont>> &fonts) = 0;
+
+    // The document's copy of another document's object with everything below it (see
+    // SubtreeCopy): the one made before while the source lives and the copy is still stored,
+    // so that a drawing stamped on many pages stores its resources once. None for a cycle.
+    virtual std::shared_ptr<QBPDFObjectReference> sharedCopy(const std::shared_ptr<QBPDFDocument> &document,
+                                                             const QBPDFObjectPtr &object) = 0;
 
     // The document's cache of pages prepared for selection: a page leaves it before it is
     // prepared again and enters it with its cost afterwards (which may evict pages, this one too).

@@ -186,11 +186,8 @@ void PageResources::compressImageXObject(const std::shared_ptr<QBPDFObjectStream
         return;
     // Every other entry stays: Decode, ImageMask, Mask, SMask and the colour space keep what
     // the samples mean.
-    QBPDFDictionaryMap entries = dictionary->dictionaryValue();
-    entries.remove(u"DecodeParms"_s);
-    entries.insert(xObjectDictionaryFor(encoded, width, height, true));
-    stream->setDictionary(QBPDFMakeDictionary(entries));
-    stream->updateRawData(encoded);
+    stream->setDictionary(QBPDFMakeDictionary(dictionary->dictionaryValue()));
+    stream->updateEncodedData(encoded, xObjectDictionaryFor(encoded, width, height, true));
     if (const auto document = m_page.pageDocument(); document && stream->objectNumber() != 0)
         PageHost::installed().setObject(*document, stream);
 }

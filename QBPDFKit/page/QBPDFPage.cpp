@@ -17,6 +17,8 @@
 #include "text/PageTextModel.h"
 #include "text/AttributedString.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,6 +77,7 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
     qbpdf::PageContent &copiedContent = page->d->content();
     copiedContent.hasTransparencyGroup = content.hasTransparencyGroup;
     copiedContent.formGroupsRead = content.formGroupsRead;
+    page->d->fonts().share(d->fonts());
     copiedContent.setGstate(content.gstate());
     copiedContent.setGstateStack({content.gstate()});
     if (qbpdf::PageSeldomState *seldom = d->seldomIfMade()) {
@@ -235,6 +238,11 @@ bool QBPDFPage::hasJBIG2Streams() const
     return d->content().hasJBIG2Streams;
 }
 
+bool QBPDFPage::hasUndecodableContent() const
+{
+    return d->content().hasUndecodableContent;
+}
+
 quint64 QBPDFPage::cacheCost() const
 {
     return d->content().cacheCost;
@@ -293,4 +301,10 @@ QList<std::shared_ptr<QBPDFGraphicsState>> QBPDFPage::gstateStack() const
 void QBPDFPage::setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> &stack)
 {
     d->content().setGstateStack(stack);
+}
+
+QString aa(const QByteArray &bytes)
+{
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return uchar(byte) < 0x80; });
+    return ascii ? QString::fromLatin1(bytes) : QString();
 }

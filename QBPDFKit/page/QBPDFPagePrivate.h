@@ -54,6 +54,9 @@ public:
     static quint64 dictionaryChangeCount();
     // Notes one rebinding.
     static void countDictionaryChange();
+    // A content stream of the page or of a form it draws could not be decoded: flagged, and
+    // logged once a parse.
+    void noteUndecodableContent();
     // The object numbers matchesPageReference can accept: the dictionary's and earlier ones.
     QList<quint32> referenceObjectNumbers() const;
 

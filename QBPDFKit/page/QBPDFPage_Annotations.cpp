@@ -8,6 +8,15 @@
 
 // Annotations are read on first request, once per page.
 
+namespace {
+
+// Annotation type numbers of the kinds the page lists.
+constexpr quint8 kLinkType = 2;
+constexpr quint8 kFileAttachmentType = 17;
+constexpr quint8 kWidgetType = 20;
+
+} // namespace
+
 bool QBPDFPage::processedAnnotations() const
 {
     const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
@@ -47,9 +56,30 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::annotationImprints()
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()
 {
-    // Link annotations are type 2.
-    constexpr quint8 kLinkType = 2;
     return qbpdf::annotationsOfType(annotationImprints(), kLinkType);
+}
+
+QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::widgets()
+{
+    return qbpdf::annotationsOfType(annotationImprints(), kWidgetType);
+}
+
+QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::attachments()
+{
+    return qbpdf::annotationsOfType(annotationImprints(), kFileAttachmentType);
+}
+
+bool QBPDFPage::hasFields() const
+{
+    qbpdf::PageSeldomState *seldom = d->seldomIfMade();
+    if (!seldom)
+        return false;
+    QList<std::shared_ptr<QBPDFImprint>> imprints;
+    {
+        std::lock_guard guard(seldom->imprintsLock);
+        imprints = seldom->imprints;
+    }
+    return qbpdf::hasFormWidget(qbpdf::annotationsAmong(imprints));
 }
 
 QList<std::shared_ptr<QBPDFDigitalSignature>> QBPDFPage::digitalSignatures()

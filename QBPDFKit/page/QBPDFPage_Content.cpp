@@ -24,6 +24,8 @@
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/TextOperandParser.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,12 +70,21 @@ QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStream
             continue;
         merged += stream->decodedData()->data();
         merged += ' ';
+        if (stream->decodingFailed())
+            noteUndecodableContent();
     }
     const auto mergedStream =
         QBPDFMakeStreamWithID({}, merged, {0, quint64(merged.size())},
                               PageHost::installed().holder(m_page.pageDocument()), 0, 0);
     m_content->setPotentialNewStream(mergedStream);
     return {mergedStream};
+}
+
+void qbpdf::QBPDFPagePrivate::noteUndecodableContent()
+{
+    if (std::exchange(content().hasUndecodableContent, true))
+        return;
+    qbpdf::logLine(u"Content of page %1 cannot be decoded; its text is incomplete."_s.arg(m_page.pageNumber() + 1));
 }
 
 void QBPDFPage::parseContent()
@@ -83,6 +94,7 @@ void QBPDFPage::parseContent()
     const auto document = pageDocument();
     const qbpdf::LogScope logScope(document ? qbpdf::PageHost::installed().diagnosticsSink(*document) : nullptr,
                                    {.objectNumber = objectNumber()});
+    d->content().hasUndecodableContent = false;
     const auto streams = d->contentStreamsForParsing();
     for (quint32 retryCount = 0; retryCount < 2; ++retryCount) {
         const auto structure = QBPDFStreamStructure::create();

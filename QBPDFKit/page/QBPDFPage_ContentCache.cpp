@@ -52,4 +52,6 @@ void qbpdf::QBPDFPagePrivate::releaseDecodedContent() const
             if (const auto stream = element ? element->asStream() : nullptr)
                 stream->releaseDecodedData();
     }
+    for (const auto &form : content().takeFormsRead())
+        form->releaseDecodedData();
 }

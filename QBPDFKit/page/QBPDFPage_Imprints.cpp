@@ -7,6 +7,7 @@
 
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/support/NotificationCenter.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <algorithm>
 #include <limits>
@@ -66,31 +67,23 @@ void QBPDFPage::insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsiz
 {
     if (!imprint)
         return;
-    // Indexes count in the whole list, annotations included.
-    processAnnotations();
-    {
-        qbpdf::PageSeldomState &seldom = d->seldom();
-        std::lock_guard guard(seldom.imprintsLock);
-        seldom.imprints.insert(std::clamp(index, qsizetype(0), seldom.imprints.size()), imprint);
-    }
+    editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &imprints) {
+        imprints.insert(std::clamp(index, qsizetype(0), imprints.size()), imprint);
+    });
     associateImprintWithPage(imprint);
 }
 
 void QBPDFPage::removeImprint(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    if (qbpdf::PageSeldomState *seldom = d->seldomIfMade()) {
-        std::lock_guard guard(seldom->imprintsLock);
-        seldom->imprints.removeAll(imprint);
-    }
+    editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &imprints) { imprints.removeAll(imprint); });
 }
 
 void QBPDFPage::removeImprintAtIndex(qsizetype index)
 {
-    processAnnotations();
-    qbpdf::PageSeldomState &seldom = d->seldom();
-    std::lock_guard guard(seldom.imprintsLock);
-    if (index >= 0 && index < seldom.imprints.size())
-        seldom.imprints.removeAt(index);
+    editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &imprints) {
+        if (index >= 0 && index < imprints.size())
+            imprints.removeAt(index);
+    });
 }
 
 void QBPDFPage::associateImprintWithPage(const std::shared_ptr<QBPDFImprint> &imprint)
@@ -100,10 +93,27 @@ void QBPDFPage::associateImprintWithPage(const std::shared_ptr<QBPDFImprint> &im
 
 void QBPDFPage::setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints)
 {
+    editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &list) { list = imprints; });
+}
+
+void QBPDFPage::editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit)
+{
+    // Indexes count in the whole list, annotations included; and a list edited before the
+    // annotations were read would have them appended behind the edit.
+    processAnnotations();
+    qbpdf::PageSeldomState &seldom = d->seldom();
+    QList<std::shared_ptr<QBPDFImprint>> before;
     {
-        qbpdf::PageSeldomState &seldom = d->seldom();
         std::lock_guard guard(seldom.imprintsLock);
-        seldom.imprints = imprints;
+        before = seldom.imprints;
+        edit(seldom.imprints);
+        if (seldom.imprints == before)
+            return;
     }
+    // Undoing puts the list back through this same path, which registers the redo.
+    undoManager().registerUndo([weakPage = weak_from_this(), before] {
+        if (const auto page = weakPage.lock())
+            page->setPageImprints(before);
+    });
     qbpdf::NotificationCenter::defaultCenter().post(u"imprints"_s, shared_from_this());
 }

@@ -69,16 +69,18 @@ void DocumentSecurity::whileKeyKnown(const std::function<void()> &decrypt) const
         decrypt();
 }
 
-std::optional<QByteArray> DocumentSecurity::decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const
+std::optional<QByteArray> DocumentSecurity::decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                                        CipheredData kind) const
 {
     std::lock_guard guard(m_mutex);
-    return m_handler.decryptData(data, objectNumber, generation);
+    return m_handler.decryptData(data, objectNumber, generation, kind);
 }
 
-QByteArray DocumentSecurity::encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const
+QByteArray DocumentSecurity::encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                         CipheredData kind) const
 {
     std::lock_guard guard(m_mutex);
-    return m_handler.encryptData(data, objectNumber, generation);
+    return m_handler.encryptData(data, objectNumber, generation, kind);
 }
 
 } // namespace qbpdf

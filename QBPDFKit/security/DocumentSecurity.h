@@ -21,8 +21,9 @@ public:
     bool isEncryptDictionary(quint32 objectNumber) const override;
     bool leavesMetadataPlain() const override;
     void whileKeyKnown(const std::function<void()> &decrypt) const override;
-    std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const override;
-    QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const override;
+    std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                          CipheredData kind) const override;
+    QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation, CipheredData kind) const override;
 
     void setPastDecryption(bool pastDecryption);
     int encryptionStatus() const;

@@ -62,6 +62,7 @@ qbpdf::EncryptDictionaryValues qbpdf::EncryptDictionaryValues::fromDictionary(co
     }
     values.strF = nameEntry(dictionary, QStringLiteral("StrF"));
     values.stmF = nameEntry(dictionary, QStringLiteral("StmF"));
+    values.eff = nameEntry(dictionary, QStringLiteral("EFF"));
     return values;
 }
 
@@ -100,5 +101,20 @@ QBPDFDictionaryMap qbpdf::EncryptDictionaryValues::dictionaryEntries() const
         entries.insert(QStringLiteral("StrF"), name(*strF));
     if (stmF)
         entries.insert(QStringLiteral("StmF"), name(*stmF));
+    if (eff)
+        entries.insert(QStringLiteral("EFF"), name(*eff));
     return entries;
+}
+
+std::optional<QByteArray> qbpdf::EncryptDictionaryValues::filterFor(CipheredData kind) const
+{
+    switch (kind) {
+    case CipheredData::string:
+        return strF;
+    case CipheredData::embeddedFile:
+        return eff ? eff : stmF;
+    case CipheredData::stream:
+        break;
+    }
+    return stmF;
 }

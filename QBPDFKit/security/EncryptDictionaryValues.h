@@ -1,5 +1,7 @@
 #pragma once
 
+#include "objects/ObjectCipher.h"
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QByteArray>
@@ -40,6 +42,10 @@ struct EncryptDictionaryValues
     std::map<QByteArray, CryptFilterValues> cryptFilters; // CF, by filter name
     std::optional<QByteArray> strF;          // StrF name
     std::optional<QByteArray> stmF;          // StmF name
+    std::optional<QByteArray> eff;           // EFF name (embedded files; StmF's when absent)
+
+    // The crypt filter named for each kind of data: StrF, StmF, and EFF falling back to StmF.
+    std::optional<QByteArray> filterFor(CipheredData kind) const;
 
     // The entries read from a resolved Encrypt dictionary; an entry of the wrong kind counts as
     // absent. May resolve references, so never called under the security lock.

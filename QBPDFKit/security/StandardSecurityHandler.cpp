@@ -135,16 +135,33 @@ qint64 qbpdf::StandardSecurityHandler::dictionaryRevision() const
 std::optional<int> qbpdf::StandardSecurityHandler::cipherKeyLength() const
 {
     // An AES crypt filter has a key of its cipher's size, whatever Length says.
-    if (!m_state.dictionary || !m_state.dictionary->strF)
+    if (!m_state.dictionary)
         return std::nullopt;
-    const auto filter = m_state.dictionary->cryptFilters.find(*m_state.dictionary->strF);
-    if (filter == m_state.dictionary->cryptFilters.end())
-        return std::nullopt;
-    if (filter->second.method == "AESV2")
-        return 16;
-    if (filter->second.method == "AESV3")
-        return 32;
+    for (const CipheredData kind : {CipheredData::string, CipheredData::stream, CipheredData::embeddedFile}) {
+        const std::optional<QByteArray> name = m_state.dictionary->filterFor(kind);
+        const auto filter = name ? m_state.dictionary->cryptFilters.find(*name) : m_state.dictionary->cryptFilters.end();
+        if (filter == m_state.dictionary->cryptFilters.end())
+            continue;
+        if (filter->second.method == "AESV2")
+            return 16;
+        if (filter->second.method == "AESV3")
+            return 32;
+    }
     return std::nullopt;
+}
+
+qbpdf::StandardSecurityHandler::CryptMethod qbpdf::StandardSecurityHandler::methodFor(CipheredData kind) const
+{
+    const auto &dictionary = m_state.dictionary;
+    if (!dictionary || dictionary->V.value_or(0) < 4 || !dictionary->hasCF)
+        return m_state.aesEncryption ? CryptMethod::aes : CryptMethod::rc4;
+    // Each kind of data goes through the crypt filter the dictionary names for it.
+    const std::optional<QByteArray> name = dictionary->filterFor(kind);
+    const auto filter = name ? dictionary->cryptFilters.find(*name) : dictionary->cryptFilters.end();
+    if (!name || *name == "Identity" || filter == dictionary->cryptFilters.end())
+        return CryptMethod::none;
+    const QByteArray &method = filter->second.method;
+    return method == "AESV2" || method == "AESV3" ? CryptMethod::aes : CryptMethod::rc4;
 }
 
 QList<std::optional<int>> qbpdf::StandardSecurityHandler::candidateKeyLengths(qint64 revision) const
@@ -281,18 +298,16 @@ bool qbpdf::StandardSecurityHandler::evaluateEncryptDictionary(const qbpdf::Encr
             qbpdf::logLine(QStringLiteral("Empty stream filter in encryption dictionary not supported"));
             m_state.canUnlock = false;
         }
-        if (dictionary.strF && dictionary.stmF && *dictionary.strF != *dictionary.stmF) {
-            qbpdf::logLine(QStringLiteral("Unmatched string and stream filters not supported"));
-            m_state.canUnlock = false;
-        }
+        // Strings, streams and embedded files may each have their own filter, Identity
+        // leaving them plain.
         bool methodsSupported = true;
-        for (const std::optional<QByteArray> &filter : {dictionary.strF, dictionary.stmF}) {
-            if (!filter)
+        for (const std::optional<QByteArray> &filter : {dictionary.strF, dictionary.stmF, dictionary.eff}) {
+            if (!filter || *filter == "Identity")
                 continue;
             const auto found = dictionary.cryptFilters.find(*filter);
             const QByteArray method = found == dictionary.cryptFilters.end() ? QByteArray() : found->second.method;
             methodsSupported = methodsSupported && isSupportedCryptFilterMethod(method);
-            if (filter == dictionary.strF && (method == "AESV2" || method == "AESV3"))
+            if (method == "AESV2" || method == "AESV3")
                 m_state.aesEncryption = true;
         }
         if (!methodsSupported) {
@@ -499,11 +514,12 @@ QBPDFCCEncryptKey qbpdf::StandardSecurityHandler::newAESKeyForObjectNumber(quint
 }
 
 std::optional<QByteArray> qbpdf::StandardSecurityHandler::decryptData(QByteArrayView data, quint32 objectNumber,
-                                                                    quint32 generation) const
+                                                                    quint32 generation, CipheredData kind) const
 {
-    if (m_state.encryptKey.isEmpty())
+    const CryptMethod method = methodFor(kind);
+    if (m_state.encryptKey.isEmpty() || method == CryptMethod::none)
         return data.toByteArray();
-    if (!m_state.aesEncryption)
+    if (method == CryptMethod::rc4)
         return qbpdf::rc4(newRC4KeyForObjectNumber(objectNumber, generation).view(), data);
     if (data.isEmpty())
         return QByteArray();
@@ -523,11 +539,13 @@ std::optional<QByteArray> qbpdf::StandardSecurityHandler::decryptData(QByteArray
     return plain;
 }
 
-QByteArray qbpdf::StandardSecurityHandler::encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const
+QByteArray qbpdf::StandardSecurityHandler::encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                                      CipheredData kind) const
 {
-    if (m_state.encryptKey.isEmpty())
+    const CryptMethod method = methodFor(kind);
+    if (m_state.encryptKey.isEmpty() || method == CryptMethod::none)
         return data.toByteArray();
-    if (!m_state.aesEncryption)
+    if (method == CryptMethod::rc4)
         return qbpdf::rc4(newRC4KeyForObjectNumber(objectNumber, generation).view(), data);
     const qsizetype padding = kAESBlock - data.size() % kAESBlock;
     const QByteArray vector = QBPDFAESInitializationVector();

@@ -2,6 +2,7 @@
 
 #include "security/QBPDFCCEncryptKey.h"
 #include "security/EncryptDictionaryValues.h"
+#include "objects/ObjectCipher.h"
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
 #include <QByteArray>
@@ -68,9 +69,12 @@ public:
     // Decrypts the stored bytes of a string or stream of the given object with its object key.
     // AES: the first 16 bytes are the vector, padding is removed (a bad padding is kept and logged);
     // none when non-empty AES data is shorter than one vector. Needs a file key.
-    std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const;
+    // Bytes whose crypt filter is Identity are kept as they are.
+    std::optional<QByteArray> decryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                                          CipheredData kind = CipheredData::stream) const;
     // Encrypts plain bytes for writing: AES with a fresh vector in front and padding, or RC4.
-    QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation) const;
+    QByteArray encryptData(QByteArrayView data, quint32 objectNumber, quint32 generation,
+                           CipheredData kind = CipheredData::stream) const;
 
     // --- The algorithms, exposed for the document and for checks ---
 
@@ -226,6 +230,10 @@ private:
     void buildAES256(const NewPasswords &passwords, quint32 permissions, qint64 revision);
     void buildRC4(const NewPasswords &passwords, quint32 permissions, qint64 revision);
     void rekeyForPermissions(quint32 permissions);
+
+    // How the bytes of one kind are encrypted: not at all (the Identity filter), RC4 or AES.
+    enum class CryptMethod { none, rc4, aes };
+    CryptMethod methodFor(CipheredData kind) const;
 
     State m_state;
     QByteArray m_firstID;

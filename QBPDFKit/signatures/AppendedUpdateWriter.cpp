@@ -34,7 +34,7 @@ bool AppendedUpdateWriter::encrypts() const
 QByteArray AppendedUpdateWriter::signingTimeString(quint32 number) const
 {
     const QByteArray text = QBPDFObjectDate::pdfStringFromDate(QDateTime::currentDateTimeUtc()).toLatin1();
-    const QByteArray bytes = encrypts() ? qbpdf::documentDetail(m_document).objectCipher().encryptData(text, number, 0) : text;
+    const QByteArray bytes = encrypts() ? qbpdf::documentDetail(m_document).objectCipher().encryptData(text, number, 0, CipheredData::string) : text;
     return '<' + bytes.toHex().toUpper() + '>';
 }
 

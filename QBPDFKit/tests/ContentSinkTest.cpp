@@ -40,6 +40,7 @@ public:
     QBPDFObjectPtr inheritedResources() override { return m_resources; }
     quint32 pageNumber() const override { return 1; }
     void contentRead(quint64 length) override { bytesRead += length; }
+    void contentUndecodable() override { calls << u"undecodable"_s; }
     void parseTreeBuilt(quint64) override {}
 
     QBPDFGraphicsState &graphicsState() override { return m_states.back(); }

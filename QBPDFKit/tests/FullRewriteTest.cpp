@@ -112,8 +112,26 @@ TEST(FullRewrite, WritesWhatTheCatalogReachesWithPagesStandingAlone)
     const auto names = catalog->dictionaryFor(u"Names"_s)->dictionaryFor(u"EmbeddedFiles"_s)->arrayFor(u"Names"_s);
     EXPECT_EQ(QBPDFStringValueOf(names->object(0)), u"a"_s);
     EXPECT_EQ(QBPDFStringValueOf(names->object(2)), u"b"_s);
+    EXPECT_EQ(written->pageMode(), 1) << "a document that carries files opens with them showing";
     // The information keeps its texts only.
     EXPECT_EQ(written->documentAttributes().keys(), QStringList{u"Title"_s});
+}
+
+TEST(FullRewrite, APortfolioKeepsItsPageModeAndADocumentWithoutFilesGetsNone)
+{
+    for (const bool portfolio : {true, false}) {
+        SCOPED_TRACE(portfolio ? "portfolio" : "no files");
+        PdfBuilder pdf = PdfBuilder::withPages(1);
+        pdf.set(1, portfolio ? "<< /Type /Catalog /Pages 2 0 R /PageMode /UseNone /Collection << /View /D >> "
+                               "/Names << /EmbeddedFiles << /Names [ (a) << /Type /Filespec /F (a.txt) >> ] >> >> >>"
+                             : "<< /Type /Catalog /Pages 2 0 R >>");
+        const auto document = reopened(pdf.build());
+        ASSERT_TRUE(document);
+        const auto written = reopened(document->dataRepresentationForUpdatedDocument());
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->pageMode(), 0);
+        EXPECT_EQ(catalogOf(written)->object(u"PageMode"_s) != nullptr, portfolio);
+    }
 }
 
 TEST(FullRewrite, AnnotationsAreWrittenInTheirOrderWithNewPopupsBeforeTheirParents)

@@ -24,6 +24,12 @@ QByteArray deflated(const QByteArray &plain)
     return qCompress(plain).mid(4);
 }
 
+// The same without compressing, as some scanners write it: Group 4 is smaller.
+QByteArray stored(const QByteArray &plain)
+{
+    return qCompress(plain, 0).mid(4);
+}
+
 // A gray picture of 30-pixel squares, so that thirds average to the same values.
 QByteArray squares(int side)
 {
@@ -77,7 +83,7 @@ QByteArray scannedPage()
     pdf.setStream(10, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
                   squares(300));
     pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 200 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 1 "
-                     "/Decode [1 0] /Filter /FlateDecode /DecodeParms << /Predictor 1 >>", deflated(stripes(200, 100)));
+                     "/Decode [1 0] /Filter /FlateDecode /DecodeParms << /Predictor 1 >>", stored(stripes(200, 100)));
     pdf.setStream(8, "/Type /XObject /Subtype /Image /Width 400 /Height 400 /ImageMask true /BitsPerComponent 1",
                   stripes(400, 400));
     pdf.setStream(9, "/Type /XObject /Subtype /Image /Width 240 /Height 240 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
@@ -102,7 +108,7 @@ TEST(ImageRecompression, ImagesAboveTheResolutionAreResampledKeepingWhatTheirSam
 {
     const auto document = QBPDFDocument::initWithData(scannedPage());
     ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 5);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 5);
 
     const auto gray = dictionaryOf(*document, 6);
     EXPECT_EQ(entryText(gray, u"Width"_s), u"100"_s);
@@ -130,8 +136,8 @@ TEST(ImageRecompression, ImagesAboveTheResolutionAreResampledKeepingWhatTheirSam
     EXPECT_EQ(entryText(photo, u"Width"_s), u"80"_s);
     EXPECT_EQ(entryText(photo, u"Filter"_s), u"/DCTDecode"_s);
 
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 0);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 0), 0);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 0);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 0).changed, 0);
 }
 
 TEST(ImageRecompression, AnInvertedOneBitImageDrawsAsBeforeInGroup4)
@@ -147,7 +153,7 @@ TEST(ImageRecompression, AnInvertedOneBitImageDrawsAsBeforeInGroup4)
     const QByteArray original = pdf.build();
     const auto document = QBPDFDocument::initWithData(original);
     ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
     const QByteArray saved = document->dataRepresentationForUpdatedDocument();
     EXPECT_TRUE(saved.contains("CCITTFaxDecode"));
     const auto before = runTool(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-mono"_s, u"{in}"_s}, original);
@@ -174,7 +180,7 @@ TEST(ImageRecompression, Group4ScansAreResampledAndThinStrokesStayInk)
                   ccitt(rows, side, side, 1, side / 8, true));
     const auto document = QBPDFDocument::initWithData(pdf.build());
     ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
     const auto stream = document->objectWithNumber(6, 0, true)->asStream();
     EXPECT_EQ(entryText(stream->dictionary(), u"Width"_s), u"100"_s);
     const QByteArray scaled = qbpdf::CCITTDecoder::decode(stream->storedBytes(), 100, 100, false);
@@ -202,7 +208,7 @@ TEST(ImageRecompression, ImagesOfAnnotationAppearancesAreResampledAtTheirDrawnSi
                   squares(300));
     const auto document = QBPDFDocument::initWithData(pdf.build());
     ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 1);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
     EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), u"50"_s);
 }
 
@@ -218,8 +224,55 @@ TEST(ImageRecompression, TruncatedImagesAreLeftAlone)
                      "/Filter /FlateDecode", deflated(stripes(300, 20)));
     const auto document = QBPDFDocument::initWithData(pdf.build());
     ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72), 0);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 0);
     EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Filter"_s), u"/FlateDecode"_s);
+}
+
+// Rows of x * y mod 256, stored with the PNG Sub predictor: each row is one repeated
+// difference, which Flate shrinks to almost nothing; resampled and stored without a predictor
+// it would grow. And a JBIG2 stencil, which the engine cannot decode. Both drawn at 216 ppi.
+QByteArray imagesThatKeepTheirOriginal()
+{
+    QByteArray rows;
+    for (int y = 0; y < 300; ++y)
+        rows += QByteArray(1, '\x01') + QByteArray(1, '\0') + QByteArray(299, char(y % 256));
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
+               "<< /Ramps 6 0 R /Stencil 7 0 R >> >> >>");
+    pdf.setStream(5, "", "q 100 0 0 100 50 600 cm /Ramps Do Q 0 0 1 rg q 100 0 0 100 300 600 cm /Stencil Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                     "/Filter /FlateDecode /DecodeParms << /Predictor 11 /Columns 300 >>", deflated(rows));
+    pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ImageMask true /BitsPerComponent 1 "
+                     "/Filter /JBIG2Decode", QByteArray("\x00\x00\x00\x30\x00\x01\x00\x00\x00\x13", 10));
+    return pdf.build();
+}
+
+TEST(ImageRecompression, ImagesThatWouldGrowOrCannotBeDecodedKeepTheirOriginal)
+{
+    const QByteArray original = imagesThatKeepTheirOriginal();
+    const auto document = QBPDFDocument::initWithData(original);
+    ASSERT_TRUE(document);
+    const QByteArray ramps = document->objectWithNumber(6, 0, true)->asStream()->storedBytes();
+    const qbpdf::ImageRecompressionReport report = qbpdf::recompressImages(*document, 72);
+    EXPECT_EQ(report.changed, 0);
+    ASSERT_EQ(report.kept.size(), 2);
+    EXPECT_EQ(report.kept[0].objectNumber, 6u);
+    EXPECT_EQ(report.kept[0].reason, u"recompressed it would not be smaller"_s);
+    EXPECT_EQ(report.kept[1].objectNumber, 7u);
+    EXPECT_EQ(report.kept[1].reason, u"its samples (Filter /JBIG2Decode) cannot be decoded"_s);
+    const auto kept = document->objectWithNumber(6, 0, true)->asStream();
+    EXPECT_EQ(kept->storedBytes(), ramps);
+    EXPECT_EQ(entryText(kept->dictionary(), u"Width"_s), u"300"_s);
+    EXPECT_EQ(entryText(dictionaryOf(*document, 7), u"Filter"_s), u"/JBIG2Decode"_s);
+
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
+    EXPECT_TRUE(run->output.contains("kept 6 recompressed it would not be smaller\n"
+                                     "kept 7 its samples (Filter /JBIG2Decode) cannot be decoded\n"))
+        << run->output.constData();
+    EXPECT_LE(run->outputFile.size(), original.size());
 }
 
 TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChangesNothing)

@@ -10,6 +10,7 @@
 #include "support/PdfBuilder.h"
 
 #include <QRegularExpression>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -251,4 +252,19 @@ TEST(PageArtifacts, APageWithoutResourcesGetsItsOwnForTheStamp)
     const auto page = document->pages().first();
     ASSERT_TRUE(embedWatermark(page, 1));
     EXPECT_EQ(xObjectNames(page), u"Watermark"_qs);
+}
+
+TEST(PageArtifacts, OneDrawingStampedOnManyPagesStoresItsResourcesOnce)
+{
+    const auto document = open(PdfBuilder::withPages(3).build());
+    const QBPDFImprint imprint(imprintDocument(), QPointF(0, 0));
+    std::set<quint32> resourceNumbers;
+    for (const auto &page : document->pages()) {
+        ASSERT_TRUE(page->embed(imprint, false, QBPDFArtifactType::pagination(Subtype::footer), 1, u"Footer"_qs,
+                                std::nullopt, false));
+        const QBPDFObjectPtr resources = xObject(page, u"Footer"_qs)->dictionary()->object(u"Resources"_qs);
+        resourceNumbers.insert(resources->objectNumber());
+    }
+    EXPECT_EQ(resourceNumbers.size(), 1u);
+    EXPECT_NE(*resourceNumbers.begin(), 0u);
 }

@@ -137,3 +137,29 @@ TEST(ParsedPageCacheTest, ThreadsReadingPagesOfASmallCacheEachGetWholeTexts)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+TEST(ParsedPageCacheTest, ReleasedContentLetsTheDecodedBytesOfItsFormsGo)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /XObject << /Fm1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q /Fm1 Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 200] /Resources << /Font << /F1 3 0 R >> >>",
+                  "BT /F1 12 Tf 10 100 Td (Drawn by a form) Tj ET");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const auto &page = document->pages().first();
+    page->prepareForSearch();
+    const QString text = page->pageString();
+    ASSERT_TRUE(text.contains(u"Drawn by a form"_s));
+    const auto form = document->objectWithNumber(6, 0, true)->asStream();
+    ASSERT_FALSE(form->decodedData()->generatedData().isEmpty());
+
+    ASSERT_EQ(page->releaseContentModel(), QBPDFPage::ContentRelease::Released);
+    EXPECT_TRUE(form->decodedData()->generatedData().isEmpty());
+    page->prepareForSearch();
+    EXPECT_EQ(page->pageString(), text);
+}

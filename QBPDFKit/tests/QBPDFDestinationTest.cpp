@@ -69,12 +69,14 @@ TEST(QBPDFDestination, PageNumbersInLocalDestinations)
     EXPECT_EQ(inRange.destination->page(), inRange.document->pages()[3]);
     EXPECT_EQ(written(inRange.holder->dictionaryValue().value(u"Dest"_s)), u"[ 10 0 R /Fit ]"_s);
 
+    // A page the document does not have (a file split from a larger one) is no page.
     const Fixture outOfRange("<< /Dest [30 /Fit] >>");
-    EXPECT_EQ(outOfRange.destination->page(), outOfRange.document->pages()[0]);
+    EXPECT_EQ(outOfRange.destination->page(), nullptr);
     EXPECT_EQ(written(outOfRange.holder->dictionaryValue().value(u"Dest"_s)), u"[ 30 /Fit ]"_s);
-
-    const Fixture negative("<< /Dest [-2 /Fit] >>");
-    EXPECT_EQ(negative.destination->page(), negative.document->pages()[0]);
+    for (const QByteArray dest : {"[-2 /Fit]", "[null /Fit]", "[/Fit]", "[99 0 R /Fit]"}) {
+        const Fixture missing("<< /Dest " + dest + " >>");
+        EXPECT_EQ(missing.destination->page(), nullptr) << dest.constData();
+    }
 }
 
 TEST(QBPDFDestination, NamedDestinationsAndActions)

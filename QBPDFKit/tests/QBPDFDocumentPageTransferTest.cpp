@@ -4,6 +4,8 @@
 #include "objects/ObjectTranslation.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 
 #include <gtest/gtest.h>
 
@@ -98,4 +100,61 @@ TEST(QBPDFDocumentPageTransfer, RemovingPagesNullsOnlyWhatNoOtherPageReaches)
 
     document->removeObjectsForPages(pages);
     EXPECT_EQ(document->objectWithNumber(3, 0, true)->objectType(), QBPDFObjectTypeNull);
+}
+
+// Fonts, media box and rotation given by the page tree: the moved page carries them itself.
+TEST(QBPDFDocumentPageTransfer, APageTakesWhatItInheritedFromItsTreeAlong)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 /MediaBox [0 0 300 200] /Rotate 90 "
+               "/Resources << /Font << /F1 3 0 R >> >> >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    pdf.setStream(5, "", "BT /F1 12 Tf 20 20 Td (First) Tj ET");
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /CropBox [0 0 150 100] >>");
+    pdf.setStream(7, "", "BT /F1 12 Tf 20 20 Td (Second) Tj ET");
+    const auto source = QBPDFDocument::initWithData(pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    const auto assembled = QBPDFDocument::blankDocument();
+    ASSERT_TRUE(source && assembled);
+    const auto blank = assembled->pages();
+    const auto moved = source->pageAtIndex(1);
+    assembled->setPagesFromArray({moved});
+    assembled->addObjectsForPages({moved});
+    assembled->removeObjectsForPages(blank);
+
+    const auto dictionary = moved->pageDictionary();
+    const auto font = dictionary->dictionaryFor(u"Resources"_qs)->dictionaryFor(u"Font"_qs)->dictionaryFor(u"F1"_qs);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->document(), assembled);
+    EXPECT_EQ(dictionary->arrayFor(u"MediaBox"_qs)->count(), 4);
+    EXPECT_EQ(dictionary->integerFor(u"Rotate"_qs), 90);
+    EXPECT_EQ(dictionary->arrayFor(u"CropBox"_qs)->count(), 4) << "its own entry stays";
+
+    const QByteArray saved = assembled->dataRepresentationForUpdatedDocument();
+    if (const auto text = runTool(u"pdftotext"_qs, {u"{in}"_qs, u"-"_qs}, saved)) {
+        EXPECT_TRUE(text->output.contains("Second")) << text->output.constData();
+        EXPECT_FALSE(text->output.contains("Unknown font tag")) << text->output.constData();
+    }
+}
+
+// Annotations read before the move are bound to the copies, so that saving writes each once.
+TEST(QBPDFDocumentPageTransfer, AnnotationsReadBeforeTheMoveLeadToTheCopies)
+{
+    const auto destination = QBPDFDocument::initWithData(PdfBuilder::withPages(1).build());
+    const auto source = QBPDFDocument::initWithData(linkedPages());
+    ASSERT_TRUE(destination && source);
+    const auto moved = source->pageAtIndex(0);
+    const auto read = moved->annotationImprints();
+    ASSERT_EQ(read.size(), 3);
+    destination->setPagesFromArray({destination->pageAtIndex(0), moved});
+    destination->addObjectsForPages(destination->pages());
+
+    for (const auto &annotation : moved->annotationImprints()) {
+        EXPECT_EQ(annotation->annotDict()->document(), destination);
+        for (const QBPDFObjectPtr &object : reachable(annotation->annotDict()))
+            EXPECT_EQ(object->document(), destination) << object->description().toStdString();
+    }
+    const QByteArray saved = destination->dataRepresentationForUpdatedDocument();
+    EXPECT_EQ(saved.count("/Subtype /Text"), 1) << saved.constData();
 }

@@ -5,6 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/files/QBPDFFile.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
@@ -337,5 +338,70 @@ TEST(QBPDFDocumentSecurity, StringsOfAStreamDictionaryAndOfItsArraysAreEncrypted
         if (const std::optional<ToolRun> drawn = runTool("pdftoppm", {"-upw", "u", "-r", "10", "{in}", "{out}"}, written->outputFile)) {
             EXPECT_FALSE(drawn->output.contains("Indexed")) << drawn->output.constData();
         }
+    }
+}
+
+// Other writers give strings, streams and embedded files crypt filters of their own, Identity
+// leaving a kind plain: each kind is read through its own filter, as qpdf reads it.
+TEST(QBPDFDocumentSecurity, StringsStreamsAndEmbeddedFilesEachTakeTheirOwnCryptFilter)
+{
+    const QByteArray id = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+    const QByteArray payload = "the attached payload";
+    const struct
+    {
+        const char *name;
+        QByteArray strF;
+        QByteArray stmF;
+        std::optional<QByteArray> eff;
+    } cases[] = {
+        {"plain strings, encrypted streams", "Identity", "StdCF", std::nullopt},
+        {"only embedded files encrypted", "Identity", "Identity", "StdCF"},
+        {"plain embedded files", "StdCF", "StdCF", "Identity"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Handler handler;
+        handler.setDocumentID(id);
+        handler.setUserPassword(u"u"_qs, u"o"_qs, Handler::kAllPermissions, std::nullopt, QBPDFEncryptionTypeAES128, true,
+                                std::nullopt, [] {});
+        qbpdf::EncryptDictionaryValues values = *handler.encryptDictionary();
+        values.strF = c.strF;
+        values.stmF = c.stmF;
+        values.eff = c.eff;
+        const auto through = [&handler](const QByteArray &filter, const QByteArray &bytes, quint32 number) {
+            return filter == "Identity" ? bytes : handler.encryptData(bytes, number, 0);
+        };
+        PdfBuilder pdf = PdfBuilder::withPages({PdfBuilder::Page{612, 792, kContent}});
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [<" + through(c.strF, "a.txt", 1).toHex()
+                       + "> 30 0 R] >> >> >>");
+        pdf.setStream(5, {}, through(c.stmF, kContent, 5));
+        pdf.set(6, QBPDFMakeDictionary(values.dictionaryEntries())->directObject());
+        pdf.set(20, "<< /Title <" + through(c.strF, kTitle.toLatin1(), 20).toHex() + "> >>");
+        pdf.set(30, "<< /Type /Filespec /F <" + through(c.strF, "a.txt", 30).toHex() + "> /EF << /F 31 0 R >> >>");
+        pdf.setStream(31, "/Type /EmbeddedFile", through(c.eff.value_or(c.stmF), payload, 31));
+        pdf.setTrailer("/Root 1 0 R /Encrypt 6 0 R /Info 20 0 R /ID [<" + id.toHex() + "> <" + id.toHex() + ">]");
+        const QByteArray file = pdf.build();
+
+        // As read, and after a save that keeps the encryption.
+        const auto document = opened(file, u"u"_qs);
+        ASSERT_TRUE(document);
+        for (const auto &read : {document, opened(document->dataRepresentationForUpdatedDocument(), u"u"_qs)}) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(pageContent(read), kContent);
+            EXPECT_EQ(title(read), kTitle);
+            const auto files = read->embeddedFiles().value_or(QList<std::shared_ptr<QBPDFFile>>());
+            ASSERT_EQ(files.size(), 1);
+            EXPECT_EQ(files.first()->data(), payload);
+        }
+
+        // qpdf reads the content and the strings of the fixture so too.
+        const std::optional<ToolRun> check = runTool("qpdf", {"--check", "--password=u", "{in}"}, file);
+        if (!check)
+            continue;
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        const auto shown = runTool("qpdf", {"--password=u", "--show-object=5", "--filtered-stream-data", "{in}"}, file);
+        EXPECT_EQ(shown->output, kContent);
+        const auto info = runTool("qpdf", {"--password=u", "--show-object=20", "{in}"}, file);
+        EXPECT_TRUE(info->output.contains(kTitle.toLatin1())) << info->output.constData();
     }
 }

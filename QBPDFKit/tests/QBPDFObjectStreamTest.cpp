@@ -111,3 +111,29 @@ TEST(QBPDFObjectStream, UpdatingTheBytesReplacesAnIndirectLength)
     EXPECT_EQ(document->objectWithNumber(9, 0, true)->longLongValue(), 6);
     EXPECT_EQ(stream->decodedData()->data(), "abcdef");
 }
+
+TEST(QBPDFObjectStream, NewDataDropsTheParametersOfTheOldFilters)
+{
+    // Stored with a predictor: the parameters describe the old bytes only.
+    const QByteArray rows = QByteArray::fromHex("00010203" "02010101");
+    const auto predictor = [] { return QBPDFMakeDictionary({{"Predictor", QBPDFMakeInteger(12)}, {"Columns", QBPDFMakeInteger(3)}}); };
+    const auto stream = streamOf(qbpdf::deflateData(rows),
+                                 {{"Filter", name("FlateDecode")},
+                                  {"DecodeParms", predictor()},
+                                  {"BBox", QBPDFMakeArray({QBPDFMakeInteger(0), QBPDFMakeInteger(0), QBPDFMakeInteger(9), QBPDFMakeInteger(9)})}});
+    ASSERT_EQ(stream->decodedData()->data().toHex(), "010203020304");
+
+    const QByteArray content = "q 0 1 -1 0 9 0 cm /Fm0 Do Q";
+    stream->updateWithData(content);
+    EXPECT_EQ(stream->decodedData()->data(), content);
+    EXPECT_EQ(stream->object(QStringLiteral("Filter"))->stringValue(), "FlateDecode");
+    EXPECT_EQ(stream->object(QStringLiteral("DecodeParms")), nullptr);
+    EXPECT_EQ(stream->object(QStringLiteral("DP")), nullptr);
+    EXPECT_NE(stream->object(QStringLiteral("BBox")), nullptr);
+
+    stream->setObject(QStringLiteral("DP"), predictor());
+    stream->updateEncodedData("0 0 9 9 re f", {});
+    EXPECT_EQ(stream->decodedData()->data(), "0 0 9 9 re f");
+    EXPECT_EQ(stream->object(QStringLiteral("Filter")), nullptr);
+    EXPECT_EQ(stream->object(QStringLiteral("DP")), nullptr);
+}

@@ -72,6 +72,12 @@ TEST(QBPDFObjectString, TextDecoding)
     EXPECT_EQ(readString(QByteArray("(\xFF\xFE\x41\x00)", 6))->stringValue(), QStringLiteral("A"));
     // A ")" that is the low byte of a UTF-16 unit is text.
     EXPECT_EQ(readString(QByteArray("(\xFE\xFF\x00)\x00\x41)", 8))->stringValue(), QStringLiteral(")A"));
+    // A marker alone is the empty text; its bytes stay as they were.
+    for (const QByteArray &marker : {QByteArray("<feff>"), QByteArray("<FFFE>"), QByteArray("(\xFE\xFF)", 4)}) {
+        const auto empty = readString(marker);
+        EXPECT_TRUE(empty->stringValue().isEmpty()) << marker.constData();
+        EXPECT_EQ(empty->directObject().toUpper(), marker.toUpper());
+    }
     // Without a marker the bytes are PDFDocEncoding.
     EXPECT_EQ(readString("(\x80\x93\xA0\x18 \xE9)")->stringValue(), QStringLiteral("\u2022\uFB01\u20AC\u02D8 \u00E9"));
 }

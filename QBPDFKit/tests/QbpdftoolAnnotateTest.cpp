@@ -203,3 +203,49 @@ TEST(QbpdftoolAnnotate, StampNoteAndCaretAreDrawnInTheAskedColourAtTheirRectangl
         EXPECT_GT(bluish, 20);
     }
 }
+
+TEST(QbpdftoolAnnotate, LinksLeadToAPageNumberOrToTheAddressGiven)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(u"two.pdf"_s);
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PdfBuilder::withPages(2).build());
+    file.close();
+    const struct {
+        QString text;
+        int exitCode;
+        QString contents; // what the link reads as: its page number or its address
+    } cases[] = {{u"2"_s, 0, u"2"_s},
+                 {u"https://example.org/a/../b"_s, 0, u"https://example.org/b"_s},
+                 {u"3"_s, 1, QString()},
+                 {QString(), 2, QString()}};
+    for (const auto &example : cases) {
+        SCOPED_TRACE(example.text.toStdString());
+        const QString output = dir.filePath(u"linked.pdf"_s);
+        QFile::remove(output);
+        QStringList arguments = {u"annotate"_s, input, output, u"--page"_s, u"1"_s, u"--kind"_s, u"link"_s,
+                                 u"--rect"_s, u"10"_s, u"10"_s, u"60"_s, u"30"_s};
+        if (!example.text.isNull())
+            arguments << u"--text"_s << example.text;
+        const auto annotate = run(QStringLiteral(QBPDFTOOL_PATH), arguments);
+        ASSERT_TRUE(annotate);
+        ASSERT_EQ(annotate->first, example.exitCode) << annotate->second.constData();
+        if (example.exitCode != 0) {
+            EXPECT_FALSE(QFile::exists(output));
+            continue;
+        }
+        QFile written(output);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const auto document = QBPDFDocument::initWithData(written.readAll());
+        ASSERT_TRUE(document);
+        const auto links = document->pages().first()->links();
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_EQ(links.first()->contents(), example.contents);
+        EXPECT_EQ(links.first()->rect(), QRectF(10, 10, 50, 20));
+        if (const auto check = run(u"qpdf"_s, {u"--check"_s, output})) {
+            EXPECT_EQ(check->first, 0) << check->second.constData();
+            EXPECT_FALSE(check->second.contains("WARNING")) << check->second.constData();
+        }
+    }
+}

@@ -38,7 +38,7 @@ TEST(QbpdftoolDeepNesting, EndsWithAnErrorOrARepairNeverASignal)
         {"lex of 20,000 dictionaries", {"lex", QString("<< /A ").repeated(20'000)}, {}, 1,
          "error: Objects nested more than 256 levels deep"},
         {"catalog of 50,000 nested arrays", {"info", "{in}"}, catalogHolding("/Pages", nestedArrays(50'000), false), 1,
-         "error: The file is damaged beyond repair"},
+         "in.pdf: The file is damaged beyond repair"},
         {"nested arrays beside the page tree", {"info", "{in}"}, catalogHolding("/Deep", nestedArrays(50'000), true), 0,
          "pages: 1"},
     };

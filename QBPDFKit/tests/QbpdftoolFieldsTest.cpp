@@ -38,7 +38,9 @@ std::optional<QJsonArray> qpdfFields(const QByteArray &pdf)
     const auto run = runTool(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, u"{in}"_s}, pdf);
     if (!run)
         return std::nullopt;
-    const QByteArray json = run->output.mid(run->output.indexOf('{'));
+    // qpdf's warnings about a damaged file come before and after the JSON.
+    const qsizetype start = run->output.indexOf('{');
+    const QByteArray json = run->output.mid(start, run->output.lastIndexOf('}') + 1 - start);
     return QJsonDocument::fromJson(json).object().value(u"acroform"_s).toObject().value(u"fields"_s).toArray();
 }
 
@@ -97,10 +99,49 @@ TEST(QbpdftoolFields, AgreesWithQpdfOnRealForms)
 {
     SKIP_WITHOUT_CORPUS();
     const QStringList files = {
+        u"pdfcpu__pkg_samples_form_demoSinglePage_chineseSimple.pdf"_s,
+        u"pdfcpu__pkg_samples_form_demoSinglePage_ukrainian.pdf"_s,
+        u"pdfcpu__pkg_samples_form_demo_chineseTraditional.pdf"_s,
         u"pdfcpu__pkg_samples_form_demo_czech.pdf"_s,
+        u"pdfcpu__pkg_samples_form_demo_japanese.pdf"_s,
+        u"pdfcpu__pkg_samples_form_demo_korean.pdf"_s,
+        u"pdfcpu__pkg_samples_form_demo_russian.pdf"_s,
+        u"pdfcpu__pkg_samples_form_flow_createFormAndUpdatePageCJKUserFont.pdf"_s,
         u"pdfcpu__pkg_samples_form_multifill_csv_person_04.pdf"_s,
+        u"pdfcpu__pkg_samples_form_multifill_csv_person_15.pdf"_s,
         u"pdfcpu__pkg_samples_form_reset_chineseSimple-reset.pdf"_s,
         u"pdfcpu__pkg_samples_signatures_adbe.x509.rsa_sha1_sample01.pdf"_s,
+        u"pdfium__testing_resources_bug_487928.pdf"_s,
+        u"pdfium__testing_resources_bug_572871.pdf"_s,
+        u"pdfium__testing_resources_pixel_xfa_specific_static_password_field_rotate.pdf"_s,
+        u"pdfjs__test_pdfs_annotation-choice-widget.pdf"_s,
+        u"pdfjs__test_pdfs_bug854315.pdf"_s,
+        u"pdfjs__test_pdfs_evaljs.pdf"_s,
+        u"pdfjs__test_pdfs_issue12504.pdf"_s,
+        u"pdfjs__test_pdfs_issue13003.pdf"_s,
+        u"pdfjs__test_pdfs_issue15262.pdf"_s,
+        u"pdfjs__test_pdfs_issue6127.pdf"_s,
+        u"pdfminer__samples_nonfree_i1040nr.pdf"_s,
+        u"pdfminer__samples_nonfree_kampo.pdf"_s,
+        u"pikepdf__tests_resources_form_210966.pdf"_s,
+        u"pikepdf__tests_resources_form_dd0293.pdf"_s,
+        u"poppler__unittestcases_form_set_icon.pdf"_s,
+        u"poppler__unittestcases_latex-hyperref-checkbox-issue-655.pdf"_s,
+        u"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_coverage-anomalie_73dc0c19.pdf"_s,
+        u"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_minimal-signed-tw_e495f948.pdf"_s,
+        u"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_minimal-signed-twice-both-created.pdf"_s,
+        u"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_pades-lta-dss-indirect-arrs-test.pdf"_s,
+        u"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_simple-acroform-states.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_digitally-signed.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_fields-two-pages.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_manual-appearances.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_minimal-signed-restricted.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_need-appearances-more.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_other-file-first.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_overlay-copy-annotations-p5.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_overlay-copy-annotations.pdf"_s,
+        u"qpdf__qpdf_qtest_qpdf_test80a1.pdf"_s,
+        u"verapdf__PDF_A-2b_6.1_File_structure_6.1.12_Permissions_veraPDF_test_suite_6-1-12-t02-fail-c.pdf"_s,
     };
     int compared = 0;
     for (const QString &name : files) {
@@ -153,4 +194,53 @@ TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, 1) << assignment.toStdString();
     }
+}
+
+TEST(QbpdftoolFields, FieldsWithoutANameAreListedEachAndFilledByTheirPosition)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R 22 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [20 0 R 21 0 R 22 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 700 250 720] /P 4 0 R /F 4 >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (named) /Rect [50 650 250 670] /P 4 0 R /F 4 >>");
+    pdf.set(22, "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 600 250 620] /P 4 0 R /F 4 >>");
+    const QByteArray form = pdf.build();
+    const auto listed = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fields"_s, u"{in}"_s}, form);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(QString::fromUtf8(listed->output).split(u'\n').filter(u" = "_s),
+              (QStringList{u"Tx  = -"_s, u"Tx named = -"_s, u"Tx  = -"_s}));
+
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
+                             {u"fill"_s, u"{in}"_s, u"{out}"_s, u"#3=third"_s, u"#1=first"_s, u"#2=second"_s}, form);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    EXPECT_EQ(fieldLines(run->outputFile), (QStringList{u"Tx  = first"_s, u"Tx  = third"_s, u"Tx named = second"_s}));
+    // The form still lists the fields without a name.
+    const auto json = runTool(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, u"{in}"_s}, run->outputFile);
+    if (!json)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_FALSE(json->output.contains("WARNING")) << json->output.constData();
+    EXPECT_EQ(expectedLines(*qpdfFields(run->outputFile)),
+              (QStringList{u"Tx  = first"_s, u"Tx  = third"_s, u"Tx named = second"_s}));
+
+    const auto beyond = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, u"#4=x"_s}, form);
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->exitCode, 1);
+}
+
+TEST(QbpdftoolFields, AValueFilledIntoAFieldIsNotHiddenByOneLeftOnItsWidget)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [21 0 R] >>");
+    pdf.set(20, "<< /FT /Ch /T (list) /Opt [(a) (b) (c)] /V (a) /I [0] /Kids [21 0 R] >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /Parent 20 0 R /Rect [50 600 250 660] /P 4 0 R /F 4 /V (a) /I [0] >>");
+    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, u"list=c"_s}, pdf.build());
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    EXPECT_EQ(fieldLines(run->outputFile), QStringList{u"Ch list = c"_s});
+    const auto fields = qpdfFields(run->outputFile);
+    if (!fields)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(expectedLines(*fields), QStringList{u"Ch list = c"_s});
 }

@@ -1,7 +1,11 @@
+#include "codecs/QBPDFZlib.h"
+#include "support/FilterEncoders.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 TEST(QbpdftoolText, PagesInReadingOrderSeparatedByFormFeeds)
 {
@@ -19,7 +23,7 @@ TEST(QbpdftoolText, PagesInReadingOrderSeparatedByFormFeeds)
         {{"--page", "2"}, 0, "three\n"},
         {{"--first", "2", "--last", "9"}, 0, "three\n\f"},
         {{"--last", "1"}, 0, "one\ntwo\n"},
-        {{"--first", "4"}, 1, "error: the document has no page 4"},
+        {{"--first", "4"}, 1, "in.pdf: the document has no page 4"},
         {{"--page", "0"}, 2, "--page must be a page number from 1"},
     };
     for (const auto &entry : cases) {
@@ -29,4 +33,101 @@ TEST(QbpdftoolText, PagesInReadingOrderSeparatedByFormFeeds)
         EXPECT_EQ(run->exitCode, entry.exitCode) << run->output.constData();
         EXPECT_TRUE(run->output.contains(entry.output)) << run->output.constData();
     }
+}
+
+namespace {
+
+// One page for each encoding of the same content: Helvetica as /F1, each page's content stream
+// stored under the filters given.
+QByteArray pagesUnderFilters(const QByteArray &content, const QList<std::pair<QByteArray, QByteArray>> &encodings)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    QByteArray kids;
+    quint32 number = 4;
+    for (const auto &[filter, data] : encodings) {
+        kids += QByteArray::number(number) + " 0 R ";
+        pdf.set(number, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 3 0 R >> >> "
+                        "/Contents " + QByteArray::number(number + 1) + " 0 R >>");
+        pdf.setStream(number + 1, filter.isEmpty() ? QByteArray() : "/Filter " + filter, data);
+        number += 2;
+    }
+    pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(encodings.size()) + " >>");
+    return pdf.build();
+}
+
+std::optional<ToolRun> qbpdftoolText(const QByteArray &pdf)
+{
+    return runTool(QStringLiteral(QBPDFTOOL_PATH), {"text", "{in}"}, pdf);
+}
+
+} // namespace
+
+TEST(QbpdftoolText, EveryStandardFilterGivesTheSameText)
+{
+    const QByteArray content = "BT /F1 14 Tf 20 250 Td (Filters keep the text) Tj 0 -20 Td (on every page alike.) Tj ET\n"
+                               "0 0 1 rg 20 20 360 " + QByteArray(200, ' ') + "100 re f";
+    const QList<std::pair<QByteArray, QByteArray>> encodings{
+        {"/FlateDecode", qbpdf::deflateData(content)},
+        {"/LZWDecode", encodeLZW(content)},
+        {"/ASCIIHexDecode", encodeHex(content)},
+        {"/RunLengthDecode", encodeRunLength(content)},
+        {"[/ASCIIHexDecode /LZWDecode]", encodeHex(encodeLZW(content))},
+        {"[/RunLengthDecode /FlateDecode]", encodeRunLength(qbpdf::deflateData(content))},
+    };
+    const QByteArray pdf = pagesUnderFilters(content, encodings);
+    const auto run = qbpdftoolText(pdf);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    const QList<QByteArray> pages = run->output.split('\f');
+    ASSERT_EQ(pages.size(), encodings.size()) << run->output.constData();
+    EXPECT_TRUE(pages.first().contains("Filters keep the text")) << pages.first().constData();
+    // Standard error, which the run captures too, may follow the last page.
+    for (qsizetype index = 1; index < pages.size(); ++index) {
+        const QByteArray page = index + 1 < pages.size() ? pages[index] : pages[index].left(pages.first().size());
+        EXPECT_EQ(page.toStdString(), pages.first().toStdString()) << encodings[index].first.constData();
+    }
+
+    const auto peer = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, pdf);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QList<QByteArray> peerPages = peer->output.split('\f');
+    for (qsizetype index = 0; index < encodings.size(); ++index) {
+        EXPECT_TRUE(peerPages.value(index).contains("Filters keep the text")) << encodings[index].first.constData();
+        EXPECT_TRUE(peerPages.value(index).contains("on every page alike.")) << encodings[index].first.constData();
+    }
+}
+
+TEST(QbpdftoolText, ContentThatCannotBeDecodedFailsTheRun)
+{
+    const QByteArray content = "BT /F1 14 Tf 20 250 Td (Readable) Tj ET";
+    const QByteArray pdf = pagesUnderFilters(content, {{"", content},
+                                                       {"/JBIG2Decode", content},
+                                                       {"[/ASCIIHexDecode /NoSuchFilter]", encodeHex(content)},
+                                                       {"/FlateDecode", "not zlib data"},
+                                                       {"/FlateDecode", qbpdf::deflateData("")}});
+    const auto run = qbpdftoolText(pdf);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->exitCode, 1) << run->output.constData();
+    EXPECT_TRUE(run->output.startsWith("Readable")) << run->output.constData();
+    EXPECT_TRUE(run->output.contains("content of pages 2, 3, 4 cannot be decoded")) << run->output.constData();
+    EXPECT_TRUE(run->output.contains("Unsupported filter: NoSuchFilter")) << run->output.constData();
+}
+
+TEST(QbpdftoolText, AnUndecodableStreamAmongSeveralIsReportedToo)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents [5 0 R 6 0 R] >>");
+    pdf.setStream(5, "", "BT /F1 14 Tf 20 250 Td (First part) Tj ET");
+    pdf.setStream(6, "/Filter /JPXDecode", "BT ET");
+    const auto run = qbpdftoolText(pdf.build());
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->exitCode, 1) << run->output.constData();
+    EXPECT_TRUE(run->output.startsWith("First part")) << run->output.constData();
+    EXPECT_TRUE(run->output.contains("content of page 1 cannot be decoded")) << run->output.constData();
 }

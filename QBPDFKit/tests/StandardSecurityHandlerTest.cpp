@@ -230,8 +230,6 @@ TEST(StandardSecurityHandler, UnsupportedHandlersCannotBeUnlocked)
          {QStringLiteral("Empty string filter in encryption dictionary not supported"), refusal.arg(app, "Standard", "4")}},
         {"no StmF", [](auto &v) { v.stmF.reset(); },
          {QStringLiteral("Empty stream filter in encryption dictionary not supported"), refusal.arg(app, "Standard", "4")}},
-        {"unmatched", [](auto &v) { v.stmF = "Other"; v.cryptFilters["Other"] = {"AESV2", 16, {}}; },
-         {QStringLiteral("Unmatched string and stream filters not supported"), refusal.arg(app, "Standard", "4")}},
         {"method None", [](auto &v) { v.cryptFilters["StdCF"].method = "None"; },
          {QStringLiteral("Crypt filter methods other than V2, V3, AESV2, and AESV3 not supported"), refusal.arg(app, "Standard", "4")}},
     };

@@ -162,8 +162,11 @@ void FormOutput::surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widg
         if (i > 0)
             m_liveFields.append(chain[i]);
     }
-    // A widget without a name and without a field above it is no field of the form.
-    if ((chain.size() > 1 || widget->object(u"T"_s)) && !m_rootSet.contains(chain.last().get())) {
+    // A widget without a name and without a field above it is no field of the form, unless the
+    // form lists it (rebuiltFields).
+    if (chain.size() == 1 && !widget->object(u"T"_s))
+        m_unnamedWidgets.insert(widget.get());
+    else if (!m_rootSet.contains(chain.last().get())) {
         m_rootSet.insert(chain.last().get());
         m_roots.append(chain.last());
     }
@@ -196,7 +199,7 @@ QBPDFArrayList FormOutput::rebuiltFields(const std::shared_ptr<QBPDFObjectDictio
     const auto old = form ? form->arrayFor(u"Fields"_s) : nullptr;
     for (const QBPDFObjectPtr &entry : old ? old->arrayValue() : QBPDFArrayList()) {
         const void *field = identity(entry);
-        if (m_rootSet.contains(field) && !listed.contains(field)) {
+        if ((m_rootSet.contains(field) || m_unnamedWidgets.contains(field)) && !listed.contains(field)) {
             listed.insert(field);
             fields.append(m_objects.numbered(QBPDFMakeReference(entry->resolvedObject())));
         }

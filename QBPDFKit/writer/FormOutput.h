@@ -45,6 +45,9 @@ private:
     QList<std::shared_ptr<QBPDFObjectDictionary>> m_liveFields;
     QList<std::shared_ptr<QBPDFObjectDictionary>> m_roots;
     QSet<const void *> m_rootSet;
+    // Widgets without a name and without a field above them: fields of the form only where the
+    // form lists them already.
+    QSet<const void *> m_unnamedWidgets;
 };
 
 }

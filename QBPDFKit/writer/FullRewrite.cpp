@@ -6,6 +6,7 @@
 #include "writer/DocumentIdentityFields.h"
 #include "writer/FormOutput.h"
 #include "writer/ObjectCollection.h"
+#include "objects/InheritedPageEntries.h"
 #include "writer/OutlineOutput.h"
 #include "writer/QBPDFDataWriter.h"
 #include "writer/StoreAdoption.h"
@@ -36,17 +37,6 @@ namespace qbpdf {
 namespace {
 
 // Page attributes a page may inherit from the page tree: the new tree has one node, without them.
-const QStringList kInheritedPageKeys = {u"MediaBox"_s, u"CropBox"_s, u"Rotate"_s, u"Resources"_s};
-
-// A value found up the page tree, to be stored in a page: a reference to an indirect object, a
-// copy of a direct one (a direct value in two containers would have two owners).
-QBPDFObjectPtr storable(const QBPDFObjectPtr &value)
-{
-    if (value->objectNumber() != 0)
-        return QBPDFMakeReference(value);
-    return value->copy();
-}
-
 bool isPDFAIntent(const QBPDFObjectPtr &intent)
 {
     const auto dictionary = intent ? intent->resolvedDictionary() : nullptr;
@@ -106,12 +96,7 @@ void FullRewrite::writePages(const std::shared_ptr<QBPDFObjectDictionary> &pages
             continue;
         adoptIntoStore(m_document, dictionary);
         QBPDFDictionaryMap entries = dictionary->dictionaryValue();
-        for (const QString &key : kInheritedPageKeys) {
-            if (entries.contains(key))
-                continue;
-            if (const QBPDFObjectPtr value = dictionary->objectFromAncestorsForKey(key))
-                entries.insert(key, storable(value));
-        }
+        entries.insert(InheritedPageEntries::of(*dictionary));
         entries.insert(u"Parent"_s, QBPDFMakeReference(pagesObject));
         // Resources that the annotation appearance code made for a page of its own.
         if (const QBPDFObjectPtr resources = entries.take(u"Folvex-NewResources"_s))
@@ -134,12 +119,18 @@ void FullRewrite::writePages(const std::shared_ptr<QBPDFObjectDictionary> &pages
     pagesObject->setDictionaryValue(entries);
 }
 
-void FullRewrite::sortEmbeddedFileNames(const QBPDFDictionaryMap &catalog)
+void FullRewrite::prepareEmbeddedFiles(QBPDFDictionaryMap &catalog)
 {
     const QBPDFObjectPtr names = catalog.value(u"Names"_s);
     const auto tree = names && names->resolvedDictionary() ? names->resolvedDictionary()->dictionaryFor(u"EmbeddedFiles"_s)
                                                            : nullptr;
+    if (!tree)
+        return;
     OutlineOutput::sortNamesDictionary(tree);
+    // A reader opens a document that carries files with their list showing; a portfolio shows
+    // its files in its own view.
+    if (!catalog.contains(u"Collection"_s))
+        catalog.insert(u"PageMode"_s, QBPDFMakeName(u"UseAttachments"_s));
 }
 
 void FullRewrite::writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject)
@@ -168,7 +159,7 @@ void FullRewrite::writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pag
     const auto outlines = OutlineOutput(m_document).writeOutline(m_catalog->dictionaryFor(u"Outlines"_s));
     if (outlines)
         entries.insert(u"Outlines"_s, QBPDFMakeReference(outlines));
-    sortEmbeddedFileNames(entries);
+    prepareEmbeddedFiles(entries);
     linkPortfolioFolders();
     m_catalog->setDictionaryValue(entries);
 }

@@ -46,7 +46,9 @@ private:
     void bringPagesIn();
     void writePages(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject);
     void writeCatalog(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject);
-    void sortEmbeddedFileNames(const QBPDFDictionaryMap &catalog);
+    // Sorts the names of the embedded files; a document with files that is no portfolio opens
+    // with the files showing.
+    void prepareEmbeddedFiles(QBPDFDictionaryMap &catalog);
     // Every portfolio folder names the folder it is listed under as its parent.
     void linkPortfolioFolders();
     std::shared_ptr<QBPDFObjectDictionary> filteredInfo();

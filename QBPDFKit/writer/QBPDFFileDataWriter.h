@@ -40,14 +40,13 @@ public:
     QBPDFSharedBytes writtenBytes();
 
     QUrl fileURL() const { return m_fileURL; }
-    // The file written: the URL's path, or the file its symbolic link points to.
-    QString targetPath() const { return m_targetPath; }
     QString errorString() const { return m_errorString; }
 
 private:
     bool isOpen() const;
 
     QUrl m_fileURL;
+    // The file written: the URL's path, or the file its symbolic link points to.
     QString m_targetPath;
     QString m_errorString;
     std::unique_ptr<QSaveFile> m_file;

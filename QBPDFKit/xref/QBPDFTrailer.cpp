@@ -53,6 +53,19 @@ bool isStreamOfType(const QBPDFObjectStream &stream, const QString &type)
     return name && name->stringValue() == type;
 }
 
+// A stream the cross-reference data names as holding compressed objects: its Type says so, or
+// it has the object stream's own entries, as some writers make it under another Type.
+bool holdsCompressedObjects(const QBPDFObjectStream &stream, quint32 streamNumber)
+{
+    if (isStreamOfType(stream, QStringLiteral("ObjStm")))
+        return true;
+    if (isStreamOfType(stream, QStringLiteral("XRef")) || !stream.integerFor(QStringLiteral("N"))
+        || !stream.integerFor(QStringLiteral("First")))
+        return false;
+    qbpdf::logLine(QStringLiteral("Object stream %1 has no Type ObjStm; reading it as one").arg(streamNumber));
+    return true;
+}
+
 // An entry whose offset does not start its own "N G obj" header (bytes inserted or removed
 // before it) would read another object or the middle of one: the table is damaged and the
 // objects are found by walking the file. An offset beyond the data is logged where it is used.
@@ -168,16 +181,6 @@ QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &d
     : m_document(document), m_next(next), m_data(document ? document->sourceBytes() : nullptr),
       m_xrefOffset(offset), m_hasXref(hasXref)
 {
-}
-
-std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
-                                                                  const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
-                                                                  const std::shared_ptr<QBPDFTrailer> &previous)
-{
-    auto section = std::make_shared<QBPDFTrailer>(document, nullptr, 0, false);
-    section->m_trailerDictionary = dictionary;
-    section->setPrevious(previous);
-    return section;
 }
 
 std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
@@ -577,7 +580,6 @@ void QBPDFTrailer::handleDeferredResolves()
         return;
     for (quint32 streamNumber : std::as_const(m_resolveLater))
         document->readObjectStream(streamNumber);
-    m_resolveLater.clear();
 }
 
 void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &stream, quint32 streamNumber,
@@ -590,7 +592,7 @@ void QBPDFTrailer::handleObjectStream(const std::shared_ptr<QBPDFObjectStream> &
 std::optional<QBPDFTrailer::PlacedMembers> QBPDFTrailer::placedMembers(const std::shared_ptr<QBPDFObjectStream> &stream,
                                                                        quint32 streamNumber, const qbpdf::XrefView &view)
 {
-    if (!stream || !stream->holder() || !isStreamOfType(*stream, QStringLiteral("ObjStm")))
+    if (!stream || !stream->holder() || !holdsCompressedObjects(*stream, streamNumber))
         return std::nullopt;
     PlacedMembers placed{std::make_shared<const QByteArray>(stream->decodedData()->data()), {}};
     const QByteArray &decoded = *placed.decoded;

@@ -34,10 +34,6 @@ public:
     // it cannot be read at all (the open path then repairs the file).
     static std::shared_ptr<QBPDFTrailer> trailerWithOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                            bool hasXref);
-    // A section made from a ready trailer dictionary (after a save); reads nothing.
-    static std::shared_ptr<QBPDFTrailer> trailerWithDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
-                                                               const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
-                                                               const std::shared_ptr<QBPDFTrailer> &previous);
 
     QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const std::shared_ptr<QBPDFTrailer> &next, quint64 offset,
                  bool hasXref);
@@ -45,7 +41,8 @@ public:
     // Adds this section's entries to `view` (sections are set up newest first) and registers
     // a placeholder for every entry that is the newest definition of its object.
     void setupObjects(qbpdf::XrefView &view);
-    // Registers the objects of every object stream this section names, now.
+    // Registers the objects of every object stream this section names, now (the object
+    // reader's fuzzer reaches them so; an open reads each when first needed).
     void handleDeferredResolves();
     // Registers the objects of one object stream (number `streamNumber`) that the view
     // places there. Throws FolvexParseFailure "Expected stream data with length > 0.".
@@ -78,7 +75,6 @@ public:
     void setPrevious(const std::shared_ptr<QBPDFTrailer> &previous);
     std::shared_ptr<QBPDFTrailer> next() const { return m_next.lock(); }
     quint64 xrefOffset() const { return m_xrefOffset; }
-    const QList<qbpdf::XrefScanner::Subsection> &xrefRanges() const { return m_subsections; }
     bool hasXref() const { return m_hasXref; }
     bool hasXRefStm() const { return m_hasXRefStm; }
     quint32 maxObjectNumber() const { return m_maxObjectNumber; }
@@ -129,6 +125,7 @@ private:
     qbpdf::XrefStreamEntries m_streamEntries;
     // The cross-reference stream a classic trailer names by XRefStm (hybrid files).
     qbpdf::XrefStreamEntries m_hybridEntries;
+    // The object streams this section names, each once, in the order it names them.
     QList<quint32> m_resolveLater;
     // The section's objects in the file not read yet, registered together.
     std::vector<qbpdf::UnreadPlacement> m_unreadInFile;

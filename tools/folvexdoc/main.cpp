@@ -1,8 +1,7 @@
 #include "DocCommand.h"
 #include "OpenedDocument.h"
 
-#include "model/import/FileContentType.h"
-#include "model/import/WordDocumentImport.h"
+#include "model/document/OpenPipeline.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -43,9 +42,9 @@ int main(int argc, char **argv)
     if (found == DocCommand::all().end())
         return listCommands();
     std::unique_ptr<QCoreApplication> app;
-    // A text document is laid out when it opens, which needs fonts.
-    const bool textFile =
-        argc > 2 && WordDocumentImport::isWordDocumentType(FileContentType::of(QString::fromLocal8Bit(argv[2])));
+    // A text document is laid out when it opens, which needs fonts. A file named .pdf is
+    // typed by its name alone, so opening a PDF does not load the content rules.
+    const bool textFile = argc > 2 && OpenPipeline::typeOfFile(QString::fromLocal8Bit(argv[2])) == DocumentType::word;
     if (found->second->needs == DocCommand::Needs::Gui || textFile) {
         // The driver never shows a window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

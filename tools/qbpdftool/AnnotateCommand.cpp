@@ -7,6 +7,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationCallout.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationInk.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
@@ -104,9 +105,31 @@ std::shared_ptr<QBPDFAnnotationFreeText> makeTextBox(const AnnotationDrawing &dr
     return callout;
 }
 
+// A link over the rectangle: to page N of the document when the text is a whole number N,
+// else to the address the text gives. Links draw nothing of their own.
+std::shared_ptr<QBPDFAnnotation> makeLink(const QString &target, const QRectF &rect, const std::shared_ptr<QBPDFPage> &page)
+{
+    if (target.isEmpty())
+        throw ToolUsageError{u"a link needs --text: a page number or an address"_s};
+    bool isPageNumber = false;
+    const int pageNumber = target.toInt(&isPageNumber);
+    if (isPageNumber) {
+        const auto pages = page->document()->pages();
+        if (pageNumber < 1 || pageNumber > pages.size())
+            throw ToolFailure{u"no page %1 to link to"_s.arg(pageNumber)};
+        return QBPDFAnnotationLink::annotationWithRectDestinationPage(rect, pages.at(pageNumber - 1), page);
+    }
+    auto link = QBPDFAnnotationLink::annotationWithRectDestinationURL(rect, target, page);
+    if (link->contents().isEmpty())
+        throw ToolUsageError{u"not a page number or an address: "_s + target};
+    return link;
+}
+
 std::shared_ptr<QBPDFAnnotation> makeAnnotation(const AnnotationDrawing &drawing, const std::shared_ptr<QBPDFPage> &page,
                                                 const std::shared_ptr<QBPDFDocument> &drawn)
 {
+    if (drawing.kind == u"link")
+        return makeLink(drawing.text, drawing.rect, page);
     const QBPDFColor color = QBPDFColor::fromQColor(drawing.color);
     const QString &kind = drawing.kind;
     std::shared_ptr<QBPDFAnnotation> annotation;

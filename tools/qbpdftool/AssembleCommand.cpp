@@ -68,6 +68,7 @@ void takeOutlineEntriesAlong(const std::shared_ptr<QBPDFPage> &page)
 // and the outline entries that lead to them.
 int runAssemble(const QStringList &arguments)
 {
+    ToolArgs::rejectUnknownOptions(arguments);
     if (arguments.size() < 2)
         throw ToolUsageError{QStringLiteral("assemble needs OUT and at least one SPEC")};
     Sources sources;

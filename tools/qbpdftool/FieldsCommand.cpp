@@ -1,10 +1,9 @@
+#include "FormFields.h"
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-
-#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -28,13 +27,9 @@ int runFields(const QStringList &arguments)
 {
     ToolArgs::expectPositional(arguments, 1);
     const auto document = openedDocument(arguments.first());
-    QSet<QString> listed;
     QStringList lines;
-    for (const auto &annotation : document->allWidgets()) {
-        const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
-        if (!widget || listed.contains(widget->fieldName()))
-            continue;
-        listed.insert(widget->fieldName());
+    for (const FieldWidgets &field : terminalFields(*document)) {
+        const auto &widget = field.first();
         const QStringList values = widget->valueTexts();
         lines.append(u"%1 %2 = %3"_s.arg(typeName(widget->widgetType()), widget->fieldName(),
                                          values.isEmpty() ? u"-"_s : oneLine(values.join(u','))));

@@ -1,4 +1,5 @@
 #include "FieldDrawing.h"
+#include "FormFields.h"
 #include "ToolCommand.h"
 #include "ToolDocument.h"
 
@@ -14,18 +15,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Widgets = QList<std::shared_ptr<QBPDFAnnotationWidget>>;
+using Widgets = FieldWidgets;
 
-Widgets widgetsNamed(const std::shared_ptr<QBPDFDocument> &document, const QString &name)
+// The field of that full name, else, for "#N", the Nth field that `fields` lists (so that a
+// field without a name can be filled).
+Widgets widgetsNamed(const QList<Widgets> &fields, const QString &name)
 {
-    Widgets widgets;
-    for (const auto &annotation : document->allWidgets())
-        if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
-            widget && widget->fieldName() == name)
-            widgets.append(widget);
-    if (widgets.isEmpty())
-        throw ToolFailure{u"no field named "_s + name};
-    return widgets;
+    for (const Widgets &field : fields) {
+        if (field.first()->fieldName() == name)
+            return field;
+    }
+    bool isPosition = false;
+    const qsizetype position = name.startsWith(u'#') ? name.mid(1).toLongLong(&isPosition) : 0;
+    if (isPosition && position >= 1 && position <= fields.size())
+        return fields.at(position - 1);
+    throw ToolFailure{u"no field named "_s + name};
 }
 
 std::shared_ptr<QBPDFDocument> drawing(const QBPDFAnnotationWidget &widget, const QStringList &lines)
@@ -97,8 +101,8 @@ void fillField(const Widgets &widgets, const QStringList &values)
 }
 
 
-// Sets field values (NAME=VALUE; a list box takes its NAME once per chosen item), makes their
-// appearances and saves. The full save is not there yet: the document's updated bytes are written.
+// Sets field values (NAME=VALUE, NAME a full name or "#N" for the Nth field that `fields`
+// lists; a list box takes its NAME once per chosen item), makes their appearances and saves. The full save is not there yet: the document's updated bytes are written.
 int runFill(const QStringList &arguments)
 {
     if (arguments.size() < 3)
@@ -116,12 +120,13 @@ int runFill(const QStringList &arguments)
             found->second.append(assignment.mid(equals + 1));
     }
     const auto document = openedDocument(arguments.at(0));
+    const QList<Widgets> fields = terminalFields(*document);
     for (const auto &[name, values] : assignments)
-        fillField(widgetsNamed(document, name), values);
+        fillField(widgetsNamed(fields, name), values);
     writeToolFile(arguments.at(1), document->dataRepresentationForUpdatedDocument());
     return 0;
 }
 
-const ToolCommand fillCommand("fill", "fill IN OUT NAME=VALUE...", runFill);
+const ToolCommand fillCommand("fill", "fill IN OUT NAME=VALUE... (NAME: full name, or #N for the Nth field listed)", runFill);
 
 }

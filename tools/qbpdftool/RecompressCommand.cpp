@@ -7,6 +7,7 @@
 namespace {
 
 // Resamples the images drawn above the resolution, stores one-bit ones as Group 4, and saves.
+// Each image that keeps its original is listed: "kept OBJNUM REASON".
 int runRecompress(const QStringList &given)
 {
     QStringList arguments = given;
@@ -17,7 +18,9 @@ int runRecompress(const QStringList &given)
     if (!read || !(dpi >= 1) || dpi > 1e6)
         throw ToolUsageError{QStringLiteral("--dpi takes a resolution of at least 1")};
     const auto document = openedDocument(arguments.at(0));
-    qbpdf::recompressImages(*document, dpi);
+    const qbpdf::ImageRecompressionReport report = qbpdf::recompressImages(*document, dpi);
+    for (const auto &kept : report.kept)
+        writeStdout(QStringLiteral("kept %1 %2\n").arg(kept.objectNumber).arg(kept.reason).toUtf8());
     writeToolFile(arguments.at(1), document->dataRepresentationForUpdatedDocument());
     return 0;
 }

@@ -10,7 +10,9 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QTransform>
+#include <map>
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +57,26 @@ std::optional<QTransform> turnAbout(const QPointF &location, const QTransform &t
         * QTransform::fromTranslate(location.x(), location.y());
 }
 
-PlacedImprint imprintFor(const StampKind &kind, const QString &text, QBPDFPage &page)
+// The stamp documents drawn so far, by kind, text and size: pages of one size share one
+// drawing, so the document's pages do not each carry their own copy of the drawing's font.
+class DrawnStamps
+{
+public:
+    std::shared_ptr<QBPDFDocument> drawing(const StampKind &kind, const QString &text, QSizeF size)
+    {
+        auto &drawn = m_drawn[{int(kind.drawing), text, size.width(), size.height()}];
+        if (!drawn)
+            drawn = QBPDFDocument::initWithData(StampDrawing{kind.drawing, text, size}.draw());
+        if (!drawn)
+            throw ToolFailure{u"the drawing could not be read"_s};
+        return drawn;
+    }
+
+private:
+    std::map<std::tuple<int, QString, double, double>, std::shared_ptr<QBPDFDocument>> m_drawn;
+};
+
+PlacedImprint imprintFor(const StampKind &kind, const QString &text, QBPDFPage &page, DrawnStamps &stamps)
 {
     const QRectF area = page.visibleArea();
     const QTransform toView = QBPDFPage::rectTransformForRotation(page.rotationAngle(), area);
@@ -66,9 +87,7 @@ PlacedImprint imprintFor(const StampKind &kind, const QString &text, QBPDFPage &
         throw ToolFailure{u"a page has no visible area to stamp"_s};
     const double bottom = kind.drawing == StampDrawing::Kind::header ? qbpdf::maxY(viewed) - size.height()
                                                                       : qbpdf::minY(viewed);
-    const auto drawn = QBPDFDocument::initWithData(StampDrawing{kind.drawing, text, size}.draw());
-    if (!drawn)
-        throw ToolFailure{u"the drawing could not be read"_s};
+    const auto drawn = stamps.drawing(kind, text, size);
     const QTransform toPage = toView.inverted();
     const QPointF location = toPage.map(QPointF(qbpdf::minX(viewed), bottom));
     return {QBPDFImprint(drawn, location), turnAbout(location, toPage)};
@@ -76,12 +95,12 @@ PlacedImprint imprintFor(const StampKind &kind, const QString &text, QBPDFPage &
 
 // Headers and footers replace the page's earlier ones and go on top of its content; a
 // watermark goes beneath the text, above any picture that covers the page.
-void stampPage(QBPDFPage &page, const StampKind &kind, const QString &text)
+void stampPage(QBPDFPage &page, const StampKind &kind, const QString &text, DrawnStamps &stamps)
 {
     const bool watermark = kind.drawing == StampDrawing::Kind::watermark;
     if (!watermark)
         page.removeArtifacts(kind.subtype, false);
-    const PlacedImprint placed = imprintFor(kind, text, page);
+    const PlacedImprint placed = imprintFor(kind, text, page, stamps);
     const bool stamped = page.embed(placed.imprint, watermark, QBPDFArtifactType::pagination(kind.artifact),
                                     watermark ? kWatermarkOpacity : 1, kind.subtype, placed.turn, false);
     if (!stamped)
@@ -102,10 +121,11 @@ int runStamp(const QStringList &given)
     if (texts.isEmpty())
         throw ToolUsageError{u"give at least one of --header, --footer and --watermark"_s};
     const auto document = openedDocument(arguments.at(0));
+    DrawnStamps stamps;
     for (const quint64 number : ToolArgs::pageNumbers(range, document->pageCount())) {
         const auto page = document->pages().at(qsizetype(number - 1));
         for (const auto &[kind, text] : texts)
-            stampPage(*page, *kind, text);
+            stampPage(*page, *kind, text, stamps);
     }
     writeToolFile(arguments.at(1), document->dataRepresentationForUpdatedDocument());
     return 0;

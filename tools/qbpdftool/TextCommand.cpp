@@ -22,7 +22,8 @@ qsizetype pageArgument(const QString &text, const char *what, qsizetype absent)
 
 // The page text of each chosen page in reading order, pages separated by a form feed. The text
 // is the one selection and copy see: prepared for selection, so lines outside the crop box are
-// gone and the column analysis has set the reading order.
+// gone and the column analysis has set the reading order. Content that cannot be decoded makes
+// the run fail after the text that could be read.
 int runText(const QStringList &given)
 {
     QStringList arguments = given;
@@ -38,18 +39,24 @@ int runText(const QStringList &given)
         last = pages.size();
     if (first > pages.size())
         throw ToolFailure{u"the document has no page %1"_s.arg(first)};
+    QStringList undecodable;
     for (qsizetype number = first; number <= last; ++number) {
         const auto &current = pages[number - 1];
         current->prepareForSearch();
         if (number > first)
             writeStdout("\f");
         writeStdout(current->pageString().toUtf8());
+        if (current->hasUndecodableContent())
+            undecodable << QString::number(number);
         // A page's text model, content tree and decoded content go once it is written: a
         // whole-document run reads each page once, so keeping trees for later would only
         // hold memory.
         current->resetContent();
         current->releaseContentModel();
     }
+    if (!undecodable.isEmpty())
+        throw ToolFailure{u"content of %1 %2 cannot be decoded; the text is incomplete"_s
+                              .arg(undecodable.size() == 1 ? u"page"_s : u"pages"_s, undecodable.join(u", "_s))};
     return 0;
 }
 

@@ -41,8 +41,19 @@ bool ToolArgs::takeFlag(QStringList &arguments, const QString &name)
     return arguments.removeAll(name) > 0;
 }
 
+void ToolArgs::rejectUnknownOptions(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        bool number = false;
+        argument.toDouble(&number);
+        if (argument.startsWith(u'-') && argument.size() > 1 && !number)
+            throw ToolUsageError{QStringLiteral("unknown option \"%1\"").arg(argument)};
+    }
+}
+
 void ToolArgs::expectPositional(const QStringList &arguments, qsizetype count)
 {
+    rejectUnknownOptions(arguments);
     if (arguments.size() != count)
         throw ToolUsageError{QStringLiteral("expected %1 argument(s)").arg(count)};
 }

@@ -11,10 +11,12 @@ struct ToolUsageError
     QString message;
 };
 
-// Thrown by a command when the file cannot be handled (exit 1, "error: <reason>").
+// Thrown by a command when the file cannot be handled (exit 1, "error: FILE: <reason>").
 struct ToolFailure
 {
     QString reason;
+    // The file the failure is about; empty for the file the command opened last.
+    QString file = {};
 };
 
 // Subcommands register themselves at start-up, one file each, so adding one touches no table.
@@ -42,8 +44,11 @@ namespace ToolArgs {
 QString takeOption(QStringList &arguments, const QString &name);
 // Removes "--name" and answers whether it was present.
 bool takeFlag(QStringList &arguments, const QString &name);
-// Checks that exactly `count` positional arguments remain.
+// Checks that exactly `count` positional arguments remain, none of them an option the
+// command did not take.
 void expectPositional(const QStringList &arguments, qsizetype count);
+// Checks that no option the command did not take remains.
+void rejectUnknownOptions(const QStringList &arguments);
 // A finite number given as a coordinate.
 double coordinate(const QString &text);
 // Removes "--page N" and returns N (from 1).

@@ -9,12 +9,20 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
-std::optional<QString> &toolPassword()
+QStringList &toolPasswords()
 {
-    static std::optional<QString> password;
-    return password;
+    static QStringList passwords;
+    return passwords;
+}
+
+QString &lastOpenedFile()
+{
+    static QString path;
+    return path;
 }
 
 // Unlocks with the tool's password; fails for a document that stays locked.
@@ -25,8 +33,9 @@ void unlockForTool(QBPDFDocument &document)
         return;
     if (!security.canUnlock())
         throw ToolFailure{QStringLiteral("unsupported security handler")};
-    if (toolPassword()) {
-        if (!document.unlockWithPassword(*toolPassword()))
+    if (!toolPasswords().isEmpty()) {
+        const auto unlocks = [&document](const QString &password) { return document.unlockWithPassword(password); };
+        if (std::none_of(toolPasswords().cbegin(), toolPasswords().cend(), unlocks))
             throw ToolFailure{QStringLiteral("invalid password")};
     } else if (security.encryptKey().isEmpty()) {
         throw ToolFailure{QStringLiteral("the document needs a password (--password)")};
@@ -41,19 +50,26 @@ std::vector<std::shared_ptr<QBPDFDocument>> &keptDocuments()
     return documents;
 }
 
-void setToolPassword(const std::optional<QString> &password)
+void setToolPasswords(const QStringList &passwords)
 {
-    toolPassword() = password;
+    toolPasswords() = passwords;
+}
+
+QString failureLine(const QString &file, const QString &reason)
+{
+    const QString &path = file.isEmpty() ? lastOpenedFile() : file;
+    return path.isEmpty() ? reason : path + QStringLiteral(": ") + reason;
 }
 
 namespace {
 
 QByteArray toolFileBytes(const QString &path)
 {
+    lastOpenedFile() = path;
     QString error;
     std::optional<QByteArray> bytes = qbpdf::readWholeFile(path, &error);
     if (!bytes)
-        throw ToolFailure{QStringLiteral("cannot read %1: %2").arg(path, error)};
+        throw ToolFailure{QStringLiteral("cannot read it: %1").arg(error)};
     return std::move(*bytes);
 }
 
@@ -86,6 +102,7 @@ std::shared_ptr<QBPDFDocument> repairedDocumentWithCrossReferences(const QString
 
 std::shared_ptr<QBPDFDocument> openedDocument(const QString &path)
 {
+    lastOpenedFile() = path;
     QString error;
     // Pages keep their rotation as the file has it, so that what the driver prints can be
     // held against other tools; `unrotate` removes it as the application's open does.
@@ -110,9 +127,9 @@ void writeToolFile(const QString &path, const std::function<bool(QIODevice &)> &
     // save (a temporary file synced to disk, then renamed), whose sync would dominate a timing.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ToolFailure{QStringLiteral("cannot create %1: %2").arg(path, file.errorString())};
+        throw ToolFailure{QStringLiteral("cannot create it: %1").arg(file.errorString()), path};
     if (!write(file) || !file.flush())
-        throw ToolFailure{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
+        throw ToolFailure{QStringLiteral("cannot write it: %1").arg(file.errorString()), path};
 }
 
 std::shared_ptr<QBPDFPage> documentPage(const std::shared_ptr<QBPDFDocument> &document, qsizetype number)

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,9 +26,14 @@ std::shared_ptr<QBPDFDocument> openedDocument(const QString &path);
 // The documents openedDocument handed out, kept until the process ends (see main).
 std::vector<std::shared_ptr<QBPDFDocument>> &keptDocuments();
 
-// The password given with --password; the documents above are unlocked with it. An encrypted
-// document that it (or the empty password) does not open is a failure.
-void setToolPassword(const std::optional<QString> &password);
+// The readings of the password given with --password (none without it); the documents above
+// are unlocked with the first that opens them. An encrypted document that none of them (or,
+// without any, the empty password) opens is a failure.
+void setToolPasswords(const QStringList &passwords);
+
+// A failure's line after "error: ": the file it is about (`file`, else the file opened last),
+// then the reason.
+QString failureLine(const QString &file, const QString &reason);
 
 // Writes the bytes to the file at `path` (replacing it); throws ToolFailure when it cannot.
 void writeToolFile(const QString &path, const QByteArray &bytes);

@@ -39,6 +39,9 @@ OpenPipeline::OpenPipeline(std::shared_ptr<RZPDFDocument> document, Converters c
 
 DocumentType OpenPipeline::typeOfFile(const QString &path)
 {
+    // The common case without loading the type database.
+    if (QFileInfo(path).suffix().compare(u"pdf"_s, Qt::CaseInsensitive) == 0)
+        return DocumentType::pdf;
     const QMimeDatabase database;
     const QMimeType byName = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     if (isPDF(byName))

@@ -166,6 +166,8 @@ public:
     std::shared_ptr<QBPDFObjectDictionary> encryptDictionary() const;
     bool isEncrypted() const;
     bool isLocked() const;
+    // The file is encrypted and no password has opened it yet (isLocked).
+    bool awaitingPassword() const { return isLocked(); }
     // The revision of the security handler in force (0 when none).
     int encryptionAlgorithm() const;
 
@@ -303,6 +305,10 @@ public:
     void setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &pages);
     // The first page of the list that `reference` points to, or none.
     std::shared_ptr<QBPDFPage> pageForReference(const QBPDFObjectPtr &reference) const;
+    // The first annotation, pages in list order and each page's annotations in order (read
+    // first), whose dictionary has object number `number`; 0 finds the first direct one. None
+    // when no annotation has it.
+    std::shared_ptr<QBPDFAnnotation> annotationWithObjectNumber(quint32 number) const;
     // Receives, for every change of the page list, the operation that undoes it (the
     // application's undo); none registers nothing.
     void setPageListUndoRegistrar(std::function<void(std::function<void()> undo)> registrar);

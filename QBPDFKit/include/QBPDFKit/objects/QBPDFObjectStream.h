@@ -74,12 +74,20 @@ public:
     void releaseDecodedData() const;
     // Whether every filter in Filter is one the engine decodes (or decoding already happened).
     bool canDecodeData() const;
+    // Whether the last decoding gave nothing because a filter failed or is unknown: the empty
+    // decoded data is a loss, not empty content. Known once decodedData()->data() has run.
+    // Any thread.
+    bool decodingFailed() const { return m_decodingFailed; }
     // Replaces the stored bytes by the whole of `bytes`; an indirect Length is replaced in the
     // store by the new length (a direct one is left: writing always writes the true length).
     void updateRawData(const QByteArray &bytes);
-    // Makes the plain bytes the stream's content, Flate-compressed: Length and Filter are
-    // replaced, every other entry (a form's BBox, Resources ...) stays, and an indirect stream
-    // is stored again under its number. Main thread, like the edit that calls it.
+    // Replaces the stored bytes by `bytes`, encoded as the entries of `encoding` say (Filter,
+    // DecodeParms, Length; no Filter for plain bytes): the old Filter, DecodeParms and DP go,
+    // since they described the old bytes. Every other entry stays.
+    // Main thread, like the edit that calls it.
+    void updateEncodedData(const QByteArray &bytes, const QBPDFDictionaryMap &encoding);
+    // Makes the plain bytes the stream's content, Flate-compressed (updateEncodedData), and
+    // stores an indirect stream again under its number. Main thread, like the edit that calls it.
     void updateWithData(const QByteArray &data);
 
     QBPDFDictionaryMap dictionaryValue() const override;
@@ -117,6 +125,7 @@ private:
     mutable std::atomic<bool> m_decrypted{true};
     mutable std::mutex m_decodedDataMutex;
     mutable std::shared_ptr<QBPDFLazyData> m_decodedData;
+    mutable std::atomic<bool> m_decodingFailed{false};
 };
 
 // A direct stream of `dictionary` (bound to no document) over already filtered bytes.

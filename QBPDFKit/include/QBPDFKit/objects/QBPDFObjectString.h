@@ -56,7 +56,7 @@ protected:
     void copyStringInto(QBPDFObjectString &copy) const;
 
 private:
-    void detectEncoding(qsizetype minimumSize) const;
+    void detectEncoding() const;
     // Decrypts the bytes once, with the key of the object they belong to, under the cipher's lock.
     void decryptIfNeeded() const;
     // The bytes as they are written: encrypted under encryption status 2.

@@ -223,6 +223,9 @@ public:
     void setOcrPDFData(const QByteArray &data);
     // An image drawn by the content uses JBIG2 compression; set by the content parser.
     bool hasJBIG2Streams() const;
+    // Some of the content could not be decoded (a filter failed or is unknown), so the text
+    // and objects read from it are incomplete; set by the content parser (logged once a parse).
+    bool hasUndecodableContent() const;
 
     // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
     // The page's own undo manager for content edits, which the application drives from its own.
@@ -336,16 +339,23 @@ public:
     void processAnnotations();
     // The page's annotations among its objects (read first when not yet done), in drawing order.
     QList<std::shared_ptr<QBPDFAnnotation>> annotationImprints();
-    // The link annotations among them.
+    // The link annotations among them, the form widgets and the file attachments.
     QList<std::shared_ptr<QBPDFAnnotation>> links();
+    QList<std::shared_ptr<QBPDFAnnotation>> widgets();
+    QList<std::shared_ptr<QBPDFAnnotation>> attachments();
+    // Whether a form widget is among the annotations already read; never reads them.
+    bool hasFields() const;
     // The signatures of the page's signature fields that are signed, in Annots order.
     QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures();
 
     // --- Page objects (QBPDFPage_Imprints.cpp) ---
     // One list in drawing order holds the page's stored page objects (imprintType 1) and its
     // annotations (imprintType 2, QBPDFAnnotation); saving stores the first kind as page
-    // objects and writes "Annots" in the order of the second. Any thread: the list is guarded
-    // by the page's imprints lock and every reader gets a copy.
+    // objects and writes "Annots" in the order of the second. The list is guarded by the
+    // page's imprints lock and every reader gets a copy, so it may be read on any thread. The
+    // edits below run on the main thread: each reads the annotations first (indexes count in
+    // the whole list), registers its undo with the page's undo manager and tells observers of
+    // "imprints" (posted on the calling thread); an edit that changes nothing does neither.
     // Reads the page objects the page stores into the list (appending: run once per page) and
     // notes a transparency group of an XObject of its own resources. True when one was read.
     bool setupImprints();
@@ -365,7 +375,7 @@ public:
     void removeImprintAtIndex(qsizetype index);
     // An annotation is linked to this page ("P"); a stored page object has no page link.
     void associateImprintWithPage(const std::shared_ptr<QBPDFImprint> &imprint);
-    // Replaces the list; observers of "imprints" hear of it, posted on the calling thread.
+    // Replaces the list: reordering is a list of the same objects in another order.
     void setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints);
     // The page's additional actions ("AA"), made anew on every call; none without them.
     std::shared_ptr<QBPDFAdditionalActions> actions() const;
@@ -462,7 +472,8 @@ public:
     // content, a text rewrite under way, selection data that the selection cache governs).
     enum class ContentRelease { Released, Busy, Kept };
     // Lets the parsed content go: the tree, the merged stream not installed, the parse's images,
-    // and, unless the page is prepared for selection, the text blobs, lines and page text. Never
+    // and, unless the page is prepared for selection, the text blobs, lines, page text and the
+    // decoded bytes of the content streams and of the forms the parse read. Never
     // waits for a lock of the page; the next use parses again. Called by the document's cache of
     // parsed pages on the evicting thread, and by callers that read each page once (a text
     // export) to hold one page's content at a time.
@@ -502,6 +513,9 @@ public:
 private:
     friend class qbpdf::QBPDFPagePrivate;
 
+    // Applies `edit` to the page's objects under the imprints lock (see setPageImprints).
+    void editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit);
+
     std::weak_ptr<QBPDFDocument> m_document;
     std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
     quint32 m_pageNumber = 0;
@@ -510,3 +524,6 @@ private:
     // need), each made on first use, and the steps that join them.
     std::unique_ptr<qbpdf::QBPDFPagePrivate> d;
 };
+
+// A diagnostic: `bytes` read as ASCII text; a null string when a byte is not ASCII.
+QBPDFKIT_EXPORT QString aa(const QByteArray &bytes);

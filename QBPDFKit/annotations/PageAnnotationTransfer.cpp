@@ -1,0 +1,33 @@
+#include "page/PageAnnotations.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
+namespace qbpdf {
+
+namespace {
+
+std::shared_ptr<QBPDFObjectDictionary> translated(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                  const ObjectTranslation::Table &table)
+{
+    const QBPDFObjectPtr copy = dictionary && dictionary->objectNumber() != 0 ? table.translation(dictionary) : nullptr;
+    return copy ? copy->asDictionary() : nullptr;
+}
+
+} // namespace
+
+void repointPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
+                            const ObjectTranslation::Table &table)
+{
+    for (const auto &annotation : annotations) {
+        if (const auto old = translated(annotation->oldDict(), table))
+            annotation->setOldDict(old);
+        const auto dictionary = annotation->annotDict();
+        if (const auto copy = translated(dictionary, table))
+            annotation->setAnnotDict(copy);
+        else if (dictionary)
+            ObjectTranslation::fixReferences(dictionary, table);
+    }
+}
+
+} // namespace qbpdf
