@@ -53,6 +53,8 @@ public:
     // Hooks after insertion into and before removal from a page.
     virtual void postAddTo(RZPDFPage &) { }
     virtual void preRemoveFrom(RZPDFPage &) { }
+    // Called on every object of a built list before the document is written.
+    virtual void prepareToSave() { }
     // Whether the object may be drawn off the main thread.
     virtual bool canDrawInBackground() const { return true; }
 
