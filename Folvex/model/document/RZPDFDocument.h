@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/document/AutosavePolicy.h"
 #include "model/document/DocumentAlert.h"
 #include "model/document/SavePlan.h"
 
@@ -205,6 +206,8 @@ public:
     void setSaveProgressHandler(std::function<void(quint32 percent)> handler) { m_saveProgressHandler = std::move(handler); }
     bool reportsSaveProgress() const;
     SaveOperation currentSaveOperationType() const { return m_currentSaveOperationType; }
+    // Scripts, OCR, printing and export record here what autosave must wait for.
+    AutosavePolicy::Activity &autosaveActivity() { return m_autosaveActivity; }
     // The bytes of the save under way, as the plan asks: passwords and permissions applied, the
     // document information and the page objects prepared; after a save in place or a save-as
     // the page list wraps the written engine document. None when the plan's passwords do not
@@ -251,4 +254,5 @@ private:
     std::optional<QString> m_passwordFromSaveScriptCommand;
     std::function<void(quint32)> m_saveProgressHandler;
     SaveOperation m_currentSaveOperationType = SaveOperation::save;
+    AutosavePolicy::Activity m_autosaveActivity;
 };
