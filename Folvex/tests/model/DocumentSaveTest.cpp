@@ -270,7 +270,7 @@ TEST_F(DocumentSave, AnImportedDocumentAsksForANameOnce)
 {
     auto document = RZPDFDocument::create();
     OpenPipeline::Converters converters;
-    converters.image = [](const QByteArray &) { return QBPDFDocument::initWithData(ModelFixtures::pages(1)); };
+    converters.image = [](const QByteArray &, const QString &) { return ImportedDocument{QBPDFDocument::initWithData(ModelFixtures::pages(1)), {}}; };
     ASSERT_TRUE(OpenPipeline(document, converters).readFromData("image", DocumentType::image).opened);
     EXPECT_TRUE(document->saveNeedsName());
     ASSERT_TRUE(document->writeSafelyToURL(path(u"named.pdf"_s), SaveOperation::saveAs, {}));
