@@ -220,6 +220,13 @@ public:
     bool writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
                           DocumentAlert *error = nullptr);
 
+    // --- Reverting (RZPDFDocument_Revert.cpp) ---
+    // Reads the file at `path` again and takes its pages, with the document's password; a
+    // file that cannot be read without a question fails, and the document stays as it was.
+    bool revertToContentsOfURL(const QString &path, DocumentAlert *error = nullptr);
+    // The same, logging "Couldn't revert to saved document: %@" when it fails.
+    bool revertToSavedWithURL(const QString &path);
+
 private:
     // Applies the plan's or a script's passwords; false when they do not verify.
     bool applySecurity(const SavePlan &plan, DocumentAlert *error);
