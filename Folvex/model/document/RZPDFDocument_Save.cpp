@@ -87,6 +87,12 @@ bool RZPDFDocument::applySecurity(const SavePlan &plan, DocumentAlert *error)
     }
     if (!plan.encryptionType)
         return true;
+    // Whoever opened the file with the user's password may not lift the owner's restrictions.
+    if (document->isEncrypted() && !document->isOwner()) {
+        setError(error, {u"Only the owner of the document may change its security."_s,
+                         u"Open the document with its owner password to change its passwords or permissions."_s, {}, 0});
+        return false;
+    }
     const auto optionalText = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
     // The old owner password only from an owner unlock: a user's password never becomes the owner's.
     const auto oldOwnerPassword = document->isOwner() ? documentPassword() : std::nullopt;

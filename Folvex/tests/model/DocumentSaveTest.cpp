@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "support/TestCorpus.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
@@ -8,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -111,6 +114,60 @@ TEST_F(DocumentSave, SavedFilesPassQpdfAndCarryTheAskedSecurity)
     }
 }
 
+// The first page at 40 dpi, as pdftoppm draws it.
+QImage firstPageRender(const QString &pdf, const QString &prefix)
+{
+    run(u"pdftoppm"_s, {u"-r"_s, u"40"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-png"_s, u"-singlefile"_s, pdf, prefix});
+    return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+}
+
+double shareOfPixelsWithin10Percent(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qint64 close = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int difference = std::max({std::abs(qRed(rowA[x]) - qRed(rowB[x])), std::abs(qGreen(rowA[x]) - qGreen(rowB[x])),
+                                             std::abs(qBlue(rowA[x]) - qBlue(rowB[x]))});
+            close += difference <= 25;
+        }
+    }
+    return double(close) / (qint64(a.width()) * a.height());
+}
+
+// Real files from the corpus (unencrypted, checked clean by qpdf, under 2 MB): the saved copy
+// passes qpdf, has the same pages and text, and draws the same first page.
+TEST_F(DocumentSave, RealFilesSaveUnchangedForOutsideReaders)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (!haveTools() || QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()
+        || QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    QFile manifest(TestCorpus::filePath(u"manifest.tsv"_s));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
+    int saved = 0;
+    while (!manifest.atEnd() && saved < 30) {
+        const QStringList row = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
+        const auto column = [&](const char *name) { return row.value(header.indexOf(QString::fromLatin1(name))); };
+        if (column("encrypted") != u"n" || column("qpdf_check") != u"ok" || column("size").toLongLong() > 2'000'000)
+            continue;
+        const QString source = TestCorpus::filePath(column("file"));
+        SCOPED_TRACE(qPrintable(column("file")));
+        const QString out = path(u"saved-%1.pdf"_s.arg(++saved));
+        const ProgramRun save = folvexdoc({u"save"_s, source, u"-o"_s, out});
+        ASSERT_EQ(save.status, 0) << qPrintable(save.err);
+        EXPECT_EQ(run(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+        EXPECT_TRUE(run(u"pdfinfo"_s, {out}).out.contains(QRegularExpression(u"Pages: +%1\n"_s.arg(column("pages")))));
+        EXPECT_EQ(run(u"pdftotext"_s, {out, u"-"_s}).out, run(u"pdftotext"_s, {source, u"-"_s}).out);
+        EXPECT_GE(shareOfPixelsWithin10Percent(firstPageRender(source, path(u"before"_s)), firstPageRender(out, path(u"after"_s))), 0.99);
+    }
+    EXPECT_EQ(saved, 30);
+}
+
 TEST_F(DocumentSave, AFailedWriteLeavesTheTargetWhole)
 {
     const QString source = file(u"source.pdf"_s, ModelFixtures::pages(2));
@@ -135,6 +192,15 @@ TEST_F(DocumentSave, AFailedWriteLeavesTheTargetWhole)
     EXPECT_TRUE(failed.err.contains(u"could not be saved"_s)) << qPrintable(failed.err);
     EXPECT_EQ(contents(full), old);
     EXPECT_EQ(QDir(path({})).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
+
+    // Opened with the user's password: the owner's restrictions stay.
+    const QString locked = file(u"locked.pdf"_s, ModelFixtures::encrypted(ModelFixtures::pages(1), u"user"_s, u"owner"_s, 0xFFFFFFFC & ~quint32(4)));
+    for (const QString &password : {u"user"_s, u"owner"_s}) {
+        const ProgramRun lifted = folvexdoc({u"save"_s, locked, u"--password"_s, password, u"-o"_s, path(u"lifted.pdf"_s),
+                                             u"--encryption"_s, u"0"_s});
+        EXPECT_EQ(lifted.status, password == u"owner"_s ? 0 : 1) << qPrintable(lifted.err);
+        EXPECT_EQ(QFile::exists(path(u"lifted.pdf"_s)), password == u"owner"_s);
+    }
 
     const ProgramRun tiff = folvexdoc({u"save"_s, source, u"-o"_s, path(u"t.pdf"_s), u"--format"_s, u"tiff"_s});
     EXPECT_EQ(tiff.status, 1);
