@@ -1,6 +1,13 @@
 #pragma once
 
+#include "model/document/AutosavePolicy.h"
+#include "model/document/DocumentAlert.h"
+#include "model/document/SavePlan.h"
+
 #include <QBPDFKit/support/UndoManager.h>
+
+#include <QDateTime>
+#include <functional>
 
 #include <QList>
 #include <QRectF>
@@ -33,6 +40,18 @@ inline const QString RZPDFImprintKey = u"pageImprint"_s;
 inline const QString RZPDFImprintRectKey = u"pageImprintRect"_s;
 inline const QString RZPDFImprintPrevRectKey = u"pageImprintPrevRect"_s;
 inline const QString RZPDFEndEditingKey = u"endEditing"_s;
+// Posted before a save makes its data, and after every write that was not refused; the second
+// carries the userInfo keys below.
+inline const QString RZPDFPreSaveNotification = u"preSave"_s;
+inline const QString RZPDFPostSaveNotification = u"postSave"_s;
+inline const QString RZPDFSaveURLKey = u"url"_s;
+inline const QString RZPDFSaveTypeNameKey = u"typeName"_s;
+inline const QString RZPDFSaveOperationKey = u"saveOperation"_s;
+inline const QString RZPDFSaveResultKey = u"result"_s;
+
+// The kinds of write: a save adopts what it wrote and takes the file as the document's; a save
+// to a copy and an autosave elsewhere leave the document as it is.
+enum class SaveOperation { save, saveAs, saveTo, autosaveInPlace, autosaveElsewhere };
 
 // The application's document: the engine document a file was read into and the application
 // pages that wrap its pages, one per engine page and in the same order. It answers for the page
@@ -169,7 +188,53 @@ public:
     QRectF defaultPageSizeForCreation() const { return {0, 0, 612, 792}; }
     qint32 defaultPageRotationWhenNone() const { return 0; }
 
+    // --- Saving (RZPDFDocument_Save.cpp) ---
+    // The platform's error for a target that exists and may not be written.
+    static constexpr int kReadOnlyTargetCode = -3003;
+    // From this many pages, or objects, a save reports its progress.
+    static constexpr qint64 kProgressPageCount = 31;
+    static constexpr quint32 kProgressObjectCount = 1001;
+    // Unsaved changes: set by edits, cleared by a save in place and by a revert.
+    bool isDocumentEdited() const { return m_documentEdited; }
+    void setDocumentEdited(bool edited) { m_documentEdited = edited; }
+    // Save must ask for a name first: the document was made from an image or a text document,
+    // or was never saved.
+    bool saveNeedsName() const { return m_wasCreatedFromImage || m_fileURL.isEmpty(); }
+    // A password the scripting save command gave; the next save encrypts with it, then forgets it.
+    void setPasswordFromSaveScriptCommand(const std::optional<QString> &password) { m_passwordFromSaveScriptCommand = password; }
+    // Receives a large document's save progress in percent, never decreasing within one save.
+    void setSaveProgressHandler(std::function<void(quint32 percent)> handler) { m_saveProgressHandler = std::move(handler); }
+    bool reportsSaveProgress() const;
+    SaveOperation currentSaveOperationType() const { return m_currentSaveOperationType; }
+    // Scripts, OCR, printing and export record here what autosave must wait for.
+    AutosavePolicy::Activity &autosaveActivity() { return m_autosaveActivity; }
+    // The bytes of the save under way, as the plan asks: passwords and permissions applied, the
+    // document information and the page objects prepared; after a save in place or a save-as
+    // the page list wraps the written engine document. None when the plan's passwords do not
+    // verify or nothing could be written (`error` says why). Main thread.
+    std::optional<QByteArray> dataOfType(const SavePlan &plan, DocumentAlert *error = nullptr);
+    // Writes the document to `path` in one step (a temporary file renamed over the target), so
+    // that a failed write leaves the old file whole. Refuses an existing read-only target
+    // (kReadOnlyTargetCode). After success a save or save-as makes `path` the document's file
+    // and clears the edited state. Posts postSave after every write that was not refused.
+    bool writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
+                          DocumentAlert *error = nullptr);
+
+    // --- Reverting (RZPDFDocument_Revert.cpp) ---
+    // Reads the file at `path` again and takes its pages, with the document's password; a
+    // file that cannot be read without a question fails, and the document stays as it was.
+    bool revertToContentsOfURL(const QString &path, DocumentAlert *error = nullptr);
+    // The same, logging "Couldn't revert to saved document: %@" when it fails.
+    bool revertToSavedWithURL(const QString &path);
+
 private:
+    // Applies the plan's or a script's passwords; false when they do not verify.
+    bool applySecurity(const SavePlan &plan, DocumentAlert *error);
+    void prepareDocumentInformation();
+    void preparePageObjectsForSaving();
+    // Wraps the engine pages that the page list does not wrap yet, after a real save.
+    void adoptWrittenDocument();
+
     // The engine document, made empty first when there is none.
     std::shared_ptr<QBPDFDocument> ensuredPdfDocument();
     void postNotification(const QString &name, const QVariantMap &userInfo = {});
@@ -192,4 +257,9 @@ private:
     qint32 m_passwordTries = 0;
     qint32 m_editMode = 0;
     UndoManager m_undoManager;
+    bool m_documentEdited = false;
+    std::optional<QString> m_passwordFromSaveScriptCommand;
+    std::function<void(quint32)> m_saveProgressHandler;
+    SaveOperation m_currentSaveOperationType = SaveOperation::save;
+    AutosavePolicy::Activity m_autosaveActivity;
 };

@@ -69,11 +69,18 @@ QStringList NotificationRecorder::names() const
     return names;
 }
 
-ToolRun folvexdoc(const QStringList &arguments)
+ToolRun runProgram(const QString &program, const QStringList &arguments, const std::function<void()> &inChild)
 {
     QProcess process;
-    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+    process.start(program, arguments);
     process.waitForFinished(120000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+ToolRun folvexdoc(const QStringList &arguments, const std::function<void()> &inChild)
+{
+    return runProgram(QStringLiteral(FOLVEXDOC_PATH), arguments, inChild);
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,10 @@ struct ToolRun
     QString out;
     QString err;
 };
-// Runs folvexdoc with the arguments and waits for it (two minutes at most).
-ToolRun folvexdoc(const QStringList &arguments);
+// Runs a program and waits for it (two minutes at most); `inChild` runs in the child before
+// the program starts (to set limits).
+ToolRun runProgram(const QString &program, const QStringList &arguments, const std::function<void()> &inChild = {});
+ToolRun folvexdoc(const QStringList &arguments, const std::function<void()> &inChild = {});
 
 // The names of the notifications a sender posts while the recorder lives.
 class NotificationRecorder
