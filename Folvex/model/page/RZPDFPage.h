@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/forms/RZPDFFormField.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -93,6 +95,22 @@ public:
     std::optional<QStringList> widgetNames();
     // The name without its trailing decimal digits, never shorter than one character.
     static QString baseName(const QString &name);
+    // The form operations below (RZPDFPage_Forms.cpp) walk the list in order; on a page
+    // without page objects they answer none or do nothing, without building the list.
+    // Every field goes back to its default value.
+    void resetForm();
+    // Every field is offered the value; the fields named `name` take it.
+    void setFieldName(const QString &name, const QString &value);
+    // The members whose field name is `name`; none when there is none.
+    std::optional<ImprintList> widgetsNamed(const QString &name);
+    // Renames the fields whose names are among `names` (in use elsewhere) to the first free
+    // "base name + number"; fields of this page that shared a name keep sharing the new one.
+    void renameFieldsNamedIn(const QStringList &names);
+    // Adds every field's value under [class name][field name] ("" for no value).
+    void widgetValuesInto(RZPDFWidgetValues &values);
+    // The required fields whose value in `values` is missing or only white space; none when
+    // there is none.
+    std::optional<ImprintList> widgetsRequiredAndNotFilledValuesFrom(const RZPDFWidgetValues &values);
 
     // --- Geometry (page space is the engine page's user space) ---
     // The visible part of the page at the origin, turned for a rotation of 90 or 270 degrees.
