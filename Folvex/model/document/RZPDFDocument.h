@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/page/RZPDFAnnotLinksDest.h"
+
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QList>
@@ -142,6 +144,12 @@ public:
     void removePageAtIndex(qint64 index);
     // Replaces the whole list (reordering, undo, copies) and posts documentReordered.
     void setPagesReordered(const QList<std::shared_ptr<RZPDFPage>> &pages);
+    // The same, then each page gets back the link targets saved at its index (none past the
+    // end of `linksDest`); without `linksDest` no link is touched. (RZPDFDocument_Links.cpp)
+    void setPages(const QList<std::shared_ptr<RZPDFPage>> &pages,
+                  const std::optional<QList<RZPDFAnnotLinksDest>> &linksDest);
+    // Every page's link targets, in page order, taken before the list changes.
+    QList<RZPDFAnnotLinksDest> savePagesAnnotLinksDestArray() const;
 
     // --- Change reports ---
     void somePagesChanged(const QVariantMap &userInfo = {});

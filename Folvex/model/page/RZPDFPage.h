@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/forms/RZPDFFormField.h"
+#include "model/page/RZPDFAnnotLinksDest.h"
 
 #include <QList>
 #include <QRectF>
@@ -111,6 +112,17 @@ public:
     // The required fields whose value in `values` is missing or only white space; none when
     // there is none.
     std::optional<ImprintList> widgetsRequiredAndNotFilledValuesFrom(const RZPDFWidgetValues &values);
+
+    // --- Link targets (RZPDFPage_Links.cpp), saved and restored around page-list changes ---
+    // Every link of the list that leads to a page of this file, with its target page.
+    RZPDFAnnotLinksDest annotLinksDest();
+    // Points each link back at its saved target while that page is still in the document;
+    // a link whose target has left the document loses its target; others stay as they are.
+    void setAnnotLinksDest(const RZPDFAnnotLinksDest &saved);
+    // The document page a link object leads to; none for other objects and other targets.
+    std::shared_ptr<RZPDFPage> linkTarget(const RZPDFImprint &link) const;
+    // Points the link at `target` (none removes its target).
+    static void setLinkTarget(const RZPDFImprint &link, const std::shared_ptr<RZPDFPage> &target);
 
     // --- Geometry (page space is the engine page's user space) ---
     // The visible part of the page at the origin, turned for a rotation of 90 or 270 degrees.
