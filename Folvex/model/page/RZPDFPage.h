@@ -3,6 +3,9 @@
 #include "model/forms/RZPDFFormField.h"
 #include "model/page/RZPDFAnnotLinksDest.h"
 
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+#include <QBPDFKit/support/Range.h>
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -11,9 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class QBPDFDocument;
+class QBPDFObjectStream;
 class QBPDFPage;
 class RZPDFDocument;
 class RZPDFImprint;
@@ -123,6 +128,24 @@ public:
     std::shared_ptr<RZPDFPage> linkTarget(const RZPDFImprint &link) const;
     // Points the link at `target` (none removes its target).
     static void setLinkTarget(const RZPDFImprint &link, const std::shared_ptr<RZPDFPage> &target);
+
+    // --- Text replacement (RZPDFPage_Text.cpp) ---
+    // Content that needs fonts: its bytes and the font resources (name → font) it draws with.
+    struct ContentInsertion
+    {
+        QByteArray content;
+        QBPDFDictionaryMap fonts;
+    };
+    // Bytes that take a range's place (empty bytes delete it), or content inserted after the
+    // end of line at the place of the string replacement before it.
+    using ContentReplacement = std::variant<QByteArray, ContentInsertion>;
+    // Rewrites a content stream of the page (or of a form XObject it draws) with the edits
+    // applied in order to its decoded bytes, without adjusting later locations (callers go
+    // from the end of the stream towards its start), and stores it. False, writing nothing,
+    // when the lists differ in length, the stream cannot be decoded or a range lies outside
+    // the bytes as they stand at its turn. Main thread.
+    bool replaceRanges(const QList<qbpdf::Range> &ranges, const QList<ContentReplacement> &replacements,
+                       const std::shared_ptr<QBPDFObjectStream> &content);
 
     // --- Geometry (page space is the engine page's user space) ---
     // The visible part of the page at the origin, turned for a rotation of 90 or 270 degrees.
