@@ -17,10 +17,12 @@
 #include <variant>
 #include <vector>
 
+class QBPDFBaseline;
 class QBPDFDocument;
 class QBPDFObjectStream;
 class QBPDFPage;
 class RZPDFDocument;
+class QFont;
 class RZPDFImprint;
 
 // The application's page: one engine page of an open document and the list of the page's
@@ -147,6 +149,16 @@ public:
     bool replaceRanges(const QList<qbpdf::Range> &ranges, const QList<ContentReplacement> &replacements,
                        const std::shared_ptr<QBPDFObjectStream> &content);
 
+    // --- Line numbers (RZPDFPage_LineNumbers.cpp) ---
+    // Puts a locked column of numbers left of the lines, one number per line of text, as one
+    // undo step of the document. None added (none answered) for no lines or no room left of
+    // them. Needs a QGuiApplication for the font.
+    std::shared_ptr<RZPDFImprint> insertLineNumbersForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines,
+                                                                const QFont &font);
+    // Adds or removes the column, registering the opposite as its undo.
+    void addLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
+    void clearLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
+
     // --- Geometry (page space is the engine page's user space) ---
     // The visible part of the page at the origin, turned for a rotation of 90 or 270 degrees.
     QRectF bounds() const;
@@ -164,6 +176,8 @@ private:
     void mirrorRemoval(const RZPDFImprint &imprint);
     QString uniqueFieldName(const QString &name);
     void keepSourceDocumentAlive(const std::shared_ptr<RZPDFPage> &sourcePage);
+    void registerLineNumbersUndo(void (RZPDFPage::*undo)(const std::shared_ptr<RZPDFImprint> &),
+                                 const std::shared_ptr<RZPDFImprint> &imprint);
 
     std::shared_ptr<QBPDFPage> m_pdfPage;
     std::weak_ptr<RZPDFDocument> m_document;

@@ -284,3 +284,25 @@ TEST_F(FolvexDocTool, FieldsOfRealFormsAreQpdfsAndFillingKeepsThemReadable)
         EXPECT_TRUE(qpdfCheckPasses(out)) << name;
     }
 }
+
+TEST_F(FolvexDocTool, LineNumbersStandLeftOfTheLines)
+{
+    const QByteArray content = "BT /F1 12 Tf 72 700 Td (First line) Tj 0 -20 Td (Second line) Tj 0 -20 Td (Third) Tj ET";
+    const QString source = file(u"lines.pdf"_s, PdfBuilder::withPages({{612, 792, content}}).build());
+    const ToolRun run = folvexdoc({u"line-numbers"_s, source, u"--page"_s, u"1"_s, u"-o"_s, path(u"numbered.pdf"_s)});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(folvexdoc({u"line-numbers"_s, source, u"--page"_s, u"2"_s, u"-o"_s, path(u"no.pdf"_s)}).status, 1);
+    EXPECT_EQ(folvexdoc({u"line-numbers"_s, source, u"-o"_s, path(u"no.pdf"_s)}).status, 2);
+
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed: the numbers are not read back";
+    QProcess process;
+    process.start(pdftotext, {u"-layout"_s, path(u"numbered.pdf"_s), u"-"_s});
+    process.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).trimmed().startsWith(u"1 First line"_s)) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).trimmed().startsWith(u"2 Second line"_s)) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).trimmed().startsWith(u"3 Third"_s)) << lines.at(2).toStdString();
+}
