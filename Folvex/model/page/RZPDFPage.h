@@ -23,6 +23,7 @@ class QBPDFObjectStream;
 class QBPDFPage;
 class RZPDFDocument;
 class QFont;
+class QTextDocument;
 class RZPDFImprint;
 
 // The application's page: one engine page of an open document and the list of the page's
@@ -159,6 +160,18 @@ public:
     void addLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
     void clearLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
 
+    // --- Notes (RZPDFPage_Notes.cpp), numbered when printed with the page; main thread ---
+    // The page's sticky notes in reading order (higher first, then left first), taken from the
+    // list as it stands (never built here) and kept until setOrderedNotes replaces them.
+    ImprintList orderedNotes();
+    // None makes the next orderedNotes sort again.
+    void setOrderedNotes(const std::optional<ImprintList> &notes) { m_orderedNotes = notes; }
+    // The note's number from 1 in orderedNotes; 0 when it is not among them.
+    quint32 noteNumber(const std::shared_ptr<RZPDFImprint> &note);
+    // A two-column table of the notes' numbers (right-aligned, a tenth of the width) and
+    // texts (left-aligned, the rest), one row per note. Needs a QGuiApplication.
+    std::unique_ptr<QTextDocument> generateNotesTable();
+
     // --- Geometry (page space is the engine page's user space) ---
     // The visible part of the page at the origin, turned for a rotation of 90 or 270 degrees.
     QRectF bounds() const;
@@ -192,4 +205,5 @@ private:
     std::atomic<bool> m_duringInitialization = false;
     std::vector<std::shared_ptr<RZPDFDocument>> m_extraDocuments;
     bool m_needsThumbnailRefresh = false;
+    std::optional<ImprintList> m_orderedNotes;
 };
