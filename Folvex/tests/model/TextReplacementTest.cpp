@@ -99,3 +99,23 @@ TEST(TextReplacement, InsertedContentBringsItsFonts)
     const auto reread = ModelFixtures::opened(page->pdfPage()->document()->dataRepresentationForUpdatedDocument());
     EXPECT_TRUE(contentOf(*reread->pageAtIndex(0))->decodedData()->data().startsWith("\nBT /F9 9 Tf ET"));
 }
+
+TEST(TextReplacement, AFormDrawnByThePageIsStoredUnderItsOwnNumber)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "/X1 Do"}});
+    pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 0 m 50 50 l S");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X1 10 0 R >> >> "
+               "/Contents 5 0 R >>");
+    const auto document = ModelFixtures::opened(pdf.build());
+    const auto page = document->pageAtIndex(0);
+    const auto engineDocument = page->pdfPage()->document();
+    const auto form = std::dynamic_pointer_cast<QBPDFObjectStream>(engineDocument->objectWithNumber(10, 0, true));
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(page->replaceRanges({{6, 9}}, {QByteArray("10 10 l S")}, form));
+    const auto reread = ModelFixtures::opened(engineDocument->dataRepresentationForUpdatedDocument());
+    const auto stored = std::dynamic_pointer_cast<QBPDFObjectStream>(
+        reread->pageAtIndex(0)->pdfPage()->document()->objectWithNumber(10, 0, true));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->decodedData()->data(), QByteArray("0 0 m 10 10 l S"));
+    EXPECT_EQ(storedContent(*reread->pageAtIndex(0)), QByteArray("/X1 Do"));
+}
