@@ -3,6 +3,7 @@
 #include "model/document/AutosavePolicy.h"
 #include "model/document/DocumentAlert.h"
 #include "model/document/SavePlan.h"
+#include "model/page/RZPDFAnnotLinksDest.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -22,6 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
+class QBPDFAnnotation;
 class QBPDFDocument;
 class RZPDFImprint;
 class RZPDFPage;
@@ -160,6 +162,12 @@ public:
     void removePageAtIndex(qint64 index);
     // Replaces the whole list (reordering, undo, copies) and posts documentReordered.
     void setPagesReordered(const QList<std::shared_ptr<RZPDFPage>> &pages);
+    // The same, then each page gets back the link targets saved at its index (none past the
+    // end of `linksDest`); without `linksDest` no link is touched. (RZPDFDocument_Links.cpp)
+    void setPages(const QList<std::shared_ptr<RZPDFPage>> &pages,
+                  const std::optional<QList<RZPDFAnnotLinksDest>> &linksDest);
+    // Every page's link targets, in page order, taken before the list changes.
+    QList<RZPDFAnnotLinksDest> savePagesAnnotLinksDestArray() const;
 
     // --- Change reports ---
     void somePagesChanged(const QVariantMap &userInfo = {});
@@ -174,6 +182,25 @@ public:
     // --- Form fields ---
     // The field names of every page, in page order, duplicates kept.
     QStringList widgetNames() const;
+    // The rest (RZPDFDocument_Forms.cpp) runs each page's form operation in page order.
+    // The fields named `name`; empty when there is none.
+    QList<std::shared_ptr<RZPDFImprint>> widgetsNamed(const QString &name) const;
+    // The members of every page whose engine object is a form widget.
+    QList<std::shared_ptr<RZPDFImprint>> allWidgets() const;
+    // The widgets whose full name lies below the partial name ("a" finds "a.b", not "a" or
+    // "ab"): the children of the parent field that scripts address by that name.
+    QList<std::shared_ptr<RZPDFImprint>> widgetsBelowPartialName(const QString &partialName) const;
+    // Every field back to its default value; then one pages-changed report.
+    void resetForm();
+    // The fields named `name` take `value` on every page.
+    void setFieldName(const QString &name, const QString &value);
+    // Before `page` of another document joins this one: its fields get names unused here.
+    void renameDuplicatedFieldNamesIn(RZPDFPage &page) const;
+    // The first required field, in page order, that no field of its class and name anywhere in
+    // the document fills; none when all are filled or the engine document has no fields.
+    std::shared_ptr<RZPDFImprint> formFieldRequiredAndNotFilled() const;
+    // The page object that edits the engine widget; none when its page is not at its index.
+    std::shared_ptr<RZPDFImprint> widgetForPDFWidget(const std::shared_ptr<QBPDFAnnotation> &widget) const;
 
     // --- Geometry ---
     // The union of the page bounds at the origin, computed once per read.
