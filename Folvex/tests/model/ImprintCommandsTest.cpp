@@ -1,11 +1,10 @@
 #include "support/PdfBuilder.h"
+#include "ToolProcess.h"
 
 #include "model/imprints/RZControlPointData.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,35 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolResult
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ToolResult folvexdoc(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
-    process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-bool have(const QString &tool)
-{
-    return !QStandardPaths::findExecutable(tool).isEmpty();
-}
-
-QString toolOutput(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
 
 // One page of 612 x 792 drawing a little text; with a crop box when one is given.
 QByteArray page(const QByteArray &cropBox = {})
