@@ -172,10 +172,13 @@ private:
         const qsizetype numberStart = m_at;
         if (m_at < m_data.size() && m_data.at(m_at) == '-')
             ++m_at;
-        while (m_at < m_data.size() && std::isdigit(uchar(m_data.at(m_at))) && m_at - numberStart < 10)
+        while (m_at < m_data.size() && std::isdigit(uchar(m_data.at(m_at))))
             ++m_at;
-        if (m_at > numberStart)
-            parameter = m_data.mid(numberStart, m_at - numberStart).toInt();
+        if (m_at > numberStart) {
+            // Absurd numbers saturate; the control word still ends where its digits do.
+            const qlonglong number = m_data.mid(numberStart, std::min<qsizetype>(m_at - numberStart, 11)).toLongLong();
+            parameter = int(std::clamp<qlonglong>(number, -2147483647, 2147483647));
+        }
         if (m_at < m_data.size() && m_data.at(m_at) == ' ')
             ++m_at;
         apply(word, parameter);
@@ -326,7 +329,7 @@ private:
 
     void flush()
     {
-        if (m_pending.isEmpty())
+        if (m_pending.isEmpty() || m_runs >= RZRichTextCodec::kMaxRuns)
             return;
         m_cursor.mergeBlockFormat(blockFormat());
         m_cursor.insertText(m_pending, m_pendingFormat);
