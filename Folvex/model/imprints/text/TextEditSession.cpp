@@ -40,6 +40,8 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
 {
     // While the session runs the live text is what shows: no rendering per key.
     m_imprint->setDragType(1);
+    // Undo reaches back to the session's start, not into how the text was built.
+    m_imprint->textStorage().clearUndoRedoStacks();
     m_imprint->layoutText();
 }
 
