@@ -94,6 +94,7 @@ std::unique_ptr<QTextDocument> RZPDFTextImprint::newTextStorage()
     text->setDocumentMargin(0);
     QFont font(u"Helvetica"_s);
     font.setPointSizeF(12);
+    font.setHintingPreference(QFont::PreferNoHinting);
     text->setDefaultFont(font);
     return text;
 }
@@ -198,8 +199,11 @@ QSizeF RZPDFTextImprint::layoutText() const
         option.setWrapMode(mode);
         m_text->setDefaultTextOption(option);
     }
-    if (m_text->documentLayout()->paintDevice() != pointDevice())
+    if (m_text->documentLayout()->paintDevice() != pointDevice()) {
         m_text->documentLayout()->setPaintDevice(pointDevice());
+        // Unhinted advances: the same positions at every zoom and in the saved file.
+        m_text->setUseDesignMetrics(true);
+    }
     const double width = wraps ? layoutWidth() : kMeasureWidth;
     if (m_text->textWidth() != width)
         m_text->setTextWidth(width);
