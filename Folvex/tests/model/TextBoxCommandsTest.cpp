@@ -82,6 +82,28 @@ TEST_F(TextBoxCommands, AddedTextIsRealTextAndStoresItsRichText)
     EXPECT_EQ(textOf(u"t.pdf"_s), u"text Folvex Grüße 4711\nalpha \n"_s);
 }
 
+TEST_F(TextBoxCommands, MissingFontFallsBackAndBadArgumentsAreRefused)
+{
+    ASSERT_EQ(addText(u"f.pdf"_s, {u"--at"_s, u"100"_s, u"700"_s, u"--font"_s, u"No Such Font Folvex"_s,
+                                   u"--size"_s, u"20"_s, u"--align"_s, u"right"_s, u"--text"_s, u"Fallback"_s})
+                  .status,
+              0);
+    EXPECT_TRUE(toolOutput(u"pdftotext"_s, {path(u"f.pdf"_s), u"-"_s}).contains(u"Fallback"_s));
+    const QStringList bad[] = {
+        {u"--at"_s, u"1"_s, u"1"_s, u"--text"_s, u"x"_s, u"--size"_s, u"0"_s},
+        {u"--at"_s, u"1"_s, u"1"_s, u"--text"_s, u"x"_s, u"--align"_s, u"middle"_s},
+        {u"--at"_s, u"1"_s, u"1"_s, u"--text"_s, u"x"_s, u"--color"_s, u"nocolour"_s},
+        {u"--at"_s, u"1"_s, u"1"_s, u"--text"_s, u"x"_s, u"--comb"_s, u"2.5"_s},
+        {u"--at"_s, u"1"_s, u"1"_s, u"--text"_s, u"x"_s, u"--width"_s, u"-4"_s},
+        {u"--at"_s, u"1"_s, u"1"_s},
+    };
+    for (const QStringList &arguments : bad)
+        EXPECT_EQ(addText(u"bad.pdf"_s, arguments).status, 2) << arguments.join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(path(u"bad.pdf"_s)));
+    // A page without a text box at that index.
+    EXPECT_EQ(folvexdoc({u"text-of"_s, path(u"in.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).status, 1);
+}
+
 TEST_F(TextBoxCommands, EditingReplacesAWordAndTypesAtTheLineStart)
 {
     ASSERT_EQ(addText(u"t.pdf"_s, {u"--at"_s, u"100"_s, u"700"_s, u"--text"_s, u"Folvex Grüße 4711"_s}).status, 0);

@@ -105,9 +105,12 @@ std::shared_ptr<RZPDFTextImprint> RZPDFTextImprint::imprintWithTextStorage(std::
     auto engine = QBPDFImprint::imprintWithData({}, computeOriginOffsetWithPage(page.get(), QPointF(0, 0)));
     engine->setSize(kNewSize);
     text->setDocumentMargin(0);
-    engine->setDictionary({{kTextData, RZRichTextCodec::write(*text)}});
     auto imprint = std::shared_ptr<RZPDFTextImprint>(new RZPDFTextImprint(engine, page));
     imprint->stillBeingInitialized();
+    // Set once the object is made: it has no content yet, which is not worth a log line.
+    QVariantMap dictionary = engine->dictionary().value_or(QVariantMap());
+    dictionary.insert(kTextData, RZRichTextCodec::write(*text));
+    engine->setDictionary(dictionary);
     imprint->m_text = std::move(text);
     imprint->setBeingInitialized(false);
     return imprint;
