@@ -72,6 +72,8 @@ public:
     QString displayStringRep() const override;
     QString searchStringRep() const override { return displayStringRep(); }
     bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
+    // Laying out text needs the main thread's fonts.
+    bool canDrawInBackground() const override { return false; }
     void rerenderInRect(const QRectF &frame) override;
 
 protected:

@@ -60,6 +60,19 @@ TEST(TextEditSessionTest, ClicksWorkInTurnedAndMirroredBoxes)
     }
 }
 
+TEST(TextEditSessionTest, MirroredBoxReadsUpwardAndStillHitsItsWords)
+{
+    auto imprint = box(u"alpha beta"_s);
+    // Drawn from the other corner: the lines run from the lower edge upwards.
+    imprint->setControlPoints(RZControlPoints({{100, 500}, {100, 450}, {300, 450}, {300, 500}}));
+    TextEditSession session(imprint);
+    const QRectF first = session.glyphQuad(0).boundingRect();
+    EXPECT_GE(first.top(), 450);
+    EXPECT_LT(first.top(), 460);
+    session.click(middleOf(session, 8), 2);
+    EXPECT_EQ(session.selectedText(), u"beta"_s);
+}
+
 TEST(TextEditSessionTest, KeysMoveDeleteAndBreak)
 {
     TextEditSession session(box(u"abc"_s));
