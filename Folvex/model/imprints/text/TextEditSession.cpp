@@ -45,10 +45,16 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
     m_imprint->layoutText();
 }
 
-TextEditSession::~TextEditSession() = default;
+TextEditSession::~TextEditSession()
+{
+    // A session dropped without ending still leaves the box rendered with its text.
+    if (!m_committed)
+        commit();
+}
 
 void TextEditSession::commit()
 {
+    m_committed = true;
     m_imprint->setDragType(0);
     m_imprint->fitSizeBox();
     m_imprint->rerender();

@@ -27,7 +27,7 @@ public:
     ~TextEditSession() override;
 
     RZPDFTextImprint &imprint() const { return *m_imprint; }
-    // Ends the session: the box renders its text again.
+    // Ends the session: the box renders its text again (also done when the session goes).
     void commit();
 
     // --- Selection ---
@@ -78,4 +78,5 @@ private:
 
     std::shared_ptr<RZPDFTextImprint> m_imprint;
     QTextCursor m_cursor;
+    bool m_committed = false;
 };
