@@ -1,7 +1,10 @@
 #include "ImprintCommandSupport.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+
+#include <algorithm>
 
 namespace ImprintArgs {
 
@@ -52,6 +55,27 @@ std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index)
     if (index < 1 || index > list->size())
         throw DocFailure{QStringLiteral("The page has no object %1.").arg(index)};
     return list->at(index - 1);
+}
+
+qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    const auto list = page.imprints();
+    const auto firstAnnotation = std::find_if(list->cbegin(), list->cend(), [](const auto &member) {
+        return member->isAnnotation();
+    });
+    const qsizetype index = firstAnnotation - list->cbegin();
+    page.insertImprint(imprint, index);
+    return index;
+}
+
+void reportAdded(qsizetype pageNumber, qsizetype index, const RZPDFImprint &imprint)
+{
+    const QRectF box = imprint.drawnBounds();
+    writeLine(QStringLiteral("added %1 %2 %3 %4 %5 %6")
+                  .arg(pageNumber)
+                  .arg(index + 1)
+                  .arg(twoDecimals(box.left()), twoDecimals(box.top()), twoDecimals(box.right()),
+                       twoDecimals(box.bottom())));
 }
 
 } // namespace ImprintArgs

@@ -1,5 +1,7 @@
 #include "model/imprints/RZImprintKinds.h"
 
+#include "model/imprints/text/RZPDFTextImprint.h"
+
 #include <QHash>
 #include <mutex>
 
@@ -13,8 +15,14 @@ struct Kind
     RZImprintKinds::Factory factory;
 };
 
+// The kinds this build makes, known before any page is read.
 struct Registry
 {
+    Registry()
+    {
+        kinds.insert(u"textData"_s, Kind{QMetaType::fromType<QByteArray>(), RZPDFTextImprint::imprintWith});
+    }
+
     std::mutex mutex;
     QHash<QString, Kind> kinds;
 };

@@ -580,7 +580,11 @@ void RZPDFImprint::rerenderInRect(const QRectF &frame)
     renderer.setImageRep(rep, unrotated.topLeft());
     renderer.setImagedSize(unrotated.size());
     renderer.setTransform(turn);
-    const QByteArray data = renderer.dataWithPDFInsideRect(frame);
+    installContent(renderer.dataWithPDFInsideRect(frame), frame);
+}
+
+void RZPDFImprint::installContent(const QByteArray &data, const QRectF &frame)
+{
     const auto content = QBPDFDocument::initWithData(data);
     if (!content) {
         QBLogging::write(u"Could not render page object content again: "_s + description());

@@ -233,6 +233,9 @@ protected:
     // Whether this is a plain picture or PDF object (not a subclass): such objects keep no
     // rotation in their points and are placed on whole points.
     virtual bool isPlainImageObject() const { return true; }
+    // Makes `data` (a one-page PDF covering `frame`) the content, stores the dictionary and
+    // tells the page.
+    void installContent(const QByteArray &data, const QRectF &frame);
     bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
     void publishSnapshot();
 

@@ -1,12 +1,11 @@
 #include "ModelFixtures.h"
 #include "support/PdfBuilder.h"
+#include "ToolProcess.h"
 
 #include "model/imprints/RZControlPointData.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,19 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool have(const QString &tool)
-{
-    return !QStandardPaths::findExecutable(tool).isEmpty();
-}
-
-QString toolOutput(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
 
 // One page of 612 x 792 drawing a little text; with a crop box when one is given.
 QByteArray page(const QByteArray &cropBox = {})

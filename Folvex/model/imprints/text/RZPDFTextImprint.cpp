@@ -1,0 +1,346 @@
+#include "model/imprints/text/RZPDFTextImprint.h"
+
+#include "model/imprints/RZControlPointData.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZPDFImageRenderer.h"
+#include "model/imprints/text/RZRichTextCodec.h"
+#include "model/imprints/text/RZTextStorageHelpers.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTextData = QString::fromLatin1(RZPDFTextImprint::kTextDataKey);
+const QString kAlphaString = QString::fromLatin1(RZPDFTextImprint::kAlphaStringKey);
+const QString kBackgroundColor = QString::fromLatin1(RZPDFTextImprint::kBackgroundColorKey);
+const QString kWrap = QString::fromLatin1(RZPDFTextImprint::kWrapKey);
+const QString kTag = QString::fromLatin1(RZPDFTextImprint::kTagKey);
+
+// Lines never break on their own wider than this when the box does not wrap.
+constexpr double kMeasureWidth = 10000;
+
+// Text is laid out in points: a device of 72 dots per inch, whatever the screen.
+QPaintDevice *pointDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    return &device;
+}
+
+QPointF unit(QPointF v, QPointF fallback)
+{
+    const double length = std::hypot(v.x(), v.y());
+    return length > 1e-9 ? v / length : fallback;
+}
+
+} // namespace
+
+RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint,
+                                   const std::shared_ptr<RZPDFPage> &page)
+    : RZPDFImprint(pdfImprint, page), m_text(newTextStorage())
+{
+    stillBeingInitialized();
+    if (pdfImprint && pdfImprint->dictionary())
+        readTextFrom(*pdfImprint->dictionary());
+    setBeingInitialized(false);
+    publishSnapshot();
+}
+
+RZPDFTextImprint::~RZPDFTextImprint() = default;
+
+void RZPDFTextImprint::readTextFrom(const QVariantMap &dictionary)
+{
+    const QVariant background = dictionary.value(kBackgroundColor);
+    if (background.metaType() == QMetaType::fromType<QBPDFColor>())
+        m_backgroundColor = background.value<QBPDFColor>();
+    m_wrap = dictionary.value(kWrap).toInt() != 0;
+    m_hadTag = dictionary.contains(kTag);
+    // An unreadable value leaves an empty box that can still be edited.
+    if (auto stored = RZRichTextCodec::read(dictionary.value(kTextData).toByteArray())) {
+        stored->setDocumentMargin(0);
+        m_text = std::move(stored);
+        RZTextStorageHelpers::applyAlphaString(*m_text, dictionary.value(kAlphaString).toString());
+    }
+}
+
+std::shared_ptr<RZPDFImprint> RZPDFTextImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
+                                                            const std::shared_ptr<RZPDFPage> &page)
+{
+    return std::shared_ptr<RZPDFImprint>(new RZPDFTextImprint(pdfImprint, page));
+}
+
+std::unique_ptr<QTextDocument> RZPDFTextImprint::newTextStorage()
+{
+    auto text = std::make_unique<QTextDocument>();
+    text->setDocumentMargin(0);
+    QFont font(u"Helvetica"_s);
+    font.setPointSizeF(12);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    text->setDefaultFont(font);
+    return text;
+}
+
+std::shared_ptr<RZPDFTextImprint> RZPDFTextImprint::imprintWithTextStorage(std::unique_ptr<QTextDocument> text,
+                                                                           const std::shared_ptr<RZPDFPage> &page)
+{
+    auto engine = QBPDFImprint::imprintWithData({}, computeOriginOffsetWithPage(page.get(), QPointF(0, 0)));
+    engine->setSize(kNewSize);
+    text->setDocumentMargin(0);
+    auto imprint = std::shared_ptr<RZPDFTextImprint>(new RZPDFTextImprint(engine, page));
+    imprint->stillBeingInitialized();
+    // Set once the object is made: it has no content yet, which is not worth a log line.
+    QVariantMap dictionary = engine->dictionary().value_or(QVariantMap());
+    dictionary.insert(kTextData, RZRichTextCodec::write(*text));
+    engine->setDictionary(dictionary);
+    imprint->m_text = std::move(text);
+    imprint->setBeingInitialized(false);
+    return imprint;
+}
+
+std::shared_ptr<RZPDFImprint> RZPDFTextImprint::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
+{
+    auto copied = std::shared_ptr<RZPDFTextImprint>(new RZPDFTextImprint(pdfImprint, nullptr));
+    copied->m_text.reset(m_text->clone());
+    copied->m_wrap = m_wrap;
+    copied->m_combingCount = m_combingCount;
+    copied->m_backgroundColor = m_backgroundColor;
+    return copied;
+}
+
+void RZPDFTextImprint::replaceTextStorage(std::unique_ptr<QTextDocument> text)
+{
+    text->setDocumentMargin(0);
+    m_text = std::move(text);
+    rerender();
+}
+
+QByteArray RZPDFTextImprint::textData() const
+{
+    const auto engine = pdfImprint();
+    const auto dictionary = engine ? engine->dictionary() : std::nullopt;
+    return dictionary ? dictionary->value(kTextData).toByteArray() : QByteArray();
+}
+
+void RZPDFTextImprint::setWrap(bool wrap)
+{
+    m_wrap = wrap;
+    rerender();
+}
+
+void RZPDFTextImprint::setTextBackgroundColor(const std::optional<QBPDFColor> &color)
+{
+    m_backgroundColor = color;
+    rerender();
+}
+
+void RZPDFTextImprint::setCombingCount(int count)
+{
+    m_combingCount = std::max(0, count);
+    rerender();
+}
+
+QString RZPDFTextImprint::displayStringRep() const
+{
+    return m_text->toPlainText();
+}
+
+// --- Geometry ---
+
+RZPDFTextImprint::Frame RZPDFTextImprint::frame() const
+{
+    const RZControlPoints &points = controlPoints();
+    if (points.count() != 4) {
+        const QRectF b = drawnBounds();
+        return {QPointF(b.left(), b.top() + b.height()), QPointF(1, 0), QPointF(0, -1), b.width(), b.height()};
+    }
+    const QPointF top = points.at(2) - points.at(1);
+    const QPointF side = points.at(0) - points.at(1);
+    // A box without extent still has directions: those of its turn.
+    const float angle = boundsWithRotation().angle;
+    const QPointF across = unit(top, QTransform().rotate(angle).map(QPointF(1, 0)));
+    const QPointF down = unit(side, QTransform().rotate(angle).map(QPointF(0, -1)));
+    return {points.at(1), across, down, std::hypot(top.x(), top.y()), std::hypot(side.x(), side.y())};
+}
+
+QTransform RZPDFTextImprint::layoutToImprint() const
+{
+    const Frame f = frame();
+    const QPointF origin = f.topLeft + kMarginWidth * f.across + kMarginHeight * f.down;
+    return QTransform(f.across.x(), f.across.y(), f.down.x(), f.down.y(), origin.x(), origin.y());
+}
+
+double RZPDFTextImprint::layoutWidth() const
+{
+    return std::max(1.0, frame().width - 2 * kMarginWidth);
+}
+
+QSizeF RZPDFTextImprint::layoutText() const
+{
+    const bool wraps = m_wrap || RZTextStorageHelpers::containsWrapNeedingAlignment(*m_text);
+    QTextOption option = m_text->defaultTextOption();
+    const auto mode = wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+    if (option.wrapMode() != mode) {
+        option.setWrapMode(mode);
+        m_text->setDefaultTextOption(option);
+    }
+    if (m_text->documentLayout()->paintDevice() != pointDevice()) {
+        m_text->documentLayout()->setPaintDevice(pointDevice());
+        // Unhinted advances: the same positions at every zoom and in the saved file.
+        m_text->setUseDesignMetrics(true);
+    }
+    const double width = wraps ? layoutWidth() : kMeasureWidth;
+    if (m_text->textWidth() != width)
+        m_text->setTextWidth(width);
+    // Line by line: the used width of each line, the bottom of the last.
+    double usedWidth = wraps ? layoutWidth() : 0;
+    double usedHeight = 0;
+    const QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    for (QTextBlock block = m_text->begin(); block.isValid(); block = block.next()) {
+        const QPointF at = layout->blockBoundingRect(block).topLeft();
+        const QTextLayout *lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            if (!wraps)
+                usedWidth = std::max(usedWidth, at.x() + line.x() + line.naturalTextWidth());
+            usedHeight = std::max(usedHeight, at.y() + line.y() + line.height());
+        }
+    }
+    return QSizeF(std::max(1.0, usedWidth), usedHeight);
+}
+
+void RZPDFTextImprint::fitSizeBox()
+{
+    if (controlPoints().count() != 4 || m_text->isEmpty())
+        return;
+    const QSizeF used = layoutText();
+    const double width = used.width() + 2 * kMarginWidth;
+    const double height = used.height() + 2 * kMarginHeight;
+    const Frame f = frame();
+    // The top-left corner stays; the right and bottom edges move, along the box's own axes.
+    const double newWidth = f.width >= 0.999 ? width : f.width;
+    const double newHeight = f.height >= 0.999 ? height : f.height;
+    const QPointF bottomLeft = f.topLeft + newHeight * f.down;
+    RZControlPoints points({bottomLeft, f.topLeft, f.topLeft + newWidth * f.across,
+                            bottomLeft + newWidth * f.across});
+    if (points == controlPoints())
+        return;
+    setControlPoints(points);
+    resized();
+}
+
+double RZPDFTextImprint::combCellCentre(int index) const
+{
+    const double cell = layoutWidth() / m_combingCount;
+    return cell * index + cell * 0.5;
+}
+
+// --- Drawing ---
+
+void RZPDFTextImprint::paint(QPainter &painter) const
+{
+    layoutText();
+    if (m_backgroundColor) {
+        const Frame f = frame();
+        painter.fillRect(QRectF(-kMarginWidth, -kMarginHeight, f.width, f.height), m_backgroundColor->toQColor());
+    }
+    if (m_combingCount > 0) {
+        paintCombed(painter);
+        return;
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_text->documentLayout()->draw(&painter, context);
+}
+
+void RZPDFTextImprint::paintCombed(QPainter &painter) const
+{
+    const QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    for (QTextBlock block = m_text->begin(); block.isValid(); block = block.next()) {
+        const QPointF at = layout->blockBoundingRect(block).topLeft();
+        const QString text = block.text();
+        const QTextLayout *lines = block.layout();
+        for (int l = 0; l < lines->lineCount(); ++l) {
+            const QTextLine line = lines->lineAt(l);
+            const double baseline = at.y() + line.y() + line.ascent();
+            for (int i = 0; i < line.textLength(); ++i) {
+                const int index = line.textStart() + i;
+                const QChar c = text.at(index);
+                if (c.isSpace())
+                    continue;
+                QTextCursor cursor(m_text.get());
+                cursor.setPosition(block.position() + index + 1);
+                const QTextCharFormat format = cursor.charFormat();
+                const QFont font = format.font();
+                const double advance = QFontMetricsF(font, pointDevice()).horizontalAdvance(c);
+                painter.setFont(font);
+                painter.setPen(format.foreground().style() == Qt::NoBrush ? QColor(Qt::black)
+                                                                          : format.foreground().color());
+                painter.drawText(QPointF(combCellCentre(i) - advance / 2, baseline), QString(c));
+            }
+        }
+    }
+}
+
+void RZPDFTextImprint::rerenderInRect(const QRectF &area)
+{
+    if (renderingHeldBack() || !pdfImprint() || area.width() <= 0 || area.height() <= 0)
+        return;
+    // The writer's pages are whole points; the drawing is cut to the area afterwards.
+    const QSizeF page(std::ceil(area.width()), std::ceil(area.height()));
+    QByteArray drawn;
+    QBuffer buffer(&drawn);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(page, QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(u"Folvex"_s);
+        QPainter painter(&writer);
+        // Imprint space (y up) to the writer's page (y down from the area's top).
+        const QTransform toPage(1, 0, 0, -1, -area.x(), area.y() + area.height());
+        painter.setTransform(layoutToImprint() * toPage);
+        paint(painter);
+    }
+    const auto rep = RZImageRep::fromPDFDocument(QBPDFDocument::initWithData(drawn));
+    if (!rep)
+        return;
+    RZPDFImageRenderer renderer(area);
+    renderer.setImageRep(rep, QPointF(area.x(), area.y() + area.height() - page.height()));
+    renderer.setImagedSize(page);
+    installContent(renderer.dataWithPDFInsideRect(area), area);
+}
+
+QVariantMap RZPDFTextImprint::storedDictionary() const
+{
+    QVariantMap dictionary{{QString::fromLatin1(kControlPointsKey), RZControlPointData::encode(controlPoints())},
+                           {kTextData, RZRichTextCodec::write(*m_text)},
+                           {kAlphaString, RZTextStorageHelpers::alphaString(*m_text)},
+                           {QString::fromLatin1(kLockedKey), locked()}};
+    if (m_backgroundColor)
+        dictionary.insert(kBackgroundColor, QVariant::fromValue(*m_backgroundColor));
+    if (m_wrap)
+        dictionary.insert(kWrap, 1);
+    if (m_hadTag)
+        dictionary.insert(kTag, u"pageNumber"_s);
+    return dictionary;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QTransform>
+#include <QWidget>
+
+class TextEditSession;
+
+// The in-place editor of a text box: a thin widget over an editing session. It paints the
+// session through a transform from imprint space to its own pixels (which carries the page's
+// zoom and the box's turn or mirroring through the session) and feeds keys, input-method text
+// and clicks to it. What it paints comes from the routine that renders the saved text.
+class RZTextView : public QWidget
+{
+    Q_OBJECT
+public:
+    RZTextView(TextEditSession *session, QWidget *parent = nullptr);
+
+    // Imprint space (y up) to this widget's pixels.
+    void setImprintToView(const QTransform &transform);
+    const QTransform &imprintToView() const { return m_toView; }
+    void setCaretShown(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QPointF toImprint(QPointF viewPoint) const { return m_toView.inverted().map(viewPoint); }
+
+    QPointer<TextEditSession> m_session;
+    QTransform m_toView;
+    bool m_caretShown = true;
+};
