@@ -7,8 +7,6 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
-#include <algorithm>
-
 namespace {
 
 // Places a picture on a page and saves: at its own size at the cropped media box origin unless
@@ -40,13 +38,7 @@ int runAddImage(QStringList arguments, const OpenAnswers &answers)
     const QPointF extent = size.value_or(QPointF(rep->size().width(), rep->size().height()));
     imprint->setRectControlPointsOrigin(origin, origin + extent, float(rotation));
     imprint->setLocked(locked);
-    // Stored page objects come before the annotations, as a saved file lists them again.
-    const auto list = page->imprints();
-    const auto firstAnnotation = std::find_if(list->cbegin(), list->cend(), [](const auto &member) {
-        return member->isAnnotation();
-    });
-    const qsizetype index = firstAnnotation - list->cbegin();
-    page->insertImprint(imprint, index);
+    const qsizetype index = ImprintArgs::insertBeforeAnnotations(*page, imprint);
     const QRectF box = imprint->drawnBounds();
     saveDocument(*opened.document, out);
     writeLine(QStringLiteral("added %1 %2 %3 %4 %5 %6")

@@ -1,7 +1,10 @@
 #include "ImprintCommandSupport.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+
+#include <algorithm>
 
 namespace ImprintArgs {
 
@@ -52,6 +55,17 @@ std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index)
     if (index < 1 || index > list->size())
         throw DocFailure{QStringLiteral("The page has no object %1.").arg(index)};
     return list->at(index - 1);
+}
+
+qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    const auto list = page.imprints();
+    const auto firstAnnotation = std::find_if(list->cbegin(), list->cend(), [](const auto &member) {
+        return member->isAnnotation();
+    });
+    const qsizetype index = firstAnnotation - list->cbegin();
+    page.insertImprint(imprint, index);
+    return index;
 }
 
 } // namespace ImprintArgs

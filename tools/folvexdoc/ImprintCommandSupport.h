@@ -19,4 +19,7 @@ std::optional<double> takeNumber(QStringList &arguments, const QString &name);
 std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number);
 // Page object I (from 1, drawing order) of the page, which must have it.
 std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index);
+// Puts a new page object after the page's stored objects and before its annotations, as a
+// saved file lists them again; answers its index (from 0).
+qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint);
 }

@@ -79,7 +79,7 @@ public:
     void pushControlPointsToPDFDictionary();
 
     // --- Geometry (imprint space) ---
-    QPainterPath boundsPath() const { return m_points.boundsPath(); }
+    virtual QPainterPath boundsPath() const { return m_points.boundsPath(); }
     // The object's box and the area it covers when drawn.
     virtual QRectF bounds() const { return drawnBounds(); }
     virtual QRectF drawnBounds() const { return m_points.drawnBounds(); }
@@ -233,6 +233,8 @@ protected:
     virtual bool isPlainImageObject() const { return true; }
     bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
     void publishSnapshot();
+    // Tells the page the object now covers its drawn bounds instead of `previous`.
+    void reportChange(const QRectF &previous);
 
 private:
     void readStoredPoints(const QVariant &stored);
@@ -241,8 +243,6 @@ private:
     // Plain pictures: the points become the upright box of their drawn bounds.
     void alignToBounds();
     void replaceContent(const QByteArray &pdfData);
-    // Tells the page the object now covers its drawn bounds instead of `previous`.
-    void reportChange(const QRectF &previous);
 
     RZControlPoints m_points;
     bool m_locked = false;
