@@ -40,6 +40,7 @@ double usableExtent(double extent)
 
 void RZPDFStrokeImprint::registerKinds()
 {
+    // Literal keys: this may run while other files' statics are still being set up.
     const QMetaType text = QMetaType::fromType<QString>();
     RZImprintKinds::registerKind(u"line"_s, text, [](const auto &engine, const auto &page) {
         return RZPDFLineImprint::imprintWith(engine, page);
@@ -47,7 +48,7 @@ void RZPDFStrokeImprint::registerKinds()
     RZImprintKinds::registerKind(u"highlight"_s, text, [](const auto &engine, const auto &page) {
         return RZPDFHighlightImprint::imprintWith(engine, page);
     });
-    RZImprintKinds::registerKind(kPath, text, [](const auto &engine, const auto &page) {
+    RZImprintKinds::registerKind(u"path"_s, text, [](const auto &engine, const auto &page) {
         return RZPDFStrokeImprint::imprintWith(engine, page);
     });
 }

@@ -4,11 +4,16 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainterPath>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -239,3 +244,93 @@ TEST_F(ImprintCommands, PicturesThatCannotBePlacedChangeNothing)
 }
 
 } // namespace
+
+TEST_F(ImprintCommands, AStrokedLineIsDrawnStoredAndReadBack)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    const ToolResult added = folvexdoc({u"add-stroke"_s, in, u"-o"_s, path(u"line.pdf"_s), u"--page"_s, u"1"_s, u"--line"_s,
+                                        u"100"_s, u"100"_s, u"300"_s, u"200"_s, u"--width"_s, u"4"_s});
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    EXPECT_EQ(added.out, u"added 1 1 RZPDFLineImprint 98.00 98.00 302.00 202.00\n"_s);
+    EXPECT_EQ(folvexdoc({u"stroke-path"_s, path(u"line.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).out,
+              u"m 100.00 100.00\nl 300.00 200.00\n"_s);
+    if (have(u"qpdf"_s)) {
+        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"line.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+    }
+    const QImage before = render(in);
+    const QImage after = render(path(u"line.pdf"_s));
+    if (before.isNull())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    // On the line black; 10 points beside it (across the line) the page as it was.
+    const auto at = [](const QImage &image, double x, double y) { return image.pixel(int(x), int(792 - y)); };
+    EXPECT_EQ(qGray(at(after, 200, 150)), 0);
+    for (const double offset : {-11.0, 11.0}) {
+        EXPECT_EQ(at(after, 200, 150 + offset), at(before, 200, 150 + offset));
+    }
+}
+
+TEST_F(ImprintCommands, SmoothedScribblesKeepCloseToTheirPoints)
+{
+    QByteArray points;
+    for (int i = 0; i < 500; ++i) {
+        const double a = 2 * std::numbers::pi * i / 500;
+        const double noise = ((i * 7919) % 200 - 100) / 100.0;
+        points += QByteArray::number(300 + 100 * std::cos(a) + noise) + ' ' + QByteArray::number(400 + 100 * std::sin(a) - noise) + '\n';
+    }
+    const QString in = file(u"in.pdf"_s, page());
+    const ToolResult added = folvexdoc({u"add-stroke"_s, in, u"-o"_s, path(u"smooth.pdf"_s), u"--page"_s, u"1"_s, u"--points"_s,
+                                        file(u"points.txt"_s, points), u"--smooth"_s});
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    EXPECT_TRUE(added.out.startsWith(u"added 1 1 RZPDFScribbleImprint "_s));
+    const QStringList lines = folvexdoc({u"stroke-path"_s, path(u"smooth.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s})
+                                  .out.split(u'\n', Qt::SkipEmptyParts);
+    QPainterPath smoothed;
+    for (const QString &line : lines) {
+        const QStringList t = line.split(u' ');
+        if (t[0] == u"m")
+            smoothed.moveTo(t[1].toDouble(), t[2].toDouble());
+        else if (t[0] == u"c")
+            smoothed.cubicTo(t[1].toDouble(), t[2].toDouble(), t[3].toDouble(), t[4].toDouble(), t[5].toDouble(), t[6].toDouble());
+    }
+    EXPECT_LE(lines.size() - 1, 100);
+    const QPolygonF flat = smoothed.toSubpathPolygons().value(0);
+    for (const QByteArray &line : points.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QPointF p(line.split(' ')[0].toDouble(), line.split(' ')[1].toDouble());
+        double nearest = INFINITY;
+        for (qsizetype i = 1; i < flat.size(); ++i) {
+            const QPointF ab = flat[i] - flat[i - 1];
+            const double t = std::clamp(QPointF::dotProduct(p - flat[i - 1], ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+            const QPointF d = flat[i - 1] + ab * t - p;
+            nearest = std::min(nearest, std::hypot(d.x(), d.y()));
+        }
+        ASSERT_LE(nearest, 4.0) << line.constData();
+    }
+}
+
+TEST_F(ImprintCommands, HostileStrokesEndCleanly)
+{
+    QByteArray million("0 0 m\n");
+    for (int i = 1; i < 1000000; ++i)
+        million += QByteArray::number(i % 500) + ' ' + QByteArray::number((i * 7) % 700) + " l\n";
+    const QByteArray inputs[] = {
+        "nan nan m\n10  10 m\n20 20 l\ninf 5 l\n1e300 1e300 l\n30 30 nan nan 40 40 c\n1e40 strokewidth\n",
+        million,
+        "nan nan m\n\n//\n",
+    };
+    QStringList dash;
+    for (int i = 0; i < 10000; ++i)
+        dash << u"2"_s;
+    const QString in = file(u"in.pdf"_s, page());
+    int n = 0;
+    for (const QByteArray &input : inputs) {
+        const QString out = path(u"out%1.pdf"_s.arg(++n));
+        const ToolResult added = folvexdoc({u"add-stroke"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--path-string"_s,
+                                            file(u"path%1.txt"_s.arg(n), input), u"--dash"_s, dash.join(u',')});
+        EXPECT_TRUE(added.status == 0 || added.status == 1) << n;
+        if (added.status == 0 && have(u"qpdf"_s)) {
+            EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, out}).contains(u"No syntax or stream encoding errors"_s)) << n;
+        }
+    }
+}
