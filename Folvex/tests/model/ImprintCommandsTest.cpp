@@ -334,3 +334,52 @@ TEST_F(ImprintCommands, HostileStrokesEndCleanly)
         }
     }
 }
+
+namespace {
+
+// One page of 612 x 792 drawing a grey image at (100, 100), a black one at (300, 100) and the grey
+// one again at (100, 300), each 100 x 50.
+QByteArray pageWithImages()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R /Im2 7 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 100 0 0 50 100 100 cm /Im1 Do Q q 100 0 0 50 300 100 cm /Im2 Do Q q 100 0 0 50 100 300 cm /Im1 Do Q");
+    const QByteArray image = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8";
+    pdf.setStream(6, image, QByteArray(1, '\x80'));
+    pdf.setStream(7, image, QByteArray(1, '\x00'));
+    return pdf.build();
+}
+
+} // namespace
+
+TEST_F(ImprintCommands, ContentImagesAreObjectsThatLeaveOnlyTheirOwnBox)
+{
+    const QString in = file(u"images.pdf"_s, pageWithImages());
+    EXPECT_EQ(folvexdoc({u"imprints"_s, in}).out,
+              u"1\t1\tRZPDFProxyImageImprint\t100.00\t100.00\t200.00\t150.00\t0.00\tno\t-\n"
+              "1\t2\tRZPDFProxyImageImprint\t300.00\t100.00\t400.00\t150.00\t0.00\tno\t-\n"
+              "1\t3\tRZPDFProxyImageImprint\t100.00\t300.00\t200.00\t350.00\t0.00\tno\t-\n"_s);
+    // The shared grey stream stays for its other use.
+    const ToolResult deleted = folvexdoc({u"delete"_s, in, u"-o"_s, path(u"deleted.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s});
+    ASSERT_EQ(deleted.status, 0) << qPrintable(deleted.err);
+    EXPECT_EQ(folvexdoc({u"imprints"_s, path(u"deleted.pdf"_s)}).out,
+              u"1\t1\tRZPDFProxyImageImprint\t300.00\t100.00\t400.00\t150.00\t0.00\tno\t-\n"
+              "1\t2\tRZPDFProxyImageImprint\t100.00\t300.00\t200.00\t350.00\t0.00\tno\t-\n"_s);
+    EXPECT_EQ(folvexdoc({u"delete"_s, in, u"-o"_s, path(u"undone.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--undo"_s}).status, 1);
+    if (have(u"qpdf"_s)) {
+        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"deleted.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+    }
+    const QImage before = render(in);
+    const QImage after = render(path(u"deleted.pdf"_s));
+    if (before.isNull())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QRect box(100, 792 - 150, 100, 50);
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!box.adjusted(-1, -1, 1, 1).contains(x, y))
+                ASSERT_EQ(before.pixel(x, y), after.pixel(x, y)) << x << ' ' << y;
+    EXPECT_EQ(qGray(after.pixel(150, 792 - 125)), 255);
+    EXPECT_EQ(qGray(after.pixel(350, 792 - 125)), 0);
+    EXPECT_EQ(qGray(after.pixel(150, 792 - 325)), 0x80);
+}
