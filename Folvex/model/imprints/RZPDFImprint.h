@@ -132,7 +132,7 @@ public:
     };
     QList<CursorRect> cursorRects(float zoom, QPointF pageOrigin) const;
     // Adds the object when the collector's point (within 4 units) or band hits it.
-    void addIfSelected(RZCollector &collector);
+    virtual void addIfSelected(RZCollector &collector);
     // Adds the object when the collector's point lies on one of its resize handles.
     void addIfControlPointSelected(RZCollector &collector);
     virtual bool hitTest(QPointF) const { return true; }
