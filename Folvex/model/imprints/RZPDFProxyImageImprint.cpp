@@ -65,29 +65,25 @@ std::shared_ptr<Interactable> RZPDFProxyImageImprint::interactable()
     return m_interactable;
 }
 
-bool RZPDFProxyImageImprint::transformContent(const QTransform &transform)
+bool RZPDFProxyImageImprint::editContent(const ContentEdit &edit)
 {
     const auto pdfPage = enginePage();
     const auto group = interactable();
-    if (!pdfPage || !group || !pdfPage->apply(transform, group))
+    // The engine keeps the image's placement in step with the content it rewrites.
+    if (!pdfPage || !group || !edit(*pdfPage, group))
         return false;
-    m_image->applyTransform(transform);
     syncPoints();
     return true;
 }
 
+bool RZPDFProxyImageImprint::transformContent(const QTransform &transform)
+{
+    return editContent([&](QBPDFPage &pdfPage, const auto &group) { return pdfPage.apply(transform, group); });
+}
+
 bool RZPDFProxyImageImprint::positionInteractableIn(const QRectF &rect)
 {
-    const auto pdfPage = enginePage();
-    const auto group = interactable();
-    if (!pdfPage || !group || !pdfPage->position(group, rect))
-        return false;
-    m_image->setX(rect.x());
-    m_image->setY(rect.y());
-    m_image->setWidth(rect.width());
-    m_image->setHeight(rect.height());
-    syncPoints();
-    return true;
+    return editContent([&](QBPDFPage &pdfPage, const auto &group) { return pdfPage.position(group, rect); });
 }
 
 bool RZPDFProxyImageImprint::canRemoveFromContent()

@@ -2,6 +2,8 @@
 
 #include "model/imprints/RZPDFImprint.h"
 
+#include <functional>
+
 class Interactable;
 class QBPDFImage;
 class QBPDFPage;
@@ -45,6 +47,10 @@ public:
 private:
     RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image, const std::shared_ptr<RZPDFPage> &page);
     std::shared_ptr<QBPDFPage> enginePage() const;
+    using ContentEdit = std::function<bool(QBPDFPage &, const std::shared_ptr<Interactable> &)>;
+    // Runs an edit of the page content on the image's group; false when there is none or the
+    // engine refuses.
+    bool editContent(const ContentEdit &edit);
     // The content group the image belongs to, found once; none when its node is gone or the
     // group at its place does not hold it.
     std::shared_ptr<Interactable> interactable();
