@@ -101,6 +101,22 @@ TEST_F(StrokeImprint, RenderingFitsThePathsIntoTheControlPointBox)
     EXPECT_EQ(made->pdfImprint()->size(), QSizeF(50, 30));
 }
 
+TEST_F(StrokeImprint, AHalfTurnRendersTheTurnedPaths)
+{
+    const auto made = stroke({polyline({{0, 0}, {40, 0}, {40, 10}})}, 2);
+    const auto before = made->pdfImprint()->document();
+    // Exactly half a turn about the box's centre, as a drag: the box keeps its size, so only
+    // the rendering during the drag shows the turn.
+    made->setDragType(1);
+    made->transform(QTransform(-1, 0, 0, -1, 40, 10));
+    made->setDragType(0);
+    made->fixTransform();
+    EXPECT_NE(made->pdfImprint()->document(), before);
+    const QList<RZBezierPath> drawn = made->renderedPaths();
+    EXPECT_NEAR(drawn[0].elements()[0].points[0].x(), 40, 1e-6);
+    EXPECT_NEAR(drawn[0].elements()[0].points[0].y(), 10, 1e-6);
+}
+
 TEST_F(StrokeImprint, ContentIsVectorAndHighlightsMultiply)
 {
     EXPECT_EQ(RZPDFStrokeRenderer::pathOperators(polyline({{1.5, 2}, {3, 4.25}})), QByteArray("1.5 2 m\n3 4.25 l\n"));
