@@ -46,6 +46,8 @@ std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number)
     const auto pages = document.pages();
     if (number < 1 || number > pages.size())
         throw DocFailure{QStringLiteral("The document has no page %1.").arg(number)};
+    // The page content's images count among the objects, before the stored ones.
+    pages.at(number - 1)->processEmbeddedImages();
     return pages.at(number - 1);
 }
 

@@ -15,7 +15,7 @@ namespace ImprintArgs {
 std::optional<QPointF> takePair(QStringList &arguments, const QString &name);
 // Removes "--name V" and returns the number; none when absent.
 std::optional<double> takeNumber(QStringList &arguments, const QString &name);
-// Page N (from 1) of the document, which must have it.
+// Page N (from 1) of the document, which must have it, with proxies for its content images.
 std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number);
 // Page object I (from 1, drawing order) of the page, which must have it.
 std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index);

@@ -11,6 +11,7 @@ namespace {
 void listImprints(qsizetype pageNumber, RZPDFPage &page)
 {
     qsizetype index = 0;
+    page.processEmbeddedImages();
     for (const auto &imprint : *page.imprints()) {
         const QRectF box = imprint->drawnBounds();
         const auto color = imprint->color();

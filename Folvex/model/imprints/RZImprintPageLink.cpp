@@ -21,3 +21,8 @@ void RZImprintPageLink::imprintChanged(RZPDFPage &page, const std::shared_ptr<RZ
 {
     page.pageChanged(imprint, now, previous);
 }
+
+std::shared_ptr<QBPDFPage> RZImprintPageLink::pdfPage(const RZPDFPage &page)
+{
+    return page.pdfPage();
+}

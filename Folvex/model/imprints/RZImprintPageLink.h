@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+class QBPDFPage;
 class RZPDFImprint;
 class RZPDFPage;
 
@@ -13,6 +14,8 @@ class RZImprintPageLink
 public:
     // The page's cropped media box; none when the page has no engine page.
     static std::optional<QRectF> croppedMediaBox(const RZPDFPage &page);
+    // The engine page whose content the page shows; none without one.
+    static std::shared_ptr<QBPDFPage> pdfPage(const RZPDFPage &page);
     // The page rotation in degrees (0, 90, 180, 270).
     static int rotationAngle(const RZPDFPage &page);
     // The object's content changed from covering `previous` to covering `now` (imprint space):

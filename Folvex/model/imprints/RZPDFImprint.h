@@ -79,7 +79,7 @@ public:
     void pushControlPointsToPDFDictionary();
 
     // --- Geometry (imprint space) ---
-    QPainterPath boundsPath() const { return m_points.boundsPath(); }
+    virtual QPainterPath boundsPath() const { return m_points.boundsPath(); }
     // The object's box and the area it covers when drawn.
     virtual QRectF bounds() const { return drawnBounds(); }
     virtual QRectF drawnBounds() const { return m_points.drawnBounds(); }
@@ -132,7 +132,7 @@ public:
     };
     QList<CursorRect> cursorRects(float zoom, QPointF pageOrigin) const;
     // Adds the object when the collector's point (within 4 units) or band hits it.
-    void addIfSelected(RZCollector &collector);
+    virtual void addIfSelected(RZCollector &collector);
     // Adds the object when the collector's point lies on one of its resize handles.
     void addIfControlPointSelected(RZCollector &collector);
     virtual bool hitTest(QPointF) const { return true; }
@@ -238,6 +238,8 @@ protected:
     void installContent(const QByteArray &data, const QRectF &frame);
     bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
     void publishSnapshot();
+    // Tells the page the object now covers its drawn bounds instead of `previous`.
+    void reportChange(const QRectF &previous);
 
 private:
     void readStoredPoints(const QVariant &stored);
@@ -246,8 +248,6 @@ private:
     // Plain pictures: the points become the upright box of their drawn bounds.
     void alignToBounds();
     void replaceContent(const QByteArray &pdfData);
-    // Tells the page the object now covers its drawn bounds instead of `previous`.
-    void reportChange(const QRectF &previous);
 
     RZControlPoints m_points;
     bool m_locked = false;

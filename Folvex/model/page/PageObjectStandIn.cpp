@@ -3,7 +3,6 @@
 #include "model/page/FormFieldStandIn.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
-#include <QBPDFKit/images/QBPDFImage.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,24 +23,9 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(className, annotation, page));
 }
 
-std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForImage(const std::shared_ptr<QBPDFImage> &image,
-                                                                      const std::shared_ptr<RZPDFPage> &page)
-{
-    std::shared_ptr<PageObjectStandIn> standIn(new PageObjectStandIn(u"RZPDFProxyImageImprint"_s, nullptr, page));
-    standIn->m_image = image;
-    return standIn;
-}
-
 std::shared_ptr<QBPDFAnnotation> PageObjectStandIn::pdfAnnotation() const
 {
     return std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint());
-}
-
-QRectF PageObjectStandIn::bounds() const
-{
-    if (m_image)
-        return QRectF(m_image->x(), m_image->y(), m_image->width(), m_image->height());
-    return RZPDFImprint::bounds();
 }
 
 std::optional<QString> PageObjectStandIn::fieldName() const

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/PageObjectStandIn.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
@@ -119,7 +120,7 @@ void RZPDFPage::processEmbeddedImages()
         const auto self = shared_from_this();
         for (const auto &image : m_pdfPage->images()) {
             if (!image->hasBeenBlankedOut())
-                proxies.append(PageObjectStandIn::standInForImage(image, self));
+                proxies.append(RZPDFProxyImageImprint::imprintWithPDFImage(image, self));
         }
     }
     publish(proxies + currentList());

@@ -6,9 +6,14 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -210,3 +215,142 @@ TEST_F(ImprintCommands, PicturesThatCannotBePlacedChangeNothing)
 }
 
 } // namespace
+
+TEST_F(ImprintCommands, AStrokedLineIsDrawnStoredAndReadBack)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    const ToolRun added = folvexdoc({u"add-stroke"_s, in, u"-o"_s, path(u"line.pdf"_s), u"--page"_s, u"1"_s, u"--line"_s,
+                                        u"100"_s, u"100"_s, u"300"_s, u"200"_s, u"--width"_s, u"4"_s});
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    EXPECT_EQ(added.out, u"added 1 1 RZPDFLineImprint 98.00 98.00 302.00 202.00\n"_s);
+    EXPECT_EQ(folvexdoc({u"stroke-path"_s, path(u"line.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).out,
+              u"m 100.00 100.00\nl 300.00 200.00\n"_s);
+    if (have(u"qpdf"_s)) {
+        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"line.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+    }
+    const QImage before = render(in);
+    const QImage after = render(path(u"line.pdf"_s));
+    if (before.isNull())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    // On the line black; 10 points beside it (across the line) the page as it was.
+    const auto at = [](const QImage &image, double x, double y) { return image.pixel(int(x), int(792 - y)); };
+    EXPECT_EQ(qGray(at(after, 200, 150)), 0);
+    for (const double offset : {-11.0, 11.0}) {
+        EXPECT_EQ(at(after, 200, 150 + offset), at(before, 200, 150 + offset));
+    }
+}
+
+TEST_F(ImprintCommands, SmoothedScribblesKeepCloseToTheirPoints)
+{
+    QByteArray points;
+    for (int i = 0; i < 500; ++i) {
+        const double a = 2 * std::numbers::pi * i / 500;
+        const double noise = ((i * 7919) % 200 - 100) / 100.0;
+        points += QByteArray::number(300 + 100 * std::cos(a) + noise) + ' ' + QByteArray::number(400 + 100 * std::sin(a) - noise) + '\n';
+    }
+    const QString in = file(u"in.pdf"_s, page());
+    const ToolRun added = folvexdoc({u"add-stroke"_s, in, u"-o"_s, path(u"smooth.pdf"_s), u"--page"_s, u"1"_s, u"--points"_s,
+                                        file(u"points.txt"_s, points), u"--smooth"_s});
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    EXPECT_TRUE(added.out.startsWith(u"added 1 1 RZPDFScribbleImprint "_s));
+    const QStringList lines = folvexdoc({u"stroke-path"_s, path(u"smooth.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s})
+                                  .out.split(u'\n', Qt::SkipEmptyParts);
+    QPainterPath smoothed;
+    for (const QString &line : lines) {
+        const QStringList t = line.split(u' ');
+        if (t[0] == u"m")
+            smoothed.moveTo(t[1].toDouble(), t[2].toDouble());
+        else if (t[0] == u"c")
+            smoothed.cubicTo(t[1].toDouble(), t[2].toDouble(), t[3].toDouble(), t[4].toDouble(), t[5].toDouble(), t[6].toDouble());
+    }
+    EXPECT_LE(lines.size() - 1, 100);
+    const QPolygonF flat = smoothed.toSubpathPolygons().value(0);
+    for (const QByteArray &line : points.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QPointF p(line.split(' ')[0].toDouble(), line.split(' ')[1].toDouble());
+        double nearest = INFINITY;
+        for (qsizetype i = 1; i < flat.size(); ++i) {
+            const QPointF ab = flat[i] - flat[i - 1];
+            const double t = std::clamp(QPointF::dotProduct(p - flat[i - 1], ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+            const QPointF d = flat[i - 1] + ab * t - p;
+            nearest = std::min(nearest, std::hypot(d.x(), d.y()));
+        }
+        ASSERT_LE(nearest, 4.0) << line.constData();
+    }
+}
+
+TEST_F(ImprintCommands, HostileStrokesEndCleanly)
+{
+    QByteArray million("0 0 m\n");
+    for (int i = 1; i < 1000000; ++i)
+        million += QByteArray::number(i % 500) + ' ' + QByteArray::number((i * 7) % 700) + " l\n";
+    const QByteArray inputs[] = {
+        "nan nan m\n10  10 m\n20 20 l\ninf 5 l\n1e300 1e300 l\n30 30 nan nan 40 40 c\n1e40 strokewidth\n",
+        million,
+        "nan nan m\n\n//\n",
+    };
+    QStringList dash;
+    for (int i = 0; i < 10000; ++i)
+        dash << u"2"_s;
+    const QString in = file(u"in.pdf"_s, page());
+    int n = 0;
+    for (const QByteArray &input : inputs) {
+        const QString out = path(u"out%1.pdf"_s.arg(++n));
+        const ToolRun added = folvexdoc({u"add-stroke"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--path-string"_s,
+                                            file(u"path%1.txt"_s.arg(n), input), u"--dash"_s, dash.join(u',')});
+        EXPECT_TRUE(added.status == 0 || added.status == 1) << n;
+        if (added.status == 0 && have(u"qpdf"_s)) {
+            EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, out}).contains(u"No syntax or stream encoding errors"_s)) << n;
+        }
+    }
+}
+
+namespace {
+
+// One page of 612 x 792 drawing a grey image at (100, 100), a black one at (300, 100) and the grey
+// one again at (100, 300), each 100 x 50.
+QByteArray pageWithImages()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R /Im2 7 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 100 0 0 50 100 100 cm /Im1 Do Q q 100 0 0 50 300 100 cm /Im2 Do Q q 100 0 0 50 100 300 cm /Im1 Do Q");
+    const QByteArray image = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8";
+    pdf.setStream(6, image, QByteArray(1, '\x80'));
+    pdf.setStream(7, image, QByteArray(1, '\x00'));
+    return pdf.build();
+}
+
+} // namespace
+
+TEST_F(ImprintCommands, ContentImagesAreObjectsThatLeaveOnlyTheirOwnBox)
+{
+    const QString in = file(u"images.pdf"_s, pageWithImages());
+    EXPECT_EQ(folvexdoc({u"imprints"_s, in}).out,
+              u"1\t1\tRZPDFProxyImageImprint\t100.00\t100.00\t200.00\t150.00\t0.00\tno\t-\n"
+              "1\t2\tRZPDFProxyImageImprint\t300.00\t100.00\t400.00\t150.00\t0.00\tno\t-\n"
+              "1\t3\tRZPDFProxyImageImprint\t100.00\t300.00\t200.00\t350.00\t0.00\tno\t-\n"_s);
+    // The shared grey stream stays for its other use.
+    const ToolRun deleted = folvexdoc({u"delete"_s, in, u"-o"_s, path(u"deleted.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s});
+    ASSERT_EQ(deleted.status, 0) << qPrintable(deleted.err);
+    EXPECT_EQ(folvexdoc({u"imprints"_s, path(u"deleted.pdf"_s)}).out,
+              u"1\t1\tRZPDFProxyImageImprint\t300.00\t100.00\t400.00\t150.00\t0.00\tno\t-\n"
+              "1\t2\tRZPDFProxyImageImprint\t100.00\t300.00\t200.00\t350.00\t0.00\tno\t-\n"_s);
+    EXPECT_EQ(folvexdoc({u"delete"_s, in, u"-o"_s, path(u"undone.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--undo"_s}).status, 1);
+    if (have(u"qpdf"_s)) {
+        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"deleted.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+    }
+    const QImage before = render(in);
+    const QImage after = render(path(u"deleted.pdf"_s));
+    if (before.isNull())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QRect box(100, 792 - 150, 100, 50);
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!box.adjusted(-1, -1, 1, 1).contains(x, y))
+                ASSERT_EQ(before.pixel(x, y), after.pixel(x, y)) << x << ' ' << y;
+    EXPECT_EQ(qGray(after.pixel(150, 792 - 125)), 255);
+    EXPECT_EQ(qGray(after.pixel(350, 792 - 125)), 0);
+    EXPECT_EQ(qGray(after.pixel(150, 792 - 325)), 0x80);
+}

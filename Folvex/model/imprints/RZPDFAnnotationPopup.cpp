@@ -1,0 +1,103 @@
+#include "model/imprints/RZPDFAnnotationPopup.h"
+
+#include "model/imprints/RZCollector.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
+
+#include <cmath>
+
+namespace {
+
+// Narrowed to single precision, then to the nearest whole number, halves away from zero.
+double whole(double value)
+{
+    return std::round(double(float(value)));
+}
+
+} // namespace
+
+RZPDFAnnotationPopup::RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
+                                           const std::shared_ptr<RZPDFPage> &page)
+    : RZPDFImprint(popup, page)
+{
+}
+
+std::shared_ptr<RZPDFAnnotationPopup> RZPDFAnnotationPopup::imprintWith(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
+                                                                        const std::shared_ptr<RZPDFPage> &page)
+{
+    return std::shared_ptr<RZPDFAnnotationPopup>(new RZPDFAnnotationPopup(popup, page));
+}
+
+std::shared_ptr<QBPDFAnnotationPopup> RZPDFAnnotationPopup::enginePopup() const
+{
+    return std::dynamic_pointer_cast<QBPDFAnnotationPopup>(pdfImprint());
+}
+
+QRectF RZPDFAnnotationPopup::noteRectFor(const std::optional<RZControlPoints> &parentPoints)
+{
+    bool falling = false;
+    QRectF b;
+    if (parentPoints) {
+        if (parentPoints->count() == 2) {
+            const QPointF p0 = parentPoints->at(0);
+            const QPointF p1 = parentPoints->at(1);
+            falling = (p1.x() > p0.x() && p0.y() > p1.y()) || (p0.x() > p1.x() && p1.y() > p0.y());
+        }
+        b = parentPoints->boundsWithRotation().rect;
+    }
+    const double x = whole(b.x() + b.width() - 4.5);
+    const double y = falling ? whole(b.y() - 12) : whole(b.y() + b.height() - 4);
+    return QRectF(x, y, 18, 16);
+}
+
+void RZPDFAnnotationPopup::updateNoteRect()
+{
+    const auto owner = parent();
+    m_noteRect = noteRectFor(owner ? std::optional(owner->controlPoints()) : std::nullopt);
+    publishSnapshot();
+}
+
+void RZPDFAnnotationPopup::setParent(const std::shared_ptr<RZPDFImprint> &newParent)
+{
+    const auto popup = enginePopup();
+    if (const auto old = parent()) {
+        if (const auto oldEngine = std::dynamic_pointer_cast<QBPDFAnnotation>(old->pdfImprint())) {
+            m_savedContents = oldEngine->contents();
+            oldEngine->setPopup(nullptr);
+        }
+    }
+    const auto engineParent = newParent ? std::dynamic_pointer_cast<QBPDFAnnotation>(newParent->pdfImprint()) : nullptr;
+    // The engine links both ways: the parent's pop-up follows.
+    if (popup && popup->parent() != engineParent)
+        popup->setParent(engineParent);
+    m_parent = newParent;
+    if (engineParent && !m_savedContents.isNull()) {
+        engineParent->setContents(m_savedContents);
+        m_savedContents = QString();
+    }
+    updateNoteRect();
+}
+
+QPainterPath RZPDFAnnotationPopup::boundsPath() const
+{
+    QPainterPath path;
+    path.addRect(m_noteRect);
+    return path;
+}
+
+void RZPDFAnnotationPopup::addIfSelected(RZCollector &collector)
+{
+    const qsizetype before = collector.array().size();
+    // The base test runs on the indicator: its points stand in for the stored ones meanwhile.
+    const RZControlPoints stored = controlPoints();
+    const QRectF r = m_noteRect;
+    setControlPointsNoSideEffects(RZControlPoints::rectangle(r.topLeft(), r.bottomRight()));
+    RZPDFImprint::addIfSelected(collector);
+    setControlPointsNoSideEffects(stored);
+    if (collector.array().size() == before)
+        return;
+    collector.removeObject(shared_from_this());
+    const auto owner = parent();
+    if (owner && !collector.array().contains(owner))
+        collector.addObject(owner);
+}

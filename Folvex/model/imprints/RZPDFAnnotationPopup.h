@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/imprints/RZPDFImprint.h"
+
+class QBPDFAnnotationPopup;
+
+// The note indicator of an annotation that carries a note: the engine pop-up annotation shown
+// as an 18 x 16 mark over its parent's top-right corner (below the bottom edge of a line that
+// falls to the right). The indicator follows its parent, and a click on it selects the parent.
+class RZPDFAnnotationPopup : public RZPDFImprint
+{
+public:
+    static std::shared_ptr<RZPDFAnnotationPopup> imprintWith(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
+                                                             const std::shared_ptr<RZPDFPage> &page);
+
+    // Where the indicator goes for a parent with these control points (none: no parent).
+    static QRectF noteRectFor(const std::optional<RZControlPoints> &parentPoints);
+
+    QString className() const override { return QStringLiteral("RZPDFAnnotationPopup"); }
+    std::shared_ptr<RZPDFImprint> parent() const { return m_parent.lock(); }
+    // Moves the pop-up to `parent` (none detaches it), carrying the old parent's note text.
+    void setParent(const std::shared_ptr<RZPDFImprint> &parent);
+    QRectF noteRect() const { return m_noteRect; }
+    // Places the indicator at the parent; the parent calls it after it moved.
+    void updateNoteRect();
+
+    // Hit testing and the selection use the indicator's rectangle.
+    QRectF bounds() const override { return m_noteRect; }
+    QRectF drawnBounds() const override { return m_noteRect; }
+    QPainterPath boundsPath() const override;
+    // A click on the indicator collects the parent instead, once.
+    void addIfSelected(RZCollector &collector) override;
+    bool isUsedWithGuides() const override { return false; }
+    bool canDrawInBackground() const override { return false; }
+
+private:
+    RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup, const std::shared_ptr<RZPDFPage> &page);
+    std::shared_ptr<QBPDFAnnotationPopup> enginePopup() const;
+
+    std::weak_ptr<RZPDFImprint> m_parent;
+    QString m_savedContents;
+    QRectF m_noteRect;
+};

@@ -1,0 +1,40 @@
+#include "model/imprints/RZPDFHighlightImprint.h"
+
+#include <QBPDFKit/page/QBPDFImprint.h>
+
+using namespace Qt::StringLiterals;
+
+std::shared_ptr<RZPDFHighlightImprint> RZPDFHighlightImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
+                                                                          const std::shared_ptr<RZPDFPage> &page)
+{
+    return std::shared_ptr<RZPDFHighlightImprint>(new RZPDFHighlightImprint(engineOrBlank(pdfImprint), page));
+}
+
+std::shared_ptr<RZPDFStrokeImprint> RZPDFHighlightImprint::makeSameKind(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
+{
+    return std::shared_ptr<RZPDFHighlightImprint>(new RZPDFHighlightImprint(engineOrBlank(pdfImprint), nullptr));
+}
+
+RZBezierPath RZPDFHighlightImprint::bezierPath()
+{
+    const auto dictionary = pdfImprint() ? pdfImprint()->dictionary() : std::nullopt;
+    if (!storedPaths() && !(dictionary && dictionary->contains(QString::fromLatin1(kPathKey)))) {
+        const QRectF b = bounds();
+        RZBezierPath box;
+        box.moveTo(b.topLeft());
+        box.lineTo({b.right(), b.top()});
+        box.lineTo(b.bottomRight());
+        box.lineTo({b.left(), b.bottom()});
+        box.closePath();
+        setStoredPaths(QList<RZBezierPath>{box});
+    }
+    const QList<RZBezierPath> paths = bezierPaths();
+    return paths.isEmpty() ? RZBezierPath() : paths.first();
+}
+
+QVariantMap RZPDFHighlightImprint::storedDictionary() const
+{
+    QVariantMap dictionary = RZPDFStrokeImprint::storedDictionary();
+    dictionary.insert(u"highlight"_s, u"highlight"_s);
+    return dictionary;
+}

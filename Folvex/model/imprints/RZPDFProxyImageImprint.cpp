@@ -1,0 +1,116 @@
+#include "model/imprints/RZPDFProxyImageImprint.h"
+
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZImprintPageLink.h"
+
+#include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/graphics/NodeRef.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <algorithm>
+
+RZPDFProxyImageImprint::RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image,
+                                               const std::shared_ptr<RZPDFPage> &page)
+    : RZPDFImprint(nullptr, page), m_image(image)
+{
+    // Not drawn by the object: no colour of its own.
+    setColor(std::nullopt);
+    syncPoints();
+}
+
+std::shared_ptr<RZPDFProxyImageImprint> RZPDFProxyImageImprint::imprintWithPDFImage(const std::shared_ptr<QBPDFImage> &image,
+                                                                                    const std::shared_ptr<RZPDFPage> &page)
+{
+    return std::shared_ptr<RZPDFProxyImageImprint>(new RZPDFProxyImageImprint(image, page));
+}
+
+QRectF RZPDFProxyImageImprint::bounds() const
+{
+    return QRectF(m_image->x(), m_image->y(), m_image->width(), m_image->height());
+}
+
+void RZPDFProxyImageImprint::syncPoints()
+{
+    const QRectF b = bounds();
+    setControlPointsNoSideEffects(RZControlPoints(QList<QPointF>{
+        b.topLeft(), {b.left(), b.bottom()}, b.bottomRight(), {b.right(), b.top()}}));
+    publishSnapshot();
+}
+
+std::shared_ptr<QBPDFPage> RZPDFProxyImageImprint::enginePage() const
+{
+    const auto owner = page();
+    return owner ? RZImprintPageLink::pdfPage(*owner) : nullptr;
+}
+
+std::shared_ptr<Interactable> RZPDFProxyImageImprint::interactable()
+{
+    if (m_interactable)
+        return m_interactable;
+    const auto handle = m_image->node();
+    const auto node = handle ? handle->node() : nullptr;
+    const auto pdfPage = enginePage();
+    if (!node || !pdfPage)
+        return nullptr;
+    // The engine hands out content groups by position: the group under the image's centre
+    // counts only when it holds the image or a block around it.
+    const auto group = pdfPage->interactable(bounds().center());
+    const auto around = node->parentNodes();
+    const auto holdsImage = [&](const std::shared_ptr<qbpdf::Node> &member) { return around.contains(member); };
+    if (group && std::any_of(group->nodes().cbegin(), group->nodes().cend(), holdsImage))
+        m_interactable = group;
+    return m_interactable;
+}
+
+bool RZPDFProxyImageImprint::editContent(const ContentEdit &edit)
+{
+    const auto pdfPage = enginePage();
+    const auto group = interactable();
+    // The engine keeps the image's placement in step with the content it rewrites.
+    if (!pdfPage || !group || !edit(*pdfPage, group))
+        return false;
+    syncPoints();
+    return true;
+}
+
+bool RZPDFProxyImageImprint::transformContent(const QTransform &transform)
+{
+    return editContent([&](QBPDFPage &pdfPage, const auto &group) { return pdfPage.apply(transform, group); });
+}
+
+bool RZPDFProxyImageImprint::positionInteractableIn(const QRectF &rect)
+{
+    return editContent([&](QBPDFPage &pdfPage, const auto &group) { return pdfPage.position(group, rect); });
+}
+
+bool RZPDFProxyImageImprint::canRemoveFromContent()
+{
+    const auto group = interactable();
+    return group && group->isRemoveable() && enginePage();
+}
+
+void RZPDFProxyImageImprint::preRemoveFrom(RZPDFPage &)
+{
+    if (canRemoveFromContent())
+        enginePage()->remove(interactable());
+}
+
+QByteArray RZPDFProxyImageImprint::pdfImageData() const
+{
+    return m_image->pdfDataRotated(false);
+}
+
+std::shared_ptr<RZPDFImprint> RZPDFProxyImageImprint::imageImprint() const
+{
+    const auto rep = RZImageRep::fromPDFDocument(QBPDFDocument::initWithData(pdfImageData()));
+    if (!rep)
+        return nullptr;
+    auto picture = RZPDFImprint::imprintWithImageRep(rep, nullptr);
+    picture->stillBeingInitialized();
+    picture->setControlPoints(controlPoints());
+    picture->setBeingInitialized(false);
+    return picture;
+}

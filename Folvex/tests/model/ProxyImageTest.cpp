@@ -1,0 +1,76 @@
+#include "ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page drawing one 2 x 1 pixel image at (100, 100), 100 x 50 points.
+std::shared_ptr<RZPDFPage> pageWithOneImage(std::shared_ptr<RZPDFDocument> &document)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 100 0 0 50 100 100 cm /Im1 Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  QByteArray("\x00\xff", 2));
+    document = ModelFixtures::opened(pdf.build());
+    const auto page = document->pageAtIndex(0);
+    page->processEmbeddedImages();
+    return page;
+}
+
+std::shared_ptr<RZPDFProxyImageImprint> firstProxy(RZPDFPage &page)
+{
+    return std::dynamic_pointer_cast<RZPDFProxyImageImprint>(page.imprints()->at(0));
+}
+
+} // namespace
+
+TEST(ProxyImage, PointsFollowThePlacementAndEditsRewriteTheContent)
+{
+    std::shared_ptr<RZPDFDocument> document;
+    const auto page = pageWithOneImage(document);
+    const auto proxy = firstProxy(*page);
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->controlPoints().points(), (QList<QPointF>{{100, 100}, {100, 150}, {200, 150}, {200, 100}}));
+    EXPECT_FALSE(proxy->color());
+
+    ASSERT_TRUE(proxy->transformContent(QTransform::fromTranslate(10, 20)));
+    EXPECT_EQ(proxy->bounds(), QRectF(110, 120, 100, 50));
+    ASSERT_TRUE(proxy->positionInteractableIn(QRectF(10, 20, 5, 40)));
+    EXPECT_EQ(proxy->drawnBounds(), QRectF(10, 20, 5, 40));
+
+    // The page content now places the image there: read again, the proxy says so.
+    const auto reread = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    const auto again = reread->pageAtIndex(0);
+    again->processEmbeddedImages();
+    EXPECT_EQ(firstProxy(*again)->bounds(), QRectF(10, 20, 5, 40));
+}
+
+TEST(ProxyImage, BecomesAPictureObjectInItsPlace)
+{
+    std::shared_ptr<RZPDFDocument> document;
+    const auto page = pageWithOneImage(document);
+    const auto picture = firstProxy(*page)->imageImprint();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->className(), QStringLiteral("RZPDFImprint"));
+    EXPECT_EQ(picture->drawnBounds(), QRectF(100, 100, 100, 50));
+}
+
+TEST(ProxyImage, WithoutPageOrContentNothingChanges)
+{
+    std::shared_ptr<RZPDFDocument> document;
+    const auto page = pageWithOneImage(document);
+    const auto detached = RZPDFProxyImageImprint::imprintWithPDFImage(firstProxy(*page)->pdfImage(), nullptr);
+    EXPECT_FALSE(detached->transformContent(QTransform::fromTranslate(1, 1)));
+    EXPECT_FALSE(detached->canRemoveFromContent());
+    EXPECT_EQ(detached->bounds(), QRectF(100, 100, 100, 50));
+}
