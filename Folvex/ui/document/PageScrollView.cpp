@@ -24,13 +24,15 @@ PageScrollView::PageScrollView(PageImageService &images, QWidget *parent)
 {
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The column fits the view's width: a scroll bar that came and went would change that width,
+    // and with it the column's height, back and forth.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 PageScrollView::~PageScrollView()
 {
     m_delivery.close();
-    for (const Shown &shown : std::as_const(m_shown))
-        shown.cancel.cancel();
+    forgetImages();
 }
 
 void PageScrollView::setDocument(const std::shared_ptr<RZPDFDocument> &document)
@@ -69,7 +71,7 @@ void PageScrollView::relayout(bool pagesChanged)
         // The same place of the column stays in sight.
         const double height = m_layout.size().height();
         const double fraction = height > 0 ? verticalScrollBar()->value() / height : 0;
-        removeZoomedCache();
+        forgetImages();
         m_layout = PageColumnLayout(m_pageSizes, scale);
         updateScrollBars();
         verticalScrollBar()->setValue(int(fraction * m_layout.size().height()));
@@ -116,6 +118,13 @@ qsizetype PageScrollView::pendingRequests() const
 }
 
 void PageScrollView::removeZoomedCache()
+{
+    forgetImages();
+    updateRequests();
+    viewport()->update();
+}
+
+void PageScrollView::forgetImages()
 {
     for (const Shown &shown : std::as_const(m_shown))
         shown.cancel.cancel();

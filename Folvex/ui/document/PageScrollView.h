@@ -45,7 +45,8 @@ public:
     // The number that stamps the view's requests; it moves on (modulo 1000) whenever the view's
     // zoomed images are removed, so renders asked for before then are dropped.
     qint64 renderingSeq() const { return m_renderingSeq; }
-    // Forgets the page images drawn for the current magnification and cancels those on the way.
+    // Forgets the page images drawn for the current magnification, cancels those on the way and
+    // asks again for the pages in sight.
     void removeZoomedCache();
 
     void setPageShownHook(PageShownHook hook) { m_pageShown = std::move(hook); }
@@ -71,6 +72,8 @@ private:
 
     // Lays the column out at the scale that fits the view's width; anew when the pages changed.
     void relayout(bool pagesChanged);
+    // Cancels the requests on the way and forgets the images; the sequence number moves on.
+    void forgetImages();
     void updateScrollBars();
     // Where the viewport's top-left corner lies in the column.
     QPointF columnOffset() const;
