@@ -52,18 +52,22 @@ qsizetype PageImageCache::count() const
     return m_index.size();
 }
 
-bool PageImageCache::insert(const PageImageKey &key, const QImage &image)
+bool PageImageCache::insert(const PageImageKey &key, const QImage &image, Admission admission)
 {
+    const bool visible = admission == Admission::visible;
     Entries out;
     bool kept = false;
     {
         std::lock_guard guard(m_mutex);
         if (const auto found = m_index.constFind(key); found != m_index.constEnd())
             erase(found.value());
-        if (image.sizeInBytes() <= m_budget) {
-            m_entries.push_front({key, image});
+        const qint64 room = visible ? m_budget : m_budget - m_visibleTotal;
+        if (image.sizeInBytes() <= room) {
+            m_entries.push_front({key, image, visible});
             m_index.insert(key, m_entries.begin());
             m_total += image.sizeInBytes();
+            if (visible)
+                m_visibleTotal += image.sizeInBytes();
             out = overflow();
             kept = true;
         }
@@ -103,6 +107,8 @@ void PageImageCache::removePage(const QString &page)
 void PageImageCache::erase(Entries::iterator entry)
 {
     m_total -= entry->image.sizeInBytes();
+    if (entry->visible)
+        m_visibleTotal -= entry->image.sizeInBytes();
     m_index.remove(entry->key);
     m_entries.erase(entry);
 }
@@ -110,13 +116,25 @@ void PageImageCache::erase(Entries::iterator entry)
 PageImageCache::Entries PageImageCache::overflow()
 {
     Entries out;
-    while (m_total > m_budget && !m_entries.empty()) {
-        const auto last = std::prev(m_entries.end());
-        m_total -= last->image.sizeInBytes();
-        m_index.remove(last->key);
-        out.splice(out.end(), m_entries, last);
-    }
+    overflow(false, out);
+    overflow(true, out);
     return out;
+}
+
+void PageImageCache::overflow(bool visible, Entries &out)
+{
+    for (auto entry = m_entries.end(); m_total > m_budget && entry != m_entries.begin();) {
+        const auto candidate = std::prev(entry);
+        if (candidate->visible != visible) {
+            entry = candidate;
+            continue;
+        }
+        m_total -= candidate->image.sizeInBytes();
+        if (candidate->visible)
+            m_visibleTotal -= candidate->image.sizeInBytes();
+        m_index.remove(candidate->key);
+        out.splice(out.end(), m_entries, candidate);
+    }
 }
 
 void PageImageCache::evicted(const Entries &entries) const

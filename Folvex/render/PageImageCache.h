@@ -11,13 +11,17 @@
 
 class UserDefaults;
 
-// Page images kept within a budget of bytes, least recently used first out. An image larger than
-// the whole budget is not kept. Whoever evicts is told through the eviction callback, which runs
+// Page images, thumbnails and object bitmaps kept within one budget of bytes, least recently used
+// first out, images of what is visible last: an image off screen is evicted before any visible
+// one, and is not admitted at all when only evicting visible images would make room for it. An
+// image larger than the whole budget is not kept. Whoever evicts is told through the eviction callback, which runs
 // after the cache's lock is released (it may use the cache). Any thread.
 class PageImageCache
 {
 public:
     using EvictionCallback = std::function<void(const PageImageKey &, const QImage &)>;
+    // Whether the image shows what is on screen now.
+    enum class Admission { visible, offscreen };
 
     // The preference that holds the budget in megabytes.
     static inline const QString budgetKey = QStringLiteral("pageImageCacheMegabytes");
@@ -35,8 +39,9 @@ public:
     qsizetype count() const;
 
     // Keeps the image under the key (replacing one kept before), evicting the least recently
-    // used images while the total passes the budget. False when the image alone passes it.
-    bool insert(const PageImageKey &key, const QImage &image);
+    // used images (off-screen ones first) while the total passes the budget. False when the
+    // image alone passes it, or when an off-screen image would need visible ones evicted.
+    bool insert(const PageImageKey &key, const QImage &image, Admission admission = Admission::visible);
     // The image kept under the key, now the most recently used; nothing when none is.
     std::optional<QImage> find(const PageImageKey &key);
     void remove(const PageImageKey &key);
@@ -48,13 +53,18 @@ private:
     {
         PageImageKey key;
         QImage image;
+        bool visible = true;
     };
     using Entries = std::list<Entry>;
 
     // Unlinks the entry; the caller holds the lock.
     void erase(Entries::iterator entry);
-    // Moves the least recently used entries out until the total fits; the caller holds the lock.
+    // Moves the least recently used entries out, off-screen ones first, until the total fits;
+    // the caller holds the lock.
     Entries overflow();
+    // Moves the least recently used entries that are (or are not) visible out while the total
+    // passes the budget; the caller holds the lock.
+    void overflow(bool visible, Entries &out);
     void evicted(const Entries &entries) const;
 
     mutable std::mutex m_mutex;
@@ -62,5 +72,6 @@ private:
     QHash<PageImageKey, Entries::iterator> m_index;
     qint64 m_budget;
     qint64 m_total = 0;
+    qint64 m_visibleTotal = 0;
     EvictionCallback m_evicted;
 };

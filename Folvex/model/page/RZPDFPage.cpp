@@ -286,6 +286,7 @@ void RZPDFPage::pageChanged(const std::shared_ptr<RZPDFImprint> &imprint, const 
     if (m_duringInitialization)
         return;
     m_needsThumbnailRefresh = true;
+    ++m_imprintsGeneration;
     if (const auto owner = document())
         owner->pageChanged(shared_from_this(), imprint, rect, prevRect, endEditing);
 }
@@ -295,6 +296,7 @@ void RZPDFPage::pageChanged()
     if (m_duringInitialization)
         return;
     m_needsThumbnailRefresh = true;
+    ++m_imprintsGeneration;
     if (const auto owner = document())
         owner->pageChanged(shared_from_this(), nullptr, std::nullopt, std::nullopt, false);
 }

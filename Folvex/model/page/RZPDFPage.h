@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 class QBPDFDocument;
 class QBPDFPage;
+class QPainter;
 class RZPDFDocument;
 class RZPDFImprint;
 
@@ -86,6 +88,25 @@ public:
                      bool endEditing = false);
     void pageChanged();
     bool needsThumbnailRefresh() const { return m_needsThumbnailRefresh; }
+    void setNeedsThumbnailRefresh(bool needs) { m_needsThumbnailRefresh = needs; }
+
+    // --- Cached images (RZPDFPage_Caches.cpp): the images themselves live in the render layer's
+    // one cache, keyed with these generations, so a new generation drops the old images. Any thread.
+    // Grows whenever the page image is dropped.
+    quint64 pageCacheGeneration() const { return m_pageCacheGeneration; }
+    // Grows whenever the zoomed renders of the page are dropped (with the page image, or when it
+    // goes stale).
+    quint64 zoomedGeneration() const { return m_zoomedGeneration; }
+    // Grows with every change report: the key generation of the page objects' bitmaps.
+    quint64 imprintsGeneration() const { return m_imprintsGeneration; }
+    // The page image is stale: the old one stays on show until its replacement arrives.
+    bool needsCacheRefresh() const { return m_needsCacheRefresh; }
+    void setNeedsCacheRefresh(bool needs) { m_needsCacheRefresh = needs; }
+    void markCacheToBeCleared();
+    // Drops the page image and the zoomed renders (a new generation).
+    void clearPageCache();
+    // Marks the thumbnail stale; it stays on show until replaced.
+    void releaseCachedThumbnail() { m_needsThumbnailRefresh = true; }
 
     // --- Form fields ---
     // The field names of the members that have one, in list order, duplicates kept; none when
@@ -100,6 +121,22 @@ public:
     QRectF boundsWithoutRotation() const;
     QRectF croppedMediaBox() const;
     quint64 rotationAngle() const;
+    // (RZPDFPage_Geometry.cpp) The crop box's origin when the page has one, else the cropped
+    // media box's.
+    QPointF pageOriginOffset() const;
+    // The offset of annotation quad points: the crop box's origin when the media box holds it
+    // whole, else the cropped media box's; x and y exchanged on a quarter turn.
+    QPointF quadPointsOriginOffset() const;
+    // Maps page space onto the page turned as displayed; none without a rotation.
+    std::optional<QTransform> pageTransform() const;
+    // With a rotation: saves the painter's state and concatenates pageTransform (the caller
+    // restores it) and answers true; false, the painter untouched, otherwise.
+    bool setupPageRotation(QPainter &painter) const;
+    // Turns the page to 0, 90, 180 or 270 degrees (others are ignored) through rotatePage.
+    void setRotationAngle(quint64 angle);
+    // Turns the page and its objects counter-clockwise by `degrees` and asks the engine to bake
+    // the rotation into the content; reports the change of the whole page. Main thread.
+    void rotatePage(qint64 degrees);
 
 private:
     void publish(const ImprintList &list);
@@ -124,5 +161,9 @@ private:
     std::atomic<bool> m_processedEmbeddedImages = false;
     std::atomic<bool> m_duringInitialization = false;
     std::vector<std::shared_ptr<RZPDFDocument>> m_extraDocuments;
-    bool m_needsThumbnailRefresh = false;
+    std::atomic<bool> m_needsThumbnailRefresh = false;
+    std::atomic<bool> m_needsCacheRefresh = false;
+    std::atomic<quint64> m_pageCacheGeneration = 0;
+    std::atomic<quint64> m_imprintsGeneration = 0;
+    std::atomic<quint64> m_zoomedGeneration = 0;
 };

@@ -105,3 +105,24 @@ TEST(PageImageCache, TheBudgetIsAPreferenceInMegabytes)
     defaults.setObject(PageImageCache::budgetKey, 0);
     EXPECT_EQ(PageImageCache::budgetSetting(defaults), qint64(1) << 20);
 }
+
+TEST(PageImageCache, OffScreenImagesGoFirstAndNeverPushOutVisibleOnes)
+{
+    PageImageCache cache(3 * imageBytes);
+    const auto offscreen = PageImageCache::Admission::offscreen;
+    cache.insert(keyOf(u"visible1"_qs), imageOf());
+    EXPECT_TRUE(cache.insert(keyOf(u"ahead"_qs), imageOf(), offscreen));
+    cache.insert(keyOf(u"visible2"_qs), imageOf());
+    // Full: a new visible image evicts the off-screen one, though it is not the oldest.
+    cache.insert(keyOf(u"visible3"_qs), imageOf());
+    EXPECT_FALSE(cache.find(keyOf(u"ahead"_qs)));
+    EXPECT_TRUE(cache.find(keyOf(u"visible1"_qs)));
+    // An off-screen image finds no room among visible ones.
+    EXPECT_FALSE(cache.insert(keyOf(u"behind"_qs), imageOf(), offscreen));
+    EXPECT_EQ(cache.count(), 3);
+    // Kinds of image are told apart by their keys.
+    PageImageKey object = keyOf(u"visible1"_qs);
+    object.kind = PageImageKind::object;
+    object.object = 1;
+    EXPECT_FALSE(cache.find(object));
+}

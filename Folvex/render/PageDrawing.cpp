@@ -1,0 +1,487 @@
+#include "render/PageDrawing.h"
+
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/QBLogging.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace PageDrawing {
+
+namespace {
+
+const QColor frameColour = QColor::fromRgbF(0.333f, 0.333f, 0.333f);
+// The placeholder's tile is this many pixels on a side, whatever the scale.
+constexpr double placeholderTilePixels = 24;
+
+double clampedSide(double side)
+{
+    return std::isfinite(side) ? std::clamp(side, minimumPageSide, maximumPageSide) : minimumPageSide;
+}
+
+bool isContentImageProxy(const RZPDFImprint &imprint)
+{
+    return imprint.className() == QLatin1String("RZPDFProxyImageImprint");
+}
+
+const QImage &placeholderTile()
+{
+    static const QImage tile = [] {
+        const int side = int(placeholderTilePixels);
+        const int half = side / 2;
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QColor grey = QColor::fromRgbF(253.0f / 255, 253.0f / 255, 253.0f / 255);
+        painter.fillRect(0, 0, half, half, grey);
+        painter.fillRect(half, half, half, half, grey);
+        return image;
+    }();
+    return tile;
+}
+
+// Removes the rectangle from the painter's clip (the whole device when it has none).
+void clipOut(QPainter &painter, const QRectF &rect)
+{
+    if (rect.isEmpty())
+        return;
+    QPainterPath clip;
+    if (painter.hasClipping()) {
+        clip = painter.clipPath();
+    } else {
+        const QPaintDevice *device = painter.device();
+        clip.addRect(painter.combinedTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height())));
+    }
+    QPainterPath drawn;
+    drawn.addRect(rect);
+    painter.setClipPath(clip.subtracted(drawn));
+}
+
+// Paints the image of the whole page (upright, top-left first) over the page's bounds.
+void drawPageImage(QPainter &painter, const QRectF &bounds, const QImage &image, const PageDrawContext &context)
+{
+    QRectF target = bounds;
+    if (context.rect)
+        target = context.rect->intersected(bounds).toAlignedRect();
+    if (target.isEmpty())
+        return;
+    // The part of the image under the target: the image's y runs down from the page's top.
+    const double sx = image.width() / bounds.width();
+    const double sy = image.height() / bounds.height();
+    const QRectF source((target.x() - bounds.x()) * sx, (bounds.bottom() - target.bottom()) * sy, target.width() * sx,
+                        target.height() * sy);
+    drawImageInRect(painter, target, image, source, context.alpha);
+}
+
+void logFailure(const RZPDFPage &page)
+{
+    const auto pdfPage = page.pdfPage();
+    QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage ? pdfPage->pageIndex() + 1 : 0));
+}
+
+} // namespace
+
+QRectF drawableBounds(const RZPDFPage &page)
+{
+    const QRectF bounds = page.bounds();
+    return QRectF(0, 0, clampedSide(bounds.width()), clampedSide(bounds.height()));
+}
+
+QTransform pageToView(const QRectF &bounds, double scale)
+{
+    return QTransform(scale, 0, 0, -scale, -bounds.x() * scale, (bounds.y() + bounds.height()) * scale);
+}
+
+double cappedScale(const QSizeF &size, double scale)
+{
+    const double pixels = size.width() * scale * size.height() * scale;
+    if (!(pixels > double(maximumBitmapPixels)))
+        return scale;
+    return scale * std::sqrt(double(maximumBitmapPixels) / pixels);
+}
+
+// --- Cache keys ---
+
+QString pageIdentifier(const RZPDFPage &page)
+{
+    const auto pdfPage = page.pdfPage();
+    return pdfPage ? pdfPage->uuid() : QString();
+}
+
+PageImageKey pageImageKey(const RZPDFPage &page)
+{
+    return {pageIdentifier(page), page.pageCacheGeneration(), {}, {}, PageImageKind::page, 0};
+}
+
+PageImageKey thumbnailKey(const RZPDFPage &page)
+{
+    return {pageIdentifier(page), 0, {}, {}, PageImageKind::thumbnail, 0};
+}
+
+PageImageKey zoomedKey(const RZPDFPage &page, const QRectF &section, double scale)
+{
+    const QRect pixels(QPointF(section.topLeft() * scale).toPoint(), QSizeF(section.size() * scale).toSize());
+    return {pageIdentifier(page), page.zoomedGeneration(), pixels.size(), pixels, PageImageKind::page, 1};
+}
+
+PageImageKey objectBitmapKey(const RZPDFPage &page, const RZPDFImprint &imprint, const QSize &pixels)
+{
+    return {pageIdentifier(page), page.imprintsGeneration(), pixels, {}, PageImageKind::object,
+            quintptr(&imprint)};
+}
+
+// --- Pieces ---
+
+void drawBlankPage(QPainter &painter, const QRectF &bounds, bool transparent)
+{
+    painter.save();
+    painter.fillRect(bounds, transparent ? QColor::fromRgbF(1, 1, 1, 0.75f) : QColor(Qt::white));
+    painter.setPen(QPen(frameColour, transparent ? 1.0 : 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bounds);
+    painter.restore();
+}
+
+void drawPageFrame(QPainter &painter, const QRectF &bounds)
+{
+    painter.save();
+    painter.setPen(QPen(frameColour, 0.01));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bounds);
+    painter.restore();
+}
+
+double placeholderTileSide(double scale)
+{
+    return placeholderTilePixels / scale;
+}
+
+void drawPlaceholder(QPainter &painter, const QRectF &bounds, double scale, double alpha)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setOpacity(painter.opacity() * alpha);
+    QBrush brush(placeholderTile());
+    brush.setTransform(QTransform::fromScale(1 / scale, 1 / scale));
+    painter.fillRect(bounds, brush);
+    painter.restore();
+}
+
+void drawPageNumber(QPainter &painter, const QRectF &bounds, double scale, qint64 index, qint64 total, bool pageView)
+{
+    QString label = QString::number(index + 1);
+    if (pageView)
+        label += QStringLiteral(" / %1").arg(total);
+    const double boxWidth = pageView ? 60 : 30;
+    const QRectF box(0, 0, boxWidth, 14);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(bounds.x() + bounds.width(), bounds.y());
+    painter.scale(1 / scale, 1 / scale);
+    painter.translate(-boxWidth, 0);
+    painter.fillRect(box, pageView ? QColor::fromRgbF(0.482f, 0.757f, 0.94f, 0.5f) : QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.5f));
+    // Text reads upright: the box is turned back to y down.
+    painter.translate(0, box.height());
+    painter.scale(1, -1);
+    QFont font(QStringLiteral("Gill Sans"), 10, QFont::Bold);
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, label);
+    painter.restore();
+}
+
+void drawImageInRect(QPainter &painter, const QRectF &rect, const QImage &image, const QRectF &source, double alpha)
+{
+    if (image.isNull() || rect.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.translate(rect.x(), rect.y() + rect.height());
+    painter.scale(1, -1);
+    painter.drawImage(QRectF(0, 0, rect.width(), rect.height()), image,
+                      source.isNull() ? QRectF(image.rect()) : source);
+    painter.restore();
+}
+
+QImage failedPageImage(RZPDFPage &page, double scale)
+{
+    logFailure(page);
+    const QRectF bounds = drawableBounds(page);
+    scale = cappedScale(bounds.size(), scale);
+    QImage image(QSizeF(bounds.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setWorldTransform(pageToView(bounds, scale));
+    drawPlaceholder(painter, bounds, scale);
+    return image;
+}
+
+bool drawPageOnly(QPainter &painter, RZPDFPage &page, const PageDrawContext &context)
+{
+    const QRectF bounds = drawableBounds(page);
+    const auto pdfPage = page.pdfPage();
+    std::unique_ptr<RZPDFImager> own;
+    RZPDFImager *imager = context.imager;
+    if (!imager && pdfPage) {
+        own = RZPDFImager::imagerForDocument(pdfPage->document());
+        imager = own.get();
+    }
+    bool drawn = false;
+    if (imager && pdfPage) {
+        imager->setTarget(context.target);
+        imager->setHasTransparencyGroup(pdfPage->hasTransparencyGroup());
+        painter.save();
+        painter.setOpacity(painter.opacity() * context.alpha);
+        if (context.rect)
+            painter.setClipRect(*context.rect, Qt::IntersectClip);
+        // The imager draws the upright page from its top-left corner, y down.
+        painter.translate(0, bounds.height());
+        painter.scale(1, -1);
+        drawn = imager->drawUpright(*pdfPage, painter, 1.0);
+        painter.restore();
+    }
+    if (!drawn) {
+        logFailure(page);
+        drawPlaceholder(painter, bounds, context.scale, context.alpha);
+    }
+    return drawn;
+}
+
+// --- Page objects ---
+
+void drawImprint(QPainter &painter, const RZPDFImprint &imprint)
+{
+    const auto pdfImprint = imprint.pdfImprint();
+    const auto document = pdfImprint ? pdfImprint->document() : nullptr;
+    const auto enginePage = document ? document->pageAtIndex(0) : nullptr;
+    const auto imager = RZPDFImager::imagerForDocument(document);
+    const QRectF drawn = imprint.drawnBounds();
+    if (!enginePage || !imager || drawn.isEmpty())
+        return;
+    const QSizeF size = RZPDFImager::uprightPixels(*enginePage, 1).size();
+    // The platform renderer's vector output ignores the painter's transform, so the object is
+    // drawn as an image at the device's resolution.
+    const QTransform toDevice = painter.combinedTransform();
+    const double devicePixels = std::sqrt(std::abs(toDevice.determinant())) * painter.device()->devicePixelRatioF();
+    const double scale = cappedScale(size, devicePixels * std::max(drawn.width() / size.width(), drawn.height() / size.height()));
+    QImage image = imager->uprightImage(*enginePage, scale);
+    if (image.isNull())
+        return;
+    // The renderer paints on white paper; the object covers only what it draws.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::replace(line, line + image.width(), qRgb(255, 255, 255), QRgb(0));
+    }
+    drawImageInRect(painter, drawn, image);
+}
+
+ObjectBitmapPlacement objectBitmapPlacement(const QRectF &drawnBounds, double scale)
+{
+    const auto pixelsAt = [&](double at) {
+        return QSize(int(drawnBounds.width() * at + 2), int(drawnBounds.height() * at + 2));
+    };
+    QSize pixels = pixelsAt(scale);
+    for (qint64 count = qint64(pixels.width()) * pixels.height(); count > maximumBitmapPixels;
+         count = qint64(pixels.width()) * pixels.height()) {
+        scale *= std::sqrt(double(maximumBitmapPixels) / double(count)) * 0.999;
+        pixels = pixelsAt(scale);
+    }
+    const QPointF origin(std::floor(drawnBounds.x()), std::floor(drawnBounds.y()));
+    return {pixels, QRectF(origin, QSizeF(pixels.width() / scale, pixels.height() / scale))};
+}
+
+QImage objectBitmap(RZPDFPage &page, const RZPDFImprint &imprint, double scale, PageImageCache &cache)
+{
+    const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint.drawnBounds(), scale);
+    const PageImageKey key = objectBitmapKey(page, imprint, placement.pixels);
+    if (std::optional<QImage> cached = cache.find(key))
+        return *cached;
+    QImage bitmap(placement.pixels, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setWorldTransform(pageToView(placement.rect, placement.pixels.width() / placement.rect.width()));
+        drawImprint(painter, imprint);
+    }
+    cache.insert(key, bitmap);
+    return bitmap;
+}
+
+void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache)
+{
+    if (!page.hasImprints())
+        return;
+    const bool screen = context.target == RZPDFImagerTarget::Screen;
+    const RZPDFPage::Snapshot imprints = page.imprints();
+    for (const auto &imprint : *imprints) {
+        if (isContentImageProxy(*imprint))
+            continue;
+        if (screen && context.rect && !imprint->drawnBounds().intersects(*context.rect))
+            continue;
+        if (screen && cache && imprint->dragType() == 0) {
+            const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->drawnBounds(), context.scale);
+            drawImageInRect(painter, placement.rect, objectBitmap(page, *imprint, context.scale, *cache), {},
+                            context.alpha);
+            continue;
+        }
+        painter.save();
+        painter.setOpacity(painter.opacity() * context.alpha);
+        painter.setClipRect(drawableBounds(page), Qt::IntersectClip);
+        drawImprint(painter, *imprint);
+        painter.restore();
+    }
+}
+
+// --- Thumbnails ---
+
+bool canDrawThumbnailInBackground(RZPDFPage &page)
+{
+    if (!page.hasImprints())
+        return true;
+    const RZPDFPage::Snapshot imprints = page.imprints();
+    return std::all_of(imprints->cbegin(), imprints->cend(),
+                       [](const auto &imprint) { return imprint->canDrawInBackground(); });
+}
+
+QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager)
+{
+    const QRectF bounds = drawableBounds(page);
+    const double scale = cappedScale(bounds.size(), std::max(1.0, width) / bounds.width());
+    const auto pdfPage = page.pdfPage();
+    std::unique_ptr<RZPDFImager> own;
+    if (!imager && pdfPage) {
+        own = RZPDFImager::imagerForDocument(pdfPage->document());
+        imager = own.get();
+    }
+    // The renderer's own image of the content is the quickest; the objects go on top.
+    QImage image = imager && pdfPage && bounds == page.bounds() ? imager->uprightImage(*pdfPage, scale) : QImage();
+    if (image.isNull()) {
+        image = QImage(QSizeF(bounds.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setWorldTransform(pageToView(bounds, scale));
+        drawPageOnly(painter, page, {RZPDFImagerTarget::Screen, scale, {}, 1, false, imager});
+    } else if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image.convertTo(QImage::Format_RGB32);
+    }
+    if (page.hasImprints()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setWorldTransform(pageToView(bounds, image.width() / bounds.width()));
+        drawImprints(painter, page, {RZPDFImagerTarget::Print, scale, {}, 1, false, nullptr}, nullptr);
+    }
+    return image;
+}
+
+bool drawThumbnailIfExists(QPainter &painter, RZPDFPage &page, const QRectF &rect, PageImageCache &cache)
+{
+    const std::optional<QImage> thumbnail = cache.find(thumbnailKey(page));
+    if (!thumbnail)
+        return false;
+    drawImageInRect(painter, rect, *thumbnail);
+    return true;
+}
+
+// --- Zoomed sections ---
+
+QList<QRectF> visibleTiles(const QRectF &visible, const QRectF &bounds, double scale)
+{
+    QList<QRectF> tiles;
+    const QRectF area = visible.intersected(bounds);
+    if (area.isEmpty() || !(scale > 0))
+        return tiles;
+    const double side = tilePixels / scale;
+    const auto first = [&](double from, double origin) { return std::floor((from - origin) / side); };
+    const auto last = [&](double to, double origin) { return std::ceil((to - origin) / side); };
+    for (double row = last(area.bottom(), bounds.y()) - 1; row >= first(area.y(), bounds.y()); --row) {
+        for (double column = first(area.x(), bounds.x()); column < last(area.right(), bounds.x()); ++column) {
+            const QRectF tile(bounds.x() + column * side, bounds.y() + row * side, side, side);
+            tiles.append(tile.intersected(bounds));
+        }
+    }
+    return tiles;
+}
+
+bool drawZoomed(QPainter &painter, const QList<ZoomedArea> &areas, const std::optional<QRectF> &rect, double alpha)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    bool needsPageImage = true;
+    QList<QRectF> drawnParts;
+    for (const ZoomedArea &area : areas) {
+        QRectF part = area.rect;
+        if (rect) {
+            part = area.rect.intersected(*rect);
+            if (part == area.rect)
+                needsPageImage = false;
+        }
+        if (part.isEmpty())
+            continue;
+        const double sx = area.image.width() / area.rect.width();
+        const double sy = area.image.height() / area.rect.height();
+        const QRectF source((part.x() - area.rect.x()) * sx, (area.rect.bottom() - part.bottom()) * sy, part.width() * sx,
+                            part.height() * sy);
+        drawImageInRect(painter, part, area.image, source, alpha);
+        drawnParts.append(part);
+    }
+    painter.restore();
+    // What the areas cover is taken out of the clip, so nothing drawn later covers them.
+    for (const QRectF &part : drawnParts)
+        clipOut(painter, part);
+    return needsPageImage;
+}
+
+// --- The page ---
+
+PageDrawResult drawPage(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache &cache,
+                        const QList<ZoomedArea> &zoomedAreas)
+{
+    PageDrawResult result;
+    const QRectF bounds = drawableBounds(page);
+    if (context.target != RZPDFImagerTarget::Screen) {
+        drawPageOnly(painter, page, context);
+        drawImprints(painter, page, context, nullptr);
+        return result;
+    }
+    drawBlankPage(painter, bounds, false);
+    const double drawnWidth = context.scale * bounds.width();
+    if (!context.pageView && drawnWidth < thumbnailPathWidth) {
+        if (page.needsThumbnailRefresh() || !drawThumbnailIfExists(painter, page, bounds, cache)) {
+            page.setNeedsThumbnailRefresh(false);
+            const QImage thumbnail = renderThumbnail(page, drawnWidth, context.imager);
+            cache.insert(thumbnailKey(page), thumbnail);
+            drawImageInRect(painter, bounds, thumbnail);
+        }
+        drawPageFrame(painter, bounds);
+        return result;
+    }
+    painter.save();
+    if (drawZoomed(painter, zoomedAreas, context.rect, context.alpha)) {
+        if (const std::optional<QImage> image = cache.find(pageImageKey(page))) {
+            drawPageImage(painter, bounds, *image, context);
+            result.needsPageImage = page.needsCacheRefresh();
+        } else {
+            result.needsPageImage = true;
+            if (!drawThumbnailIfExists(painter, page, bounds, cache))
+                drawPlaceholder(painter, bounds, context.scale, context.alpha);
+        }
+    }
+    painter.restore();
+    drawImprints(painter, page, context, &cache);
+    drawPageFrame(painter, bounds);
+    return result;
+}
+
+} // namespace PageDrawing

@@ -1,0 +1,256 @@
+#include "render/RZPDFBackgroundPageRenderer.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFImager.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+namespace {
+
+// Every rendering copy holds the whole file once more: the copies of one document share this.
+constexpr qint64 copyBudgetBytes = qint64(64) << 20;
+
+qint64 currentNumber(const std::shared_ptr<const std::atomic<qint64>> &cell)
+{
+    return cell ? cell->load() : -1;
+}
+
+// The section of page space as the imager counts it: from the upright page's top-left corner, y down.
+QRectF uprightSection(const QRectF &section, const QRectF &bounds)
+{
+    return {section.x() - bounds.x(), bounds.bottom() - section.bottom(), section.width(), section.height()};
+}
+
+} // namespace
+
+RZPDFBackgroundPageRenderer &RZPDFBackgroundPageRenderer::shared()
+{
+    static RZPDFBackgroundPageRenderer renderer;
+    return renderer;
+}
+
+RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cacheBudget, RenderFunction render)
+    : m_render(std::move(render)),
+      m_cache(cacheBudget),
+      m_copies(workers, copyBudgetBytes),
+      m_queue(QStringLiteral("org.folvex.pageRenderer"), workers)
+{
+}
+
+RZPDFBackgroundPageRenderer::~RZPDFBackgroundPageRenderer() = default;
+
+QImage RZPDFBackgroundPageRenderer::renderPage(const RenderJob &job, RZPDFImager *imager)
+{
+    RZPDFPage &page = *job.page;
+    if (job.kind == RenderJob::Kind::thumbnail)
+        return PageDrawing::renderThumbnail(page, job.scale, imager);
+    const auto pdfPage = page.pdfPage();
+    const QRectF bounds = PageDrawing::drawableBounds(page);
+    const bool zoomed = job.kind == RenderJob::Kind::zoomed;
+    const QRectF section = zoomed ? job.section.intersected(bounds) : bounds;
+    const double scale = PageDrawing::cappedScale(section.size(), job.scale);
+    QImage image;
+    // Boxes that had to be clamped are never handed to the renderer.
+    if (imager && pdfPage && bounds == page.bounds())
+        image = imager->uprightImage(*pdfPage, scale, zoomed ? uprightSection(section, bounds) : QRectF());
+    return image.isNull() ? PageDrawing::failedPageImage(page, scale) : image;
+}
+
+QImage RZPDFBackgroundPageRenderer::render(const RenderJob &job)
+{
+    if (m_render)
+        return m_render(job, nullptr);
+    const auto pdfPage = job.page->pdfPage();
+    const RenderingCopyPool::Loan loan = m_copies.borrow(pdfPage ? pdfPage->document() : nullptr);
+    if (!loan.copy())
+        return renderPage(job, nullptr);
+    RZPDFImager imager(loan.copy());
+    return renderPage(job, &imager);
+}
+
+void RZPDFBackgroundPageRenderer::deliver(std::function<void()> step)
+{
+    QMetaObject::invokeMethod(&m_home, std::move(step), Qt::QueuedConnection);
+}
+
+qsizetype RZPDFBackgroundPageRenderer::pendingCount() const
+{
+    std::lock_guard guard(m_mutex);
+    return qsizetype(m_thumbnails.size() + m_caches.size() + m_zoomed.size());
+}
+
+// --- Thumbnails ---
+
+void RZPDFBackgroundPageRenderer::computeThumbnails(const QList<std::shared_ptr<RZPDFPage>> &pages, double width,
+                                                    std::optional<double> delay, PageCallback callback)
+{
+    if (delay)
+        cancelThumbnailGeneration(pages);
+    for (const auto &page : pages) {
+        bool pending = false;
+        {
+            std::lock_guard guard(m_mutex);
+            pending = m_thumbnails.count(page.get()) > 0;
+        }
+        if (!pending)
+            queueThumbnail(page, width, delay, callback);
+    }
+}
+
+void RZPDFBackgroundPageRenderer::queueThumbnail(const std::shared_ptr<RZPDFPage> &page, double width,
+                                                 std::optional<double> delay, const PageCallback &callback)
+{
+    const std::weak_ptr<RZPDFPage> weakPage = page;
+    const auto image = std::make_shared<QImage>();
+    auto item = WorkItem::create([this, weakPage, width, image] {
+        if (const auto page = weakPage.lock())
+            *image = render({RenderJob::Kind::thumbnail, page, width, {}});
+    });
+    const WorkItem *identity = item.get();
+    const RZPDFPage *key = page.get();
+    item->notify([this, key, identity, weakPage, image, callback] {
+        deliver([this, key, identity, weakPage, image, callback] {
+            {
+                std::lock_guard guard(m_mutex);
+                const auto found = m_thumbnails.find(key);
+                if (found == m_thumbnails.end() || found->second.get() != identity)
+                    return; // cancelled
+                m_thumbnails.erase(found);
+            }
+            const auto page = weakPage.lock();
+            if (!page || image->isNull())
+                return;
+            m_cache.insert(PageDrawing::thumbnailKey(*page), *image);
+            page->setNeedsThumbnailRefresh(false);
+            callback(page);
+        });
+    });
+    {
+        std::lock_guard guard(m_mutex);
+        m_thumbnails[key] = item;
+    }
+    if (PageDrawing::canDrawThumbnailInBackground(*page))
+        m_queue.enqueue(delay, item);
+    else
+        deliver([item] { item->perform(); });
+}
+
+void RZPDFBackgroundPageRenderer::cancelThumbnailGeneration(const QList<std::shared_ptr<RZPDFPage>> &pages)
+{
+    std::lock_guard guard(m_mutex);
+    for (const auto &page : pages) {
+        if (const auto found = m_thumbnails.find(page.get()); found != m_thumbnails.end()) {
+            found->second->cancel();
+            m_thumbnails.erase(found);
+        }
+    }
+}
+
+// --- Page caches ---
+
+void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> &page, double scale,
+                                               const SeqNumberProvider *provider, ImageCallback callback,
+                                               PageImageCache::Admission admission)
+{
+    std::lock_guard guard(m_mutex);
+    if (const auto found = m_caches.find(page.get()); found != m_caches.end()) {
+        found->second.callbacks.push_back(std::move(callback));
+        return;
+    }
+    const auto cell = provider ? provider->seqNumberCell() : nullptr;
+    const qint64 captured = currentNumber(cell);
+    const std::weak_ptr<RZPDFPage> weakPage = page;
+    const auto image = std::make_shared<QImage>();
+    auto item = WorkItem::create([this, weakPage, scale, cell, captured, image] {
+        const auto page = weakPage.lock();
+        if (!page || !page->document() || currentNumber(cell) != captured)
+            return;
+        *image = render({RenderJob::Kind::pageCache, page, scale, {}});
+    });
+    const WorkItem *identity = item.get();
+    const RZPDFPage *key = page.get();
+    item->notify([this, key, identity, weakPage, cell, captured, image, admission] {
+        deliver([this, key, identity, weakPage, cell, captured, image, admission] {
+            std::vector<ImageCallback> callbacks;
+            {
+                std::lock_guard guard(m_mutex);
+                const auto found = m_caches.find(key);
+                if (found == m_caches.end() || found->second.item.get() != identity)
+                    return; // cancelled
+                callbacks = std::move(found->second.callbacks);
+                m_caches.erase(found);
+            }
+            const auto page = weakPage.lock();
+            const qint64 now = currentNumber(cell);
+            if (!page || !page->document() || image->isNull() || (now != -1 && now != captured))
+                return;
+            m_cache.insert(PageDrawing::pageImageKey(*page), *image, admission);
+            page->setNeedsCacheRefresh(false);
+            for (const ImageCallback &each : callbacks)
+                each(*image);
+        });
+    });
+    m_caches[key] = {item, {std::move(callback)}};
+    m_queue.enqueue(std::nullopt, std::move(item));
+}
+
+void RZPDFBackgroundPageRenderer::cancelCacheGeneration(const QList<std::shared_ptr<RZPDFPage>> &pages)
+{
+    std::lock_guard guard(m_mutex);
+    for (const auto &page : pages) {
+        if (const auto found = m_caches.find(page.get()); found != m_caches.end()) {
+            found->second.item->cancel();
+            m_caches.erase(found);
+        }
+    }
+}
+
+// --- Zoomed sections ---
+
+void RZPDFBackgroundPageRenderer::computeZoomedRender(const std::shared_ptr<RZPDFPage> &page, const QRectF &section,
+                                                      double scale, const SeqNumberProvider &provider,
+                                                      ImageCallback callback)
+{
+    if (!page->document())
+        return;
+    const auto cell = provider.seqNumberCell();
+    const qint64 captured = currentNumber(cell);
+    const std::weak_ptr<RZPDFPage> weakPage = page;
+    const auto image = std::make_shared<QImage>();
+    auto item = WorkItem::create([this, weakPage, section, scale, cell, captured, image] {
+        const auto page = weakPage.lock();
+        if (!page || !page->document() || currentNumber(cell) != captured)
+            return;
+        *image = render({RenderJob::Kind::zoomed, page, scale, section});
+    });
+    const WorkItem *identity = item.get();
+    item->notify([this, identity, weakPage, section, scale, cell, captured, image, callback] {
+        deliver([this, identity, weakPage, section, scale, cell, captured, image, callback] {
+            {
+                std::lock_guard guard(m_mutex);
+                m_zoomed.erase(identity);
+            }
+            const auto page = weakPage.lock();
+            const qint64 now = currentNumber(cell);
+            if (!page || !page->document() || image->isNull() || (now != -1 && now != captured))
+                return;
+            m_cache.insert(PageDrawing::zoomedKey(*page, section, scale), *image);
+            callback(*image);
+        });
+    });
+    {
+        std::lock_guard guard(m_mutex);
+        m_zoomed[identity] = item;
+    }
+    m_queue.enqueue(std::nullopt, std::move(item));
+}
+
+void RZPDFBackgroundPageRenderer::clearAllTasksFor(const RZPDFDocument &document)
+{
+    const QList<std::shared_ptr<RZPDFPage>> pages = document.pages();
+    cancelThumbnailGeneration(pages);
+    cancelCacheGeneration(pages);
+}

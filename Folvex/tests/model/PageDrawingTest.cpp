@@ -1,0 +1,259 @@
+#include "ModelFixtures.h"
+#include "core/LogCapture.h"
+#include "support/PdfBuilder.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+
+#include <QBPDFKit/page/QBPDFImprint.h>
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page object showing a blue square of its own one-page PDF, placed at `box`.
+std::shared_ptr<RZPDFImprint> blueObjectAt(const QRectF &box)
+{
+    const QByteArray square = PdfBuilder::withPages({{50, 50, "0 0 1 rg 0 0 50 50 re f"}}).build();
+    auto pdfImprint = QBPDFImprint::imprintWithData(square, box.topLeft());
+    pdfImprint->setSize(box.size());
+    return RZPDFImprint::imprintWith(pdfImprint, nullptr);
+}
+
+QByteArray onePage(const QByteArray &pageEntries, const QByteArray &content = "0 0 0 rg 10 10 50 50 re f")
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents 4 0 R >>");
+    pdf.setStream(4, "", content);
+    return pdf.build();
+}
+
+// An image of the page at `scale` painted by `draw` in page space.
+template<typename Draw>
+QImage grab(const QRectF &bounds, double scale, Draw draw)
+{
+    QImage image(QSizeF(bounds.size() * scale).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.setWorldTransform(PageDrawing::pageToView(bounds, scale));
+    draw(painter);
+    return image;
+}
+
+} // namespace
+
+TEST(PageDrawing, PlaceholderCheckerboardTileIsTwelvePointsAtScaleTwo)
+{
+    EXPECT_DOUBLE_EQ(PageDrawing::placeholderTileSide(2), 12);
+    const QRectF bounds(0, 0, 48, 48);
+    const QImage image = grab(bounds, 2, [&](QPainter &painter) { PageDrawing::drawPlaceholder(painter, bounds, 2); });
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb grey = qRgb(253, 253, 253);
+    // Squares of 6 points are 12 pixels; the pattern repeats every 24.
+    EXPECT_NE(image.pixel(0, 0), image.pixel(12, 0));
+    EXPECT_EQ(image.pixel(0, 0), image.pixel(11, 11));
+    EXPECT_EQ(image.pixel(0, 0), image.pixel(12, 12));
+    EXPECT_EQ(image.pixel(0, 0), image.pixel(24, 0));
+    for (const QPoint at : {QPoint(0, 0), QPoint(12, 0)})
+        EXPECT_TRUE(image.pixel(at) == white || image.pixel(at) == grey);
+}
+
+TEST(PageDrawing, PageNumberSitsInTheLowerRightCornerAtOneSizeOnScreen)
+{
+    const QRectF bounds(0, 0, 100, 100);
+    for (const double scale : {1.0, 2.0}) {
+        const QImage image = grab(bounds, scale, [&](QPainter &painter) {
+            painter.fillRect(bounds, Qt::black);
+            PageDrawing::drawPageNumber(painter, bounds, scale, 6, 12, false);
+        });
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        // The 30 × 14 box of half grey at half alpha over black, and white text in it.
+        EXPECT_EQ(qRed(image.pixel(right - 1, bottom - 1)), 64) << scale;
+        EXPECT_EQ(qRed(image.pixel(right - 31, bottom - 1)), 0) << scale;
+        EXPECT_EQ(qRed(image.pixel(right - 1, bottom - 15)), 0) << scale;
+        int whitePixels = 0;
+        for (int y = bottom - 13; y <= bottom; ++y)
+            for (int x = right - 29; x <= right; ++x)
+                whitePixels += qRed(image.pixel(x, y)) > 200;
+        EXPECT_GT(whitePixels, 5) << "the label 7 is drawn at scale " << scale;
+    }
+}
+
+TEST(PageDrawing, ObjectBitmapsAreSizedFromTheDrawnBoundsAndCapped)
+{
+    struct Case
+    {
+        QRectF drawn;
+        double scale;
+        QSize pixels;
+        QRectF rect;
+    };
+    for (const Case &each : {Case{{10.7, 20.2, 100, 50}, 2, {202, 102}, {10, 20, 101, 51}},
+                             Case{{0, 0, 10, 10}, 1, {12, 12}, {0, 0, 12, 12}}}) {
+        const auto placement = PageDrawing::objectBitmapPlacement(each.drawn, each.scale);
+        EXPECT_EQ(placement.pixels, each.pixels);
+        EXPECT_EQ(placement.rect, each.rect);
+    }
+    // A page-sized object at 20× would be gigabytes: it is capped and still covers its bounds.
+    const QRectF big(0, 0, 612, 792);
+    const auto capped = PageDrawing::objectBitmapPlacement(big, 20);
+    EXPECT_LE(qint64(capped.pixels.width()) * capped.pixels.height(), PageDrawing::maximumBitmapPixels);
+    EXPECT_GT(capped.pixels.width(), 3000);
+    EXPECT_TRUE(capped.rect.contains(big)) << capped.rect.width() << " " << capped.rect.height();
+}
+
+TEST(PageDrawing, AnObjectIsRenderedOncePerSizeAndAgainAfterItsPageChanged)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    const auto object = blueObjectAt({10.7, 20.2, 100, 50});
+    page->imprints();
+    page->insertImprint(object, 0);
+    PageImageCache cache;
+    const QImage bitmap = PageDrawing::objectBitmap(*page, *object, 2, cache);
+    EXPECT_EQ(bitmap.size(), QSize(202, 102));
+    // Blue inside the square, transparent in the margin the whole points leave.
+    EXPECT_EQ(bitmap.pixelColor(100, 50), QColor(Qt::blue));
+    EXPECT_EQ(bitmap.pixelColor(0, 101).alpha(), 0);
+    EXPECT_EQ(cache.count(), 1);
+    PageDrawing::objectBitmap(*page, *object, 2, cache);
+    EXPECT_EQ(cache.count(), 1) << "the same size comes from the cache";
+    PageDrawing::objectBitmap(*page, *object, 3, cache);
+    EXPECT_EQ(cache.count(), 2) << "a zoom renders it again";
+    page->pageChanged(object, object->bounds(), object->bounds());
+    PageDrawing::objectBitmap(*page, *object, 2, cache);
+    EXPECT_EQ(cache.count(), 3) << "a change report makes the old bitmaps unreachable";
+
+    // On screen the page draws it from that bitmap at its place.
+    const QRectF bounds = page->bounds();
+    const QImage screen = grab(bounds, 2, [&](QPainter &painter) {
+        PageDrawing::drawImprints(painter, *page, {RZPDFImagerTarget::Screen, 2, {}, 1, true, nullptr}, &cache);
+    });
+    EXPECT_EQ(screen.pixelColor(QPointF(60 * 2, (792 - 45) * 2).toPoint()), QColor(Qt::blue));
+    EXPECT_EQ(screen.pixelColor(QPointF(5 * 2, (792 - 45) * 2).toPoint()), QColor(Qt::red));
+}
+
+TEST(PageDrawing, ScreenDrawingShowsThePlaceholderThenThePageImageAndAStaleOneUntilReplaced)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{100, 100}}));
+    const auto page = document->pageAtIndex(0);
+    PageImageCache cache;
+    const PageDrawContext context{RZPDFImagerTarget::Screen, 1, {}, 1, true, nullptr};
+    PageDrawing::PageDrawResult result;
+    QImage image = grab(page->bounds(), 1, [&](QPainter &painter) {
+        result = PageDrawing::drawPage(painter, *page, context, cache);
+    });
+    EXPECT_TRUE(result.needsPageImage);
+    EXPECT_EQ(image.pixel(50, 50) | 0x020202, qRgb(255, 255, 255)) << "placeholder";
+
+    QImage pageImage(100, 100, QImage::Format_RGB32);
+    pageImage.fill(Qt::green);
+    cache.insert(PageDrawing::pageImageKey(*page), pageImage);
+    image = grab(page->bounds(), 1, [&](QPainter &painter) { result = PageDrawing::drawPage(painter, *page, context, cache); });
+    EXPECT_FALSE(result.needsPageImage);
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::green));
+
+    page->markCacheToBeCleared();
+    image = grab(page->bounds(), 1, [&](QPainter &painter) { result = PageDrawing::drawPage(painter, *page, context, cache); });
+    EXPECT_TRUE(result.needsPageImage);
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::green)) << "the stale image stays on show";
+
+    page->clearPageCache();
+    image = grab(page->bounds(), 1, [&](QPainter &painter) { result = PageDrawing::drawPage(painter, *page, context, cache); });
+    EXPECT_TRUE(result.needsPageImage);
+    EXPECT_NE(image.pixelColor(50, 50), QColor(Qt::green)) << "a dropped image is gone";
+}
+
+TEST(PageDrawing, SmallPagesOutsideThePageViewAreDrawnFromTheirThumbnail)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{300, 300}}));
+    const auto page = document->pageAtIndex(0);
+    PageImageCache cache;
+    grab(page->bounds(), 149.0 / 300, [&](QPainter &painter) {
+        PageDrawing::drawPage(painter, *page, {RZPDFImagerTarget::Screen, 149.0 / 300, {}, 1, false, nullptr}, cache);
+    });
+    EXPECT_TRUE(cache.find(PageDrawing::thumbnailKey(*page)));
+    PageImageCache wide;
+    grab(page->bounds(), 0.5, [&](QPainter &painter) {
+        PageDrawing::drawPage(painter, *page, {RZPDFImagerTarget::Screen, 0.5, {}, 1, false, nullptr}, wide);
+    });
+    EXPECT_FALSE(wide.find(PageDrawing::thumbnailKey(*page))) << "150 wide is drawn in full";
+}
+
+TEST(PageDrawing, ThumbnailsHaveTheSizeOfTheWidthAndShowTheContent)
+{
+    const auto document = ModelFixtures::opened(onePage("/MediaBox [0 0 612 792]", "0 0 0 rg 0 0 306 792 re f"));
+    const auto page = document->pageAtIndex(0);
+    const QImage thumbnail = PageDrawing::renderThumbnail(*page, 150);
+    EXPECT_EQ(thumbnail.size(), QSize(150, 194));
+    EXPECT_LT(qGray(thumbnail.pixel(10, 100)), 20) << "the black left half";
+    EXPECT_GT(qGray(thumbnail.pixel(140, 100)), 235);
+}
+
+TEST(PageDrawing, BoxesOfNoSizeOrHugeOnesAreClampedAndAFailedPageShowsThePlaceholderWithOneLogLine)
+{
+    const auto huge = ModelFixtures::opened(onePage("/MediaBox [0 0 200000 100]"));
+    EXPECT_EQ(PageDrawing::drawableBounds(*huge->pageAtIndex(0)).size(), QSizeF(14400, 100));
+    const auto disjoint = ModelFixtures::opened(onePage("/MediaBox [0 0 100 100] /CropBox [200 200 300 300]"));
+    const auto page = disjoint->pageAtIndex(0);
+    EXPECT_EQ(PageDrawing::drawableBounds(*page).size(), QSizeF(1, 1));
+
+    const auto hugePage = huge->pageAtIndex(0);
+    const QImage image = RZPDFBackgroundPageRenderer::renderPage({RenderJob::Kind::pageCache, hugePage, 20, {}}, nullptr);
+    EXPECT_LE(qint64(image.width()) * image.height(), PageDrawing::maximumBitmapPixels);
+
+    LogCapture log;
+    const QImage failed = RZPDFBackgroundPageRenderer::renderPage({RenderJob::Kind::pageCache, page, 2, {}}, nullptr);
+    EXPECT_EQ(failed.size(), QSize(2, 2));
+    EXPECT_EQ(log.lines(), QStringList{u"Page 1 could not be drawn"_s});
+}
+
+TEST(PageDrawing, VisibleTilesCoverTheVisibleAreaOnAPixelGrid)
+{
+    const QRectF bounds(0, 0, 612, 792);
+    // 512 pixels at scale 2 are 256 points: 3 columns, 4 rows.
+    const QList<QRectF> all = PageDrawing::visibleTiles(bounds, bounds, 2);
+    EXPECT_EQ(all.size(), 12);
+    EXPECT_EQ(all.first(), QRectF(0, 768, 256, 24)) << "top row first, cut at the page";
+    const QList<QRectF> one = PageDrawing::visibleTiles({300, 300, 100, 100}, bounds, 2);
+    EXPECT_EQ(one, QList<QRectF>({{256, 256, 256, 256}}));
+    EXPECT_TRUE(PageDrawing::visibleTiles({1000, 1000, 10, 10}, bounds, 2).isEmpty());
+}
+
+TEST(PageDrawing, ZoomedAreasSayWhetherThePageImageIsStillNeeded)
+{
+    QImage blue(10, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QList<ZoomedArea> areas{{{10, 10, 10, 10}, blue}};
+    struct Case
+    {
+        std::optional<QRectF> rect;
+        bool needsPageImage;
+    };
+    for (const Case &each : {Case{std::nullopt, true}, Case{QRectF(0, 0, 50, 50), false},
+                             Case{QRectF(12, 12, 4, 4), true}, Case{QRectF(30, 30, 5, 5), true}}) {
+        const QRectF bounds(0, 0, 50, 50);
+        bool needs = false;
+        const QImage image = grab(bounds, 1, [&](QPainter &painter) {
+            needs = PageDrawing::drawZoomed(painter, areas, each.rect, 1);
+            painter.fillRect(bounds, Qt::green); // what the caller draws next
+        });
+        EXPECT_EQ(needs, each.needsPageImage);
+        // (15, 15) of page space is pixel (15, 35).
+        const bool drawsArea = !each.rect || each.rect->contains(QPointF(15, 15));
+        EXPECT_EQ(image.pixelColor(15, 34), drawsArea ? QColor(Qt::blue) : QColor(Qt::green));
+        EXPECT_EQ(image.pixelColor(45, 5), QColor(Qt::green));
+    }
+    QImage image(4, 4, QImage::Format_RGB32);
+    QPainter painter(&image);
+    EXPECT_TRUE(PageDrawing::drawZoomed(painter, {}, QRectF(0, 0, 1, 1), 1)) << "no areas: the page image is needed";
+}
