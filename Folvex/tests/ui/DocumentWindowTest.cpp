@@ -127,15 +127,20 @@ TEST_F(DocumentWindowTest, TwoThousandPagesScrollAsAVirtualColumn)
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }
 
-TEST_F(DocumentWindowTest, RemovingTheZoomedCacheMovesTheSequenceOnAndAsksAgain)
+TEST_F(DocumentWindowTest, RemovingTheZoomedCacheDropsTheRendersOnTheWay)
 {
     DocumentWindow *window = openOne(write(u"one.pdf"_s, PdfBuilder::withPages(1).build()));
     PageScrollView *view = window->pageView();
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasImage(0), slowMs);
+    view->viewport()->grab(); // drawing the page asks for its image
+    ASSERT_EQ(view->pendingRequests(), 1);
     const qint64 seq = view->renderingSeq();
+    window->hide(); // nothing draws the page again meanwhile
     view->removeZoomedCache();
     EXPECT_EQ(view->renderingSeq(), (seq + 1) % 1000);
-    EXPECT_EQ(view->pendingRequests(), 1); // asked again at once
+    EXPECT_EQ(view->pendingRequests(), 0);
+    QTest::qWait(300);
+    EXPECT_FALSE(view->hasImage(0)) << "a dropped render delivers nothing";
+    window->show(); // the next drawing asks again
     QTRY_VERIFY_WITH_TIMEOUT(view->hasImage(0), slowMs);
 }
 

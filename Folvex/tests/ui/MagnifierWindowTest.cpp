@@ -2,7 +2,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
-#include "render/PageImageService.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
 #include "ui/document/MagnifierWindow.h"
 
@@ -46,7 +46,7 @@ protected:
 
     QTemporaryDir m_dir;
     UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
-    PageImageService m_images{1};
+    RZPDFBackgroundPageRenderer m_images{1};
     MagnifierWindow m_window{m_defaults, m_images};
     std::vector<MagnifierWindow::Render> m_renders;
     std::vector<std::function<void(const QImage &)>> m_pending;
@@ -133,7 +133,7 @@ TEST_F(MagnifierWindowTest, NeverLargerThanHalfTheScreen)
     EXPECT_LE(m_window.width(), screen.width() / 2);
 }
 
-TEST_F(MagnifierWindowTest, RendersThroughThePageImageService)
+TEST_F(MagnifierWindowTest, RendersThroughTheBackgroundRenderer)
 {
     MagnifierWindow real(m_defaults, m_images);
     real.show();

@@ -36,8 +36,8 @@ struct DocumentOpener::Reading
 };
 
 DocumentOpener::DocumentOpener(QBPreferencesManager &preferences, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_pageImages(ConcurrentTaskQueue::defaultWorkerCount(),
-                                                                PageImageCache::budgetSetting(preferences.userDefaults()))
+    : QObject(parent), m_preferences(preferences),
+      m_renderer(ConcurrentTaskQueue::defaultWorkerCount(), PageImageCache::budgetSetting(preferences.userDefaults()))
 {
 }
 
@@ -51,7 +51,7 @@ DocumentOpener::~DocumentOpener()
 MagnifierWindow &DocumentOpener::magnifier()
 {
     if (!m_magnifier)
-        m_magnifier = new MagnifierWindow(m_preferences.userDefaults(), m_pageImages);
+        m_magnifier = new MagnifierWindow(m_preferences.userDefaults(), m_renderer);
     return *m_magnifier;
 }
 
@@ -96,7 +96,7 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     if (reading.window)
         return reading.window;
     // The name of the file opened, also for a picture converted to a document of no file.
-    auto *window = new DocumentWindow(reading.document, QFileInfo(reading.path).fileName(), m_pageImages);
+    auto *window = new DocumentWindow(reading.document, QFileInfo(reading.path).fileName(), m_renderer);
     window->pageView()->setPageShownHook([this](const std::shared_ptr<RZPDFPage> &page) { pageShown(page); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (m_magnifier && m_magnifier->isVisible())

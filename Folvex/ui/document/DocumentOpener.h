@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/PageImageService.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +16,7 @@ struct OpenResult;
 // Opens files into document windows: reads each through the open pipeline and answers its
 // questions with the user (the repair question, the password sheet on the document's window),
 // each window-modal and opened without a nested event loop. Owns what the windows share: the
-// page-image service and the magnifier. Main thread.
+// background page renderer and the magnifier. Main thread.
 class DocumentOpener : public QObject
 {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     // A document window is open, or a file is still being read.
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;
-    PageImageService &pageImages() { return m_pageImages; }
+    RZPDFBackgroundPageRenderer &renderer() { return m_renderer; }
     MagnifierWindow &magnifier();
 
 Q_SIGNALS:
@@ -47,7 +47,7 @@ private:
     void pageShown(const std::shared_ptr<RZPDFPage> &page);
 
     QBPreferencesManager &m_preferences;
-    PageImageService m_pageImages;
+    RZPDFBackgroundPageRenderer m_renderer;
     QList<QPointer<DocumentWindow>> m_windows;
     int m_readsAsking = 0;
     MagnifierWindow *m_magnifier = nullptr;

@@ -9,8 +9,8 @@
 #include <QScreen>
 
 DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName,
-                               PageImageService &images)
-    : m_document(document), m_pageView(new PageScrollView(images, this))
+                               RZPDFBackgroundPageRenderer &renderer)
+    : m_document(document), m_pageView(new PageScrollView(renderer, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(displayName);

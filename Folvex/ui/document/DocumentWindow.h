@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 
-class PageImageService;
+class RZPDFBackgroundPageRenderer;
 class PageScrollView;
 class QBPreferencesManager;
 class RZPDFDocument;
@@ -17,7 +17,7 @@ class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName, PageImageService &images);
+    DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName, RZPDFBackgroundPageRenderer &renderer);
     ~DocumentWindow() override;
 
     std::shared_ptr<RZPDFDocument> document() const { return m_document; }

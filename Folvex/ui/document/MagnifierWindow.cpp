@@ -2,13 +2,13 @@
 
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
-#include "render/PageImageService.h"
-
-#include <QBPDFKit/page/QBPDFPage.h>
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
@@ -26,10 +26,11 @@ const QSize initialImageSize(300, 200);
 
 } // namespace
 
-MagnifierWindow::MagnifierWindow(UserDefaults &defaults, PageImageService &images, QWidget *parent)
+MagnifierWindow::MagnifierWindow(UserDefaults &defaults, RZPDFBackgroundPageRenderer &renderer, QWidget *parent)
     : QWidget(parent, Qt::Tool),
       m_defaults(defaults),
-      m_renderer(serviceRenderer(images)),
+      m_backgroundRenderer(renderer),
+      m_renderer(backgroundRenderer()),
       m_image(new QLabel(this)),
       m_slider(new QSlider(Qt::Horizontal, this)),
       m_zoomIn(new QToolButton(this)),
@@ -64,24 +65,25 @@ MagnifierWindow::MagnifierWindow(UserDefaults &defaults, PageImageService &image
     setZoomPosition(int(std::clamp<qint64>(m_defaults.integerForKey(zoomPositionKey), 0, MagnifierModel::maxZoomPosition)));
 }
 
-MagnifierWindow::Renderer MagnifierWindow::serviceRenderer(PageImageService &images)
+MagnifierWindow::Renderer MagnifierWindow::backgroundRenderer()
 {
-    return [this, &images](const Render &render, std::function<void(const QImage &)> done) {
-        const auto engine = render.page->pdfPage();
-        if (!engine) {
-            done({});
-            return;
-        }
-        // The service takes a section of the upright page from its top-left corner, y down.
-        const QRectF bounds = render.page->bounds();
-        const QRectF &rect = render.pageRect;
-        PageImageRequest request;
-        request.page = engine;
-        request.scale = render.scale;
-        request.section = {rect.x() - bounds.x(), bounds.y() + bounds.height() - rect.y() - rect.height(), rect.width(),
-                           rect.height()};
-        request.priority = 2;
-        images.request(request, m_delivery.wrap<QImage>(std::move(done)));
+    return [this](const Render &render, std::function<void(const QImage &)> done) {
+        // The objects are drawn over the page content here, on the main thread.
+        m_backgroundRenderer.computeZoomedRender(
+            render.page, render.pageRect, render.scale, *this,
+            [window = QPointer(this), render, done = std::move(done)](const QImage &content) {
+                if (!window)
+                    return;
+                QImage image = content.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&image);
+                painter.setTransform(PageDrawing::pageToView(render.pageRect, render.scale));
+                PageDrawContext context;
+                context.scale = render.scale;
+                context.rect = render.pageRect;
+                PageDrawing::drawImprints(painter, *render.page, context, &window->m_backgroundRenderer.cache());
+                painter.end();
+                done(image);
+            });
     };
 }
 
@@ -127,6 +129,7 @@ void MagnifierWindow::refresh(const std::shared_ptr<RZPDFPage> &page, const QPoi
 
 void MagnifierWindow::render(const MagnifierModel::Refresh &refresh)
 {
+    m_seqNumber.set(refresh.seqNumber);
     const Render render{m_model.lastPage(), refresh.renderRect, refresh.zoom * devicePixelRatioF()};
     m_renderGiveUp.start();
     m_renderer(render, [this, refresh](const QImage &image) { renderArrived(refresh, image); });

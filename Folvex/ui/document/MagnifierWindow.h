@@ -1,13 +1,13 @@
 #pragma once
 
 #include "render/MagnifierModel.h"
-#include "ui/document/MainThreadDelivery.h"
+#include "render/SeqNumberProvider.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
-class PageImageService;
+class RZPDFBackgroundPageRenderer;
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -15,8 +15,9 @@ class UserDefaults;
 
 // The magnifier: a small tool window showing the page area under the pointer at one of seven
 // factors. MagnifierModel decides what to show and when to render; this window shows it, keeps
-// the zoom position in the user's defaults and asks for renders off the main thread. Main thread.
-class MagnifierWindow : public QWidget
+// the zoom position in the user's defaults and asks the background renderer for zoomed renders,
+// drawing the page's objects over each one that arrives. Main thread.
+class MagnifierWindow : public QWidget, public SeqNumberProvider
 {
     Q_OBJECT
 public:
@@ -32,9 +33,10 @@ public:
     // Draws a render and calls back on the main thread with the image, a null one when it failed.
     using Renderer = std::function<void(const Render &, std::function<void(const QImage &)> done)>;
 
-    MagnifierWindow(UserDefaults &defaults, PageImageService &images, QWidget *parent = nullptr);
+    MagnifierWindow(UserDefaults &defaults, RZPDFBackgroundPageRenderer &renderer, QWidget *parent = nullptr);
 
     const MagnifierModel &model() const { return m_model; }
+    std::shared_ptr<const std::atomic<qint64>> seqNumberCell() const override { return m_seqNumber.cell(); }
     void setRenderer(Renderer renderer) { m_renderer = std::move(renderer); }
     void toggleWindow();
     // Shows the area of the page around the location (page space).
@@ -60,10 +62,13 @@ private:
     void renderArrived(const MagnifierModel::Refresh &refresh, const QImage &image);
     void showArea(const QRectF &area);
     void limitToScreen();
-    Renderer serviceRenderer(PageImageService &images);
+    Renderer backgroundRenderer();
 
     UserDefaults &m_defaults;
+    RZPDFBackgroundPageRenderer &m_backgroundRenderer;
     MagnifierModel m_model;
+    // The model's request number, where render threads read it.
+    RenderingSeqNumber m_seqNumber;
     Renderer m_renderer;
     QLabel *m_image;
     QSlider *m_slider;
@@ -73,5 +78,4 @@ private:
     // A resize refreshes once it has come to rest.
     QTimer m_resizeSettled;
     QTimer m_renderGiveUp;
-    MainThreadDelivery m_delivery{this};
 };

@@ -2,25 +2,24 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
-#include "render/PageImageService.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace {
 
-// Pages this far beyond the sight are asked for too, so that scrolling on finds them drawn.
-constexpr qsizetype pagesBeyondSight = 1;
 constexpr double minScale = 0.05;
 constexpr double maxScale = 8;
-const QColor placeholderColor(0xe8, 0xe8, 0xe8);
 const QColor backgroundColor(0x80, 0x80, 0x80);
 
 } // namespace
 
-PageScrollView::PageScrollView(PageImageService &images, QWidget *parent)
-    : QAbstractScrollArea(parent), m_images(images)
+PageScrollView::PageScrollView(RZPDFBackgroundPageRenderer &renderer, QWidget *parent)
+    : QAbstractScrollArea(parent), m_renderer(renderer)
 {
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -31,8 +30,7 @@ PageScrollView::PageScrollView(PageImageService &images, QWidget *parent)
 
 PageScrollView::~PageScrollView()
 {
-    m_delivery.close();
-    forgetImages();
+    dropRequests();
 }
 
 void PageScrollView::setDocument(const std::shared_ptr<RZPDFDocument> &document)
@@ -71,7 +69,11 @@ void PageScrollView::relayout(bool pagesChanged)
         // The same place of the column stays in sight.
         const double height = m_layout.size().height();
         const double fraction = height > 0 ? verticalScrollBar()->value() / height : 0;
-        forgetImages();
+        dropRequests();
+        // The images drawn at the old scale stay on show until their replacements arrive.
+        if (!pagesChanged)
+            for (const auto &page : std::as_const(m_pages))
+                page->setNeedsCacheRefresh(true);
         m_layout = PageColumnLayout(m_pageSizes, scale);
         updateScrollBars();
         verticalScrollBar()->setValue(int(fraction * m_layout.size().height()));
@@ -108,76 +110,56 @@ std::pair<qsizetype, qsizetype> PageScrollView::visiblePages() const
 
 bool PageScrollView::hasImage(qsizetype index) const
 {
-    const auto shown = m_shown.constFind(index);
-    return shown != m_shown.cend() && !shown->image.isNull();
-}
-
-qsizetype PageScrollView::pendingRequests() const
-{
-    return std::count_if(m_shown.cbegin(), m_shown.cend(), [](const Shown &shown) { return shown.image.isNull(); });
+    return m_renderer.cache().find(PageDrawing::pageImageKey(*m_pages.at(index))).has_value();
 }
 
 void PageScrollView::removeZoomedCache()
 {
-    forgetImages();
-    updateRequests();
+    dropRequests();
     viewport()->update();
 }
 
-void PageScrollView::forgetImages()
+void PageScrollView::dropRequests()
 {
-    for (const Shown &shown : std::as_const(m_shown))
-        shown.cancel.cancel();
-    m_shown.clear();
-    m_renderingSeq = (m_renderingSeq + 1) % 1000;
+    QList<std::shared_ptr<RZPDFPage>> pages;
+    for (const qsizetype index : std::as_const(m_requested))
+        pages.append(m_pages.at(index));
+    m_renderer.cancelCacheGeneration(pages);
+    m_requested.clear();
+    m_renderingSeq.advance();
 }
 
 void PageScrollView::updateRequests()
 {
     const auto [first, last] = visiblePages();
-    const qsizetype from = std::max<qsizetype>(0, first - pagesBeyondSight);
-    const qsizetype to = std::min(m_layout.pageCount(), last + pagesBeyondSight);
-    for (auto shown = m_shown.begin(); shown != m_shown.end();) {
-        if (shown.key() < from || shown.key() >= to) {
-            shown->cancel.cancel();
-            shown = m_shown.erase(shown);
+    QList<std::shared_ptr<RZPDFPage>> gone;
+    for (auto index = m_requested.begin(); index != m_requested.end();) {
+        if (*index < first || *index >= last) {
+            gone.append(m_pages.at(*index));
+            index = m_requested.erase(index);
         } else {
-            ++shown;
+            ++index;
         }
     }
-    for (qsizetype index = from; index < to; ++index)
-        if (!m_shown.contains(index))
-            request(index, index >= first && index < last ? 1 : 0);
+    m_renderer.cancelCacheGeneration(gone);
 }
 
-void PageScrollView::request(qsizetype index, int priority)
+void PageScrollView::request(qsizetype index)
 {
-    const auto engine = m_pages.at(index)->pdfPage();
-    if (!engine)
+    // A page the renderer cannot draw is asked for once while it stays in sight.
+    if (m_requested.contains(index))
         return;
-    Shown &shown = m_shown[index];
-    shown.requestSeq = ++m_nextRequestSeq;
-    PageImageRequest request;
-    request.page = engine;
-    request.scale = m_layout.scale() * devicePixelRatioF();
-    request.priority = priority;
-    request.cancel = shown.cancel;
-    m_images.request(request, m_delivery.wrap<QImage>([this, index, seq = shown.requestSeq](const QImage &image) {
-        imageArrived(index, seq, image);
-    }));
+    m_requested.insert(index);
+    m_renderer.computeCache(m_pages.at(index), m_layout.scale() * devicePixelRatioF(), this,
+                            [view = QPointer(this), index](const QImage &) {
+                                if (view)
+                                    view->imageArrived(index);
+                            });
 }
 
-void PageScrollView::imageArrived(qsizetype index, quint64 requestSeq, const QImage &image)
+void PageScrollView::imageArrived(qsizetype index)
 {
-    const auto shown = m_shown.find(index);
-    if (shown == m_shown.end() || shown->requestSeq != requestSeq)
-        return;
-    if (image.isNull()) {
-        // The placeholder stays; the service logged why.
-        return;
-    }
-    shown->image = image;
-    shown->image.setDevicePixelRatio(devicePixelRatioF());
+    m_requested.remove(index);
     viewport()->update(m_layout.pageRect(index).translated(-columnOffset()).toAlignedRect());
     Q_EMIT pageImageArrived(index);
 }
@@ -198,13 +180,18 @@ void PageScrollView::paintEvent(QPaintEvent *event)
     const QPointF offset = columnOffset();
     const QRectF exposed = QRectF(event->rect()).translated(offset);
     const auto [first, last] = m_layout.pagesBetween(exposed.top(), exposed.bottom());
+    PageDrawContext context;
+    context.scale = m_layout.scale() * devicePixelRatioF();
+    context.pageView = true;
     for (qsizetype index = first; index < last; ++index) {
-        const QRectF target = m_layout.pageRect(index).translated(-offset);
-        const auto shown = m_shown.constFind(index);
-        if (shown != m_shown.cend() && !shown->image.isNull())
-            painter.drawImage(target, shown->image);
-        else
-            painter.fillRect(target, placeholderColor);
+        RZPDFPage &page = *m_pages.at(index);
+        painter.save();
+        painter.translate(m_layout.pageRect(index).topLeft() - offset);
+        painter.setTransform(PageDrawing::pageToView(PageDrawing::drawableBounds(page), m_layout.scale()), true);
+        const PageDrawing::PageDrawResult drawn = PageDrawing::drawPage(painter, page, context, m_renderer.cache());
+        painter.restore();
+        if (drawn.needsPageImage)
+            request(index);
         pageShown(index);
     }
 }

@@ -1,25 +1,23 @@
 #pragma once
 
 #include "model/document/PageColumnLayout.h"
-#include "render/CancelToken.h"
-#include "ui/document/MainThreadDelivery.h"
+#include "render/SeqNumberProvider.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
-#include <QImage>
+#include <QSet>
 #include <functional>
 #include <memory>
 
-class PageImageService;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 class RZPDFPage;
 
 // The document's pages in one scrolling column, as wide as the view. The column is virtual: no
-// widget is as tall as the document, only the pages in sight (and one beyond each end) are asked
-// for images, off the main thread, and a page that leaves the sight has its request cancelled
-// and its image forgotten, so a document of thousands of pages scrolls like one of two. A page
-// without its image yet shows a placeholder. Main thread.
-class PageScrollView : public QAbstractScrollArea
+// widget is as tall as the document, only the pages drawn in sight are asked for images, off the
+// main thread, and a page that leaves the sight has its request cancelled, so a document of
+// thousands of pages scrolls like one of two. A page without its image yet shows the
+// placeholder. The page images live in the renderer's cache, within its byte budget. Main thread.
+class PageScrollView : public QAbstractScrollArea, public SeqNumberProvider
 {
     Q_OBJECT
 public:
@@ -28,7 +26,7 @@ public:
     // The pointer moved over a page, at a location in the page's space (its bounds, y up).
     using PointerObserver = std::function<void(const std::shared_ptr<RZPDFPage> &, const QPointF &)>;
 
-    explicit PageScrollView(PageImageService &images, QWidget *parent = nullptr);
+    explicit PageScrollView(RZPDFBackgroundPageRenderer &renderer, QWidget *parent = nullptr);
     ~PageScrollView() override;
 
     // Shows the document's pages from the top.
@@ -40,13 +38,13 @@ public:
     // The pages in sight, first and past-the-last.
     std::pair<qsizetype, qsizetype> visiblePages() const;
     bool hasImage(qsizetype index) const;
-    qsizetype pendingRequests() const;
+    qsizetype pendingRequests() const { return m_requested.size(); }
 
     // The number that stamps the view's requests; it moves on (modulo 1000) whenever the view's
     // zoomed images are removed, so renders asked for before then are dropped.
-    qint64 renderingSeq() const { return m_renderingSeq; }
-    // Forgets the page images drawn for the current magnification, cancels those on the way and
-    // asks again for the pages in sight.
+    qint64 renderingSeq() const { return m_renderingSeq.value(); }
+    std::shared_ptr<const std::atomic<qint64>> seqNumberCell() const override { return m_renderingSeq.cell(); }
+    // Drops the renders on the way (they are asked for again as the pages are drawn).
     void removeZoomedCache();
 
     void setPageShownHook(PageShownHook hook) { m_pageShown = std::move(hook); }
@@ -63,37 +61,28 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    struct Shown
-    {
-        QImage image;
-        CancelToken cancel;
-        quint64 requestSeq = 0;
-    };
-
     // Lays the column out at the scale that fits the view's width; anew when the pages changed.
     void relayout(bool pagesChanged);
-    // Cancels the requests on the way and forgets the images; the sequence number moves on.
-    void forgetImages();
+    // Cancels the requests on the way; the sequence number moves on.
+    void dropRequests();
     void updateScrollBars();
     // Where the viewport's top-left corner lies in the column.
     QPointF columnOffset() const;
-    // Asks for the images of the pages in sight, cancels and forgets those of the others.
+    // Cancels the requests of the pages out of sight.
     void updateRequests();
-    void request(qsizetype index, int priority);
-    void imageArrived(qsizetype index, quint64 requestSeq, const QImage &image);
+    void request(qsizetype index);
+    void imageArrived(qsizetype index);
     void pageShown(qsizetype index);
     double fitWidthScale() const;
 
-    PageImageService &m_images;
+    RZPDFBackgroundPageRenderer &m_renderer;
     std::shared_ptr<RZPDFDocument> m_document;
     QList<std::shared_ptr<RZPDFPage>> m_pages;
     QList<QSizeF> m_pageSizes;
     PageColumnLayout m_layout;
-    QHash<qsizetype, Shown> m_shown;
+    QSet<qsizetype> m_requested;
     QList<bool> m_shownOnce;
-    qint64 m_renderingSeq = 0;
-    quint64 m_nextRequestSeq = 0;
+    RenderingSeqNumber m_renderingSeq;
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;
-    MainThreadDelivery m_delivery{this};
 };
