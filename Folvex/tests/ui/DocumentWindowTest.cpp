@@ -144,6 +144,25 @@ TEST_F(DocumentWindowTest, RemovingTheZoomedCacheDropsTheRendersOnTheWay)
     QTRY_VERIFY_WITH_TIMEOUT(view->hasImage(0), slowMs);
 }
 
+TEST_F(DocumentWindowTest, PointerMovesReachTheObserverInPageSpace)
+{
+    DocumentWindow *window = openOne(write(u"one.pdf"_s, PdfBuilder::withPages(1).build()));
+    PageScrollView *view = window->pageView();
+    std::vector<QPointF> locations;
+    view->setPointerObserver([&](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
+        EXPECT_EQ(page, window->document()->pageAtIndex(0));
+        locations.push_back(location);
+    });
+    const QRectF page = view->columnLayout().pageRect(0);
+    const double scale = view->columnLayout().scale();
+    // 100 points right of the page's left edge and 50 below its top: y up from the bottom.
+    QTest::mouseMove(view->viewport(), (page.topLeft() + QPointF(100, 50) * scale).toPoint());
+    QTest::mouseMove(view->viewport(), QPoint(1, 1)); // beside the page: nothing
+    ASSERT_EQ(locations.size(), 1u);
+    EXPECT_NEAR(locations[0].x(), 100, 1 / scale + 1e-9);
+    EXPECT_NEAR(locations[0].y(), 792 - 50, 1 / scale + 1e-9);
+}
+
 class PasswordSheetTest : public DocumentWindowTest
 {
 protected:
