@@ -2,10 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
-
 #include <QFileInfo>
-#include <QSaveFile>
 
 OpenAnswers takeOpenAnswers(QStringList &arguments)
 {
@@ -45,17 +42,14 @@ OpenedDocument openDocument(const QString &path, const OpenAnswers &answers)
     return opened;
 }
 
-void saveDocument(const RZPDFDocument &document, const QString &out)
+void saveDocument(RZPDFDocument &document, const QString &out, const SavePlan &plan)
 {
     if (QFileInfo(out).canonicalFilePath() == QFileInfo(document.fileURL()).canonicalFilePath()
         && QFileInfo::exists(out))
         throw DocUsageError{QStringLiteral("-o must name another file than FILE")};
-    const QByteArray data = document.pdfDocument()->dataRepresentationForUpdatedDocument();
-    if (data.isEmpty())
-        throw DocFailure{QStringLiteral("The document could not be written.")};
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw DocFailure{QStringLiteral("Could not write %1: %2").arg(out, file.errorString())};
+    DocumentAlert error;
+    if (!document.writeSafelyToURL(out, SaveOperation::saveAs, plan, &error))
+        throw DocFailure{error.oneLine()};
 }
 
 std::vector<std::pair<qsizetype, std::shared_ptr<RZPDFPage>>> chosenPages(const RZPDFDocument &document,

@@ -3,6 +3,7 @@
 #include "DocCommand.h"
 
 #include "model/document/OpenPipeline.h"
+#include "model/document/SavePlan.h"
 
 #include <memory>
 #include <utility>
@@ -28,8 +29,9 @@ OpenAnswers takeOpenAnswers(QStringList &arguments);
 // Throws DocFailure with the message the application would show when it does not open.
 OpenedDocument openDocument(const QString &path, const OpenAnswers &answers);
 
-// Writes the document's updated data to OUT atomically; OUT must not be the file it was read from.
-void saveDocument(const RZPDFDocument &document, const QString &out);
+// Saves the document as OUT the way Save As does (atomically, with the plan's security); OUT
+// must not be the file it was read from.
+void saveDocument(RZPDFDocument &document, const QString &out, const SavePlan &plan = {});
 
 // The pages a --page option chose, numbered from 1: all of them when `pageNumber` is 0.
 // Throws DocFailure when the document has no such page.

@@ -41,10 +41,10 @@ DocumentAlert DocumentAlert::unsupportedSecurityHandler()
             0};
 }
 
-DocumentAlert DocumentAlert::unreadableFile(const QString &fileName)
+DocumentAlert DocumentAlert::unreadableFile(const QString &fileName, const QString &reason)
 {
     return {u"The file \u201c%1\u201d couldn\u2019t be opened because it isn\u2019t in the correct format."_s.arg(fileName),
-            {},
+            reason,
             u"NSCocoaErrorDomain"_s,
             259};
 }

@@ -21,8 +21,9 @@ struct DocumentAlert
     static DocumentAlert repairedFile();
     // Encrypted with a security handler the engine does not support.
     static DocumentAlert unsupportedSecurityHandler();
-    // The data cannot be read at all: the platform's read error for corrupt data (259).
-    static DocumentAlert unreadableFile(const QString &fileName);
+    // The data cannot be read at all: the platform's read error for corrupt data (259), with
+    // the import's reason where a conversion said why.
+    static DocumentAlert unreadableFile(const QString &fileName, const QString &reason = {});
     // The third wrong password: the document closes.
     static DocumentAlert passwordIncorrect();
 };

@@ -64,29 +64,32 @@ OpenResult OpenPipeline::readFromURL(const QString &path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return failed(DocumentAlert::unreadableFile(m_fileName));
-        return readFromData(file.readAll(), m_type);
+        return readFromData(file.readAll(), m_type, FileContentType::of(path));
     }
     // The engine reads a PDF file on demand, so a large file is not loaded whole.
     m_document->resetForRead();
     return engineRead(QBPDFDocument::initWithURL(path));
 }
 
-OpenResult OpenPipeline::readFromData(const QByteArray &data, DocumentType type)
+OpenResult OpenPipeline::readFromData(const QByteArray &data, DocumentType type, const QString &mimeType)
 {
     m_type = type;
+    m_importError.clear();
     m_document->resetForRead();
     if (type != DocumentType::pdf) {
         const Converter &convert = type == DocumentType::word ? m_converters.word : m_converters.image;
         m_document->setFileURL({});
-        if (const auto converted = convert ? convert(data) : nullptr) {
-            m_document->setPdfDocument(converted);
+        const ImportedDocument converted = convert ? convert(data, mimeType) : ImportedDocument();
+        if (converted.document) {
+            m_document->setPdfDocument(converted.document);
             m_document->setWasCreatedFromImage(true);
             return passwordPhase();
         }
+        m_importError = converted.errorMessage;
         // A word-processor file that did not convert is no PDF either; data of any other type
         // that is no image is tried as PDF.
         if (type == DocumentType::word)
-            return failed(DocumentAlert::unreadableFile(m_fileName));
+            return failed(DocumentAlert::unreadableFile(m_fileName, m_importError));
     }
     return engineRead(QBPDFDocument::initWithData(data));
 }
@@ -94,7 +97,7 @@ OpenResult OpenPipeline::readFromData(const QByteArray &data, DocumentType type)
 OpenResult OpenPipeline::engineRead(const std::shared_ptr<QBPDFDocument> &pdfDocument)
 {
     if (!pdfDocument)
-        return failed(DocumentAlert::unreadableFile(m_fileName));
+        return failed(DocumentAlert::unreadableFile(m_fileName, m_importError));
     pdfDocument->setFileURL(m_document->fileURL());
     m_document->setPdfDocument(pdfDocument);
     if (pdfDocument->wasOpenedOnSecondTry())

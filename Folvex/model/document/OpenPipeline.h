@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/document/DocumentAlert.h"
+#include "model/import/DocumentImport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,9 +35,10 @@ enum class DocumentType { pdf, image, word };
 class OpenPipeline
 {
 public:
-    // Converts image or word-processor data to an engine document; none when it cannot. The
+    // Converts image or word-processor data to an engine document, or says why it cannot. The
     // import's converters where a caller gives none.
-    using Converter = std::function<std::shared_ptr<QBPDFDocument>(const QByteArray &data)>;
+    // `mimeType` is the file's type where a file was read, else empty.
+    using Converter = std::function<ImportedDocument(const QByteArray &data, const QString &mimeType)>;
     struct Converters
     {
         Converter image;
@@ -53,7 +55,8 @@ public:
     void setScriptPassword(const std::optional<QString> &password) { m_scriptPassword = password; }
 
     OpenResult readFromURL(const QString &path);
-    OpenResult readFromData(const QByteArray &data, DocumentType type);
+    // `mimeType`: the type the file's name and content show, when the data came from a file.
+    OpenResult readFromData(const QByteArray &data, DocumentType type, const QString &mimeType = {});
     // The answer to needsRepairConsent: keep the repaired version, or fail without a further error.
     OpenResult answerRepair(bool keepRepaired);
     // The answer to needsPassword; after the third wrong one the read fails with
@@ -76,5 +79,7 @@ private:
     std::optional<QString> m_scriptPassword;
     DocumentType m_type = DocumentType::pdf;
     QString m_fileName;
+    // Why the file did not convert, shown when it does not read as PDF either.
+    QString m_importError;
     bool m_repaired = false;
 };

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "model/document/AutosavePolicy.h"
+#include "model/document/DocumentAlert.h"
+#include "model/document/SavePlan.h"
+#include "model/page/RZPDFAnnotLinksDest.h"
+
 #include <QBPDFKit/support/UndoManager.h>
+
+#include <QDateTime>
+#include <functional>
 
 #include <QList>
 #include <QRectF>
@@ -15,6 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
+class QBPDFAnnotation;
 class QBPDFDocument;
 class RZPDFImprint;
 class RZPDFPage;
@@ -33,6 +42,18 @@ inline const QString RZPDFImprintKey = u"pageImprint"_s;
 inline const QString RZPDFImprintRectKey = u"pageImprintRect"_s;
 inline const QString RZPDFImprintPrevRectKey = u"pageImprintPrevRect"_s;
 inline const QString RZPDFEndEditingKey = u"endEditing"_s;
+// Posted before a save makes its data, and after every write that was not refused; the second
+// carries the userInfo keys below.
+inline const QString RZPDFPreSaveNotification = u"preSave"_s;
+inline const QString RZPDFPostSaveNotification = u"postSave"_s;
+inline const QString RZPDFSaveURLKey = u"url"_s;
+inline const QString RZPDFSaveTypeNameKey = u"typeName"_s;
+inline const QString RZPDFSaveOperationKey = u"saveOperation"_s;
+inline const QString RZPDFSaveResultKey = u"result"_s;
+
+// The kinds of write: a save adopts what it wrote and takes the file as the document's; a save
+// to a copy and an autosave elsewhere leave the document as it is.
+enum class SaveOperation { save, saveAs, saveTo, autosaveInPlace, autosaveElsewhere };
 
 // The application's document: the engine document a file was read into and the application
 // pages that wrap its pages, one per engine page and in the same order. It answers for the page
@@ -141,6 +162,12 @@ public:
     void removePageAtIndex(qint64 index);
     // Replaces the whole list (reordering, undo, copies) and posts documentReordered.
     void setPagesReordered(const QList<std::shared_ptr<RZPDFPage>> &pages);
+    // The same, then each page gets back the link targets saved at its index (none past the
+    // end of `linksDest`); without `linksDest` no link is touched. (RZPDFDocument_Links.cpp)
+    void setPages(const QList<std::shared_ptr<RZPDFPage>> &pages,
+                  const std::optional<QList<RZPDFAnnotLinksDest>> &linksDest);
+    // Every page's link targets, in page order, taken before the list changes.
+    QList<RZPDFAnnotLinksDest> savePagesAnnotLinksDestArray() const;
 
     // --- Change reports ---
     void somePagesChanged(const QVariantMap &userInfo = {});
@@ -155,6 +182,25 @@ public:
     // --- Form fields ---
     // The field names of every page, in page order, duplicates kept.
     QStringList widgetNames() const;
+    // The rest (RZPDFDocument_Forms.cpp) runs each page's form operation in page order.
+    // The fields named `name`; empty when there is none.
+    QList<std::shared_ptr<RZPDFImprint>> widgetsNamed(const QString &name) const;
+    // The members of every page whose engine object is a form widget.
+    QList<std::shared_ptr<RZPDFImprint>> allWidgets() const;
+    // The widgets whose full name lies below the partial name ("a" finds "a.b", not "a" or
+    // "ab"): the children of the parent field that scripts address by that name.
+    QList<std::shared_ptr<RZPDFImprint>> widgetsBelowPartialName(const QString &partialName) const;
+    // Every field back to its default value; then one pages-changed report.
+    void resetForm();
+    // The fields named `name` take `value` on every page.
+    void setFieldName(const QString &name, const QString &value);
+    // Before `page` of another document joins this one: its fields get names unused here.
+    void renameDuplicatedFieldNamesIn(RZPDFPage &page) const;
+    // The first required field, in page order, that no field of its class and name anywhere in
+    // the document fills; none when all are filled or the engine document has no fields.
+    std::shared_ptr<RZPDFImprint> formFieldRequiredAndNotFilled() const;
+    // The page object that edits the engine widget; none when its page is not at its index.
+    std::shared_ptr<RZPDFImprint> widgetForPDFWidget(const std::shared_ptr<QBPDFAnnotation> &widget) const;
 
     // --- Geometry ---
     // The union of the page bounds at the origin, computed once per read.
@@ -169,7 +215,53 @@ public:
     QRectF defaultPageSizeForCreation() const { return {0, 0, 612, 792}; }
     qint32 defaultPageRotationWhenNone() const { return 0; }
 
+    // --- Saving (RZPDFDocument_Save.cpp) ---
+    // The platform's error for a target that exists and may not be written.
+    static constexpr int kReadOnlyTargetCode = -3003;
+    // From this many pages, or objects, a save reports its progress.
+    static constexpr qint64 kProgressPageCount = 31;
+    static constexpr quint32 kProgressObjectCount = 1001;
+    // Unsaved changes: set by edits, cleared by a save in place and by a revert.
+    bool isDocumentEdited() const { return m_documentEdited; }
+    void setDocumentEdited(bool edited) { m_documentEdited = edited; }
+    // Save must ask for a name first: the document was made from an image or a text document,
+    // or was never saved.
+    bool saveNeedsName() const { return m_wasCreatedFromImage || m_fileURL.isEmpty(); }
+    // A password the scripting save command gave; the next save encrypts with it, then forgets it.
+    void setPasswordFromSaveScriptCommand(const std::optional<QString> &password) { m_passwordFromSaveScriptCommand = password; }
+    // Receives a large document's save progress in percent, never decreasing within one save.
+    void setSaveProgressHandler(std::function<void(quint32 percent)> handler) { m_saveProgressHandler = std::move(handler); }
+    bool reportsSaveProgress() const;
+    SaveOperation currentSaveOperationType() const { return m_currentSaveOperationType; }
+    // Scripts, OCR, printing and export record here what autosave must wait for.
+    AutosavePolicy::Activity &autosaveActivity() { return m_autosaveActivity; }
+    // The bytes of the save under way, as the plan asks: passwords and permissions applied, the
+    // document information and the page objects prepared; after a save in place or a save-as
+    // the page list wraps the written engine document. None when the plan's passwords do not
+    // verify or nothing could be written (`error` says why). Main thread.
+    std::optional<QByteArray> dataOfType(const SavePlan &plan, DocumentAlert *error = nullptr);
+    // Writes the document to `path` in one step (a temporary file renamed over the target), so
+    // that a failed write leaves the old file whole. Refuses an existing read-only target
+    // (kReadOnlyTargetCode). After success a save or save-as makes `path` the document's file
+    // and clears the edited state. Posts postSave after every write that was not refused.
+    bool writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
+                          DocumentAlert *error = nullptr);
+
+    // --- Reverting (RZPDFDocument_Revert.cpp) ---
+    // Reads the file at `path` again and takes its pages, with the document's password; a
+    // file that cannot be read without a question fails, and the document stays as it was.
+    bool revertToContentsOfURL(const QString &path, DocumentAlert *error = nullptr);
+    // The same, logging "Couldn't revert to saved document: %@" when it fails.
+    bool revertToSavedWithURL(const QString &path);
+
 private:
+    // Applies the plan's or a script's passwords; false when they do not verify.
+    bool applySecurity(const SavePlan &plan, DocumentAlert *error);
+    void prepareDocumentInformation();
+    void preparePageObjectsForSaving();
+    // Wraps the engine pages that the page list does not wrap yet, after a real save.
+    void adoptWrittenDocument();
+
     // The engine document, made empty first when there is none.
     std::shared_ptr<QBPDFDocument> ensuredPdfDocument();
     void postNotification(const QString &name, const QVariantMap &userInfo = {});
@@ -192,4 +284,9 @@ private:
     qint32 m_passwordTries = 0;
     qint32 m_editMode = 0;
     UndoManager m_undoManager;
+    bool m_documentEdited = false;
+    std::optional<QString> m_passwordFromSaveScriptCommand;
+    std::function<void(quint32)> m_saveProgressHandler;
+    SaveOperation m_currentSaveOperationType = SaveOperation::save;
+    AutosavePolicy::Activity m_autosaveActivity;
 };

@@ -119,16 +119,7 @@ void RZPDFDocument::removePageAtIndex(qint64 index)
 
 void RZPDFDocument::setPagesReordered(const QList<std::shared_ptr<RZPDFPage>> &reordered)
 {
-    const auto document = ensuredPdfDocument();
-    setPages(reordered);
-    QList<std::shared_ptr<QBPDFPage>> enginePages;
-    for (const auto &page : reordered)
-        enginePages.append(page->pdfPage());
-    document->setPagesFromArray(enginePages);
-    const auto self = shared_from_this();
-    for (const auto &page : reordered)
-        page->setDocument(self);
-    postNotification(RZPDFDocumentReorderedNotification);
+    setPages(reordered, std::nullopt);
 }
 
 // --- Geometry ---

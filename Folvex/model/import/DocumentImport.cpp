@@ -28,19 +28,22 @@ ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QStr
 
 namespace {
 
-std::shared_ptr<QBPDFDocument> pdfDocumentFrom(const ImportResult &result)
+ImportedDocument pdfDocumentFrom(const ImportResult &result)
 {
-    return result.ok() ? QBPDFDocument::initWithData(result.pdfData) : nullptr;
+    if (!result.ok())
+        return {nullptr, result.errorMessage};
+    return {QBPDFDocument::initWithData(result.pdfData), {}};
 }
 
 } // namespace
 
-std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFromImage(const QByteArray &data)
+ImportedDocument DocumentImport::pdfDocumentFromImage(const QByteArray &data, const QString &)
 {
     return pdfDocumentFrom(ImageImport::makePDFDataFromImage(data));
 }
 
-std::shared_ptr<QBPDFDocument> DocumentImport::pdfDocumentFromWordDocument(const QByteArray &data)
+ImportedDocument DocumentImport::pdfDocumentFromWordDocument(const QByteArray &data, const QString &mimeType)
 {
-    return pdfDocumentFrom(WordDocumentImport::makePDFDataFromWordDocumentData(data));
+    return pdfDocumentFrom(mimeType.isEmpty() ? WordDocumentImport::makePDFDataFromWordDocumentData(data)
+                                              : WordDocumentImport::makePDFDataFromWordDocumentData(data, mimeType));
 }

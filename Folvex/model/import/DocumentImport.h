@@ -8,6 +8,14 @@
 
 class QBPDFDocument;
 
+// An engine document made from an image or a word-processor file, or the message that says why
+// there is none.
+struct ImportedDocument
+{
+    std::shared_ptr<QBPDFDocument> document;
+    QString errorMessage;
+};
+
 // The way in for files that are not PDF: a word-processor file or an image becomes the bytes of
 // a new PDF document, which the caller opens with the engine and whose first save asks for a
 // name. When an image import fails, the caller tries the data as PDF before it shows the
@@ -21,7 +29,8 @@ public:
     // word-processor types are laid out as text, every other type is read as an image.
     static ImportResult makePDFDataFromFile(const QString &path, const QString &mimeType);
     // The open path's converters: the engine document made from image or word-processor bytes
-    // (the format taken from the content), none when they cannot be converted.
-    static std::shared_ptr<QBPDFDocument> pdfDocumentFromImage(const QByteArray &data);
-    static std::shared_ptr<QBPDFDocument> pdfDocumentFromWordDocument(const QByteArray &data);
+    // (the format taken from the content, or from `mimeType` when given: a name can tell
+    // what content alone does not), or the message when they cannot be converted.
+    static ImportedDocument pdfDocumentFromImage(const QByteArray &data, const QString &mimeType = {});
+    static ImportedDocument pdfDocumentFromWordDocument(const QByteArray &data, const QString &mimeType = {});
 };

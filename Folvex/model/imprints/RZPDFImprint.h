@@ -218,6 +218,8 @@ public:
     virtual QString searchStringRep() const { return {}; }
     // Reading order: higher on the page first, then left to right (-1, 0, 1).
     int locationCompare(const RZPDFImprint &other) const;
+    // Called on every object of a built list before the document is written.
+    virtual void prepareToSave() { }
 
 protected:
     // Wraps `pdfImprint` on `page` (either may be absent): points from the stored dictionary or

@@ -1,5 +1,7 @@
 #include "model/page/PageObjectStandIn.h"
 
+#include "model/page/FormFieldStandIn.h"
+
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 
@@ -15,6 +17,10 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const
                                                                            const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                                            const std::shared_ptr<RZPDFPage> &page)
 {
+    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
+    const QBPDFWidgetType type = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;
+    if (type == QBPDFWidgetTypeText || type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
+        return std::make_shared<FormFieldStandIn>(className, widget, page);
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(className, annotation, page));
 }
 

@@ -33,10 +33,11 @@ public:
     void setParent(const std::shared_ptr<PageObjectStandIn> &parent) { m_parent = parent; }
     std::shared_ptr<PageObjectStandIn> parent() const { return m_parent.lock(); }
 
-private:
+protected:
     PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                       const std::shared_ptr<RZPDFPage> &page);
 
+private:
     QString m_className;
     std::shared_ptr<QBPDFImage> m_image;
     std::weak_ptr<PageObjectStandIn> m_parent;

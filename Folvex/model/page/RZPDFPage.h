@@ -1,5 +1,11 @@
 #pragma once
 
+#include "model/forms/RZPDFFormField.h"
+#include "model/page/RZPDFAnnotLinksDest.h"
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+#include <QBPDFKit/support/Range.h>
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -9,12 +15,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 #include <vector>
 
+class QBPDFBaseline;
 class QBPDFDocument;
+class QBPDFObjectStream;
 class QBPDFPage;
 class QPainter;
 class RZPDFDocument;
+class QFont;
+class QTextDocument;
 class RZPDFImprint;
 
 // The application's page: one engine page of an open document and the list of the page's
@@ -114,6 +125,73 @@ public:
     std::optional<QStringList> widgetNames();
     // The name without its trailing decimal digits, never shorter than one character.
     static QString baseName(const QString &name);
+    // The form operations below (RZPDFPage_Forms.cpp) walk the list in order; on a page
+    // without page objects they answer none or do nothing, without building the list.
+    // Every field goes back to its default value.
+    void resetForm();
+    // Every field is offered the value; the fields named `name` take it.
+    void setFieldName(const QString &name, const QString &value);
+    // The members whose field name is `name`; none when there is none.
+    std::optional<ImprintList> widgetsNamed(const QString &name);
+    // Renames the fields whose names are among `names` (in use elsewhere) to the first free
+    // "base name + number"; fields of this page that shared a name keep sharing the new one.
+    void renameFieldsNamedIn(const QStringList &names);
+    // Adds every field's value under [class name][field name] ("" for no value).
+    void widgetValuesInto(RZPDFWidgetValues &values);
+    // The required fields whose value in `values` is missing or only white space; none when
+    // there is none.
+    std::optional<ImprintList> widgetsRequiredAndNotFilledValuesFrom(const RZPDFWidgetValues &values);
+
+    // --- Link targets (RZPDFPage_Links.cpp), saved and restored around page-list changes ---
+    // Every link of the list that leads to a page of this file, with its target page.
+    RZPDFAnnotLinksDest annotLinksDest();
+    // Points each link back at its saved target while that page is still in the document;
+    // a link whose target has left the document loses its target; others stay as they are.
+    void setAnnotLinksDest(const RZPDFAnnotLinksDest &saved);
+    // The document page a link object leads to; none for other objects and other targets.
+    std::shared_ptr<RZPDFPage> linkTarget(const RZPDFImprint &link) const;
+    // Points the link at `target` (none removes its target).
+    static void setLinkTarget(const RZPDFImprint &link, const std::shared_ptr<RZPDFPage> &target);
+
+    // --- Text replacement (RZPDFPage_Text.cpp) ---
+    // Content that needs fonts: its bytes and the font resources (name → font) it draws with.
+    struct ContentInsertion
+    {
+        QByteArray content;
+        QBPDFDictionaryMap fonts;
+    };
+    // Bytes that take a range's place (empty bytes delete it), or content inserted after the
+    // end of line at the place of the string replacement before it.
+    using ContentReplacement = std::variant<QByteArray, ContentInsertion>;
+    // Rewrites a content stream of the page (or of a form XObject it draws) with the edits
+    // applied in order to its decoded bytes, without adjusting later locations (callers go
+    // from the end of the stream towards its start), and stores it. False, writing nothing,
+    // when the lists differ in length, the stream cannot be decoded or a range lies outside
+    // the bytes as they stand at its turn. Main thread.
+    bool replaceRanges(const QList<qbpdf::Range> &ranges, const QList<ContentReplacement> &replacements,
+                       const std::shared_ptr<QBPDFObjectStream> &content);
+
+    // --- Line numbers (RZPDFPage_LineNumbers.cpp) ---
+    // Puts a locked column of numbers left of the lines, one number per line of text, as one
+    // undo step of the document. None added (none answered) for no lines or no room left of
+    // them. Needs a QGuiApplication for the font.
+    std::shared_ptr<RZPDFImprint> insertLineNumbersForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines,
+                                                                const QFont &font);
+    // Adds or removes the column, registering the opposite as its undo.
+    void addLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
+    void clearLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
+
+    // --- Notes (RZPDFPage_Notes.cpp), numbered when printed with the page; main thread ---
+    // The page's sticky notes in reading order (higher first, then left first), taken from the
+    // list as it stands (never built here) and kept until setOrderedNotes replaces them.
+    ImprintList orderedNotes();
+    // None makes the next orderedNotes sort again.
+    void setOrderedNotes(const std::optional<ImprintList> &notes) { m_orderedNotes = notes; }
+    // The note's number from 1 in orderedNotes; 0 when it is not among them.
+    quint32 noteNumber(const std::shared_ptr<RZPDFImprint> &note);
+    // A two-column table of the notes' numbers (right-aligned, a tenth of the width) and
+    // texts (left-aligned, the rest), one row per note. Needs a QGuiApplication.
+    std::unique_ptr<QTextDocument> generateNotesTable();
 
     // --- Geometry (page space is the engine page's user space) ---
     // The visible part of the page at the origin, turned for a rotation of 90 or 270 degrees.
@@ -148,6 +226,8 @@ private:
     void mirrorRemoval(const RZPDFImprint &imprint);
     QString uniqueFieldName(const QString &name);
     void keepSourceDocumentAlive(const std::shared_ptr<RZPDFPage> &sourcePage);
+    void registerLineNumbersUndo(void (RZPDFPage::*undo)(const std::shared_ptr<RZPDFImprint> &),
+                                 const std::shared_ptr<RZPDFImprint> &imprint);
 
     std::shared_ptr<QBPDFPage> m_pdfPage;
     std::weak_ptr<RZPDFDocument> m_document;
@@ -166,4 +246,5 @@ private:
     std::atomic<quint64> m_pageCacheGeneration = 0;
     std::atomic<quint64> m_imprintsGeneration = 0;
     std::atomic<quint64> m_zoomedGeneration = 0;
+    std::optional<ImprintList> m_orderedNotes;
 };

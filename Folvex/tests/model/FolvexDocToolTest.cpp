@@ -1,10 +1,14 @@
 #include "ModelFixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/TestCorpus.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFOutline.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -167,4 +171,122 @@ TEST_F(FolvexDocTool, AppendAndSaveWriteReadableFiles)
         process.waitForFinished(60000);
         EXPECT_EQ(process.exitCode(), 0) << qPrintable(QString::fromUtf8(process.readAll()));
     }
+}
+
+namespace {
+
+// The field names that `fields` prints ("PAGE CLASS NAME = VALUE" per widget), sorted.
+QStringList sortedFieldNames(const QString &fieldsOutput)
+{
+    QStringList names;
+    for (const QString &line : fieldsOutput.split(u'\n', Qt::SkipEmptyParts))
+        names.append(line.section(u" = "_s, 0, 0).section(u' ', 2));
+    names.sort();
+    return names;
+}
+
+// qpdf's full names of the form's terminal field widgets, sorted; none when qpdf is missing.
+std::optional<QStringList> qpdfFieldNames(const QString &path)
+{
+    const QString qpdf = QStandardPaths::findExecutable(u"qpdf"_s);
+    if (qpdf.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(qpdf, {u"--json"_s, u"--json-key=acroform"_s, path});
+    process.waitForFinished(60000);
+    QStringList names;
+    const QJsonArray fields = QJsonDocument::fromJson(process.readAllStandardOutput()).object().value(u"acroform"_s).toObject().value(u"fields"_s).toArray();
+    for (const auto &field : fields)
+        names.append(field.toObject().value(u"fullname"_s).toString());
+    names.sort();
+    return names;
+}
+
+bool qpdfCheckPasses(const QString &path)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(u"qpdf"_s), {u"--check"_s, path});
+    process.waitForFinished(60000);
+    return process.exitCode() == 0;
+}
+
+} // namespace
+
+TEST_F(FolvexDocTool, FormCommandsListCheckFillAndReset)
+{
+    using ModelFixtures::textField;
+    const QString form = file(u"form.pdf"_s, ModelFixtures::pagesWithFields(
+                                                 {{textField("name", "/V (Ann)"), textField("total", "/Ff 2 /DV (0)")},
+                                                  {"/FT /Btn /T (box) /V /Off"}}));
+    EXPECT_EQ(folvexdoc({u"fields"_s, form}).out, u"1 RZPDFAnnotationWidgetText name = Ann\n"
+                                                  "1 RZPDFAnnotationWidgetText total = -\n"
+                                                  "2 RZPDFAnnotationWidgetButton box = -\n"_s);
+    EXPECT_EQ(folvexdoc({u"required"_s, form}).out, u"1 RZPDFAnnotationWidgetText total = -\n"_s);
+
+    const ToolRun fill = folvexdoc({u"fill"_s, form, u"total=12"_s, u"name=Line\nbreak"_s, u"-o"_s, path(u"filled.pdf"_s)});
+    ASSERT_EQ(fill.status, 0) << fill.err.toStdString();
+    EXPECT_EQ(folvexdoc({u"fields"_s, path(u"filled.pdf"_s)}).out, u"1 RZPDFAnnotationWidgetText name = Line\\nbreak\n"
+                                                                    "1 RZPDFAnnotationWidgetText total = 12\n"
+                                                                    "2 RZPDFAnnotationWidgetButton box = -\n"_s);
+    EXPECT_EQ(folvexdoc({u"required"_s, path(u"filled.pdf"_s)}).out, u"none\n"_s);
+
+    ASSERT_EQ(folvexdoc({u"reset-form"_s, path(u"filled.pdf"_s), u"-o"_s, path(u"reset.pdf"_s)}).status, 0);
+    EXPECT_EQ(folvexdoc({u"fields"_s, path(u"reset.pdf"_s)}).out, u"1 RZPDFAnnotationWidgetText name = -\n"
+                                                                   "1 RZPDFAnnotationWidgetText total = 0\n"
+                                                                   "2 RZPDFAnnotationWidgetButton box = -\n"_s);
+
+    const ToolRun unknown = folvexdoc({u"fill"_s, form, u"nothing=1"_s, u"-o"_s, path(u"no.pdf"_s)});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_FALSE(QFile::exists(path(u"no.pdf"_s)));
+    EXPECT_EQ(folvexdoc({u"fill"_s, form, u"total=1"_s}).status, 2);
+    EXPECT_EQ(folvexdoc({u"fill"_s, form, u"=1"_s, u"-o"_s, path(u"no.pdf"_s)}).status, 2);
+}
+
+TEST_F(FolvexDocTool, FieldsOfRealFormsAreQpdfsAndFillingKeepsThemReadable)
+{
+    SKIP_WITHOUT_CORPUS();
+    const char *forms[] = {"pdfcpu__pkg_samples_form_demo_czech.pdf", "qpdf__qpdf_qtest_qpdf_fields-two-pages.pdf",
+                           "pdfminer__samples_nonfree_i1040nr.pdf", "pdfjs__test_pdfs_issue6127.pdf",
+                           "qpdf__qpdf_qtest_qpdf_manual-appearances.pdf"};
+    for (const char *name : forms) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const std::optional<QStringList> expected = qpdfFieldNames(source);
+        if (!expected)
+            GTEST_SKIP() << "qpdf is not installed: field names are not compared with an outside reader";
+        const ToolRun fields = folvexdoc({u"fields"_s, source});
+        EXPECT_EQ(sortedFieldNames(fields.out), *expected) << name;
+
+        // The first text field takes a value, and the written file lists it and passes qpdf.
+        const QString textLine = fields.out.section(u"RZPDFAnnotationWidgetText "_s, 1).section(u'\n', 0, 0);
+        const QString fieldName = textLine.section(u" = "_s, 0, 0);
+        if (fieldName.isEmpty())
+            continue;
+        const QString out = path(QString::fromLatin1(name));
+        ASSERT_EQ(folvexdoc({u"fill"_s, source, fieldName + u"=Folvex 7"_s, u"-o"_s, out}).status, 0) << name;
+        EXPECT_TRUE(folvexdoc({u"fields"_s, out}).out.contains(u"RZPDFAnnotationWidgetText "_s + fieldName + u" = Folvex 7\n"_s))
+            << name;
+        EXPECT_TRUE(qpdfCheckPasses(out)) << name;
+    }
+}
+
+TEST_F(FolvexDocTool, LineNumbersStandLeftOfTheLines)
+{
+    const QByteArray content = "BT /F1 12 Tf 72 700 Td (First line) Tj 0 -20 Td (Second line) Tj 0 -20 Td (Third) Tj ET";
+    const QString source = file(u"lines.pdf"_s, PdfBuilder::withPages({{612, 792, content}}).build());
+    const ToolRun run = folvexdoc({u"line-numbers"_s, source, u"--page"_s, u"1"_s, u"-o"_s, path(u"numbered.pdf"_s)});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(folvexdoc({u"line-numbers"_s, source, u"--page"_s, u"2"_s, u"-o"_s, path(u"no.pdf"_s)}).status, 1);
+    EXPECT_EQ(folvexdoc({u"line-numbers"_s, source, u"-o"_s, path(u"no.pdf"_s)}).status, 2);
+
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed: the numbers are not read back";
+    QProcess process;
+    process.start(pdftotext, {u"-layout"_s, path(u"numbered.pdf"_s), u"-"_s});
+    process.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).trimmed().startsWith(u"1 First line"_s)) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).trimmed().startsWith(u"2 Second line"_s)) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).trimmed().startsWith(u"3 Third"_s)) << lines.at(2).toStdString();
 }

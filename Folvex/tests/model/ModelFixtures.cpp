@@ -69,11 +69,47 @@ QStringList NotificationRecorder::names() const
     return names;
 }
 
-ToolRun folvexdoc(const QStringList &arguments)
+ToolRun runProgram(const QString &program, const QStringList &arguments, const std::function<void()> &inChild)
 {
     QProcess process;
-    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+    process.start(program, arguments);
     process.waitForFinished(120000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+ToolRun folvexdoc(const QStringList &arguments, const std::function<void()> &inChild)
+{
+    return runProgram(QStringLiteral(FOLVEXDOC_PATH), arguments, inChild);
+}
+
+QByteArray ModelFixtures::pagesWithFields(const QList<QList<QByteArray>> &pages)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(int(pages.size()));
+    QByteArray allFields;
+    quint32 next = 100;
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const quint32 pageNumber = 4 + 2 * quint32(index);
+        QByteArray annots;
+        int x = 10;
+        for (const QByteArray &field : pages.at(index)) {
+            const QByteArray reference = QByteArray::number(next) + " 0 R ";
+            pdf.set(next++, "<< /Type /Annot /Subtype /Widget " + field + " /Rect [" + QByteArray::number(x) + " 10 "
+                                + QByteArray::number(x + 80) + " 30] /P " + QByteArray::number(pageNumber) + " 0 R >>");
+            annots += reference;
+            allFields += reference;
+            x += 90;
+        }
+        pdf.set(pageNumber, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                            "/Contents " + QByteArray::number(pageNumber + 1) + " 0 R /Annots [" + annots + "] >>");
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + allFields + "] /DA (/Helv 0 Tf 0 g) >> >>");
+    return pdf.build();
+}
+
+QByteArray ModelFixtures::textField(const QByteArray &name, const QByteArray &entries)
+{
+    return "/FT /Tx /T (" + name + ") " + entries;
 }

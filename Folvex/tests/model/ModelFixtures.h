@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,11 @@ QByteArray pages(int count);
 QByteArray encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions);
 // A file the engine reads only by having the renderer redraw it: its root Pages is a Page.
 QByteArray readableOnlyByRedrawing();
+// A document of pages holding form fields, one widget each, all listed in the form: each
+// field is given by its entries ("/FT /Tx /T (name) …").
+QByteArray pagesWithFields(const QList<QList<QByteArray>> &pages);
+// The entries of a text field.
+QByteArray textField(const QByteArray &name, const QByteArray &entries = {});
 // Reads PDF data into a new document; the test fails unless it opens without a question.
 std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
 }
@@ -32,8 +38,10 @@ struct ToolRun
     QString out;
     QString err;
 };
-// Runs folvexdoc with the arguments and waits for it (two minutes at most).
-ToolRun folvexdoc(const QStringList &arguments);
+// Runs a program and waits for it (two minutes at most); `inChild` runs in the child before
+// the program starts (to set limits).
+ToolRun runProgram(const QString &program, const QStringList &arguments, const std::function<void()> &inChild = {});
+ToolRun folvexdoc(const QStringList &arguments, const std::function<void()> &inChild = {});
 
 // The names of the notifications a sender posts while the recorder lives.
 class NotificationRecorder

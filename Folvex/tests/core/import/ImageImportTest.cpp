@@ -144,7 +144,7 @@ TEST(ImageImportTest, RefusesWhatDoesNotDecodeOrIsTooLarge)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ImportResult result = ImageImport::makePDFDataFromImage(c.data);
-        EXPECT_FALSE(DocumentImport::pdfDocumentFromImage(c.data));
+        EXPECT_FALSE(DocumentImport::pdfDocumentFromImage(c.data).document);
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.pdfData.isEmpty());
         EXPECT_EQ(result.errorMessage, ImageImport::unreadableImageMessage);

@@ -81,7 +81,7 @@ TEST(WordDocumentDataImportTest, TheFormatIsTakenFromTheContent)
         SCOPED_TRACE(c.name);
         const ImportResult result = WordDocumentImport::makePDFDataFromWordDocumentData(c.data);
         EXPECT_EQ(result.ok(), c.ok) << qPrintable(result.errorMessage);
-        const auto document = DocumentImport::pdfDocumentFromWordDocument(c.data);
+        const auto document = DocumentImport::pdfDocumentFromWordDocument(c.data).document;
         EXPECT_EQ(document != nullptr, c.ok);
         if (!c.ok)
             continue;

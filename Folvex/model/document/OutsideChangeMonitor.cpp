@@ -1,0 +1,118 @@
+#include "model/document/OutsideChangeMonitor.h"
+
+#include "model/document/RZPDFDocument.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+std::optional<OutsideChangeMonitor::FileStamp> OutsideChangeMonitor::FileStamp::of(const QString &path)
+{
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(status.st_size), QFileInfo(path).lastModified(), quint64(status.st_ino)};
+}
+
+OutsideChangeMonitor::Action OutsideChangeMonitor::decide(const std::optional<FileStamp> &known,
+                                                          const std::optional<FileStamp> &current,
+                                                          bool askingToRevert, bool documentEdited)
+{
+    if (askingToRevert || current == known)
+        return Action::none;
+    if (!current)
+        return Action::lookForMove;
+    return documentEdited ? Action::askToRevert : Action::reload;
+}
+
+OutsideChangeMonitor::OutsideChangeMonitor(std::shared_ptr<RZPDFDocument> document, QObject *parent)
+    : QObject(parent), m_document(document)
+{
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &OutsideChangeMonitor::fileMayHaveChanged);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &OutsideChangeMonitor::fileMayHaveChanged);
+    // Our own successful writes become the version known.
+    m_saveToken = qbpdf::NotificationCenter::defaultCenter().addObserver(
+        RZPDFPostSaveNotification, document.get(), [this](const qbpdf::Notification &note) {
+            const auto saved = m_document.lock();
+            if (saved && note.userInfo.value(RZPDFSaveResultKey).toBool() && saved->fileURL() == note.userInfo.value(RZPDFSaveURLKey).toString())
+                watch(saved->fileURL());
+        });
+    watch(document->fileURL());
+}
+
+OutsideChangeMonitor::~OutsideChangeMonitor()
+{
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(m_saveToken);
+}
+
+void OutsideChangeMonitor::watch(const QString &path)
+{
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_path = path;
+    m_known = FileStamp::of(path);
+    if (!m_known)
+        return;
+    m_watcher.addPath(path);
+    m_watcher.addPath(QFileInfo(path).absolutePath());
+}
+
+std::optional<QString> OutsideChangeMonitor::movedPath() const
+{
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const auto stamp = FileStamp::of(entry.absoluteFilePath());
+        if (stamp && stamp->inode == m_known->inode)
+            return entry.absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
+void OutsideChangeMonitor::fileMayHaveChanged()
+{
+    const auto document = m_document.lock();
+    if (!document || !m_known)
+        return;
+    switch (decide(m_known, FileStamp::of(m_path), m_askingToRevert, document->isDocumentEdited())) {
+    case Action::none:
+        break;
+    case Action::reload:
+        answerRevert(true);
+        break;
+    case Action::askToRevert:
+        m_askingToRevert = true;
+        Q_EMIT revertQuestionRaised();
+        break;
+    case Action::lookForMove:
+        // Gone for good, or replaced in a moment: an atomic replace by another program shows
+        // the new file on the next look.
+        if (const auto newPath = movedPath()) {
+            document->setFileURL(*newPath);
+            if (const auto pdfDocument = document->pdfDocument())
+                pdfDocument->setFileURL(*newPath);
+            watch(*newPath);
+            Q_EMIT moved(*newPath);
+        }
+        break;
+    }
+    // An atomic replace leaves the watch on the old file: watch the path again.
+    if (!m_path.isEmpty() && QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
+        m_watcher.addPath(m_path);
+}
+
+void OutsideChangeMonitor::answerRevert(bool loadNewVersion)
+{
+    m_askingToRevert = false;
+    // Known from now on, loaded or declined, also when the read fails: only a later change
+    // asks again.
+    m_known = FileStamp::of(m_path);
+    const auto document = m_document.lock();
+    if (!loadNewVersion || !document)
+        return;
+    if (document->revertToSavedWithURL(m_path))
+        Q_EMIT reloaded();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QBPDFKit/support/NotificationCenter.h>
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+class RZPDFDocument;
+
+// Notices when another program changes or moves the document's file. A change reloads a
+// document without unsaved changes silently and, for one with unsaved changes, asks first
+// (revertQuestionRaised; the UI shows "Document was modified" and answers with answerRevert).
+// A file renamed within its folder is followed by its inode. The document's own saves are
+// recognised by the file's size, modification time and inode recorded after each write, and
+// the watch is set up again after each atomic replace. Main thread.
+class OutsideChangeMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    // What identifies one version of a file.
+    struct FileStamp
+    {
+        qint64 size = 0;
+        QDateTime modified;
+        quint64 inode = 0;
+        bool operator==(const FileStamp &) const = default;
+        // None when nothing is at the path.
+        static std::optional<FileStamp> of(const QString &path);
+    };
+    enum class Action { none, reload, askToRevert, lookForMove };
+    // What a look at the file finds to do: nothing while the question is up or when the file is
+    // the version known, a search when it is gone, else a reload or the question.
+    static Action decide(const std::optional<FileStamp> &known, const std::optional<FileStamp> &current,
+                         bool askingToRevert, bool documentEdited);
+
+    explicit OutsideChangeMonitor(std::shared_ptr<RZPDFDocument> document, QObject *parent = nullptr);
+    ~OutsideChangeMonitor() override;
+
+    QString watchedPath() const { return m_path; }
+    bool isAskingToRevert() const { return m_askingToRevert; }
+    // Looks at the file now (the watcher calls it; tests may too).
+    void fileMayHaveChanged();
+    // The answer to revertQuestionRaised: load the new version, or keep the document's changes.
+    void answerRevert(bool loadNewVersion);
+
+Q_SIGNALS:
+    // The file changed while the document has unsaved changes.
+    void revertQuestionRaised();
+    // The document was reloaded from its file, or now belongs to the file's new path.
+    void reloaded();
+    void moved(const QString &newPath);
+
+private:
+    void watch(const QString &path);
+    // The file in the folder with the known inode, if any.
+    std::optional<QString> movedPath() const;
+
+    std::weak_ptr<RZPDFDocument> m_document;
+    QFileSystemWatcher m_watcher;
+    QString m_path;
+    std::optional<FileStamp> m_known;
+    bool m_askingToRevert = false;
+    qbpdf::NotificationCenter::Token m_saveToken = 0;
+};

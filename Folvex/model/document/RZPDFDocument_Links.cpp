@@ -1,0 +1,34 @@
+// Replacing the page list with the link targets of its pages kept.
+#include "model/document/RZPDFDocument.h"
+
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+QList<RZPDFAnnotLinksDest> RZPDFDocument::savePagesAnnotLinksDestArray() const
+{
+    QList<RZPDFAnnotLinksDest> saved;
+    for (const auto &page : pages())
+        saved.append(page->annotLinksDest());
+    return saved;
+}
+
+void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
+                             const std::optional<QList<RZPDFAnnotLinksDest>> &linksDest)
+{
+    const auto document = ensuredPdfDocument();
+    setPages(list);
+    QList<std::shared_ptr<QBPDFPage>> enginePages;
+    for (const auto &page : list)
+        enginePages.append(page->pdfPage());
+    document->setPagesFromArray(enginePages);
+    const auto self = shared_from_this();
+    for (qsizetype index = list.size() - 1; index >= 0; --index) {
+        const auto &page = list.at(index);
+        page->setDocument(self);
+        if (linksDest && !linksDest->isEmpty())
+            page->setAnnotLinksDest(linksDest->value(index));
+    }
+    postNotification(RZPDFDocumentReorderedNotification);
+}

@@ -1,0 +1,39 @@
+// Reverting the document to its file.
+#include "model/document/RZPDFDocument.h"
+
+#include "model/document/OpenPipeline.h"
+#include "platform/QBLogging.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+bool RZPDFDocument::revertToContentsOfURL(const QString &path, DocumentAlert *error)
+{
+    // Read into a document of its own, so that a failed read leaves this one as it was.
+    const auto reread = RZPDFDocument::create();
+    reread->setDocumentPassword(documentPassword());
+    OpenPipeline pipeline(reread);
+    const OpenResult result = pipeline.readFromURL(path);
+    if (!result.opened) {
+        // A revert cannot stop to ask: a file that now needs consent or another password fails.
+        if (error)
+            *error = result.error.value_or(DocumentAlert::unreadableFile(path));
+        return false;
+    }
+    setPdfDocument(reread->pdfDocument());
+    setPages({});
+    m_computedDocumentBounds = false;
+    setFileURL(path);
+    m_wasCreatedFromImage = reread->wasCreatedFromImage();
+    m_documentEdited = false;
+    wrapEnginePages();
+    return true;
+}
+
+bool RZPDFDocument::revertToSavedWithURL(const QString &path)
+{
+    DocumentAlert error;
+    if (revertToContentsOfURL(path, &error))
+        return true;
+    QBLogging::write(u"Couldn't revert to saved document: %1"_s.arg(error.oneLine()));
+    return false;
+}

@@ -1,0 +1,214 @@
+// The write side of the document: the bytes of a save and the safe write of them.
+#include "model/document/RZPDFDocument.h"
+
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/ApplicationInfo.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/support/NotificationCenter.h>
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString cocoaErrorDomain = u"NSCocoaErrorDomain"_s;
+// The platform's code for a write that failed for an unknown reason.
+constexpr int writeUnknownErrorCode = 512;
+const QString pdfTypeName = u"com.adobe.pdf"_s;
+
+void setError(DocumentAlert *error, const DocumentAlert &alert)
+{
+    if (error)
+        *error = alert;
+}
+
+DocumentAlert saveFailure(const QString &path, const QString &reason, int code = writeUnknownErrorCode)
+{
+    return {u"The document \u201c%1\u201d could not be saved."_s.arg(QFileInfo(path).fileName()), reason,
+            cocoaErrorDomain, code};
+}
+
+bool adoptsWrittenDocument(SaveOperation operation)
+{
+    return operation == SaveOperation::save || operation == SaveOperation::saveAs;
+}
+
+// Reports the engine's save progress in percent, never backwards, while it lives.
+class SaveProgressReport
+{
+public:
+    SaveProgressReport(const std::shared_ptr<QBPDFDocument> &document, const std::function<void(quint32)> &handler)
+    {
+        if (!handler)
+            return;
+        handler(0);
+        m_token = qbpdf::NotificationCenter::defaultCenter().addObserver(
+            QBPDFDocumentSaveProgressNotification, document.get(), [this, handler](const qbpdf::Notification &note) {
+                const auto percent = quint32(note.userInfo.value(u"QBPDFDocumentSavePercentage"_s).toDouble() * 100);
+                if (percent > m_percent)
+                    handler(m_percent = percent);
+            });
+    }
+    ~SaveProgressReport() { qbpdf::NotificationCenter::defaultCenter().removeObserver(m_token); }
+    SaveProgressReport(const SaveProgressReport &) = delete;
+    SaveProgressReport &operator=(const SaveProgressReport &) = delete;
+
+private:
+    qbpdf::NotificationCenter::Token m_token = 0;
+    quint32 m_percent = 0;
+};
+
+} // namespace
+
+bool RZPDFDocument::reportsSaveProgress() const
+{
+    const auto document = pdfDocument();
+    return document && (pageCount() >= kProgressPageCount || document->objectCount() >= kProgressObjectCount);
+}
+
+bool RZPDFDocument::applySecurity(const SavePlan &plan, DocumentAlert *error)
+{
+    if (!plan.passwordVerified() || plan.encryptionVerificationFails()) {
+        setError(error, {plan.passwordVerified() ? u"The password contains characters that cannot be used in a PDF password."_s
+                                                 : u"The password and its verification differ."_s,
+                         {}, {}, 0});
+        return false;
+    }
+    const auto document = pdfDocument();
+    // A script's password: the file opens with it and grants everything.
+    if (const auto scriptPassword = std::exchange(m_passwordFromSaveScriptCommand, std::nullopt)) {
+        setDocumentPassword(scriptPassword);
+        document->setUserPassword(scriptPassword, std::nullopt, QBPDFDocument::kAllPermissions,
+                                  plan.encryptionType.value_or(QBPDFEncryptionTypeAES128), true);
+        return true;
+    }
+    if (!plan.encryptionType)
+        return true;
+    // Whoever opened the file with the user's password may not lift the owner's restrictions.
+    if (document->isEncrypted() && !document->isOwner()) {
+        setError(error, {u"Only the owner of the document may change its security."_s,
+                         u"Open the document with its owner password to change its passwords or permissions."_s, {}, 0});
+        return false;
+    }
+    const auto optionalText = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
+    // The old owner password only from an owner unlock: a user's password never becomes the owner's.
+    const auto oldOwnerPassword = document->isOwner() ? documentPassword() : std::nullopt;
+    document->setUserPassword(optionalText(plan.userPassword), optionalText(plan.ownerPassword), plan.permissions,
+                              *plan.encryptionType, true, oldOwnerPassword);
+    setDocumentPassword(optionalText(plan.ownerPassword.isEmpty() ? plan.userPassword : plan.ownerPassword));
+    return true;
+}
+
+void RZPDFDocument::prepareDocumentInformation()
+{
+    const auto document = pdfDocument();
+    QVariantMap attributes = document->documentAttributes();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString &key : {u"Creator"_s, u"Producer"_s}) {
+        if (attributes.value(key).toString().isEmpty())
+            attributes.insert(key, QBAppDelegateAppName);
+    }
+    if (!attributes.contains(u"CreationDate"_s))
+        attributes.insert(u"CreationDate"_s, now);
+    attributes.insert(u"ModDate"_s, now);
+    document->setDocumentAttributes(attributes);
+}
+
+void RZPDFDocument::preparePageObjectsForSaving()
+{
+    // A page whose list was never built has nothing to prepare; building it here would read
+    // every page of a long document.
+    for (const auto &page : pages()) {
+        if (!page->hasProcessedImprints())
+            continue;
+        if (const auto imprints = page->imprintsForSaving()) {
+            for (const auto &imprint : *imprints)
+                imprint->prepareToSave();
+        }
+    }
+}
+
+void RZPDFDocument::adoptWrittenDocument()
+{
+    const auto document = pdfDocument();
+    auto list = pages();
+    const auto self = shared_from_this();
+    for (qsizetype index = 0; index < document->pages().size(); ++index) {
+        const auto &pdfPage = document->pages().at(index);
+        if (index >= list.size() || list.at(index)->pdfPage() != pdfPage)
+            list.insert(index, RZPDFPage::pageWith(pdfPage, self));
+    }
+    // Pages past the engine's list wrapped pages that are no longer written.
+    list.resize(document->pages().size());
+    setPages(list);
+    somePagesChanged();
+    pagesSavedOrReverted();
+}
+
+std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, DocumentAlert *error)
+{
+    const auto document = pdfDocument();
+    if (!document) {
+        setError(error, saveFailure(m_fileURL, u"The document has no content to write."_s));
+        return std::nullopt;
+    }
+    if (!applySecurity(plan, error))
+        return std::nullopt;
+    postNotification(RZPDFPreSaveNotification);
+    if (plan.format != SavePlan::Format::pdf) {
+        setError(error, saveFailure(m_fileURL, u"Saving as TIFF is not available."_s));
+        return std::nullopt;
+    }
+    const SaveProgressReport progress(document, reportsSaveProgress() ? m_saveProgressHandler : nullptr);
+    prepareDocumentInformation();
+    preparePageObjectsForSaving();
+    const QByteArray data = document->dataRepresentationForUpdatedDocument();
+    // Nothing written is a failure: empty data would replace the file with nothing.
+    if (data.isEmpty()) {
+        setError(error, saveFailure(m_fileURL, u"The document could not be written."_s));
+        return std::nullopt;
+    }
+    {
+        const std::lock_guard guard(m_atomicMutex);
+        m_extraDocuments.clear();
+    }
+    if (adoptsWrittenDocument(m_currentSaveOperationType))
+        adoptWrittenDocument();
+    return data;
+}
+
+bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
+                                     DocumentAlert *error)
+{
+    const QFileInfo target(path);
+    // A file marked read-only stays so also for a user whom the system would let write it.
+    if (target.exists() && (!target.isWritable() || !target.permission(QFileDevice::WriteOwner))) {
+        setError(error, saveFailure(path, u"You don\u2019t have permission to write the file."_s, kReadOnlyTargetCode));
+        return false;
+    }
+    m_currentSaveOperationType = operation;
+    bool written = false;
+    if (const auto data = dataOfType(plan, error)) {
+        // QSaveFile writes a temporary file beside the target and renames it over the target
+        // only when everything was written.
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) && file.write(*data) == data->size() && file.flush()
+            && file.size() == data->size() && file.commit();
+        if (!written)
+            setError(error, saveFailure(path, file.errorString()));
+    }
+    if (written && (adoptsWrittenDocument(operation) || operation == SaveOperation::autosaveInPlace)) {
+        setFileURL(path);
+        pdfDocument()->setFileURL(path);
+        m_documentEdited = false;
+        m_wasCreatedFromImage = false;
+    }
+    postNotification(RZPDFPostSaveNotification, {{RZPDFSaveURLKey, path},
+                                                 {RZPDFSaveTypeNameKey, pdfTypeName},
+                                                 {RZPDFSaveOperationKey, int(operation)},
+                                                 {RZPDFSaveResultKey, written}});
+    return written;
+}

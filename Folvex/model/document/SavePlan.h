@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// What a save is asked to write, as the save panel's accessory (or folvexdoc) fills it: the
+// format, and optionally new security for the written file. A plan without security keeps the
+// document's own (its passwords, permissions and scheme). Plain value; any thread.
+struct SavePlan
+{
+    enum class Format { pdf, tiff };
+
+    Format format = Format::pdf;
+    // Set: the file is written with this scheme (a QBPDFEncryptionType code; 0 writes it
+    // unencrypted) and the passwords and permissions below.
+    std::optional<quint32> encryptionType;
+    QString userPassword;
+    QString ownerPassword;
+    // The second entry of the user password; none when the panel did not ask for one.
+    std::optional<QString> userPasswordVerification;
+    // The /P bits the user password grants.
+    quint32 permissions = 0xFFFFFFFC;
+
+    // The password and its verification agree, or there is no password.
+    bool passwordVerified() const;
+    // A password that the standard security handler cannot take (outside Windows-1252).
+    bool encryptionVerificationFails() const;
+};

@@ -1,0 +1,120 @@
+#include "model/page/FormFieldStandIn.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+
+#include <QBuffer>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The field's lines of text as a one-page PDF of the field's size, each line as tall as the
+// field allows up to 12 points, inset by 2 points. Needs a QGuiApplication for the font.
+std::shared_ptr<QBPDFDocument> drawingOf(QSizeF size, const QStringList &lines)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(size.expandedTo({1, 1}), QPageSize::Point, {}, QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, {}, QPageLayout::Point));
+        QPainter painter(&writer);
+        QFont font(u"Helvetica"_s);
+        const double lineHeight = (size.height() - 4) / std::max<qsizetype>(1, lines.size());
+        font.setPointSizeF(std::clamp(lineHeight * 0.75, 4.0, 12.0));
+        painter.setFont(font);
+        painter.drawText(QRectF(2, 2, size.width() - 4, size.height() - 4), Qt::AlignLeft | Qt::AlignVCenter,
+                         lines.join(u'\n'));
+    }
+    return QBPDFDocument::initWithData(bytes);
+}
+
+void showChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
+{
+    QList<qsizetype> indexes;
+    QStringList shown;
+    QBPDFArrayList exported;
+    for (const QString &value : values) {
+        qsizetype index = choice.exportIndexForValue(value);
+        if (index < 0 && !choice.exportValueForTitle(value).isNull())
+            index = choice.exportIndexForValue(choice.exportValueForTitle(value));
+        if (index >= 0)
+            indexes.append(index);
+        shown.append(index >= 0 ? choice.valueForItemAtIndex(index) : value);
+        exported.append(QBPDFMakeString(index >= 0 ? choice.exportValueForIndex(index) : value));
+    }
+    choice.setSelection(indexes);
+    choice.setValue(exported.size() == 1 ? exported.first() : QBPDFObjectPtr(QBPDFMakeArray(exported)));
+    choice.setDocument(drawingOf(choice.size(), shown));
+    choice.update();
+}
+
+} // namespace
+
+FormFieldStandIn::FormFieldStandIn(const QString &className, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
+                                   const std::shared_ptr<RZPDFPage> &page)
+    : PageObjectStandIn(className, widget, page)
+{
+}
+
+std::shared_ptr<QBPDFAnnotationWidget> FormFieldStandIn::widget() const
+{
+    return std::dynamic_pointer_cast<QBPDFAnnotationWidget>(pdfImprint());
+}
+
+std::optional<QVariant> FormFieldStandIn::valueOrNil() const
+{
+    QStringList texts = widget()->valueTexts();
+    // A button that is off has no value, as an empty text field has none.
+    if (widget()->widgetType() == QBPDFWidgetTypeButton)
+        texts.removeAll(u"Off"_s);
+    texts.removeAll(QString());
+    if (texts.isEmpty())
+        return std::nullopt;
+    return texts.size() == 1 ? QVariant(texts.first()) : QVariant(texts);
+}
+
+bool FormFieldStandIn::required() const
+{
+    return widget()->required();
+}
+
+void FormFieldStandIn::resetForm()
+{
+    const auto engineWidget = widget();
+    engineWidget->setValue(engineWidget->defaultValue());
+    takeValues(engineWidget->valueTexts());
+}
+
+void FormFieldStandIn::setFieldName(const QString &name, const QString &value)
+{
+    if (fieldName() == name)
+        takeValues({value});
+}
+
+void FormFieldStandIn::takeValues(const QStringList &values)
+{
+    const auto engineWidget = widget();
+    if (const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(engineWidget)) {
+        const QString value = values.value(0);
+        text->setDocument(drawingOf(text->size(), {value}));
+        text->updateWithString(value);
+    } else if (const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(engineWidget)) {
+        button->selectState(values.value(0, u"Off"_s));
+    } else if (const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(engineWidget)) {
+        showChoice(*choice, values);
+    }
+    engineWidget->storeField();
+}

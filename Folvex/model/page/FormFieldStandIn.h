@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/forms/RZPDFFormField.h"
+#include "model/page/PageObjectStandIn.h"
+
+class QBPDFAnnotationWidget;
+
+// The stand-in for a text, button or choice field: the form operations work through the engine
+// widget it wraps, its appearance redrawn from the new value and the field stored back into
+// the document, so that saving writes the value.
+class FormFieldStandIn : public PageObjectStandIn, public RZPDFFormField
+{
+public:
+    FormFieldStandIn(const QString &className, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
+                     const std::shared_ptr<RZPDFPage> &page);
+
+    std::optional<QVariant> valueOrNil() const override;
+    bool required() const override;
+    void resetForm() override;
+    void setFieldName(const QString &name, const QString &value) override;
+    using PageObjectStandIn::setFieldName;
+
+private:
+    std::shared_ptr<QBPDFAnnotationWidget> widget() const;
+    // Shows `values` (a button takes the first as its state), then stores the field.
+    void takeValues(const QStringList &values);
+};
