@@ -9,6 +9,8 @@
 #include "services/settings/UtilityPanelRecord.h"
 #include "ui/dialogs/QBAboutPanel.h"
 #include "ui/dialogs/QBProblemReportViewController.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/document/MagnifierWindow.h"
 #include "ui/preferences/QBPreferencesEditingViewController.h"
 #include "ui/preferences/QBPreferencesGeneralViewController.h"
 #include "ui/preferences/QBPreferencesTabViewController.h"
@@ -37,9 +39,12 @@ QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &d
       m_preferences(preferences),
       m_defaults(preferences.userDefaults()),
       m_dataPath(dataPath),
-      m_newsFeed(preferences)
+      m_newsFeed(preferences),
+      m_documents(preferences)
 {
     connect(&m_newsFeed, &QBNewsFeed::newsItemReady, this, &QBAppDelegate::showNewsItemWindow);
+    connect(&m_documents, &DocumentOpener::windowOpened, this,
+            [this](DocumentWindow *window) { QBMainMenu::install(*window, *this); });
 }
 
 QBAppDelegate::~QBAppDelegate()
@@ -96,13 +101,16 @@ void QBAppDelegate::showMainApplicationWindow()
 
 void QBAppDelegate::openVisibleUtilityWindows()
 {
-    // The library, inspector and magnifier records are kept for their panels; of the panels
-    // that exist, the Preferences window reopens.
-    if (UtilityPanelRecord(m_defaults).wasVisible(UtilityPanelRecord::preferencesVisibleKey))
+    // The library and inspector records are kept for their panels; of the panels that exist,
+    // the Preferences window and the magnifier reopen.
+    const UtilityPanelRecord record(m_defaults);
+    if (record.wasVisible(UtilityPanelRecord::preferencesVisibleKey))
         doPreferences();
+    if (record.wasVisible(UtilityPanelRecord::magnifierVisibleKey))
+        m_documents.magnifier().show();
     if (willOpenWelcomeWindow()) {
         openWelcomeWindow();
-    } else {
+    } else if (!m_documents.hasDocuments()) {
         m_initialDialogsDone = true;
         openDocument();
     }
@@ -110,10 +118,14 @@ void QBAppDelegate::openVisibleUtilityWindows()
 
 void QBAppDelegate::applicationWillTerminate()
 {
-    UtilityPanelRecord(m_defaults).record(UtilityPanelRecord::preferencesVisibleKey,
-                                          m_preferencesWindow && m_preferencesWindow->isVisible());
+    UtilityPanelRecord record(m_defaults);
+    record.record(UtilityPanelRecord::preferencesVisibleKey, m_preferencesWindow && m_preferencesWindow->isVisible());
+    const bool magnifierVisible = m_documents.magnifier().isVisible();
+    record.record(UtilityPanelRecord::magnifierVisibleKey, magnifierVisible);
     if (m_preferencesWindow)
         m_preferencesWindow->close();
+    if (magnifierVisible)
+        m_documents.magnifier().close();
     saveWelcomeState();
     m_defaults.synchronize();
 }
@@ -171,8 +183,13 @@ void QBAppDelegate::openDocument()
 
 void QBAppDelegate::openFiles(const QStringList &paths)
 {
-    QMessageBox::information(nullptr, QBAppDelegateAppName,
-                             tr("This version of Folvex cannot open documents yet:\n%1").arg(paths.join(u'\n')));
+    for (const QString &path : paths)
+        m_documents.openFile(path);
+}
+
+void QBAppDelegate::toggleMagnifier()
+{
+    m_documents.magnifier().toggleWindow();
 }
 
 // With no window left there is nothing to reach the application by.

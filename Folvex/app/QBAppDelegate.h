@@ -3,6 +3,7 @@
 #include "services/news/QBNewsFeed.h"
 #include "services/problemreport/QBProblemReport.h"
 #include "services/updates/QBUpdateController.h"
+#include "ui/document/DocumentOpener.h"
 #include "ui/preferences/QBPreferencesTabViewController.h"
 #include "ui/welcome/QBWelcomeWindow.h"
 
@@ -50,6 +51,8 @@ public:
     void doReportProblem();
     void openDocument();
     void openFiles(const QStringList &paths);
+    DocumentOpener &documents() { return m_documents; }
+    void toggleMagnifier();
     // Whether the maker's web pages can be opened (an https server is set).
     bool hasMakerServer() const;
 
@@ -69,6 +72,7 @@ private:
     QBUpdateController m_updateController;
     QBNewsFeed m_newsFeed;
     QBProblemReport m_problemReport;
+    DocumentOpener m_documents;
     QPointer<QBWelcomeWindow> m_welcomeWindow;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QBPreferencesTabViewController> m_preferencesWindow;

@@ -1,6 +1,8 @@
 #include "app/QBMainMenu.h"
 
 #include "app/QBAppDelegate.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/document/MagnifierWindow.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -14,7 +16,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QMenu *file = bar->addMenu(QObject::tr("&File"));
     file->addAction(QObject::tr("&Open…"), QKeySequence::Open, d, &QBAppDelegate::openDocument);
     QAction *close = file->addAction(QObject::tr("&Close"), QKeySequence::Close, &window, &QWidget::close);
-    close->setEnabled(false); // closes documents, and none is open
+    close->setEnabled(qobject_cast<DocumentWindow *>(&window) != nullptr); // closes documents only
     file->addSeparator();
     file->addAction(QObject::tr("&Quit"), QKeySequence::Quit, qApp, &QCoreApplication::quit);
 
@@ -25,6 +27,11 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QMenu *view = bar->addMenu(QObject::tr("&View"));
     for (const QString &title : {QObject::tr("Highlight Links"), QObject::tr("Highlight Form Fields")})
         view->addAction(title)->setEnabled(false);
+    view->addSeparator();
+    QAction *magnifier = view->addAction(QObject::tr("Magnifier"), d, &QBAppDelegate::toggleMagnifier);
+    magnifier->setCheckable(true);
+    QObject::connect(view, &QMenu::aboutToShow, magnifier,
+                     [magnifier, d] { magnifier->setChecked(d->documents().magnifier().isVisible()); });
 
     QMenu *help = bar->addMenu(QObject::tr("&Help"));
     help->addAction(QObject::tr("&Welcome to Folvex"), d, &QBAppDelegate::openWelcomeWindow);

@@ -17,6 +17,8 @@ inline const QString QBShowOpenFileOnLaunch = u"showOpenFileDialogAtStart"_s;
 inline const QString QBContinuousScrollingKey = u"continousScrolling"_s;
 inline const QString QBLockPDFArchiveDocumentsKey = u"lockPDFArchiveDocuments"_s;
 inline const QString QBEnableJavascriptKey = u"enableJavascript"_s;
+// Scripts a document runs by itself when a page is shown; off unless the user turns them on.
+inline const QString QBRunPageOpenScriptsKey = u"runPageOpenScripts"_s;
 inline const QString QBShowLockPDFArchiveDocumentsAlertKey = u"showLockPDFArchiveDocuments"_s;
 inline const QString QBDefaultFontKey = u"defaultFont"_s;
 inline const QString QBPageNumberingFontKey = u"pageNumberingFont"_s;

@@ -98,6 +98,7 @@ void QBPreferencesManager::registerDefaults()
         {QBContinuousScrollingKey, true},
         {QBLockPDFArchiveDocumentsKey, true},
         {QBEnableJavascriptKey, true},
+        {QBRunPageOpenScriptsKey, false},
         {QBShowLockPDFArchiveDocumentsAlertKey, true},
         {QBDefaultFontKey, storedFont(fallbackFont())},
         {QBPageNumberingFontKey, storedFont(fallbackFont())},
@@ -191,6 +192,11 @@ bool QBPreferencesManager::lockPDFArchiveDocuments() const { return m_userDefaul
 void QBPreferencesManager::setLockPDFArchiveDocuments(bool value) { setValue(QBLockPDFArchiveDocumentsKey, value); }
 bool QBPreferencesManager::enableJavascript() const { return m_userDefaults.boolForKey(QBEnableJavascriptKey); }
 void QBPreferencesManager::setEnableJavascript(bool value) { setValue(QBEnableJavascriptKey, value); }
+bool QBPreferencesManager::runPageOpenScripts() const
+{
+    return enableJavascript() && m_userDefaults.boolForKey(QBRunPageOpenScriptsKey);
+}
+void QBPreferencesManager::setRunPageOpenScripts(bool value) { setValue(QBRunPageOpenScriptsKey, value); }
 bool QBPreferencesManager::showLockPDFArchiveDocumentsAlert() const { return m_userDefaults.boolForKey(QBShowLockPDFArchiveDocumentsAlertKey); }
 void QBPreferencesManager::setShowLockPDFArchiveDocumentsAlert(bool value) { setValue(QBShowLockPDFArchiveDocumentsAlertKey, value); }
 QFont QBPreferencesManager::defaultFont() { return fontForKey(QBDefaultFontKey); }

@@ -58,6 +58,9 @@ public:
     void setLockPDFArchiveDocuments(bool value);
     bool enableJavascript() const;
     void setEnableJavascript(bool value);
+    // Page-open scripts run only with this and JavaScript both on.
+    bool runPageOpenScripts() const;
+    void setRunPageOpenScripts(bool value);
     bool showLockPDFArchiveDocumentsAlert() const;
     void setShowLockPDFArchiveDocumentsAlert(bool value);
     // Fonts and colours that cannot be read give their fallback, which is written back.

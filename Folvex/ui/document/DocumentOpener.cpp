@@ -1,0 +1,170 @@
+#include "ui/document/DocumentOpener.h"
+
+#include "model/document/OpenPipeline.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/UserDefaults.h"
+#include "services/scripting/PageOpenScript.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/document/MagnifierWindow.h"
+#include "ui/document/PageScrollView.h"
+#include "ui/document/PasswordSheet.h"
+
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+// The sheet comes back a moment after a wrong password; the window closes a second after the third.
+constexpr int askAgainMs = 10;
+constexpr int closeAfterLastTryMs = 1000;
+
+} // namespace
+
+// One file being read: the document, the pipeline that reads it and, once there is one, its window.
+struct DocumentOpener::Reading
+{
+    QString path;
+    std::shared_ptr<RZPDFDocument> document = RZPDFDocument::create();
+    OpenPipeline pipeline{document};
+    QPointer<DocumentWindow> window;
+    QPointer<PasswordSheet> sheet;
+};
+
+DocumentOpener::DocumentOpener(QBPreferencesManager &preferences, QObject *parent)
+    : QObject(parent), m_preferences(preferences),
+      m_renderer(ConcurrentTaskQueue::defaultWorkerCount(), PageImageCache::budgetSetting(preferences.userDefaults()))
+{
+}
+
+DocumentOpener::~DocumentOpener()
+{
+    for (const auto &window : std::as_const(m_windows))
+        delete window.data();
+    delete m_magnifier;
+}
+
+MagnifierWindow &DocumentOpener::magnifier()
+{
+    if (!m_magnifier)
+        m_magnifier = new MagnifierWindow(m_preferences.userDefaults(), m_renderer);
+    return *m_magnifier;
+}
+
+bool DocumentOpener::hasDocuments() const
+{
+    return m_readsAsking > 0 || !windows().isEmpty();
+}
+
+QList<DocumentWindow *> DocumentOpener::windows() const
+{
+    QList<DocumentWindow *> open;
+    for (const auto &window : m_windows)
+        if (window)
+            open.append(window);
+    return open;
+}
+
+void DocumentOpener::openFile(const QString &path)
+{
+    auto reading = std::make_shared<Reading>();
+    reading->path = path;
+    proceed(reading, reading->pipeline.readFromURL(path));
+}
+
+void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result)
+{
+    if (result.opened) {
+        DocumentWindow *window = ensureWindow(*reading);
+        window->raise();
+        window->activateWindow();
+    } else if (result.needsRepairConsent) {
+        askRepair(reading);
+    } else if (result.needsPassword) {
+        askPassword(reading);
+    } else {
+        failed(reading, result);
+    }
+}
+
+DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
+{
+    if (reading.window)
+        return reading.window;
+    // The name of the file opened, also for a picture converted to a document of no file.
+    auto *window = new DocumentWindow(reading.document, QFileInfo(reading.path).fileName(), m_renderer);
+    window->pageView()->setPageShownHook([this](const std::shared_ptr<RZPDFPage> &page) { pageShown(page); });
+    window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
+        if (m_magnifier && m_magnifier->isVisible())
+            m_magnifier->refresh(page, location);
+    });
+    window->placeOnScreen(m_preferences);
+    window->show();
+    reading.window = window;
+    m_windows.append(window);
+    Q_EMIT windowOpened(window);
+    return window;
+}
+
+void DocumentOpener::askRepair(const std::shared_ptr<Reading> &reading)
+{
+    const DocumentAlert alert = DocumentAlert::repairedFile();
+    auto *box = new QMessageBox(QMessageBox::Warning, QFileInfo(reading->path).fileName(), alert.message,
+                                QMessageBox::Ok | QMessageBox::Cancel);
+    box->setInformativeText(alert.informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    ++m_readsAsking;
+    connect(box, &QMessageBox::finished, this, [this, box, reading] {
+        --m_readsAsking;
+        const bool keep = box->clickedButton() == box->button(QMessageBox::Ok);
+        proceed(reading, reading->pipeline.answerRepair(keep));
+    });
+    box->open();
+}
+
+void DocumentOpener::askPassword(const std::shared_ptr<Reading> &reading)
+{
+    DocumentWindow *window = ensureWindow(*reading);
+    if (!reading->sheet) {
+        reading->sheet = new PasswordSheet(window);
+        connect(reading->sheet, &QDialog::accepted, this, [this, reading] {
+            proceed(reading, reading->pipeline.answerPassword(reading->sheet->password()));
+        });
+        connect(reading->sheet, &QDialog::rejected, window, &QWidget::close);
+    }
+    reading->sheet->prepare(reading->document->passwordPrompt());
+    QTimer::singleShot(askAgainMs, reading->sheet, &QDialog::open);
+}
+
+void DocumentOpener::failed(const std::shared_ptr<Reading> &reading, const OpenResult &result)
+{
+    Q_EMIT openFailed(reading->path);
+    if (reading->window) {
+        // The third wrong password: the document closes a second later.
+        QTimer::singleShot(closeAfterLastTryMs, reading->window, &QWidget::close);
+        return;
+    }
+    // A declined repair was answered already and tells nothing more.
+    if (!result.error)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QFileInfo(reading->path).fileName(), result.error->message,
+                                QMessageBox::Ok);
+    box->setInformativeText(result.error->informativeText.isEmpty() ? reading->path : result.error->informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void DocumentOpener::pageShown(const std::shared_ptr<RZPDFPage> &page)
+{
+    if (!m_preferences.runPageOpenScripts())
+        return;
+    const auto engine = page->pdfPage();
+    if (!engine)
+        return;
+    if (const std::optional<QString> script = PageOpenScript::takeScript(*engine))
+        QTimer::singleShot(0, this, [code = *script] { PageOpenScript::run(code); });
+}

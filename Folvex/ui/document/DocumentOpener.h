@@ -1,0 +1,54 @@
+#pragma once
+
+#include "render/RZPDFBackgroundPageRenderer.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class DocumentWindow;
+class MagnifierWindow;
+class QBPreferencesManager;
+class RZPDFPage;
+struct OpenResult;
+
+// Opens files into document windows: reads each through the open pipeline and answers its
+// questions with the user (the repair question, the password sheet on the document's window),
+// each window-modal and opened without a nested event loop. Owns what the windows share: the
+// background page renderer and the magnifier. Main thread.
+class DocumentOpener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DocumentOpener(QBPreferencesManager &preferences, QObject *parent = nullptr);
+    ~DocumentOpener() override;
+
+    void openFile(const QString &path);
+    // A document window is open, or a file is still being read.
+    bool hasDocuments() const;
+    QList<DocumentWindow *> windows() const;
+    RZPDFBackgroundPageRenderer &renderer() { return m_renderer; }
+    MagnifierWindow &magnifier();
+
+Q_SIGNALS:
+    void windowOpened(DocumentWindow *window);
+    // The file did not open (the user was told why, or declined).
+    void openFailed(const QString &path);
+
+private:
+    struct Reading;
+
+    void proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result);
+    void askRepair(const std::shared_ptr<Reading> &reading);
+    void askPassword(const std::shared_ptr<Reading> &reading);
+    void failed(const std::shared_ptr<Reading> &reading, const OpenResult &result);
+    DocumentWindow *ensureWindow(Reading &reading);
+    void pageShown(const std::shared_ptr<RZPDFPage> &page);
+
+    QBPreferencesManager &m_preferences;
+    RZPDFBackgroundPageRenderer m_renderer;
+    QList<QPointer<DocumentWindow>> m_windows;
+    int m_readsAsking = 0;
+    MagnifierWindow *m_magnifier = nullptr;
+};
