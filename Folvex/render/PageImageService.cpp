@@ -13,7 +13,7 @@
 namespace {
 
 // Every rendering copy holds the whole file once more: the copies of one document share this.
-constexpr qint64 copyBudgetBytes = qint64(64) << 20;
+constexpr qint64 copyBudgetBytes = qint64(48) << 20;
 
 PageImageKey keyFor(const PageImageRequest &request)
 {

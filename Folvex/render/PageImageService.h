@@ -14,9 +14,7 @@
 #include <queue>
 #include <vector>
 
-class QBPDFDocument;
 class QBPDFPage;
-class QBPDFRenderingCopy;
 
 // One page image to draw: the engine page upright as on screen, at `scale` pixels per point, all
 // of it or the `section` of it (points from the upright page's top-left corner, y down).
@@ -35,8 +33,8 @@ struct PageImageRequest
 // time (RenderingCopyPool), so pages of one document are drawn side by side while each copy
 // stays on one thread.
 // Requests may come from any thread; each result goes to the request's delivery, called on the
-// worker that drew it (the caller decides where to hand it on; no worker ever waits for
-// another thread). A request cancelled before it is drawn costs nothing and is never delivered.
+// worker that drew it (the caller decides where to hand it on; no worker ever waits for the
+// thread that asked). A request cancelled before it is drawn costs nothing and is never delivered.
 class PageImageService
 {
 public:

@@ -34,6 +34,13 @@ QRectF reachablePixels(const QPainter &painter, double pixelRatio)
     return pixels;
 }
 
+// Whole pixels covering `points` at `scale`, as poppler's own tools count them: a part of a
+// pixel counts, a rounding error does not.
+int coveringPixels(double points, double scale)
+{
+    return std::max(1, int(std::ceil(points * scale * (1 - 1e-9))));
+}
+
 // The turn by `angle` degrees counter-clockwise about the middle of a page of `size`.
 QTransform turnAboutMiddle(const QSizeF &size, int angle)
 {
@@ -123,15 +130,13 @@ QRect RZPDFImager::uprightPixels(QBPDFPage &page, double scale, const QRectF &se
     const QSizeF visible = page.visibleArea().size();
     const QSizeF upright = page.rotationAngle() % 180 == 90 ? visible.transposed() : visible;
     const QSizeF points = section.isNull() ? upright : section.size();
-    // The renderer rounds a page's size in pixels to the nearest whole pixel.
     return QRect((section.topLeft() * scale).toPoint(),
-                 QSize(std::max(1, int(points.width() * scale + 0.5)), std::max(1, int(points.height() * scale + 0.5))));
+                 QSize(coveringPixels(points.width(), scale), coveringPixels(points.height(), scale)));
 }
 
 QImage RZPDFImager::uprightImage(QBPDFPage &page, double scale, const QRectF &section)
 {
-    return m_copy->pageImage(page.pageIndex() + 1, pointsPerInch * scale,
-                             section.isNull() ? QRect() : uprightPixels(page, scale, section));
+    return m_copy->pageImage(page.pageIndex() + 1, pointsPerInch * scale, uprightPixels(page, scale, section));
 }
 
 bool RZPDFImager::drawContent(QBPDFPage &page, QPainter &painter)
@@ -156,12 +161,11 @@ bool RZPDFImager::drawImage(quint32 number, QPainter &painter, const QTransform 
     const double pixelRatio = painter.device()->devicePixelRatioF();
     const double scale = toPixels.m11();
     const QPoint origin(qRound(toPixels.dx()), qRound(toPixels.dy()));
-    // The renderer rounds a page's size in pixels to the nearest whole pixel.
-    const QRect whole(0, 0, int(size.width() * scale + 0.5), int(size.height() * scale + 0.5));
+    const QRect whole(0, 0, coveringPixels(size.width(), scale), coveringPixels(size.height(), scale));
     const QRect section = reachablePixels(painter, pixelRatio).translated(-origin).toAlignedRect() & whole;
     if (section.isEmpty())
         return true; // nothing of the page can be seen
-    QImage image = m_copy->pageImage(number, pointsPerInch * scale, section == whole ? QRect() : section);
+    QImage image = m_copy->pageImage(number, pointsPerInch * scale, section);
     if (image.isNull())
         return false;
     image.setDevicePixelRatio(pixelRatio);

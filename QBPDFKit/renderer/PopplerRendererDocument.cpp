@@ -3,6 +3,7 @@
 #include "renderer/PopplerRendererPage.h"
 
 #include <mutex>
+#include <poppler-form.h>
 #include <poppler-qt6.h>
 
 namespace {
@@ -50,6 +51,10 @@ std::unique_ptr<qbpdf::PlatformRendererPage> qbpdf::PopplerRendererDocument::pag
     std::unique_ptr<Poppler::Page> page = m_document->page(index);
     if (!page)
         return nullptr;
+    // Form fields are the application's own objects too, and the annotation hint leaves them
+    // drawn: they are hidden in this copy before the page draws.
+    for (const std::unique_ptr<Poppler::FormField> &field : page->formFields())
+        field->setVisible(false);
     return std::make_unique<qbpdf::PopplerRendererPage>(*m_document, std::move(page));
 }
 

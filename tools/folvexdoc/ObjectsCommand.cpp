@@ -29,13 +29,8 @@ int runObjects(QStringList arguments, const OpenAnswers &answers)
     const bool withImages = DocArgs::takeFlag(arguments, QStringLiteral("--images"));
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    const auto pages = opened.document->pages();
-    if (pageNumber > pages.size())
-        throw DocFailure{QStringLiteral("The document has no page %1.").arg(pageNumber)};
-    for (qsizetype number = 1; number <= pages.size(); ++number) {
-        if (pageNumber == 0 || pageNumber == number)
-            listObjects(number, *pages.at(number - 1), withImages);
-    }
+    for (const auto &[number, page] : chosenPages(*opened.document, pageNumber))
+        listObjects(number, *page, withImages);
     return 0;
 }
 

@@ -57,3 +57,17 @@ void saveDocument(const RZPDFDocument &document, const QString &out)
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw DocFailure{QStringLiteral("Could not write %1: %2").arg(out, file.errorString())};
 }
+
+std::vector<std::pair<qsizetype, std::shared_ptr<RZPDFPage>>> chosenPages(const RZPDFDocument &document,
+                                                                         qsizetype pageNumber)
+{
+    const auto pages = document.pages();
+    if (pageNumber > pages.size())
+        throw DocFailure{QStringLiteral("The document has no page %1.").arg(pageNumber)};
+    std::vector<std::pair<qsizetype, std::shared_ptr<RZPDFPage>>> chosen;
+    for (qsizetype number = 1; number <= pages.size(); ++number) {
+        if (pageNumber == 0 || pageNumber == number)
+            chosen.emplace_back(number, pages.at(number - 1));
+    }
+    return chosen;
+}

@@ -5,8 +5,11 @@
 #include "model/document/OpenPipeline.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class RZPDFDocument;
+class RZPDFPage;
 
 // A document opened the way the application opens it.
 struct OpenedDocument
@@ -27,3 +30,8 @@ OpenedDocument openDocument(const QString &path, const OpenAnswers &answers);
 
 // Writes the document's updated data to OUT atomically; OUT must not be the file it was read from.
 void saveDocument(const RZPDFDocument &document, const QString &out);
+
+// The pages a --page option chose, numbered from 1: all of them when `pageNumber` is 0.
+// Throws DocFailure when the document has no such page.
+std::vector<std::pair<qsizetype, std::shared_ptr<RZPDFPage>>> chosenPages(const RZPDFDocument &document,
+                                                                         qsizetype pageNumber);

@@ -1,83 +1,62 @@
-#include "RenderCommand.h"
+#include "DocCommand.h"
+#include "OpenedDocument.h"
 
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
 #include "render/PageImageService.h"
-
-#include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QImageWriter>
 #include <QSaveFile>
-#include <cstdio>
 #include <future>
-
-namespace RenderCommand {
 
 namespace {
 
 // The renderer refuses images past 2^28 pixels; this keeps a letter page well inside that.
 constexpr double maximumDotsPerInch = 2400;
 
-QString takeValue(QStringList &arguments, const QString &name)
+double takeDotsPerInch(QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 1 >= arguments.size())
-        return {};
-    const QString value = arguments.at(at + 1);
-    arguments.remove(at, 2);
-    return value;
+    const QString text = DocArgs::takeOption(arguments, QStringLiteral("--dpi"));
+    if (text.isEmpty())
+        return 72;
+    bool read = false;
+    const double dotsPerInch = text.toDouble(&read);
+    if (!read || !(dotsPerInch > 0) || dotsPerInch > maximumDotsPerInch)
+        throw DocUsageError{QStringLiteral("--dpi takes a number above 0 and up to %1").arg(maximumDotsPerInch)};
+    return dotsPerInch;
 }
 
-void printError(const QString &message)
+// The page's content as the page view shows it (upright, its crop box, no annotations), drawn
+// through the render layer and written as PNG; prints "size W H".
+int runRender(QStringList arguments, const OpenAnswers &answers)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-}
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    const double dotsPerInch = takeDotsPerInch(arguments);
+    const QString output = DocArgs::takeOption(arguments, QStringLiteral("-o"));
+    DocArgs::expectPositional(arguments, 1);
+    if (pageNumber < 1 || output.isEmpty())
+        throw DocUsageError{QStringLiteral("usage: folvexdoc render FILE --page N [--dpi D] -o OUT.png")};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    const auto pages = opened.document->pages();
+    if (pageNumber > pages.size())
+        throw DocFailure{QStringLiteral("The document has no page %1.").arg(pageNumber)};
 
-} // namespace
-
-std::variant<Options, QString> takeOptions(QStringList &arguments)
-{
-    Options options;
-    bool pageRead = false;
-    const quint64 page = takeValue(arguments, QStringLiteral("--page")).toULongLong(&pageRead);
-    if (!pageRead || page < 1)
-        return QStringLiteral("render needs --page N, counted from 1");
-    options.pageIndex = page - 1;
-    const QString dpi = takeValue(arguments, QStringLiteral("--dpi"));
-    if (!dpi.isEmpty()) {
-        bool dpiRead = false;
-        options.dotsPerInch = dpi.toDouble(&dpiRead);
-        if (!dpiRead || !(options.dotsPerInch > 0) || options.dotsPerInch > maximumDotsPerInch)
-            return QStringLiteral("--dpi takes a number above 0 and up to %1").arg(maximumDotsPerInch);
-    }
-    options.output = takeValue(arguments, QStringLiteral("-o"));
-    if (options.output.isEmpty())
-        return QStringLiteral("render needs -o OUT.png");
-    return options;
-}
-
-int run(const std::shared_ptr<QBPDFDocument> &document, const Options &options)
-{
-    const auto page = document->pageAtIndex(options.pageIndex);
-    if (!page) {
-        printError(QStringLiteral("page %1 does not exist").arg(options.pageIndex + 1));
-        return 1;
-    }
     PageImageService service(1, 0);
     std::promise<QImage> drawn;
-    service.request({page, options.dotsPerInch / 72, {}, 0, {}}, [&drawn](const QImage &image) { drawn.set_value(image); });
+    service.request({pages.at(pageNumber - 1)->pdfPage(), dotsPerInch / 72, {}, 0, {}},
+                    [&drawn](const QImage &image) { drawn.set_value(image); });
     const QImage image = drawn.get_future().get();
-    if (image.isNull()) {
-        printError(QStringLiteral("page %1 could not be drawn").arg(options.pageIndex + 1));
-        return 1;
-    }
-    QSaveFile file(options.output);
+    if (image.isNull())
+        throw DocFailure{QStringLiteral("Page %1 could not be drawn.").arg(pageNumber)};
+    QSaveFile file(output);
     QImageWriter writer(&file, "png");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
-        printError(QStringLiteral("cannot write %1").arg(options.output));
-        return 1;
-    }
-    std::printf("size %d %d\n", image.width(), image.height());
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit())
+        throw DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
+    writeLine(QStringLiteral("size %1 %2").arg(image.width()).arg(image.height()));
     return 0;
 }
 
-} // namespace RenderCommand
+const DocCommand renderCommand("render", "render FILE --page N [--dpi D] -o OUT.png",
+                               "a page's content as drawn on screen, as PNG", runRender);
+
+} // namespace

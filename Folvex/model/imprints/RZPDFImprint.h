@@ -1,68 +1,260 @@
 #pragma once
 
+#include "model/imprints/RZControlPoints.h"
+#include "model/imprints/RZCursorTable.h"
+#include "model/imprints/RZImprintSnapshot.h"
+
+#include <QBPDFKit/graphics/QBPDFColor.h>
+
 #include <QRectF>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QBPDFImprint;
+class RZCollector;
+class RZImageRep;
 class RZPDFPage;
 
 // The application's editable page object: everything the user places on a page and can select,
 // move, resize, rotate or delete. It wraps one engine object (a stored imprint, or an annotation,
 // which the engine treats as one) and belongs to at most one page, which it references weakly.
+// Its shape is a list of control points in imprint space (points from the lower-left corner of
+// the page's cropped media box); every change is written into the engine object at once and,
+// unless held back (while being set up or dragged), its one-page PDF is rendered again.
 //
-// Main thread for editing; worker threads only read what the page hands them.
+// Main thread for editing; worker threads read only snapshot() (search(), thumbnails).
 class RZPDFImprint : public std::enable_shared_from_this<RZPDFImprint>
 {
 public:
-    RZPDFImprint() = default;
-    virtual ~RZPDFImprint() = default;
+    // The property dictionary's base keys.
+    static constexpr const char *kControlPointsKey = "controlPoints";
+    static constexpr const char *kLockedKey = "locked";
+    static constexpr const char *kColorKey = "color";
+
     RZPDFImprint(const RZPDFImprint &) = delete;
     RZPDFImprint &operator=(const RZPDFImprint &) = delete;
+    virtual ~RZPDFImprint() = default;
 
     // The page object for an engine object a page reads back, of the kind its property
-    // dictionary names (a plain object when it names none).
+    // dictionary names (a plain object when it names none, or a kind not registered).
     static std::shared_ptr<RZPDFImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                      const std::shared_ptr<RZPDFPage> &page);
+    // A plain object showing `rep` at its own size, at the page's cropped media box origin.
+    static std::shared_ptr<RZPDFImprint> imprintWithImageRep(const std::shared_ptr<const RZImageRep> &rep,
+                                                             const std::shared_ptr<RZPDFPage> &page);
+    // A copy of the same class, without page.
+    std::shared_ptr<RZPDFImprint> copy() const;
 
     // The class name as lists and scripts show it ("RZPDFImprint" for the base class).
     virtual QString className() const { return QStringLiteral("RZPDFImprint"); }
+    // Debug text.
+    QString description() const;
 
     std::shared_ptr<RZPDFPage> page() const { return m_page.lock(); }
-    void setPage(const std::shared_ptr<RZPDFPage> &page) { m_page = page; }
+    // Stores the page and ends initialisation; on a page, the engine object follows the points
+    // and the content is rendered again.
+    void setPage(const std::shared_ptr<RZPDFPage> &page);
+    // Stores the page and holds re-rendering back until doneInitialization().
+    void setPageWithoutRedraw(const std::shared_ptr<RZPDFPage> &page);
     std::shared_ptr<QBPDFImprint> pdfImprint() const { return m_pdfImprint; }
     void setPdfImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint) { m_pdfImprint = pdfImprint; }
 
-    // The object's box and the area it covers when drawn, in imprint space (points from the
-    // lower-left corner of the page's cropped media box).
-    virtual QRectF bounds() const;
-    virtual QRectF drawnBounds() const { return bounds(); }
-    // -1 for flattened engine objects, else 0 or a kind's own layer.
-    virtual qint32 layer() const;
+    // --- Control points ---
+    const RZControlPoints &controlPoints() const { return m_points; }
+    qsizetype nControlPoints() const { return m_points.count(); }
+    // Sets the points (non-finite ones fall back to four points at (0, 0)), writes them into
+    // the dictionary, and moves and sizes the engine object to them.
+    void setControlPoints(const RZControlPoints &points);
+    // Sets the points and nothing else.
+    void setControlPointsNoSideEffects(const RZControlPoints &points) { m_points = points; }
+    void setControlPointToPoint(QPointF point, qsizetype index);
+    void setRectControlPointsOrigin(QPointF origin, QPointF corner, float rotation);
+    // Rectangle points from the engine object's rectangle on the page.
+    void setBaseControlPointsFromPDFImprint();
+    void normalizeRectangle();
+    void makeDefaultControlPoints() { setControlPoints(RZControlPoints::defaultPoints()); }
+    void pushControlPointsToPDFDictionary();
+
+    // --- Geometry (imprint space) ---
+    QPainterPath boundsPath() const { return m_points.boundsPath(); }
+    // The object's box and the area it covers when drawn.
+    virtual QRectF bounds() const { return drawnBounds(); }
+    virtual QRectF drawnBounds() const { return m_points.drawnBounds(); }
+    RZControlPoints::Rotated boundsWithRotation() const { return m_points.boundsWithRotation(); }
+    QPointF centerPoint() const { return m_points.centerPoint(); }
+    QPointF originForControlPoint(qsizetype index) const;
+    QRectF selectionBoundsWithZoom(float zoom) const;
+    float xPosition() const;
+    float yPosition() const;
+    float width() const { return float(boundsWithRotation().rect.width()); }
+    float height() const { return float(boundsWithRotation().rect.height()); }
+    void setXPosition(float x);
+    void setYPosition(float y);
+    void setWidth(float width);
+    void setHeight(float height);
+
+    // Imprint space to the engine page's space: plus the cropped media box origin (narrowed to
+    // single precision); unchanged without a page.
+    static QPointF computeOriginOffsetWithPage(const RZPDFPage *page, QPointF origin);
+    // Engine page space to imprint space.
+    static QRectF computeRectOriginOffsetWithinPage(const RZPDFPage *page, const QRectF &rect);
+    QPointF computeOriginOffsetWith(QPointF origin) const;
+
+    // --- Changing the shape ---
+    // The engine object follows the drawn bounds; then the content is rendered again.
+    void resized();
+    void translateViaControlPoint(qsizetype index, QSizeF offset);
+    void transform(const QTransform &transform);
+    // Scales by `scale` in the object's own unrotated frame around `translation`.
+    void scaleAroundTranslation(const QTransform &translation, const QTransform &scale);
+    // After a drag: whole points for plain objects, the engine object placed, content rendered.
+    void fixTransform();
+    void sizeToFit(const QRectF &rect) { size(drawnBounds().size(), rect); }
+    // Shrinks (never grows) an object of `size` to fit `rect`'s size and centres it in a
+    // rectangle of that size at (0, 0).
+    void size(QSizeF size, const QRectF &rect);
+    // Moves the object so that `rect` would be centred on `center`, kept inside `within`.
+    void fixCenterOfRect(const QRectF &rect, QPointF center, const QRectF &within);
+
+    // --- Handles and hit testing ---
+    int controlPointIndexAt(QPointF point, float zoom) const { return m_points.controlPointIndexAt(point, zoom); }
+    int controlSideIndexAt(QPointF point, float zoom) const { return m_points.controlSideIndexAt(point, zoom); }
+    // The resize cursors over the handles of the selected object at `zoom`, in the view's
+    // coordinates where the page's rectangle starts at `pageOrigin`; none for objects that do
+    // not resize or whose unrotated box is under 5 units wide or high.
+    struct CursorRect
+    {
+        QRectF rect;
+        RZCursorTable::Cursor cursor;
+    };
+    QList<CursorRect> cursorRects(float zoom, QPointF pageOrigin) const;
+    // Adds the object when the collector's point (within 4 units) or band hits it.
+    void addIfSelected(RZCollector &collector);
+    // Adds the object when the collector's point lies on one of its resize handles.
+    void addIfControlPointSelected(RZCollector &collector);
+    virtual bool hitTest(QPointF) const { return true; }
+
+    // --- State ---
+    std::optional<QBPDFColor> color() const { return m_color; }
+    // Renders again unless held back.
+    void setColor(const std::optional<QBPDFColor> &color);
+    double alphaValue() const { return m_color ? m_color->alpha() : 1.0; }
+    bool hasColor() const { return m_color.has_value(); }
     bool locked() const { return m_locked; }
     void setLocked(bool locked) { m_locked = locked; }
+    // -1 for flattened engine objects, else 0.
+    virtual qint32 layer() const;
+    void setFlatten(bool flatten);
+    bool isAnnotation() const;
+    bool isBeingCreated() const { return m_beingCreated; }
+    void setBeingCreated(bool beingCreated) { m_beingCreated = beingCreated; }
+    bool beingInitialized() const { return m_beingInitialized; }
+    void setBeingInitialized(bool beingInitialized) { m_beingInitialized = beingInitialized; }
+    void stillBeingInitialized() { m_beingInitialized = true; }
+    // Ends a batch of changes and renders once.
+    void doneInitialization();
     // Non-zero while the page view drags the object or it is edited in place.
     qint32 dragType() const { return m_dragType; }
     void setDragType(qint32 dragType) { m_dragType = dragType; }
+    // The file the object came from; a path naming no existing file is not taken.
+    QString path() const { return m_path; }
+    void setPath(const QString &path);
 
     // Form fields answer their field name; other objects none.
     virtual std::optional<QString> fieldName() const { return std::nullopt; }
     virtual void setFieldName(const QString &) { }
 
+    // --- Capabilities ---
+    virtual bool canResize() const { return true; }
+    virtual bool shouldResizeProportionally() const { return false; }
+    virtual bool isUsedWithGuides() const { return true; }
+    virtual bool hasName() const { return false; }
+    // Whether the object may be drawn off the main thread.
+    virtual bool canDrawInBackground() const { return true; }
+    virtual bool prefersNotToBeCached() const { return false; }
+    // The engine object is a form field's widget; a read-only one (the field's flag or the
+    // annotation's).
+    virtual bool isFormWidget() const;
+    virtual bool readOnly() const;
+    // An engine annotation with its Hidden or NoView flag; with its Hidden flag.
+    virtual bool isHiddenForScreen() const;
+    virtual bool isAlwaysHidden() const;
+    // The engine object's print flag, unless it is always hidden.
+    virtual bool shouldPrint() const;
+
     // Hooks after insertion into and before removal from a page.
     virtual void postAddTo(RZPDFPage &) { }
     virtual void preRemoveFrom(RZPDFPage &) { }
-    // Whether the object may be drawn off the main thread.
-    virtual bool canDrawInBackground() const { return true; }
+
+    // --- Content ---
+    // Renders the content again for the current shape (held back while initialising or dragged).
+    void rerender();
+    virtual void rerenderInRect(const QRectF &frame);
+    // Replaces the content by a picture, placed in the current bounds.
+    void setImageRep(const std::shared_ptr<const RZImageRep> &rep);
+    // The same from picture file bytes; false with `error` set, nothing changed, when they
+    // cannot be placed.
+    bool setImageData(const QByteArray &data, QString *error);
+    // The engine object's one-page PDF.
+    QByteArray imageData() const;
+    std::shared_ptr<const RZImageRep> imageRep() const { return m_imageRep; }
+    void clearCaches() { m_imageRep.reset(); }
+
+    // --- Reading from other threads ---
+    // The last published state. Any thread.
+    std::shared_ptr<const RZImprintSnapshot> snapshot() const;
+    // Where `text` occurs in the object's text, ignoring case: location and the text per hit;
+    // none without a hit. Any thread.
+    struct SearchHit
+    {
+        qsizetype location;
+        QString text;
+    };
+    std::optional<QList<SearchHit>> search(const QString &text) const;
+    virtual QString displayStringRep() const { return {}; }
+    virtual QString searchStringRep() const { return {}; }
+    // Reading order: higher on the page first, then left to right (-1, 0, 1).
+    int locationCompare(const RZPDFImprint &other) const;
 
 protected:
-    // Wraps `pdfImprint` on `page` (either may be absent).
+    // Wraps `pdfImprint` on `page` (either may be absent): points from the stored dictionary or
+    // the engine rectangle, colour and lock from the dictionary.
     RZPDFImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page);
+    void initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page);
+    // A new object of this class (copy()).
+    virtual std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const;
+    // The dictionary a re-render stores; subclasses add their keys.
+    virtual QVariantMap storedDictionary() const;
+    // Whether this is a plain picture or PDF object (not a subclass): such objects keep no
+    // rotation in their points and are placed on whole points.
+    virtual bool isPlainImageObject() const { return true; }
+    bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
+    void publishSnapshot();
 
 private:
+    void readStoredPoints(const QVariant &stored);
+    // Moves (and, given a size, sizes) the engine object where it is not there yet.
+    void placeEngineObject(QPointF location, std::optional<QSizeF> size);
+    // Plain pictures: the points become the upright box of their drawn bounds.
+    void alignToBounds();
+    void replaceContent(const QByteArray &pdfData);
+    // Tells the page the object now covers its drawn bounds instead of `previous`.
+    void reportChange(const QRectF &previous);
+
+    RZControlPoints m_points;
+    bool m_locked = false;
+    bool m_beingCreated = false;
+    bool m_beingInitialized = true;
+    qint32 m_dragType = 0;
+    std::optional<QBPDFColor> m_color;
     std::weak_ptr<RZPDFPage> m_page;
     std::shared_ptr<QBPDFImprint> m_pdfImprint;
-    bool m_locked = false;
-    qint32 m_dragType = 0;
+    std::shared_ptr<const RZImageRep> m_imageRep;
+    QString m_path;
+
+    mutable std::mutex m_snapshotMutex;
+    std::shared_ptr<const RZImprintSnapshot> m_snapshot;
 };

@@ -15,22 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ToolRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun folvexdoc(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 class FolvexDocTool : public ::testing::Test
 {
 protected:

@@ -6,6 +6,8 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 QByteArray ModelFixtures::pagesOfSizes(const std::vector<std::pair<double, double>> &sizes)
@@ -65,4 +67,13 @@ QStringList NotificationRecorder::names() const
     for (const auto &notification : *m_notifications)
         names.append(notification.name);
     return names;
+}
+
+ToolRun folvexdoc(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }

@@ -25,6 +25,16 @@ QByteArray readableOnlyByRedrawing();
 std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
 }
 
+// What a run of folvexdoc printed and how it ended.
+struct ToolRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+// Runs folvexdoc with the arguments and waits for it (two minutes at most).
+ToolRun folvexdoc(const QStringList &arguments);
+
 // The names of the notifications a sender posts while the recorder lives.
 class NotificationRecorder
 {

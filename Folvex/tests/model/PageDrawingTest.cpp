@@ -194,7 +194,7 @@ TEST(PageDrawing, ThumbnailsHaveTheSizeOfTheWidthAndShowTheContent)
     const auto document = ModelFixtures::opened(onePage("/MediaBox [0 0 612 792]", "0 0 0 rg 0 0 306 792 re f"));
     const auto page = document->pageAtIndex(0);
     const QImage thumbnail = PageDrawing::renderThumbnail(*page, 150);
-    EXPECT_EQ(thumbnail.size(), QSize(150, 194));
+    EXPECT_EQ(thumbnail.size(), QSize(150, 195)) << "pdftoppm -scale-to-x 150 rounds 194.1 up";
     EXPECT_LT(qGray(thumbnail.pixel(10, 100)), 20) << "the black left half";
     EXPECT_GT(qGray(thumbnail.pixel(140, 100)), 235);
 }

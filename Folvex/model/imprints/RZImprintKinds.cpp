@@ -1,0 +1,65 @@
+#include "model/imprints/RZImprintKinds.h"
+
+#include <QHash>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Kind
+{
+    QMetaType valueType;
+    RZImprintKinds::Factory factory;
+};
+
+struct Registry
+{
+    std::mutex mutex;
+    QHash<QString, Kind> kinds;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+} // namespace
+
+const QStringList &RZImprintKinds::kindKeys()
+{
+    static const QStringList keys{u"link"_s,     u"annotationText"_s, u"widgetButton"_s,
+                                  u"widgetText"_s, u"textData"_s,     u"line"_s,
+                                  u"highlight"_s,  u"path"_s,         u"widgetChoice"_s};
+    return keys;
+}
+
+QString RZImprintKinds::firstKindKey(const QVariantMap &dictionary)
+{
+    for (const QString &key : kindKeys()) {
+        if (dictionary.contains(key))
+            return key;
+    }
+    return {};
+}
+
+void RZImprintKinds::registerKind(const QString &key, QMetaType valueType, Factory factory)
+{
+    Registry &r = registry();
+    std::scoped_lock lock(r.mutex);
+    r.kinds.insert(key, Kind{valueType, std::move(factory)});
+}
+
+RZImprintKinds::Factory RZImprintKinds::factoryFor(const QVariantMap &dictionary)
+{
+    const QString key = firstKindKey(dictionary);
+    if (key.isEmpty())
+        return {};
+    Registry &r = registry();
+    std::scoped_lock lock(r.mutex);
+    const auto kind = r.kinds.constFind(key);
+    if (kind == r.kinds.cend() || dictionary.value(key).metaType() != kind->valueType)
+        return {};
+    return kind->factory;
+}

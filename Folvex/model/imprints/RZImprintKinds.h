@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QBPDFImprint;
+class RZPDFImprint;
+class RZPDFPage;
+
+// Which page-object class a stored property dictionary makes. The kind keys are tested in a
+// fixed order and the first one present wins; a kind is made only when its class has been
+// registered and the key's value has the type that class stores, so a file naming a kind
+// this build does not know, or naming it with a value of the wrong type, reads as a plain
+// object. Registration happens at start-up, before pages are read; lookups may then run on
+// any thread.
+class RZImprintKinds
+{
+public:
+    using Factory = std::function<std::shared_ptr<RZPDFImprint>(const std::shared_ptr<QBPDFImprint> &,
+                                                                const std::shared_ptr<RZPDFPage> &)>;
+
+    // The kind keys in the order they are tested.
+    static const QStringList &kindKeys();
+    // The first kind key present in `dictionary`, or an empty string.
+    static QString firstKindKey(const QVariantMap &dictionary);
+
+    // Makes `key` (one of kindKeys()) produce objects through `factory` when its value has
+    // `valueType`. Replaces an earlier registration of the key.
+    static void registerKind(const QString &key, QMetaType valueType, Factory factory);
+    // The factory for `dictionary`, or none for a plain object.
+    static Factory factoryFor(const QVariantMap &dictionary);
+};

@@ -1,0 +1,87 @@
+#include "support/TestCorpus.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Real files whose first page folvexdoc renders: plain ones that qpdf finds sound.
+constexpr int realFiles = 20;
+
+QStringList soundPlainCorpusFiles(int count)
+{
+    QFile manifest(TestCorpus::filePath(u"manifest.tsv"_s));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
+    const qsizetype file = header.indexOf(u"file"_s), encrypted = header.indexOf(u"encrypted"_s),
+                    check = header.indexOf(u"qpdf_check"_s);
+    QStringList files;
+    while (!manifest.atEnd() && files.size() < count) {
+        const QStringList row = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
+        if (row.size() == header.size() && row[encrypted] == u"n" && row[check] == u"ok")
+            files << TestCorpus::filePath(row[file]);
+    }
+    return files;
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The share of pixels whose channels all lie within 10 % of the other image's; 0 for
+// different sizes.
+double shareOfMatchingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    qint64 matching = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *other = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x)
+            matching += std::abs(qRed(row[x]) - qRed(other[x])) <= 25 && std::abs(qGreen(row[x]) - qGreen(other[x])) <= 25
+                        && std::abs(qBlue(row[x]) - qBlue(other[x])) <= 25;
+    }
+    return double(matching) / (qint64(first.width()) * first.height());
+}
+
+} // namespace
+
+// What folvexdoc draws is the page as the page view shows it: poppler's own rendering of the
+// crop box without annotations.
+TEST(FolvexDocRender, RealPagesMatchPopplersOwnAt72And150Dpi)
+{
+    SKIP_WITHOUT_CORPUS();
+    QImageReader::setAllocationLimit(1024); // megabytes: some real pages are large at 150 dpi
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    const QStringList files = soundPlainCorpusFiles(realFiles);
+    ASSERT_EQ(files.size(), realFiles);
+    for (const QString &file : files)
+        for (const int dotsPerInch : {72, 150}) {
+            const QString ours = folder.filePath(u"ours.png"_s);
+            const QString theirs = folder.filePath(u"theirs"_s);
+            ASSERT_TRUE(run(QStringLiteral(FOLVEXDOC_PATH), {u"render"_s, file, u"--page"_s, u"1"_s, u"--dpi"_s,
+                                                             QString::number(dotsPerInch), u"-o"_s, ours}))
+                << qPrintable(file);
+            ASSERT_TRUE(run(u"pdftoppm"_s, {u"-hide-annotations"_s, u"-cropbox"_s, u"-r"_s, QString::number(dotsPerInch),
+                                            u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, u"-png"_s, file, theirs}));
+            EXPECT_GE(shareOfMatchingPixels(QImage(ours), QImage(theirs + u".png"_s)), 0.99)
+                << qPrintable(file) << " at " << dotsPerInch;
+        }
+}

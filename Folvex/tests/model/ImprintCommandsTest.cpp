@@ -1,0 +1,226 @@
+#include "ModelFixtures.h"
+#include "support/PdfBuilder.h"
+
+#include "model/imprints/RZControlPointData.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool have(const QString &tool)
+{
+    return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+QString toolOutput(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+// One page of 612 x 792 drawing a little text; with a crop box when one is given.
+QByteArray page(const QByteArray &cropBox = {})
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    if (!cropBox.isEmpty())
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox " + cropBox
+                       + " /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>");
+    return pdf.build();
+}
+
+class ImprintCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage picture(300, 150, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 150; ++x)
+                picture.setPixel(x, y, qRgb(255, 0, 0));
+        ASSERT_TRUE(picture.save(path(u"pic.png"_s)));
+    }
+
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+    QString file(const QString &name, const QByteArray &bytes) const
+    {
+        QFile out(path(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    }
+    // The picture at 144 x 72 points, its lower-left corner at (x, y) in imprint space.
+    ToolRun addPicture(const QString &in, const QString &out, double x, double y, const QStringList &more = {}) const
+    {
+        return folvexdoc(QStringList{u"add-image"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--image"_s,
+                                     path(u"pic.png"_s), u"--at"_s, QString::number(x), QString::number(y),
+                                     u"--size"_s, u"144"_s, u"72"_s}
+                         + more);
+    }
+    // Page 1 drawn at 72 dpi; a null image without pdftoppm.
+    QImage render(const QString &pdf) const
+    {
+        if (!have(u"pdftoppm"_s))
+            return QImage();
+        const QString stem = pdf + u".render"_s;
+        toolOutput(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-png"_s, u"-singlefile"_s, pdf, stem});
+        return QImage(stem + u".png"_s).convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qBlue(pixel) < 60;
+}
+
+bool isBlue(QRgb pixel)
+{
+    return qBlue(pixel) > 200 && qRed(pixel) < 60;
+}
+
+TEST_F(ImprintCommands, APlacedPictureIsStoredInItsBoxAndListedAgain)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    const ToolRun added = addPicture(in, path(u"out.pdf"_s), 100, 100);
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    EXPECT_EQ(added.out, u"added 1 1 100.00 100.00 244.00 172.00\n"_s);
+
+    EXPECT_EQ(folvexdoc({u"imprints"_s, path(u"out.pdf"_s)}).out,
+              u"1\t1\tRZPDFImprint\t100.00\t100.00\t244.00\t172.00\t0.00\tno\t-\n"_s);
+    const QByteArray points = RZControlPointData::encode(RZControlPoints::rectangle({100, 100}, {244, 172}));
+    EXPECT_EQ(folvexdoc({u"imprint-dict"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).out,
+              u"controlPoints\tdata\t"_s + QString::fromLatin1(points.toHex()) + u"\nlocked\tbool\tno\n"_s);
+
+    if (have(u"qpdf"_s)) {
+        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"out.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+    }
+    if (have(u"pdfimages"_s)) {
+        const QString list = toolOutput(u"pdfimages"_s, {u"-list"_s, path(u"out.pdf"_s)});
+        EXPECT_TRUE(list.contains(u"300   150  rgb"_s)) << qPrintable(list);
+        EXPECT_TRUE(list.contains(u"150   150"_s)) << qPrintable(list);
+    }
+    const QImage before = render(in);
+    const QImage after = render(path(u"out.pdf"_s));
+    if (before.isNull())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(before.size(), after.size());
+    // Inside the box the picture; outside it, beyond a pixel of its edge, the page as it was.
+    const QRect box(100, 792 - 172, 144, 72);
+    int changedOutside = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!box.adjusted(-1, -1, 1, 1).contains(x, y) && before.pixel(x, y) != after.pixel(x, y))
+                ++changedOutside;
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_TRUE(isRed(after.pixel(110, 792 - 110)));
+    EXPECT_TRUE(isBlue(after.pixel(234, 792 - 162)));
+}
+
+TEST_F(ImprintCommands, ImprintSpaceStartsAtTheCropBox)
+{
+    const QString in = file(u"cropped.pdf"_s, page("[50 60 562 732]"));
+    ASSERT_EQ(addPicture(in, path(u"out.pdf"_s), 10, 10).status, 0);
+    EXPECT_TRUE(folvexdoc({u"imprints"_s, path(u"out.pdf"_s)}).out.startsWith(u"1\t1\tRZPDFImprint\t10.00\t10.00\t154.00\t82.00\t"_s));
+    // In the media box the picture starts at the crop box's corner (50, 60) plus (10, 10).
+    const QImage drawn = render(path(u"out.pdf"_s));
+    if (drawn.isNull())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    EXPECT_TRUE(isRed(drawn.pixel(65, 792 - 75)));
+    EXPECT_TRUE(isBlue(drawn.pixel(200, 792 - 138)));
+    EXPECT_FALSE(isRed(drawn.pixel(55, 792 - 75)));
+}
+
+TEST_F(ImprintCommands, MovesThereAndBackLeaveThePictureAsItWas)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    ASSERT_EQ(addPicture(in, path(u"placed.pdf"_s), 100, 100).status, 0);
+    ASSERT_EQ(folvexdoc({u"save"_s, path(u"placed.pdf"_s), u"-o"_s, path(u"saved.pdf"_s)}).status, 0);
+    const ToolRun moved = folvexdoc({u"transform"_s, path(u"placed.pdf"_s), u"-o"_s, path(u"moved.pdf"_s), u"--page"_s,
+                                 u"1"_s, u"--index"_s, u"1"_s, u"--move"_s, u"0.37"_s, u"0"_s, u"--repeat"_s, u"50"_s,
+                                 u"--back-and-forth"_s});
+    ASSERT_EQ(moved.status, 0) << qPrintable(moved.err);
+    // Nothing beyond what saving the file again writes.
+    EXPECT_LE(QFileInfo(path(u"moved.pdf"_s)).size(), QFileInfo(path(u"saved.pdf"_s)).size());
+    EXPECT_EQ(folvexdoc({u"imprints"_s, path(u"moved.pdf"_s)}).out, folvexdoc({u"imprints"_s, path(u"placed.pdf"_s)}).out);
+    const QImage before = render(path(u"placed.pdf"_s));
+    if (!before.isNull()) {
+        EXPECT_EQ(render(path(u"moved.pdf"_s)), before);
+    }
+}
+
+TEST_F(ImprintCommands, ATurnedPictureListsTurnedAndRendersTurned)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    ASSERT_EQ(addPicture(in, path(u"placed.pdf"_s), 100, 100).status, 0);
+    ASSERT_EQ(folvexdoc({u"transform"_s, path(u"placed.pdf"_s), u"-o"_s, path(u"turned.pdf"_s), u"--page"_s, u"1"_s,
+                         u"--index"_s, u"1"_s, u"--rotate"_s, u"90"_s})
+                  .status,
+              0);
+    // Turned about its centre (172, 136): 72 wide and 144 high.
+    EXPECT_EQ(folvexdoc({u"imprints"_s, path(u"turned.pdf"_s)}).out,
+              u"1\t1\tRZPDFImprint\t136.00\t64.00\t208.00\t208.00\t0.00\tno\t-\n"_s);
+    const QImage drawn = render(path(u"turned.pdf"_s));
+    if (drawn.isNull())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    // The red left half, turned counterclockwise, is now the lower half.
+    EXPECT_TRUE(isRed(drawn.pixel(172, 792 - 80)));
+    EXPECT_TRUE(isBlue(drawn.pixel(172, 792 - 190)));
+}
+
+TEST_F(ImprintCommands, HitsBesideTheEdgeHandlesAndLocks)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    ASSERT_EQ(addPicture(in, path(u"placed.pdf"_s), 100, 100).status, 0);
+    ASSERT_EQ(addPicture(in, path(u"locked.pdf"_s), 100, 100, {u"--locked"_s}).status, 0);
+    struct Case
+    {
+        QString file;
+        QStringList at;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"placed.pdf"_s, {u"247"_s, u"130"_s}, u"1 RZPDFImprint\ntop 1\n"_s},
+        {u"placed.pdf"_s, {u"249"_s, u"130"_s}, u"top none\n"_s},
+        {u"placed.pdf"_s, {u"243"_s, u"171"_s, u"--zoom"_s, u"2"_s, u"--selected"_s, u"1"_s},
+         u"1 RZPDFImprint\ntop 1\nhandle point 2\n"_s},
+        {u"placed.pdf"_s, {u"246"_s, u"171"_s, u"--zoom"_s, u"2"_s, u"--selected"_s, u"1"_s},
+         u"1 RZPDFImprint\ntop 1\nhandle none\n"_s},
+        {u"placed.pdf"_s, {u"170"_s, u"101"_s, u"--selected"_s, u"1"_s}, u"1 RZPDFImprint\ntop 1\nhandle side 3\n"_s},
+        {u"placed.pdf"_s, {u"0"_s, u"0"_s, u"--band"_s, u"101"_s, u"101"_s}, u"1 RZPDFImprint\ntop 1\n"_s},
+        {u"locked.pdf"_s, {u"150"_s, u"130"_s, u"--selected"_s, u"1"_s}, u"top none\nhandle none\n"_s},
+    };
+    for (const Case &c : cases) {
+        const ToolRun hit = folvexdoc(QStringList{u"hit"_s, path(c.file), u"--page"_s, u"1"_s, u"--at"_s} + c.at);
+        EXPECT_EQ(hit.out, c.expected) << qPrintable(c.at.join(u' '));
+    }
+    EXPECT_TRUE(folvexdoc({u"imprints"_s, path(u"locked.pdf"_s)}).out.contains(u"\tyes\t-"_s));
+}
+
+TEST_F(ImprintCommands, PicturesThatCannotBePlacedChangeNothing)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    const QString junk = file(u"junk.png"_s, "not a picture");
+    const ToolRun refused = folvexdoc({u"add-image"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--image"_s, junk});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, u"The image could not be read, or it is larger than 30,000 pixels on a side.\n"_s);
+    EXPECT_FALSE(QFile::exists(path(u"out.pdf"_s)));
+    const ToolRun usage = folvexdoc({u"transform"_s, in, u"-o"_s, path(u"out.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s,
+                                 u"1"_s, u"--move"_s, u"1"_s});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(folvexdoc({u"imprint-dict"_s, in, u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).status, 1);
+}
+
+} // namespace
