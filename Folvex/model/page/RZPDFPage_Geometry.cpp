@@ -3,7 +3,6 @@
 #include "model/imprints/RZPDFImprint.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QPainter>
@@ -18,18 +17,6 @@ bool isQuarterTurn(quint64 angle)
 QPointF centreOf(const QRectF &rect)
 {
     return {rect.width() * 0.5, rect.height() * 0.5};
-}
-
-// The box of a stored page object moved by the transform. Annotations are left alone: their
-// rectangles are in the page's own space, which the rotation angle turns with the page, and the
-// engine turns them itself when it bakes the rotation.
-void transformStoredImprint(QBPDFImprint &imprint, const QTransform &transform)
-{
-    if (imprint.imprintType() != 1)
-        return;
-    const QRectF moved = transform.mapRect(imprint.rect());
-    imprint.setLocation(moved.topLeft());
-    imprint.setSize(moved.size());
 }
 
 } // namespace
@@ -110,12 +97,15 @@ void RZPDFPage::rotatePage(qint64 degrees)
     // Every point turns about the old centre and the old centre lands on the new one.
     const QPointF newCentre = centreOf(bounds());
     const QTransform transform = turn * QTransform::fromTranslate(newCentre.x() - oldCentre.x(), newCentre.y() - oldCentre.y());
+    // The engine bakes first, turning the stored objects' and annotations' own records with the
+    // content; the objects then take their turned places in the new page space, which writes
+    // the same places into their engine objects. Content-image proxies are part of the content.
+    const bool baked = m_pdfPage->removePageRotation();
     for (const auto &imprint : *imprints()) {
-        if (const auto pdfImprint = imprint->pdfImprint())
-            transformStoredImprint(*pdfImprint, transform);
+        if (imprint->className() != QLatin1String("RZPDFProxyImageImprint"))
+            imprint->transform(transform);
     }
-
-    if (m_pdfPage->removePageRotation()) {
+    if (baked) {
         if (const auto pdfDocument = m_pdfPage->document())
             pdfDocument->updateDocData();
         m_appliedRotation -= qint32(degrees);

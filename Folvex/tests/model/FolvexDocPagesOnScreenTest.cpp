@@ -120,3 +120,28 @@ TEST_F(FolvexDocPagesOnScreen, ThumbnailsHavePdftoppmsSizeAndPixels)
                                 u"-o"_s, folder.filePath(u"some"_s)});
     EXPECT_EQ(some.out, u"2 40 31\n3 40 40\n"_s);
 }
+
+TEST_F(FolvexDocPagesOnScreen, RenderWithObjectsDrawsThePageObjectsOverTheContent)
+{
+    const QString in = write(u"in.pdf"_s, PdfBuilder::withPages({{200, 100, "0 0 0 rg 0 0 10 10 re f"}}).build());
+    QImage blue(40, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString picture = folder.filePath(u"blue.png"_s);
+    ASSERT_TRUE(blue.save(picture));
+    const QString placed = folder.filePath(u"placed.pdf"_s);
+    ASSERT_EQ(run(tool, {u"add-image"_s, in, u"-o"_s, placed, u"--page"_s, u"1"_s, u"--image"_s, picture, u"--at"_s,
+                         u"50"_s, u"30"_s, u"--size"_s, u"40"_s, u"20"_s})
+                  .status,
+              0);
+    for (const bool objects : {false, true}) {
+        const QString out = folder.filePath(objects ? u"objects.png"_s : u"content.png"_s);
+        QStringList arguments{u"render"_s, placed, u"--page"_s, u"1"_s, u"--dpi"_s, u"144"_s, u"-o"_s, out};
+        if (objects)
+            arguments << u"--objects"_s;
+        ASSERT_EQ(run(tool, arguments).out, u"size 400 200\n"_s);
+        const QImage image(out);
+        // (70, 40) of page space is pixel (140, 120) at 144 dpi.
+        EXPECT_EQ(image.pixelColor(140, 120), objects ? QColor(Qt::blue) : QColor(Qt::white)) << objects;
+        EXPECT_EQ(image.pixelColor(10, 190), QColor(Qt::black)) << objects;
+    }
+}

@@ -2,8 +2,10 @@
 #include "support/PdfBuilder.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QImage>
@@ -108,4 +110,21 @@ TEST(PageGeometry, RotatingReportsBothBoundsAndDropsThePageImage)
     // Baked: the content carries the turn and the page says 0.
     EXPECT_EQ(page->rotationAngle(), 0u);
     EXPECT_EQ(page->appliedRotation(), 0);
+}
+
+TEST(PageGeometry, ObjectsTurnWithThePage)
+{
+    const auto document = onePage("/MediaBox [0 0 200 100]");
+    const auto page = document->pageAtIndex(0);
+    const QByteArray square = PdfBuilder::withPages({{60, 80, "0 0 1 rg 0 0 60 80 re f"}}).build();
+    auto pdfImprint = QBPDFImprint::imprintWithData(square, {10, 10});
+    pdfImprint->setSize({60, 80});
+    const auto object = RZPDFImprint::imprintWith(pdfImprint, nullptr);
+    page->imprints();
+    page->insertImprint(object, 0);
+    page->rotatePage(90);
+    // A quarter turn counter-clockwise: (x, y) of the 200 × 100 page lands on (100 - y, x).
+    EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
+    EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 10, 80, 60));
+    EXPECT_EQ(object->pdfImprint()->rect().toRect(), QRect(10, 10, 80, 60));
 }
