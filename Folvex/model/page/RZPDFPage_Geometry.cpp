@@ -3,6 +3,7 @@
 #include "model/imprints/RZPDFImprint.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QPainter>
@@ -97,12 +98,16 @@ void RZPDFPage::rotatePage(qint64 degrees)
     // Every point turns about the old centre and the old centre lands on the new one.
     const QPointF newCentre = centreOf(bounds());
     const QTransform transform = turn * QTransform::fromTranslate(newCentre.x() - oldCentre.x(), newCentre.y() - oldCentre.y());
-    // The engine bakes first, turning the stored objects' and annotations' own records with the
-    // content; the objects then take their turned places in the new page space, which writes
-    // the same places into their engine objects. Content-image proxies are part of the content.
+    // The engine bakes first, turning the stored objects' and annotations' records with the
+    // content. Stored objects then take their turned places in the new page space, which writes
+    // the same places into their engine objects. Annotations the engine turned are left alone:
+    // moving them again would turn them twice and redraw their appearances upright. Unbaked,
+    // every object takes its turned place. Content-image proxies are part of the content.
     const bool baked = m_pdfPage->removePageRotation();
     for (const auto &imprint : *imprints()) {
-        if (imprint->className() != QLatin1String("RZPDFProxyImageImprint"))
+        const auto pdfImprint = imprint->pdfImprint();
+        const bool turnedByEngine = baked && pdfImprint && pdfImprint->imprintType() == 2;
+        if (imprint->className() != QLatin1String("RZPDFProxyImageImprint") && !turnedByEngine)
             imprint->transform(transform);
     }
     if (baked) {
