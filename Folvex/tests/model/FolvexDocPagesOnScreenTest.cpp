@@ -93,11 +93,7 @@ TEST_F(FolvexDocPagesOnScreen, RotateTurnsThePageCounterClockwiseAndBakesIt)
     EXPECT_GE(matchingShare(before.transformed(QTransform().rotate(-90)), after), 0.99);
 
     // An annotation turns with the page once, appearance and all.
-    PdfBuilder annotated;
-    annotated.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    annotated.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    annotated.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Annots [5 0 R] >>");
-    annotated.setStream(4, "", "0 0 1 rg 10 10 60 80 re f");
+    PdfBuilder annotated = ModelFixtures::onePage("/MediaBox [0 0 200 100] /Annots [5 0 R]", "0 0 1 rg 10 10 60 80 re f");
     annotated.set(5, "<< /Type /Annot /Subtype /Square /Rect [120 20 180 50] /AP << /N 6 0 R >> >>");
     annotated.setStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 60 30]", "1 0 0 rg 0 0 60 30 re f");
     const QString withAnnotation = write(u"annotated.pdf"_s, annotated.build());

@@ -18,12 +18,7 @@ namespace {
 
 std::shared_ptr<RZPDFDocument> onePage(const QByteArray &pageEntries)
 {
-    PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.set(3, "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents 4 0 R >>");
-    pdf.setStream(4, "", "0 0 1 rg 10 10 100 50 re f");
-    return ModelFixtures::opened(pdf.build());
+    return ModelFixtures::opened(ModelFixtures::onePage(pageEntries, "0 0 1 rg 10 10 100 50 re f").build());
 }
 
 } // namespace
