@@ -79,6 +79,6 @@ int runThumbnails(QStringList arguments, const OpenAnswers &answers)
 
 const DocCommand thumbnailsCommand("thumbnails", "thumbnails FILE --width W [--first N] [--last M] -o DIR",
                                    "page thumbnails W pixels wide as DIR/N.png, through the background renderer",
-                                   runThumbnails, DocCommand::Needs::Gui);
+                                   runThumbnails);
 
 } // namespace
