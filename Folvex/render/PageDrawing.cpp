@@ -325,7 +325,7 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
     const bool screen = context.target == RZPDFImagerTarget::Screen;
     const RZPDFPage::Snapshot imprints = page.imprints();
     for (const auto &imprint : *imprints) {
-        if (isContentImageProxy(*imprint))
+        if (isContentImageProxy(*imprint) || (screen && imprint->isHiddenForScreen()))
             continue;
         if (screen && context.rect && !imprint->drawnBounds().intersects(*context.rect))
             continue;

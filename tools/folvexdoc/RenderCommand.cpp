@@ -3,9 +3,11 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
 #include "render/PageImageService.h"
 
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 #include <future>
 
@@ -27,15 +29,17 @@ double takeDotsPerInch(QStringList &arguments)
 }
 
 // The page's content as the page view shows it (upright, its crop box, no annotations), drawn
-// through the render layer and written as PNG; prints "size W H".
+// through the render layer, with --objects also the page objects as printed; written as PNG;
+// prints "size W H".
 int runRender(QStringList arguments, const OpenAnswers &answers)
 {
     const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
     const double dotsPerInch = takeDotsPerInch(arguments);
+    const bool objects = DocArgs::takeFlag(arguments, QStringLiteral("--objects"));
     const QString output = DocArgs::takeOption(arguments, QStringLiteral("-o"));
     DocArgs::expectPositional(arguments, 1);
     if (pageNumber < 1 || output.isEmpty())
-        throw DocUsageError{QStringLiteral("usage: folvexdoc render FILE --page N [--dpi D] -o OUT.png")};
+        throw DocUsageError{QStringLiteral("usage: folvexdoc render FILE --page N [--dpi D] [--objects] -o OUT.png")};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto pages = opened.document->pages();
     if (pageNumber > pages.size())
@@ -45,9 +49,17 @@ int runRender(QStringList arguments, const OpenAnswers &answers)
     std::promise<QImage> drawn;
     service.request({pages.at(pageNumber - 1)->pdfPage(), dotsPerInch / 72, {}, 0, {}},
                     [&drawn](const QImage &image) { drawn.set_value(image); });
-    const QImage image = drawn.get_future().get();
+    QImage image = drawn.get_future().get();
     if (image.isNull())
         throw DocFailure{QStringLiteral("Page %1 could not be drawn.").arg(pageNumber)};
+    if (objects) {
+        RZPDFPage &page = *pages.at(pageNumber - 1);
+        const double scale = dotsPerInch / 72;
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setWorldTransform(PageDrawing::pageToView(PageDrawing::drawableBounds(page), scale));
+        PageDrawing::drawImprints(painter, page, {RZPDFImagerTarget::Print, scale, {}, 1, false, nullptr}, nullptr);
+    }
     QSaveFile file(output);
     QImageWriter writer(&file, "png");
     if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit())
@@ -56,7 +68,8 @@ int runRender(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
-const DocCommand renderCommand("render", "render FILE --page N [--dpi D] -o OUT.png",
-                               "a page's content as drawn on screen, as PNG", runRender);
+const DocCommand renderCommand("render", "render FILE --page N [--dpi D] [--objects] -o OUT.png",
+                               "a page's content as drawn on screen (with --objects its page objects too), as PNG",
+                               runRender);
 
 } // namespace

@@ -20,18 +20,6 @@ QPointF centreOf(const QRectF &rect)
     return {rect.width() * 0.5, rect.height() * 0.5};
 }
 
-// The box of a stored page object moved by the transform. Annotations are left alone: their
-// rectangles are in the page's own space, which the rotation angle turns with the page, and the
-// engine turns them itself when it bakes the rotation.
-void transformStoredImprint(QBPDFImprint &imprint, const QTransform &transform)
-{
-    if (imprint.imprintType() != 1)
-        return;
-    const QRectF moved = transform.mapRect(imprint.rect());
-    imprint.setLocation(moved.topLeft());
-    imprint.setSize(moved.size());
-}
-
 } // namespace
 
 QPointF RZPDFPage::pageOriginOffset() const
@@ -110,12 +98,19 @@ void RZPDFPage::rotatePage(qint64 degrees)
     // Every point turns about the old centre and the old centre lands on the new one.
     const QPointF newCentre = centreOf(bounds());
     const QTransform transform = turn * QTransform::fromTranslate(newCentre.x() - oldCentre.x(), newCentre.y() - oldCentre.y());
+    // The engine bakes first, turning the stored objects' and annotations' records with the
+    // content. Stored objects then take their turned places in the new page space, which writes
+    // the same places into their engine objects. Annotations the engine turned are left alone:
+    // moving them again would turn them twice and redraw their appearances upright. Unbaked,
+    // every object takes its turned place. Content-image proxies are part of the content.
+    const bool baked = m_pdfPage->removePageRotation();
     for (const auto &imprint : *imprints()) {
-        if (const auto pdfImprint = imprint->pdfImprint())
-            transformStoredImprint(*pdfImprint, transform);
+        const auto pdfImprint = imprint->pdfImprint();
+        const bool turnedByEngine = baked && pdfImprint && pdfImprint->imprintType() == 2;
+        if (imprint->className() != QLatin1String("RZPDFProxyImageImprint") && !turnedByEngine)
+            imprint->transform(transform);
     }
-
-    if (m_pdfPage->removePageRotation()) {
+    if (baked) {
         if (const auto pdfDocument = m_pdfPage->document())
             pdfDocument->updateDocData();
         m_appliedRotation -= qint32(degrees);

@@ -23,6 +23,16 @@ QByteArray ModelFixtures::pages(int count)
     return PdfBuilder::withPages(count).build();
 }
 
+PdfBuilder ModelFixtures::onePage(const QByteArray &pageEntries, const QByteArray &content)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents 4 0 R >>");
+    pdf.setStream(4, "", content);
+    return pdf;
+}
+
 QByteArray ModelFixtures::encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions)
 {
     const auto document = QBPDFDocument::initWithData(pdf);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/document/OpenPipeline.h"
+#include "support/PdfBuilder.h"
 
 #include <QBPDFKit/support/NotificationCenter.h>
 
@@ -18,6 +19,9 @@ namespace ModelFixtures {
 // A document of pages of the given sizes (width, height), each drawing a little text.
 QByteArray pagesOfSizes(const std::vector<std::pair<double, double>> &sizes);
 QByteArray pages(int count);
+// One page (object 3, its content stream object 4) with the given page dictionary entries; more
+// objects may be set from 5 on.
+PdfBuilder onePage(const QByteArray &pageEntries, const QByteArray &content);
 // The document encrypted (AES-128) with the passwords; `permissions` is the /P value.
 QByteArray encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions);
 // A file the engine reads only by having the renderer redraw it: its root Pages is a Page.

@@ -28,12 +28,7 @@ std::shared_ptr<RZPDFImprint> blueObjectAt(const QRectF &box)
 
 QByteArray onePage(const QByteArray &pageEntries, const QByteArray &content = "0 0 0 rg 10 10 50 50 re f")
 {
-    PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.set(3, "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents 4 0 R >>");
-    pdf.setStream(4, "", content);
-    return pdf.build();
+    return ModelFixtures::onePage(pageEntries, content).build();
 }
 
 // An image of the page at `scale` painted by `draw` in page space.

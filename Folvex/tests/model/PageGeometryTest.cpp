@@ -2,8 +2,10 @@
 #include "support/PdfBuilder.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QImage>
@@ -16,12 +18,7 @@ namespace {
 
 std::shared_ptr<RZPDFDocument> onePage(const QByteArray &pageEntries)
 {
-    PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.set(3, "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents 4 0 R >>");
-    pdf.setStream(4, "", "0 0 1 rg 10 10 100 50 re f");
-    return ModelFixtures::opened(pdf.build());
+    return ModelFixtures::opened(ModelFixtures::onePage(pageEntries, "0 0 1 rg 10 10 100 50 re f").build());
 }
 
 } // namespace
@@ -108,4 +105,21 @@ TEST(PageGeometry, RotatingReportsBothBoundsAndDropsThePageImage)
     // Baked: the content carries the turn and the page says 0.
     EXPECT_EQ(page->rotationAngle(), 0u);
     EXPECT_EQ(page->appliedRotation(), 0);
+}
+
+TEST(PageGeometry, ObjectsTurnWithThePage)
+{
+    const auto document = onePage("/MediaBox [0 0 200 100]");
+    const auto page = document->pageAtIndex(0);
+    const QByteArray square = PdfBuilder::withPages({{60, 80, "0 0 1 rg 0 0 60 80 re f"}}).build();
+    auto pdfImprint = QBPDFImprint::imprintWithData(square, {10, 10});
+    pdfImprint->setSize({60, 80});
+    const auto object = RZPDFImprint::imprintWith(pdfImprint, nullptr);
+    page->imprints();
+    page->insertImprint(object, 0);
+    page->rotatePage(90);
+    // A quarter turn counter-clockwise: (x, y) of the 200 × 100 page lands on (100 - y, x).
+    EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
+    EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 10, 80, 60));
+    EXPECT_EQ(object->pdfImprint()->rect().toRect(), QRect(10, 10, 80, 60));
 }
