@@ -18,9 +18,6 @@
 
 namespace {
 
-// Stroke objects read back from files as their own classes.
-const bool strokeKindsRegistered = (RZPDFStrokeImprint::registerKinds(), true);
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

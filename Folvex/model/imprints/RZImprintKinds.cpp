@@ -1,5 +1,8 @@
 #include "model/imprints/RZImprintKinds.h"
 
+#include "model/imprints/RZPDFHighlightImprint.h"
+#include "model/imprints/RZPDFLineImprint.h"
+#include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 
 #include <QHash>
@@ -21,6 +24,10 @@ struct Registry
     Registry()
     {
         kinds.insert(u"textData"_s, Kind{QMetaType::fromType<QByteArray>(), RZPDFTextImprint::imprintWith});
+        const QMetaType pathString = QMetaType::fromType<QString>();
+        kinds.insert(u"line"_s, Kind{pathString, RZPDFLineImprint::imprintWith});
+        kinds.insert(u"highlight"_s, Kind{pathString, RZPDFHighlightImprint::imprintWith});
+        kinds.insert(u"path"_s, Kind{pathString, RZPDFStrokeImprint::imprintWith});
     }
 
     std::mutex mutex;

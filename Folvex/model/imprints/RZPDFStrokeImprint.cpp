@@ -38,21 +38,6 @@ double usableExtent(double extent)
 
 } // namespace
 
-void RZPDFStrokeImprint::registerKinds()
-{
-    // Literal keys: this may run while other files' statics are still being set up.
-    const QMetaType text = QMetaType::fromType<QString>();
-    RZImprintKinds::registerKind(u"line"_s, text, [](const auto &engine, const auto &page) {
-        return RZPDFLineImprint::imprintWith(engine, page);
-    });
-    RZImprintKinds::registerKind(u"highlight"_s, text, [](const auto &engine, const auto &page) {
-        return RZPDFHighlightImprint::imprintWith(engine, page);
-    });
-    RZImprintKinds::registerKind(u"path"_s, text, [](const auto &engine, const auto &page) {
-        return RZPDFStrokeImprint::imprintWith(engine, page);
-    });
-}
-
 std::shared_ptr<QBPDFImprint> RZPDFStrokeImprint::engineOrBlank(const std::shared_ptr<QBPDFImprint> &pdfImprint)
 {
     if (pdfImprint)

@@ -19,10 +19,6 @@ public:
     static constexpr const char *kStrokeWidthKey = "strokeWidth";
     static constexpr const char *kPatternKey = "pattern";
 
-    // Makes the stroke kinds ("line", "highlight", "path") produce these classes from stored
-    // dictionaries. Called once at start-up, before pages are read.
-    static void registerKinds();
-
     // A new stroke object on `page` (which may be absent): black, width 1, no paths yet.
     static std::shared_ptr<RZPDFStrokeImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                            const std::shared_ptr<RZPDFPage> &page);

@@ -44,15 +44,9 @@ std::shared_ptr<RZPDFImprint> reread(const RZPDFImprint &imprint)
     return RZPDFImprint::imprintWith(engine, nullptr);
 }
 
-class StrokeImprint : public ::testing::Test
-{
-protected:
-    void SetUp() override { RZPDFStrokeImprint::registerKinds(); }
-};
-
 } // namespace
 
-TEST_F(StrokeImprint, StoredStrokesEditAgainAfterReading)
+TEST(StrokeImprint, StoredStrokesEditAgainAfterReading)
 {
     const auto original = stroke({polyline({{10, 10}, {50, 10}, {50, 40}}), polyline({{60, 60}, {70, 80}})});
     original->setFillColor(QBPDFColor::redColor());
@@ -67,7 +61,7 @@ TEST_F(StrokeImprint, StoredStrokesEditAgainAfterReading)
     EXPECT_EQ(back->drawnBounds(), QRectF(QPointF(9, 9), QPointF(71, 81)));
 }
 
-TEST_F(StrokeImprint, KindKeysMakeTheStrokeClasses)
+TEST(StrokeImprint, KindKeysMakeTheStrokeClasses)
 {
     const auto scribble = stroke<RZPDFScribbleImprint>({polyline({{0, 0}, {10, 5}, {20, 0}})});
     EXPECT_EQ(reread(*scribble)->className(), u"RZPDFStrokeImprint"_s);
@@ -88,7 +82,7 @@ TEST_F(StrokeImprint, KindKeysMakeTheStrokeClasses)
     EXPECT_EQ(lineBack->bezierPaths(), line->bezierPaths());
 }
 
-TEST_F(StrokeImprint, RenderingFitsThePathsIntoTheControlPointBox)
+TEST(StrokeImprint, RenderingFitsThePathsIntoTheControlPointBox)
 {
     const auto made = stroke({polyline({{0, 0}, {10, 0}, {10, 20}})}, 4);
     made->setRectControlPointsOrigin({100, 100}, {150, 130}, 0);
@@ -101,7 +95,7 @@ TEST_F(StrokeImprint, RenderingFitsThePathsIntoTheControlPointBox)
     EXPECT_EQ(made->pdfImprint()->size(), QSizeF(50, 30));
 }
 
-TEST_F(StrokeImprint, AHalfTurnRendersTheTurnedPaths)
+TEST(StrokeImprint, AHalfTurnRendersTheTurnedPaths)
 {
     const auto made = stroke({polyline({{0, 0}, {40, 0}, {40, 10}})}, 2);
     const auto before = made->pdfImprint()->document();
@@ -117,7 +111,7 @@ TEST_F(StrokeImprint, AHalfTurnRendersTheTurnedPaths)
     EXPECT_NEAR(drawn[0].elements()[0].points[0].y(), 10, 1e-6);
 }
 
-TEST_F(StrokeImprint, ContentIsVectorAndHighlightsMultiply)
+TEST(StrokeImprint, ContentIsVectorAndHighlightsMultiply)
 {
     EXPECT_EQ(RZPDFStrokeRenderer::pathOperators(polyline({{1.5, 2}, {3, 4.25}})), QByteArray("1.5 2 m\n3 4.25 l\n"));
     RZPDFStrokeRenderer::Style style;
@@ -130,7 +124,7 @@ TEST_F(StrokeImprint, ContentIsVectorAndHighlightsMultiply)
     EXPECT_FALSE(RZPDFStrokeRenderer::dataWithPDF({}, QSizeF(20, 20), {}).contains("/ExtGState"));
 }
 
-TEST_F(StrokeImprint, DashPatternsAreCutOrDrawnSolid)
+TEST(StrokeImprint, DashPatternsAreCutOrDrawnSolid)
 {
     struct Case
     {
@@ -145,7 +139,7 @@ TEST_F(StrokeImprint, DashPatternsAreCutOrDrawnSolid)
         EXPECT_EQ(RZPDFStrokeRenderer::usableDash(c.pattern).size(), c.kept) << c.pattern.size();
 }
 
-TEST_F(StrokeImprint, PolygonsCloseWithinTwoPoints)
+TEST(StrokeImprint, PolygonsCloseWithinTwoPoints)
 {
     for (const auto &[gap, closes] : {std::pair{2.0, true}, std::pair{2.01, false}}) {
         const auto polygon = stroke({polyline({{0, 0}, {50, 0}, {50, 50}, {gap, 0}})});
@@ -158,7 +152,7 @@ TEST_F(StrokeImprint, PolygonsCloseWithinTwoPoints)
     EXPECT_EQ(stroke({polyline({{4, 4}, {9, 9}})})->firstPointConsolidationRectWithZoom(2), QRectF(2.5, 2.5, 3, 3));
 }
 
-TEST_F(StrokeImprint, BoundsAlphaAndWidthsStayInRange)
+TEST(StrokeImprint, BoundsAlphaAndWidthsStayInRange)
 {
     EXPECT_EQ(RZPDFStrokeImprint::boundsForPaths({polyline({{0, 0}, {10, 0}})}, 2), QRectF(-1, -1, 12, 2));
     EXPECT_EQ(RZPDFStrokeImprint::boundsForPaths({polyline({{0, 0}, {10, 10}}), polyline({{0, 20}, {30, 20}})}, 0),
@@ -174,7 +168,7 @@ TEST_F(StrokeImprint, BoundsAlphaAndWidthsStayInRange)
     EXPECT_EQ(made->strokeWidthF(), 1000.0f);
 }
 
-TEST_F(StrokeImprint, CopiesKeepTheirOwnPaths)
+TEST(StrokeImprint, CopiesKeepTheirOwnPaths)
 {
     const auto original = stroke<RZPDFScribbleImprint>({polyline({{0, 0}, {10, 3}, {20, 0}, {30, 5}})});
     const auto copied = std::dynamic_pointer_cast<RZPDFScribbleImprint>(original->copy());
