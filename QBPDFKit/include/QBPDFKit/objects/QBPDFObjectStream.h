@@ -116,8 +116,9 @@ private:
     // Replaces the stored bytes by their decryption once, under the cipher's lock.
     void decryptIfNeeded() const;
     // Cross-reference streams are never encrypted, metadata streams when the document leaves
-    // its metadata plain.
+    // its metadata plain, streams whose own crypt filter is Identity never.
     bool exemptFromEncryption(bool metadataLeftPlain) const;
+    bool leftPlainByCryptFilter() const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     mutable QBPDFSharedBytes m_rawData;
