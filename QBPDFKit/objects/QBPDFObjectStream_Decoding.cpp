@@ -64,10 +64,10 @@ QList<qbpdf::FilterStep> filterSteps(const std::shared_ptr<QBPDFObjectDictionary
 }
 }
 
-bool QBPDFObjectStream::leftPlainByCryptFilter() const
+bool qbpdf::leftPlainByCryptFilter(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
     // A Crypt filter stands first in the chain; the security handler decrypts before the chain runs.
-    const QList<qbpdf::FilterStep> steps = filterSteps(m_dictionary);
+    const QList<qbpdf::FilterStep> steps = filterSteps(dictionary);
     return !steps.isEmpty() && steps.first().name == "Crypt" && steps.first().parameters.cryptFilter == "Identity";
 }
 

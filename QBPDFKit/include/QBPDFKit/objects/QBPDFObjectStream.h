@@ -118,7 +118,6 @@ private:
     // Cross-reference streams are never encrypted, metadata streams when the document leaves
     // its metadata plain, streams whose own crypt filter is Identity never.
     bool exemptFromEncryption(bool metadataLeftPlain) const;
-    bool leftPlainByCryptFilter() const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
     mutable QBPDFSharedBytes m_rawData;
