@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace {
-enum class Filter { Flate, LZW, ASCII85, ASCIIHex, RunLength, DCT, Unsupported };
+enum class Filter { Flate, LZW, ASCII85, ASCIIHex, RunLength, DCT, Crypt, Unsupported };
 
 struct NamedFilter
 {
@@ -28,6 +28,8 @@ constexpr NamedFilter kDecodedFilters[] = {
 
 Filter filterNamed(const QByteArray &name)
 {
+    if (name == "Crypt")
+        return Filter::Crypt;
     for (const NamedFilter &known : kDecodedFilters) {
         if (name == known.name || name == known.abbreviation)
             return known.filter;
@@ -58,6 +60,9 @@ std::optional<QByteArray> apply(const qbpdf::FilterStep &step, QByteArrayView in
         return qbpdf::runLengthDecode(input, limit);
     case Filter::DCT:
         return qbpdf::dctDecode(input);
+    case Filter::Crypt:
+        // The stream's decryption, which runs before the chain, applied its crypt filter.
+        return input.toByteArray();
     case Filter::Unsupported:
         break;
     }

@@ -18,7 +18,8 @@ struct FilterStep
 };
 
 // Runs a stream's filters in order over its raw bytes: Flate and LZW (with PNG and TIFF
-// predictors), ASCII85, ASCIIHex, RunLength and DCT, with the inline-image short names. A filter
+// predictors), ASCII85, ASCIIHex, RunLength and DCT, with the inline-image short names; Crypt
+// passes the bytes on, decrypted as the stream's own crypt filter says before the chain. A filter
 // that fails, or one the engine cannot decode ("Unsupported filter: NAME"), logs its line and
 // the result is nothing; damaged data a filter can read part of gives that part.
 // Thread-safe; never throws.

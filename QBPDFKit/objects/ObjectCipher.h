@@ -17,6 +17,8 @@ enum class CipheredData { string, stream, embeddedFile };
 // An embedded file stream goes through the crypt filter of embedded files, any other stream
 // through that of streams; told by the dictionary's own Type (a reference is not followed).
 CipheredData cipheredKindOfStream(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
+// A stream whose Filter starts with a Crypt filter naming Identity is stored plain.
+bool leftPlainByCryptFilter(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
 
 // The security calls that strings and streams make on their document: whether their bytes
 // are still encrypted, and the cipher that turns them plain on read or encrypted on write.

@@ -173,7 +173,7 @@ qbpdf::CipheredData qbpdf::cipheredKindOfStream(const std::shared_ptr<QBPDFObjec
 bool QBPDFObjectStream::exemptFromEncryption(bool metadataLeftPlain) const
 {
     const QString type = directType(m_dictionary);
-    return type == u"XRef" || (type == u"Metadata" && metadataLeftPlain);
+    return type == u"XRef" || (type == u"Metadata" && metadataLeftPlain) || qbpdf::leftPlainByCryptFilter(m_dictionary);
 }
 
 void QBPDFObjectStream::decryptIfNeeded() const

@@ -26,6 +26,8 @@ qbpdf::DecodeParameters decodeParameters(const QBPDFObjectPtr &value)
     parameters.colors = entries->integerFor(QStringLiteral("Colors")).value_or(1);
     parameters.bitsPerComponent = entries->integerFor(QStringLiteral("BitsPerComponent")).value_or(8);
     parameters.earlyChange = entries->integerFor(QStringLiteral("EarlyChange")).value_or(1);
+    if (const auto cryptFilter = entries->nameFor(QStringLiteral("Name")))
+        parameters.cryptFilter = cryptFilter->stringValue().toLatin1();
     return parameters;
 }
 
@@ -60,6 +62,13 @@ QList<qbpdf::FilterStep> filterSteps(const std::shared_ptr<QBPDFObjectDictionary
     }
     return steps;
 }
+}
+
+bool qbpdf::leftPlainByCryptFilter(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    // A Crypt filter stands first in the chain; the security handler decrypts before the chain runs.
+    const QList<qbpdf::FilterStep> steps = filterSteps(dictionary);
+    return !steps.isEmpty() && steps.first().name == "Crypt" && steps.first().parameters.cryptFilter == "Identity";
 }
 
 QByteArrayView QBPDFObjectStream::bytesInRange(const QBPDFSharedBytes &bytes, Range range)

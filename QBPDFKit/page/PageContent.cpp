@@ -55,7 +55,7 @@ void PageContent::useNewStream(QBPDFObjectDictionary &pageDictionary, const std:
     if (!m_potentialNewStream || m_usingNewContentStream)
         return;
     if (m_streamStructure && m_streamStructure->isUnusable()) {
-        logLine(u"Content of page %1 was not read completely; its content streams are kept"_s.arg(pageNumber));
+        logLine(u"Content of page %1 was not read completely; its content streams are kept"_s.arg(pageNumber + 1));
         return;
     }
     if (!document)

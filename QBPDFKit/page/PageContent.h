@@ -38,7 +38,7 @@ public:
     bool hasNewStream() const;
     bool isUsingNewStream() const;
     void setUsingNewStream(bool usingNew);
-    // See QBPDFPage::useNewStream; `pageNumber` names the page in the log.
+    // See QBPDFPage::useNewStream; `pageNumber` (from 0) names the page in the log.
     void useNewStream(QBPDFObjectDictionary &pageDictionary, const std::shared_ptr<QBPDFDocument> &document,
                       quint32 pageNumber);
     std::shared_ptr<QBPDFStreamStructure> streamStructure() const;

@@ -106,7 +106,7 @@ void QBPDFPage::parseContent()
             parseContentStreams(streams, structure, retryCount);
             return;
         } catch (const std::exception &exception) {
-            qbpdf::logLine(u"Content of page %1 could not be parsed: %2"_s.arg(m_pageNumber).arg(QString::fromUtf8(exception.what())));
+            qbpdf::logLine(u"Content of page %1 could not be parsed: %2"_s.arg(m_pageNumber + 1).arg(QString::fromUtf8(exception.what())));
         }
         structure->markUnusable();
         // The retry starts from nothing, so no text is read twice; the last attempt keeps

@@ -391,7 +391,7 @@ TEST(ContentParserTest, PropertiesNestedPastTheLimitMakeTheParseFail)
     fixture.parse();
     ASSERT_TRUE(fixture.structure);
     EXPECT_TRUE(fixture.structure->isUnusable());
-    EXPECT_TRUE(log.contains(u"Content of page 0 could not be parsed: FolvexParseFailure: Objects nested more than 256 levels deep"_s))
+    EXPECT_TRUE(log.contains(u"Content of page 1 could not be parsed: FolvexParseFailure: Objects nested more than 256 levels deep"_s))
         << log.lines().join(u'\n').left(2000).toStdString();
 }
 

@@ -405,3 +405,46 @@ TEST(QBPDFDocumentSecurity, StringsStreamsAndEmbeddedFilesEachTakeTheirOwnCryptF
         EXPECT_TRUE(info->output.contains(kTitle.toLatin1())) << info->output.constData();
     }
 }
+
+TEST(QBPDFDocumentSecurity, AStreamsOwnCryptFilterDecidesWhetherItIsDecrypted)
+{
+    const QByteArray id = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+    Handler handler;
+    handler.setDocumentID(id);
+    handler.setUserPassword(u"u"_qs, u"o"_qs, Handler::kAllPermissions, std::nullopt, QBPDFEncryptionTypeAES128, true, std::nullopt,
+                            [] {});
+    const struct
+    {
+        const char *name;
+        QByteArray entries;
+        QByteArray data;
+    } cases[] = {
+        {"Identity named", "/Filter /Crypt /DecodeParms << /Type /CryptFilterDecodeParms /Name /Identity >>", kContent},
+        {"Identity named, then a decoding filter",
+         "/Filter [/Crypt /ASCIIHexDecode] /DecodeParms [<< /Type /CryptFilterDecodeParms /Name /Identity >> null]",
+         kContent.toHex() + '>'},
+        {"the document's stream filter named", "/Filter [/Crypt] /DecodeParms [<< /Name /StdCF >>]", handler.encryptData(kContent, 5, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder pdf = PdfBuilder::withPages({PdfBuilder::Page{612, 792, kContent}});
+        pdf.setStream(5, c.entries, c.data);
+        pdf.set(6, QBPDFMakeDictionary(handler.encryptDictionary()->dictionaryEntries())->directObject());
+        pdf.setTrailer("/Root 1 0 R /Encrypt 6 0 R /ID [<" + id.toHex() + "> <" + id.toHex() + ">]");
+        const QByteArray file = pdf.build();
+
+        LogCapture log;
+        const auto document = opened(file, u"u"_qs);
+        ASSERT_TRUE(document);
+        for (const auto &read : {document, opened(document->dataRepresentationForUpdatedDocument(), u"u"_qs)}) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(pageContent(read), kContent);
+        }
+        EXPECT_FALSE(log.contains(u"Unsupported filter: Crypt"_qs)) << log.lines().join(u'\n').toStdString();
+
+        const auto shown = runTool("qpdf", {"--password=u", "--show-object=5", "--filtered-stream-data", "{in}"}, file);
+        if (shown) {
+            EXPECT_EQ(shown->output, kContent);
+        }
+    }
+}

@@ -73,6 +73,7 @@ TEST(QbpdftoolCommandLine, HelpVersionAndUsageErrorsGiveTheirExitCodes)
         {{u"frobnicate"_s, pdf}, 2, "", "unknown command \"frobnicate\""},
         {{u"--frobnicate"_s, u"info"_s, pdf}, 2, "", "unknown option \"--frobnicate\""},
         {{u"info"_s, u"--frobnicate"_s, pdf}, 2, "", "unknown option \"--frobnicate\""},
+        {{u"fill"_s, pdf, dir.filePath(u"out.pdf"_s), u"--frobnicate"_s, u"a=b"_s}, 2, "", "unknown option \"--frobnicate\""},
         {{u"info"_s, missing}, 1, "", "error: " + missing.toUtf8() + ": "},
         {{u"text"_s, pdf, u"--first=4"_s}, 1, "", "error: " + pdf.toUtf8() + ": the document has no page 4"},
         {{u"text"_s, pdf, u"--password"_s}, 2, "", "--password needs a value"},

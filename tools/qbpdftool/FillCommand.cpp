@@ -105,6 +105,7 @@ void fillField(const Widgets &widgets, const QStringList &values)
 // lists; a list box takes its NAME once per chosen item), makes their appearances and saves. The full save is not there yet: the document's updated bytes are written.
 int runFill(const QStringList &arguments)
 {
+    ToolArgs::rejectUnknownOptions(arguments);
     if (arguments.size() < 3)
         throw ToolUsageError{u"fill needs IN OUT NAME=VALUE..."_s};
     QList<std::pair<QString, QStringList>> assignments;

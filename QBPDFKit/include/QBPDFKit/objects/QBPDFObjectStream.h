@@ -116,7 +116,7 @@ private:
     // Replaces the stored bytes by their decryption once, under the cipher's lock.
     void decryptIfNeeded() const;
     // Cross-reference streams are never encrypted, metadata streams when the document leaves
-    // its metadata plain.
+    // its metadata plain, streams whose own crypt filter is Identity never.
     bool exemptFromEncryption(bool metadataLeftPlain) const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_dictionary;
