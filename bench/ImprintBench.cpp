@@ -10,6 +10,8 @@
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
 
+#include "ToolTiming.h"
+
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <QElapsedTimer>
@@ -64,22 +66,6 @@ QByteArray pageOfBoxes(const QList<QRectF> &boxes)
     out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return out;
-}
-
-// Milliseconds of the best of `runs` runs of `program`.
-double bestToolRun(const QString &program, const QStringList &arguments, int runs)
-{
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(120000) || process.exitCode() != 0)
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 bool write(const QString &path, const QByteArray &data)

@@ -10,6 +10,8 @@
 #include "model/imprints/text/TextEditSession.h"
 #include "ui/text/RZTextView.h"
 
+#include "ToolTiming.h"
+
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <QApplication>
@@ -49,21 +51,6 @@ double msPerKey(QWidget &widget)
         QCoreApplication::processEvents();
     }
     return timer.nsecsElapsed() / 1e6 / kKeys;
-}
-
-double bestToolRun(const QString &program, const QStringList &arguments, int runs)
-{
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(120000) || process.exitCode() != 0)
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace

@@ -29,25 +29,13 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class DocumentSave : public ::testing::Test
+class DocumentSave : public FolderTest
 {
 protected:
-    QString file(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = m_folder.filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
-    }
-    QString path(const QString &name) const { return m_folder.filePath(name); }
     static bool haveTools()
     {
         return !QStandardPaths::findExecutable(u"qpdf"_s).isEmpty() && !QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty();
     }
-
-private:
-    QTemporaryDir m_folder;
 };
 
 // The driver's save as outside readers see it: plain, then with each scheme and permissions.

@@ -19,18 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FolvexDocTool : public ::testing::Test
+class FolvexDocTool : public FolderTest
 {
 protected:
-    QString file(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = m_folder.filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
-    }
-    QString path(const QString &name) const { return m_folder.filePath(name); }
 
     // User "user", owner "owner"; the user may not print.
     QString encrypted() const
@@ -38,9 +29,6 @@ protected:
         return file(u"locked.pdf"_s, ModelFixtures::encrypted(ModelFixtures::pages(2), u"user"_s, u"owner"_s,
                                                               0xFFFFFFFC & ~quint32(4)));
     }
-
-private:
-    QTemporaryDir m_folder;
 };
 
 } // namespace

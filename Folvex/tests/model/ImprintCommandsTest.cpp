@@ -29,7 +29,7 @@ QByteArray page(const QByteArray &cropBox = {})
     return pdf.build();
 }
 
-class ImprintCommands : public ::testing::Test
+class ImprintCommands : public FolderTest
 {
 protected:
     void SetUp() override
@@ -42,14 +42,6 @@ protected:
         ASSERT_TRUE(picture.save(path(u"pic.png"_s)));
     }
 
-    QString path(const QString &name) const { return m_folder.filePath(name); }
-    QString file(const QString &name, const QByteArray &bytes) const
-    {
-        QFile out(path(name));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return out.fileName();
-    }
     // The picture at 144 x 72 points, its lower-left corner at (x, y) in imprint space.
     ToolRun addPicture(const QString &in, const QString &out, double x, double y, const QStringList &more = {}) const
     {
@@ -67,9 +59,6 @@ protected:
         toolOutput(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-png"_s, u"-singlefile"_s, pdf, stem});
         return QImage(stem + u".png"_s).convertToFormat(QImage::Format_RGB32);
     }
-
-private:
-    QTemporaryDir m_folder;
 };
 
 bool isRed(QRgb pixel)

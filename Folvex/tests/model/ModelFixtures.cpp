@@ -6,6 +6,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -122,4 +123,12 @@ QByteArray ModelFixtures::pagesWithFields(const QList<QList<QByteArray>> &pages)
 QByteArray ModelFixtures::textField(const QByteArray &name, const QByteArray &entries)
 {
     return "/FT /Tx /T (" + name + ") " + entries;
+}
+
+QString FolderTest::file(const QString &name, const QByteArray &bytes) const
+{
+    QFile out(path(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return out.fileName();
 }

@@ -8,9 +8,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 class RZPDFDocument;
 
@@ -59,4 +62,16 @@ public:
 private:
     std::shared_ptr<std::vector<qbpdf::Notification>> m_notifications = std::make_shared<std::vector<qbpdf::Notification>>();
     qbpdf::NotificationCenter::Token m_token;
+};
+
+// A test whose files live in a temporary folder of its own.
+class FolderTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+    // Writes `bytes` as the folder's file `name` and answers its path.
+    QString file(const QString &name, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_folder;
 };

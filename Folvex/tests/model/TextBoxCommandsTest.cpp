@@ -1,3 +1,4 @@
+#include "ModelFixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 #include "ToolProcess.h"
@@ -37,7 +38,7 @@ QList<Word> words(const QString &pdf, const QStringList &wanted, double pageHeig
     return found;
 }
 
-class TextBoxCommands : public ::testing::Test
+class TextBoxCommands : public FolderTest
 {
 protected:
     void SetUp() override
@@ -48,7 +49,6 @@ protected:
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(PdfBuilder::withPages(1).build());
     }
-    QString path(const QString &name) const { return m_folder.filePath(name); }
     ToolRun addText(const QString &out, const QStringList &more, const QString &in = {}) const
     {
         return folvexdoc(QStringList{u"add-text"_s, in.isEmpty() ? path(u"in.pdf"_s) : in, u"-o"_s, path(out),
@@ -59,8 +59,6 @@ protected:
     {
         return folvexdoc({u"text-of"_s, path(name), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).out;
     }
-
-    QTemporaryDir m_folder;
 };
 
 TEST_F(TextBoxCommands, AddedTextIsRealTextAndStoresItsRichText)
