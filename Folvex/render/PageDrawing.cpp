@@ -1,5 +1,6 @@
 #include "render/PageDrawing.h"
 
+#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
@@ -382,6 +383,13 @@ QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager)
         drawImprints(painter, page, {RZPDFImagerTarget::Print, scale, {}, 1, false, nullptr}, nullptr);
     }
     return image;
+}
+
+void installPageImageMaker()
+{
+    RZPDFDocument::setPageImageMaker([](RZPDFPage &page, int pixelsPerInch) {
+        return renderThumbnail(page, drawableBounds(page).width() * pixelsPerInch / 72);
+    });
 }
 
 bool drawThumbnailIfExists(QPainter &painter, RZPDFPage &page, const QRectF &rect, PageImageCache &cache)
