@@ -1,6 +1,7 @@
 #include "platform/TiffWriter.h"
 
 #include <QIODevice>
+#include <cmath>
 #include <tiffio.h>
 #include <utility>
 
@@ -46,6 +47,12 @@ int mapNothing(thandle_t, tdata_t *, toff_t *)
 
 void unmapNothing(thandle_t, tdata_t, toff_t) {}
 
+// Whole dots per meter miss whole pixels per inch a little: hundredths of a pixel are kept.
+float pixelsPerInch(int dotsPerMeter)
+{
+    return float(std::round(dotsPerMeter * 0.0254 * 100) / 100);
+}
+
 } // namespace
 
 TiffWriter::TiffWriter(QIODevice &device)
@@ -61,7 +68,7 @@ TiffWriter::~TiffWriter()
         TIFFClose(m_tiff);
 }
 
-bool TiffWriter::addPage(const QImage &image, int pixelsPerInch)
+bool TiffWriter::addPage(const QImage &image)
 {
     if (!m_tiff || image.isNull())
         return false;
@@ -76,8 +83,8 @@ bool TiffWriter::addPage(const QImage &image, int pixelsPerInch)
     TIFFSetField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(m_tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(m_tiff, TIFFTAG_XRESOLUTION, float(pixelsPerInch));
-    TIFFSetField(m_tiff, TIFFTAG_YRESOLUTION, float(pixelsPerInch));
+    TIFFSetField(m_tiff, TIFFTAG_XRESOLUTION, pixelsPerInch(image.dotsPerMeterX()));
+    TIFFSetField(m_tiff, TIFFTAG_YRESOLUTION, pixelsPerInch(image.dotsPerMeterY()));
     TIFFSetField(m_tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(m_tiff, 0));
     for (int row = 0; row < rgb.height(); ++row) {

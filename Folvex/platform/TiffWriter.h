@@ -15,9 +15,9 @@ public:
     TiffWriter(const TiffWriter &) = delete;
     TiffWriter &operator=(const TiffWriter &) = delete;
 
-    // Appends the image as the next page, tagged with `pixelsPerInch` so that it shows at its
-    // page size. False when the device refused it.
-    bool addPage(const QImage &image, int pixelsPerInch);
+    // Appends the image as the next page, tagged with its own resolution (its dots per meter) so
+    // that it shows at its page size. False when the device refused it.
+    bool addPage(const QImage &image);
     // Finishes the file; false when it could not be written whole.
     bool finish();
 

@@ -388,7 +388,14 @@ QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager)
 void installPageImageMaker()
 {
     RZPDFDocument::setPageImageMaker([](RZPDFPage &page, int pixelsPerInch) {
-        return renderThumbnail(page, drawableBounds(page).width() * pixelsPerInch / 72);
+        const QSizeF size = drawableBounds(page).size();
+        QImage image = renderThumbnail(page, size.width() * pixelsPerInch / 72);
+        // A page too large for the asked resolution is drawn at a lower one; the image says
+        // which, so that it still shows at the page's size.
+        const int dotsPerMeter = qRound(cappedScale(size, pixelsPerInch / 72.0) * 72 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
     });
 }
 

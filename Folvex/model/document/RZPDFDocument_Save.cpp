@@ -175,7 +175,7 @@ std::optional<QByteArray> RZPDFDocument::makeTIFF(int pixelsPerInch, DocumentAle
             QBPDFDocumentSaveProgressNotification, document,
             {{u"QBPDFDocumentSavePercentage"_s, double(index) / double(list.size())}});
         const QImage image = pageImageMaker() ? pageImageMaker()(*list.at(index), pixelsPerInch) : QImage();
-        if (image.isNull() || !writer.addPage(image, pixelsPerInch)) {
+        if (image.isNull() || !writer.addPage(image)) {
             setError(error, saveFailure(m_fileURL, u"Page %1 could not be drawn."_s.arg(index + 1)));
             return std::nullopt;
         }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -312,11 +313,12 @@ TEST_F(DocumentSave, OnlyLargeDocumentsReportProgress)
 }
 
 // A TIFF is an export: the document keeps its file and its edits, and progress is reported per
-// page, before each one.
+// page, before each one. A page too large for the resolution is drawn at a lower one that still
+// shows it at its size.
 TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
 {
     PageDrawing::installPageImageMaker();
-    const auto document = ModelFixtures::opened(ModelFixtures::pages(2));
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages({{}, {14400, 7200, ""}}).build());
     document->setDocumentEdited(true);
     const QString fileBefore = document->fileURL();
     const NotificationRecorder recorder(document.get());
@@ -336,6 +338,13 @@ TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
         if (note.name == QBPDFDocumentSaveProgressNotification)
             fractions.append(note.userInfo.value(u"QBPDFDocumentSavePercentage"_s).toDouble());
     EXPECT_EQ(fractions, (QList<double>{0, 0.5}));
+    QImageReader reader(path(u"export.tiff"_s), "tiff");
+    ASSERT_EQ(reader.imageCount(), 2);
+    reader.jumpToNextImage();
+    const QImage huge = reader.read();
+    ASSERT_FALSE(huge.isNull());
+    EXPECT_LT(huge.width(), 14400) << "drawn below the asked 72 pixels per inch";
+    EXPECT_NEAR(huge.width() / (huge.dotsPerMeterX() * 0.0254) * 72, 14400, 144);
 }
 
 // A document made from an image asks for a name at its first save, and not after it.
