@@ -60,6 +60,12 @@ SavePlan savePlan(QStringList &arguments)
         plan.format = SavePlan::Format::tiff;
     else if (!format.isEmpty() && format != QStringLiteral("pdf"))
         throw DocUsageError{QStringLiteral("--format takes pdf or tiff")};
+    const QString pixelsPerInch = DocArgs::takeOption(arguments, QStringLiteral("--ppi"));
+    if (!pixelsPerInch.isEmpty()) {
+        if (!QStringList{QStringLiteral("300"), QStringLiteral("200"), QStringLiteral("72")}.contains(pixelsPerInch))
+            throw DocUsageError{QStringLiteral("--ppi takes 300, 200 or 72")};
+        plan.tiffPixelsPerInch = pixelsPerInch.toInt();
+    }
     plan.userPassword = DocArgs::takeOption(arguments, QStringLiteral("--user-password"));
     plan.ownerPassword = DocArgs::takeOption(arguments, QStringLiteral("--owner-password"));
     const QString encryption = DocArgs::takeOption(arguments, QStringLiteral("--encryption"));
@@ -90,7 +96,7 @@ int runSave(QStringList arguments, const OpenAnswers &answers)
 
 const DocCommand saveCommand("save",
                              "save FILE -o OUT [--user-password U] [--owner-password O] [--encryption 0|1|2|3|4|6] "
-                             "[--allow print,copy,...|none] [--format pdf|tiff]",
+                             "[--allow print,copy,...|none] [--format pdf|tiff] [--ppi 300|200|72]",
                              "the document saved as OUT, with new security when asked", runSave);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDateTime>
+#include <QImage>
 #include <functional>
 
 #include <QList>
@@ -235,6 +236,13 @@ public:
     SaveOperation currentSaveOperationType() const { return m_currentSaveOperationType; }
     // Scripts, OCR, printing and export record here what autosave must wait for.
     AutosavePolicy::Activity &autosaveActivity() { return m_autosaveActivity; }
+    // Draws a page with its objects at a resolution in pixels per inch, for TIFF export. The
+    // model draws nothing itself: the render layer installs this once at start-up.
+    using PageImageMaker = std::function<QImage(RZPDFPage &page, int pixelsPerInch)>;
+    static void setPageImageMaker(PageImageMaker maker);
+    // Every page drawn with its objects as one page of a multi-page TIFF (LZW), posting save
+    // progress before each page. None when a page cannot be drawn or no image maker is installed.
+    std::optional<QByteArray> makeTIFF(int pixelsPerInch, DocumentAlert *error = nullptr);
     // The bytes of the save under way, as the plan asks: passwords and permissions applied, the
     // document information and the page objects prepared; after a save in place or a save-as
     // the page list wraps the written engine document. None when the plan's passwords do not

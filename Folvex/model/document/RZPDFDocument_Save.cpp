@@ -4,11 +4,13 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/TiffWriter.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -18,6 +20,13 @@ const QString cocoaErrorDomain = u"NSCocoaErrorDomain"_s;
 // The platform's code for a write that failed for an unknown reason.
 constexpr int writeUnknownErrorCode = 512;
 const QString pdfTypeName = u"com.adobe.pdf"_s;
+const QString tiffTypeName = u"public.tiff"_s;
+
+RZPDFDocument::PageImageMaker &pageImageMaker()
+{
+    static RZPDFDocument::PageImageMaker maker;
+    return maker;
+}
 
 void setError(DocumentAlert *error, const DocumentAlert &alert)
 {
@@ -148,6 +157,37 @@ void RZPDFDocument::adoptWrittenDocument()
     pagesSavedOrReverted();
 }
 
+void RZPDFDocument::setPageImageMaker(PageImageMaker maker)
+{
+    pageImageMaker() = std::move(maker);
+}
+
+std::optional<QByteArray> RZPDFDocument::makeTIFF(int pixelsPerInch, DocumentAlert *error)
+{
+    const auto document = pdfDocument();
+    const auto list = pages();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadWrite);
+    TiffWriter writer(buffer);
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        qbpdf::NotificationCenter::defaultCenter().post(
+            QBPDFDocumentSaveProgressNotification, document,
+            {{u"QBPDFDocumentSavePercentage"_s, double(index) / double(list.size())}});
+        const QImage image = pageImageMaker() ? pageImageMaker()(*list.at(index), pixelsPerInch) : QImage();
+        if (image.isNull() || !writer.addPage(image)) {
+            setError(error, saveFailure(m_fileURL, u"Page %1 could not be drawn."_s.arg(index + 1)));
+            return std::nullopt;
+        }
+    }
+    // A TIFF without a page is no TIFF.
+    if (list.isEmpty() || !writer.finish()) {
+        setError(error, saveFailure(m_fileURL, u"The document could not be written."_s));
+        return std::nullopt;
+    }
+    return data;
+}
+
 std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, DocumentAlert *error)
 {
     const auto document = pdfDocument();
@@ -158,11 +198,9 @@ std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, Docume
     if (!applySecurity(plan, error))
         return std::nullopt;
     postNotification(RZPDFPreSaveNotification);
-    if (plan.format != SavePlan::Format::pdf) {
-        setError(error, saveFailure(m_fileURL, u"Saving as TIFF is not available."_s));
-        return std::nullopt;
-    }
     const SaveProgressReport progress(document, reportsSaveProgress() ? m_saveProgressHandler : nullptr);
+    if (plan.format == SavePlan::Format::tiff)
+        return makeTIFF(plan.tiffPixelsPerInch, error);
     prepareDocumentInformation();
     preparePageObjectsForSaving();
     const QByteArray data = document->dataRepresentationForUpdatedDocument();
@@ -200,14 +238,16 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
         if (!written)
             setError(error, saveFailure(path, file.errorString()));
     }
-    if (written && (adoptsWrittenDocument(operation) || operation == SaveOperation::autosaveInPlace)) {
+    const bool tiff = plan.format == SavePlan::Format::tiff;
+    // A TIFF is an export: the document stays a PDF document of its own file.
+    if (written && !tiff && (adoptsWrittenDocument(operation) || operation == SaveOperation::autosaveInPlace)) {
         setFileURL(path);
         pdfDocument()->setFileURL(path);
         m_documentEdited = false;
         m_wasCreatedFromImage = false;
     }
     postNotification(RZPDFPostSaveNotification, {{RZPDFSaveURLKey, path},
-                                                 {RZPDFSaveTypeNameKey, pdfTypeName},
+                                                 {RZPDFSaveTypeNameKey, tiff ? tiffTypeName : pdfTypeName},
                                                  {RZPDFSaveOperationKey, int(operation)},
                                                  {RZPDFSaveResultKey, written}});
     return written;

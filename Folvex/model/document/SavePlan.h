@@ -12,6 +12,8 @@ struct SavePlan
     enum class Format { pdf, tiff };
 
     Format format = Format::pdf;
+    // The resolution of a TIFF's page images: 300, 200 or 72 pixels per inch.
+    int tiffPixelsPerInch = 300;
     // Set: the file is written with this scheme (a QBPDFEncryptionType code; 0 writes it
     // unencrypted) and the passwords and permissions below.
     std::optional<quint32> encryptionType;

@@ -3,6 +3,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -148,14 +150,16 @@ TEST_F(DocumentSave, AFailedWriteLeavesTheTargetWhole)
 
     // The disk refuses the bytes part-way (a file size limit below the document's size).
     const QString full = file(u"full-disk.pdf"_s, old);
-    const ToolRun failed = folvexdoc({u"save"_s, source, u"-o"_s, full}, [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{512, 512};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(failed.err.contains(u"could not be saved"_s)) << qPrintable(failed.err);
-    EXPECT_EQ(contents(full), old);
+    for (const QString &format : {u"pdf"_s, u"tiff"_s}) {
+        const ToolRun failed = folvexdoc({u"save"_s, source, u"-o"_s, full, u"--format"_s, format}, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{512, 512};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(failed.status, 1) << qPrintable(format);
+        EXPECT_TRUE(failed.err.contains(u"could not be saved"_s)) << qPrintable(failed.err);
+        EXPECT_EQ(contents(full), old) << qPrintable(format);
+    }
     EXPECT_EQ(QDir(path({})).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
 
     // Opened with the user's password: the owner's restrictions stay.
@@ -167,8 +171,8 @@ TEST_F(DocumentSave, AFailedWriteLeavesTheTargetWhole)
         EXPECT_EQ(QFile::exists(path(u"lifted.pdf"_s)), password == u"owner"_s);
     }
 
-    const ToolRun tiff = folvexdoc({u"save"_s, source, u"-o"_s, path(u"t.pdf"_s), u"--format"_s, u"tiff"_s});
-    EXPECT_EQ(tiff.status, 1);
+    const ToolRun tiff = folvexdoc({u"save"_s, source, u"-o"_s, path(u"t.tiff"_s), u"--format"_s, u"tiff"_s, u"--ppi"_s, u"96"_s});
+    EXPECT_EQ(tiff.status, 2);
     const ToolRun unknown = folvexdoc({u"save"_s, source, u"-o"_s, path(u"u.pdf"_s), u"--allow"_s, u"everything"_s});
     EXPECT_EQ(unknown.status, 2);
 }
@@ -294,6 +298,41 @@ TEST_F(DocumentSave, OnlyLargeDocumentsReportProgress)
         EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
         EXPECT_LE(reported.last(), 100u);
     }
+}
+
+// A TIFF is an export: the document keeps its file and its edits, and progress is reported per
+// page, before each one. A page too large for the resolution is drawn at a lower one that still
+// shows it at its size.
+TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
+{
+    PageDrawing::installPageImageMaker();
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages({{}, {14400, 7200, ""}}).build());
+    document->setDocumentEdited(true);
+    const QString fileBefore = document->fileURL();
+    const NotificationRecorder recorder(document.get());
+    const NotificationRecorder engineRecorder(document->pdfDocument().get());
+    SavePlan plan;
+    plan.format = SavePlan::Format::tiff;
+    plan.tiffPixelsPerInch = 72;
+    DocumentAlert error;
+    ASSERT_TRUE(document->writeSafelyToURL(path(u"export.tiff"_s), SaveOperation::saveAs, plan, &error))
+        << qPrintable(error.oneLine());
+
+    EXPECT_EQ(document->fileURL(), fileBefore);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(recorder.notifications().back().userInfo.value(RZPDFSaveTypeNameKey).toString(), u"public.tiff"_s);
+    QList<double> fractions;
+    for (const auto &note : engineRecorder.notifications())
+        if (note.name == QBPDFDocumentSaveProgressNotification)
+            fractions.append(note.userInfo.value(u"QBPDFDocumentSavePercentage"_s).toDouble());
+    EXPECT_EQ(fractions, (QList<double>{0, 0.5}));
+    QImageReader reader(path(u"export.tiff"_s), "tiff");
+    ASSERT_EQ(reader.imageCount(), 2);
+    reader.jumpToNextImage();
+    const QImage huge = reader.read();
+    ASSERT_FALSE(huge.isNull());
+    EXPECT_LT(huge.width(), 14400) << "drawn below the asked 72 pixels per inch";
+    EXPECT_NEAR(huge.width() / (huge.dotsPerMeterX() * 0.0254) * 72, 14400, 144);
 }
 
 // A document made from an image asks for a name at its first save, and not after it.
