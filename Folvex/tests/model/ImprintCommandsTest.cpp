@@ -335,10 +335,13 @@ TEST_F(ImprintCommands, ContentImagesAreObjectsThatLeaveOnlyTheirOwnBox)
     if (before.isNull())
         GTEST_SKIP() << "pdftoppm is not installed";
     const QRect box(100, 792 - 150, 100, 50);
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x)
-            if (!box.adjusted(-1, -1, 1, 1).contains(x, y))
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (!box.adjusted(-1, -1, 1, 1).contains(x, y)) {
                 ASSERT_EQ(before.pixel(x, y), after.pixel(x, y)) << x << ' ' << y;
+            }
+        }
+    }
     EXPECT_EQ(qGray(after.pixel(150, 792 - 125)), 255);
     EXPECT_EQ(qGray(after.pixel(350, 792 - 125)), 0);
     EXPECT_EQ(qGray(after.pixel(150, 792 - 325)), 0x80);
