@@ -211,6 +211,11 @@ QList<qbpdf::Diagnostic> QBPDFDocument::diagnostics() const
     return d->m_diagnostics->recorded();
 }
 
+qsizetype QBPDFDocument::releaseUnheldObjects()
+{
+    return d->objectsChanged() ? 0 : d->m_store->releaseUnheldObjects();
+}
+
 std::shared_ptr<qbpdf::IndirectObjectHolder> QBPDFDocument::objectHolder()
 {
     return d->holder();

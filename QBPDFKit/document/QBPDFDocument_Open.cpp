@@ -309,8 +309,13 @@ bool qbpdf::QBPDFDocumentPrivate::openAttemptOnBytes(const QBPDFSharedBytes &dat
     q.setDataRepresentation(data);
     if (!q.versionAndEOF())
         return false;
+    // The document holds its trailers for good: filling them leaves its objects as the bytes have them.
+    const bool trailersRead = [this] {
+        const qbpdf::UnnotedObjectChanges heldForGood(*this);
+        return q.workTrailer();
+    }();
     // A newest section that cannot be read is damage like any other: repair it.
-    if (!q.workTrailer())
+    if (!trailersRead)
         throw qbpdf::FolvexParseFailure(QStringLiteral("The newest cross-reference section cannot be read."));
     // The key covers the first ID string as the file has it, before the identifiers are renewed.
     const bool opened = q.evaluateEncryption();
@@ -342,6 +347,8 @@ void qbpdf::QBPDFDocumentPrivate::readIdentifiers()
         elements.append(changing);
     else
         elements[1] = changing;
+    // So does it its identifiers, renewed here.
+    const qbpdf::UnnotedObjectChanges heldForGood(*this);
     m_documentID->setArrayValue(elements);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+#include <atomic>
 #include <span>
 
 namespace qbpdf {
@@ -71,12 +72,35 @@ public:
     // Where the log lines met while reading the document's objects are recorded.
     virtual LogSink *diagnosticsSink() const = 0;
 
+    // Whether an object of the document was changed in memory since it was read: once one
+    // was, the document's objects are no longer what its bytes say.
+    bool objectsChanged() const { return m_objectsChanged.load(std::memory_order_relaxed); }
+    void noteObjectChanged() { m_objectsChanged.store(true, std::memory_order_relaxed); }
+
 protected:
     explicit IndirectObjectHolder(QBPDFDocument *document) : m_document(document) {}
     ~IndirectObjectHolder() = default;
 
 private:
+    friend class UnnotedObjectChanges;
+
     QBPDFDocument *m_document;
+    std::atomic<bool> m_objectsChanged = false;
+};
+
+// While it lives, changes to objects go unnoted: for objects the document holds for good (its
+// trailers, its identifiers), which are never read back from the bytes.
+class UnnotedObjectChanges
+{
+public:
+    explicit UnnotedObjectChanges(IndirectObjectHolder &holder) : m_holder(holder), m_changedBefore(holder.objectsChanged()) {}
+    ~UnnotedObjectChanges() { m_holder.m_objectsChanged.store(m_changedBefore, std::memory_order_relaxed); }
+    UnnotedObjectChanges(const UnnotedObjectChanges &) = delete;
+    UnnotedObjectChanges &operator=(const UnnotedObjectChanges &) = delete;
+
+private:
+    IndirectObjectHolder &m_holder;
+    bool m_changedBefore;
 };
 
 } // namespace qbpdf

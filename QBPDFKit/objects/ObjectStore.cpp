@@ -91,6 +91,7 @@ void ObjectStore::reset()
     m_unreadGenerationZero = {};
     m_unreadOthers.clear();
     m_unreadCount = 0;
+    m_readFromGenerationZero = {};
     m_sources.clear();
     m_objectCount = 0;
 }
@@ -106,6 +107,12 @@ void ObjectStore::insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry,
                                     quint32 generation) const
 {
     forgetUnreadLocked(objectNumber, generation);
+    // Only the parse of an entry, under its lock, registers what the entry's text says.
+    if (entry != object && generation == 0 && objectNumber < m_readFromGenerationZero.size()) {
+        const auto current = fullReferenceLocked(objectNumber, generation);
+        if (!current || !current->m_lock.isHeldByCurrentThread())
+            m_readFromGenerationZero[objectNumber] = {};
+    }
     auto &objects = m_objGenerations[generation];
     if (entry == object)
         objects.remove(objectNumber);
@@ -277,7 +284,54 @@ std::shared_ptr<QBPDFObjectReference> ObjectStore::materializeLocked(quint32 obj
         entry->setFlags(unread.flags);
     entry->setShared();
     insertEntryLocked(entry, entry, objectNumber, generation);
+    if (generation == 0 && objectNumber < kMaxCompactNumber && objectNumber <= 2 * quint64(m_objectCount) + kCompactSlack) {
+        growToHold(m_readFromGenerationZero, objectNumber);
+        m_readFromGenerationZero[objectNumber] = unread;
+    }
     return entry;
+}
+
+qsizetype ObjectStore::releaseUnheldObjects()
+{
+    std::vector<std::pair<quint32, std::shared_ptr<QBPDFObjectReference>>> candidates;
+    {
+        std::lock_guard guard(m_mutex);
+        const auto objects = m_objGenerations.find(0);
+        const auto entries = m_refGenerations.find(0);
+        if (objects == m_objGenerations.end() || entries == m_refGenerations.end())
+            return 0;
+        for (auto it = objects->second.cbegin(); it != objects->second.cend(); ++it) {
+            if (it.value().use_count() == 1 && it.key() < m_readFromGenerationZero.size()
+                && m_readFromGenerationZero[it.key()].source != 0)
+                candidates.emplace_back(it.key(), entries->second.value(it.key()));
+        }
+    }
+    QBPDFArrayList released;
+    released.reserve(qsizetype(candidates.size()));
+    for (const auto &[number, entry] : candidates) {
+        if (!entry)
+            continue;
+        // The entry's lock first, then the store's, as resolution takes them.
+        ObjectLocker locker(entry->m_lock);
+        if (!locker)
+            continue;
+        std::lock_guard guard(m_mutex);
+        auto &objects = m_objGenerations[0];
+        const auto found = objects.find(number);
+        if (found == objects.end() || found.value().use_count() != 1 || m_refGenerations[0].value(number) != entry
+            || entry->linkTargetLocked() != found.value())
+            continue;
+        released.append(std::move(found.value()));
+        objects.erase(found);
+        const Unread &from = m_readFromGenerationZero[number];
+        entry->m_weakLink = {};
+        entry->m_strongLink.reset();
+        entry->m_objectData = m_sources[from.source - 1];
+        entry->m_offset = from.offset;
+        entry->replaceFlags(from.flags);
+        entry->setShared();
+    }
+    return released.size(); // freed here, outside every lock
 }
 
 void ObjectStore::materializeAllLocked() const

@@ -120,6 +120,11 @@ public:
     void reset();
     // Frees `objects`, let go of since the last reset, on the thread that frees the old tables.
     void releaseApart(QBPDFArrayList objects);
+    // Frees the parsed objects of generation 0 that nothing but the store holds and that were
+    // read from the document's bytes; their entries parse them again from there when next
+    // resolved. Only for a document none of whose objects changed: a changed object would be
+    // read back as the bytes have it. How many were freed.
+    qsizetype releaseUnheldObjects();
     // Objects read, or to be read, from `old` read from `fresh` instead, which begins with
     // `old`'s bytes (an update appended): the store and its objects let `old` go.
     void replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh);
@@ -166,6 +171,8 @@ private:
     mutable std::vector<Unread> m_unreadGenerationZero;
     mutable std::map<std::pair<quint32, quint32>, Unread> m_unreadOthers;
     mutable qsizetype m_unreadCount = 0;
+    // Where the entries of generation 0 made from unread objects were read from, by number.
+    mutable std::vector<Unread> m_readFromGenerationZero;
     std::vector<QBPDFSharedBytes> m_sources;
     std::weak_ptr<IndirectObjectHolder> m_holder;
     quint32 m_objectCount = 0;

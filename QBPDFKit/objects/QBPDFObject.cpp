@@ -265,6 +265,12 @@ void QBPDFObject::copyBaseInto(QBPDFObject &copy) const
     copy.replaceFlags(flags());
 }
 
+void QBPDFObject::noteChanged() const
+{
+    if (const std::shared_ptr<qbpdf::IndirectObjectHolder> holder = m_holder.lock())
+        holder->noteObjectChanged();
+}
+
 void QBPDFObject::registerAgain()
 {
     if (m_objectNumber == 0)

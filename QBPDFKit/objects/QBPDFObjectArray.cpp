@@ -109,8 +109,10 @@ void QBPDFObjectArray::setArrayValue(const QBPDFArrayList &value)
         m_value = value;
     }
     adoptElements(value);
-    if (changed)
+    if (changed) {
+        noteChanged();
         registerAgain();
+    }
 }
 
 QBPDFObjectPtr QBPDFObjectArray::object(qsizetype index) const

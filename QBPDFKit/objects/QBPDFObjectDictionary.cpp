@@ -220,8 +220,10 @@ void QBPDFObjectDictionary::storeValue(const QBPDFDictionaryMap &value)
         m_value = value;
     }
     adoptEntries(value);
-    if (changed)
+    if (changed) {
+        noteChanged();
         registerAgain();
+    }
 }
 
 void QBPDFObjectDictionary::setDictionaryValue(const QBPDFDictionaryMap &value)

@@ -151,11 +151,13 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
                 target = entryTarget;
             }
         } else if (hasLinkLocked() && entry->hasLocationLocked()) {
-            // The store holds an unparsed object again: resolve afresh next time.
+            // The store holds an unparsed object again: resolve afresh next time, or now when
+            // the object linked to is gone.
             m_weakLink = {};
             m_strongLink.reset();
             forgetLocation();
-            return target;
+            if (target)
+                return target;
         }
         if (target)
             return target;
@@ -253,6 +255,7 @@ QBPDFObjectPtr QBPDFObjectReference::parseTargetLocked(const std::shared_ptr<qbp
 
 void QBPDFObjectReference::setTarget(const QBPDFObjectPtr &object)
 {
+    noteChanged();
     QBPDFObjectPtr target = object;
     if (object && object->objectType() == QBPDFObjectTypeReference) {
         target = object->resolvedObject();

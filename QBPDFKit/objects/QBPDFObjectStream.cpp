@@ -40,6 +40,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFObjectStream::dictionary() const
 
 void QBPDFObjectStream::setDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
+    noteChanged();
     m_dictionary = dictionary;
     if (m_dictionary)
         m_dictionary->setContainer(selfObject());
@@ -53,6 +54,7 @@ QBPDFSharedBytes QBPDFObjectStream::rawData() const
 
 void QBPDFObjectStream::setRawData(const QBPDFSharedBytes &rawData)
 {
+    noteChanged();
     m_rawData = rawData;
     m_decrypted = true;
     std::lock_guard guard(m_decodedDataMutex);
@@ -74,6 +76,7 @@ QBPDFObjectStream::Range QBPDFObjectStream::range() const
 
 void QBPDFObjectStream::setRange(Range range)
 {
+    noteChanged();
     m_range = range;
 }
 

@@ -8,6 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr qsizetype kPagesPerRelease = 128;
+
 // A page number from 1, or `absent` when the option is not given.
 qsizetype pageArgument(const QString &text, const char *what, qsizetype absent)
 {
@@ -53,6 +55,10 @@ int runText(const QStringList &given)
         // hold memory.
         current->resetContent();
         current->releaseContentModel();
+        // So do the objects those pages alone used, a batch of pages at a time: looking over
+        // the document's objects after every page would cost more than it frees.
+        if ((number - first) % kPagesPerRelease == kPagesPerRelease - 1)
+            document->releaseUnheldObjects();
     }
     if (!undecodable.isEmpty())
         throw ToolFailure{u"content of %1 %2 cannot be decoded; the text is incomplete"_s

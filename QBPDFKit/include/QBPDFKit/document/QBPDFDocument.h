@@ -73,6 +73,13 @@ public:
     // the document's ownership, so the document must live in a std::shared_ptr. Any thread.
     std::shared_ptr<qbpdf::IndirectObjectHolder> objectHolder();
 
+    // For a document that is read and never changed (a text extraction, say): frees the
+    // objects parsed so far that nothing outside the document holds; they are read again from
+    // the bytes when next asked for, so memory stays bounded by what is in use. Does nothing
+    // once an object of the document was changed. How many were freed. Main thread, with no
+    // other call on the document running.
+    qsizetype releaseUnheldObjects();
+
     // Lexer entry points: the object at `offset` of `data`, read for this document. Throw
     // FolvexParseFailure without QBPDFParseOptionInline. Any thread.
     QBPDFObjectPtr objectAtOffset(quint64 offset, const QBPDFSharedBytes &data, QBPDFParseOptions options,

@@ -93,6 +93,8 @@ protected:
     void copyBaseInto(QBPDFObject &copy) const;
     // Registers this object again with its document when it is an indirect object.
     void registerAgain();
+    // Tells its document that this object's value changed in memory.
+    void noteChanged() const;
     // Binds a freshly parsed or copied object to a document under a number and generation.
     void bindIdentity(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, quint32 objectNumber, quint32 generation);
     // This value as an instance that may take an indirect identity: shared values (interned
