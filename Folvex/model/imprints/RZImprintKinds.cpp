@@ -19,19 +19,19 @@ struct Kind
 };
 
 // The kinds this build makes, known before any page is read.
+QHash<QString, Kind> builtInKinds()
+{
+    const QMetaType pathString = QMetaType::fromType<QString>();
+    return {{u"textData"_s, Kind{QMetaType::fromType<QByteArray>(), RZPDFTextImprint::imprintWith}},
+            {u"line"_s, Kind{pathString, RZPDFLineImprint::imprintWith}},
+            {u"highlight"_s, Kind{pathString, RZPDFHighlightImprint::imprintWith}},
+            {u"path"_s, Kind{pathString, RZPDFStrokeImprint::imprintWith}}};
+}
+
 struct Registry
 {
-    Registry()
-    {
-        kinds.insert(u"textData"_s, Kind{QMetaType::fromType<QByteArray>(), RZPDFTextImprint::imprintWith});
-        const QMetaType pathString = QMetaType::fromType<QString>();
-        kinds.insert(u"line"_s, Kind{pathString, RZPDFLineImprint::imprintWith});
-        kinds.insert(u"highlight"_s, Kind{pathString, RZPDFHighlightImprint::imprintWith});
-        kinds.insert(u"path"_s, Kind{pathString, RZPDFStrokeImprint::imprintWith});
-    }
-
     std::mutex mutex;
-    QHash<QString, Kind> kinds;
+    QHash<QString, Kind> kinds = builtInKinds();
 };
 
 Registry &registry()
@@ -64,6 +64,13 @@ void RZImprintKinds::registerKind(const QString &key, QMetaType valueType, Facto
     Registry &r = registry();
     std::scoped_lock lock(r.mutex);
     r.kinds.insert(key, Kind{valueType, std::move(factory)});
+}
+
+void RZImprintKinds::resetToBuiltInKinds()
+{
+    Registry &r = registry();
+    std::scoped_lock lock(r.mutex);
+    r.kinds = builtInKinds();
 }
 
 RZImprintKinds::Factory RZImprintKinds::factoryFor(const QVariantMap &dictionary)

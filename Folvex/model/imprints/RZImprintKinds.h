@@ -29,6 +29,8 @@ public:
     // Makes `key` (one of kindKeys()) produce objects through `factory` when its value has
     // `valueType`. Replaces an earlier registration of the key.
     static void registerKind(const QString &key, QMetaType valueType, Factory factory);
+    // Forgets every registration made since start: only this build's own kinds remain.
+    static void resetToBuiltInKinds();
     // The factory for `dictionary`, or none for a plain object.
     static Factory factoryFor(const QVariantMap &dictionary);
 };

@@ -37,7 +37,9 @@ private:
     QString m_name;
 };
 
-void registerTestKinds()
+// Registers a stand-in class for every kind key; the registry is process-wide, so the result
+// puts this build's own kinds back when it goes.
+std::shared_ptr<void> registerTestKinds()
 {
     const std::pair<const char *, const char *> kinds[] = {
         {"link", "RZPDFAnnotationLink"},         {"annotationText", "RZPDFAnnotationText"},
@@ -52,11 +54,12 @@ void registerTestKinds()
                                          return std::make_shared<NamedKind>(engine, className);
                                      });
     }
+    return std::shared_ptr<void>(nullptr, [](void *) { RZImprintKinds::resetToBuiltInKinds(); });
 }
 
 TEST(RZPDFImprintTest, KindKeysChooseTheClassInTheirOrder)
 {
-    registerTestKinds();
+    const auto restore = registerTestKinds();
     const QByteArray data("x");
     struct Case
     {
@@ -173,7 +176,7 @@ TEST(RZPDFImprintTest, HitTesting)
 
 TEST(RZPDFImprintTest, CollectorFiltersKeepOrder)
 {
-    registerTestKinds();
+    const auto restore = registerTestKinds();
     const QByteArray data("x");
     const auto image = imprintWithDictionary({});
     const auto field = imprintWithDictionary({{u"widgetText"_s, data}});
