@@ -120,7 +120,7 @@ void QBAppDelegate::applicationWillTerminate()
 {
     UtilityPanelRecord record(m_defaults);
     record.record(UtilityPanelRecord::preferencesVisibleKey, m_preferencesWindow && m_preferencesWindow->isVisible());
-    const bool magnifierVisible = m_documents.magnifier().isVisible();
+    const bool magnifierVisible = m_documents.magnifierVisible();
     record.record(UtilityPanelRecord::magnifierVisibleKey, magnifierVisible);
     if (m_preferencesWindow)
         m_preferencesWindow->close();

@@ -45,14 +45,18 @@ DocumentOpener::~DocumentOpener()
 {
     for (const auto &window : std::as_const(m_windows))
         delete window.data();
-    delete m_magnifier;
 }
 
 MagnifierWindow &DocumentOpener::magnifier()
 {
     if (!m_magnifier)
-        m_magnifier = new MagnifierWindow(m_preferences.userDefaults(), m_renderer);
+        m_magnifier = std::make_unique<MagnifierWindow>(m_preferences.userDefaults(), m_renderer);
     return *m_magnifier;
+}
+
+bool DocumentOpener::magnifierVisible() const
+{
+    return m_magnifier && m_magnifier->isVisible();
 }
 
 bool DocumentOpener::hasDocuments() const
@@ -99,7 +103,7 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     auto *window = new DocumentWindow(reading.document, QFileInfo(reading.path).fileName(), m_renderer);
     window->pageView()->setPageShownHook([this](const std::shared_ptr<RZPDFPage> &page) { pageShown(page); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
-        if (m_magnifier && m_magnifier->isVisible())
+        if (magnifierVisible())
             m_magnifier->refresh(page, location);
     });
     window->placeOnScreen(m_preferences);

@@ -29,7 +29,10 @@ public:
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;
     RZPDFBackgroundPageRenderer &renderer() { return m_renderer; }
+    // Made on first use.
     MagnifierWindow &magnifier();
+    // Shown now (false when never made).
+    bool magnifierVisible() const;
 
 Q_SIGNALS:
     void windowOpened(DocumentWindow *window);
@@ -50,5 +53,5 @@ private:
     RZPDFBackgroundPageRenderer m_renderer;
     QList<QPointer<DocumentWindow>> m_windows;
     int m_readsAsking = 0;
-    MagnifierWindow *m_magnifier = nullptr;
+    std::unique_ptr<MagnifierWindow> m_magnifier;
 };
