@@ -1,5 +1,6 @@
 #include "ui/document/DocumentOpener.h"
 
+#include "model/document/DocumentAlert.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
@@ -22,6 +23,15 @@ namespace {
 // The sheet comes back a moment after a wrong password; the window closes a second after the third.
 constexpr int askAgainMs = 10;
 constexpr int closeAfterLastTryMs = 1000;
+
+// A warning about the file at `path`, titled with its name; it deletes itself once closed.
+QMessageBox *warningBox(const QString &path, const DocumentAlert &alert, QMessageBox::StandardButtons buttons)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QFileInfo(path).fileName(), alert.message, buttons);
+    box->setInformativeText(alert.informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
 
 } // namespace
 
@@ -116,11 +126,7 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
 
 void DocumentOpener::askRepair(const std::shared_ptr<Reading> &reading)
 {
-    const DocumentAlert alert = DocumentAlert::repairedFile();
-    auto *box = new QMessageBox(QMessageBox::Warning, QFileInfo(reading->path).fileName(), alert.message,
-                                QMessageBox::Ok | QMessageBox::Cancel);
-    box->setInformativeText(alert.informativeText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox *box = warningBox(reading->path, DocumentAlert::repairedFile(), QMessageBox::Ok | QMessageBox::Cancel);
     ++m_readsAsking;
     connect(box, &QMessageBox::finished, this, [this, box, reading] {
         --m_readsAsking;
@@ -155,11 +161,10 @@ void DocumentOpener::failed(const std::shared_ptr<Reading> &reading, const OpenR
     // A declined repair was answered already and tells nothing more.
     if (!result.error)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, QFileInfo(reading->path).fileName(), result.error->message,
-                                QMessageBox::Ok);
-    box->setInformativeText(result.error->informativeText.isEmpty() ? reading->path : result.error->informativeText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    DocumentAlert alert = *result.error;
+    if (alert.informativeText.isEmpty())
+        alert.informativeText = reading->path;
+    warningBox(reading->path, alert, QMessageBox::Ok)->open();
 }
 
 void DocumentOpener::pageShown(const std::shared_ptr<RZPDFPage> &page)
