@@ -34,7 +34,6 @@ public:
     void closePath() { m_elements.append({Kind::Close, {}}); }
     // Appends every element of `other`.
     void append(const RZBezierPath &other) { m_elements.append(other.m_elements); }
-    void removeLastElement() { m_elements.removeLast(); }
 
     const QList<Element> &elements() const { return m_elements; }
     qsizetype elementCount() const { return m_elements.size(); }

@@ -1,7 +1,5 @@
 #include "model/imprints/RZGraphicsUtil.h"
 
-#include "platform/QBLogging.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -98,17 +96,6 @@ bool coincidentLinesDrawnOut(QPointF p0, QPointF p1, QPointF p2, QPointF p3)
     return allBelow(crossings(p0, p1, p2, p3), 0.01);
 }
 
-bool coincidentSegments(QPointF p0, QPointF p1, QPointF p2, QPointF p3)
-{
-    if (!allBelow(crossings(p0, p1, p2, p3), 0.0001))
-        return false;
-    QBLogging::write(QString::asprintf("potentially coincident (%.1f %.1f) (%.1f %.1f) (%.1f %.1f) (%.1f %.1f)", p2.x(),
-                                       p2.y(), p3.x(), p3.y(), p0.x(), p0.y(), p1.x(), p1.y()));
-    const auto inX = [&](double x) { return x >= std::min(p2.x(), p3.x()) && x <= std::max(p2.x(), p3.x()); };
-    const auto inY = [&](double y) { return y >= std::min(p2.y(), p3.y()) && y <= std::max(p2.y(), p3.y()); };
-    return ((inX(p0.x()) || inX(p1.x())) && inY(p0.y())) || inY(p1.y());
-}
-
 QSizeF largestCenteredRectSize(QSizeF size, float radians)
 {
     const float pi = std::numbers::pi_v<float>;
@@ -136,11 +123,6 @@ bool sameThousandths(double a, double b)
 }
 
 } // namespace
-
-bool sizeApproxEqual(QSizeF a, QSizeF b)
-{
-    return sameThousandths(a.width(), b.width()) && sameThousandths(a.height(), b.height());
-}
 
 bool pointApproxEqual(QPointF a, QPointF b)
 {

@@ -28,13 +28,11 @@ struct Intersection
 std::optional<Intersection> intersectionOfLine(QPointF p0, QPointF p1, QPointF p2, QPointF p3);
 // The infinite lines through p0p1 and p2p3 coincide (within 0.01).
 bool coincidentLinesDrawnOut(QPointF p0, QPointF p1, QPointF p2, QPointF p3);
-bool coincidentSegments(QPointF p0, QPointF p1, QPointF p2, QPointF p3);
 
 // The largest rectangle of the size's proportions, centred, that stays inside the size when
 // turned by `radians`.
 QSizeF largestCenteredRectSize(QSizeF size, float radians);
 // Equal to a thousandth, coordinate by coordinate (halves away from zero).
-bool sizeApproxEqual(QSizeF a, QSizeF b);
 bool pointApproxEqual(QPointF a, QPointF b);
 
 // The decoration `ending` ("Circle", "Diamond", "Square", "Butt", "OpenArrow", "ClosedArrow",
