@@ -13,7 +13,9 @@ std::optional<OutsideChangeMonitor::FileStamp> OutsideChangeMonitor::FileStamp::
     struct stat status {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return FileStamp{qint64(status.st_size), QFileInfo(path).lastModified(), quint64(status.st_ino)};
+    // The one stat gives the time too; a second look could see another file.
+    const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return FileStamp{qint64(status.st_size), QDateTime::fromMSecsSinceEpoch(modifiedMs), quint64(status.st_ino)};
 }
 
 OutsideChangeMonitor::Action OutsideChangeMonitor::decide(const std::optional<FileStamp> &known,

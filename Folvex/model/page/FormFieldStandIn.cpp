@@ -76,9 +76,10 @@ std::shared_ptr<QBPDFAnnotationWidget> FormFieldStandIn::widget() const
 
 std::optional<QVariant> FormFieldStandIn::valueOrNil() const
 {
-    QStringList texts = widget()->valueTexts();
+    const auto engineWidget = widget();
+    QStringList texts = engineWidget->valueTexts();
     // A button that is off has no value, as an empty text field has none.
-    if (widget()->widgetType() == QBPDFWidgetTypeButton)
+    if (engineWidget->widgetType() == QBPDFWidgetTypeButton)
         texts.removeAll(u"Off"_s);
     texts.removeAll(QString());
     if (texts.isEmpty())

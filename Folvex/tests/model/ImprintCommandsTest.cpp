@@ -85,7 +85,7 @@ TEST_F(ImprintCommands, APlacedPictureIsStoredInItsBoxAndListedAgain)
               u"controlPoints\tdata\t"_s + QString::fromLatin1(points.toHex()) + u"\nlocked\tbool\tno\n"_s);
 
     if (have(u"qpdf"_s)) {
-        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"out.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+        EXPECT_TRUE(qpdfFindsNoErrors(path(u"out.pdf"_s)));
     }
     if (have(u"pdfimages"_s)) {
         const QString list = toolOutput(u"pdfimages"_s, {u"-list"_s, path(u"out.pdf"_s)});
@@ -215,7 +215,7 @@ TEST_F(ImprintCommands, AStrokedLineIsDrawnStoredAndReadBack)
     EXPECT_EQ(folvexdoc({u"stroke-path"_s, path(u"line.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s}).out,
               u"m 100.00 100.00\nl 300.00 200.00\n"_s);
     if (have(u"qpdf"_s)) {
-        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"line.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+        EXPECT_TRUE(qpdfFindsNoErrors(path(u"line.pdf"_s)));
     }
     const QImage before = render(in);
     const QImage after = render(path(u"line.pdf"_s));
@@ -290,7 +290,7 @@ TEST_F(ImprintCommands, HostileStrokesEndCleanly)
                                             file(u"path%1.txt"_s.arg(n), input), u"--dash"_s, dash.join(u',')});
         EXPECT_TRUE(added.status == 0 || added.status == 1) << n;
         if (added.status == 0 && have(u"qpdf"_s)) {
-            EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, out}).contains(u"No syntax or stream encoding errors"_s)) << n;
+            EXPECT_TRUE(qpdfFindsNoErrors(out)) << n;
         }
     }
 }
@@ -328,7 +328,7 @@ TEST_F(ImprintCommands, ContentImagesAreObjectsThatLeaveOnlyTheirOwnBox)
               "1\t2\tRZPDFProxyImageImprint\t100.00\t300.00\t200.00\t350.00\t0.00\tno\t-\n"_s);
     EXPECT_EQ(folvexdoc({u"delete"_s, in, u"-o"_s, path(u"undone.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--undo"_s}).status, 1);
     if (have(u"qpdf"_s)) {
-        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"deleted.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+        EXPECT_TRUE(qpdfFindsNoErrors(path(u"deleted.pdf"_s)));
     }
     const QImage before = render(in);
     const QImage after = render(path(u"deleted.pdf"_s));

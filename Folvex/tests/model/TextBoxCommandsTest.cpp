@@ -66,7 +66,7 @@ TEST_F(TextBoxCommands, AddedTextIsRealTextAndStoresItsRichText)
     const ToolRun added = addText(u"t.pdf"_s, {u"--at"_s, u"100"_s, u"700"_s, u"--text"_s, u"Folvex Grüße 4711"_s});
     ASSERT_EQ(added.status, 0) << added.err.toStdString();
     EXPECT_TRUE(added.out.startsWith(u"added 1 1 100.00 "_s)) << added.out.toStdString();
-    EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"t.pdf"_s)}).contains(u"No syntax or stream encoding errors"_s));
+    EXPECT_TRUE(qpdfFindsNoErrors(path(u"t.pdf"_s)));
     EXPECT_TRUE(toolOutput(u"pdftotext"_s, {path(u"t.pdf"_s), u"-"_s}).contains(u"Folvex Grüße 4711"_s));
     EXPECT_TRUE(folvexdoc({u"imprints"_s, path(u"t.pdf"_s)}).out.contains(u"\tRZPDFTextImprint\t"_s));
     const QString dictionary
@@ -175,16 +175,14 @@ TEST_F(TextBoxCommands, RealFilesTakeTextBoxes)
         const QString file = TestCorpus::filePath(name);
         if (tried == 3)
             break;
-        if (!toolOutput(u"qpdf"_s, {u"--check"_s, file}).contains(u"No syntax or stream encoding errors"_s))
+        if (!qpdfFindsNoErrors(file))
             continue;
         const ToolRun added = addText(u"real.pdf"_s, {u"--at"_s, u"72"_s, u"72"_s, u"--text"_s,
                                                          u"Folvex Grüße 4711"_s}, file);
         if (added.status != 0)
             continue;
         ++tried;
-        EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, path(u"real.pdf"_s)})
-                        .contains(u"No syntax or stream encoding errors"_s))
-            << file.toStdString();
+        EXPECT_TRUE(qpdfFindsNoErrors(path(u"real.pdf"_s))) << file.toStdString();
         EXPECT_TRUE(toolOutput(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, path(u"real.pdf"_s), u"-"_s})
                         .contains(u"Grüße 4711"_s))
             << file.toStdString();

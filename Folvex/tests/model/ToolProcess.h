@@ -18,3 +18,9 @@ inline QString toolOutput(const QString &tool, const QStringList &arguments)
     const ToolRun run = runProgram(tool, arguments);
     return run.out + run.err;
 }
+
+// qpdf --check finds nothing wrong in the file.
+inline bool qpdfFindsNoErrors(const QString &pdf)
+{
+    return toolOutput(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).contains(QStringLiteral("No syntax or stream encoding errors"));
+}
