@@ -21,7 +21,7 @@ QByteArray reproducer(const char *name)
 
 ToolRun qbpdftool(const QStringList &arguments, const QByteArray &input)
 {
-    const std::optional<ToolRun> run = runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
+    const std::optional<ToolRun> run = runQbpdftool(arguments, input);
     EXPECT_TRUE(run);
     return run.value_or(ToolRun{-1, {}, {}, false});
 }

@@ -267,7 +267,7 @@ TEST(ImageRecompression, ImagesThatWouldGrowOrCannotBeDecodedKeepTheirOriginal)
     EXPECT_EQ(entryText(kept->dictionary(), u"Width"_s), u"300"_s);
     EXPECT_EQ(entryText(dictionaryOf(*document, 7), u"Filter"_s), u"/JBIG2Decode"_s);
 
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
+    const auto run = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
     ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
     EXPECT_TRUE(run->output.contains("kept 6 recompressed it would not be smaller\n"
                                      "kept 7 its samples (Filter /JBIG2Decode) cannot be decoded\n"))
@@ -278,7 +278,7 @@ TEST(ImageRecompression, ImagesThatWouldGrowOrCannotBeDecodedKeepTheirOriginal)
 TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChangesNothing)
 {
     const QByteArray original = scannedPage();
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
+    const auto run = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
     ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
     EXPECT_LT(run->outputFile.size(), original.size());
     if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile)) {
@@ -297,13 +297,13 @@ TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChang
             EXPECT_EQ(fields.value(8), "ccitt") << line.constData();
         }
     }
-    const auto again = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s},
-                               run->outputFile);
+    const auto again = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s},
+                                    run->outputFile);
     ASSERT_TRUE(again && again->exitCode == 0);
     EXPECT_EQ(runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, again->outputFile)->output, listed->output);
 
-    const auto usage = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"zero"_s},
-                               original);
+    const auto usage = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"zero"_s},
+                                    original);
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->exitCode, 2);
 }

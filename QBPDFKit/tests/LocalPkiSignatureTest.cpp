@@ -37,10 +37,9 @@ protected:
 
     static QByteArray signedBy(const QString &leaf)
     {
-        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
-                                 {u"sign"_qs, u"{in}"_qs, u"{out}"_qs, u"--identity"_qs, pki->path(leaf + u".p12"_qs),
-                                  u"--identity-password"_qs, u"pw"_qs},
-                                 PdfBuilder::withPages(1).build());
+        const auto run = runQbpdftool({u"sign"_qs, u"{in}"_qs, u"{out}"_qs, u"--identity"_qs, pki->path(leaf + u".p12"_qs),
+                                       u"--identity-password"_qs, u"pw"_qs},
+                                      PdfBuilder::withPages(1).build());
         EXPECT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "");
         return run ? run->outputFile : QByteArray();
     }

@@ -59,7 +59,7 @@ std::optional<QByteArray> qpdfEncrypted(const QString &userPassword, const QStri
 // The tool's run with the platform's own start-up warnings left out of its output.
 std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
 {
-    std::optional<ToolRun> run = runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
+    std::optional<ToolRun> run = runQbpdftool(arguments, input);
     if (run) {
         static const QRegularExpression warning(QStringLiteral("QStandardPaths:[^\\n]*\\n?"));
         run->output = QString::fromLatin1(run->output).remove(warning).toLatin1();

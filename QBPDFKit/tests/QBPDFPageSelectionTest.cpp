@@ -131,16 +131,15 @@ TEST(QbpdftoolCharAt, PrintsThePositionAndCharacterOrNone)
         QByteArray output;
     } cases[] = {{"107", "702", "1 o"}, {"108", "662", "9 U+0020"}, {"300", "300", "none"}};
     for (const auto &c : cases) {
-        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
-                                 {u"char-at"_s, u"{in}"_s, u"--page"_s, u"1"_s, QString::fromLatin1(c.x),
-                                  QString::fromLatin1(c.y)},
-                                 pdf);
+        const auto run = runQbpdftool({u"char-at"_s, u"{in}"_s, u"--page"_s, u"1"_s, QString::fromLatin1(c.x),
+                                       QString::fromLatin1(c.y)},
+                                      pdf);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, 0);
         // The output holds standard error too.
         EXPECT_TRUE(run->output.split('\n').contains(c.output)) << run->output.constData();
     }
-    const auto beyond = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"char-at"_s, u"{in}"_s, u"--page"_s, u"2"_s, u"1"_s, u"1"_s}, pdf);
+    const auto beyond = runQbpdftool({u"char-at"_s, u"{in}"_s, u"--page"_s, u"2"_s, u"1"_s, u"1"_s}, pdf);
     ASSERT_TRUE(beyond);
     EXPECT_EQ(beyond->exitCode, 1);
 }

@@ -108,7 +108,7 @@ TEST(QbpdftoolAnnots, AgreesWithQpdfOnRealFiles)
         const auto json = qpdfJson(path);
         if (!json)
             GTEST_SKIP() << "qpdf is not installed";
-        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"annots"_s, u"{in}"_s}, file.readAll());
+        const auto run = runQbpdftool({u"annots"_s, u"{in}"_s}, file.readAll());
         ASSERT_TRUE(run);
         ASSERT_EQ(run->exitCode, 0) << run->output.constData();
         const QStringList expected = expectedLines(*json);
@@ -127,7 +127,7 @@ TEST(QbpdftoolAnnots, OneLinePerAnnotationWithNormalisedRect)
     pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [20 0 R 21 0 R] >>");
     pdf.set(20, "<< /Type /Annot /Subtype /Square /Rect [100 200 50 150] /F 4 >>");
     pdf.set(21, "<< /Subtype /Link /Rect [0 0 10.5 10] >>");
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"annots"_s, u"{in}"_s}, pdf.build());
+    const auto run = runQbpdftool({u"annots"_s, u"{in}"_s}, pdf.build());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 0);
     EXPECT_EQ(run->output, "2 1 Square 50 150 100 200 4\n2 2 Link 0 0 10.5 10 0\n");

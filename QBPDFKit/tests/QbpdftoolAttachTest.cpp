@@ -20,9 +20,8 @@ QByteArray payload()
 
 QByteArray attached(const QString &payloadPath)
 {
-    const auto result = runTool(QStringLiteral(QBPDFTOOL_PATH),
-                                {u"attach"_qs, u"{in}"_qs, payloadPath, u"{out}"_qs, u"--description"_qs, u"bytes"_qs},
-                                PdfBuilder::withPages(1).build());
+    const auto result = runQbpdftool({u"attach"_qs, u"{in}"_qs, payloadPath, u"{out}"_qs, u"--description"_qs, u"bytes"_qs},
+                                     PdfBuilder::withPages(1).build());
     EXPECT_TRUE(result && result->exitCode == 0) << (result ? result->output.constData() : "");
     return result ? result->outputFile : QByteArray();
 }
@@ -40,7 +39,7 @@ TEST(QbpdftoolAttach, AttachedFileIsListedAndReturnedByteForByte)
     const QByteArray output = attached(path);
     ASSERT_FALSE(output.isEmpty());
 
-    const auto listed = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"attachments"_qs, u"{in}"_qs}, output);
+    const auto listed = runQbpdftool({u"attachments"_qs, u"{in}"_qs}, output);
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed->output.endsWith(" payload.bin\n")) << listed->output.constData();
     if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, output))
@@ -62,8 +61,7 @@ TEST(QbpdftoolAttach, ExtractionStaysInsideTheFolderAskedFor)
     QTemporaryDir root;
     const QString folder = root.filePath(u"a/b"_qs);
     ASSERT_TRUE(QDir().mkpath(folder));
-    const auto result = runTool(QStringLiteral(QBPDFTOOL_PATH),
-                                {u"attachments"_qs, u"{in}"_qs, u"--extract"_qs, u"../../escape.txt"_qs, folder}, pdf.build());
+    const auto result = runQbpdftool({u"attachments"_qs, u"{in}"_qs, u"--extract"_qs, u"../../escape.txt"_qs, folder}, pdf.build());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->exitCode, 0) << result->output.constData();
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"escape.txt"_qs)));

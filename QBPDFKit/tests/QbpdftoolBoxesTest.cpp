@@ -23,8 +23,8 @@ QByteArray boxedDocument()
 
 TEST(QbpdftoolBoxes, InheritedClippedAndTurnedBoxes)
 {
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {QStringLiteral("boxes"), QStringLiteral("{in}")},
-                             boxedDocument());
+    const auto run = runQbpdftool({QStringLiteral("boxes"), QStringLiteral("{in}")},
+                                  boxedDocument());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 0) << run->output.constData();
     const QList<QByteArray> lines = run->output.split('\n');
@@ -35,8 +35,8 @@ TEST(QbpdftoolBoxes, InheritedClippedAndTurnedBoxes)
 
 TEST(QbpdftoolFonts, OneLinePerFontResource)
 {
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {QStringLiteral("fonts"), QStringLiteral("{in}")},
-                             PdfBuilder::withPages(2).build());
+    const auto run = runQbpdftool({QStringLiteral("fonts"), QStringLiteral("{in}")},
+                                  PdfBuilder::withPages(2).build());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 0) << run->output.constData();
     const QList<QByteArray> lines = run->output.split('\n');

@@ -26,15 +26,10 @@ QByteArray drawnPage()
     return context.close();
 }
 
-std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 // The copies merged into one document, each page with its own copy of the fonts.
 QByteArray mergedCopies(const QByteArray &page)
 {
-    const auto run = qbpdftool(QStringList{u"assemble"_s, u"{out}"_s} + QStringList(kCopies, u"{in}"_s), page);
+    const auto run = runQbpdftool(QStringList{u"assemble"_s, u"{out}"_s} + QStringList(kCopies, u"{in}"_s), page);
     EXPECT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
     return run ? run->outputFile : QByteArray();
 }
@@ -61,7 +56,7 @@ TEST(QbpdftoolCompact, MergedCopiesShareOneObjectPerFontAndDrawAlike)
 {
     const QByteArray merged = mergedCopies(drawnPage());
     ASSERT_FALSE(merged.isEmpty());
-    const auto run = qbpdftool({u"compact"_s, u"{in}"_s, u"{out}"_s}, merged);
+    const auto run = runQbpdftool({u"compact"_s, u"{in}"_s, u"{out}"_s}, merged);
     ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
     const QByteArray compacted = run->outputFile;
     EXPECT_LT(compacted.size(), merged.size() / 5);
@@ -82,7 +77,7 @@ TEST(QbpdftoolCompact, MergedCopiesShareOneObjectPerFontAndDrawAlike)
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     }
 
-    const auto again = qbpdftool({u"compact"_s, u"{in}"_s, u"{out}"_s}, compacted);
+    const auto again = runQbpdftool({u"compact"_s, u"{in}"_s, u"{out}"_s}, compacted);
     ASSERT_TRUE(again && again->exitCode == 0);
     if (const auto fonts = fontCount(again->outputFile)) {
         EXPECT_EQ(*fonts, 2);
@@ -91,7 +86,7 @@ TEST(QbpdftoolCompact, MergedCopiesShareOneObjectPerFontAndDrawAlike)
 
 TEST(QbpdftoolCompact, DamagedInputFailsCleanly)
 {
-    const auto run = qbpdftool({u"compact"_s, u"{in}"_s, u"{out}"_s}, "not a pdf at all");
+    const auto run = runQbpdftool({u"compact"_s, u"{in}"_s, u"{out}"_s}, "not a pdf at all");
     ASSERT_TRUE(run);
     EXPECT_FALSE(run->crashed);
     EXPECT_EQ(run->exitCode, 1);

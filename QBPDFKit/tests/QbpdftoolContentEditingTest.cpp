@@ -22,16 +22,11 @@ QByteArray imagePage()
     return pdf.build();
 }
 
-std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 } // namespace
 
 TEST(QbpdftoolContentEditing, ObjectsListsWhatThePageDrawsAndRemoveAtTakesExactlyTheHitImage)
 {
-    const auto listed = qbpdftool({u"objects"_s, u"{in}"_s, u"--page"_s, u"1"_s}, imagePage());
+    const auto listed = runQbpdftool({u"objects"_s, u"{in}"_s, u"--page"_s, u"1"_s}, imagePage());
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->exitCode, 0);
     EXPECT_TRUE(listed->output.startsWith("path 9.00 9.00 41.00 41.00\n"
@@ -39,19 +34,19 @@ TEST(QbpdftoolContentEditing, ObjectsListsWhatThePageDrawsAndRemoveAtTakesExactl
                                           "image 20.00 150.00 40.00 170.00\n"))
         << listed->output.constData();
 
-    const auto removed = qbpdftool({u"remove-at"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"120"_s, u"120"_s},
-                                   imagePage());
+    const auto removed = runQbpdftool({u"remove-at"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"120"_s, u"120"_s},
+                                      imagePage());
     ASSERT_TRUE(removed);
     ASSERT_EQ(removed->exitCode, 0) << removed->output.constData();
-    const auto after = qbpdftool({u"objects"_s, u"{in}"_s, u"--page"_s, u"1"_s}, removed->outputFile);
+    const auto after = runQbpdftool({u"objects"_s, u"{in}"_s, u"--page"_s, u"1"_s}, removed->outputFile);
     EXPECT_FALSE(after->output.contains("image 100.00"));
     EXPECT_TRUE(after->output.contains("image 20.00 150.00"));
     if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, removed->outputFile)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     }
 
-    const auto missed = qbpdftool({u"remove-at"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"190"_s, u"5"_s},
-                                  imagePage());
+    const auto missed = runQbpdftool({u"remove-at"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"190"_s, u"5"_s},
+                                     imagePage());
     EXPECT_EQ(missed->exitCode, 1);
 }
 
@@ -71,7 +66,7 @@ TEST(QbpdftoolContentEditing, ObjectsListsInlineImagesAndImagesOfAnyFilterWhoseL
     pdf.set(6, "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
                "/Filter /JPXDecode /Length 7 0 R >>\nstream\n0123\nendstream");
     pdf.set(7, "4");
-    const auto listed = qbpdftool({u"objects"_s, u"{in}"_s, u"--page"_s, u"1"_s}, pdf.build());
+    const auto listed = runQbpdftool({u"objects"_s, u"{in}"_s, u"--page"_s, u"1"_s}, pdf.build());
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->exitCode, 0);
     EXPECT_TRUE(listed->output.contains("image 100.00 100.00 140.00 140.00\ninline-image 20.00 150.00 30.00 155.00\n"))
@@ -87,7 +82,7 @@ TEST(QbpdftoolContentEditing, UnrotateTurnsEveryPageUprightAndDrawsItTheSame)
     pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /CropBox [20 10 180 90] /Contents 5 0 R >>");
     pdf.setStream(5, "", "0 0 1 rg 20 10 60 30 re f 1 0 0 rg 150 60 20 20 re f");
     const QByteArray rotated = pdf.build();
-    const auto unrotated = qbpdftool({u"unrotate"_s, u"{in}"_s, u"{out}"_s}, rotated);
+    const auto unrotated = runQbpdftool({u"unrotate"_s, u"{in}"_s, u"{out}"_s}, rotated);
     ASSERT_TRUE(unrotated);
     ASSERT_EQ(unrotated->exitCode, 0) << unrotated->output.constData();
     if (const auto boxes = runTool(u"pdfinfo"_s, {u"-box"_s, u"-f"_s, u"1"_s, u"-l"_s, u"2"_s, u"{in}"_s},

@@ -44,7 +44,7 @@ TEST(QbpdftoolDeepNesting, EndsWithAnErrorOrARepairNeverASignal)
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
-        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), entry.arguments, entry.input);
+        const auto run = runQbpdftool(entry.arguments, entry.input);
         ASSERT_TRUE(run);
         EXPECT_FALSE(run->crashed);
         EXPECT_EQ(run->exitCode, entry.exitCode) << run->output.right(2000).constData();

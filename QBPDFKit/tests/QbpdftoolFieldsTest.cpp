@@ -67,7 +67,7 @@ QStringList expectedLines(const QJsonArray &fields)
 
 QStringList fieldLines(const QByteArray &pdf)
 {
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fields"_s, u"{in}"_s}, pdf);
+    const auto run = runQbpdftool({u"fields"_s, u"{in}"_s}, pdf);
     if (!run || run->exitCode != 0)
         return {u"failed: "_s + QString::fromUtf8(run ? run->output : QByteArray())};
     QStringList lines = QString::fromUtf8(run->output).split(u'\n', Qt::SkipEmptyParts);
@@ -161,10 +161,9 @@ TEST(QbpdftoolFields, AgreesWithQpdfOnRealForms)
 
 TEST(QbpdftoolFields, FillSavesValuesAndAppearances)
 {
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
-                             {u"fill"_s, u"{in}"_s, u"{out}"_s, u"name=Hello"_s, u"box=Yes"_s, u"fruit=Pear"_s,
-                              u"fruit=Plum"_s},
-                             formPdf());
+    const auto run = runQbpdftool({u"fill"_s, u"{in}"_s, u"{out}"_s, u"name=Hello"_s, u"box=Yes"_s, u"fruit=Pear"_s,
+                                   u"fruit=Plum"_s},
+                                  formPdf());
     ASSERT_TRUE(run);
     ASSERT_EQ(run->exitCode, 0) << run->output.constData();
     const auto fields = qpdfFields(run->outputFile);
@@ -190,7 +189,7 @@ TEST(QbpdftoolFields, FillSavesValuesAndAppearances)
 TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
 {
     for (const QString &assignment : {u"nothing=1"_s, u"box=Maybe"_s, u"fruit=Fig"_s}) {
-        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, assignment}, formPdf());
+        const auto run = runQbpdftool({u"fill"_s, u"{in}"_s, u"{out}"_s, assignment}, formPdf());
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, 1) << assignment.toStdString();
     }
@@ -205,13 +204,12 @@ TEST(QbpdftoolFields, FieldsWithoutANameAreListedEachAndFilledByTheirPosition)
     pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (named) /Rect [50 650 250 670] /P 4 0 R /F 4 >>");
     pdf.set(22, "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 600 250 620] /P 4 0 R /F 4 >>");
     const QByteArray form = pdf.build();
-    const auto listed = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fields"_s, u"{in}"_s}, form);
+    const auto listed = runQbpdftool({u"fields"_s, u"{in}"_s}, form);
     ASSERT_TRUE(listed);
     EXPECT_EQ(QString::fromUtf8(listed->output).split(u'\n').filter(u" = "_s),
               (QStringList{u"Tx  = -"_s, u"Tx named = -"_s, u"Tx  = -"_s}));
 
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
-                             {u"fill"_s, u"{in}"_s, u"{out}"_s, u"#3=third"_s, u"#1=first"_s, u"#2=second"_s}, form);
+    const auto run = runQbpdftool({u"fill"_s, u"{in}"_s, u"{out}"_s, u"#3=third"_s, u"#1=first"_s, u"#2=second"_s}, form);
     ASSERT_TRUE(run);
     ASSERT_EQ(run->exitCode, 0) << run->output.constData();
     EXPECT_EQ(fieldLines(run->outputFile), (QStringList{u"Tx  = first"_s, u"Tx  = third"_s, u"Tx named = second"_s}));
@@ -223,7 +221,7 @@ TEST(QbpdftoolFields, FieldsWithoutANameAreListedEachAndFilledByTheirPosition)
     EXPECT_EQ(expectedLines(*qpdfFields(run->outputFile)),
               (QStringList{u"Tx  = first"_s, u"Tx  = third"_s, u"Tx named = second"_s}));
 
-    const auto beyond = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, u"#4=x"_s}, form);
+    const auto beyond = runQbpdftool({u"fill"_s, u"{in}"_s, u"{out}"_s, u"#4=x"_s}, form);
     ASSERT_TRUE(beyond);
     EXPECT_EQ(beyond->exitCode, 1);
 }
@@ -235,7 +233,7 @@ TEST(QbpdftoolFields, AValueFilledIntoAFieldIsNotHiddenByOneLeftOnItsWidget)
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [21 0 R] >>");
     pdf.set(20, "<< /FT /Ch /T (list) /Opt [(a) (b) (c)] /V (a) /I [0] /Kids [21 0 R] >>");
     pdf.set(21, "<< /Type /Annot /Subtype /Widget /Parent 20 0 R /Rect [50 600 250 660] /P 4 0 R /F 4 /V (a) /I [0] >>");
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"fill"_s, u"{in}"_s, u"{out}"_s, u"list=c"_s}, pdf.build());
+    const auto run = runQbpdftool({u"fill"_s, u"{in}"_s, u"{out}"_s, u"list=c"_s}, pdf.build());
     ASSERT_TRUE(run);
     ASSERT_EQ(run->exitCode, 0) << run->output.constData();
     EXPECT_EQ(fieldLines(run->outputFile), QStringList{u"Ch list = c"_s});

@@ -7,16 +7,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 QByteArray withImprint(const QByteArray &input, const QString &text, const QStringList &rect)
 {
-    const auto run = qbpdftool(QStringList{u"imprint"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"--text"_s, text,
-                                           u"--rect"_s} + rect,
-                               input);
+    const auto run = runQbpdftool(QStringList{u"imprint"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"--text"_s, text,
+                                              u"--rect"_s} + rect,
+                                  input);
     EXPECT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
     return run ? run->outputFile : QByteArray();
 }
@@ -24,7 +19,7 @@ QByteArray withImprint(const QByteArray &input, const QString &text, const QStri
 // The lines of `imprints`, without the log lines of the run.
 QStringList imprintLines(const QByteArray &pdf)
 {
-    const auto run = qbpdftool({u"imprints"_s, u"{in}"_s}, pdf);
+    const auto run = runQbpdftool({u"imprints"_s, u"{in}"_s}, pdf);
     EXPECT_TRUE(run && run->exitCode == 0);
     QStringList lines;
     for (const QString &line : QString::fromUtf8(run ? run->output : QByteArray()).split(u'\n')) {
@@ -88,7 +83,7 @@ TEST(QbpdftoolImprint, UsageAndPageErrors)
         {{u"imprints"_s}, 2},
     };
     for (const auto &usage : cases) {
-        const auto run = qbpdftool(usage.arguments, original);
+        const auto run = runQbpdftool(usage.arguments, original);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, usage.exitCode) << usage.arguments.join(u' ').toStdString();
     }

@@ -23,7 +23,7 @@ QByteArray navigationDocument()
 
 QByteArray run(const QStringList &arguments, const QByteArray &input, QByteArray *output = nullptr)
 {
-    const auto result = runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
+    const auto result = runQbpdftool(arguments, input);
     EXPECT_TRUE(result && !result->crashed && result->exitCode == 0) << (result ? result->output.constData() : "");
     if (output && result)
         *output = result->outputFile;
@@ -42,7 +42,7 @@ TEST(QbpdftoolNavigation, AssembleKeepsPagesAndDropsLinksToPagesNotTaken)
 {
     QByteArray assembled;
     run({u"assemble"_qs, u"{out}"_qs, u"{in}:z,1"_qs}, navigationDocument(), &assembled);
-    const auto pages = runTool(QStringLiteral(QBPDFTOOL_PATH), {u"text"_qs, u"{in}"_qs}, assembled);
+    const auto pages = runQbpdftool({u"text"_qs, u"{in}"_qs}, assembled);
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->output.trimmed().split('\f').size(), 2);
     EXPECT_TRUE(pages->output.startsWith("three")) << pages->output.constData();

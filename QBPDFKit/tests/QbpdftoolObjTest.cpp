@@ -7,15 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 // What `obj` prints for the object of the file, failing the test when it fails.
 QByteArray objectText(const QByteArray &pdf, const QStringList &arguments)
 {
-    const auto run = qbpdftool(QStringList{u"obj"_s, u"{in}"_s} + arguments, pdf);
+    const auto run = runQbpdftool(QStringList{u"obj"_s, u"{in}"_s} + arguments, pdf);
     EXPECT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
     return run ? run->output : QByteArray();
 }
@@ -51,7 +46,7 @@ TEST(QbpdftoolObj, MissingObjectsAndFilesBeyondRepairFailWithAnError)
         {"not a PDF file at all", {u"1"_s}},
     };
     for (const auto &[input, arguments] : failing) {
-        const auto run = qbpdftool(QStringList{u"obj"_s, u"{in}"_s} + arguments, input);
+        const auto run = runQbpdftool(QStringList{u"obj"_s, u"{in}"_s} + arguments, input);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, 1) << run->output.constData();
         EXPECT_TRUE(run->output.contains("error: ")) << run->output.constData();

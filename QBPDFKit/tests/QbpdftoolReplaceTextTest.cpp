@@ -22,18 +22,13 @@ QByteArray formTextPage()
     return pdf.build();
 }
 
-std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 } // namespace
 
 TEST(QbpdftoolReplaceText, EveryOccurrenceReadsAsTheNewWordAndTheRestStays)
 {
-    const auto replaced = qbpdftool({u"replace-text"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"--find"_s,
-                                     u"cat"_s, u"--with"_s, u"dog"_s},
-                                    formTextPage());
+    const auto replaced = runQbpdftool({u"replace-text"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"--find"_s,
+                                        u"cat"_s, u"--with"_s, u"dog"_s},
+                                       formTextPage());
     ASSERT_TRUE(replaced);
     ASSERT_EQ(replaced->exitCode, 0) << replaced->output.constData();
     const auto text = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, replaced->outputFile);
@@ -47,9 +42,9 @@ TEST(QbpdftoolReplaceText, EveryOccurrenceReadsAsTheNewWordAndTheRestStays)
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     }
 
-    const auto missing = qbpdftool({u"replace-text"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"--find"_s,
-                                    u"cow"_s, u"--with"_s, u"dog"_s},
-                                   formTextPage());
+    const auto missing = runQbpdftool({u"replace-text"_s, u"{in}"_s, u"{out}"_s, u"--page"_s, u"1"_s, u"--find"_s,
+                                       u"cow"_s, u"--with"_s, u"dog"_s},
+                                      formTextPage());
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->exitCode, 1);
 }

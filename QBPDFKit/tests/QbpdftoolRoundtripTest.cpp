@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 // Two pages: the first with its content split over two streams, the second with one.
 QByteArray twoPages()
 {
@@ -33,7 +28,7 @@ QByteArray twoPages()
 
 TEST(QbpdftoolStructure, OneNodePerLineIndentedByDepth)
 {
-    const auto run = qbpdftool({u"structure"_s, u"{in}"_s, u"--page"_s, u"1"_s}, twoPages());
+    const auto run = runQbpdftool({u"structure"_s, u"{in}"_s, u"--page"_s, u"1"_s}, twoPages());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 0) << run->output.constData();
     const QByteArray expected = "pushGS q\n"
@@ -52,17 +47,17 @@ TEST(QbpdftoolStructure, OneNodePerLineIndentedByDepth)
 
 TEST(QbpdftoolStructure, PageOutOfRangeOrMissing)
 {
-    const auto beyond = qbpdftool({u"structure"_s, u"{in}"_s, u"--page"_s, u"3"_s}, twoPages());
+    const auto beyond = runQbpdftool({u"structure"_s, u"{in}"_s, u"--page"_s, u"3"_s}, twoPages());
     ASSERT_TRUE(beyond);
     EXPECT_EQ(beyond->exitCode, 1);
-    const auto usage = qbpdftool({u"structure"_s, u"{in}"_s}, twoPages());
+    const auto usage = runQbpdftool({u"structure"_s, u"{in}"_s}, twoPages());
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->exitCode, 2);
 }
 
 TEST(QbpdftoolRoundtrip, EveryPageGetsOneStreamOfItsStructure)
 {
-    const auto run = qbpdftool({u"roundtrip"_s, u"{in}"_s, u"{out}"_s}, twoPages());
+    const auto run = runQbpdftool({u"roundtrip"_s, u"{in}"_s, u"{out}"_s}, twoPages());
     ASSERT_TRUE(run);
     ASSERT_EQ(run->exitCode, 0) << run->output.constData();
     if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile)) {
@@ -86,7 +81,7 @@ TEST(QbpdftoolRoundtrip, EveryPageGetsOneStreamOfItsStructure)
     EXPECT_TRUE(contents[1].contains("(Two) Tj")) << contents[1].constData();
 
     // Written once more, the content comes back byte for byte.
-    const auto again = qbpdftool({u"roundtrip"_s, u"{in}"_s, u"{out}"_s}, run->outputFile);
+    const auto again = runQbpdftool({u"roundtrip"_s, u"{in}"_s, u"{out}"_s}, run->outputFile);
     ASSERT_TRUE(again);
     ASSERT_EQ(again->exitCode, 0);
     const auto second = QBPDFDocument::initWithData(again->outputFile);
@@ -100,8 +95,8 @@ TEST(QbpdftoolRoundtrip, EveryPageGetsOneStreamOfItsStructure)
 TEST(QbpdftoolRoundtrip, PageThatCannotBeReadKeepsItsContent)
 {
     const QByteArray unreadable = "BT /F1 12 Tf (a) Tj ET /Span << /A >> BDC EMC";
-    const auto run = qbpdftool({u"roundtrip"_s, u"{in}"_s, u"{out}"_s},
-                               PdfBuilder::withPages({{612, 792, unreadable}, {612, 792, "0 0 m 5 5 l S"}}).build());
+    const auto run = runQbpdftool({u"roundtrip"_s, u"{in}"_s, u"{out}"_s},
+                                  PdfBuilder::withPages({{612, 792, unreadable}, {612, 792, "0 0 m 5 5 l S"}}).build());
     ASSERT_TRUE(run);
     ASSERT_EQ(run->exitCode, 0) << run->output.constData();
     const auto document = QBPDFDocument::initWithData(run->outputFile);

@@ -23,18 +23,13 @@ QByteArray updatedFile()
     return pdf.build();
 }
 
-std::optional<ToolRun> tool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 }
 
 TEST(QbpdftoolSave, SavesAsAWholeOrAsAnUpdateAndKeepsWhatTheFileShows)
 {
     const QByteArray input = updatedFile();
     const auto listed = [](const QString &command, const QByteArray &file) {
-        const auto run = tool({command, u"{in}"_s}, file);
+        const auto run = runQbpdftool({command, u"{in}"_s}, file);
         return run ? run->output : QByteArray();
     };
     for (const bool incremental : {false, true}) {
@@ -42,7 +37,7 @@ TEST(QbpdftoolSave, SavesAsAWholeOrAsAnUpdateAndKeepsWhatTheFileShows)
         QStringList arguments{u"save"_s, u"{in}"_s, u"{out}"_s};
         if (incremental)
             arguments.append(u"--incremental"_s);
-        const auto saved = tool(arguments, input);
+        const auto saved = runQbpdftool(arguments, input);
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->exitCode, 0) << saved->output.constData();
         EXPECT_EQ(saved->outputFile.startsWith(input), incremental);
@@ -51,7 +46,7 @@ TEST(QbpdftoolSave, SavesAsAWholeOrAsAnUpdateAndKeepsWhatTheFileShows)
         if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved->outputFile))
             EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     }
-    const auto refused = tool({u"save"_s, u"{in}"_s, u"{out}"_s, u"--incremental"_s}, PdfBuilder::withJunkBeforeHeader(input));
+    const auto refused = runQbpdftool({u"save"_s, u"{in}"_s, u"{out}"_s, u"--incremental"_s}, PdfBuilder::withJunkBeforeHeader(input));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->exitCode, 1);
     EXPECT_TRUE(refused->output.contains("error: ")) << refused->output.constData();

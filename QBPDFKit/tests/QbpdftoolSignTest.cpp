@@ -109,10 +109,9 @@ TEST(QbpdftoolSign, NamedFieldIsSignedOnceAndSecondSignatureKeepsTheFirstValid)
 TEST(QbpdftoolSign, WrongIdentityPasswordWritesNothing)
 {
     const SigningFixture fixture;
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH),
-                             {u"sign"_qs, u"{in}"_qs, u"{out}"_qs, u"--identity"_qs, fixture.identityPath(),
-                              u"--identity-password"_qs, u"wrong"_qs},
-                             PdfBuilder::withPages(1).build());
+    const auto run = runQbpdftool({u"sign"_qs, u"{in}"_qs, u"{out}"_qs, u"--identity"_qs, fixture.identityPath(),
+                                   u"--identity-password"_qs, u"wrong"_qs},
+                                  PdfBuilder::withPages(1).build());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 1);
     EXPECT_TRUE(run->outputFile.isEmpty());

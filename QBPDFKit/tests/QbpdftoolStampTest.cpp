@@ -23,14 +23,9 @@ QByteArray sharedResourcesPages()
     return pdf.build();
 }
 
-std::optional<ToolRun> qbpdftool(const QStringList &arguments, const QByteArray &input)
-{
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
-}
-
 QByteArray stamped(const QStringList &options, const QByteArray &input)
 {
-    const auto run = qbpdftool(QStringList{u"stamp"_s, u"{in}"_s, u"{out}"_s} + options, input);
+    const auto run = runQbpdftool(QStringList{u"stamp"_s, u"{in}"_s, u"{out}"_s} + options, input);
     EXPECT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
     return run ? run->outputFile : QByteArray();
 }
@@ -78,7 +73,7 @@ TEST(QbpdftoolStamp, StampedTextsShowOnEveryPageAndUnstampRestoresTheRender)
         }
     }
 
-    const auto unstamped = qbpdftool({u"unstamp"_s, u"{in}"_s, u"{out}"_s}, withStamps);
+    const auto unstamped = runQbpdftool({u"unstamp"_s, u"{in}"_s, u"{out}"_s}, withStamps);
     ASSERT_TRUE(unstamped);
     ASSERT_EQ(unstamped->exitCode, 0) << unstamped->output.constData();
     expectCheckedClean(unstamped->outputFile);
@@ -118,7 +113,7 @@ TEST(QbpdftoolStamp, StampWithoutTextsOrWithAPageOutsideTheDocumentIsAUsageError
 {
     const QByteArray pdf = sharedResourcesPages();
     for (const QStringList &options : {QStringList{}, QStringList{u"--header"_s, u"H"_s, u"--pages"_s, u"3"_s}}) {
-        const auto run = qbpdftool(QStringList{u"stamp"_s, u"{in}"_s, u"{out}"_s} + options, pdf);
+        const auto run = runQbpdftool(QStringList{u"stamp"_s, u"{in}"_s, u"{out}"_s} + options, pdf);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, 2) << run->output.constData();
     }

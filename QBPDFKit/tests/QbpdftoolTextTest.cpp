@@ -28,7 +28,7 @@ TEST(QbpdftoolText, PagesInReadingOrderSeparatedByFormFeeds)
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.options.join(u' ').toStdString());
-        const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), QStringList{"text", "{in}"} + entry.options, pdf);
+        const auto run = runQbpdftool(QStringList{"text", "{in}"} + entry.options, pdf);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->exitCode, entry.exitCode) << run->output.constData();
         EXPECT_TRUE(run->output.contains(entry.output)) << run->output.constData();
@@ -59,7 +59,7 @@ QByteArray pagesUnderFilters(const QByteArray &content, const QList<std::pair<QB
 
 std::optional<ToolRun> qbpdftoolText(const QByteArray &pdf)
 {
-    return runTool(QStringLiteral(QBPDFTOOL_PATH), {"text", "{in}"}, pdf);
+    return runQbpdftool({"text", "{in}"}, pdf);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ QByteArray SigningFixture::sign(const QByteArray &pdf, const QStringList &extra,
                                               QStringLiteral("--identity"), identityPath(),
                                               QStringLiteral("--identity-password"), password()}
         + extra;
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, pdf);
+    const auto run = runQbpdftool(arguments, pdf);
     if (output)
         *output = run ? run->output : QByteArray();
     return run && run->exitCode == 0 ? run->outputFile : QByteArray();
@@ -19,7 +19,7 @@ QByteArray SigningFixture::sign(const QByteArray &pdf, const QStringList &extra,
 
 QStringList SigningFixture::verify(const QByteArray &pdf, const QStringList &extra)
 {
-    const auto run = runTool(QStringLiteral(QBPDFTOOL_PATH), QStringList{QStringLiteral("verify"), QStringLiteral("{in}")} + extra, pdf);
+    const auto run = runQbpdftool(QStringList{QStringLiteral("verify"), QStringLiteral("{in}")} + extra, pdf);
     return run ? QString::fromUtf8(run->output).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 

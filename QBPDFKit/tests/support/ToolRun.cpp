@@ -29,3 +29,8 @@ std::optional<ToolRun> runTool(const QString &program, const QStringList &argume
     return ToolRun{process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError(), written,
                    process.exitStatus() == QProcess::CrashExit};
 }
+
+std::optional<ToolRun> runQbpdftool(const QStringList &arguments, const QByteArray &input)
+{
+    return runTool(QStringLiteral(QBPDFTOOL_PATH), arguments, input);
+}

@@ -16,3 +16,6 @@ struct ToolRun {
 // "{in}" in the arguments names; "{out}" names a second temporary file read back afterwards.
 // Nothing when the program is not installed, so callers can skip.
 std::optional<ToolRun> runTool(const QString &program, const QStringList &arguments, const QByteArray &input);
+
+// Runs the engine's own command-line driver, built beside the tests.
+std::optional<ToolRun> runQbpdftool(const QStringList &arguments, const QByteArray &input);
