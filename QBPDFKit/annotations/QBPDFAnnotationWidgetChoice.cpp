@@ -145,6 +145,30 @@ qsizetype QBPDFAnnotationWidgetChoice::exportIndexForValue(const QString &value)
     return -1;
 }
 
+qsizetype QBPDFAnnotationWidgetChoice::indexForValueOrTitle(const QString &value) const
+{
+    const qsizetype index = exportIndexForValue(value);
+    const QString titled = exportValueForTitle(value);
+    return index >= 0 || titled.isNull() ? index : exportIndexForValue(titled);
+}
+
+QStringList QBPDFAnnotationWidgetChoice::chooseValues(const QStringList &values)
+{
+    QList<qsizetype> indexes;
+    QStringList shown;
+    QBPDFArrayList exported;
+    for (const QString &value : values) {
+        const qsizetype index = indexForValueOrTitle(value);
+        if (index >= 0)
+            indexes.append(index);
+        shown.append(index >= 0 ? valueForItemAtIndex(index) : value);
+        exported.append(QBPDFMakeString(index >= 0 ? exportValueForIndex(index) : value));
+    }
+    setSelection(indexes);
+    setValue(exported.size() == 1 ? exported.first() : QBPDFObjectPtr(QBPDFMakeArray(exported)));
+    return shown;
+}
+
 QList<qsizetype> QBPDFAnnotationWidgetChoice::indexSetForCurrentSelection() const
 {
     const QBPDFObjectPtr current = value();

@@ -37,9 +37,9 @@ TEST(QbpdftoolText, PagesInReadingOrderSeparatedByFormFeeds)
 
 namespace {
 
-// One page for each encoding of the same content: Helvetica as /F1, each page's content stream
-// stored under the filters given.
-QByteArray pagesUnderFilters(const QByteArray &content, const QList<std::pair<QByteArray, QByteArray>> &encodings)
+// One page for each (filters, encoded content) pair: Helvetica as /F1, each page's content
+// stream stored under its filters.
+QByteArray pagesUnderFilters(const QList<std::pair<QByteArray, QByteArray>> &encodings)
 {
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -76,7 +76,7 @@ TEST(QbpdftoolText, EveryStandardFilterGivesTheSameText)
         {"[/ASCIIHexDecode /LZWDecode]", encodeHex(encodeLZW(content))},
         {"[/RunLengthDecode /FlateDecode]", encodeRunLength(qbpdf::deflateData(content))},
     };
-    const QByteArray pdf = pagesUnderFilters(content, encodings);
+    const QByteArray pdf = pagesUnderFilters(encodings);
     const auto run = qbpdftoolText(pdf);
     ASSERT_TRUE(run);
     ASSERT_EQ(run->exitCode, 0) << run->output.constData();
@@ -102,7 +102,7 @@ TEST(QbpdftoolText, EveryStandardFilterGivesTheSameText)
 TEST(QbpdftoolText, ContentThatCannotBeDecodedFailsTheRun)
 {
     const QByteArray content = "BT /F1 14 Tf 20 250 Td (Readable) Tj ET";
-    const QByteArray pdf = pagesUnderFilters(content, {{"", content},
+    const QByteArray pdf = pagesUnderFilters({{"", content},
                                                        {"/JBIG2Decode", content},
                                                        {"[/ASCIIHexDecode /NoSuchFilter]", encodeHex(content)},
                                                        {"/FlateDecode", "not zlib data"},

@@ -50,23 +50,11 @@ void fillChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
 {
     if (values.size() > 1 && !choice.multiSelect())
         throw ToolFailure{choice.fieldName() + u" takes one value"_s};
-    QList<qsizetype> indexes;
-    QStringList names;
-    QBPDFArrayList exports;
     for (const QString &value : values) {
-        qsizetype index = choice.exportIndexForValue(value);
-        if (index < 0 && !choice.exportValueForTitle(value).isNull())
-            index = choice.exportIndexForValue(choice.exportValueForTitle(value));
-        if (index < 0 && !choice.combo())
+        if (choice.indexForValueOrTitle(value) < 0 && !choice.combo())
             throw ToolFailure{value + u" is no option of "_s + choice.fieldName()};
-        if (index >= 0)
-            indexes.append(index);
-        names.append(index >= 0 ? choice.valueForItemAtIndex(index) : value);
-        exports.append(QBPDFMakeString(index >= 0 ? choice.exportValueForIndex(index) : value));
     }
-    choice.setSelection(indexes);
-    choice.setValue(exports.size() == 1 ? exports.first() : QBPDFObjectPtr(QBPDFMakeArray(exports)));
-    choice.setDocument(drawing(choice, names));
+    choice.setDocument(drawing(choice, choice.chooseValues(values)));
     choice.update();
 }
 

@@ -43,20 +43,7 @@ std::shared_ptr<QBPDFDocument> drawingOf(QSizeF size, const QStringList &lines)
 
 void showChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
 {
-    QList<qsizetype> indexes;
-    QStringList shown;
-    QBPDFArrayList exported;
-    for (const QString &value : values) {
-        qsizetype index = choice.exportIndexForValue(value);
-        if (index < 0 && !choice.exportValueForTitle(value).isNull())
-            index = choice.exportIndexForValue(choice.exportValueForTitle(value));
-        if (index >= 0)
-            indexes.append(index);
-        shown.append(index >= 0 ? choice.valueForItemAtIndex(index) : value);
-        exported.append(QBPDFMakeString(index >= 0 ? choice.exportValueForIndex(index) : value));
-    }
-    choice.setSelection(indexes);
-    choice.setValue(exported.size() == 1 ? exported.first() : QBPDFObjectPtr(QBPDFMakeArray(exported)));
+    const QStringList shown = choice.chooseValues(values);
     choice.setDocument(drawingOf(choice.size(), shown));
     choice.update();
 }

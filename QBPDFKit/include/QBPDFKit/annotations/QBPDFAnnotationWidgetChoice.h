@@ -57,6 +57,12 @@ public:
     QString exportValueForIndex(qsizetype index) const;
     // The last option whose export value (or, without one, whose name) is `value`; -1 for none.
     qsizetype exportIndexForValue(const QString &value) const;
+    // The option whose export value, or else whose title, is `value`; -1 for none.
+    qsizetype indexForValueOrTitle(const QString &value) const;
+    // Chooses the options named by export value or title and stores them as the selection and
+    // the value (a value no option has stays as given: a combo box's own text). Answers the texts
+    // the field shows; drawing them and `update()` are the caller's.
+    QStringList chooseValues(const QStringList &values);
     // Selected option indexes, ascending; none while no selection was read or set.
     std::optional<QList<qsizetype>> selection() const { return m_controller->selectionIndexes(); }
     void setSelection(const QList<qsizetype> &indexes);
