@@ -1,3 +1,4 @@
+#include "CorpusFiles.h"
 #include "ModelFixtures.h"
 #include "support/TestCorpus.h"
 
@@ -54,7 +55,7 @@ TEST(FolvexDocRender, RealPagesMatchPopplersOwnAt72And150Dpi)
     if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir folder;
-    const QStringList files = ModelFixtures::soundPlainCorpusFiles(realFiles);
+    const QStringList files = soundPlainCorpusFiles(realFiles);
     ASSERT_EQ(files.size(), realFiles);
     for (const QString &file : files)
         for (const int dotsPerInch : {72, 150}) {

@@ -1,3 +1,4 @@
+#include "CorpusFiles.h"
 #include "ModelFixtures.h"
 #include "ToolProcess.h"
 #include "support/PdfBuilder.h"
@@ -175,7 +176,7 @@ TEST_F(FolvexDocView, RealFilesLayOutAtTheSizesPopplerGives)
     SKIP_WITHOUT_CORPUS();
     if (!have(u"pdfinfo"_s))
         GTEST_SKIP() << "needs pdfinfo (poppler-utils)";
-    const QStringList files = ModelFixtures::soundPlainCorpusFiles();
+    const QStringList files = soundPlainCorpusFiles();
     ASSERT_FALSE(files.isEmpty());
     qsizetype compared = 0;
     for (const QString &path : files) {

@@ -2,7 +2,6 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "support/PdfBuilder.h"
-#include "support/TestCorpus.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -132,21 +131,4 @@ QString FolderTest::file(const QString &name, const QByteArray &bytes) const
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     return out.fileName();
-}
-
-QStringList ModelFixtures::soundPlainCorpusFiles(int count)
-{
-    QFile manifest(TestCorpus::filePath(u"manifest.tsv"_s));
-    if (!manifest.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-    const qsizetype file = header.indexOf(u"file"_s), encrypted = header.indexOf(u"encrypted"_s),
-                    check = header.indexOf(u"qpdf_check"_s);
-    QStringList files;
-    while (!manifest.atEnd() && (count < 0 || files.size() < count)) {
-        const QStringList row = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-        if (row.size() == header.size() && row[encrypted] == u"n" && row[check] == u"ok")
-            files << TestCorpus::filePath(row[file]);
-    }
-    return files;
 }

@@ -34,9 +34,6 @@ QByteArray readableOnlyByRedrawing();
 QByteArray pagesWithFields(const QList<QList<QByteArray>> &pages);
 // The entries of a text field.
 QByteArray textField(const QByteArray &name, const QByteArray &entries = {});
-// The first `count` files of the shared corpus that are not encrypted and that qpdf finds
-// sound (all of them for -1); none without the corpus.
-QStringList soundPlainCorpusFiles(int count = -1);
 // Reads PDF data into a new document; the test fails unless it opens without a question.
 std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
 }
