@@ -192,3 +192,32 @@ TEST_F(FolvexDocView, RealFilesLayOutAtTheSizesPopplerGives)
     }
     EXPECT_GT(compared, files.size() * 9 / 10);
 }
+
+TEST_F(FolvexDocView, NavigatePrintsThePageAfterEachStep)
+{
+    const QString six = file(u"six.pdf"_s, ModelFixtures::pages(6));
+    struct Case
+    {
+        QStringList arguments;
+        QString pages;
+    };
+    const Case cases[] = {
+        {{u"up"_s, u"down"_s, u"end"_s, u"down"_s}, u"1 2 6 6"_s},
+        {{u"--facing"_s, u"--start"_s, u"4"_s, u"up"_s, u"up"_s, u"up"_s}, u"2 1 1"_s},
+        {{u"--facing"_s, u"--first-alone"_s, u"down"_s, u"down"_s, u"up"_s}, u"3 5 3"_s},
+        {{u"link"_s, u"5"_s, u"link"_s, u"2"_s, u"back"_s, u"back"_s, u"forward"_s, u"link"_s, u"7"_s, u"home"_s, u"back"_s},
+         u"5 2 5 1 5 5 1 5"_s},
+    };
+    for (const Case &each : cases) {
+        const ToolRun run = folvexdoc(QStringList{u"navigate"_s, six} + each.arguments);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        QStringList expected;
+        for (const QString &page : each.pages.split(u' '))
+            expected << u"page "_s + page;
+        EXPECT_EQ(run.out, expected.join(u'\n') + u'\n') << each.arguments.join(u' ').toStdString();
+    }
+    EXPECT_EQ(folvexdoc({u"navigate"_s, six}).status, 2) << "no step";
+    const ToolRun unknown = folvexdoc({u"navigate"_s, six, u"down"_s, u"sideways"_s});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.out.isEmpty()) << "steps are checked before any runs";
+}
