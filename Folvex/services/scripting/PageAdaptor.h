@@ -1,0 +1,38 @@
+#pragma once
+
+#include "services/scripting/PageScripting.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusContext>
+
+class ScriptedDocument;
+
+// A page object on the bus: (s kind, d x, d y, d width, d height).
+QDBusArgument &operator<<(QDBusArgument &argument, const PageScripting::ObjectRecord &record);
+const QDBusArgument &operator>>(const QDBusArgument &argument, PageScripting::ObjectRecord &record);
+Q_DECLARE_METATYPE(PageScripting::ObjectRecord)
+
+// "org.folvex.Page": the page at one index of a document, looked up at each call.
+class PageAdaptor : public QDBusAbstractAdaptor, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.folvex.Page")
+    Q_PROPERTY(double Width READ width)
+    Q_PROPERTY(double Height READ height)
+    Q_PROPERTY(int Rotation READ rotation WRITE setRotation)
+    Q_PROPERTY(QList<PageScripting::ObjectRecord> Objects READ objects)
+public:
+    PageAdaptor(QObject *pageObject, ScriptedDocument &document, qint64 index);
+
+    double width() const;
+    double height() const;
+    int rotation() const;
+    // 0, 90, 180 or 270 degrees turn the page; other angles change nothing.
+    void setRotation(int degrees);
+    QList<PageScripting::ObjectRecord> objects() const;
+
+private:
+    ScriptedDocument &m_document;
+    qint64 m_index;
+};
