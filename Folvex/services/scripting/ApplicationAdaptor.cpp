@@ -12,12 +12,12 @@ QList<QDBusObjectPath> ApplicationAdaptor::documents() const
     return m_service.documentPaths();
 }
 
-QDBusObjectPath ApplicationAdaptor::Open(const QString &path, const QString &password)
+QDBusObjectPath ApplicationAdaptor::Open(const QString &path, const QString &password, const QDBusMessage &message)
 {
     ScriptingError error;
     const auto document = m_service.documents().open(path, password, &error);
     if (!document) {
-        sendErrorReply(ScriptingService::kErrorName, error.message());
+        m_service.replyError(message, error);
         return {};
     }
     return m_service.pathOf(document);

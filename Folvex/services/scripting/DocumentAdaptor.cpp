@@ -65,79 +65,74 @@ QString DocumentAdaptor::plainText() const
     return document ? DocumentScripting::plainText(*document) : QString();
 }
 
-void DocumentAdaptor::fail(const ScriptingError &error)
-{
-    sendErrorReply(ScriptingService::kErrorName, error.message());
-}
-
-void DocumentAdaptor::run(const std::function<DocumentScripting::Outcome(RZPDFDocument &)> &command)
+void DocumentAdaptor::run(const QDBusMessage &message, const std::function<DocumentScripting::Outcome(RZPDFDocument &)> &command)
 {
     const auto document = m_object.document();
     const auto error = document ? command(*document) : ScriptingError::documentClosed();
     if (error)
-        fail(*error);
+        m_object.service().replyError(message, *error);
     // The page objects follow at once, so that the caller can address a new page next.
     m_object.syncPages();
 }
 
-void DocumentAdaptor::InsertBlankPage(uint index)
+void DocumentAdaptor::InsertBlankPage(uint index, const QDBusMessage &message)
 {
-    run([index](RZPDFDocument &document) { return DocumentScripting::insertBlankPage(document, index); });
+    run(message, [index](RZPDFDocument &document) { return DocumentScripting::insertBlankPage(document, index); });
 }
 
-void DocumentAdaptor::RemovePage(uint index)
+void DocumentAdaptor::RemovePage(uint index, const QDBusMessage &message)
 {
-    run([index](RZPDFDocument &document) { return DocumentScripting::removePage(document, index); });
+    run(message, [index](RZPDFDocument &document) { return DocumentScripting::removePage(document, index); });
 }
 
-void DocumentAdaptor::AppendPagesFrom(const QDBusObjectPath &path)
+void DocumentAdaptor::AppendPagesFrom(const QDBusObjectPath &path, const QDBusMessage &message)
 {
     const auto source = m_object.service().documentAt(path);
-    run([&source](RZPDFDocument &document) -> DocumentScripting::Outcome {
+    run(message, [&source](RZPDFDocument &document) -> DocumentScripting::Outcome {
         if (!source)
             return ScriptingError::documentClosed();
         return DocumentScripting::appendPagesFrom(document, source);
     });
 }
 
-void DocumentAdaptor::SetPermissions(const QStringList &codes)
+void DocumentAdaptor::SetPermissions(const QStringList &codes, const QDBusMessage &message)
 {
-    run([&codes](RZPDFDocument &document) { return DocumentScripting::setPermissionsFromScript(document, codes); });
+    run(message, [&codes](RZPDFDocument &document) { return DocumentScripting::setPermissionsFromScript(document, codes); });
 }
 
-void DocumentAdaptor::SetOwnerPassword(const QString &password)
+void DocumentAdaptor::SetOwnerPassword(const QString &password, const QDBusMessage &message)
 {
-    run([&password](RZPDFDocument &document) { return DocumentScripting::setOwnerPasswordFromScript(document, password); });
+    run(message, [&password](RZPDFDocument &document) { return DocumentScripting::setOwnerPasswordFromScript(document, password); });
 }
 
-void DocumentAdaptor::Save(const QString &path, const QString &password, const QString &method)
+void DocumentAdaptor::Save(const QString &path, const QString &password, const QString &method, const QDBusMessage &message)
 {
-    run([&](RZPDFDocument &document) { return DocumentScripting::save(document, path, password, method); });
+    run(message, [&](RZPDFDocument &document) { return DocumentScripting::save(document, path, password, method); });
 }
 
-void DocumentAdaptor::Search(const QString &)
+void DocumentAdaptor::Search(const QString &, const QDBusMessage &message)
 {
-    fail(ScriptingError::notAvailable(u"Searching"_s));
+    m_object.service().replyError(message, ScriptingError::notAvailable(u"Searching"_s));
 }
 
-void DocumentAdaptor::Redact(bool)
+void DocumentAdaptor::Redact(bool, const QDBusMessage &message)
 {
-    fail(ScriptingError::notAvailable(u"Redaction"_s));
+    m_object.service().replyError(message, ScriptingError::notAvailable(u"Redaction"_s));
 }
 
-void DocumentAdaptor::InsertHeader(const QVariantMap &properties)
+void DocumentAdaptor::InsertHeader(const QVariantMap &properties, const QDBusMessage &message)
 {
-    insertHeaderOrFooter(properties, true);
+    insertHeaderOrFooter(properties, true, message);
 }
 
-void DocumentAdaptor::InsertFooter(const QVariantMap &properties)
+void DocumentAdaptor::InsertFooter(const QVariantMap &properties, const QDBusMessage &message)
 {
-    insertHeaderOrFooter(properties, false);
+    insertHeaderOrFooter(properties, false, message);
 }
 
-void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool header)
+void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool header, const QDBusMessage &message)
 {
-    run([&](RZPDFDocument &document) -> DocumentScripting::Outcome {
+    run(message, [&](RZPDFDocument &document) -> DocumentScripting::Outcome {
         ScriptingError error;
         if (!DocumentScripting::headerFooterSettings(document, plainRecord(properties), header, &error))
             return error;
@@ -145,12 +140,12 @@ void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool h
     });
 }
 
-void DocumentAdaptor::Close()
+void DocumentAdaptor::Close(const QDBusMessage &message)
 {
-    const auto document = m_object.document();
-    if (!document)
-        return fail(ScriptingError::documentClosed());
-    if (document->isDocumentEdited())
-        return fail({ScriptingError::kCommandFailed, u"The document has unsaved changes: save it before closing it."_s});
-    m_object.service().documents().close(document);
+    run(message, [this](RZPDFDocument &document) -> DocumentScripting::Outcome {
+        if (document.isDocumentEdited())
+            return ScriptingError{ScriptingError::kCommandFailed, u"The document has unsaved changes: save it before closing it."_s};
+        m_object.service().documents().close(document.shared_from_this());
+        return std::nullopt;
+    });
 }

@@ -359,8 +359,9 @@ DocumentScripting::Outcome DocumentScripting::save(RZPDFDocument &document, cons
     const bool removesEncryption = *type == QBPDFEncryptionTypeNone;
     if (!password.isEmpty() || removesEncryption) {
         const auto pdfDocument = document.pdfDocument();
-        // Whoever holds only the user's password may not lift or replace the owner's protection.
-        if (pdfDocument && hasOwnerPassword(*pdfDocument) && !pdfDocument->isOwner())
+        // Whoever holds only the user's password may not lift the owner's restrictions.
+        if (pdfDocument && hasOwnerPassword(*pdfDocument) && !pdfDocument->isOwner()
+            && pdfDocument->accessPermissions() != QBPDFDocument::kAllPermissions)
             return accessError(kOwnerMustUnlock);
         plan.encryptionType = *type;
         plan.userPassword = removesEncryption ? QString() : password;

@@ -2,7 +2,6 @@
 
 #include "model/page/RZPDFPage.h"
 #include "services/scripting/ScriptedDocument.h"
-#include "services/scripting/ScriptingService.h"
 
 QDBusArgument &operator<<(QDBusArgument &argument, const PageScripting::ObjectRecord &record)
 {
@@ -45,11 +44,8 @@ int PageAdaptor::rotation() const
 
 void PageAdaptor::setRotation(int degrees)
 {
-    const auto page = m_document.pageAt(m_index);
-    const auto error = page ? PageScripting::setRotationFromScript(*page, degrees) : ScriptingError::documentClosed();
-    // A property's setter has a reply only when the call came over the bus.
-    if (error && calledFromDBus())
-        sendErrorReply(ScriptingService::kErrorName, error->message());
+    if (const auto page = m_document.pageAt(m_index))
+        PageScripting::setRotationFromScript(*page, degrees);
 }
 
 QList<PageScripting::ObjectRecord> PageAdaptor::objects() const

@@ -4,7 +4,6 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
-#include <QDBusContext>
 
 class ScriptedDocument;
 
@@ -14,7 +13,7 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PageScripting::Ob
 Q_DECLARE_METATYPE(PageScripting::ObjectRecord)
 
 // "org.folvex.Page": the page at one index of a document, looked up at each call.
-class PageAdaptor : public QDBusAbstractAdaptor, protected QDBusContext
+class PageAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.folvex.Page")
@@ -28,7 +27,8 @@ public:
     double width() const;
     double height() const;
     int rotation() const;
-    // 0, 90, 180 or 270 degrees turn the page; other angles change nothing.
+    // 0, 90, 180 or 270 degrees turn the page; other angles change nothing, and so does a
+    // page whose document does not allow it (a property's setter has no error reply).
     void setRotation(int degrees);
     QList<PageScripting::ObjectRecord> objects() const;
 

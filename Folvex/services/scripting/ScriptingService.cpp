@@ -8,6 +8,7 @@
 #include "services/scripting/ScriptedDocument.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 
 ScriptingService::ScriptingService(ScriptableDocuments &documents, const QDBusConnection &connection, QObject *parent)
@@ -80,6 +81,12 @@ std::shared_ptr<RZPDFDocument> ScriptingService::documentAt(const QDBusObjectPat
 bool ScriptingService::isOpen(const std::shared_ptr<RZPDFDocument> &document) const
 {
     return document && m_documents.documents().contains(document);
+}
+
+void ScriptingService::replyError(const QDBusMessage &message, const ScriptingError &error)
+{
+    message.setDelayedReply(true);
+    m_connection.send(message.createErrorReply(kErrorName, error.message()));
 }
 
 void ScriptingService::forgetClosedDocuments()

@@ -8,6 +8,7 @@
 class RZPDFDocument;
 class ScriptableDocuments;
 class ScriptedDocument;
+struct ScriptingError;
 
 // The application's scripting interface on the session bus: service "org.folvex.Folvex", the
 // application at "/org/folvex/Folvex" ("org.folvex.Application"), each open document at
@@ -40,6 +41,8 @@ public:
     // The open document at `path`; none for any other path.
     std::shared_ptr<RZPDFDocument> documentAt(const QDBusObjectPath &path);
     bool isOpen(const std::shared_ptr<RZPDFDocument> &document) const;
+    // Answers the call with the error instead of its result.
+    void replyError(const QDBusMessage &message, const ScriptingError &error);
 
 private:
     // Drops the objects of documents that were closed since.
