@@ -4,6 +4,11 @@
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QColor>
@@ -96,6 +101,24 @@ void setPermissionStates(RZPDFDocument &document, const QList<bool> &states)
     for (qsizetype index = 0; index < states.size(); ++index)
         (document.*kPermissionCodes.at(index).allow)(states.at(index));
     document.setDocumentEdited(true);
+}
+
+// A new empty page of the document, made in its own store: copying a template page in would
+// walk the whole document to number the copy's objects.
+std::shared_ptr<QBPDFPage> blankPage(const std::shared_ptr<QBPDFDocument> &pdfDocument, const QRectF &size, qint64 index)
+{
+    const quint32 number = pdfDocument->objectCount();
+    QBPDFDictionaryMap entries{
+        {u"Type"_s, QBPDFMakeName(u"Page"_s)},
+        {u"MediaBox"_s, QBPDFMakeArray({QBPDFMakeReal(size.x()), QBPDFMakeReal(size.y()), QBPDFMakeReal(size.width()),
+                                        QBPDFMakeReal(size.height())})},
+        {u"Resources"_s, QBPDFMakeDictionary({})},
+    };
+    if (const auto pagesObject = pdfDocument->pagesObject())
+        entries.insert(u"Parent"_s, QBPDFMakeReference(pagesObject));
+    const auto dictionary = QBPDFMakeDictionaryWithID(entries, pdfDocument->objectHolder(), number, 0);
+    pdfDocument->setObject(dictionary, number, 0);
+    return QBPDFPage::pageWithDocument(pdfDocument, quint32(index), dictionary);
 }
 
 bool hasOwnerPassword(const QBPDFDocument &pdfDocument)
@@ -295,14 +318,12 @@ DocumentScripting::Outcome DocumentScripting::insertBlankPage(RZPDFDocument &doc
 {
     if (index < 0 || index > document.pageCount())
         return ScriptingError::invalidPageIndex();
-    return changePages(document, u"Insert Blank Page"_s, [&document, index] {
-        const auto blank = QBPDFDocument::blankDocument();
-        const auto pdfPage = blank->pageAtIndex(0);
-        pdfPage->setMediaBox(document.defaultPageSizeForCreation());
+    const auto pdfDocument = document.pdfDocument();
+    if (!pdfDocument)
+        return ScriptingError{ScriptingError::kCommandFailed, u"The document has no content to add a page to."_s};
+    return changePages(document, u"Insert Blank Page"_s, [&document, &pdfDocument, index] {
+        const auto pdfPage = blankPage(pdfDocument, document.defaultPageSizeForCreation(), index);
         document.insertPage(RZPDFPage::pageWith(pdfPage, document.shared_from_this()), index);
-        // The page's objects become the document's, so that saving writes them.
-        document.pdfDocument()->addObjectsForPages({pdfPage});
-        document.addExtraDocument(blank);
     });
 }
 
