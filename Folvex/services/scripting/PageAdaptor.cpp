@@ -2,6 +2,7 @@
 
 #include "model/page/RZPDFPage.h"
 #include "services/scripting/ScriptedDocument.h"
+#include "services/scripting/ScriptingService.h"
 
 QDBusArgument &operator<<(QDBusArgument &argument, const PageScripting::ObjectRecord &record)
 {
@@ -52,4 +53,12 @@ QList<PageScripting::ObjectRecord> PageAdaptor::objects() const
 {
     const auto page = m_document.pageAt(m_index);
     return page ? PageScripting::objectRecords(*page) : QList<PageScripting::ObjectRecord>();
+}
+
+void PageAdaptor::InsertImage(const QString &path, double x, double y, double width, double height, const QDBusMessage &message)
+{
+    const auto page = m_document.pageAt(m_index);
+    const auto error = page ? PageScripting::insertImage(*page, path, QRectF(x, y, width, height)) : ScriptingError::documentClosed();
+    if (error)
+        m_document.service().replyError(message, *error);
 }

@@ -4,6 +4,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
+#include <QDBusMessage>
 
 class ScriptedDocument;
 
@@ -31,6 +32,10 @@ public:
     // page whose document does not allow it (a property's setter has no error reply).
     void setRotation(int degrees);
     QList<PageScripting::ObjectRecord> objects() const;
+
+public Q_SLOTS:
+    // Places a picture file on the page; zeros take the picture's own place and size.
+    void InsertImage(const QString &path, double x, double y, double width, double height, const QDBusMessage &message);
 
 private:
     ScriptedDocument &m_document;

@@ -1,8 +1,13 @@
 #include "services/scripting/PageScripting.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
 
 namespace {
 
@@ -25,6 +30,50 @@ void turnPage(RZPDFPage &page, RZPDFDocument &document, qint64 degrees)
     });
     document.undoManager().setActionName(u"Rotate Page"_s);
     page.rotatePage(degrees);
+    document.setDocumentEdited(true);
+}
+
+// The largest coordinate a page object may have: a PDF page is at most 14,400 units a side.
+constexpr double kMaximumCoordinate = 14400;
+
+ScriptingError parameterError(const QString &text)
+{
+    return {ScriptingError::kParameterError, text};
+}
+
+std::optional<ScriptingError> checkImageFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!QDir::isAbsolutePath(path) || !file.isFile() || !file.isReadable())
+        return parameterError(u"The picture must be given by an absolute path to a readable file."_s);
+    if (file.size() > PageScripting::kMaximumImageFileBytes)
+        return parameterError(u"The picture file is larger than %1 MB."_s.arg(PageScripting::kMaximumImageFileBytes >> 20));
+    return std::nullopt;
+}
+
+bool withinPageSpace(const QRectF &box)
+{
+    const auto inRange = [](double value, double minimum) {
+        return std::isfinite(value) && value >= minimum && value <= kMaximumCoordinate;
+    };
+    return inRange(box.x(), -kMaximumCoordinate) && inRange(box.y(), -kMaximumCoordinate) && inRange(box.width(), 0)
+           && inRange(box.height(), 0);
+}
+
+// Inserts (or removes) the object as one undo step of the document; undoing does the opposite.
+void placeImprint(RZPDFPage &page, RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &imprint, bool insert)
+{
+    document.undoManager().registerUndo([weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), imprint, insert] {
+        const auto owner = weakDocument.lock();
+        const auto target = weakPage.lock();
+        if (owner && target)
+            placeImprint(*target, *owner, imprint, !insert);
+    });
+    document.undoManager().setActionName(u"Add Picture"_s);
+    if (insert)
+        page.insertImprint(imprint);
+    else
+        page.removeImprint(imprint);
     document.setDocumentEdited(true);
 }
 
@@ -80,4 +129,36 @@ QList<PageScripting::ObjectRecord> PageScripting::objectRecords(RZPDFPage &page)
     for (const auto &imprint : imprintsViaScript(page))
         records.append({imprint->className(), imprint->xPosition(), imprint->yPosition(), imprint->width(), imprint->height()});
     return records;
+}
+
+std::optional<ScriptingError> PageScripting::insertImage(RZPDFPage &page, const QString &path, const QRectF &box)
+{
+    const auto document = page.document();
+    if (!document || !page.pdfPage())
+        return ScriptingError{ScriptingError::kCommandFailed, u"The page is no longer in a document."_s};
+    if (!document->canModify())
+        return ScriptingError{ScriptingError::kAccessNotAllowed, u"The document's permissions do not allow changing its pages."_s};
+    if (!withinPageSpace(box))
+        return parameterError(u"The picture's place and size must be numbers within the page space, its size not negative."_s);
+    if (auto error = checkImageFile(path))
+        return error;
+    QString reason;
+    const auto rep = RZImageRep::fromFile(path, &reason);
+    if (!rep)
+        return parameterError(reason);
+    // The list is built before an object joins it.
+    page.imprints();
+    const auto imprint = RZPDFImprint::imprintWithImageRep(rep, page.shared_from_this());
+    imprint->stillBeingInitialized();
+    // At its own size, fitted to the page; then the script's non-zero values place and size it.
+    imprint->setRectControlPointsOrigin(QPointF(0, 0), QPointF(rep->size().width(), rep->size().height()), 0);
+    imprint->sizeToFit(page.bounds());
+    if (box.x() != 0 || box.y() != 0 || box.width() != 0 || box.height() != 0) {
+        const QPointF origin(box.x() != 0 ? box.x() : imprint->xPosition(), box.y() != 0 ? box.y() : imprint->yPosition());
+        const QPointF extent(box.width() != 0 ? box.width() : imprint->width(), box.height() != 0 ? box.height() : imprint->height());
+        imprint->setRectControlPointsOrigin(origin, origin + extent, 0);
+    }
+    imprint->doneInitialization();
+    placeImprint(page, *document, imprint, true);
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "services/scripting/ScriptingError.h"
 
 #include <QList>
+#include <QRectF>
 #include <memory>
 #include <optional>
 
@@ -40,4 +41,12 @@ public:
     // The length of that leading run of proxy images.
     static qsizetype imageProxyCount(const QList<std::shared_ptr<RZPDFImprint>> &imprints);
     static QList<ObjectRecord> objectRecords(RZPDFPage &page);
+
+    // Places the picture of the image (or PDF) file at `path` on the page, as one undo step:
+    // at its own size fitted to the page, where `box` has zeros; the box's non-zero values
+    // place and size it. The file must be a readable regular file of at most
+    // kMaximumImageFileBytes; the box's values must be finite and within the page space's
+    // limits. Otherwise nothing is inserted.
+    static std::optional<ScriptingError> insertImage(RZPDFPage &page, const QString &path, const QRectF &box);
+    static constexpr qint64 kMaximumImageFileBytes = qint64(64) << 20;
 };

@@ -12,6 +12,8 @@
 #include <QBPDFKit/navigation/QBPDFOutline.h>
 
 #include <QColor>
+#include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -198,6 +200,52 @@ TEST_F(DocumentScriptingTest, rotatingToAQuarterTurnRotatesAndUndoes)
     EXPECT_EQ(PageScripting::height(*page), 300);
     document->undoManager().undo();
     EXPECT_EQ(PageScripting::width(*page), 300);
+}
+
+TEST_F(DocumentScriptingTest, aPictureFileBecomesAPageObjectOnlyWhenItIsOne)
+{
+    const auto document = open(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString png = path(u"red.png"_s);
+    ASSERT_TRUE(picture.save(png));
+    QFile huge(path(u"huge.png"_s));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(PageScripting::kMaximumImageFileBytes + 1));
+    huge.close();
+    QDir().mkpath(path(u"folder.png"_s));
+
+    const QList<std::pair<QString, QRectF>> refused{
+        {u"red.png"_s, {}},
+        {path(u"missing.png"_s), {}},
+        {path(u"folder.png"_s), {}},
+        {u"/dev/zero"_s, {}},
+        {file(u"text.png"_s, "not a picture"), {}},
+        {huge.fileName(), {}},
+        {png, {0, 0, -5, 10}},
+        {png, {std::nan(""), 0, 0, 0}},
+        {png, {1e9, 0, 0, 0}},
+    };
+    for (const auto &[picturePath, box] : refused)
+        EXPECT_EQ(PageScripting::insertImage(*page, picturePath, box).value_or(ScriptingError()).number,
+                  ScriptingError::kParameterError) << qPrintable(picturePath);
+    EXPECT_TRUE(PageScripting::objectRecords(*page).isEmpty());
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // Fitted to the page, the picture sits in its middle.
+    EXPECT_FALSE(PageScripting::insertImage(*page, png, {}));
+    EXPECT_FALSE(PageScripting::insertImage(*page, png, {50, 60, 0, 40}));
+    const auto records = PageScripting::objectRecords(*page);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(std::tuple(records[0].x, records[0].y, records[0].width, records[0].height), std::tuple(206.0, 346.0, 200.0, 100.0));
+    EXPECT_EQ(std::tuple(records[1].x, records[1].y, records[1].width, records[1].height), std::tuple(50.0, 60.0, 200.0, 40.0));
+    document->undoManager().undo();
+    EXPECT_EQ(PageScripting::objectRecords(*page).size(), 1);
+    document->undoManager().redo();
+    EXPECT_EQ(PageScripting::objectRecords(*page).size(), 2);
+    const QString out = path(u"out.pdf"_s);
+    EXPECT_FALSE(DocumentScripting::save(*document, out, {}, {}));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
 }
 
 TEST_F(DocumentScriptingTest, headerAndFooterSettingsAreFilledAndChecked)

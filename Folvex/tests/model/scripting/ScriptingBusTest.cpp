@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QImage>
 #include <QRegularExpression>
 #include <atomic>
 #include <thread>
@@ -110,6 +111,16 @@ TEST_F(ScriptingBusTest, openInsertSaveAndClose)
     EXPECT_EQ(property(blank, kPage, u"Height"_s).toDouble(), 792);
     EXPECT_EQ(property(document + u"/page/5"_s, kPage, u"Width"_s).toDouble(), 300);
     EXPECT_TRUE(qdbus_cast<QList<PageScripting::ObjectRecord>>(property(blank, kPage, u"Objects"_s).value<QDBusArgument>()).isEmpty());
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(path(u"blue.png"_s)));
+    EXPECT_EQ(errorOf(call(blank, kPage, u"InsertImage"_s, {path(u"blue.png"_s), 10.0, 20.0, 0.0, 0.0})), u"no error"_s);
+    EXPECT_TRUE(errorOf(call(blank, kPage, u"InsertImage"_s, {path(u"five.pdf"_s) + u"x"_s, 0.0, 0.0, 0.0, 0.0}))
+                    .startsWith(u"org.folvex.Error -50: "_s));
+    const auto objects = qdbus_cast<QList<PageScripting::ObjectRecord>>(property(blank, kPage, u"Objects"_s).value<QDBusArgument>());
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(std::tuple(objects[0].kind, objects[0].x, objects[0].y, objects[0].width, objects[0].height),
+              std::tuple(u"RZPDFImprint"_s, 10.0, 20.0, 20.0, 10.0));
     ASSERT_TRUE(m_documents.documents().first()->autosaveActivity().timeOfLastAppleScriptPagesChange);
 
     // Unsaved changes keep it open.
