@@ -1,6 +1,7 @@
 #include "services/scripting/DocumentAdaptor.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "services/scripting/HeaderFooterSettings.h"
 #include "services/scripting/ScriptableDocuments.h"
 #include "services/scripting/ScriptedDocument.h"
 #include "services/scripting/ScriptingService.h"
@@ -134,7 +135,7 @@ void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool h
 {
     run(message, [&](RZPDFDocument &document) -> DocumentScripting::Outcome {
         ScriptingError error;
-        if (!DocumentScripting::headerFooterSettings(document, plainRecord(properties), header, &error))
+        if (!HeaderFooterSettings::headerFooterSettingsFromScriptArguments(document, plainRecord(properties), header, &error))
             return error;
         return ScriptingError::notAvailable(u"Adding headers and footers"_s);
     });

@@ -3,7 +3,6 @@
 #include "services/scripting/ScriptingError.h"
 
 #include <QStringList>
-#include <QVariantMap>
 #include <memory>
 #include <optional>
 
@@ -42,8 +41,4 @@ public:
     // unencrypted; no password and no method keep the document's own security.
     static Outcome save(RZPDFDocument &document, const QString &path, const QString &password, const QString &method);
 
-    // The header or footer settings that a script's "Properties" record asks for, every value
-    // checked for its type and range, the defaults filled in.
-    static std::optional<QVariantMap> headerFooterSettings(const RZPDFDocument &document, const QVariantMap &properties,
-                                                           bool header, ScriptingError *error);
 };

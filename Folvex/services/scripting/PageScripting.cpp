@@ -36,18 +36,13 @@ void turnPage(RZPDFPage &page, RZPDFDocument &document, qint64 degrees)
 // The largest coordinate a page object may have: a PDF page is at most 14,400 units a side.
 constexpr double kMaximumCoordinate = 14400;
 
-ScriptingError parameterError(const QString &text)
-{
-    return {ScriptingError::kParameterError, text};
-}
-
 std::optional<ScriptingError> checkImageFile(const QString &path)
 {
     const QFileInfo file(path);
     if (!QDir::isAbsolutePath(path) || !file.isFile() || !file.isReadable())
-        return parameterError(u"The picture must be given by an absolute path to a readable file."_s);
+        return ScriptingError::parameterError(u"The picture must be given by an absolute path to a readable file."_s);
     if (file.size() > PageScripting::kMaximumImageFileBytes)
-        return parameterError(u"The picture file is larger than %1 MB."_s.arg(PageScripting::kMaximumImageFileBytes >> 20));
+        return ScriptingError::parameterError(u"The picture file is larger than %1 MB."_s.arg(PageScripting::kMaximumImageFileBytes >> 20));
     return std::nullopt;
 }
 
@@ -100,7 +95,7 @@ std::optional<ScriptingError> PageScripting::setRotationFromScript(RZPDFPage &pa
     if (!document || !page.pdfPage())
         return ScriptingError{ScriptingError::kCommandFailed, u"The page is no longer in a document."_s};
     if (!document->canAssembleDocument())
-        return ScriptingError{ScriptingError::kAccessNotAllowed, u"The document's permissions do not allow rotating its pages."_s};
+        return ScriptingError::accessError(u"The document's permissions do not allow rotating its pages."_s);
     const quint64 current = page.rotationAngle();
     if ((degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) || quint64(degrees) == current)
         return std::nullopt;
@@ -137,15 +132,15 @@ std::optional<ScriptingError> PageScripting::insertImage(RZPDFPage &page, const 
     if (!document || !page.pdfPage())
         return ScriptingError{ScriptingError::kCommandFailed, u"The page is no longer in a document."_s};
     if (!document->canModify())
-        return ScriptingError{ScriptingError::kAccessNotAllowed, u"The document's permissions do not allow changing its pages."_s};
+        return ScriptingError::accessError(u"The document's permissions do not allow changing its pages."_s);
     if (!withinPageSpace(box))
-        return parameterError(u"The picture's place and size must be numbers within the page space, its size not negative."_s);
+        return ScriptingError::parameterError(u"The picture's place and size must be numbers within the page space, its size not negative."_s);
     if (auto error = checkImageFile(path))
         return error;
     QString reason;
     const auto rep = RZImageRep::fromFile(path, &reason);
     if (!rep)
-        return parameterError(reason);
+        return ScriptingError::parameterError(reason);
     // The list is built before an object joins it.
     page.imprints();
     const auto imprint = RZPDFImprint::imprintWithImageRep(rep, page.shared_from_this());

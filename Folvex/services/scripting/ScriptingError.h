@@ -23,6 +23,8 @@ struct ScriptingError
     static constexpr int kNoSuchObject = -1728;
     static constexpr int kCommandFailed = -10000;
 
+    static ScriptingError parameterError(const QString &text) { return {kParameterError, text}; }
+    static ScriptingError accessError(const QString &text) { return {kAccessNotAllowed, text}; }
     static ScriptingError invalidPageIndex() { return {kInvalidIndex, u"There is no page at that index."_s}; }
     static ScriptingError documentClosed() { return {kNoSuchObject, u"The document is no longer open."_s}; }
     static ScriptingError notAvailable(const QString &command)
