@@ -30,7 +30,8 @@ class PrivateBus
 public:
     PrivateBus()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (m_daemon.waitForReadyRead(10000))
             address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
@@ -59,7 +60,8 @@ double timedCall(QDBusConnection &client, const QDBusMessage &message, QDBusMess
     return elapsed;
 }
 
-QDBusMessage documentCall(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments)
+QDBusMessage documentCall(const QString &path, const QString &interface, const QString &method,
+                          const QVariantList &arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(ScriptingService::kServiceName, path, interface, method);
     message.setArguments(arguments);
@@ -75,7 +77,9 @@ QDBusMessage propertyGet(const QString &path, const QString &name)
 QString open(QDBusConnection &client, const QString &file)
 {
     QDBusMessage reply;
-    timedCall(client, documentCall(ScriptingService::kObjectPath, QStringLiteral("org.folvex.Application"), QStringLiteral("Open"), {file, QString()}),
+    timedCall(client,
+              documentCall(ScriptingService::kObjectPath, QStringLiteral("org.folvex.Application"),
+                           QStringLiteral("Open"), {file, QString()}),
               &reply);
     return reply.arguments().value(0).value<QDBusObjectPath>().path();
 }
@@ -123,23 +127,28 @@ int main(int argc, char **argv)
         const QString pages = open(client, arguments.at(2));
         std::vector<double> roundTrips;
         std::vector<double> daemonTrips;
-        const QDBusMessage getId = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+        const QDBusMessage getId = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
         for (int run = 0; run < 200; ++run) {
             roundTrips.push_back(timedCall(client, propertyGet(pages, QStringLiteral("PageCount"))));
             daemonTrips.push_back(timedCall(client, getId));
         }
-        std::printf("PageCount round trip: %.3f ms (median of 200; target at most 2 ms); the bus daemon's GetId: %.3f ms\n",
-                    median(roundTrips), median(daemonTrips));
+        std::printf(
+            "PageCount round trip: %.3f ms (median of 200; target at most 2 ms); the bus daemon's GetId: %.3f ms\n",
+            median(roundTrips), median(daemonTrips));
 
         QDBusMessage count;
         timedCall(client, propertyGet(pages, QStringLiteral("PageCount")), &count);
         const uint middle = count.arguments().value(0).value<QDBusVariant>().variant().toUInt() / 2;
         double bestInsert = 1e12;
         for (int run = 0; run < 5; ++run)
-            bestInsert = std::min(bestInsert, timedCall(client, documentCall(pages, QStringLiteral("org.folvex.Document"),
-                                                                             QStringLiteral("InsertBlankPage"), {middle})));
-        std::printf("InsertBlankPage in a %u-page document: %.1f ms (best of 5; target at most 50 ms)\n", middle * 2, bestInsert);
+            bestInsert = std::min(bestInsert,
+                                  timedCall(client,
+                                            documentCall(pages, QStringLiteral("org.folvex.Document"),
+                                                         QStringLiteral("InsertBlankPage"), {middle})));
+        std::printf("InsertBlankPage in a %u-page document: %.1f ms (best of 5; target at most 50 ms)\n", middle * 2,
+                    bestInsert);
 
         double bestText = 1e12;
         for (int run = 0; run < 3; ++run) {
@@ -149,9 +158,10 @@ int main(int argc, char **argv)
             bestText = std::min(bestText, timedCall(client, propertyGet(text, QStringLiteral("PlainText"))));
             closeAll(documents);
         }
-        const double pdftotext = bestToolRun(QStringLiteral("pdftotext"), {arguments.at(1), QStringLiteral("/dev/null")}, 3);
-        std::printf("PlainText: %.1f ms, pdftotext %.1f ms, ratio %.2f (best of 3; target at most 1.2)\n", bestText, pdftotext,
-                    bestText / pdftotext);
+        const double pdftotext
+            = bestToolRun(QStringLiteral("pdftotext"), {arguments.at(1), QStringLiteral("/dev/null")}, 3);
+        std::printf("PlainText: %.1f ms, pdftotext %.1f ms, ratio %.2f (best of 3; target at most 1.2)\n", bestText,
+                    pdftotext, bestText / pdftotext);
         QMetaObject::invokeMethod(&application, &QCoreApplication::quit);
     });
     application.exec();

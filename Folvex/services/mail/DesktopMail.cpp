@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-std::optional<QStringList> DesktopMail::arguments(const QString &path, const QString &to, const std::optional<QString> &subject)
+std::optional<QStringList> DesktopMail::arguments(const QString &path, const QString &to,
+                                                  const std::optional<QString> &subject)
 {
     if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile() || to.startsWith(u'-'))
         return std::nullopt;

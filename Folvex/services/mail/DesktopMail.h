@@ -14,7 +14,9 @@ public:
     // xdg-email's arguments: the subject ("Filled PDF from Folvex" when none is given), the
     // attachment and, when given, the recipient. None when the file is not an absolute path
     // to a file or the recipient could be taken for an option.
-    static std::optional<QStringList> arguments(const QString &path, const QString &to, const std::optional<QString> &subject);
+    static std::optional<QStringList> arguments(const QString &path, const QString &to,
+                                                const std::optional<QString> &subject);
     // Starts the mail program with those arguments.
-    static void emailURL(const QString &path, const QString &to = {}, const std::optional<QString> &subject = std::nullopt);
+    static void emailURL(const QString &path, const QString &to = {},
+                         const std::optional<QString> &subject = std::nullopt);
 };

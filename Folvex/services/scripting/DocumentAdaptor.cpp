@@ -66,7 +66,8 @@ QString DocumentAdaptor::plainText() const
     return document ? DocumentScripting::plainText(*document) : QString();
 }
 
-void DocumentAdaptor::run(const QDBusMessage &message, const std::function<DocumentScripting::Outcome(RZPDFDocument &)> &command)
+void DocumentAdaptor::run(const QDBusMessage &message,
+                          const std::function<DocumentScripting::Outcome(RZPDFDocument &)> &command)
 {
     const auto document = m_object.document();
     const auto error = document ? command(*document) : ScriptingError::documentClosed();
@@ -98,15 +99,19 @@ void DocumentAdaptor::AppendPagesFrom(const QDBusObjectPath &path, const QDBusMe
 
 void DocumentAdaptor::SetPermissions(const QStringList &codes, const QDBusMessage &message)
 {
-    run(message, [&codes](RZPDFDocument &document) { return DocumentScripting::setPermissionsFromScript(document, codes); });
+    run(message,
+        [&codes](RZPDFDocument &document) { return DocumentScripting::setPermissionsFromScript(document, codes); });
 }
 
 void DocumentAdaptor::SetOwnerPassword(const QString &password, const QDBusMessage &message)
 {
-    run(message, [&password](RZPDFDocument &document) { return DocumentScripting::setOwnerPasswordFromScript(document, password); });
+    run(message, [&password](RZPDFDocument &document) {
+        return DocumentScripting::setOwnerPasswordFromScript(document, password);
+    });
 }
 
-void DocumentAdaptor::Save(const QString &path, const QString &password, const QString &method, const QDBusMessage &message)
+void DocumentAdaptor::Save(const QString &path, const QString &password, const QString &method,
+                           const QDBusMessage &message)
 {
     run(message, [&](RZPDFDocument &document) { return DocumentScripting::save(document, path, password, method); });
 }
@@ -135,7 +140,8 @@ void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool h
 {
     run(message, [&](RZPDFDocument &document) -> DocumentScripting::Outcome {
         ScriptingError error;
-        if (!HeaderFooterSettings::headerFooterSettingsFromScriptArguments(document, plainRecord(properties), header, &error))
+        if (!HeaderFooterSettings::headerFooterSettingsFromScriptArguments(document, plainRecord(properties), header,
+                                                                           &error))
             return error;
         return ScriptingError::notAvailable(u"Adding headers and footers"_s);
     });
@@ -145,7 +151,8 @@ void DocumentAdaptor::Close(const QDBusMessage &message)
 {
     run(message, [this](RZPDFDocument &document) -> DocumentScripting::Outcome {
         if (document.isDocumentEdited())
-            return ScriptingError{ScriptingError::kCommandFailed, u"The document has unsaved changes: save it before closing it."_s};
+            return ScriptingError{ScriptingError::kCommandFailed,
+                                  u"The document has unsaved changes: save it before closing it."_s};
         m_object.service().documents().close(document.shared_from_this());
         return std::nullopt;
     });

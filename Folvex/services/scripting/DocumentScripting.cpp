@@ -37,7 +37,8 @@ const std::array<PermissionCode, 8> kPermissionCodes{{
 }};
 
 const QString kNoBlankOwnerPassword = u"Owner password cannot be blank."_s;
-const QString kOwnerMustUnlock = u"Document has an owner password and so must be unlocked with that before it can be changed."_s;
+const QString kOwnerMustUnlock
+    = u"Document has an owner password and so must be unlocked with that before it can be changed."_s;
 
 using PageList = QList<std::shared_ptr<RZPDFPage>>;
 
@@ -93,13 +94,15 @@ void setPermissionStates(RZPDFDocument &document, const QList<bool> &states)
 
 // A new empty page of the document, made in its own store: copying a template page in would
 // walk the whole document to number the copy's objects.
-std::shared_ptr<QBPDFPage> blankPage(const std::shared_ptr<QBPDFDocument> &pdfDocument, const QRectF &size, qint64 index)
+std::shared_ptr<QBPDFPage> blankPage(const std::shared_ptr<QBPDFDocument> &pdfDocument, const QRectF &size,
+                                     qint64 index)
 {
     const quint32 number = pdfDocument->objectCount();
     QBPDFDictionaryMap entries{
         {u"Type"_s, QBPDFMakeName(u"Page"_s)},
-        {u"MediaBox"_s, QBPDFMakeArray({QBPDFMakeReal(size.x()), QBPDFMakeReal(size.y()), QBPDFMakeReal(size.width()),
-                                        QBPDFMakeReal(size.height())})},
+        {u"MediaBox"_s,
+         QBPDFMakeArray({QBPDFMakeReal(size.x()), QBPDFMakeReal(size.y()), QBPDFMakeReal(size.width()),
+                         QBPDFMakeReal(size.height())})},
         {u"Resources"_s, QBPDFMakeDictionary({})},
     };
     if (const auto pagesObject = pdfDocument->pagesObject())
@@ -152,26 +155,32 @@ QStringList DocumentScripting::permissionsFromScript(const RZPDFDocument &docume
     return codes;
 }
 
-DocumentScripting::Outcome DocumentScripting::setPermissionsFromScript(RZPDFDocument &document, const QStringList &codes)
+DocumentScripting::Outcome DocumentScripting::setPermissionsFromScript(RZPDFDocument &document,
+                                                                       const QStringList &codes)
 {
     QList<bool> states(kPermissionCodes.size(), false);
     for (const QString &code : codes) {
-        const auto found = std::find_if(kPermissionCodes.begin(), kPermissionCodes.end(),
-                                        [&code](const PermissionCode &permission) { return code == QLatin1String(permission.code); });
+        const auto found
+            = std::find_if(kPermissionCodes.begin(), kPermissionCodes.end(), [&code](const PermissionCode &permission) {
+                  return code == QLatin1String(permission.code);
+              });
         if (found == kPermissionCodes.end())
             return ScriptingError::parameterError(u"Unknown permission code \u201c%1\u201d."_s.arg(code));
         states[found - kPermissionCodes.begin()] = true;
     }
     const auto pdfDocument = document.pdfDocument();
     if (!pdfDocument || !hasOwnerPassword(*pdfDocument))
-        return ScriptingError::accessError(u"Cannot set document permissions on a document without an owner password. Please add an owner password and try again."_s);
+        return ScriptingError::accessError(
+            u"Cannot set document permissions on a document without an owner password. "
+            u"Please add an owner password and try again."_s);
     if (!pdfDocument->isOwner())
         return ScriptingError::accessError(u"Cannot set document permissions until owner password is provided."_s);
     setPermissionStates(document, states);
     return std::nullopt;
 }
 
-DocumentScripting::Outcome DocumentScripting::setOwnerPasswordFromScript(RZPDFDocument &document, const QString &password)
+DocumentScripting::Outcome DocumentScripting::setOwnerPasswordFromScript(RZPDFDocument &document,
+                                                                         const QString &password)
 {
     const auto pdfDocument = document.pdfDocument();
     if (!pdfDocument)
@@ -245,8 +254,8 @@ QString DocumentScripting::plainText(const RZPDFDocument &document)
     return text;
 }
 
-DocumentScripting::Outcome DocumentScripting::save(RZPDFDocument &document, const QString &path, const QString &password,
-                                                   const QString &method)
+DocumentScripting::Outcome DocumentScripting::save(RZPDFDocument &document, const QString &path,
+                                                   const QString &password, const QString &method)
 {
     const std::optional<quint32> type = encryptionTypeForMethod(method);
     if (!type)

@@ -40,5 +40,4 @@ public:
     // code, AES-128 without one) the file opens with that password; "PDF^" writes it
     // unencrypted; no password and no method keep the document's own security.
     static Outcome save(RZPDFDocument &document, const QString &path, const QString &password, const QString &method);
-
 };

@@ -12,7 +12,11 @@ namespace {
 class SettingsReader
 {
 public:
-    SettingsReader(const QVariantMap &record, QString recordName) : m_record(record), m_recordName(std::move(recordName)) { }
+    SettingsReader(const QVariantMap &record, QString recordName)
+        : m_record(record)
+        , m_recordName(std::move(recordName))
+    {
+    }
 
     QVariant integer(const QString &key, qint64 minimum, qint64 maximum, qint64 fallback)
     {
@@ -72,7 +76,8 @@ public:
     std::optional<ScriptingError> error() const
     {
         if (!m_error && !m_record.isEmpty())
-            return ScriptingError::parameterError(u"Unknown setting \u201c%1\u201d in %2."_s.arg(m_record.firstKey(), m_recordName));
+            return ScriptingError::parameterError(
+                u"Unknown setting \u201c%1\u201d in %2."_s.arg(m_record.firstKey(), m_recordName));
         return m_error;
     }
 
@@ -80,8 +85,14 @@ private:
     static bool isNumber(const QVariant &value)
     {
         switch (value.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Double: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UChar:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
             return true;
         default:
             return false;
@@ -103,7 +114,8 @@ private:
     void fail(const QString &key, const QString &expected)
     {
         if (!m_error)
-            m_error = ScriptingError::parameterError(u"\u201c%1\u201d in %2 must be %3."_s.arg(key, m_recordName, expected));
+            m_error = ScriptingError::parameterError(
+                u"\u201c%1\u201d in %2 must be %3."_s.arg(key, m_recordName, expected));
     }
 
     QVariantMap m_record;
@@ -117,8 +129,9 @@ constexpr double kMaximumMargin = 1000;
 } // namespace
 
 std::optional<QVariantMap> HeaderFooterSettings::headerFooterSettingsFromScriptArguments(const RZPDFDocument &document,
-                                                                                   const QVariantMap &properties,
-                                                                                   bool header, ScriptingError *error)
+                                                                                         const QVariantMap &properties,
+                                                                                         bool header,
+                                                                                         ScriptingError *error)
 {
     SettingsReader reader(properties, u"Properties"_s);
     const std::optional<QVariantMap> numbering = reader.record(u"PageNumberingSettings"_s);

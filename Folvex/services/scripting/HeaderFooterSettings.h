@@ -18,6 +18,6 @@ public:
     // None, with `error` set to the first fault, for an unknown key, a value of the wrong kind
     // or one out of range (pages beyond the document, a negative margin).
     static std::optional<QVariantMap> headerFooterSettingsFromScriptArguments(const RZPDFDocument &document,
-                                                                              const QVariantMap &properties, bool header,
-                                                                              ScriptingError *error);
+                                                                              const QVariantMap &properties,
+                                                                              bool header, ScriptingError *error);
 };

@@ -21,7 +21,9 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PageScripting::Ob
 }
 
 PageAdaptor::PageAdaptor(QObject *pageObject, ScriptedDocument &document, qint64 index)
-    : QDBusAbstractAdaptor(pageObject), m_document(document), m_index(index)
+    : QDBusAbstractAdaptor(pageObject)
+    , m_document(document)
+    , m_index(index)
 {
 }
 
@@ -55,10 +57,12 @@ QList<PageScripting::ObjectRecord> PageAdaptor::objects() const
     return page ? PageScripting::objectRecords(*page) : QList<PageScripting::ObjectRecord>();
 }
 
-void PageAdaptor::InsertImage(const QString &path, double x, double y, double width, double height, const QDBusMessage &message)
+void PageAdaptor::InsertImage(const QString &path, double x, double y, double width, double height,
+                              const QDBusMessage &message)
 {
     const auto page = m_document.pageAt(m_index);
-    const auto error = page ? PageScripting::insertImage(*page, path, QRectF(x, y, width, height)) : ScriptingError::documentClosed();
+    const auto error = page ? PageScripting::insertImage(*page, path, QRectF(x, y, width, height))
+                            : ScriptingError::documentClosed();
     if (error)
         m_document.service().replyError(message, *error);
 }

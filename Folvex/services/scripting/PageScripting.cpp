@@ -22,12 +22,13 @@ qint64 turnBetween(quint64 current, quint64 angle)
 // Turns the page by `degrees` as one undo step of its document; undoing turns it back.
 void turnPage(RZPDFPage &page, RZPDFDocument &document, qint64 degrees)
 {
-    document.undoManager().registerUndo([weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), degrees] {
-        const auto owner = weakDocument.lock();
-        const auto turned = weakPage.lock();
-        if (owner && turned)
-            turnPage(*turned, *owner, 360 - degrees);
-    });
+    document.undoManager().registerUndo(
+        [weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), degrees] {
+            const auto owner = weakDocument.lock();
+            const auto turned = weakPage.lock();
+            if (owner && turned)
+                turnPage(*turned, *owner, 360 - degrees);
+        });
     document.undoManager().setActionName(u"Rotate Page"_s);
     page.rotatePage(degrees);
     document.setDocumentEdited(true);
@@ -42,7 +43,8 @@ std::optional<ScriptingError> checkImageFile(const QString &path)
     if (!QDir::isAbsolutePath(path) || !file.isFile() || !file.isReadable())
         return ScriptingError::parameterError(u"The picture must be given by an absolute path to a readable file."_s);
     if (file.size() > PageScripting::kMaximumImageFileBytes)
-        return ScriptingError::parameterError(u"The picture file is larger than %1 MB."_s.arg(PageScripting::kMaximumImageFileBytes >> 20));
+        return ScriptingError::parameterError(
+            u"The picture file is larger than %1 MB."_s.arg(PageScripting::kMaximumImageFileBytes >> 20));
     return std::nullopt;
 }
 
@@ -52,18 +54,19 @@ bool withinPageSpace(const QRectF &box)
         return std::isfinite(value) && value >= minimum && value <= kMaximumCoordinate;
     };
     return inRange(box.x(), -kMaximumCoordinate) && inRange(box.y(), -kMaximumCoordinate) && inRange(box.width(), 0)
-           && inRange(box.height(), 0);
+        && inRange(box.height(), 0);
 }
 
 // Inserts (or removes) the object as one undo step of the document; undoing does the opposite.
 void placeImprint(RZPDFPage &page, RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &imprint, bool insert)
 {
-    document.undoManager().registerUndo([weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), imprint, insert] {
-        const auto owner = weakDocument.lock();
-        const auto target = weakPage.lock();
-        if (owner && target)
-            placeImprint(*target, *owner, imprint, !insert);
-    });
+    document.undoManager().registerUndo(
+        [weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), imprint, insert] {
+            const auto owner = weakDocument.lock();
+            const auto target = weakPage.lock();
+            if (owner && target)
+                placeImprint(*target, *owner, imprint, !insert);
+        });
     document.undoManager().setActionName(u"Add Picture"_s);
     if (insert)
         page.insertImprint(imprint);
@@ -122,7 +125,8 @@ QList<PageScripting::ObjectRecord> PageScripting::objectRecords(RZPDFPage &page)
 {
     QList<ObjectRecord> records;
     for (const auto &imprint : imprintsViaScript(page))
-        records.append({imprint->className(), imprint->xPosition(), imprint->yPosition(), imprint->width(), imprint->height()});
+        records.append(
+            {imprint->className(), imprint->xPosition(), imprint->yPosition(), imprint->width(), imprint->height()});
     return records;
 }
 
@@ -134,7 +138,8 @@ std::optional<ScriptingError> PageScripting::insertImage(RZPDFPage &page, const 
     if (!document->canModify())
         return ScriptingError::accessError(u"The document's permissions do not allow changing its pages."_s);
     if (!withinPageSpace(box))
-        return ScriptingError::parameterError(u"The picture's place and size must be numbers within the page space, its size not negative."_s);
+        return ScriptingError::parameterError(
+            u"The picture's place and size must be numbers within the page space, its size not negative."_s);
     if (auto error = checkImageFile(path))
         return error;
     QString reason;
@@ -149,8 +154,10 @@ std::optional<ScriptingError> PageScripting::insertImage(RZPDFPage &page, const 
     imprint->setRectControlPointsOrigin(QPointF(0, 0), QPointF(rep->size().width(), rep->size().height()), 0);
     imprint->sizeToFit(page.bounds());
     if (box.x() != 0 || box.y() != 0 || box.width() != 0 || box.height() != 0) {
-        const QPointF origin(box.x() != 0 ? box.x() : imprint->xPosition(), box.y() != 0 ? box.y() : imprint->yPosition());
-        const QPointF extent(box.width() != 0 ? box.width() : imprint->width(), box.height() != 0 ? box.height() : imprint->height());
+        const QPointF origin(box.x() != 0 ? box.x() : imprint->xPosition(),
+                             box.y() != 0 ? box.y() : imprint->yPosition());
+        const QPointF extent(box.width() != 0 ? box.width() : imprint->width(),
+                             box.height() != 0 ? box.height() : imprint->height());
         imprint->setRectControlPointsOrigin(origin, origin + extent, 0);
     }
     imprint->doneInitialization();

@@ -16,11 +16,13 @@ void setError(ScriptingError *error, const QString &text)
 
 } // namespace
 
-std::shared_ptr<RZPDFDocument> ScriptableDocuments::read(const QString &path, const QString &password, ScriptingError *error)
+std::shared_ptr<RZPDFDocument> ScriptableDocuments::read(const QString &path, const QString &password,
+                                                         ScriptingError *error)
 {
     if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile()) {
         if (error)
-            *error = {ScriptingError::kParameterError, u"The file to open must be given by an absolute path to an existing file."_s};
+            *error = {ScriptingError::kParameterError,
+                      u"The file to open must be given by an absolute path to an existing file."_s};
         return nullptr;
     }
     auto document = RZPDFDocument::create();
@@ -31,10 +33,12 @@ std::shared_ptr<RZPDFDocument> ScriptableDocuments::read(const QString &path, co
     if (result.opened)
         return document;
     if (result.needsPassword)
-        setError(error, u"The document \u201c%1\u201d is locked: open it with its password."_s.arg(QFileInfo(path).fileName()));
+        setError(
+            error,
+            u"The document \u201c%1\u201d is locked: open it with its password."_s.arg(QFileInfo(path).fileName()));
     else if (result.needsRepairConsent)
-        setError(error, u"The document \u201c%1\u201d is damaged: open it in Folvex to choose whether to keep the repaired version."_s
-                            .arg(QFileInfo(path).fileName()));
+        setError(error, u"The document \u201c%1\u201d is damaged: open it in Folvex to choose whether to keep the "
+                        u"repaired version."_s.arg(QFileInfo(path).fileName()));
     else
         setError(error, result.error ? result.error->oneLine() : u"The document could not be opened."_s);
     return nullptr;
@@ -51,7 +55,8 @@ std::shared_ptr<RZPDFDocument> ScriptableDocuments::findOpen(const QList<std::sh
     return nullptr;
 }
 
-std::shared_ptr<RZPDFDocument> OpenedDocuments::open(const QString &path, const QString &password, ScriptingError *error)
+std::shared_ptr<RZPDFDocument> OpenedDocuments::open(const QString &path, const QString &password,
+                                                     ScriptingError *error)
 {
     if (auto document = findOpen(m_documents, path))
         return document;

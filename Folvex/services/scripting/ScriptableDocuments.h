@@ -18,7 +18,8 @@ public:
     virtual QList<std::shared_ptr<RZPDFDocument>> documents() const = 0;
     // Opens the file at `path` (trying `password` if it is locked), or answers the document
     // already open from it; none, with `error` set, when it cannot be opened without a question.
-    virtual std::shared_ptr<RZPDFDocument> open(const QString &path, const QString &password, ScriptingError *error) = 0;
+    virtual std::shared_ptr<RZPDFDocument> open(const QString &path, const QString &password, ScriptingError *error)
+        = 0;
     virtual void close(const std::shared_ptr<RZPDFDocument> &document) = 0;
 
     // Reads the file through the application's open path with the script's password. A file
@@ -26,7 +27,8 @@ public:
     // a script cannot answer. `path` is only a name of a file: it must be absolute.
     static std::shared_ptr<RZPDFDocument> read(const QString &path, const QString &password, ScriptingError *error);
     // The document of `documents` read from the same file as `path`, if any.
-    static std::shared_ptr<RZPDFDocument> findOpen(const QList<std::shared_ptr<RZPDFDocument>> &documents, const QString &path);
+    static std::shared_ptr<RZPDFDocument> findOpen(const QList<std::shared_ptr<RZPDFDocument>> &documents,
+                                                   const QString &path);
 };
 
 // Documents open for scripts alone, without windows.

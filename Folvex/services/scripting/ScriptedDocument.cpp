@@ -7,8 +7,11 @@
 
 ScriptedDocument::ScriptedDocument(const std::shared_ptr<RZPDFDocument> &document, quint64 number,
                                    ScriptingService &service, QObject *parent)
-    : QObject(parent), m_document(document), m_service(service),
-      m_path(u"%1/document/%2"_s.arg(ScriptingService::kObjectPath).arg(number)), m_pageObjects(new QObject(this))
+    : QObject(parent)
+    , m_document(document)
+    , m_service(service)
+    , m_path(u"%1/document/%2"_s.arg(ScriptingService::kObjectPath).arg(number))
+    , m_pageObjects(new QObject(this))
 {
     setObjectName(QString::number(number));
     m_pageObjects->setObjectName(u"page"_s);
@@ -16,8 +19,8 @@ ScriptedDocument::ScriptedDocument(const std::shared_ptr<RZPDFDocument> &documen
     syncPages();
     // Pages come and go by the user's hand too; the notification may come from any thread.
     auto &center = qbpdf::NotificationCenter::defaultCenter();
-    for (const QString &name : {RZPDFPagesChangedNotification, RZPDFDocumentReorderedNotification,
-                                RZPDFPagesSavedOrRevertedNotification}) {
+    for (const QString &name :
+         {RZPDFPagesChangedNotification, RZPDFDocumentReorderedNotification, RZPDFPagesSavedOrRevertedNotification}) {
         m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) {
             QMetaObject::invokeMethod(this, &ScriptedDocument::syncPages);
         }));

@@ -12,7 +12,10 @@
 #include <QDBusMetaType>
 
 ScriptingService::ScriptingService(ScriptableDocuments &documents, const QDBusConnection &connection, QObject *parent)
-    : QObject(parent), m_documents(documents), m_connection(connection), m_documentObjects(new QObject(this))
+    : QObject(parent)
+    , m_documents(documents)
+    , m_connection(connection)
+    , m_documentObjects(new QObject(this))
 {
     // The element names of the object paths below the application's.
     m_documentObjects->setObjectName(u"document"_s);

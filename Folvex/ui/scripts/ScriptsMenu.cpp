@@ -24,17 +24,19 @@ constexpr int kMaximumFolderDepth = 8;
 
 } // namespace
 
-ScriptsMenu::ScriptsMenu(QString scriptsFolder, QString shippedScriptsFolder, DocumentPath documentPath, QWidget *parent)
-    : QMenu(tr("Scripts"), parent),
-      m_scriptsFolder(std::move(scriptsFolder)),
-      m_shippedScriptsFolder(std::move(shippedScriptsFolder)),
-      m_documentPath(std::move(documentPath)),
-      m_confirm([this](const QString &path) {
-          return QMessageBox::question(this, tr("Open Script"),
-                                       tr("Open the script \u201c%1\u201d in its default application?").arg(QFileInfo(path).fileName()))
-              == QMessageBox::Yes;
-      }),
-      m_openFile([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+ScriptsMenu::ScriptsMenu(QString scriptsFolder, QString shippedScriptsFolder, DocumentPath documentPath,
+                         QWidget *parent)
+    : QMenu(tr("Scripts"), parent)
+    , m_scriptsFolder(std::move(scriptsFolder))
+    , m_shippedScriptsFolder(std::move(shippedScriptsFolder))
+    , m_documentPath(std::move(documentPath))
+    , m_confirm([this](const QString &path) {
+        return QMessageBox::question(
+                   this, tr("Open Script"),
+                   tr("Open the script \u201c%1\u201d in its default application?").arg(QFileInfo(path).fileName()))
+            == QMessageBox::Yes;
+    })
+    , m_openFile([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     connect(this, &QMenu::aboutToShow, this, &ScriptsMenu::rebuild);
     rebuild();
@@ -43,18 +45,19 @@ ScriptsMenu::ScriptsMenu(QString scriptsFolder, QString shippedScriptsFolder, Do
 void ScriptsMenu::install(QMainWindow &window)
 {
     const QPointer<QMainWindow> owner(&window);
-    window.menuBar()->addMenu(new ScriptsMenu(userScriptsFolder(), ApplicationInfo::bundledDataPath() + u"/Scripts"_s,
-                                              [owner] {
-                                                  const auto *documentWindow = qobject_cast<DocumentWindow *>(owner.data());
-                                                  return documentWindow ? documentWindow->document()->fileURL() : QString();
-                                              },
-                                              &window));
+    window.menuBar()->addMenu(new ScriptsMenu(
+        userScriptsFolder(), ApplicationInfo::bundledDataPath() + u"/Scripts"_s,
+        [owner] {
+            const auto *documentWindow = qobject_cast<DocumentWindow *>(owner.data());
+            return documentWindow ? documentWindow->document()->fileURL() : QString();
+        },
+        &window));
 }
 
 QString ScriptsMenu::userScriptsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/"_s + QBAppDelegateAppName
-           + u"/Scripts"_s;
+        + u"/Scripts"_s;
 }
 
 void ScriptsMenu::setOpenHooks(Confirm confirm, OpenFile openFile)
@@ -80,8 +83,8 @@ void ScriptsMenu::addScripts(QMenu &menu, const QString &folder, int depth)
 {
     if (depth > kMaximumFolderDepth)
         return;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
-                                                              QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
         if (entry.fileName().startsWith(u'.') || !insideScriptsFolder(entry.filePath()))
             continue;

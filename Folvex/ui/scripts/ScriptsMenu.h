@@ -22,7 +22,8 @@ public:
     using Confirm = std::function<bool(const QString &path)>;
     using OpenFile = std::function<void(const QString &path)>;
 
-    ScriptsMenu(QString scriptsFolder, QString shippedScriptsFolder, DocumentPath documentPath, QWidget *parent = nullptr);
+    ScriptsMenu(QString scriptsFolder, QString shippedScriptsFolder, DocumentPath documentPath,
+                QWidget *parent = nullptr);
 
     // Adds the menu at the end of the window's menu bar; the current document is the window's.
     static void install(QMainWindow &window);

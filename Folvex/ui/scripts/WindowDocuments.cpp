@@ -14,7 +14,8 @@ QList<std::shared_ptr<RZPDFDocument>> WindowDocuments::documents() const
     return documents;
 }
 
-std::shared_ptr<RZPDFDocument> WindowDocuments::open(const QString &path, const QString &password, ScriptingError *error)
+std::shared_ptr<RZPDFDocument> WindowDocuments::open(const QString &path, const QString &password,
+                                                     ScriptingError *error)
 {
     if (auto document = findOpen(documents(), path))
         return document;

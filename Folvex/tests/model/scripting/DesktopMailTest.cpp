@@ -18,8 +18,9 @@ protected:
     // A stand-in xdg-email, first on PATH, that writes its arguments one a line.
     QString fakeMailProgram()
     {
-        const QString program = file(u"xdg-email"_s, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/received.tmp\"\n"
-                                                    "mv \"$(dirname \"$0\")/received.tmp\" \"$(dirname \"$0\")/received\"\n");
+        const QString program = file(u"xdg-email"_s,
+                                     "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/received.tmp\"\n"
+                                     "mv \"$(dirname \"$0\")/received.tmp\" \"$(dirname \"$0\")/received\"\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFileInfo(program).absolutePath().toUtf8() + ':' + m_path);
         return path(u"received"_s);
@@ -40,7 +41,8 @@ TEST_F(DesktopMailTest, theMailProgramReceivesTheAttachment)
     QFile lines(received);
     ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(lines.readAll()).split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{u"--subject"_s, u"Filled PDF from Folvex"_s, u"--attach"_s, attachment, u"someone@example.org"_s}));
+              (QStringList{u"--subject"_s, u"Filled PDF from Folvex"_s, u"--attach"_s, attachment,
+                           u"someone@example.org"_s}));
 }
 
 TEST_F(DesktopMailTest, unusableFilesAndRecipientsStartNothing)
@@ -49,7 +51,8 @@ TEST_F(DesktopMailTest, unusableFilesAndRecipientsStartNothing)
     EXPECT_FALSE(DesktopMail::arguments(u"a.pdf"_s, {}, std::nullopt));
     EXPECT_FALSE(DesktopMail::arguments(path(u"missing.pdf"_s), {}, std::nullopt));
     EXPECT_FALSE(DesktopMail::arguments(attachment, u"--utf8"_s, std::nullopt));
-    EXPECT_EQ(DesktopMail::arguments(attachment, {}, u"Hello"_s), (QStringList{u"--subject"_s, u"Hello"_s, u"--attach"_s, attachment}));
+    EXPECT_EQ(DesktopMail::arguments(attachment, {}, u"Hello"_s),
+              (QStringList{u"--subject"_s, u"Hello"_s, u"--attach"_s, attachment}));
 }
 
 } // namespace

@@ -27,7 +27,8 @@ constexpr quint32 kPrintAndCopy = 0xFFFFF0C0 | 0x4 | 0x10;
 class DocumentScriptingTest : public FolderTest
 {
 protected:
-    std::shared_ptr<RZPDFDocument> open(const QByteArray &pdf, const QString &password = {}, const QString &name = u"in.pdf"_s)
+    std::shared_ptr<RZPDFDocument> open(const QByteArray &pdf, const QString &password = {},
+                                        const QString &name = u"in.pdf"_s)
     {
         ScriptingError error;
         auto document = ScriptableDocuments::read(file(name, pdf), password, &error);
@@ -54,7 +55,8 @@ TEST_F(DocumentScriptingTest, insertingABlankPageRecordsAScriptChangeAndUndoes)
     EXPECT_EQ(blank->document(), document);
     EXPECT_TRUE(document->isDocumentEdited());
     ASSERT_TRUE(document->autosaveActivity().timeOfLastAppleScriptPagesChange);
-    EXPECT_LE(document->autosaveActivity().timeOfLastAppleScriptPagesChange->secsTo(QDateTime::currentDateTimeUtc()), 1);
+    EXPECT_LE(document->autosaveActivity().timeOfLastAppleScriptPagesChange->secsTo(QDateTime::currentDateTimeUtc()),
+              1);
     EXPECT_EQ(document->pdfDocument()->pageCount(), 6u);
 
     document->undoManager().undo();
@@ -73,10 +75,12 @@ TEST_F(DocumentScriptingTest, insertingABlankPageRecordsAScriptChangeAndUndoes)
 TEST_F(DocumentScriptingTest, pageListChangesRefuseBadIndexesAndTheLastPage)
 {
     const auto document = open(ModelFixtures::pages(1));
-    for (const auto &outcome : {DocumentScripting::insertBlankPage(*document, 2), DocumentScripting::insertBlankPage(*document, -1),
-                                DocumentScripting::removePage(*document, 1)})
+    for (const auto &outcome :
+         {DocumentScripting::insertBlankPage(*document, 2), DocumentScripting::insertBlankPage(*document, -1),
+          DocumentScripting::removePage(*document, 1)})
         EXPECT_EQ(outcome.value_or(ScriptingError()).number, ScriptingError::kInvalidIndex);
-    EXPECT_EQ(DocumentScripting::removePage(*document, 0).value_or(ScriptingError()).number, ScriptingError::kCommandFailed);
+    EXPECT_EQ(DocumentScripting::removePage(*document, 0).value_or(ScriptingError()).number,
+              ScriptingError::kCommandFailed);
     EXPECT_EQ(document->pageCount(), 1);
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_FALSE(document->autosaveActivity().timeOfLastAppleScriptPagesChange);
@@ -119,8 +123,9 @@ TEST_F(DocumentScriptingTest, permissionsListInTableOrderAndChangeOnlyForTheOwne
               ScriptingError::kAccessNotAllowed);
 
     const auto asOwner = protectedDocument(u"owner"_s);
-    EXPECT_EQ(DocumentScripting::setPermissionsFromScript(*asOwner, {u"PDfe"_s, u"PDxx"_s}).value_or(ScriptingError()).number,
-              ScriptingError::kParameterError);
+    EXPECT_EQ(
+        DocumentScripting::setPermissionsFromScript(*asOwner, {u"PDfe"_s, u"PDxx"_s}).value_or(ScriptingError()).number,
+        ScriptingError::kParameterError);
     EXPECT_FALSE(asOwner->isDocumentEdited());
     EXPECT_FALSE(DocumentScripting::setPermissionsFromScript(*asOwner, {u"PDfe"_s}));
     EXPECT_EQ(DocumentScripting::permissionsFromScript(*asOwner), QStringList{u"PDfe"_s});
@@ -141,7 +146,8 @@ TEST_F(DocumentScriptingTest, anOwnerPasswordProtectsAPlainDocumentWithAES256)
     EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--show-encryption"_s, out}).contains(u"R = 6"_s));
     const QString info = toolOutput(u"pdfinfo"_s, {out});
     EXPECT_TRUE(info.contains(u"print:yes copy:no change:no"_s)) << qPrintable(info);
-    EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, u"--password=secret"_s, out}).contains(u"No syntax or stream encoding errors"_s));
+    EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--check"_s, u"--password=secret"_s, out})
+                    .contains(u"No syntax or stream encoding errors"_s));
 }
 
 TEST_F(DocumentScriptingTest, savingWithAPasswordEncryptsByTheMethodsCode)
@@ -184,7 +190,8 @@ TEST_F(DocumentScriptingTest, plainTextJoinsThePagesText)
     ASSERT_TRUE(document);
     const auto withoutSpace = [](QString text) { return text.remove(QRegularExpression(u"\\s"_s)); };
     EXPECT_EQ(withoutSpace(DocumentScripting::plainText(*document)), u"FolvexFolvexFolvex"_s);
-    EXPECT_EQ(withoutSpace(DocumentScripting::plainText(*document)), withoutSpace(toolOutput(u"pdftotext"_s, {in, u"-"_s})));
+    EXPECT_EQ(withoutSpace(DocumentScripting::plainText(*document)),
+              withoutSpace(toolOutput(u"pdftotext"_s, {in, u"-"_s})));
 }
 
 TEST_F(DocumentScriptingTest, rotatingToAQuarterTurnRotatesAndUndoes)
@@ -229,7 +236,8 @@ TEST_F(DocumentScriptingTest, aPictureFileBecomesAPageObjectOnlyWhenItIsOne)
     };
     for (const auto &[picturePath, box] : refused)
         EXPECT_EQ(PageScripting::insertImage(*page, picturePath, box).value_or(ScriptingError()).number,
-                  ScriptingError::kParameterError) << qPrintable(picturePath);
+                  ScriptingError::kParameterError)
+            << qPrintable(picturePath);
     EXPECT_TRUE(PageScripting::objectRecords(*page).isEmpty());
     EXPECT_FALSE(document->isDocumentEdited());
 
@@ -238,8 +246,10 @@ TEST_F(DocumentScriptingTest, aPictureFileBecomesAPageObjectOnlyWhenItIsOne)
     EXPECT_FALSE(PageScripting::insertImage(*page, png, {50, 60, 0, 40}));
     const auto records = PageScripting::objectRecords(*page);
     ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(std::tuple(records[0].x, records[0].y, records[0].width, records[0].height), std::tuple(206.0, 346.0, 200.0, 100.0));
-    EXPECT_EQ(std::tuple(records[1].x, records[1].y, records[1].width, records[1].height), std::tuple(50.0, 60.0, 200.0, 40.0));
+    EXPECT_EQ(std::tuple(records[0].x, records[0].y, records[0].width, records[0].height),
+              std::tuple(206.0, 346.0, 200.0, 100.0));
+    EXPECT_EQ(std::tuple(records[1].x, records[1].y, records[1].width, records[1].height),
+              std::tuple(50.0, 60.0, 200.0, 40.0));
     document->undoManager().undo();
     EXPECT_EQ(PageScripting::objectRecords(*page).size(), 1);
     document->undoManager().redo();
@@ -266,7 +276,8 @@ TEST_F(DocumentScriptingTest, headerAndFooterSettingsAreFilledAndChecked)
     EXPECT_EQ(footer->value(u"Font"_s).toMap().value(u"size"_s).toDouble(), 12);
 
     const auto header = HeaderFooterSettings::headerFooterSettingsFromScriptArguments(
-        *document, {{u"FontName"_s, u"No Such Font Anywhere"_s}, {u"FontSize"_s, 9}, {u"PageNumberingSettings"_s, QVariantMap()}},
+        *document,
+        {{u"FontName"_s, u"No Such Font Anywhere"_s}, {u"FontSize"_s, 9}, {u"PageNumberingSettings"_s, QVariantMap()}},
         true, &error);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->value(u"Font"_s).toMap(), (QVariantMap{{u"name"_s, u"Helvetica"_s}, {u"size"_s, 9.0}}));
@@ -282,7 +293,8 @@ TEST_F(DocumentScriptingTest, headerAndFooterSettingsAreFilledAndChecked)
         {{u"Colour"_s, QVariantList{0, 0, 0}}},
     };
     for (const QVariantMap &fault : faults) {
-        EXPECT_FALSE(HeaderFooterSettings::headerFooterSettingsFromScriptArguments(*document, fault, true, &error)) << qPrintable(fault.firstKey());
+        EXPECT_FALSE(HeaderFooterSettings::headerFooterSettingsFromScriptArguments(*document, fault, true, &error))
+            << qPrintable(fault.firstKey());
         EXPECT_EQ(error.number, ScriptingError::kParameterError);
     }
 }

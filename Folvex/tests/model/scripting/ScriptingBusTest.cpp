@@ -35,7 +35,8 @@ protected:
         static int connections = 0;
         m_serviceName = u"scripting-service-%1"_s.arg(++connections);
         m_clientName = u"scripting-client-%1"_s.arg(connections);
-        m_service = std::make_unique<ScriptingService>(m_documents, QDBusConnection::connectToBus(m_bus.address(), m_serviceName));
+        m_service = std::make_unique<ScriptingService>(m_documents,
+                                                       QDBusConnection::connectToBus(m_bus.address(), m_serviceName));
         ASSERT_TRUE(m_service->registerOnBus());
         m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_bus.address(), m_clientName));
     }
@@ -48,7 +49,8 @@ protected:
     }
 
     // The call is made from a thread of its own while this one runs the service's event loop.
-    QDBusMessage call(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments = {})
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments = {})
     {
         QDBusMessage message = QDBusMessage::createMethodCall(ScriptingService::kServiceName, path, interface, method);
         message.setArguments(arguments);
@@ -71,7 +73,8 @@ protected:
     }
     QDBusMessage setProperty(const QString &path, const QString &interface, const QString &name, const QVariant &value)
     {
-        return call(path, u"org.freedesktop.DBus.Properties"_s, u"Set"_s, {interface, name, QVariant::fromValue(QDBusVariant(value))});
+        return call(path, u"org.freedesktop.DBus.Properties"_s, u"Set"_s,
+                    {interface, name, QVariant::fromValue(QDBusVariant(value))});
     }
     QString open(const QString &file, const QString &password = {})
     {
@@ -82,7 +85,8 @@ protected:
     int pageCount(const QString &document) { return property(document, kDocument, u"PageCount"_s).toInt(); }
     static QString errorOf(const QDBusMessage &reply)
     {
-        return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() + u" "_s + reply.errorMessage() : u"no error"_s;
+        return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() + u" "_s + reply.errorMessage()
+                                                          : u"no error"_s;
     }
 
     OpenedDocuments m_documents;
@@ -97,7 +101,8 @@ private:
 
 TEST_F(ScriptingBusTest, openInsertSaveAndClose)
 {
-    const QString document = open(file(u"five.pdf"_s, ModelFixtures::pagesOfSizes(std::vector(5, std::pair(300.0, 400.0)))));
+    const QString document
+        = open(file(u"five.pdf"_s, ModelFixtures::pagesOfSizes(std::vector(5, std::pair(300.0, 400.0)))));
     ASSERT_TRUE(document.startsWith(u"/org/folvex/Folvex/document/"_s)) << qPrintable(document);
     EXPECT_EQ(pageCount(document), 5);
     const auto documents = qdbus_cast<QList<QDBusObjectPath>>(
@@ -110,14 +115,18 @@ TEST_F(ScriptingBusTest, openInsertSaveAndClose)
     EXPECT_EQ(property(blank, kPage, u"Width"_s).toDouble(), 612);
     EXPECT_EQ(property(blank, kPage, u"Height"_s).toDouble(), 792);
     EXPECT_EQ(property(document + u"/page/5"_s, kPage, u"Width"_s).toDouble(), 300);
-    EXPECT_TRUE(qdbus_cast<QList<PageScripting::ObjectRecord>>(property(blank, kPage, u"Objects"_s).value<QDBusArgument>()).isEmpty());
+    EXPECT_TRUE(
+        qdbus_cast<QList<PageScripting::ObjectRecord>>(property(blank, kPage, u"Objects"_s).value<QDBusArgument>())
+            .isEmpty());
     QImage picture(20, 10, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(path(u"blue.png"_s)));
-    EXPECT_EQ(errorOf(call(blank, kPage, u"InsertImage"_s, {path(u"blue.png"_s), 10.0, 20.0, 0.0, 0.0})), u"no error"_s);
+    EXPECT_EQ(errorOf(call(blank, kPage, u"InsertImage"_s, {path(u"blue.png"_s), 10.0, 20.0, 0.0, 0.0})),
+              u"no error"_s);
     EXPECT_TRUE(errorOf(call(blank, kPage, u"InsertImage"_s, {path(u"five.pdf"_s) + u"x"_s, 0.0, 0.0, 0.0, 0.0}))
                     .startsWith(u"org.folvex.Error -50: "_s));
-    const auto objects = qdbus_cast<QList<PageScripting::ObjectRecord>>(property(blank, kPage, u"Objects"_s).value<QDBusArgument>());
+    const auto objects
+        = qdbus_cast<QList<PageScripting::ObjectRecord>>(property(blank, kPage, u"Objects"_s).value<QDBusArgument>());
     ASSERT_EQ(objects.size(), 1);
     EXPECT_EQ(std::tuple(objects[0].kind, objects[0].x, objects[0].y, objects[0].width, objects[0].height),
               std::tuple(u"RZPDFImprint"_s, 10.0, 20.0, 20.0, 10.0));
@@ -147,7 +156,9 @@ TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
         {"InsertBlankPage", {u"2"_s}, u"org.freedesktop.DBus.Error.UnknownMethod"_s},
         {"InsertBlankPage", {3u}, u"org.folvex.Error -1719: "_s},
         {"RemovePage", {2u}, u"org.folvex.Error -1719: "_s},
-        {"AppendPagesFrom", {QVariant::fromValue(QDBusObjectPath(u"/org/folvex/Folvex/document/999"_s))}, u"org.folvex.Error -1728: "_s},
+        {"AppendPagesFrom",
+         {QVariant::fromValue(QDBusObjectPath(u"/org/folvex/Folvex/document/999"_s))},
+         u"org.folvex.Error -1728: "_s},
         {"SetPermissions", {QStringList{u"PDzz"_s}}, u"org.folvex.Error -50: "_s},
         {"SetOwnerPassword", {QString()}, u"org.folvex.Error -50: Owner password cannot be blank."_s},
         {"Save", {u"relative.pdf"_s, QString(), QString()}, u"org.folvex.Error -50: "_s},
@@ -155,7 +166,8 @@ TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
         {"Search", {u"text"_s}, u"org.folvex.Error -1708: "_s},
         {"Redact", {true}, u"org.folvex.Error -1708: "_s},
         {"InsertFooter", {QVariantMap{{u"ToPage"_s, 3}}}, u"org.folvex.Error -50: "_s},
-        {"InsertHeader", {QVariantMap{{u"PageSetupMargins"_s, QVariantMap{{u"PageSetupLeftMargin"_s, u"wide"_s}}}}},
+        {"InsertHeader",
+         {QVariantMap{{u"PageSetupMargins"_s, QVariantMap{{u"PageSetupLeftMargin"_s, u"wide"_s}}}}},
          u"org.folvex.Error -50: "_s},
         {"InsertHeader", {QVariantMap{{u"CenterText"_s, u"Draft"_s}}}, u"org.folvex.Error -1708: "_s},
     };
@@ -180,7 +192,8 @@ TEST_F(ScriptingBusTest, permissionsAndPasswords)
     const QString asUser = open(file(u"user.pdf"_s, locked), u"user"_s);
     EXPECT_EQ(errorOf(call(asUser, kDocument, u"SetPermissions"_s, {QStringList{u"PDfd"_s}})),
               u"org.folvex.Error -1723: Cannot set document permissions until owner password is provided."_s);
-    EXPECT_TRUE(errorOf(call(ScriptingService::kObjectPath, kApplication, u"Open"_s, {file(u"other.pdf"_s, locked), u"wrong"_s}))
+    EXPECT_TRUE(errorOf(call(ScriptingService::kObjectPath, kApplication, u"Open"_s,
+                             {file(u"other.pdf"_s, locked), u"wrong"_s}))
                     .startsWith(u"org.folvex.Error -10000: "_s));
 
     const QString plain = open(file(u"plain.pdf"_s, ModelFixtures::pages(1)));
@@ -188,7 +201,8 @@ TEST_F(ScriptingBusTest, permissionsAndPasswords)
               u"org.folvex.Error -50: Owner password cannot be blank."_s);
     EXPECT_EQ(property(plain, kDocument, u"Permissions"_s).toStringList().size(), 8);
 
-    for (const auto &[method, encryption] : {std::pair(u"PDF*"_s, u"R = 6"_s), std::pair(u"PDF^"_s, u"File is not encrypted"_s)}) {
+    for (const auto &[method, encryption] :
+         {std::pair(u"PDF*"_s, u"R = 6"_s), std::pair(u"PDF^"_s, u"File is not encrypted"_s)}) {
         const QString out = path(u"saved.pdf"_s);
         EXPECT_EQ(errorOf(call(plain, kDocument, u"Save"_s, {out, u"P"_s, method})), u"no error"_s);
         const QString shown = toolOutput(u"qpdf"_s, {u"--show-encryption"_s, u"--password=P"_s, out});
@@ -204,12 +218,15 @@ TEST_F(ScriptingBusTest, pagesAnswerTheirTextSizeAndRotation)
     EXPECT_EQ(withoutSpace(property(document, kDocument, u"PlainText"_s).toString()),
               withoutSpace(toolOutput(u"pdftotext"_s, {text, u"-"_s})));
 
-    const QString cropped = file(u"cropped.pdf"_s, ModelFixtures::onePage("/MediaBox [0 0 600 800] /CropBox [10 20 410 520]",
-                                                                            "0 0 1 rg 50 50 100 100 re f").build());
+    const QString cropped
+        = file(u"cropped.pdf"_s,
+               ModelFixtures::onePage("/MediaBox [0 0 600 800] /CropBox [10 20 410 520]", "0 0 1 rg 50 50 100 100 re f")
+                   .build());
     const QString croppedDocument = open(cropped);
     const QString page = croppedDocument + u"/page/0"_s;
-    const QRegularExpressionMatch crop = QRegularExpression(u"CropBox:\\s+([\\d.]+)\\s+([\\d.]+)\\s+([\\d.]+)\\s+([\\d.]+)"_s)
-                                             .match(toolOutput(u"pdfinfo"_s, {u"-box"_s, cropped}));
+    const QRegularExpressionMatch crop
+        = QRegularExpression(u"CropBox:\\s+([\\d.]+)\\s+([\\d.]+)\\s+([\\d.]+)\\s+([\\d.]+)"_s)
+              .match(toolOutput(u"pdfinfo"_s, {u"-box"_s, cropped}));
     ASSERT_TRUE(crop.hasMatch());
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), crop.captured(3).toDouble() - crop.captured(1).toDouble());
     EXPECT_EQ(property(page, kPage, u"Height"_s).toDouble(), crop.captured(4).toDouble() - crop.captured(2).toDouble());
@@ -220,7 +237,8 @@ TEST_F(ScriptingBusTest, pagesAnswerTheirTextSizeAndRotation)
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 500);
     const QString out = path(u"turned.pdf"_s);
     EXPECT_EQ(errorOf(call(croppedDocument, kDocument, u"Save"_s, {out, QString(), QString()})), u"no error"_s);
-    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {out}).contains(u"500 x 400 pts"_s)) << qPrintable(toolOutput(u"pdfinfo"_s, {out}));
+    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {out}).contains(u"500 x 400 pts"_s))
+        << qPrintable(toolOutput(u"pdfinfo"_s, {out}));
 }
 
 } // namespace

@@ -47,8 +47,10 @@ protected:
 
     ToolRun gdbus(const QString &object, const QString &method, const QStringList &arguments = {})
     {
-        return runProgram(u"gdbus"_s, QStringList{u"call"_s, u"--session"_s, u"--dest"_s, u"org.folvex.Folvex"_s, u"--object-path"_s,
-                                                  object, u"--method"_s, method} + arguments);
+        return runProgram(u"gdbus"_s,
+                          QStringList{u"call"_s, u"--session"_s, u"--dest"_s, u"org.folvex.Folvex"_s,
+                                      u"--object-path"_s, object, u"--method"_s, method}
+                              + arguments);
     }
     QString get(const QString &object, const QString &interface, const QString &name)
     {
@@ -69,14 +71,17 @@ private:
 
 TEST_F(FolvexOverBusTest, insertsABlankPageAndSaves)
 {
-    const QString document = open(file(u"five.pdf"_s, ModelFixtures::pagesOfSizes(std::vector(5, std::pair(300.0, 400.0)))));
+    const QString document
+        = open(file(u"five.pdf"_s, ModelFixtures::pagesOfSizes(std::vector(5, std::pair(300.0, 400.0)))));
     ASSERT_FALSE(document.isEmpty());
     EXPECT_EQ(get(document, u"org.folvex.Document"_s, u"PageCount"_s), u"(<5>,)"_s);
     EXPECT_EQ(gdbus(document, u"org.folvex.Document.InsertBlankPage"_s, {u"2"_s}).status, 0);
     EXPECT_EQ(get(document, u"org.folvex.Document"_s, u"PageCount"_s), u"(<6>,)"_s);
     EXPECT_EQ(get(document + u"/page/2"_s, u"org.folvex.Page"_s, u"Width"_s), u"(<612.0>,)"_s);
     EXPECT_EQ(get(document + u"/page/2"_s, u"org.folvex.Page"_s, u"Height"_s), u"(<792.0>,)"_s);
-    EXPECT_EQ(gdbus(u"/org/folvex/Folvex"_s, u"org.freedesktop.DBus.Properties.Get"_s, {u"org.folvex.Application"_s, u"Documents"_s}).out.trimmed(),
+    EXPECT_EQ(gdbus(u"/org/folvex/Folvex"_s, u"org.freedesktop.DBus.Properties.Get"_s,
+                    {u"org.folvex.Application"_s, u"Documents"_s})
+                  .out.trimmed(),
               u"(<[objectpath '%1']>,)"_s.arg(document));
 
     const QString out = path(u"six.pdf"_s);
@@ -96,20 +101,25 @@ TEST_F(FolvexOverBusTest, refusalsArriveAsTheirMessages)
     ASSERT_FALSE(asUser.isEmpty());
     const ToolRun permissions = gdbus(asUser, u"org.folvex.Document.SetPermissions"_s, {u"['PDfd']"_s});
     EXPECT_NE(permissions.status, 0);
-    EXPECT_TRUE(permissions.err.contains(u"org.folvex.Error: -1723: Cannot set document permissions until owner password is provided."_s))
+    EXPECT_TRUE(permissions.err.contains(
+        u"org.folvex.Error: -1723: Cannot set document permissions until owner password is provided."_s))
         << qPrintable(permissions.err);
 
     const QString plain = open(file(u"plain.pdf"_s, ModelFixtures::pages(1)));
     const ToolRun blank = gdbus(plain, u"org.folvex.Document.SetOwnerPassword"_s, {u""_s});
-    EXPECT_TRUE(blank.err.contains(u"org.folvex.Error: -50: Owner password cannot be blank."_s)) << qPrintable(blank.err);
+    EXPECT_TRUE(blank.err.contains(u"org.folvex.Error: -50: Owner password cannot be blank."_s))
+        << qPrintable(blank.err);
 
     // A quarter turn rotates, 45 degrees changes nothing.
     const QString page = plain + u"/page/0"_s;
     for (const QString &angle : {u"<45>"_s, u"<90>"_s})
-        EXPECT_EQ(gdbus(page, u"org.freedesktop.DBus.Properties.Set"_s, {u"org.folvex.Page"_s, u"Rotation"_s, angle}).status, 0);
+        EXPECT_EQ(
+            gdbus(page, u"org.freedesktop.DBus.Properties.Set"_s, {u"org.folvex.Page"_s, u"Rotation"_s, angle}).status,
+            0);
     const QString turned = path(u"turned.pdf"_s);
     EXPECT_EQ(gdbus(plain, u"org.folvex.Document.Save"_s, {turned, {}, {}}).status, 0);
-    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {turned}).contains(u"792 x 612 pts"_s)) << qPrintable(toolOutput(u"pdfinfo"_s, {turned}));
+    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {turned}).contains(u"792 x 612 pts"_s))
+        << qPrintable(toolOutput(u"pdfinfo"_s, {turned}));
 }
 
 } // namespace

@@ -74,7 +74,8 @@ TEST_F(ScriptsMenuTest, listsExecutablesWithSubfoldersAsSubmenusOnce)
     QFile::link(script(u"elsewhere"_s), path(u"Scripts/outside"_s));
 
     const auto scripts = menu();
-    const QStringList expected{u"a"_s, u"b-script"_s, u"Empty/"_s, u"Sub/"_s, u"  inner"_s, u"---"_s, u"Open Scripts Folder"_s};
+    const QStringList expected{u"a"_s,   u"b-script"_s,           u"Empty/"_s, u"Sub/"_s, u"  inner"_s,
+                               u"---"_s, u"Open Scripts Folder"_s};
     EXPECT_EQ(titles(*scripts), expected);
     scripts->rebuild();
     EXPECT_EQ(titles(*scripts), expected);
@@ -97,8 +98,9 @@ TEST_F(ScriptsMenuTest, populatingCopiesTheShippedScriptsWithoutOverwriting)
 TEST_F(ScriptsMenuTest, aScriptReceivesTheDocumentPathAsItsOnlyArgument)
 {
     const QString received = path(u"received"_s);
-    const QString printer = script(u"Scripts/print"_s, "#!/bin/sh\necho \"$#:$1\" > \"" + received.toUtf8() + ".tmp\"\nmv \"" + received.toUtf8()
-                                                           + ".tmp\" \"" + received.toUtf8() + "\"\n");
+    const QString printer = script(u"Scripts/print"_s,
+                                   "#!/bin/sh\necho \"$#:$1\" > \"" + received.toUtf8() + ".tmp\"\nmv \""
+                                       + received.toUtf8() + ".tmp\" \"" + received.toUtf8() + "\"\n");
     const QString document = path(u"My Form; echo oops $(id).pdf"_s);
     menu(document)->activate(printer, Qt::NoModifier);
     EXPECT_EQ(readWhenWritten(received), u"1:"_s + document + u"\n"_s);
@@ -111,8 +113,12 @@ TEST_F(ScriptsMenuTest, withAltTheScriptOpensOnlyOnceConfirmed)
     QStringList asked;
     QStringList opened;
     bool answer = false;
-    scripts->setOpenHooks([&](const QString &path) { asked.append(path); return answer; },
-                          [&](const QString &path) { opened.append(path); });
+    scripts->setOpenHooks(
+        [&](const QString &path) {
+            asked.append(path);
+            return answer;
+        },
+        [&](const QString &path) { opened.append(path); });
     scripts->activate(script, Qt::AltModifier);
     answer = true;
     scripts->activate(script, Qt::AltModifier);
