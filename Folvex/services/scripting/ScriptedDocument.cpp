@@ -5,6 +5,9 @@
 #include "services/scripting/PageAdaptor.h"
 #include "services/scripting/ScriptingService.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 ScriptedDocument::ScriptedDocument(const std::shared_ptr<RZPDFDocument> &document, quint64 number,
                                    ScriptingService &service, QObject *parent)
     : QObject(parent)
@@ -17,12 +20,18 @@ ScriptedDocument::ScriptedDocument(const std::shared_ptr<RZPDFDocument> &documen
     m_pageObjects->setObjectName(u"page"_s);
     new DocumentAdaptor(this);
     syncPages();
-    // Pages come and go by the user's hand too; the notification may come from any thread.
+    // Pages come and go by the user's hand too. The notification may come from any thread and
+    // while this object goes away: the work is handed to the main thread, which checks it is
+    // still there.
     auto &center = qbpdf::NotificationCenter::defaultCenter();
+    const QPointer<ScriptedDocument> self(this);
     for (const QString &name :
          {RZPDFPagesChangedNotification, RZPDFDocumentReorderedNotification, RZPDFPagesSavedOrRevertedNotification}) {
-        m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) {
-            QMetaObject::invokeMethod(this, &ScriptedDocument::syncPages);
+        m_observations.push_back(center.addObserver(name, document.get(), [self](const qbpdf::Notification &) {
+            QMetaObject::invokeMethod(qApp, [self] {
+                if (self)
+                    self->syncPages();
+            });
         }));
     }
 }

@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/scripting/FakeMailProgram.h"
 
 #include "ui/scripts/ScriptsMenu.h"
 
@@ -126,6 +127,19 @@ TEST_F(ScriptsMenuTest, withAltTheScriptOpensOnlyOnceConfirmed)
     EXPECT_EQ(opened, QStringList{script});
     QThread::msleep(200);
     EXPECT_FALSE(QFile::exists(script + u".ran"_s));
+}
+
+TEST_F(ScriptsMenuTest, theShippedMailScriptMailsTheDocument)
+{
+    const FakeMailProgram mail(path({}));
+    const QString document = file(u"Report.pdf"_s, ModelFixtures::pages(1));
+    const auto scripts = std::make_unique<ScriptsMenu>(path(u"Scripts"_s), QStringLiteral(FOLVEX_DATA_DIR "/Scripts"),
+                                                       [document] { return document; });
+    scripts->copyScripts();
+    const QString mailScript = path(u"Scripts/Mail Document"_s);
+    ASSERT_TRUE(QFileInfo(mailScript).isExecutable());
+    scripts->activate(mailScript, Qt::NoModifier);
+    EXPECT_EQ(mail.receivedArguments(), (QStringList{u"--subject"_s, u"Report.pdf"_s, u"--attach"_s, document}));
 }
 
 } // namespace
