@@ -19,8 +19,11 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <thread>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -30,6 +33,8 @@ class PrivateBus
 public:
     PrivateBus()
     {
+        // Stopped with the bench, also when it is killed.
+        m_daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (m_daemon.waitForReadyRead(10000))

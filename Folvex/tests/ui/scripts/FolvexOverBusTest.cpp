@@ -26,6 +26,7 @@ protected:
         environment.insert(u"XDG_CONFIG_HOME"_s, m_home.path());
         environment.insert(u"XDG_DATA_HOME"_s, m_home.path());
         m_folvex.setProcessEnvironment(environment);
+        m_folvex.setChildProcessModifier(PrivateSessionBus::stopWithParent);
         m_folvex.start(QStringLiteral(FOLVEX_EXECUTABLE), {});
         ASSERT_TRUE(m_folvex.waitForStarted());
         for (int attempt = 0; attempt < 100; ++attempt) {
