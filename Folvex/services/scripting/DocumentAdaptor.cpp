@@ -126,6 +126,11 @@ void DocumentAdaptor::Redact(bool, const QDBusMessage &message)
     m_object.service().replyError(message, ScriptingError::notAvailable(u"Redaction"_s));
 }
 
+void DocumentAdaptor::StartOCR(const QDBusMessage &message)
+{
+    m_object.service().replyError(message, ScriptingError::notAvailable(u"Text recognition"_s));
+}
+
 void DocumentAdaptor::InsertHeader(const QVariantMap &properties, const QDBusMessage &message)
 {
     insertHeaderOrFooter(properties, true, message);

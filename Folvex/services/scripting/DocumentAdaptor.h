@@ -10,7 +10,7 @@
 class ScriptedDocument;
 
 // "org.folvex.Document": one open document's pages, permissions, text and commands. Search,
-// redaction and headers and footers answer that they are not available in this build (the
+// redaction, OCR and headers and footers answer that they are not available in this build (the
 // header and footer settings are checked first).
 class DocumentAdaptor : public QDBusAbstractAdaptor
 {
@@ -39,6 +39,7 @@ public Q_SLOTS:
     void Redact(bool block, const QDBusMessage &message);
     void InsertHeader(const QVariantMap &properties, const QDBusMessage &message);
     void InsertFooter(const QVariantMap &properties, const QDBusMessage &message);
+    void StartOCR(const QDBusMessage &message);
     // Refused while the document has unsaved changes.
     void Close(const QDBusMessage &message);
 

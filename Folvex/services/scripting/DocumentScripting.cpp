@@ -170,9 +170,8 @@ DocumentScripting::Outcome DocumentScripting::setPermissionsFromScript(RZPDFDocu
     }
     const auto pdfDocument = document.pdfDocument();
     if (!pdfDocument || !hasOwnerPassword(*pdfDocument))
-        return ScriptingError::accessError(
-            u"Cannot set document permissions on a document without an owner password. "
-            u"Please add an owner password and try again."_s);
+        return ScriptingError::accessError(u"Cannot set document permissions on a document without an owner password. "
+                                           u"Please add an owner password and try again."_s);
     if (!pdfDocument->isOwner())
         return ScriptingError::accessError(u"Cannot set document permissions until owner password is provided."_s);
     setPermissionStates(document, states);

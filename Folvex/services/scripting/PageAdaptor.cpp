@@ -57,12 +57,29 @@ QList<PageScripting::ObjectRecord> PageAdaptor::objects() const
     return page ? PageScripting::objectRecords(*page) : QList<PageScripting::ObjectRecord>();
 }
 
+void PageAdaptor::reply(const QDBusMessage &message, const std::optional<ScriptingError> &error)
+{
+    if (error)
+        m_document.service().replyError(message, *error);
+}
+
 void PageAdaptor::InsertImage(const QString &path, double x, double y, double width, double height,
                               const QDBusMessage &message)
 {
     const auto page = m_document.pageAt(m_index);
-    const auto error = page ? PageScripting::insertImage(*page, path, QRectF(x, y, width, height))
-                            : ScriptingError::documentClosed();
-    if (error)
-        m_document.service().replyError(message, *error);
+    reply(message,
+          page ? PageScripting::insertImage(*page, path, QRectF(x, y, width, height))
+               : ScriptingError::documentClosed());
+}
+
+void PageAdaptor::RemoveObject(uint index, const QDBusMessage &message)
+{
+    const auto page = m_document.pageAt(m_index);
+    reply(message,
+          page ? PageScripting::removeFromImprintsViaScriptAtIndex(*page, index) : ScriptingError::documentClosed());
+}
+
+void PageAdaptor::StartOCR(const QDBusMessage &message)
+{
+    reply(message, ScriptingError::notAvailable(u"Text recognition"_s));
 }

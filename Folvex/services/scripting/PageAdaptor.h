@@ -36,8 +36,13 @@ public:
 public Q_SLOTS:
     // Places a picture file on the page; zeros take the picture's own place and size.
     void InsertImage(const QString &path, double x, double y, double width, double height, const QDBusMessage &message);
+    // Removes the object at `index` of Objects.
+    void RemoveObject(uint index, const QDBusMessage &message);
+    void StartOCR(const QDBusMessage &message);
 
 private:
+    void reply(const QDBusMessage &message, const std::optional<ScriptingError> &error);
+
     ScriptedDocument &m_document;
     qint64 m_index;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -19,19 +20,52 @@ qint64 turnBetween(quint64 current, quint64 angle)
     return std::abs(qint64(angle == 0 ? 360 : angle) - qint64(current));
 }
 
-// Turns the page by `degrees` as one undo step of its document; undoing turns it back.
-void turnPage(RZPDFPage &page, RZPDFDocument &document, qint64 degrees)
+using PageChange = std::function<void(RZPDFPage &page, RZPDFDocument &document)>;
+
+// Registers `undo` as the undo step of a change just made to the page, and marks the document
+// edited. The step holds the page and the document weakly.
+void registerUndo(RZPDFPage &page, RZPDFDocument &document, const QString &actionName, const PageChange &undo)
 {
     document.undoManager().registerUndo(
-        [weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), degrees] {
+        [weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), undo] {
             const auto owner = weakDocument.lock();
-            const auto turned = weakPage.lock();
-            if (owner && turned)
-                turnPage(*turned, *owner, 360 - degrees);
+            const auto target = weakPage.lock();
+            if (owner && target)
+                undo(*target, *owner);
         });
-    document.undoManager().setActionName(u"Rotate Page"_s);
-    page.rotatePage(degrees);
+    document.undoManager().setActionName(actionName);
     document.setDocumentEdited(true);
+}
+
+// Turns the page by `degrees` as one undo step; undoing turns it back.
+void turnPage(RZPDFPage &page, RZPDFDocument &document, qint64 degrees)
+{
+    page.rotatePage(degrees);
+    registerUndo(page, document, u"Rotate Page"_s,
+                 [degrees](RZPDFPage &turned, RZPDFDocument &owner) { turnPage(turned, owner, 360 - degrees); });
+}
+
+void insertImprintAt(RZPDFPage &page, RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &imprint,
+                     qsizetype index, const QString &actionName);
+
+// Takes the object off the page as one undo step; undoing puts it back where it was.
+void removeImprint(RZPDFPage &page, RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &imprint,
+                   const QString &actionName)
+{
+    const qsizetype index = page.imprints()->indexOf(imprint);
+    page.removeImprint(imprint);
+    registerUndo(page, document, actionName, [imprint, index, actionName](RZPDFPage &target, RZPDFDocument &owner) {
+        insertImprintAt(target, owner, imprint, index, actionName);
+    });
+}
+
+void insertImprintAt(RZPDFPage &page, RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &imprint,
+                     qsizetype index, const QString &actionName)
+{
+    page.insertImprint(imprint, index);
+    registerUndo(page, document, actionName, [imprint, actionName](RZPDFPage &target, RZPDFDocument &owner) {
+        removeImprint(target, owner, imprint, actionName);
+    });
 }
 
 // The largest coordinate a page object may have: a PDF page is at most 14,400 units a side.
@@ -55,24 +89,6 @@ bool withinPageSpace(const QRectF &box)
     };
     return inRange(box.x(), -kMaximumCoordinate) && inRange(box.y(), -kMaximumCoordinate) && inRange(box.width(), 0)
         && inRange(box.height(), 0);
-}
-
-// Inserts (or removes) the object as one undo step of the document; undoing does the opposite.
-void placeImprint(RZPDFPage &page, RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &imprint, bool insert)
-{
-    document.undoManager().registerUndo(
-        [weakPage = page.weak_from_this(), weakDocument = document.weak_from_this(), imprint, insert] {
-            const auto owner = weakDocument.lock();
-            const auto target = weakPage.lock();
-            if (owner && target)
-                placeImprint(*target, *owner, imprint, !insert);
-        });
-    document.undoManager().setActionName(u"Add Picture"_s);
-    if (insert)
-        page.insertImprint(imprint);
-    else
-        page.removeImprint(imprint);
-    document.setDocumentEdited(true);
 }
 
 } // namespace
@@ -161,6 +177,24 @@ std::optional<ScriptingError> PageScripting::insertImage(RZPDFPage &page, const 
         imprint->setRectControlPointsOrigin(origin, origin + extent, 0);
     }
     imprint->doneInitialization();
-    placeImprint(page, *document, imprint, true);
+    // Where the user's pictures go: after the objects of its layer.
+    page.insertImprint(imprint);
+    registerUndo(page, *document, u"Add Picture"_s, [imprint](RZPDFPage &target, RZPDFDocument &owner) {
+        removeImprint(target, owner, imprint, u"Add Picture"_s);
+    });
+    return std::nullopt;
+}
+
+std::optional<ScriptingError> PageScripting::removeFromImprintsViaScriptAtIndex(RZPDFPage &page, qint64 index)
+{
+    const auto document = page.document();
+    if (!document || !page.pdfPage())
+        return ScriptingError{ScriptingError::kCommandFailed, u"The page is no longer in a document."_s};
+    const auto imprints = imprintsViaScript(page);
+    if (index < 0 || index >= imprints.size())
+        return ScriptingError{ScriptingError::kInvalidIndex, u"There is no page object at that index."_s};
+    if (!document->canModify())
+        return ScriptingError::accessError(u"The document's permissions do not allow changing its pages."_s);
+    removeImprint(page, *document, imprints.at(index), u"Delete"_s);
     return std::nullopt;
 }

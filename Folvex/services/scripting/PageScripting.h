@@ -48,5 +48,7 @@ public:
     // kMaximumImageFileBytes; the box's values must be finite and within the page space's
     // limits. Otherwise nothing is inserted.
     static std::optional<ScriptingError> insertImage(RZPDFPage &page, const QString &path, const QRectF &box);
+    // Removes the object at `index` of imprintsViaScript, as one undo step.
+    static std::optional<ScriptingError> removeFromImprintsViaScriptAtIndex(RZPDFPage &page, qint64 index);
     static constexpr qint64 kMaximumImageFileBytes = qint64(64) << 20;
 };

@@ -37,8 +37,9 @@ std::shared_ptr<RZPDFDocument> ScriptableDocuments::read(const QString &path, co
             error,
             u"The document \u201c%1\u201d is locked: open it with its password."_s.arg(QFileInfo(path).fileName()));
     else if (result.needsRepairConsent)
-        setError(error, u"The document \u201c%1\u201d is damaged: open it in Folvex to choose whether to keep the "
-                        u"repaired version."_s.arg(QFileInfo(path).fileName()));
+        setError(error,
+                 u"The document \u201c%1\u201d is damaged: open it in Folvex to choose whether to keep the "
+                 u"repaired version."_s.arg(QFileInfo(path).fileName()));
     else
         setError(error, result.error ? result.error->oneLine() : u"The document could not be opened."_s);
     return nullptr;

@@ -16,8 +16,9 @@ TEST_F(DesktopMailTest, theMailProgramReceivesTheAttachment)
     const FakeMailProgram mail(path({}));
     const QString attachment = file(u"Form; rm -rf ~.pdf"_s, ModelFixtures::pages(1));
     DesktopMail::emailURL(attachment, u"someone@example.org"_s);
-    EXPECT_EQ(mail.receivedArguments(), (QStringList{u"--subject"_s, u"Filled PDF from Folvex"_s, u"--attach"_s,
-                                                     attachment, u"someone@example.org"_s}));
+    EXPECT_EQ(mail.receivedArguments(),
+              (QStringList{u"--subject"_s, u"Filled PDF from Folvex"_s, u"--attach"_s, attachment,
+                           u"someone@example.org"_s}));
 }
 
 TEST_F(DesktopMailTest, unusableFilesAndRecipientsStartNothing)

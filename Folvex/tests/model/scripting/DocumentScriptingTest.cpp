@@ -210,7 +210,7 @@ TEST_F(DocumentScriptingTest, rotatingToAQuarterTurnRotatesAndUndoes)
     EXPECT_EQ(PageScripting::width(*page), 300);
 }
 
-TEST_F(DocumentScriptingTest, aPictureFileBecomesAPageObjectOnlyWhenItIsOne)
+TEST_F(DocumentScriptingTest, aPictureFileBecomesAPageObjectOnlyWhenItIsOneAndCanBeRemoved)
 {
     const auto document = open(ModelFixtures::pages(1));
     const auto page = document->pageAtIndex(0);
@@ -254,6 +254,16 @@ TEST_F(DocumentScriptingTest, aPictureFileBecomesAPageObjectOnlyWhenItIsOne)
     EXPECT_EQ(PageScripting::objectRecords(*page).size(), 1);
     document->undoManager().redo();
     EXPECT_EQ(PageScripting::objectRecords(*page).size(), 2);
+
+    EXPECT_EQ(PageScripting::removeFromImprintsViaScriptAtIndex(*page, 2).value_or(ScriptingError()).number,
+              ScriptingError::kInvalidIndex);
+    EXPECT_FALSE(PageScripting::removeFromImprintsViaScriptAtIndex(*page, 0));
+    ASSERT_EQ(PageScripting::objectRecords(*page).size(), 1);
+    EXPECT_EQ(PageScripting::objectRecords(*page).first().x, 50);
+    // Undone, the object is back in its place.
+    document->undoManager().undo();
+    ASSERT_EQ(PageScripting::objectRecords(*page).size(), 2);
+    EXPECT_EQ(PageScripting::objectRecords(*page).first().x, 206);
     const QString out = path(u"out.pdf"_s);
     EXPECT_FALSE(DocumentScripting::save(*document, out, {}, {}));
     EXPECT_TRUE(qpdfFindsNoErrors(out));

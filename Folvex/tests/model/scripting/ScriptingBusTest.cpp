@@ -170,6 +170,7 @@ TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
          {QVariantMap{{u"PageSetupMargins"_s, QVariantMap{{u"PageSetupLeftMargin"_s, u"wide"_s}}}}},
          u"org.folvex.Error -50: "_s},
         {"InsertHeader", {QVariantMap{{u"CenterText"_s, u"Draft"_s}}}, u"org.folvex.Error -1708: "_s},
+        {"StartOCR", {}, u"org.folvex.Error -1708: "_s},
     };
     for (const Case &c : cases) {
         const QString error = errorOf(call(document, kDocument, QString::fromLatin1(c.method), c.arguments));
@@ -179,6 +180,9 @@ TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
     EXPECT_FALSE(m_documents.documents().first()->isDocumentEdited());
     EXPECT_FALSE(QFile::exists(path(u"x.pdf"_s)));
     EXPECT_EQ(call(document + u"/page/2"_s, kPage, u"Width"_s).type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(errorOf(call(document + u"/page/0"_s, kPage, u"RemoveObject"_s, {0u}))
+                    .startsWith(u"org.folvex.Error -1719: "_s));
+    EXPECT_TRUE(errorOf(call(document + u"/page/0"_s, kPage, u"StartOCR"_s)).startsWith(u"org.folvex.Error -1708: "_s));
 
     for (const QString &badPath : {u"two.pdf"_s, path(u"missing.pdf"_s)}) {
         const QDBusMessage reply = call(ScriptingService::kObjectPath, kApplication, u"Open"_s, {badPath, QString()});
