@@ -90,9 +90,9 @@ protected:
     }
 
     OpenedDocuments m_documents;
+    PrivateSessionBus m_bus;
 
 private:
-    PrivateSessionBus m_bus;
     QString m_serviceName;
     QString m_clientName;
     std::unique_ptr<ScriptingService> m_service;
@@ -142,6 +142,19 @@ TEST_F(ScriptingBusTest, openInsertSaveAndClose)
     EXPECT_EQ(errorOf(call(document, kDocument, u"Close"_s)), u"no error"_s);
     EXPECT_TRUE(m_documents.documents().isEmpty());
     EXPECT_EQ(call(document, kDocument, u"RemovePage"_s, {0u}).type(), QDBusMessage::ErrorMessage);
+}
+
+TEST_F(ScriptingBusTest, aSecondProgramLeavesTheNameToTheFirst)
+{
+    const QString name = u"scripting-second-service"_s;
+    {
+        OpenedDocuments documents;
+        ScriptingService second(documents, QDBusConnection::connectToBus(m_bus.address(), name));
+        EXPECT_FALSE(second.registerOnBus());
+    }
+    QDBusConnection::disconnectFromBus(name);
+    EXPECT_EQ(property(ScriptingService::kObjectPath, kApplication, u"Documents"_s).userType(),
+              qMetaTypeId<QDBusArgument>());
 }
 
 TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
