@@ -36,8 +36,11 @@ public:
     // The text of every page in order, joined with nothing between pages.
     static QString plainText(const RZPDFDocument &document);
 
-    // Saves to `path` (the document's own file when empty): with `password` (and the method's
-    // code, AES-128 without one) the file opens with that password; "PDF^" writes it
-    // unencrypted; no password and no method keep the document's own security.
+    // Saves to `path` (the document's own file when empty, else an absolute path in an existing
+    // folder, which becomes the document's file): with `password` the file opens with that
+    // password, encrypted by the method's code ("PDF)" RC4 40-bit, "PDF(" AES-128, "PDF*"
+    // AES-256 as revision 6; AES-128 without a code); "PDF^" writes it unencrypted; no password
+    // and no code keep the document's own security. New security needs the owner's password
+    // where the user's password restricts the document.
     static Outcome save(RZPDFDocument &document, const QString &path, const QString &password, const QString &method);
 };
