@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+
+// Small files for the page view's services.
+namespace PageViewFixtures {
+// A 612 x 792 page drawing a grey image at (100, 100), 100 x 50 points, a filled square at
+// (300, 300), 40 x 40, and the word "Folvex" at (72, 600).
+QByteArray imageSquareAndText();
+}
