@@ -2,6 +2,8 @@
 
 #include "support/PdfBuilder.h"
 
+#include <QList>
+
 QByteArray PageViewFixtures::imageSquareAndText()
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);
@@ -12,5 +14,26 @@ QByteArray PageViewFixtures::imageSquareAndText()
     pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
                   QByteArray("\x40\xc0", 2));
     pdf.set(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return pdf.build();
+}
+
+QByteArray PageViewFixtures::formWithCalculation(const QByteArray &calculate, const QByteArray &validateA)
+{
+    const auto script = [](const char *trigger, const QByteArray &code) {
+        return code.isEmpty() ? QByteArray() : "/AA << /" + QByteArray(trigger) + " << /S /JavaScript /JS (" + code + ") >> >>";
+    };
+    const QList<QByteArray> fields{"/T (A) " + script("V", validateA), "/T (B)", "/T (SUM) " + script("C", calculate)};
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    QByteArray references;
+    for (qsizetype index = 0; index < fields.size(); ++index) {
+        const QByteArray x = QByteArray::number(10 + 100 * index);
+        pdf.set(quint32(10 + index), "<< /Type /Annot /Subtype /Widget /FT /Tx " + fields.at(index) + " /Rect [" + x
+                                         + " 700 " + QByteArray::number(90 + 100 * index) + " 720] /P 4 0 R >>");
+        references += QByteArray::number(10 + index) + " 0 R ";
+    }
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R /Annots [" + references + "] >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + references + "] /CO [12 0 R] "
+               "/DA (/Helv 0 Tf 0 g) >> >>");
     return pdf.build();
 }

@@ -8,3 +8,9 @@ namespace PageViewFixtures {
 // (300, 300), 40 x 40, and the word "Folvex" at (72, 600).
 QByteArray imageSquareAndText();
 }
+
+namespace PageViewFixtures {
+// A page of text fields A, B and SUM in the form's calculation order [SUM]; SUM's calculation
+// script is `calculate`, A's validate script is `validateA` (none when empty).
+QByteArray formWithCalculation(const QByteArray &calculate, const QByteArray &validateA = {});
+}
