@@ -134,9 +134,15 @@ void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
     const auto pdfDocument = document ? document->pdfDocument() : nullptr;
     FormScriptContext *context = javaScript();
     if (pdfDocument && context) {
+        // One walk over the fields serves every script of the pass.
+        const auto fields = document->allWidgets();
+        QHash<const QBPDFImprint *, std::shared_ptr<RZPDFImprint>> byWidget;
+        for (const auto &field : fields)
+            byWidget.insert(field->pdfImprint().get(), field);
+        context->beginFieldIndex(fields);
         for (const auto &widget : pdfDocument->acroFormCalculationOrder()) {
             const auto action = scriptAction(widget, QBPDFAdditionalActionTypeCalculate);
-            const auto target = action ? document->widgetForPDFWidget(widget) : nullptr;
+            const auto target = action ? byWidget.value(widget.get()) : nullptr;
             if (!target)
                 continue;
             ScriptEvent event = ScriptEvent::calculateEvent(source, target);
@@ -147,6 +153,7 @@ void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
             if (ran && event.rc && event.value != old)
                 ScriptField::setValueFromScript(*target, event.value);
         }
+        context->endFieldIndex();
     }
     m_recalculating = false;
 }

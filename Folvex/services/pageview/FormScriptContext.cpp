@@ -40,21 +40,44 @@ function AFSimple_Calculate(operation, names) {
 
 } // namespace
 
+std::shared_ptr<RZPDFImprint> ScriptDocument::field(const QString &name) const
+{
+    if (m_index)
+        return m_index->value(name);
+    const auto document = m_document.lock();
+    return document ? document->widgetsNamed(name).value(0) : nullptr;
+}
+
 QJSValue ScriptDocument::getField(const QString &name)
 {
+    return fieldObject(field(name));
+}
+
+QJSValue ScriptDocument::fieldObject(const std::shared_ptr<RZPDFImprint> &field)
+{
     auto *engine = qjsEngine(this);
-    const auto document = m_document.lock();
-    const auto fields = document ? document->widgetsNamed(name) : QList<std::shared_ptr<RZPDFImprint>>();
-    if (!engine || fields.isEmpty())
+    if (!engine || !field)
         return QJSValue(QJSValue::NullValue);
-    return engine->newQObject(new ScriptField(fields.first()));
+    if (const auto made = m_objects.constFind(field.get()); made != m_objects.cend())
+        return *made;
+    QJSValue object = engine->newQObject(new ScriptField(field));
+    if (m_index)
+        m_objects.insert(field.get(), object);
+    return object;
+}
+
+void ScriptDocument::setFieldIndex(std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> index)
+{
+    m_index = std::move(index);
+    m_objects.clear();
 }
 
 FormScriptContext::FormScriptContext(const std::weak_ptr<RZPDFDocument> &document, std::chrono::milliseconds timeLimit)
-    : m_timeLimit(timeLimit)
+    : m_watchdog(m_engine), m_timeLimit(timeLimit)
 {
     // The engine owns the document object: it goes with the engine.
-    m_engine.globalObject().setProperty(u"__folvexDocument"_s, m_engine.newQObject(new ScriptDocument(document)));
+    m_scriptDocument = new ScriptDocument(document);
+    m_engine.globalObject().setProperty(u"__folvexDocument"_s, m_engine.newQObject(m_scriptDocument));
     m_engine.evaluate(formHelpers, u"form-helpers"_s);
 }
 
@@ -64,7 +87,7 @@ bool FormScriptContext::executeJavaScript(const QString &script)
 {
     QJSValue result;
     {
-        ScriptWatchdog watchdog(m_engine, m_timeLimit);
+        const auto watch = m_watchdog.watch(m_timeLimit);
         result = m_engine.evaluate(script, u"form"_s);
     }
     if (m_engine.isInterrupted()) {
@@ -79,9 +102,20 @@ bool FormScriptContext::executeJavaScript(const QString &script)
     return true;
 }
 
-QJSValue FormScriptContext::fieldObject(const std::shared_ptr<RZPDFImprint> &field)
+void FormScriptContext::beginFieldIndex(const QList<std::shared_ptr<RZPDFImprint>> &fields)
 {
-    return field ? m_engine.newQObject(new ScriptField(field)) : QJSValue(QJSValue::NullValue);
+    QHash<QString, std::shared_ptr<RZPDFImprint>> index;
+    for (const auto &field : fields) {
+        const QString name = field->fieldName().value_or(QString());
+        if (!index.contains(name))
+            index.insert(name, field);
+    }
+    m_scriptDocument->setFieldIndex(std::move(index));
+}
+
+void FormScriptContext::endFieldIndex()
+{
+    m_scriptDocument->setFieldIndex(std::nullopt);
 }
 
 void FormScriptContext::injectEvent(ScriptEvent &event)
@@ -90,8 +124,8 @@ void FormScriptContext::injectEvent(ScriptEvent &event)
     m_eventObject = m_engine.newObject();
     m_eventObject.setProperty(u"name"_s, event.name);
     m_eventObject.setProperty(u"type"_s, u"Field"_s);
-    m_eventObject.setProperty(u"target"_s, fieldObject(event.target));
-    m_eventObject.setProperty(u"source"_s, fieldObject(event.source));
+    m_eventObject.setProperty(u"target"_s, m_scriptDocument->fieldObject(event.target));
+    m_eventObject.setProperty(u"source"_s, m_scriptDocument->fieldObject(event.source));
     m_eventObject.setProperty(u"value"_s, ScriptField::scriptValueOf(event.value));
     m_eventObject.setProperty(u"change"_s, event.change);
     m_eventObject.setProperty(u"changeEx"_s, event.changeEx);

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "services/pageview/ScriptEvent.h"
+#include "services/scripting/ScriptWatchdog.h"
 
 #include <QJSEngine>
 #include <QJSValue>
+#include <QHash>
 #include <QObject>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class RZPDFDocument;
+class RZPDFImprint;
 
 // The document as scripts see it (`this`): its fields by name.
 class ScriptDocument : public QObject
@@ -18,9 +22,18 @@ public:
     explicit ScriptDocument(const std::weak_ptr<RZPDFDocument> &document) : m_document(document) {}
     // The first field of that name, or null.
     Q_INVOKABLE QJSValue getField(const QString &name);
+    // The script object of a field; null for none. While an index is set, each field's object
+    // is made once and shared by the scripts.
+    QJSValue fieldObject(const std::shared_ptr<RZPDFImprint> &field);
+    // While a pass runs many scripts, the fields by name are looked up once for all of them.
+    void setFieldIndex(std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> index);
 
 private:
+    std::shared_ptr<RZPDFImprint> field(const QString &name) const;
+
     std::weak_ptr<RZPDFDocument> m_document;
+    std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> m_index;
+    QHash<const RZPDFImprint *, QJSValue> m_objects;
 };
 
 // The script context of one page view's document: a bare QJSEngine (the language alone, no
@@ -41,11 +54,15 @@ public:
     // The event scripts see as `event` until clearEvent, which copies what they set back into it.
     void injectEvent(ScriptEvent &event);
     void clearEvent();
+    // Between these, getField answers from the fields given (the first of each name) instead
+    // of searching the document for every call.
+    void beginFieldIndex(const QList<std::shared_ptr<RZPDFImprint>> &fields);
+    void endFieldIndex();
 
 private:
-    QJSValue fieldObject(const std::shared_ptr<RZPDFImprint> &field);
-
     QJSEngine m_engine;
+    ScriptWatchdog m_watchdog; // after the engine it watches, so it goes first
+    ScriptDocument *m_scriptDocument = nullptr; // owned by the engine
     std::chrono::milliseconds m_timeLimit;
     ScriptEvent *m_event = nullptr;
     QJSValue m_eventObject;

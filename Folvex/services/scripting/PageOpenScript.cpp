@@ -28,7 +28,8 @@ PageOpenScript::Outcome PageOpenScript::run(const QString &code, std::chrono::mi
     QJSEngine engine;
     QJSValue result;
     {
-        ScriptWatchdog watchdog(engine, timeLimit);
+        ScriptWatchdog watchdog(engine);
+        const auto watch = watchdog.watch(timeLimit);
         result = engine.evaluate(code, QStringLiteral("page-open"));
     }
     if (engine.isInterrupted()) {
