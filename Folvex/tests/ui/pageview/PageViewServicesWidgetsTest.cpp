@@ -1,0 +1,107 @@
+#include "model/ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "ui/pageview/services/PageViewAccessibility.h"
+#include "ui/pageview/services/PageViewPrinter.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Pages side by side, 1 pixel a point, in a view at the screen's origin.
+QRect besideEachOther(qint64 pageIndex, const QRectF &rect)
+{
+    return rect.translated(700.0 * pageIndex, 0).toRect();
+}
+
+} // namespace
+
+TEST(PageViewAccessible, OneElementPerPageHoldingThePageText)
+{
+    const auto document = ModelFixtures::opened(
+        ModelFixtures::pagesWithFields({{ModelFixtures::textField("name")}, {"/FT /Btn /T (agree)"}}));
+    QWidget view;
+    PageViewAccessible accessible(&view, document, besideEachOther);
+    std::shared_ptr<RZPDFImprint> pressed;
+    accessible.pressed = [&pressed](const std::shared_ptr<RZPDFImprint> &field) { pressed = field; };
+
+    ASSERT_EQ(accessible.childCount(), 2);
+    for (int index = 0; index < 2; ++index) {
+        QAccessibleInterface *page = accessible.child(index);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->role(), QAccessible::Grouping);
+        EXPECT_EQ(page->parent(), &accessible);
+        EXPECT_EQ(accessible.indexOfChild(page), index);
+        QAccessibleInterface *text = page->child(0);
+        ASSERT_TRUE(text && text->textInterface());
+        const QString pageText = document->pageAtIndex(index)->pdfPage()->pageString();
+        EXPECT_FALSE(pageText.trimmed().isEmpty());
+        EXPECT_EQ(text->textInterface()->text(0, text->textInterface()->characterCount()), pageText);
+        EXPECT_EQ(text->parent(), page);
+    }
+    QAccessibleInterface *field = accessible.child(0)->child(1);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), u"name"_s);
+
+    QAccessibleInterface *checkBox = accessible.child(1)->child(1);
+    ASSERT_EQ(checkBox->role(), QAccessible::CheckBox);
+    ASSERT_TRUE(checkBox->actionInterface());
+    checkBox->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, document->pageAtIndex(1)->widgets().value(0));
+
+    // The second page lies 700 points to the right; its field is at (10, 10) on it.
+    EXPECT_EQ(accessible.childAt(720, 20), accessible.child(1));
+    EXPECT_EQ(accessible.child(1)->childAt(720, 20), checkBox);
+}
+
+class PageViewPrinterTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+};
+
+TEST_F(PageViewPrinterTest, PrintsTheChosenPagesOnePageASheet)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{300, 400}, {612, 792}, {500, 200}}));
+    PageViewPrinter printer(document, {});
+    QPrinter file(QPrinter::HighResolution);
+    file.setOutputFormat(QPrinter::PdfFormat);
+    file.setOutputFileName(folder.filePath(u"out.pdf"_s));
+    file.setPageSize(QPageSize(QPageSize::Letter));
+    EXPECT_TRUE(printer.print(file, {2, 0}).isEmpty());
+    EXPECT_FALSE(printer.isPrinting());
+
+    const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"out.pdf"_s));
+    ASSERT_TRUE(printed);
+    ASSERT_EQ(printed->pageCount(), 2u);
+    // Each sheet is at least the paper's size.
+    EXPECT_EQ(printed->pageAtIndex(0)->mediaBox().size().toSize(), QSize(612, 792));
+    EXPECT_EQ(printed->pageAtIndex(1)->mediaBox().size().toSize(), QSize(612, 792));
+}
+
+TEST_F(PageViewPrinterTest, ACancelledPrintPanelEndsThePrinting)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(2));
+    PageViewPrinter printer(document, {});
+    bool printingWhileOpen = false;
+    QTimer::singleShot(0, [&] {
+        printingWhileOpen = printer.isPrinting();
+        if (QWidget *panel = QApplication::activeModalWidget())
+            panel->close();
+    });
+    printer.printDocument(nullptr);
+    EXPECT_TRUE(printingWhileOpen);
+    EXPECT_FALSE(printer.isPrinting());
+}
