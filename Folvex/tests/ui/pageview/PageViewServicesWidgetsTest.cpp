@@ -2,6 +2,8 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "ui/pageview/services/AttachmentPreviewDialog.h"
+#include "ui/pageview/services/LookUpPanel.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
 #include "ui/pageview/services/PageViewPrinter.h"
 
@@ -9,6 +11,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -104,4 +108,46 @@ TEST_F(PageViewPrinterTest, ACancelledPrintPanelEndsThePrinting)
     printer.printDocument(nullptr);
     EXPECT_TRUE(printingWhileOpen);
     EXPECT_FALSE(printer.isPrinting());
+}
+
+TEST(LookUpPanel, NamesTheWordUnderThePointerOrNothing)
+{
+    // The default page draws "Folvex" at (72, 600) in 24-point Helvetica.
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    QBPDFPage &page = *document->pageAtIndex(0)->pdfPage();
+    LookUpPanel panel;
+    EXPECT_TRUE(panel.lookUp(page, {100, 607}, {10, 10}));
+    EXPECT_EQ(panel.word(), u"Folvex"_s);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.definitionText().contains(u"turned off"_s));
+    panel.hide();
+    EXPECT_FALSE(panel.lookUp(page, {300, 300}, {10, 10}));
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST(AttachmentPreviewDialog, ShowsPicturesPdfPagesAndText)
+{
+    QImage red(1200, 600, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+
+    const AttachmentPreviewDialog picture(u"photo.png"_s, png);
+    EXPECT_EQ(picture.kind(), AttachmentPreviewDialog::Kind::Image);
+    EXPECT_EQ(picture.shownImage().size(), QSize(900, 450));
+
+    const AttachmentPreviewDialog pdf(u"report.pdf"_s, ModelFixtures::pagesOfSizes({{200, 100}, {200, 100}}));
+    EXPECT_EQ(pdf.kind(), AttachmentPreviewDialog::Kind::Pdf);
+    EXPECT_EQ(pdf.shownImage().size(), QSize(200, 100));
+
+    const AttachmentPreviewDialog text(u"notes.txt"_s, "first line\nsecond line\n");
+    EXPECT_EQ(text.kind(), AttachmentPreviewDialog::Kind::Text);
+    EXPECT_EQ(text.shownText(), u"first line\nsecond line\n"_s);
+
+    const AttachmentPreviewDialog other(u"tool.bin"_s, QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8));
+    EXPECT_EQ(other.kind(), AttachmentPreviewDialog::Kind::None);
+    // A file that claims to be a picture but is not one has no preview either.
+    EXPECT_EQ(AttachmentPreviewDialog(u"broken.png"_s, "\x89PNG\r\n\x1a\n broken").kind(), AttachmentPreviewDialog::Kind::None);
 }
