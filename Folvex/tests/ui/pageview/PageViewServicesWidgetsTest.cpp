@@ -6,11 +6,19 @@
 #include "ui/pageview/services/LookUpPanel.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
 #include "ui/pageview/services/PageViewPrinter.h"
+#include "ui/pageview/services/SignatureIndicator.h"
+#include "services/pageview/SignatureStatus.h"
+#include "services/pageview/TrustedCertificates.h"
+#include "support/TestCorpus.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QBuffer>
 #include <QImage>
 #include <QPrinter>
@@ -150,4 +158,40 @@ TEST(AttachmentPreviewDialog, ShowsPicturesPdfPagesAndText)
     EXPECT_EQ(other.kind(), AttachmentPreviewDialog::Kind::None);
     // A file that claims to be a picture but is not one has no preview either.
     EXPECT_EQ(AttachmentPreviewDialog(u"broken.png"_s, "\x89PNG\r\n\x1a\n broken").kind(), AttachmentPreviewDialog::Kind::None);
+}
+
+TEST(SignatureIndicator, ShowsWithSignaturesAndTrustsACertificateWhenAsked)
+{
+    SKIP_WITHOUT_CORPUS();
+    const QString path = TestCorpus::filePath(
+        u"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_minimal-signed-twice-both-created.pdf"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto document = ModelFixtures::opened(file.readAll());
+    QTemporaryDir folder;
+    TrustedCertificates store(folder.path());
+    SignatureStatus status(document, store);
+    SignatureIndicator indicator(status, store);
+    status.updateForDigitalSignatures();
+    status.processDigitalSignatures();
+    EXPECT_FALSE(indicator.isHidden());
+    EXPECT_TRUE(indicator.toolTip().startsWith(u"This document contains 2 signatures"_s));
+
+    const auto signature = status.digitalSignatures().first();
+    QString fingerprintShown;
+    const auto answer = [&fingerprintShown](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&fingerprintShown, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            fingerprintShown = box->informativeText();
+            box->button(button)->click();
+        });
+    };
+    answer(QMessageBox::No);
+    EXPECT_FALSE(indicator.signatureClicked(*signature));
+    EXPECT_TRUE(fingerprintShown.contains(TrustedCertificates::fingerprint(signature->chain().first())));
+    EXPECT_TRUE(store.certificates().isEmpty());
+    answer(QMessageBox::Yes);
+    EXPECT_TRUE(indicator.signatureClicked(*signature));
+    EXPECT_TRUE(store.isTrusted(signature->chain().first()));
 }
