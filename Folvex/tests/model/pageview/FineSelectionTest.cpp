@@ -215,3 +215,32 @@ TEST_F(FineCommandTest, DeletesMovesAndUndoesOnTheSavedFile)
 
     EXPECT_EQ(fine(u"bad.pdf"_s, {u"wiggle"_s}).status, 2);
 }
+
+TEST(PageContentUpdates, DocumentDataIsRebuiltOncePerEngineDocument)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
+    int cleared = 0;
+    const PageContentUpdates updates(document, {{}, {}, [&cleared] { ++cleared; }});
+    NotificationRecorder recorder(document.get());
+    updates.updateDocData(document->pages());
+    EXPECT_EQ(recorder.names().count(RZPDFPagesChangedNotification), 3);
+    EXPECT_EQ(cleared, 1);
+}
+
+TEST(PageContentUpdates, ForwardedStepsGoToTheirPageEvenWhenItsEnginePageIsGone)
+{
+    const auto document = ModelFixtures::opened(PageViewFixtures::imageSquareAndText());
+    const auto page = document->pageAtIndex(0);
+    QList<qint64> visited;
+    int undone = 0;
+    const PageContentUpdates updates(document, {{}, [&visited](qint64 index) { visited.append(index); }, {}});
+    const auto hit = page->pdfPage()->interactable(imageBox.center());
+    page->pdfPage()->remove(hit);
+    updates.registerUndoForwarding(page, [&undone] { ++undone; }, {});
+    page->setPdfPage(nullptr);
+    document->undoManager().undo();
+    EXPECT_EQ(visited, QList<qint64>{0});
+    EXPECT_EQ(undone, 0);
+    // The inverse is registered all the same.
+    EXPECT_TRUE(document->undoManager().canRedo());
+}
