@@ -5,6 +5,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "services/pageview/FineSelection.h"
+#include "services/pageview/FineSelectionDrawing.h"
 
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -12,6 +13,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -243,4 +246,20 @@ TEST(PageContentUpdates, ForwardedStepsGoToTheirPageEvenWhenItsEnginePageIsGone)
     EXPECT_EQ(undone, 0);
     // The inverse is registered all the same.
     EXPECT_TRUE(document->undoManager().canRedo());
+}
+
+TEST(FineSelectionDrawing, MarksKeepTheirScreenSizeAtAnyZoom)
+{
+    // At a scale of 4 the view's coordinates are a quarter of a pixel: a handle of 5 / 4 units
+    // covers 5 pixels on screen.
+    QImage image(400, 400, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.scale(4, 4);
+    FineSelectionDrawing::drawSelection(painter, {QRectF(20, 20, 50, 50)}, 4);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(80, 80), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(81, 81), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(86, 86), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(200, 200), QColor(Qt::black));
 }
