@@ -118,6 +118,24 @@ TEST_F(FormScriptBridgeTest, WithoutScriptingEveryEventTakesItsDefault)
     EXPECT_TRUE(queued.empty());
 }
 
+TEST_F(FormScriptBridgeTest, KeystrokeValidateAndFormatScriptsDecide)
+{
+    const QByteArray digitsOnly = "/K << /S /JavaScript /JS (event.rc = /^[0-9]*$/.test\\(event.change\\);) >>";
+    const QByteArray dollars = "/F << /S /JavaScript /JS (event.value = \"$\" + event.value;) >>";
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB, "event.rc = event.value <= 100;", digitsOnly + ' ' + dollars));
+    EXPECT_TRUE(bridge->executeValidateEvent(field(u"A"_s), u"42"_s));
+    EXPECT_FALSE(bridge->executeValidateEvent(field(u"A"_s), u"420"_s));
+
+    const auto typed = bridge->executeKeystrokeEvent(field(u"B"_s), u"7"_s, {}, false, u"1"_s, 1, 1);
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(typed->rc);
+    EXPECT_EQ(typed->selStart, 1);
+    const auto refused = bridge->executeKeystrokeEvent(field(u"B"_s), u"x"_s, {}, false, u"1"_s, 1, 1);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->rc);
+    EXPECT_EQ(bridge->executeFormatEvent(field(u"B"_s), u"12"_s), u"$12"_s);
+}
+
 TEST_F(FormScriptBridgeTest, ScriptsReachNoFileOrNetworkObjects)
 {
     open(PageViewFixtures::formWithCalculation(sumOfAAndB));

@@ -17,12 +17,13 @@ QByteArray PageViewFixtures::imageSquareAndText()
     return pdf.build();
 }
 
-QByteArray PageViewFixtures::formWithCalculation(const QByteArray &calculate, const QByteArray &validateA)
+QByteArray PageViewFixtures::formWithCalculation(const QByteArray &calculate, const QByteArray &validateA,
+                                                 const QByteArray &actionsB)
 {
     const auto script = [](const char *trigger, const QByteArray &code) {
         return code.isEmpty() ? QByteArray() : "/AA << /" + QByteArray(trigger) + " << /S /JavaScript /JS (" + code + ") >> >>";
     };
-    const QList<QByteArray> fields{"/T (A) " + script("V", validateA), "/T (B)", "/T (SUM) " + script("C", calculate)};
+    const QList<QByteArray> fields{"/T (A) " + script("V", validateA), "/T (B) " + (actionsB.isEmpty() ? QByteArray() : "/AA << " + actionsB + " >>"), "/T (SUM) " + script("C", calculate)};
     PdfBuilder pdf = PdfBuilder::withPages(1);
     QByteArray references;
     for (qsizetype index = 0; index < fields.size(); ++index) {

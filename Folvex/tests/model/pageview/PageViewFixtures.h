@@ -11,6 +11,8 @@ QByteArray imageSquareAndText();
 
 namespace PageViewFixtures {
 // A page of text fields A, B and SUM in the form's calculation order [SUM]; SUM's calculation
-// script is `calculate`, A's validate script is `validateA` (none when empty).
-QByteArray formWithCalculation(const QByteArray &calculate, const QByteArray &validateA = {});
+// script is `calculate`, A's validate script is `validateA` (none when empty); `actionsB` are
+// further entries of B's additional actions ("/K << … >>").
+QByteArray formWithCalculation(const QByteArray &calculate, const QByteArray &validateA = {},
+                               const QByteArray &actionsB = {});
 }
