@@ -4,9 +4,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+ScriptEvent named(const QString &name, const std::shared_ptr<RZPDFImprint> &target)
+{
+    ScriptEvent event;
+    event.name = name;
+    event.target = target;
+    return event;
+}
+
+} // namespace
+
 ScriptEvent ScriptEvent::focusEvent(const std::shared_ptr<RZPDFImprint> &target, int modifierFlags)
 {
-    ScriptEvent event{u"Focus"_s, target};
+    ScriptEvent event = named(u"Focus"_s, target);
     event.value = ScriptField::valueText(target.get());
     event.modifierFlags = modifierFlags;
     return event;
@@ -22,7 +34,7 @@ ScriptEvent ScriptEvent::blurEvent(const std::shared_ptr<RZPDFImprint> &target, 
 ScriptEvent ScriptEvent::validateTextEvent(const std::shared_ptr<RZPDFImprint> &target, const QString &value,
                                            const QString &change, int modifierFlags)
 {
-    ScriptEvent event{u"Validate"_s, target};
+    ScriptEvent event = named(u"Validate"_s, target);
     event.value = value;
     event.change = change;
     event.modifierFlags = modifierFlags;
@@ -33,7 +45,7 @@ ScriptEvent ScriptEvent::keystrokeEvent(const std::shared_ptr<RZPDFImprint> &tar
                                         const QString &value, const QString &changeEx, bool willCommit,
                                         const QString &change, qint64 selStart, qint64 selEnd)
 {
-    ScriptEvent event{u"Keystroke"_s, target};
+    ScriptEvent event = named(u"Keystroke"_s, target);
     event.value = value;
     event.changeEx = changeEx;
     event.willCommit = willCommit;
@@ -46,7 +58,7 @@ ScriptEvent ScriptEvent::keystrokeEvent(const std::shared_ptr<RZPDFImprint> &tar
 
 ScriptEvent ScriptEvent::formatEvent(const std::shared_ptr<RZPDFImprint> &target, const QString &value)
 {
-    ScriptEvent event{u"Format"_s, target};
+    ScriptEvent event = named(u"Format"_s, target);
     event.value = value;
     event.willCommit = true;
     return event;
@@ -55,7 +67,8 @@ ScriptEvent ScriptEvent::formatEvent(const std::shared_ptr<RZPDFImprint> &target
 ScriptEvent ScriptEvent::calculateEvent(const std::shared_ptr<RZPDFImprint> &source,
                                         const std::shared_ptr<RZPDFImprint> &target)
 {
-    ScriptEvent event{u"Calculate"_s, target, source};
+    ScriptEvent event = named(u"Calculate"_s, target);
+    event.source = source;
     event.value = ScriptField::valueText(target.get());
     return event;
 }
