@@ -1,0 +1,103 @@
+#include "model/export/PageCopies.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QCoreApplication>
+
+namespace PageCopies {
+
+namespace {
+
+QString text(const char *source) { return QCoreApplication::translate("PageCopies", source); }
+
+// The source's bytes read once more, unlocked with the source's password: the copies' own
+// engine document, whose pages are then narrowed to the copied ones.
+std::shared_ptr<QBPDFDocument> freshEngineDocument(RZPDFDocument &source, QString *error)
+{
+    const auto engine = source.pdfDocument();
+    const QBPDFSharedBytes bytes = engine ? engine->dataRepresentation() : nullptr;
+    if (!bytes || bytes->isEmpty()) {
+        if (error)
+            *error = text("The document has no content to copy.");
+        return nullptr;
+    }
+    auto fresh = QBPDFDocument::initWithData(*bytes, {}, error);
+    if (fresh && fresh->isLocked())
+        fresh->unlockWithPassword(source.documentPassword().value_or(QString()));
+    if (!fresh || fresh->isLocked() || fresh->pageCount() != quint64(source.pageCount())) {
+        if (error && error->isEmpty())
+            *error = text("The document could not be read again for copying.");
+        return nullptr;
+    }
+    return fresh;
+}
+
+} // namespace
+
+bool isCopiedWithPage(const RZPDFImprint &imprint)
+{
+    const QString kind = imprint.className();
+    if (kind == u"RZPDFProxyImageImprint" || kind == u"RZPDFAnnotationPopup")
+        return false;
+    // A link to a page of this document would lead nowhere in the copy.
+    const auto link = std::dynamic_pointer_cast<QBPDFAnnotationLink>(imprint.pdfImprint());
+    const auto destination = link ? link->destination() : nullptr;
+    return !destination || destination->type() != QBPDFDestinationTypePage;
+}
+
+std::shared_ptr<RZPDFDocument> documentCopyWithPages(RZPDFDocument &source, const QList<std::shared_ptr<RZPDFPage>> &pages,
+                                                     const std::optional<QRectF> &rect, QString *error)
+{
+    const auto fresh = freshEngineDocument(source, error);
+    if (!fresh)
+        return nullptr;
+    QList<std::shared_ptr<QBPDFPage>> enginePages;
+    for (const auto &page : pages) {
+        const qint64 index = source.indexOfPage(page);
+        if (index == RZPDFDocument::kNotFound) {
+            if (error)
+                *error = text("A page to copy is not in the document.");
+            return nullptr;
+        }
+        enginePages.append(fresh->pageAtIndex(quint64(index)));
+    }
+    fresh->setPagesFromArray(enginePages);
+    auto target = RZPDFDocument::create();
+    target->setPdfDocument(fresh);
+    target->wrapEnginePages();
+    const auto copies = target->pages();
+    for (qsizetype index = 0; index < copies.size(); ++index) {
+        RZPDFPage &copy = *copies.at(index);
+        RZPDFPage &original = *pages.at(index);
+        if (rect) {
+            const auto pdfPage = copy.pdfPage();
+            const QPointF origin = copy.pageOriginOffset();
+            pdfPage->setCropBox(rect->translated(origin).intersected(pdfPage->mediaBox()));
+        }
+        // The content keeps no objects of its own: they come from the source page as it stands.
+        copy.imprints();
+        copy.removeAllImprints();
+        const QPointF offset = rect ? rect->topLeft() : original.bounds().topLeft();
+        const QTransform moved = QTransform::fromTranslate(-offset.x(), -offset.y());
+        if (!original.hasImprints())
+            continue;
+        for (const auto &imprint : *original.imprints()) {
+            if (!isCopiedWithPage(*imprint))
+                continue;
+            const auto object = imprint->copy();
+            object->transform(moved);
+            copy.insertImprint(object, copy.imprints()->size());
+        }
+    }
+    target->undoManager().removeAllActions();
+    return target;
+}
+
+} // namespace PageCopies

@@ -1,0 +1,150 @@
+#include "render/export/PageImaging.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRepHelpers.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/QBLogging.h"
+#include "platform/TiffWriter.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFImager.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
+
+#include <QPainter>
+
+namespace PageImaging {
+
+namespace {
+
+constexpr float ocrDotsPerInch = 300;
+constexpr double inchesPerMeter = 1 / 0.0254;
+
+void setResolution(QImage &image, double pixelsPerPoint)
+{
+    const int dotsPerMeter = qRound(pixelsPerPoint * 72 * inchesPerMeter);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+}
+
+} // namespace
+
+QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsPerInch, bool drawAnnotations,
+                    bool limitSize)
+{
+    const QImage::Format format = OCRImaging::formatForBits(bits);
+    const auto geometry = OCRImaging::bitmapGeometry(bounds.size(), dotsPerInch, limitSize);
+    const qint64 pixels = qint64(geometry.pixels.width()) * geometry.pixels.height();
+    QImage image = format == QImage::Format_Invalid || format == QImage::Format_Mono
+            || pixels > PageDrawing::maximumBitmapPixels
+        ? QImage()
+        : QImage(geometry.pixels, QImage::Format_RGB32);
+    const auto pdfPage = page.pdfPage();
+    const auto imager = pdfPage ? RZPDFImager::imagerForDocument(pdfPage->document()) : nullptr;
+    if (image.isNull() || !imager) {
+        QBLogging::write(QStringLiteral("graphics or image creation problem: %1 bits, %2 x %3")
+                             .arg(bits)
+                             .arg(geometry.pixels.width())
+                             .arg(geometry.pixels.height()));
+        return {};
+    }
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        imager->setHasTransparencyGroup(pdfPage->hasTransparencyGroup());
+        const QRectF section(bounds.x(), page.bounds().height() - bounds.y() - bounds.height(), bounds.width(),
+                             bounds.height());
+        if (!imager->drawUpright(*pdfPage, painter, geometry.scale, section)) {
+            QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage->pageIndex() + 1));
+            return {};
+        }
+        painter.setWorldTransform(PageDrawing::pageToView(bounds, geometry.scale));
+        for (const auto &imprint : *page.imprints()) {
+            const bool plainPicture = imprint->className() == u"RZPDFImprint";
+            if (plainPicture || (drawAnnotations && imprint->className() != u"RZPDFProxyImageImprint"))
+                PageDrawing::drawImprint(painter, *imprint);
+        }
+    }
+    setResolution(image, geometry.scale);
+    switch (bits) {
+    case 32:
+        return image.convertToFormat(QImage::Format_ARGB32);
+    case 24:
+        return image.convertToFormat(QImage::Format_RGB888);
+    default:
+        return RZImageRepHelpers::convertToGrayScale(image);
+    }
+}
+
+QImage imageForOCR(RZPDFPage &page, int bits)
+{
+    return imageForPage(page, page.bounds(), bits, ocrDotsPerInch, false, true);
+}
+
+QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel)
+{
+    const bool oneBit = bitsPerPixel == 1;
+    QImage image = imageForPage(page, page.bounds(), oneBit ? 8 : bitsPerPixel, dotsPerInch, true, false);
+    if (!oneBit || image.isNull())
+        return image;
+    QImage bitmap = RZImageRepHelpers::convertToBitmap(image, false);
+    bitmap.setDotsPerMeterX(image.dotsPerMeterX());
+    bitmap.setDotsPerMeterY(image.dotsPerMeterY());
+    return bitmap;
+}
+
+bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerPixel,
+                        const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
+                        qsizetype *failedPage)
+{
+    const auto pages = document.pages();
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const QImage image = imageDataForPage(*pages.at(index), dotsPerInch, bitsPerPixel);
+        if (image.isNull()) {
+            if (failedPage)
+                *failedPage = index + 1;
+            return false;
+        }
+        if (!handler(image, index + 1))
+            return false;
+    }
+    return true;
+}
+
+bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage)
+{
+    const auto pages = document.pages();
+    const auto engine = document.pdfDocument();
+    TiffWriter writer(device);
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        qbpdf::NotificationCenter::defaultCenter().post(
+            QBPDFDocumentSaveProgressNotification, engine,
+            {{QStringLiteral("QBPDFDocumentSavePercentage"), double(index) / double(pages.size())}});
+        RZPDFPage &page = *pages.at(index);
+        // The file holds RGB: drawing without alpha saves a conversion.
+        const QImage image = imageForPage(page, page.bounds(), 24, float(pixelsPerInch), true, true);
+        if (image.isNull()) {
+            if (failedPage)
+                *failedPage = index + 1;
+            return false;
+        }
+        if (!writer.addPage(image))
+            return false;
+    }
+    return !pages.isEmpty() && writer.finish();
+}
+
+OCRImaging::Candidate ocrCandidate(RZPDFPage &page)
+{
+    const bool hasText = OCRImaging::hasText(page);
+    const QRectF bounds = page.bounds();
+    const float coverage = hasText ? 0 : OCRImaging::imageCoverage(page);
+    return OCRImaging::candidateVerdict(hasText, bounds.size(), coverage, [&page] {
+        return OCRImaging::proportionBlack(imageForOCR(page, 8));
+    });
+}
+
+} // namespace PageImaging
