@@ -4,6 +4,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/export/DocumentText.h"
+#include "model/export/ReplacingFile.h"
 #include "model/page/RZPDFPage.h"
 #include "render/export/PageImaging.h"
 
@@ -31,14 +32,12 @@ int runTiff(QStringList arguments, const OpenAnswers &answers)
     const QString output = ExportArgs::takeOutput(arguments, tiffUsage);
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    QSaveFile file(output);
-    if (!file.open(QIODevice::ReadWrite))
+    ReplacingFile file(output);
+    if (!file.open())
         throw DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
     qsizetype failedPage = 0;
-    if (!PageImaging::writeTIFF(*opened.document, file, pixelsPerInch, &failedPage)) {
-        file.cancelWriting();
+    if (!PageImaging::writeTIFF(*opened.document, file.device(), pixelsPerInch, &failedPage))
         throw failedPage ? pageFailure(failedPage) : DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
-    }
     if (!file.commit())
         throw DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
     writeLine(QStringLiteral("pages %1").arg(opened.document->pageCount()));

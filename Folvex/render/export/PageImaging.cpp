@@ -29,6 +29,29 @@ void setResolution(QImage &image, double pixelsPerPoint)
     image.setDotsPerMeterY(dotsPerMeter);
 }
 
+void logCreationProblem(int bits, QSize pixels)
+{
+    QBLogging::write(QStringLiteral("graphics or image creation problem: %1 bits, %2 x %3")
+                         .arg(bits)
+                         .arg(pixels.width())
+                         .arg(pixels.height()));
+}
+
+// Plain picture objects always; the others (content images aside) with `drawAnnotations`.
+void drawObjects(QImage &image, RZPDFPage &page, const QRectF &bounds, double scale, bool drawAnnotations)
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setWorldTransform(PageDrawing::pageToView(bounds, scale));
+    for (const auto &imprint : *page.imprints()) {
+        const bool plainPicture = imprint->className() == u"RZPDFImprint";
+        if (plainPicture || (drawAnnotations && imprint->className() != u"RZPDFProxyImageImprint"))
+            PageDrawing::drawImprint(painter, *imprint);
+    }
+}
+
 } // namespace
 
 QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsPerInch, bool drawAnnotations,
@@ -37,37 +60,36 @@ QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsP
     const QImage::Format format = OCRImaging::formatForBits(bits);
     const auto geometry = OCRImaging::bitmapGeometry(bounds.size(), dotsPerInch, limitSize);
     const qint64 pixels = qint64(geometry.pixels.width()) * geometry.pixels.height();
-    QImage image = format == QImage::Format_Invalid || format == QImage::Format_Mono
-            || pixels > PageDrawing::maximumBitmapPixels
-        ? QImage()
-        : QImage(geometry.pixels, QImage::Format_RGB32);
     const auto pdfPage = page.pdfPage();
     const auto imager = pdfPage ? RZPDFImager::imagerForDocument(pdfPage->document()) : nullptr;
-    if (image.isNull() || !imager) {
-        QBLogging::write(QStringLiteral("graphics or image creation problem: %1 bits, %2 x %3")
-                             .arg(bits)
-                             .arg(geometry.pixels.width())
-                             .arg(geometry.pixels.height()));
+    if (format == QImage::Format_Invalid || format == QImage::Format_Mono || pixels > PageDrawing::maximumBitmapPixels
+        || !imager) {
+        logCreationProblem(bits, geometry.pixels);
         return {};
     }
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        imager->setHasTransparencyGroup(pdfPage->hasTransparencyGroup());
-        const QRectF section(bounds.x(), page.bounds().height() - bounds.y() - bounds.height(), bounds.width(),
-                             bounds.height());
-        if (!imager->drawUpright(*pdfPage, painter, geometry.scale, section)) {
-            QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage->pageIndex() + 1));
+    imager->setHasTransparencyGroup(pdfPage->hasTransparencyGroup());
+    // The page section upright, from the top-left corner: the renderer's own image is the
+    // quickest when it comes out at the size asked; else it is drawn into one of that size.
+    const QRectF section(bounds.x(), page.bounds().height() - bounds.y() - bounds.height(), bounds.width(),
+                         bounds.height());
+    QImage image = imager->uprightImage(*pdfPage, geometry.scale, section);
+    if (image.size() != geometry.pixels) {
+        image = QImage(geometry.pixels, QImage::Format_RGB32);
+        if (image.isNull()) {
+            logCreationProblem(bits, geometry.pixels);
             return {};
         }
-        painter.setWorldTransform(PageDrawing::pageToView(bounds, geometry.scale));
-        for (const auto &imprint : *page.imprints()) {
-            const bool plainPicture = imprint->className() == u"RZPDFImprint";
-            if (plainPicture || (drawAnnotations && imprint->className() != u"RZPDFProxyImageImprint"))
-                PageDrawing::drawImprint(painter, *imprint);
-        }
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (!imager->drawUpright(*pdfPage, painter, geometry.scale, section))
+            image = QImage();
     }
+    if (image.isNull()) {
+        QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage->pageIndex() + 1));
+        return {};
+    }
+    if (page.hasImprints())
+        drawObjects(image, page, bounds, geometry.scale, drawAnnotations);
     setResolution(image, geometry.scale);
     switch (bits) {
     case 32:
