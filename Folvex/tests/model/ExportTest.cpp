@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -240,4 +241,68 @@ TEST_F(Export, PlainTextOfAllPages)
 {
     const QByteArray text = DocumentText::plainTextData(*document);
     EXPECT_EQ(text.count("Folvex page"), 3);
+}
+
+namespace {
+
+// One page of `size` points wholly covered by a grey image of `pixels`, every sample `grey`;
+// with `text`, a line of text over it.
+QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false)
+{
+    const QByteArray width = QByteArray::number(size.width()), height = QByteArray::number(size.height());
+    PdfBuilder pdf = ModelFixtures::onePage(
+        "/MediaBox [0 0 " + width + " " + height + "] /Resources << /XObject << /Im0 5 0 R >> /Font << /F1 6 0 R >> >>",
+        "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q" + (text ? " BT /F1 24 Tf 72 72 Td (Scanned) Tj ET" : ""));
+    pdf.setStream(5, "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width()) + " /Height "
+                         + QByteArray::number(pixels.height()) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  QByteArray(qsizetype(pixels.width()) * pixels.height(), grey));
+    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return pdf.build();
+}
+
+} // namespace
+
+TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        OCRImaging::Candidate verdict;
+    };
+    const Case cases[] = {
+        {"a white scan", scanPage({612, 792}, {61, 79}, char(0xFF)), OCRImaging::Candidate::yes},
+        {"a black scan", scanPage({612, 792}, {61, 79}, 0), OCRImaging::Candidate::no},
+        {"a scan with text", scanPage({612, 792}, {61, 79}, char(0xFF), true), OCRImaging::Candidate::no},
+        {"a narrow scan", scanPage({200, 792}, {20, 79}, char(0xFF)), OCRImaging::Candidate::undecided},
+    };
+    for (const Case &c : cases) {
+        const auto document = ModelFixtures::opened(c.pdf);
+        EXPECT_EQ(PageImaging::ocrCandidate(*document->pageAtIndex(0)), c.verdict) << c.name;
+    }
+}
+
+TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
+{
+    const auto scan = ModelFixtures::opened(scanPage({1000, 1414}, {1000, 1414}, char(0xFF)));
+    const LogCapture log;
+    ASSERT_TRUE(ScanReduction::diminishLargeScan(*scan));
+    EXPECT_TRUE(log.lines().contains(u"Reducing 72dpi image page: 0, (1000,1414)"_s)) << qPrintable(log.lines().join(u'\n'));
+    const QRectF bounds = scan->pageAtIndex(0)->bounds();
+    EXPECT_NEAR(bounds.width(), 595.28, 0.01);
+    EXPECT_NEAR(bounds.height(), 841.89, 0.01);
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(u"reduced.pdf"_s);
+    ASSERT_TRUE(scan->writeSafelyToURL(saved, SaveOperation::saveTo, {}));
+    EXPECT_TRUE(qpdfFindsNoErrors(saved));
+    if (have(u"pdfinfo"_s))
+        EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {saved}).contains(u"595.276 x 841.89 pts"_s)) << qPrintable(toolOutput(u"pdfinfo"_s, {saved}));
+
+    // Not one pixel per point, or with text: nothing changes.
+    for (const QByteArray &pdf : {scanPage({1000, 1414}, {500, 707}, char(0xFF)),
+                                  scanPage({1000, 1414}, {1000, 1414}, char(0xFF), true)}) {
+        const auto kept = ModelFixtures::opened(pdf);
+        EXPECT_FALSE(ScanReduction::diminishLargeScan(*kept));
+        EXPECT_EQ(kept->pageAtIndex(0)->bounds().size(), QSizeF(1000, 1414));
+    }
 }
