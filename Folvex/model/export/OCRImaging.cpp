@@ -1,8 +1,12 @@
 #include "model/export/OCRImaging.h"
 
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <algorithm>
@@ -78,6 +82,38 @@ float imageCoverage(RZPDFPage &page)
         coverage += float(box.width() * box.height() / pageArea);
     }
     return coverage;
+}
+
+namespace {
+
+// Whether the picture or content image shows only greys.
+bool isGrey(const RZPDFImprint &imprint)
+{
+    if (const auto *proxy = dynamic_cast<const RZPDFProxyImageImprint *>(&imprint))
+        return proxy->pdfImage() && proxy->pdfImage()->isGrayScale();
+    const auto engineObject = imprint.pdfImprint();
+    const auto document = engineObject ? engineObject->document() : nullptr;
+    const auto page = document && document->pageCount() > 0 ? document->pageAtIndex(0) : nullptr;
+    const auto images = page ? page->images() : QList<std::shared_ptr<QBPDFImage>>();
+    return images.size() == 1 && images.first()->isGrayScale();
+}
+
+} // namespace
+
+int preferredOCRBitDepth(RZPDFPage &page)
+{
+    constexpr int colour = 32;
+    constexpr int grey = 8;
+    if (hasText(page))
+        return colour;
+    page.pdfPage()->processAnnotations();
+    page.processEmbeddedImages();
+    for (const auto &imprint : *page.imprints()) {
+        const QString kind = imprint->className();
+        if ((kind == u"RZPDFImprint" || kind == u"RZPDFProxyImageImprint") && !isGrey(*imprint))
+            return colour;
+    }
+    return grey;
 }
 
 bool hasText(RZPDFPage &page)

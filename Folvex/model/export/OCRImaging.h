@@ -52,5 +52,9 @@ Candidate candidateVerdict(bool hasText, QSizeF bounds, float imageCoverage,
 float imageCoverage(RZPDFPage &page);
 // Whether the engine page has any line of text (prepares its text).
 bool hasText(RZPDFPage &page);
+// The bits per pixel to recognise the page at: 32 for a page with text or any colour image,
+// else 8. A picture object whose own page does not hold exactly one image counts as colour.
+// Main thread.
+int preferredOCRBitDepth(RZPDFPage &page);
 
 } // namespace OCRImaging

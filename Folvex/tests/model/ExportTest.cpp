@@ -245,17 +245,18 @@ TEST_F(Export, PlainTextOfAllPages)
 
 namespace {
 
-// One page of `size` points wholly covered by a grey image of `pixels`, every sample `grey`;
-// with `text`, a line of text over it.
-QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false)
+// One page of `size` points wholly covered by a grey image (or with `colour`, an RGB one) of
+// `pixels`, every sample `grey`; with `text`, a line of text over it.
+QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false, bool colour = false)
 {
     const QByteArray width = QByteArray::number(size.width()), height = QByteArray::number(size.height());
     PdfBuilder pdf = ModelFixtures::onePage(
         "/MediaBox [0 0 " + width + " " + height + "] /Resources << /XObject << /Im0 5 0 R >> /Font << /F1 6 0 R >> >>",
         "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q" + (text ? " BT /F1 24 Tf 72 72 Td (Scanned) Tj ET" : ""));
     pdf.setStream(5, "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width()) + " /Height "
-                         + QByteArray::number(pixels.height()) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
-                  QByteArray(qsizetype(pixels.width()) * pixels.height(), grey));
+                         + QByteArray::number(pixels.height()) + (colour ? " /ColorSpace /DeviceRGB" : " /ColorSpace /DeviceGray")
+                         + " /BitsPerComponent 8",
+                  QByteArray(qsizetype(pixels.width()) * pixels.height() * (colour ? 3 : 1), grey));
     pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     return pdf.build();
 }
@@ -280,6 +281,16 @@ TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
         const auto document = ModelFixtures::opened(c.pdf);
         EXPECT_EQ(PageImaging::ocrCandidate(*document->pageAtIndex(0)), c.verdict) << c.name;
     }
+}
+
+TEST(ExportScans, ColourScansAndTextAreRecognisedInColour)
+{
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0))->pageAtIndex(0)), 8);
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(
+                  *ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0, false, true))->pageAtIndex(0)),
+              32);
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0, true))->pageAtIndex(0)),
+              32);
 }
 
 TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
