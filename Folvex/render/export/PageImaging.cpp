@@ -13,7 +13,9 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 
 namespace PageImaging {
 
@@ -104,6 +106,16 @@ QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsP
 QImage imageForOCR(RZPDFPage &page, int bits)
 {
     return imageForPage(page, page.bounds(), bits, ocrDotsPerInch, false, true);
+}
+
+QImage imageForOCRFromAnyThread(RZPDFPage &page, int bits)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        return imageForOCR(page, bits);
+    QImage image;
+    QMetaObject::invokeMethod(application, [&] { image = imageForOCR(page, bits); }, Qt::BlockingQueuedConnection);
+    return image;
 }
 
 QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel)

@@ -22,6 +22,10 @@ QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsP
                     bool limitSize);
 // imageForPage of the whole page at 300 dots per inch, annotations not drawn, size limited.
 QImage imageForOCR(RZPDFPage &page, int bits);
+// The same for callers on worker threads: drawn on the main thread while the caller waits (page
+// objects draw on the main thread only). Any thread; the main thread must be running its event
+// loop when called from another.
+QImage imageForOCRFromAnyThread(RZPDFPage &page, int bits);
 // The page as one image of an export: all of it with every object at `dotsPerInch` and
 // `bitsPerPixel` (1 is drawn in grey, then thresholded to one bit). Null when it cannot be drawn.
 QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel);

@@ -16,6 +16,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QBuffer>
+#include <QEventLoop>
+#include <QThread>
 #include <QFile>
 #include <QImageReader>
 #include <QPdfWriter>
@@ -316,4 +318,18 @@ TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
         EXPECT_FALSE(ScanReduction::diminishLargeScan(*kept));
         EXPECT_EQ(kept->pageAtIndex(0)->bounds().size(), QSizeF(1000, 1414));
     }
+}
+
+TEST(ExportScans, WorkerThreadsGetOCRImagesDrawnOnTheMainThread)
+{
+    const auto document = ModelFixtures::opened(scanPage({612, 792}, {61, 79}, char(0xFF)));
+    QImage image;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] { image = PageImaging::imageForOCRFromAnyThread(*document->pageAtIndex(0), 8); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    EXPECT_EQ(image.size(), QSize(2550, 3300));
+    EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
 }

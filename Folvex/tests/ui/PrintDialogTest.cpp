@@ -8,7 +8,11 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QCheckBox>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,4 +83,20 @@ TEST(DocumentPrintDialog, PrintsThroughAPrinterToAFile)
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->pageCount(), 2u);
     EXPECT_NEAR(printed->pageAtIndex(0)->mediaBox().width(), 595, 1);
+}
+
+TEST(DocumentPrintDialog, ThePreviewShowsTheJobsSheets)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
+    PrintJob job;
+    job.pages = QList<qint64>{0, 2};
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        const auto *view = dialog->findChild<QPrintPreviewWidget *>();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->pageCount(), 2);
+        dialog->reject();
+    });
+    EXPECT_FALSE(DocumentPrintDialog::preview(nullptr, *document, job));
 }

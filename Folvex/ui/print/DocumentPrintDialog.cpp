@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
 
@@ -33,6 +34,15 @@ PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QLis
         break;
     }
     return job;
+}
+
+bool preview(QWidget *parent, RZPDFDocument &document, const PrintJob &job)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document, &job](QPrinter *target) { DocumentPrinter::print(document, *target, job); });
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool run(QWidget *parent, RZPDFDocument &document, const QList<qint64> &selectedPages, UserDefaults &defaults)

@@ -24,5 +24,8 @@ PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QLis
 // one) and prints when it is accepted; a failure is shown in a message box. False when nothing
 // was printed.
 bool run(QWidget *parent, RZPDFDocument &document, const QList<qint64> &selectedPages, UserDefaults &defaults);
+// The platform's print preview of the job: every repaint prints the job onto the preview's
+// printer. Answers whether it was then printed.
+bool preview(QWidget *parent, RZPDFDocument &document, const PrintJob &job);
 
 } // namespace DocumentPrintDialog
