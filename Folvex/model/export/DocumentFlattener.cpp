@@ -5,11 +5,12 @@
 #include "model/export/ActivityBracket.h"
 #include "model/export/MailCopy.h"
 #include "model/export/PageCopies.h"
-#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <QFileInfo>
 
@@ -24,18 +25,26 @@ void setError(DocumentAlert *error, const QString &path, const QString &reason)
                   reason, {}, 0};
 }
 
-// Stamps the page's objects that show on screen into its content, then drops them all.
+bool isHiddenForScreen(const QBPDFImprint &object)
+{
+    const auto *annotation = dynamic_cast<const QBPDFAnnotation *>(&object);
+    return annotation && (annotation->isHidden() || annotation->isNoView());
+}
+
+// Stamps the page's objects that show on screen into its content, then drops them all, on the
+// engine page (the copy's own list is never built).
 bool flattenPage(RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
-    for (const auto &imprint : *page.imprints()) {
-        const auto engineObject = imprint->pdfImprint();
-        if (!engineObject || imprint->isHiddenForScreen() || !engineObject->document())
+    for (const auto &object : pdfPage->imprints()) {
+        if (isHiddenForScreen(*object) || !object->document())
             continue;
-        if (!pdfPage->embed(*engineObject, false, std::nullopt, 1.0, QStringLiteral("Flat"), std::nullopt, false))
+        if (!pdfPage->embed(*object, false, std::nullopt, 1.0, QStringLiteral("Flat"), std::nullopt, false))
             return false;
     }
-    page.removeAllImprints();
+    pdfPage->setPageImprints({});
+    // Nothing here is ever undone: the copy goes once written.
+    pdfPage->undoManager().removeAllActions();
     return true;
 }
 
@@ -59,7 +68,6 @@ bool flattenToURL(RZPDFDocument &document, const QString &path, const Progress &
         if (progress && !progress(index + 1))
             return false;
     }
-    flat->undoManager().removeAllActions();
     return flat->writeSafelyToURL(path, SaveOperation::saveTo, SavePlan{}, error);
 }
 

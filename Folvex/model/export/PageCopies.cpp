@@ -7,7 +7,9 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
 
@@ -52,6 +54,18 @@ bool isCopiedWithPage(const RZPDFImprint &imprint)
     return !destination || destination->type() != QBPDFDestinationTypePage;
 }
 
+QList<std::shared_ptr<QBPDFImprint>> copiedObjects(RZPDFPage &page)
+{
+    QList<std::shared_ptr<QBPDFImprint>> objects;
+    if (!page.hasImprints())
+        return objects;
+    for (const auto &imprint : *page.imprints()) {
+        if (imprint->pdfImprint() && isCopiedWithPage(*imprint))
+            objects.append(imprint->pdfImprint()->copy());
+    }
+    return objects;
+}
+
 std::shared_ptr<RZPDFDocument> documentCopyWithPages(RZPDFDocument &source, const QList<std::shared_ptr<RZPDFPage>> &pages,
                                                      const std::optional<QRectF> &rect, QString *error)
 {
@@ -74,29 +88,19 @@ std::shared_ptr<RZPDFDocument> documentCopyWithPages(RZPDFDocument &source, cons
     target->wrapEnginePages();
     const auto copies = target->pages();
     for (qsizetype index = 0; index < copies.size(); ++index) {
-        RZPDFPage &copy = *copies.at(index);
-        RZPDFPage &original = *pages.at(index);
-        if (rect) {
-            const auto pdfPage = copy.pdfPage();
-            const QPointF origin = copy.pageOriginOffset();
-            pdfPage->setCropBox(rect->translated(origin).intersected(pdfPage->mediaBox()));
-        }
-        // The content keeps no objects of its own: they come from the source page as it stands.
-        copy.imprints();
-        copy.removeAllImprints();
-        const QPointF offset = rect ? rect->topLeft() : original.bounds().topLeft();
-        const QTransform moved = QTransform::fromTranslate(-offset.x(), -offset.y());
-        if (!original.hasImprints())
-            continue;
-        for (const auto &imprint : *original.imprints()) {
-            if (!isCopiedWithPage(*imprint))
-                continue;
-            const auto object = imprint->copy();
-            object->transform(moved);
-            copy.insertImprint(object, copy.imprints()->size());
-        }
+        const auto pdfPage = copies.at(index)->pdfPage();
+        // The crop box cuts the view, not the page's space: copied objects keep their places on
+        // the page and so move by minus the crop's origin in the page's own coordinates.
+        if (rect)
+            pdfPage->setCropBox(rect->translated(copies.at(index)->pageOriginOffset()).intersected(pdfPage->mediaBox()));
+        // The content keeps no objects of its own: they come from the source page as it stands,
+        // set in one step (a page may carry tens of thousands).
+        const QList<std::shared_ptr<QBPDFImprint>> objects = copiedObjects(*pages.at(index));
+        pdfPage->setPageImprints(objects);
+        for (const auto &object : objects)
+            pdfPage->associateImprintWithPage(object);
+        pdfPage->undoManager().removeAllActions();
     }
-    target->undoManager().removeAllActions();
     return target;
 }
 

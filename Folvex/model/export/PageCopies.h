@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class QBPDFImprint;
 class RZPDFDocument;
 class RZPDFImprint;
 class RZPDFPage;
@@ -25,5 +26,7 @@ std::shared_ptr<RZPDFDocument> documentCopyWithPages(RZPDFDocument &source, cons
 
 // Whether an object is copied with its page.
 bool isCopiedWithPage(const RZPDFImprint &imprint);
+// Copies of the engine objects of the page's objects that are copied with it, in list order.
+QList<std::shared_ptr<QBPDFImprint>> copiedObjects(RZPDFPage &page);
 
 } // namespace PageCopies
