@@ -111,9 +111,12 @@ bool reduceScanIfNeeded(RZPDFDocument &document, QSizeF target)
 
 bool diminishLargeScan(RZPDFDocument &document)
 {
-    if (document.pageCount() == 0)
-        return false;
-    const auto target = targetSizeForScan(document.bounds().size());
+    // The document's bounds (its pages' united at the origin), taken here so that the
+    // document's own cached bounds are first computed after any reduction.
+    QSizeF bounds;
+    for (const auto &page : document.pages())
+        bounds = bounds.expandedTo(page->bounds().size());
+    const auto target = targetSizeForScan(bounds);
     return target && reduceScanIfNeeded(document, *target);
 }
 

@@ -19,7 +19,8 @@ std::optional<QSizeF> targetSizeForScan(QSizeF bounds);
 // per point and no page has text; otherwise changes nothing. Answers whether pages changed.
 bool reduceScanIfNeeded(RZPDFDocument &document, QSizeF target);
 
-// Both: the target from the document's bounds, then the reduction. Answers whether pages changed.
+// Both: the target from the document's bounds, then the reduction; called once when a document
+// has been read, before anything asks for its bounds. Answers whether pages changed.
 bool diminishLargeScan(RZPDFDocument &document);
 
 } // namespace ScanReduction

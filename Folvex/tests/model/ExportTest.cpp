@@ -295,12 +295,14 @@ TEST(ExportScans, ColourScansAndTextAreRecognisedInColour)
               32);
 }
 
+// Opening reduces them.
 TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
 {
-    const auto scan = ModelFixtures::opened(scanPage({1000, 1414}, {1000, 1414}, char(0xFF)));
     const LogCapture log;
-    ASSERT_TRUE(ScanReduction::diminishLargeScan(*scan));
+    const auto scan = ModelFixtures::opened(scanPage({1000, 1414}, {1000, 1414}, char(0xFF)));
     EXPECT_TRUE(log.lines().contains(u"Reducing 72dpi image page: 0, (1000,1414)"_s)) << qPrintable(log.lines().join(u'\n'));
+    EXPECT_FALSE(ScanReduction::diminishLargeScan(*scan)); // once is enough
+    EXPECT_NEAR(scan->bounds().width(), 595.28, 0.01);
     const QRectF bounds = scan->pageAtIndex(0)->bounds();
     EXPECT_NEAR(bounds.width(), 595.28, 0.01);
     EXPECT_NEAR(bounds.height(), 841.89, 0.01);
@@ -315,7 +317,6 @@ TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
     for (const QByteArray &pdf : {scanPage({1000, 1414}, {500, 707}, char(0xFF)),
                                   scanPage({1000, 1414}, {1000, 1414}, char(0xFF), true)}) {
         const auto kept = ModelFixtures::opened(pdf);
-        EXPECT_FALSE(ScanReduction::diminishLargeScan(*kept));
         EXPECT_EQ(kept->pageAtIndex(0)->bounds().size(), QSizeF(1000, 1414));
     }
 }
