@@ -12,6 +12,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace PageCopies {
 
@@ -20,7 +21,8 @@ namespace {
 QString text(const char *source) { return QCoreApplication::translate("PageCopies", source); }
 
 // The source's bytes read once more, unlocked with the source's password: the copies' own
-// engine document, whose pages are then narrowed to the copied ones.
+// engine document, whose pages are then narrowed to the copied ones (found by their object
+// numbers, so that pages moved since the bytes were written are found where they are).
 std::shared_ptr<QBPDFDocument> freshEngineDocument(RZPDFDocument &source, QString *error)
 {
     const auto engine = source.pdfDocument();
@@ -33,7 +35,7 @@ std::shared_ptr<QBPDFDocument> freshEngineDocument(RZPDFDocument &source, QStrin
     auto fresh = QBPDFDocument::initWithData(*bytes, {}, error);
     if (fresh && fresh->isLocked())
         fresh->unlockWithPassword(source.documentPassword().value_or(QString()));
-    if (!fresh || fresh->isLocked() || fresh->pageCount() != quint64(source.pageCount())) {
+    if (!fresh || fresh->isLocked()) {
         if (error && error->isEmpty())
             *error = text("The document could not be read again for copying.");
         return nullptr;
@@ -72,15 +74,23 @@ std::shared_ptr<RZPDFDocument> documentCopyWithPages(RZPDFDocument &source, cons
     const auto fresh = freshEngineDocument(source, error);
     if (!fresh)
         return nullptr;
+    QHash<quint32, std::shared_ptr<QBPDFPage>> freshPages;
+    for (const auto &page : fresh->pages())
+        freshPages.insert(page->objectNumber(), page);
     QList<std::shared_ptr<QBPDFPage>> enginePages;
     for (const auto &page : pages) {
-        const qint64 index = source.indexOfPage(page);
-        if (index == RZPDFDocument::kNotFound) {
+        const auto pdfPage = source.indexOfPage(page) == RZPDFDocument::kNotFound ? nullptr : page->pdfPage();
+        const auto found = pdfPage && pdfPage->document() == source.pdfDocument()
+            ? freshPages.value(pdfPage->objectNumber())
+            : nullptr;
+        if (!found || enginePages.contains(found)) {
             if (error)
-                *error = text("A page to copy is not in the document.");
+                *error = found ? text("A page is chosen twice.")
+                               : text("Page %1 has not been saved yet: save the document, then copy it.")
+                                     .arg(source.indexOfPage(page) + 1);
             return nullptr;
         }
-        enginePages.append(fresh->pageAtIndex(quint64(index)));
+        enginePages.append(found);
     }
     fresh->setPagesFromArray(enginePages);
     auto target = RZPDFDocument::create();

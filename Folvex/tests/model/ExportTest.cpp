@@ -334,3 +334,24 @@ TEST(ExportScans, WorkerThreadsGetOCRImagesDrawnOnTheMainThread)
     EXPECT_EQ(image.size(), QSize(2550, 3300));
     EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
 }
+
+TEST(ExportCopies, PagesAreFoundWhereTheyAreNowAndUnsavedPagesAreRefused)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{100, 100}, {200, 200}, {300, 300}}));
+    auto reversed = document->pages();
+    std::reverse(reversed.begin(), reversed.end());
+    document->setPagesReordered(reversed);
+    const auto copy = PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(0), document->pageAtIndex(2)});
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pageAtIndex(0)->bounds().size(), QSizeF(300, 300));
+    EXPECT_EQ(copy->pageAtIndex(1)->bounds().size(), QSizeF(100, 100));
+
+    const auto other = ModelFixtures::opened(ModelFixtures::pages(1));
+    document->addPages({RZPDFPage::pageWith(other->pageAtIndex(0)->pdfPage(), document)}, std::nullopt);
+    QString error;
+    EXPECT_FALSE(PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(3)}, std::nullopt, &error));
+    EXPECT_EQ(error, u"Page 4 has not been saved yet: save the document, then copy it."_s);
+    EXPECT_FALSE(PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(0), document->pageAtIndex(0)},
+                                                   std::nullopt, &error));
+    EXPECT_EQ(error, u"A page is chosen twice."_s);
+}
