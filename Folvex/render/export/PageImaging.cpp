@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QThread>
+#include <cmath>
 
 namespace PageImaging {
 
@@ -60,12 +61,16 @@ QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsP
                     bool limitSize)
 {
     const QImage::Format format = OCRImaging::formatForBits(bits);
-    const auto geometry = OCRImaging::bitmapGeometry(bounds.size(), dotsPerInch, limitSize);
+    auto geometry = OCRImaging::bitmapGeometry(bounds.size(), dotsPerInch, limitSize);
     const qint64 pixels = qint64(geometry.pixels.width()) * geometry.pixels.height();
+    // A page too large for the resolution asked is drawn at a lower one; the image says which.
+    if (pixels > PageDrawing::maximumBitmapPixels) {
+        const double lower = std::sqrt(double(PageDrawing::maximumBitmapPixels) / double(pixels)) * 0.999;
+        geometry = OCRImaging::bitmapGeometry(bounds.size(), float(geometry.scale * 72 * lower), false);
+    }
     const auto pdfPage = page.pdfPage();
     const auto imager = pdfPage ? RZPDFImager::imagerForDocument(pdfPage->document()) : nullptr;
-    if (format == QImage::Format_Invalid || format == QImage::Format_Mono || pixels > PageDrawing::maximumBitmapPixels
-        || !imager) {
+    if (format == QImage::Format_Invalid || format == QImage::Format_Mono || !imager) {
         logCreationProblem(bits, geometry.pixels);
         return {};
     }
@@ -92,15 +97,11 @@ QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsP
     }
     if (page.hasImprints())
         drawObjects(image, page, bounds, geometry.scale, drawAnnotations);
-    setResolution(image, geometry.scale);
-    switch (bits) {
-    case 32:
-        return image.convertToFormat(QImage::Format_ARGB32);
-    case 24:
-        return image.convertToFormat(QImage::Format_RGB888);
-    default:
-        return RZImageRepHelpers::convertToGrayScale(image);
-    }
+    QImage result = bits == 32 ? image.convertToFormat(QImage::Format_ARGB32)
+        : bits == 24           ? image.convertToFormat(QImage::Format_RGB888)
+                               : RZImageRepHelpers::convertToGrayScale(image);
+    setResolution(result, geometry.scale);
+    return result;
 }
 
 QImage imageForOCR(RZPDFPage &page, int bits)

@@ -15,9 +15,10 @@ class RZPDFPage;
 namespace PageImaging {
 
 // The part `bounds` (page space) of the page with its objects at `dotsPerInch` (limited to
-// 2550 pixels wide with `limitSize`): 32 bits ARGB, 24 RGB, 8 grey. Plain picture objects are
-// always drawn, the others only with `drawAnnotations`. Null, after one log line, when the
-// bitmap cannot be made or the page cannot be drawn.
+// 2550 pixels wide with `limitSize`, and to 64 MB of pixels, its dots per meter saying the
+// resolution drawn at): 32 bits ARGB, 24 RGB, 8 grey. Plain picture objects are always drawn,
+// the others only with `drawAnnotations`. Null, after one log line, when the bitmap cannot be
+// made or the page cannot be drawn.
 QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsPerInch, bool drawAnnotations,
                     bool limitSize);
 // imageForPage of the whole page at 300 dots per inch, annotations not drawn, size limited.

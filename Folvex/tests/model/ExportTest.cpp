@@ -355,3 +355,14 @@ TEST(ExportCopies, PagesAreFoundWhereTheyAreNowAndUnsavedPagesAreRefused)
                                                    std::nullopt, &error));
     EXPECT_EQ(error, u"A page is chosen twice."_s);
 }
+
+TEST(ExportScans, PagesTooLargeForTheResolutionAreDrawnAtALowerOne)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{1224, 1584}}));
+    const QImage image = PageImaging::imageDataForPage(*document->pageAtIndex(0), 600, 8);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(qint64(image.width()) * image.height(), qint64(4096) * 4096);
+    const double drawnAt = image.dotsPerMeterX() * 0.0254;
+    EXPECT_NEAR(image.width() / (1224 / 72.0), drawnAt, 1);
+    EXPECT_LT(drawnAt, 600);
+}
