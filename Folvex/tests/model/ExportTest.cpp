@@ -366,3 +366,19 @@ TEST(ExportScans, PagesTooLargeForTheResolutionAreDrawnAtALowerOne)
     EXPECT_NEAR(image.width() / (1224 / 72.0), drawnAt, 1);
     EXPECT_LT(drawnAt, 600);
 }
+
+TEST_F(Export, NotesPrintInATableBelowTheirPage)
+{
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString out = path(u"notes.pdf"_s);
+    {
+        QPdfWriter writer(out);
+        PrintJob job;
+        job.options.notes = true;
+        job.pages = QList<qint64>{0};
+        ASSERT_EQ(DocumentPrinter::print(*document, writer, job), 1);
+    }
+    const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
+    EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
+}
