@@ -382,3 +382,30 @@ TEST_F(Export, NotesPrintInATableBelowTheirPage)
     const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
     EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
 }
+
+// Pages go to the printer as images: at most 300 dots per inch, and 150 when the document may
+// not be printed at full resolution.
+TEST_F(Export, PagesReachThePrinterAsImagesOfBoundedResolution)
+{
+    if (!have(u"pdfimages"_s))
+        GTEST_SKIP() << "pdfimages is not installed";
+    const auto restricted = ModelFixtures::opened(
+        ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
+    ASSERT_TRUE(restricted->canPrint());
+    ASSERT_FALSE(restricted->canPrintFullResolution());
+    const auto plain = ModelFixtures::opened(ModelFixtures::pages(1));
+    for (const auto &[document, dotsPerInch] : {std::pair(restricted, 150), std::pair(plain, 300)}) {
+        const QString out = path(u"sheets.pdf"_s);
+        {
+            QPdfWriter writer(out);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            ASSERT_EQ(DocumentPrinter::print(*document, writer, {}), 1);
+        }
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi …
+        const QStringList rows = runProgram(u"pdfimages"_s, {u"-list"_s, out}).out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 3);
+        const QStringList columns = rows.last().split(u' ', Qt::SkipEmptyParts);
+        EXPECT_EQ(columns.at(3).toInt(), 612 * dotsPerInch / 72);
+        EXPECT_EQ(columns.at(12).toInt(), dotsPerInch);
+    }
+}
