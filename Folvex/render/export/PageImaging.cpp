@@ -1,6 +1,7 @@
 #include "render/export/PageImaging.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/export/ActivityBracket.h"
 #include "model/imprints/RZImageRepHelpers.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -135,6 +136,7 @@ bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerP
                         const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
                         qsizetype *failedPage)
 {
+    const ActivityBracket exporting(document, &AutosavePolicy::Activity::performingExport);
     const auto pages = document.pages();
     for (qsizetype index = 0; index < pages.size(); ++index) {
         const QImage image = imageDataForPage(*pages.at(index), dotsPerInch, bitsPerPixel);
@@ -151,6 +153,7 @@ bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerP
 
 bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage)
 {
+    const ActivityBracket exporting(document, &AutosavePolicy::Activity::performingExport);
     const auto pages = document.pages();
     const auto engine = document.pdfDocument();
     TiffWriter writer(device);

@@ -5,6 +5,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/export/DocumentFlattener.h"
 #include "model/export/DocumentText.h"
+#include "model/export/MailCopy.h"
 #include "model/export/PageCopies.h"
 #include "model/export/ScanReduction.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -18,7 +19,9 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QThread>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -408,4 +411,20 @@ TEST_F(Export, PagesReachThePrinterAsImagesOfBoundedResolution)
         EXPECT_EQ(columns.at(3).toInt(), 612 * dotsPerInch / 72);
         EXPECT_EQ(columns.at(12).toInt(), dotsPerInch);
     }
+}
+
+TEST_F(Export, MailedCopiesLieInAPrivateFolderOfTheirOwn)
+{
+    document->setFileURL(u"/somewhere/Report 2026.pdf"_s);
+    const auto first = MailCopy::writeTemporaryCopy(*document);
+    const auto second = MailCopy::writeTemporaryCopy(*document);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->endsWith(u"/Report 2026.pdf"_s));
+    EXPECT_NE(QFileInfo(*first).dir(), QFileInfo(*second).dir());
+    EXPECT_EQ(QFile::permissions(QFileInfo(*first).absolutePath()) & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_EQ(pageCountOf(*first), 3);
+    // The document stays the file it was.
+    EXPECT_EQ(document->fileURL(), u"/somewhere/Report 2026.pdf"_s);
+    for (const QString &copy : {*first, *second})
+        QDir(QFileInfo(copy).absolutePath()).removeRecursively();
 }
