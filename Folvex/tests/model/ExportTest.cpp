@@ -313,8 +313,10 @@ TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
     const QString saved = folder.filePath(u"reduced.pdf"_s);
     ASSERT_TRUE(scan->writeSafelyToURL(saved, SaveOperation::saveTo, {}));
     EXPECT_TRUE(qpdfFindsNoErrors(saved));
-    if (have(u"pdfinfo"_s))
-        EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {saved}).contains(u"595.276 x 841.89 pts"_s)) << qPrintable(toolOutput(u"pdfinfo"_s, {saved}));
+    if (have(u"pdfinfo"_s)) {
+        const QString info = toolOutput(u"pdfinfo"_s, {saved});
+        EXPECT_TRUE(info.contains(u"595.276 x 841.89 pts"_s)) << qPrintable(info);
+    }
 
     // Not one pixel per point, or with text: nothing changes.
     for (const QByteArray &pdf : {scanPage({1000, 1414}, {500, 707}, char(0xFF)),
