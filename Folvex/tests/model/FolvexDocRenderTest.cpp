@@ -1,4 +1,4 @@
-#include "CorpusFiles.h"
+#include "CorpusChecks.h"
 #include "ModelFixtures.h"
 #include "support/TestCorpus.h"
 
@@ -23,25 +23,6 @@ bool run(const QString &program, const QStringList &arguments)
     QProcess process;
     process.start(program, arguments);
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The share of pixels whose channels all lie within 10 % of the other image's; 0 for
-// different sizes.
-double shareOfMatchingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 0;
-    const QImage first = a.convertToFormat(QImage::Format_RGB32);
-    const QImage second = b.convertToFormat(QImage::Format_RGB32);
-    qint64 matching = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(first.constScanLine(y));
-        const auto *other = reinterpret_cast<const QRgb *>(second.constScanLine(y));
-        for (int x = 0; x < first.width(); ++x)
-            matching += std::abs(qRed(row[x]) - qRed(other[x])) <= 25 && std::abs(qGreen(row[x]) - qGreen(other[x])) <= 25
-                        && std::abs(qBlue(row[x]) - qBlue(other[x])) <= 25;
-    }
-    return double(matching) / (qint64(first.width()) * first.height());
 }
 
 } // namespace

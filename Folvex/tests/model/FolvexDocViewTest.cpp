@@ -1,4 +1,4 @@
-#include "CorpusFiles.h"
+#include "CorpusChecks.h"
 #include "ModelFixtures.h"
 #include "ToolProcess.h"
 #include "support/PdfBuilder.h"
