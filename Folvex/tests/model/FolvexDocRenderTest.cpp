@@ -1,3 +1,4 @@
+#include "CorpusFiles.h"
 #include "ModelFixtures.h"
 #include "support/TestCorpus.h"
 
@@ -14,25 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Real files whose first page folvexdoc renders: plain ones that qpdf finds sound.
+// How many real files (plain ones that qpdf finds sound) folvexdoc renders the first page of.
 constexpr int realFiles = 20;
-
-QStringList soundPlainCorpusFiles(int count)
-{
-    QFile manifest(TestCorpus::filePath(u"manifest.tsv"_s));
-    if (!manifest.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-    const qsizetype file = header.indexOf(u"file"_s), encrypted = header.indexOf(u"encrypted"_s),
-                    check = header.indexOf(u"qpdf_check"_s);
-    QStringList files;
-    while (!manifest.atEnd() && files.size() < count) {
-        const QStringList row = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-        if (row.size() == header.size() && row[encrypted] == u"n" && row[check] == u"ok")
-            files << TestCorpus::filePath(row[file]);
-    }
-    return files;
-}
 
 bool run(const QString &program, const QStringList &arguments)
 {
