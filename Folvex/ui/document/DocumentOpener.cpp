@@ -9,7 +9,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
-#include "ui/document/PageScrollView.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/document/PasswordSheet.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>

@@ -38,6 +38,13 @@ QTransform PageViewPainter::pageToDevice(const RZPDFPage &page, const QRectF &fr
                                                 (snapped.y() - corner.y()) / devicePixelRatio);
 }
 
+double PageViewPainter::deviceScale(const RZPDFPage &page, const QRectF &frame, const QTransform &viewToDevice,
+                                   double devicePixelRatio)
+{
+    const QTransform toDevice = pageToView(page, frame) * viewToDevice;
+    return std::hypot(toDevice.m11(), toDevice.m12()) * devicePixelRatio;
+}
+
 QList<PageViewPainter::Painted> PageViewPainter::paint(QPainter &painter, const QTransform &viewToDevice,
                                                        const QRectF &dirty, const QList<PageViewFrame> &frames,
                                                        const Options &options) const
@@ -49,7 +56,7 @@ QList<PageViewPainter::Painted> PageViewPainter::paint(QPainter &painter, const 
         if (shown.isEmpty() || !frame.page)
             continue;
         const QTransform toDevice = pageToDevice(*frame.page, frame.rect, viewToDevice, ratio);
-        const double scale = std::hypot(toDevice.m11(), toDevice.m12()) * ratio;
+        const double scale = deviceScale(*frame.page, frame.rect, viewToDevice, ratio);
         const QRectF visible = pageToView(*frame.page, frame.rect).inverted().mapRect(shown);
         paintPage(painter, frame, toDevice, visible, scale, options);
         painted.append({frame, scale});

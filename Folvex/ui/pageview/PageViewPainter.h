@@ -53,6 +53,9 @@ public:
     // top-left corner on a whole device pixel so that images drawn 1:1 stay sharp.
     static QTransform pageToDevice(const RZPDFPage &page, const QRectF &frame, const QTransform &viewToDevice,
                                    double devicePixelRatio);
+    // The device pixels per point the page is painted at.
+    static double deviceScale(const RZPDFPage &page, const QRectF &frame, const QTransform &viewToDevice,
+                              double devicePixelRatio);
 
 private:
     void paintPage(QPainter &painter, const PageViewFrame &frame, const QTransform &toDevice, const QRectF &visible,

@@ -1,0 +1,533 @@
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+const QColor backgroundColour(0x80, 0x80, 0x80);
+const QColor emptyDocumentColour = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+
+} // namespace
+
+RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget *parent)
+    : QAbstractScrollArea(parent),
+      m_renderer(renderer),
+      m_tiles(renderer),
+      m_images(renderer, m_tiles),
+      m_painter(renderer.cache(), &m_tiles)
+{
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The horizontal scroll bar stays, so that a narrow document does not change the sight's
+    // height as it comes and goes.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sizeReader.setInterval(0);
+    connect(&m_sizeReader, &QTimer::timeout, this, &RZPDFDocDisplay::readPageSizesLater);
+    connect(&m_tiles, &ZoomedTileCache::tileArrived, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_images, &PageImageRequests::imageArrived, viewport(), qOverload<>(&QWidget::update));
+}
+
+RZPDFDocDisplay::~RZPDFDocDisplay() = default;
+
+void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document)
+{
+    m_document = document;
+    m_centreAnchor = {};
+    reloadPages();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    prepareSight();
+}
+
+void RZPDFDocDisplay::reloadPages()
+{
+    m_sizeReader.stop();
+    removeZoomedCache();
+    const Anchor anchor = m_centreAnchor;
+    resetLayout();
+    m_shownOnce.assign(size_t(m_layout.pageCount()), false);
+    m_nextSizeToRead = 0;
+    if (const auto document = m_document.lock(); document && m_layout.pageCount() > 0) {
+        // Pages of unknown size take page 0's, so it is read first.
+        m_layout.readPageSizes(*document, {0});
+        m_sizeReader.start();
+    }
+    relayout(anchor);
+    prepareSight();
+}
+
+void RZPDFDocDisplay::resetLayout()
+{
+    const auto document = m_document.lock();
+    const PageLayout old = m_layout;
+    m_layout = PageLayout(document ? document->pageCount() : 0);
+    m_layout.setViewState(qint32(old.viewState()));
+    m_layout.setContinuousScrolling(old.continuousScrolling());
+    m_layout.setFacingPageOne(old.facingPageOne());
+    m_layout.setPagesRightToLeft(old.pagesRightToLeft());
+    if (old.noteMargin() > 0)
+        m_layout.needsCommentSpace();
+    m_layout.setStartingPageInView(std::clamp<qint64>(old.startingPageInView(), 0, std::max<qint64>(0, m_layout.pageCount() - 1)));
+}
+
+void RZPDFDocDisplay::readPageSizesLater()
+{
+    const auto document = m_document.lock();
+    const qint64 count = m_layout.pageCount();
+    QList<qint64> slice;
+    while (m_nextSizeToRead < count && slice.size() < sizesPerPass) {
+        if (!m_layout.isPageSizeKnown(m_nextSizeToRead))
+            slice.append(m_nextSizeToRead);
+        ++m_nextSizeToRead;
+    }
+    if (!document || m_nextSizeToRead >= count)
+        m_sizeReader.stop();
+    if (!document || slice.isEmpty())
+        return;
+    const Anchor anchor = anchorAt({0, 0});
+    m_layout.readPageSizes(*document, slice);
+    relayout(anchor);
+    prepareSight();
+}
+
+// --- Zoom ---
+
+void RZPDFDocDisplay::setZoom(float zoom)
+{
+    const Anchor anchor = anchorAt(QRectF(viewport()->rect()).center());
+    m_zoom.setZoom(zoom);
+    removeZoomedCache();
+    relayout(anchor);
+    prepareSight();
+    Q_EMIT scaleFactorInViewChanged(m_zoom.zoom());
+}
+
+void RZPDFDocDisplay::zoomIn()
+{
+    ZoomModel next = m_zoom;
+    next.zoomIn();
+    setZoom(next.zoom());
+}
+
+void RZPDFDocDisplay::zoomOut()
+{
+    ZoomModel next = m_zoom;
+    next.zoomOut();
+    setZoom(next.zoom());
+}
+
+// --- Where things are ---
+
+QSizeF RZPDFDocDisplay::contentSize() const
+{
+    return m_layout.bounds().size() * viewScale();
+}
+
+QPointF RZPDFDocDisplay::contentOrigin() const
+{
+    const QSizeF content = contentSize();
+    const QSize sight = viewport()->size();
+    // Content smaller than the sight is centred in it.
+    const auto margin = [](double sightLength, double contentLength) {
+        return sightLength > contentLength ? std::round((sightLength - contentLength) / 2) : 0.0;
+    };
+    return {horizontalScrollBar()->value() - margin(sight.width(), content.width()),
+            verticalScrollBar()->value() - margin(sight.height(), content.height())};
+}
+
+QTransform RZPDFDocDisplay::viewToViewport() const
+{
+    const QRectF bounds = m_layout.bounds();
+    const double scale = viewScale();
+    const QPointF origin = contentOrigin();
+    return QTransform(scale, 0, 0, -scale, -bounds.x() * scale - origin.x(),
+                      (bounds.y() + bounds.height()) * scale - origin.y());
+}
+
+QRectF RZPDFDocDisplay::visibleRect() const
+{
+    return viewToViewport().inverted().mapRect(QRectF(viewport()->rect()));
+}
+
+QList<qint64> RZPDFDocDisplay::pagesInSight() const
+{
+    return m_layout.pageCount() > 0 ? m_layout.pagesInRect(visibleRect()) : QList<qint64>();
+}
+
+RZPDFDocDisplay::Location RZPDFDocDisplay::locate(const QPointF &viewportPoint) const
+{
+    Location location;
+    location.view = viewToViewport().inverted().map(viewportPoint);
+    for (const qint64 index : pagesInSight()) {
+        if (m_layout.viewRectForPageNo(index).contains(location.view)) {
+            location.pageIndex = index;
+            location.inPage = m_layout.pageConvertPointFromView(index, location.view);
+            break;
+        }
+    }
+    return location;
+}
+
+qint64 RZPDFDocDisplay::pageNearest(const QPointF &viewPoint) const
+{
+    qint64 nearest = -1;
+    double shortest = 0;
+    for (const qint64 index : pagesInSight()) {
+        const QPointF d = m_layout.viewRectForPageNo(index).center() - viewPoint;
+        const double distance = QPointF::dotProduct(d, d);
+        if (nearest < 0 || distance < shortest) {
+            nearest = index;
+            shortest = distance;
+        }
+    }
+    return nearest;
+}
+
+QPointF RZPDFDocDisplay::pageTopLeft(qint64 index) const
+{
+    const QRectF frame = m_layout.viewRectForPageNo(index);
+    return {frame.x(), frame.y() + frame.height()};
+}
+
+RZPDFDocDisplay::Anchor RZPDFDocDisplay::anchorAt(const QPointF &viewportPoint) const
+{
+    const QPointF view = viewToViewport().inverted().map(viewportPoint);
+    const qint64 index = pageNearest(view);
+    return {index, index < 0 ? QPointF() : view - pageTopLeft(index), viewportPoint};
+}
+
+void RZPDFDocDisplay::restore(const Anchor &anchor)
+{
+    if (anchor.pageIndex < 0 || m_layout.pageCount() < 1)
+        return;
+    scrollViewPointTo(pageTopLeft(std::min(anchor.pageIndex, m_layout.pageCount() - 1)) + anchor.inPage,
+                      anchor.atViewport);
+}
+
+void RZPDFDocDisplay::scrollViewPointTo(const QPointF &viewPoint, const QPointF &viewportPoint)
+{
+    const QRectF bounds = m_layout.bounds();
+    const double scale = viewScale();
+    horizontalScrollBar()->setValue(qRound((viewPoint.x() - bounds.x()) * scale - viewportPoint.x()));
+    verticalScrollBar()->setValue(qRound((bounds.y() + bounds.height() - viewPoint.y()) * scale - viewportPoint.y()));
+}
+
+void RZPDFDocDisplay::updateScrollBars()
+{
+    const QSize content = contentSize().toSize();
+    const QSize sight = viewport()->size();
+    const int line = std::max(1, qRound(lineScroll * viewScale()));
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, content.height() - sight.height()));
+    vertical->setPageStep(sight.height());
+    vertical->setSingleStep(line);
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setRange(0, std::max(0, content.width() - sight.width()));
+    horizontal->setPageStep(sight.width());
+    horizontal->setSingleStep(line);
+}
+
+void RZPDFDocDisplay::relayout(const Anchor &anchor)
+{
+    m_adjusting = true;
+    updateScrollBars();
+    restore(anchor);
+    m_adjusting = false;
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::prepareSight()
+{
+    const auto document = m_document.lock();
+    if (m_adjusting || !document)
+        return;
+    // Reading sizes moves pages, which may bring others into sight: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        QList<qint64> unknown;
+        for (const qint64 index : pagesInSight())
+            if (!m_layout.isPageSizeKnown(index))
+                unknown.append(index);
+        if (unknown.isEmpty())
+            break;
+        const Anchor anchor = anchorAt({0, 0});
+        m_layout.readPageSizes(*document, unknown);
+        relayout(anchor);
+    }
+    const QList<qint64> sight = pagesInSight();
+    QSet<const RZPDFPage *> wanted;
+    if (!sight.isEmpty())
+        for (qint64 index = sight.front() - 1; index <= sight.back() + 1; ++index)
+            if (index >= 0 && index < document->pageCount())
+                wanted.insert(document->pageAtIndex(index).get());
+    m_images.keepOnly(wanted);
+
+    const qint64 closest = pageNearest(visibleRect().center());
+    m_centreAnchor = anchorAt(QRectF(viewport()->rect()).center());
+    if (closest != m_pageClosestToCenter) {
+        m_pageClosestToCenter = closest;
+        Q_EMIT startingPageInViewChanged(closest);
+    }
+}
+
+// --- Scrolling ---
+
+void RZPDFDocDisplay::scrollToPage(qint64 index)
+{
+    if (m_layout.pageCount() < 1)
+        return;
+    index = std::clamp<qint64>(index, 0, m_layout.pageCount() - 1);
+    if (!m_layout.continuousScrolling()) {
+        showOnePage(index);
+        return;
+    }
+    // Reading the sizes of the pages that come into sight may move the page: a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        const QPointF top = pageTopLeft(index);
+        scrollViewPointTo({visibleRect().x(), top.y()}, {0, 0});
+        if (pageTopLeft(index) == top)
+            break;
+    }
+}
+
+void RZPDFDocDisplay::scrollByPoints(double dx, double dy)
+{
+    const double scale = viewScale();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(dx * scale));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - qRound(dy * scale));
+}
+
+void RZPDFDocDisplay::showOnePage(qint64 index)
+{
+    m_layout.setStartingPageInView(index);
+    removeZoomedCache();
+    relayout({});
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    prepareSight();
+    Q_EMIT startingPageInViewChanged(index);
+}
+
+void RZPDFDocDisplay::stepPage(qint64 pages)
+{
+    const qint64 step = m_layout.viewState() == ViewState::facing ? 2 : 1;
+    scrollToPage(m_layout.startingPageInView() + pages * step);
+}
+
+// --- Renders ---
+
+bool RZPDFDocDisplay::hasImage(qint64 index) const
+{
+    const auto document = m_document.lock();
+    if (!document || index < 0 || index >= document->pageCount())
+        return false;
+    return m_renderer.cache().find(PageDrawing::pageImageKey(*document->pageAtIndex(index))).has_value();
+}
+
+void RZPDFDocDisplay::removeZoomedCache()
+{
+    m_tiles.clear();
+    m_images.cancelAll();
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::removeZoomedCacheFor(const RZPDFPage &page)
+{
+    m_tiles.removePage(page);
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::setShowPageNumbers(bool show)
+{
+    m_showPageNumbers = show;
+    viewport()->update();
+}
+
+PageViewFrame RZPDFDocDisplay::frame(qint64 index) const
+{
+    const auto document = m_document.lock();
+    return {index, document ? document->pageAtIndex(index) : nullptr, m_layout.viewRectForPageNo(index)};
+}
+
+void RZPDFDocDisplay::askForImages(const QList<PageViewPainter::Painted> &painted)
+{
+    const auto ask = [this](const std::shared_ptr<RZPDFPage> &page, double scale) {
+        m_images.ensure(page, ZoomedTileCache::pageImageScale(PageDrawing::drawableBounds(*page).size(), scale));
+    };
+    for (const PageViewPainter::Painted &each : painted)
+        ask(each.frame.page, each.scale);
+    if (painted.isEmpty())
+        return;
+    // The pages just beyond the sight, so that paging on finds them drawn.
+    const QTransform toViewport = viewToViewport();
+    for (const qint64 index : {painted.front().frame.index - 1, painted.back().frame.index + 1}) {
+        if (index < 0 || index >= m_layout.pageCount())
+            continue;
+        const PageViewFrame beyond = frame(index);
+        if (beyond.page)
+            ask(beyond.page, PageViewPainter::deviceScale(*beyond.page, beyond.rect, toViewport, devicePixelRatioF()));
+    }
+}
+
+void RZPDFDocDisplay::pageShown(qint64 index)
+{
+    if (index < 0 || size_t(index) >= m_shownOnce.size() || m_shownOnce[size_t(index)])
+        return;
+    m_shownOnce[size_t(index)] = true;
+    if (m_pageShown)
+        if (const auto document = m_document.lock())
+            m_pageShown(document->pageAtIndex(index));
+}
+
+// --- Events ---
+
+void RZPDFDocDisplay::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), backgroundColour);
+    const QTransform toViewport = viewToViewport();
+    if (m_layout.pageCount() < 1 || !m_document.lock()) {
+        // The empty document's placeholder: its bounds, dashed.
+        QPen pen(emptyDocumentColour, 1, Qt::CustomDashLine);
+        pen.setDashPattern({3, 2});
+        painter.setPen(pen);
+        painter.drawRect(toViewport.mapRect(m_layout.bounds().adjusted(2, 2, -2, -2)));
+        return;
+    }
+    const QRectF dirty = toViewport.inverted().mapRect(QRectF(event->rect()));
+    m_tiles.startPaint(event->rect().contains(viewport()->rect()));
+    QList<PageViewFrame> frames;
+    for (const qint64 index : m_layout.pagesInRect(dirty))
+        frames.append(frame(index));
+    const PageViewPainter::Options options{m_layout.pageCount(), m_showPageNumbers,
+                                           hasFocus() ? m_layout.startingPageInView() : -1};
+    const QList<PageViewPainter::Painted> painted = m_painter.paint(painter, toViewport, dirty, frames, options);
+    painter.end();
+    for (const PageViewPainter::Painted &each : painted)
+        pageShown(each.frame.index);
+    askForImages(painted);
+}
+
+void RZPDFDocDisplay::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    // The point in the middle of the sight stays there.
+    Anchor anchor = m_centreAnchor;
+    anchor.atViewport = QRectF(viewport()->rect()).center();
+    relayout(anchor);
+    prepareSight();
+}
+
+void RZPDFDocDisplay::scrollContentsBy(int, int)
+{
+    prepareSight();
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::keyPressEvent(QKeyEvent *event)
+{
+    const bool command = event->modifiers() & Qt::ControlModifier;
+    const bool continuous = m_layout.continuousScrolling();
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (!command)
+            break;
+        zoomIn();
+        return;
+    case Qt::Key_Minus:
+        if (!command)
+            break;
+        zoomOut();
+        return;
+    case Qt::Key_PageDown:
+        if (continuous)
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        else
+            stepPage(1);
+        return;
+    case Qt::Key_PageUp:
+        if (continuous)
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        else
+            stepPage(-1);
+        return;
+    case Qt::Key_Home:
+        scrollToPage(0);
+        return;
+    case Qt::Key_End:
+        scrollToPage(m_layout.pageCount() - 1);
+        return;
+    case Qt::Key_Down:
+        scrollLineDown();
+        return;
+    case Qt::Key_Up:
+        scrollLineUp();
+        return;
+    case Qt::Key_Left:
+        scrollLineLeft();
+        return;
+    case Qt::Key_Right:
+        scrollLineRight();
+        return;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool RZPDFDocDisplay::dispatchMouse(QMouseEvent *event)
+{
+    return m_mouseDispatcher && m_mouseDispatcher(event, locate(event->position()));
+}
+
+void RZPDFDocDisplay::mousePressEvent(QMouseEvent *event)
+{
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mousePressEvent(event);
+}
+
+void RZPDFDocDisplay::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pointerObserver) {
+        const Location location = locate(event->position());
+        if (const auto document = m_document.lock(); document && location.pageIndex >= 0) {
+            const auto page = document->pageAtIndex(location.pageIndex);
+            m_pointerObserver(page, page->bounds().topLeft() + location.inPage);
+        }
+    }
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void RZPDFDocDisplay::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void RZPDFDocDisplay::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void RZPDFDocDisplay::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(); // the active page's border
+}
+
+void RZPDFDocDisplay::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
