@@ -253,10 +253,71 @@ TEST_F(RZPDFDocDisplayTest, EachPageIsReportedShownOnceAndTheNearestToTheCentreI
     display.viewport()->grab();
     display.viewport()->grab();
     EXPECT_EQ(shown, std::vector<qint64>{0});
-    display.scrollToPage(3);
+    display.goToPage(3);
     display.viewport()->grab();
     EXPECT_EQ(shown, (std::vector<qint64>{0, 3}));
     EXPECT_EQ(closest, (QList<qint64>{0, 3}));
     display.scrollLineDown(); // still nearest page 3
     EXPECT_EQ(closest.size(), 2);
+}
+
+TEST_F(RZPDFDocDisplayTest, OnePageAtATimePagesWithinATallPageThenTurnsIt)
+{
+    show(ModelFixtures::pages(3), {600, 500});
+    display.setContinuousScrolling(false);
+    display.setFocus();
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{0});
+    QTest::keyClick(&display, Qt::Key_PageDown);
+    EXPECT_EQ(display.layout().startingPageInView(), 0) << "the page is taller than the sight: paged within it";
+    EXPECT_GT(vertical()->value(), 0);
+    vertical()->setValue(vertical()->maximum());
+    QTest::keyClick(&display, Qt::Key_PageDown);
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{1});
+    EXPECT_EQ(vertical()->value(), 0) << "the next page from its top";
+    QTest::keyClick(&display, Qt::Key_PageUp);
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{0});
+    EXPECT_EQ(vertical()->value(), vertical()->maximum()) << "the page before from its bottom";
+    QTest::keyClick(&display, Qt::Key_End);
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{2});
+    QTest::keyClick(&display, Qt::Key_Home);
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{0});
+    EXPECT_TRUE(display.navigation().canGoBack()) << "first and last page are recorded like links";
+}
+
+TEST_F(RZPDFDocDisplayTest, FacingPairsFitTheSightTheFirstTimeAndMarginsKeepWhatIsInSight)
+{
+    show(ModelFixtures::pages(4), {900, 700});
+    display.setViewState(1);
+    EXPECT_EQ(display.zoomModel().zoomToFit(), ZoomModel::Fit::page);
+    const QList<qint64> sight = display.pagesInSight();
+    ASSERT_GE(sight.size(), 2);
+    const QRectF left = display.layout().viewRectForPageNo(0);
+    const QRectF right = display.layout().viewRectForPageNo(1);
+    EXPECT_EQ(left.y(), right.y());
+    EXPECT_LT(left.x(), right.x());
+    const QRectF pair = left.united(right);
+    EXPECT_TRUE(display.visibleRect().contains(pair)) << "the pair fits";
+
+    display.setZoom(2);
+    EXPECT_EQ(display.zoomModel().zoomToFit(), ZoomModel::Fit::none);
+    const QPointF before = onViewport(viewPointOnPage(0, {300, 400}));
+    display.needsCommentSpace();
+    EXPECT_EQ(display.layout().noteMargin(), PageLayout::kCommentMargin);
+    EXPECT_LE((onViewport(viewPointOnPage(0, {300, 400})) - before).manhattanLength(), 2);
+}
+
+TEST_F(RZPDFDocDisplayTest, FittingTheWidthHoldsWhileTheViewIsResized)
+{
+    show(ModelFixtures::pages(2), {500, 400});
+    display.zoomToWidth();
+    const auto fits = [&] {
+        const double drawn = display.layout().bounds().width() * display.zoom();
+        return drawn <= display.viewport()->width() && drawn * 1.1 > display.viewport()->width();
+    };
+    EXPECT_TRUE(fits());
+    display.resize(900, 400);
+    EXPECT_TRUE(fits());
+    display.zoomIn();
+    display.resize(500, 400);
+    EXPECT_FALSE(fits()) << "a zoom by hand ends the fitting";
 }

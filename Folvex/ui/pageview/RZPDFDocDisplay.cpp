@@ -21,6 +21,7 @@ const QColor emptyDocumentColour = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget *parent)
     : QAbstractScrollArea(parent),
       m_renderer(renderer),
+      m_navigation(std::make_unique<Navigation>(m_layout, std::weak_ptr<const RZPDFDocument>())),
       m_tiles(renderer),
       m_images(renderer, m_tiles),
       m_painter(renderer.cache(), &m_tiles)
@@ -41,6 +42,7 @@ RZPDFDocDisplay::~RZPDFDocDisplay() = default;
 void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document)
 {
     m_document = document;
+    m_navigation = std::make_unique<Navigation>(m_layout, document);
     m_centreAnchor = {};
     reloadPages();
     horizontalScrollBar()->setValue(0);
@@ -99,30 +101,93 @@ void RZPDFDocDisplay::readPageSizesLater()
     prepareSight();
 }
 
+// --- How the pages are shown ---
+
+void RZPDFDocDisplay::changeLayout(const std::function<void(PageLayout &)> &change)
+{
+    change(m_layout);
+    m_navigation->clearHistory();
+    removeZoomedCache();
+    relayout({});
+    // The first time the facing view shows, its pair fits the sight.
+    if (m_layout.viewState() == ViewState::facing && !m_seenFacingPageView && isVisible()) {
+        m_seenFacingPageView = true;
+        zoomToFit();
+    }
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::setViewState(qint32 state)
+{
+    // Each view state keeps its own zoom.
+    m_zoom.setViewState(state == qint32(ViewState::facing) ? ViewState::facing : ViewState::single);
+    changeLayout([state](PageLayout &layout) { layout.setViewState(state); });
+    Q_EMIT scaleFactorInViewChanged(m_zoom.zoom());
+}
+
+void RZPDFDocDisplay::setFacingPageOne(bool facingPageOne)
+{
+    if (facingPageOne != m_layout.facingPageOne())
+        changeLayout([facingPageOne](PageLayout &layout) { layout.setFacingPageOne(facingPageOne); });
+}
+
+void RZPDFDocDisplay::setContinuousScrolling(bool continuous)
+{
+    if (continuous != m_layout.continuousScrolling())
+        changeLayout([continuous](PageLayout &layout) { layout.setContinuousScrolling(continuous); });
+}
+
+void RZPDFDocDisplay::setPagesRightToLeft(bool rightToLeft)
+{
+    if (rightToLeft != m_layout.pagesRightToLeft())
+        changeLayout([rightToLeft](PageLayout &layout) { layout.setPagesRightToLeft(rightToLeft); });
+}
+
+void RZPDFDocDisplay::needsCommentSpace()
+{
+    const Anchor anchor = anchorAt({0, 0});
+    if (!m_layout.needsCommentSpace())
+        return;
+    removeZoomedCache();
+    relayout(anchor);
+    prepareSight();
+}
+
 // --- Zoom ---
 
-void RZPDFDocDisplay::setZoom(float zoom)
+void RZPDFDocDisplay::changeZoom(const std::function<void(ZoomModel &)> &change)
 {
     const Anchor anchor = anchorAt(QRectF(viewport()->rect()).center());
-    m_zoom.setZoom(zoom);
+    change(m_zoom);
     removeZoomedCache();
     relayout(anchor);
     prepareSight();
     Q_EMIT scaleFactorInViewChanged(m_zoom.zoom());
 }
 
+void RZPDFDocDisplay::setZoom(float zoom)
+{
+    changeZoom([zoom](ZoomModel &model) { model.setZoom(zoom); });
+}
+
 void RZPDFDocDisplay::zoomIn()
 {
-    ZoomModel next = m_zoom;
-    next.zoomIn();
-    setZoom(next.zoom());
+    changeZoom(&ZoomModel::zoomIn);
 }
 
 void RZPDFDocDisplay::zoomOut()
 {
-    ZoomModel next = m_zoom;
-    next.zoomOut();
-    setZoom(next.zoom());
+    changeZoom(&ZoomModel::zoomOut);
+}
+
+void RZPDFDocDisplay::zoomToFit()
+{
+    changeZoom([this](ZoomModel &model) { model.zoomToFit(viewport()->size(), ZoomModel::fitPageSize(m_layout)); });
+}
+
+void RZPDFDocDisplay::zoomToWidth()
+{
+    changeZoom([this](ZoomModel &model) { model.zoomToWidth(viewport()->size(), ZoomModel::fitPageSize(m_layout)); });
 }
 
 // --- Where things are ---
@@ -278,48 +343,90 @@ void RZPDFDocDisplay::prepareSight()
     }
 }
 
-// --- Scrolling ---
+// --- Navigation ---
 
-void RZPDFDocDisplay::scrollToPage(qint64 index)
+void RZPDFDocDisplay::showStartingPage(bool bottom)
 {
     if (m_layout.pageCount() < 1)
         return;
-    index = std::clamp<qint64>(index, 0, m_layout.pageCount() - 1);
-    if (!m_layout.continuousScrolling()) {
-        showOnePage(index);
+    const qint64 index = std::clamp<qint64>(m_layout.startingPageInView(), 0, m_layout.pageCount() - 1);
+    if (m_layout.continuousScrolling()) {
+        // Reading the sizes of the pages that come into sight may move the page: a few rounds
+        // settle it.
+        for (int round = 0; round < 3; ++round) {
+            const QPointF top = pageTopLeft(index);
+            scrollViewPointTo({visibleRect().x(), top.y()}, {0, 0});
+            if (pageTopLeft(index) == top)
+                break;
+        }
         return;
     }
-    // Reading the sizes of the pages that come into sight may move the page: a few rounds settle it.
-    for (int round = 0; round < 3; ++round) {
-        const QPointF top = pageTopLeft(index);
-        scrollViewPointTo({visibleRect().x(), top.y()}, {0, 0});
-        if (pageTopLeft(index) == top)
-            break;
+    relayout({});
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(bottom ? verticalScrollBar()->maximum() : 0);
+    prepareSight();
+    Q_EMIT startingPageInViewChanged(index);
+}
+
+void RZPDFDocDisplay::goToPage(qint64 index)
+{
+    m_navigation->gotoPageNo(index);
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::goToFirstPage()
+{
+    m_navigation->moveToBeginningOfDocument();
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::goToLastPage()
+{
+    m_navigation->moveToEndOfDocument();
+    showStartingPage();
+}
+
+std::optional<double> RZPDFDocDisplay::scrollerPosition() const
+{
+    const QScrollBar *vertical = verticalScrollBar();
+    if (vertical->maximum() <= vertical->minimum())
+        return std::nullopt;
+    return double(vertical->value() - vertical->minimum()) / double(vertical->maximum() - vertical->minimum());
+}
+
+void RZPDFDocDisplay::follow(Navigation::PageStep step, bool down)
+{
+    switch (step) {
+    case Navigation::PageStep::scrollView:
+    case Navigation::PageStep::scrollWithinPage:
+        verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+        break;
+    case Navigation::PageStep::turned:
+        // Paging up shows the bottom of the page before, paging down the top of the next.
+        showStartingPage(!down);
+        break;
+    case Navigation::PageStep::stayed:
+        break;
     }
 }
+
+void RZPDFDocDisplay::pageDown()
+{
+    follow(m_navigation->pageDown(scrollerPosition()), true);
+}
+
+void RZPDFDocDisplay::pageUp()
+{
+    follow(m_navigation->pageUp(scrollerPosition()), false);
+}
+
+// --- Scrolling ---
 
 void RZPDFDocDisplay::scrollByPoints(double dx, double dy)
 {
     const double scale = viewScale();
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(dx * scale));
     verticalScrollBar()->setValue(verticalScrollBar()->value() - qRound(dy * scale));
-}
-
-void RZPDFDocDisplay::showOnePage(qint64 index)
-{
-    m_layout.setStartingPageInView(index);
-    removeZoomedCache();
-    relayout({});
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
-    prepareSight();
-    Q_EMIT startingPageInViewChanged(index);
-}
-
-void RZPDFDocDisplay::stepPage(qint64 pages)
-{
-    const qint64 step = m_layout.viewState() == ViewState::facing ? 2 : 1;
-    scrollToPage(m_layout.startingPageInView() + pages * step);
 }
 
 // --- Renders ---
@@ -424,6 +531,16 @@ void RZPDFDocDisplay::resizeEvent(QResizeEvent *event)
     anchor.atViewport = QRectF(viewport()->rect()).center();
     relayout(anchor);
     prepareSight();
+    switch (m_zoom.zoomToFit()) {
+    case ZoomModel::Fit::page:
+        zoomToFit();
+        break;
+    case ZoomModel::Fit::width:
+        zoomToWidth();
+        break;
+    case ZoomModel::Fit::none:
+        break;
+    }
 }
 
 void RZPDFDocDisplay::scrollContentsBy(int, int)
@@ -435,7 +552,6 @@ void RZPDFDocDisplay::scrollContentsBy(int, int)
 void RZPDFDocDisplay::keyPressEvent(QKeyEvent *event)
 {
     const bool command = event->modifiers() & Qt::ControlModifier;
-    const bool continuous = m_layout.continuousScrolling();
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -449,22 +565,16 @@ void RZPDFDocDisplay::keyPressEvent(QKeyEvent *event)
         zoomOut();
         return;
     case Qt::Key_PageDown:
-        if (continuous)
-            verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        else
-            stepPage(1);
+        pageDown();
         return;
     case Qt::Key_PageUp:
-        if (continuous)
-            verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
-        else
-            stepPage(-1);
+        pageUp();
         return;
     case Qt::Key_Home:
-        scrollToPage(0);
+        goToFirstPage();
         return;
     case Qt::Key_End:
-        scrollToPage(m_layout.pageCount() - 1);
+        goToLastPage();
         return;
     case Qt::Key_Down:
         scrollLineDown();

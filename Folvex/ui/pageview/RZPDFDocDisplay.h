@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/view/Navigation.h"
 #include "model/view/PageLayout.h"
 #include "model/view/ZoomModel.h"
 #include "render/PageImageRequests.h"
@@ -61,11 +62,34 @@ public:
     const PageLayout &layout() const { return m_layout; }
     bool allPageSizesKnown() const { return m_nextSizeToRead >= m_layout.pageCount(); }
 
+    // --- How the pages are shown (each keeps the starting page in sight) ---
+    // 0 single pages, 1 facing pairs (any other value: single). Forgets the link history.
+    void setViewState(qint32 state);
+    void setFacingPageOne(bool facingPageOne);
+    void setContinuousScrolling(bool continuous);
+    void setPagesRightToLeft(bool rightToLeft);
+    // Opens the comment margins beside the pages; what is in sight stays where it is.
+    void needsCommentSpace();
+
     // --- Zoom (the centre of the sight stays where it is) ---
+    const ZoomModel &zoomModel() const { return m_zoom; }
     float zoom() const { return m_zoom.zoom(); }
     void setZoom(float zoom);
     void zoomIn();
     void zoomOut();
+    // The starting page (or pair) fits the sight, or its width does; resizing keeps it fitting
+    // until the zoom is changed otherwise.
+    void zoomToFit();
+    void zoomToWidth();
+
+    // --- Navigation (continuous: scrolling; otherwise the page shown changes) ---
+    Navigation &navigation() { return *m_navigation; }
+    // Makes the page the starting page and brings its top into sight.
+    void goToPage(qint64 index);
+    void pageDown();
+    void pageUp();
+    void goToFirstPage();
+    void goToLastPage();
 
     // --- Where things are ---
     // View space onto the viewport's coordinates.
@@ -79,8 +103,6 @@ public:
     qint64 pageClosestToCenter() const { return m_pageClosestToCenter; }
 
     // --- Scrolling (lines move toward what the key names: Down shows what is below) ---
-    // Continuous: the page's top to the top of the sight; otherwise the page is the one shown.
-    void scrollToPage(qint64 index);
     void scrollLineDown() { scrollByPoints(0, -lineScroll); }
     void scrollLineUp() { scrollByPoints(0, lineScroll); }
     void scrollLineLeft() { scrollByPoints(-lineScroll, 0); }
@@ -156,18 +178,27 @@ private:
     // Reads the next slice of unknown page sizes, the top of the sight kept in place.
     void readPageSizesLater();
     void resetLayout();
+    // Applies a change of zoom, keeping the middle of the sight in place.
+    void changeZoom(const std::function<void(ZoomModel &)> &change);
+    // Applies a change of how the pages are shown and brings the starting page into sight.
+    void changeLayout(const std::function<void(PageLayout &)> &change);
+    // Brings the starting page into sight: its top, or its bottom (a page turned back to).
+    void showStartingPage(bool bottom = false);
+    void follow(Navigation::PageStep step, bool down);
+    // The vertical scroll bar's place from 0 (top) to 1 (bottom); none when nothing scrolls.
+    std::optional<double> scrollerPosition() const;
     PageViewFrame frame(qint64 index) const;
     // Asks for the page images of the painted pages and of the page beyond each end of the sight.
     void askForImages(const QList<PageViewPainter::Painted> &painted);
     void pageShown(qint64 index);
-    void showOnePage(qint64 index);
-    void stepPage(qint64 pages);
     bool dispatchMouse(QMouseEvent *event);
 
     RZPDFBackgroundPageRenderer &m_renderer;
     std::weak_ptr<RZPDFDocument> m_document;
     PageLayout m_layout;
     ZoomModel m_zoom;
+    std::unique_ptr<Navigation> m_navigation;
+    bool m_seenFacingPageView = false;
     ZoomedTileCache m_tiles;
     PageImageRequests m_images;
     PageViewPainter m_painter;
