@@ -70,6 +70,12 @@ protected:
     QByteArray m_pdf;
 };
 
+// QtTest's QTRY macros do not fail a GoogleTest test (they only leave it): wait with this instead.
+bool eventually(const std::function<bool()> &condition, int ms = slowMs)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
 int darkPixels(const QImage &image)
 {
     int dark = 0;
@@ -92,13 +98,13 @@ TEST_F(RZPDFDocDisplayTest, TwoThousandPagesScrollAsVirtualContent)
     EXPECT_EQ(display.pagesInSight().front(), 0);
     display.viewport()->grab();
     EXPECT_LE(display.pendingRequests(), display.pagesInSight().size() + 1) << "only the sight and the page after it";
-    QTRY_VERIFY_WITH_TIMEOUT(display.hasImage(0), slowMs);
+    ASSERT_TRUE(eventually([&] { return display.hasImage(0); }));
     EXPECT_GT(darkPixels(display.viewport()->grab().toImage()), 100);
 
     display.setFocus();
     QTest::keyClick(&display, Qt::Key_End);
     EXPECT_EQ(display.pagesInSight().back(), 1999);
-    QTRY_VERIFY_WITH_TIMEOUT(display.hasImage(1999), slowMs);
+    ASSERT_TRUE(eventually([&] { return display.hasImage(1999); }));
     EXPECT_GT(darkPixels(display.viewport()->grab().toImage()), 100);
 
     QTest::keyClick(&display, Qt::Key_Home);
@@ -107,7 +113,7 @@ TEST_F(RZPDFDocDisplayTest, TwoThousandPagesScrollAsVirtualContent)
     EXPECT_EQ(vertical()->value(), display.viewport()->height());
     QTest::keyClick(&display, Qt::Key_PageUp);
     EXPECT_EQ(vertical()->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(display.allPageSizesKnown(), slowMs);
+    ASSERT_TRUE(eventually([&] { return display.allPageSizesKnown(); }));
     EXPECT_EQ(vertical()->value(), 0) << "reading the other sizes left the sight where it was";
 }
 
@@ -155,7 +161,7 @@ TEST_F(RZPDFDocDisplayTest, ContentSmallerThanTheSightIsCentredAndResizingKeepsT
     EXPECT_NEAR(middle.x(), sightCentre().x(), 3);
     EXPECT_NEAR(middle.y(), sightCentre().y(), 1);
     EXPECT_EQ(vertical()->maximum(), 0);
-    QTRY_VERIFY2(!vertical()->isVisible(), "nothing to scroll up or down");
+    EXPECT_TRUE(eventually([&] { return !vertical()->isVisible(); })) << "nothing to scroll up or down";
     EXPECT_TRUE(horizontal()->isVisible()) << "the horizontal scroll bar stays";
 
     display.setZoom(4);
@@ -175,7 +181,7 @@ TEST_F(RZPDFDocDisplayTest, ZoomingDropsTheZoomedCacheAndTheRendersOnTheWay)
     EXPECT_EQ(display.pendingRequests(), 0);
     display.zoomIn();
     EXPECT_EQ(display.renderingSeq(), (seq + 2) % 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(display.hasImage(0), slowMs); // the next drawing asks again
+    ASSERT_TRUE(eventually([&] { return display.hasImage(0); })); // the next drawing asks again
 }
 
 TEST_F(RZPDFDocDisplayTest, AZoomedViewBecomesAsSharpAsTheRendererAtThatResolution)
@@ -320,4 +326,30 @@ TEST_F(RZPDFDocDisplayTest, FittingTheWidthHoldsWhileTheViewIsResized)
     display.zoomIn();
     display.resize(500, 400);
     EXPECT_FALSE(fits()) << "a zoom by hand ends the fitting";
+}
+
+TEST_F(RZPDFDocDisplayTest, AChangedPageIsDrawnAgainFromANewImage)
+{
+    // Counts the view's paints.
+    class PaintCounter : public QObject
+    {
+    public:
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    display.viewport()->installEventFilter(&counter);
+    show(ModelFixtures::pages(1));
+    ASSERT_TRUE(eventually([&] { return display.hasImage(0) && display.pendingRequests() == 0; }));
+    QTest::qWait(100);
+    const int settled = counter.paints;
+    QTest::qWait(100);
+    ASSERT_EQ(counter.paints, settled) << "nothing paints while nothing changes";
+    document->pageAtIndex(0)->setNeedsCacheRefresh(true); // what a content change does
+    document->somePagesChanged({});
+    ASSERT_TRUE(eventually([&] { return counter.paints > settled; }, 1000));
+    ASSERT_TRUE(eventually([&] { return !document->pageAtIndex(0)->needsCacheRefresh(); }));
 }

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <cmath>
@@ -37,10 +38,27 @@ RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget 
     connect(&m_images, &PageImageRequests::imageArrived, viewport(), qOverload<>(&QWidget::update));
 }
 
-RZPDFDocDisplay::~RZPDFDocDisplay() = default;
+RZPDFDocDisplay::~RZPDFDocDisplay()
+{
+    stopObserving();
+}
+
+void RZPDFDocDisplay::stopObserving()
+{
+    if (m_pagesChanged)
+        qbpdf::NotificationCenter::defaultCenter().removeObserver(*m_pagesChanged);
+    m_pagesChanged.reset();
+}
 
 void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document)
 {
+    stopObserving();
+    // Page objects report their changes from the main thread, but any thread may post: the
+    // redraw is queued to the view.
+    m_pagesChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
+        RZPDFPagesChangedNotification, document.get(), [sight = QPointer<QWidget>(viewport())](const qbpdf::Notification &) {
+            QMetaObject::invokeMethod(sight, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+        });
     m_document = document;
     m_navigation = std::make_unique<Navigation>(m_layout, document);
     m_centreAnchor = {};

@@ -7,6 +7,8 @@
 #include "render/ZoomedTileCache.h"
 #include "ui/pageview/PageViewPainter.h"
 
+#include <QBPDFKit/support/NotificationCenter.h>
+
 #include <QAbstractScrollArea>
 #include <QTimer>
 #include <functional>
@@ -53,7 +55,8 @@ public:
     explicit RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget *parent = nullptr);
     ~RZPDFDocDisplay() override;
 
-    // Shows the document's pages from the top. The view holds the document weakly.
+    // Shows the document's pages from the top and redraws as they change. The view holds the
+    // document weakly.
     void setDocument(const std::shared_ptr<RZPDFDocument> &document);
     std::shared_ptr<RZPDFDocument> document() const { return m_document.lock(); }
     // The document's page list changed: lays it out anew and asks for the images again.
@@ -192,6 +195,7 @@ private:
     void askForImages(const QList<PageViewPainter::Painted> &painted);
     void pageShown(qint64 index);
     bool dispatchMouse(QMouseEvent *event);
+    void stopObserving();
 
     RZPDFBackgroundPageRenderer &m_renderer;
     std::weak_ptr<RZPDFDocument> m_document;
@@ -213,4 +217,5 @@ private:
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;
     MouseDispatcher m_mouseDispatcher;
+    std::optional<qbpdf::NotificationCenter::Token> m_pagesChanged;
 };
