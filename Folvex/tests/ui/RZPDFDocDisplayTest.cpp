@@ -41,13 +41,6 @@ protected:
     QPointF sightCentre() { return QRectF(display.viewport()->rect()).center(); }
     // Where the view point lies in the viewport.
     QPointF onViewport(const QPointF &viewPoint) { return display.viewToViewport().map(viewPoint); }
-    // Scrolls so that the view point is in the middle of the sight.
-    void centreOn(const QPointF &viewPoint)
-    {
-        const QPointF by = onViewport(viewPoint) - sightCentre();
-        horizontal()->setValue(horizontal()->value() + qRound(by.x()));
-        vertical()->setValue(vertical()->value() + qRound(by.y()));
-    }
     // The view point of a point of the page's space.
     QPointF viewPointOnPage(qint64 index, const QPointF &inPage)
     {
@@ -191,7 +184,7 @@ TEST_F(RZPDFDocDisplayTest, AZoomedViewBecomesAsSharpAsTheRendererAtThatResoluti
         GTEST_SKIP() << "pdftoppm is not installed";
     show(ModelFixtures::pages(1), {500, 400});
     display.setZoom(4);
-    centreOn(viewPointOnPage(0, {150, 610})); // the page's text
+    display.scrollToCenterOnPoint(viewPointOnPage(0, {150, 610})); // the page's text
     settleTiles();
     const QImage shot = display.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
@@ -352,4 +345,25 @@ TEST_F(RZPDFDocDisplayTest, AChangedPageIsDrawnAgainFromANewImage)
     document->somePagesChanged({});
     ASSERT_TRUE(eventually([&] { return counter.paints > settled; }, 1000));
     ASSERT_TRUE(eventually([&] { return !document->pageAtIndex(0)->needsCacheRefresh(); }));
+}
+
+TEST_F(RZPDFDocDisplayTest, DamagedPagesAndEmptyDocumentsStillShow)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(3);
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 0 0] /Contents 7 0 R >>"); // page 2: no area
+    pdf.setStream(7, "", "this is not content");
+    show(pdf.build(), {700, 2000});
+    const QRectF damaged = display.layout().viewRectForPageNo(1);
+    EXPECT_GT(damaged.width() * damaged.height(), 100'000) << "laid out at a default size";
+    ASSERT_TRUE(eventually([&] { return display.hasImage(0) && display.hasImage(1) && display.hasImage(2); }));
+    const QImage shot = display.viewport()->grab().toImage();
+    EXPECT_GT(qGray(shot.pixel(onViewport(damaged.center()).toPoint())), 240) << "blank where it cannot be drawn";
+    EXPECT_GT(darkPixels(shot), 200) << "the other pages are drawn";
+
+    display.setDocument(RZPDFDocument::create()); // no pages
+    const QImage empty = display.viewport()->grab().toImage();
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{});
+    QTest::keyClick(&display, Qt::Key_End);
+    QTest::keyClick(&display, Qt::Key_PageDown);
+    EXPECT_LT(darkPixels(empty), 10);
 }

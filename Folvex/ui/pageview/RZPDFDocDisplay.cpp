@@ -447,6 +447,11 @@ void RZPDFDocDisplay::scrollByPoints(double dx, double dy)
     verticalScrollBar()->setValue(verticalScrollBar()->value() - qRound(dy * scale));
 }
 
+void RZPDFDocDisplay::scrollToCenterOnPoint(const QPointF &viewPoint)
+{
+    scrollViewPointTo(viewPoint, QRectF(viewport()->rect()).center());
+}
+
 // --- Renders ---
 
 bool RZPDFDocDisplay::hasImage(qint64 index) const

@@ -112,6 +112,8 @@ public:
     void scrollLineRight() { scrollByPoints(lineScroll, 0); }
     // Moves the sight by (dx, dy) points of view space (y up), kept inside the content.
     void scrollByPoints(double dx, double dy);
+    // Brings the view point to the middle of the sight, as far as the content allows.
+    void scrollToCenterOnPoint(const QPointF &viewPoint);
 
     // --- Renders ---
     bool hasImage(qint64 index) const;
