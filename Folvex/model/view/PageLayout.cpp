@@ -39,8 +39,11 @@ void PageLayout::setPageSize(qint64 index, QSizeF size)
                              .arg(size.height()));
         size = defaultPageSizeWhenNone();
     }
+    // A page as large as it was assumed to be moves nothing: no rebuild.
+    const bool moves = pageSize(index) != size;
     m_sizes[size_t(index)] = size;
-    invalidate();
+    if (moves)
+        invalidate();
 }
 
 bool PageLayout::isPageSizeKnown(qint64 index) const

@@ -50,7 +50,9 @@ public:
     bool isPageSizeKnown(qint64 index) const;
     // The known size; page 0's (else the default) while unknown; the default outside the document.
     QSizeF pageSize(qint64 index) const;
-    // Reads the sizes not yet known of the pages at the indexes (outside ones are skipped).
+    // Reads the sizes not yet known of the pages at the indexes (outside ones are skipped). A
+    // size that differs from the one assumed rebuilds the column on the next question, so tell
+    // the sizes of the pages about to be shown in one batch before asking for frames.
     void readPageSizes(const RZPDFDocument &document, const QList<qint64> &indexes);
     void readAllPageSizes(const RZPDFDocument &document);
     // The size of the document's page as the layout wants it told.

@@ -11,12 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-// Readable failures.
-void PrintTo(const QRectF &rect, std::ostream *out)
-{
-    *out << "(" << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height() << ")";
-}
-
 namespace {
 
 struct Options
@@ -185,6 +179,14 @@ TEST(PageLayout, UnknownSizesTakePageZerosUntilKnown)
     EXPECT_EQ(layout.bounds(), QRectF(0, 0, 804, 700.0 * (count - 1) + 400 + 6.0 * (count - 1)));
     EXPECT_EQ(layout.viewRectForPageNo(count - 1), QRectF(0, 0, 800, 400));
     EXPECT_EQ(layout.viewRectForPageNo(count - 2), QRectF(150, 406, 500, 700));
+
+    // Sizes arriving for pages that were assumed right move nothing.
+    const QRectF before = layout.viewRectForPageNo(2);
+    for (qint64 index = 1; index < count - 1; ++index)
+        layout.setPageSize(index, {500, 700});
+    EXPECT_EQ(layout.viewRectForPageNo(2), before);
+    layout.setPageSize(3, {500, 710});
+    EXPECT_EQ(layout.viewRectForPageNo(2), before.translated(0, 10)) << "the page below grew: y is up";
 
     layout.setPageCount(3);
     EXPECT_EQ(layout.pageSize(2), QSizeF(500, 700)) << "the lost last page's size went with it";
