@@ -367,3 +367,31 @@ TEST_F(RZPDFDocDisplayTest, DamagedPagesAndEmptyDocumentsStillShow)
     QTest::keyClick(&display, Qt::Key_PageDown);
     EXPECT_LT(darkPixels(empty), 10);
 }
+
+TEST_F(RZPDFDocDisplayTest, ADocumentReopensWhereItWasLeft)
+{
+    show(ModelFixtures::pages(40), {600, 500});
+    display.setZoom(1.5f);
+    display.goToPage(25);
+    display.scrollLineDown();
+    const ViewSettings left = display.viewSettings();
+    EXPECT_EQ(left.startPage, 25);
+    EXPECT_FLOAT_EQ(left.zoom, 1.5f);
+
+    RZPDFDocDisplay again(renderer);
+    again.resize(600, 500);
+    again.setDocument(document);
+    again.show();
+    again.applyViewSettings(left);
+    EXPECT_FLOAT_EQ(again.zoom(), 1.5f);
+    EXPECT_EQ(again.pageClosestToCenter(), 25);
+
+    ViewSettings facingFit = left;
+    facingFit.viewState = 1;
+    facingFit.zoomToFit = quint32(ZoomModel::Fit::width);
+    again.applyViewSettings(facingFit);
+    EXPECT_EQ(again.layout().viewState(), ViewState::facing);
+    const double drawn = again.layout().bounds().width() * again.zoom();
+    EXPECT_LE(drawn, again.viewport()->width()) << "still fitting the width";
+    EXPECT_GT(drawn * 1.1, again.viewport()->width());
+}

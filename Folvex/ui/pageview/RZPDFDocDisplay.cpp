@@ -171,6 +171,26 @@ void RZPDFDocDisplay::needsCommentSpace()
     prepareSight();
 }
 
+ViewSettings RZPDFDocDisplay::viewSettings() const
+{
+    ViewSettings settings = ViewSettings::capture(m_layout, m_zoom);
+    // Scrolling moves no starting page: the page in view is the one to come back to.
+    if (m_layout.continuousScrolling() && m_pageClosestToCenter >= 0)
+        settings.startPage = m_pageClosestToCenter;
+    return settings;
+}
+
+void RZPDFDocDisplay::applyViewSettings(const ViewSettings &settings)
+{
+    settings.applyTo(m_layout, m_zoom);
+    m_navigation->clearHistory();
+    removeZoomedCache();
+    relayout({});
+    showStartingPage();
+    zoomToFitIfNeeded();
+    Q_EMIT scaleFactorInViewChanged(m_zoom.zoom());
+}
+
 // --- Zoom ---
 
 void RZPDFDocDisplay::changeZoom(const std::function<void(ZoomModel &)> &change)
@@ -206,6 +226,20 @@ void RZPDFDocDisplay::zoomToFit()
 void RZPDFDocDisplay::zoomToWidth()
 {
     changeZoom([this](ZoomModel &model) { model.zoomToWidth(viewport()->size(), ZoomModel::fitPageSize(m_layout)); });
+}
+
+void RZPDFDocDisplay::zoomToFitIfNeeded()
+{
+    switch (m_zoom.zoomToFit()) {
+    case ZoomModel::Fit::page:
+        zoomToFit();
+        break;
+    case ZoomModel::Fit::width:
+        zoomToWidth();
+        break;
+    case ZoomModel::Fit::none:
+        break;
+    }
 }
 
 // --- Where things are ---
@@ -554,16 +588,7 @@ void RZPDFDocDisplay::resizeEvent(QResizeEvent *event)
     anchor.atViewport = QRectF(viewport()->rect()).center();
     relayout(anchor);
     prepareSight();
-    switch (m_zoom.zoomToFit()) {
-    case ZoomModel::Fit::page:
-        zoomToFit();
-        break;
-    case ZoomModel::Fit::width:
-        zoomToWidth();
-        break;
-    case ZoomModel::Fit::none:
-        break;
-    }
+    zoomToFitIfNeeded();
 }
 
 void RZPDFDocDisplay::scrollContentsBy(int, int)

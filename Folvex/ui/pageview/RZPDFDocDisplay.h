@@ -2,6 +2,7 @@
 
 #include "model/view/Navigation.h"
 #include "model/view/PageLayout.h"
+#include "model/view/ViewSettings.h"
 #include "model/view/ZoomModel.h"
 #include "render/PageImageRequests.h"
 #include "render/ZoomedTileCache.h"
@@ -73,6 +74,12 @@ public:
     void setPagesRightToLeft(bool rightToLeft);
     // Opens the comment margins beside the pages; what is in sight stays where it is.
     void needsCommentSpace();
+
+    // What the view keeps between openings of its document: how the pages are shown, the zoom
+    // and the page in view (continuous: the one nearest the middle of the sight).
+    ViewSettings viewSettings() const;
+    // Shows the pages as the settings say, the start page in sight and still fitting.
+    void applyViewSettings(const ViewSettings &settings);
 
     // --- Zoom (the centre of the sight stays where it is) ---
     const ZoomModel &zoomModel() const { return m_zoom; }
@@ -187,6 +194,8 @@ private:
     void changeZoom(const std::function<void(ZoomModel &)> &change);
     // Applies a change of how the pages are shown and brings the starting page into sight.
     void changeLayout(const std::function<void(PageLayout &)> &change);
+    // Fits again after a resize when the zoom is fitting.
+    void zoomToFitIfNeeded();
     // Brings the starting page into sight: its top, or its bottom (a page turned back to).
     void showStartingPage(bool bottom = false);
     void follow(Navigation::PageStep step, bool down);
