@@ -90,6 +90,12 @@ void DocumentOpener::openFile(const QString &path)
     proceed(reading, reading->pipeline.readFromURL(path));
 }
 
+DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path)
+{
+    Reading reading{path, document, OpenPipeline(document), nullptr, nullptr};
+    return ensureWindow(reading);
+}
+
 void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result)
 {
     if (result.opened) {
