@@ -4,11 +4,11 @@
 #include "render/PageImageKey.h"
 #include "render/SeqNumberProvider.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 #include <memory>
-#include <vector>
 
 class RZPDFBackgroundPageRenderer;
 class RZPDFPage;
@@ -19,7 +19,7 @@ class RZPDFPage;
 // images they sharpen.
 //
 // Painting only looks tiles up: the missing ones are noted, and the renders of what was noted
-// start once painting has paused for debounceMs. Dropping the tiles (a new zoom) moves the
+// start once painting has noted nothing new for debounceMs. Dropping the tiles (a new zoom) moves the
 // rendering sequence on, so renders asked for before then are skipped or their results dropped.
 // The view is the sequence-number provider of its renders through this object. Main thread.
 class ZoomedTileCache : public QObject, public SeqNumberProvider
@@ -42,8 +42,8 @@ public:
     // The tiles of the page at `scale` cached for the part `visible` of its drawable bounds
     // (page space, see PageDrawing), those missing noted for the next renders. Never renders.
     QList<ZoomedArea> tiles(const std::shared_ptr<RZPDFPage> &page, const QRectF &visible, double scale);
-    // A paint begins; one that covers the whole sight forgets what earlier paints noted, which
-    // has scrolled away or is noted again.
+    // A paint begins; one that covers the whole sight lets go of what the previous one of the
+    // whole sight did not note again: it has left the sight.
     void startPaint(bool wholeSight);
     // Asks the renderer for the noted tiles in the order they were noted (what the debounce
     // timer does).
@@ -55,7 +55,8 @@ public:
 
     qint64 renderingSeq() const { return m_renderingSeq.value(); }
     std::shared_ptr<const std::atomic<qint64>> seqNumberCell() const override { return m_renderingSeq.cell(); }
-    qsizetype notedCount() const { return qsizetype(m_noted.size()); }
+    // The tiles noted for the next renders.
+    qsizetype notedCount() const;
     qsizetype pendingCount() const { return m_pending.size(); }
     bool isRenderScheduled() const { return m_debounce.isActive(); }
 
@@ -69,13 +70,17 @@ private:
         std::weak_ptr<RZPDFPage> page;
         QRectF section;
         double scale;
-        PageImageKey key;
+        // Renders go in the order the tiles were first noted.
+        quint64 order;
+        // The paint of the whole sight that last noted the tile.
+        quint64 paint;
     };
 
     RZPDFBackgroundPageRenderer &m_renderer;
     RenderingSeqNumber m_renderingSeq;
-    std::vector<Noted> m_noted;
-    QSet<PageImageKey> m_notedKeys;
+    QHash<PageImageKey, Noted> m_noted;
     QSet<PageImageKey> m_pending;
+    quint64 m_paint = 0;
+    quint64 m_nextOrder = 0;
     QTimer m_debounce;
 };

@@ -109,12 +109,13 @@ TEST_F(ZoomedTileCacheTest, PaintingNotesMissingTilesOnceAndRendersOnlyAfterItPa
     EXPECT_EQ(tiles.notedCount(), 9) << "painting the same part twice notes its tiles once";
     EXPECT_TRUE(tiles.isRenderScheduled());
     QTest::qWait(ZoomedTileCache::debounceMs / 2);
-    tiles.tiles(page, sight, scale); // another paint restarts the wait
+    tiles.tiles(page, sight.translated(0, 128), scale); // the sight moved: the wait starts again
+    EXPECT_EQ(tiles.notedCount(), 12);
     QTest::qWait(ZoomedTileCache::debounceMs / 2 + 20);
-    EXPECT_EQ(render.started(), 0) << "painting never renders, nor does a wait that painting cut short";
+    EXPECT_EQ(render.started(), 0) << "painting never renders, nor does a wait that scrolling cut short";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 9; }, slowMs));
-    EXPECT_EQ(render.started(), 9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 12; }, slowMs));
+    EXPECT_EQ(render.started(), 12);
     EXPECT_EQ(tiles.pendingCount(), 0);
     const QList<ZoomedArea> found = tiles.tiles(page, sight, scale);
     EXPECT_EQ(found.size(), 9);
@@ -125,6 +126,15 @@ TEST_F(ZoomedTileCacheTest, PaintingNotesMissingTilesOnceAndRendersOnlyAfterItPa
     EXPECT_TRUE(covered.contains(sight));
     EXPECT_EQ(found.front().rect, QRectF(0, 128 * 2, 128, 128)) << "rows from the top, columns from the left";
     EXPECT_TRUE(tiles.tiles(page, sight, scale * 1.1).isEmpty()) << "tiles belong to their scale";
+}
+
+TEST_F(ZoomedTileCacheTest, RepaintingWhatWasNotedDoesNotPutTheRendersOff)
+{
+    tiles.tiles(page, sight, scale);
+    QTest::qWait(ZoomedTileCache::debounceMs / 2);
+    tiles.tiles(page, sight, scale); // a page image came in and the sight was painted again
+    QTest::qWait(ZoomedTileCache::debounceMs / 2 + 40);
+    EXPECT_GT(render.started(), 0);
 }
 
 TEST_F(ZoomedTileCacheTest, AWholeSightPaintForgetsWhatScrolledAwayAndAPartialOneAddsToIt)

@@ -526,11 +526,15 @@ void RZPDFDocDisplay::askForImages(const QList<PageViewPainter::Painted> &painte
     const auto ask = [this](const std::shared_ptr<RZPDFPage> &page, double scale) {
         m_images.ensure(page, ZoomedTileCache::pageImageScale(PageDrawing::drawableBounds(*page).size(), scale));
     };
-    for (const PageViewPainter::Painted &each : painted)
+    bool zoomed = false;
+    for (const PageViewPainter::Painted &each : painted) {
         ask(each.frame.page, each.scale);
-    if (painted.isEmpty())
+        zoomed |= ZoomedTileCache::needsTiles(PageDrawing::drawableBounds(*each.frame.page).size(), each.scale);
+    }
+    // The pages just beyond the sight, so that paging on finds them drawn; not while zoomed in,
+    // where paging on takes several sights and the workers are the tiles'.
+    if (painted.isEmpty() || zoomed)
         return;
-    // The pages just beyond the sight, so that paging on finds them drawn.
     const QTransform toViewport = viewToViewport();
     for (const qint64 index : {painted.front().frame.index - 1, painted.back().frame.index + 1}) {
         if (index < 0 || index >= m_layout.pageCount())
