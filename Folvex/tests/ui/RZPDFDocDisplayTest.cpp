@@ -366,6 +366,8 @@ TEST_F(RZPDFDocDisplayTest, DamagedPagesAndEmptyDocumentsStillShow)
     QTest::keyClick(&display, Qt::Key_End);
     QTest::keyClick(&display, Qt::Key_PageDown);
     EXPECT_LT(darkPixels(empty), 10);
+    display.setDocument(nullptr);
+    display.viewport()->grab();
 }
 
 TEST_F(RZPDFDocDisplayTest, ADocumentReopensWhereItWasLeft)

@@ -55,10 +55,11 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
     stopObserving();
     // Page objects report their changes from the main thread, but any thread may post: the
     // redraw is queued to the view.
-    m_pagesChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
-        RZPDFPagesChangedNotification, document.get(), [sight = QPointer<QWidget>(viewport())](const qbpdf::Notification &) {
-            QMetaObject::invokeMethod(sight, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-        });
+    if (document)
+        m_pagesChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
+            RZPDFPagesChangedNotification, document.get(), [sight = QPointer<QWidget>(viewport())](const qbpdf::Notification &) {
+                QMetaObject::invokeMethod(sight, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+            });
     m_document = document;
     m_navigation = std::make_unique<Navigation>(m_layout, document);
     m_centreAnchor = {};
