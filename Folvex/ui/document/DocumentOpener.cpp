@@ -9,8 +9,8 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
-#include "ui/document/PageScrollView.h"
 #include "ui/document/PasswordSheet.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
