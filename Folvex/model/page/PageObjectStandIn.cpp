@@ -10,6 +10,8 @@ PageObjectStandIn::PageObjectStandIn(const QString &className, const std::shared
                                      const std::shared_ptr<RZPDFPage> &page)
     : RZPDFImprint(pdfImprint, page), m_className(className)
 {
+    // The base published before this class could say what it draws.
+    publishSnapshot();
 }
 
 std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const QString &className,
@@ -39,4 +41,16 @@ void PageObjectStandIn::setFieldName(const QString &name)
 {
     if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(pdfImprint()))
         widget->setFieldName(name);
+}
+
+void PageObjectStandIn::draw(RZImprintDrawing &drawing) const
+{
+    if (const auto annotation = pdfAnnotation())
+        drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
+}
+
+int PageObjectStandIn::compositionOperation() const
+{
+    const auto annotation = pdfAnnotation();
+    return annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight ? 14 : 2;
 }

@@ -9,7 +9,8 @@ class QBPDFAnnotation;
 
 // The page object a page makes for an engine annotation or form widget while the page-object
 // class of its kind is not there yet: it carries the class name that kind has, wraps the
-// annotation as its engine imprint and answers (for widgets) the field name.
+// annotation as its engine imprint, draws the annotation's stored appearance and answers (for
+// widgets) the field name.
 class PageObjectStandIn : public RZPDFImprint
 {
 public:
@@ -22,6 +23,10 @@ public:
     qint32 layer() const override { return 0; }
     std::optional<QString> fieldName() const override;
     void setFieldName(const QString &name) override;
+    // The annotation's normal appearance, as the file stores it.
+    void draw(RZImprintDrawing &drawing) const override;
+    // Highlights multiply with the page beneath, as readers show them.
+    int compositionOperation() const override;
 
     // Attaches a pop-up to the annotation it belongs to.
     void setParent(const std::shared_ptr<PageObjectStandIn> &parent) { m_parent = parent; }

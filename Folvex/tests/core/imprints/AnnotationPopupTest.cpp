@@ -45,6 +45,11 @@ TEST(AnnotationPopup, FollowsItsParentCarriesTheNoteAndSelectsTheParent)
     const auto popup = RZPDFAnnotationPopup::imprintWith(engine, nullptr);
     popup->setParent(a);
     EXPECT_EQ(popup->noteRect(), QRectF(146, 226, 18, 16));
+    // It shows the note picture there.
+    const auto steps = popup->snapshot()->drawing.steps;
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].imageRect, QRectF(146, 226, 18, 16));
+    EXPECT_EQ(steps[0].image, RZPDFAnnotationPopup::noteIndicator());
 
     a->transform(QTransform::fromTranslate(10, 0));
     popup->updateNoteRect();

@@ -216,9 +216,11 @@ TEST(RZPDFImageRendererTest, SnapshotFollowsTheRendering)
     const auto second = picture->snapshot();
     EXPECT_EQ(first->bounds, QRectF(0, 0, 20, 10));
     EXPECT_EQ(second->bounds, QRectF(5, 5, 20, 10));
-    EXPECT_NE(first->pdfData, second->pdfData);
-    ASSERT_TRUE(second->pdfData);
-    EXPECT_TRUE(QBPDFDocument::initWithData(*second->pdfData));
+    // The new content, placed at the new bounds.
+    ASSERT_EQ(first->drawing.steps.size(), 1);
+    ASSERT_EQ(second->drawing.steps.size(), 1);
+    EXPECT_NE(first->drawing.steps[0].pdf, second->drawing.steps[0].pdf);
+    EXPECT_EQ(second->drawing.steps[0].placement.mapRect(QRectF(0, 0, 20, 10)), QRectF(5, 5, 20, 10));
 }
 
 TEST(RZPDFTextRendererTest, TextsBecomeOneLockedObject)
