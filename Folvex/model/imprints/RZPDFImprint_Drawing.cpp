@@ -150,7 +150,8 @@ QImage RZPDFImprint::computeImageRep() const
     if (pixels > maximumBitmapPixels)
         pixelsPerPoint *= std::sqrt(maximumBitmapPixels / pixels);
     QImage image = copy->pageImage(content->pageIndex() + 1, 72 * pixelsPerPoint);
-    if (single && single->bitspercomponent() == 8 && RZImageRepHelpers::isBitmapReally(image))
+    const quint64 depth = single ? single->bitspercomponent() : 0;
+    if (depth == 1 || (depth == 8 && RZImageRepHelpers::isBitmapReally(image)))
         image = RZImageRepHelpers::convertToBitmap(image, false);
     return image;
 }
