@@ -109,9 +109,9 @@ public:
 
     // --- Changing the shape ---
     // The engine object follows the drawn bounds; then the content is rendered again.
-    void resized();
+    virtual void resized();
     void translateViaControlPoint(qsizetype index, QSizeF offset);
-    void transform(const QTransform &transform);
+    virtual void transform(const QTransform &transform);
     // Scales by `scale` in the object's own unrotated frame around `translation`.
     void scaleAroundTranslation(const QTransform &translation, const QTransform &scale);
     // After a drag: whole points for plain objects, the engine object placed, content rendered.

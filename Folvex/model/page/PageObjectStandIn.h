@@ -28,15 +28,10 @@ public:
     // Highlights multiply with the page beneath, as readers show them.
     int compositionOperation() const override;
 
-    // Attaches a pop-up to the annotation it belongs to.
-    void setParent(const std::shared_ptr<PageObjectStandIn> &parent) { m_parent = parent; }
-    std::shared_ptr<PageObjectStandIn> parent() const { return m_parent.lock(); }
-
 protected:
     PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                       const std::shared_ptr<RZPDFPage> &page);
 
 private:
     QString m_className;
-    std::weak_ptr<PageObjectStandIn> m_parent;
 };
