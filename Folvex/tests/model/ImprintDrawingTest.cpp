@@ -172,3 +172,26 @@ TEST(ImprintDrawing, SetupAppearanceMakesTheDrawingTheNormalAppearance)
         EXPECT_EQ(page->mediaBox(), QRectF(0, 0, 20, 30)) << alpha;
     }
 }
+
+// A field given a value shows it at once: its drawing is published anew, and the page's
+// bitmap of it is made again.
+TEST(ImprintDrawing, AFieldShowsItsNewValueAtOnce)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{ModelFixtures::textField("name")}}));
+    const auto page = document->pageAtIndex(0);
+    const auto field = page->widgets().first();
+    const auto before = field->snapshot();
+    PageImageCache cache;
+    const auto darkPixels = [&] {
+        const QImage image = PageDrawing::objectBitmap(*page, *field, 2, cache);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(), 0);
+    document->setFieldName(u"name"_s, u"Hello"_s);
+    EXPECT_NE(field->snapshot()->serial, before->serial);
+    EXPECT_GT(darkPixels(), 20);
+}
