@@ -11,7 +11,13 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -194,4 +200,31 @@ TEST(ImprintDrawing, AFieldShowsItsNewValueAtOnce)
     document->setFieldName(u"name"_s, u"Hello"_s);
     EXPECT_NE(field->snapshot()->serial, before->serial);
     EXPECT_GT(darkPixels(), 20);
+}
+
+// Printed or written as PDF, the page's objects are drawn as vectors where they stand.
+TEST(ImprintDrawing, PDFOutputDrawsTheObjectsAsVectorsInPlace)
+{
+    const auto document = ModelFixtures::opened(pageWith({{"Square", "[80 10 100 30]", "1 0 0"}}));
+    const auto page = document->pageAtIndex(0);
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(200, 100), QPageSize::Point), QPageLayout::Portrait, {},
+                                         QPageLayout::Point));
+        QPainter painter(&writer);
+        painter.setWorldTransform(PageDrawing::pageToView(page->bounds(), 1));
+        PageImageCache cache;
+        PageDrawing::drawPage(painter, *page, {RZPDFImagerTarget::Pdf, 1, {}, 1, true, nullptr}, cache);
+    }
+    const auto written = QBPDFDocument::initWithData(pdf);
+    ASSERT_TRUE(written);
+    const QImage image = written->renderingCopy()->pageImage(1, 144);
+    ASSERT_EQ(image.size(), QSize(400, 200));
+    EXPECT_EQ(at(image, {90, 20}), QColor(Qt::red));
+    EXPECT_EQ(at(image, {50, 50}), QColor(Qt::blue));
+    EXPECT_EQ(at(image, {150, 50}), QColor(Qt::white));
 }
