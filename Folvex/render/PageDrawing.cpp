@@ -367,7 +367,7 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
             continue;
         if (screen && context.rect && !imprint->drawnBounds().intersects(*context.rect))
             continue;
-        if (screen && cache && imprint->dragType() == 0) {
+        if (screen && cache && imprint->dragType() == 0 && imprint->canBeCachedForScreen()) {
             const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->drawnBounds(), context.scale);
             const auto snapshot = imprint->snapshot();
             painter.save();

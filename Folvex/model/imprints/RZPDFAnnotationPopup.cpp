@@ -105,6 +105,11 @@ void RZPDFAnnotationPopup::addIfSelected(RZCollector &collector)
         collector.addObject(owner);
 }
 
+void RZPDFAnnotationPopup::drawSelection(QPainter &painter, float zoom) const
+{
+    drawSelectionWithPoints(painter, zoom, RZControlPoints::rectangle(m_noteRect.topLeft(), m_noteRect.bottomRight()));
+}
+
 void RZPDFAnnotationPopup::draw(RZImprintDrawing &drawing) const
 {
     if (!m_noteRect.isEmpty())

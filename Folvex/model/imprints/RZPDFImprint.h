@@ -225,7 +225,9 @@ public:
     virtual std::optional<QPainterPath> selectionOutlinePath() const { return std::nullopt; }
     // The selection look at `zoom` in imprint space: the outline in translucent blue, then on
     // every control point a white handle 5 screen units wide framed in the painter's pen colour.
-    void drawSelection(QPainter &painter, float zoom) const;
+    virtual void drawSelection(QPainter &painter, float zoom) const { drawSelectionWithPoints(painter, zoom, m_points); }
+    // Whether the page may keep a bitmap of the object for the screen.
+    virtual bool canBeCachedForScreen() const { return true; }
     // Makes the object's drawing the normal appearance of its engine annotation (nothing for
     // other engine objects), translucent at the colour's alpha. Main thread.
     void setupAppearance();
@@ -266,6 +268,8 @@ protected:
     bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
     // Publishes what the object now draws and says; main thread.
     void publishSnapshot();
+    // The selection look with handles on `points`.
+    void drawSelectionWithPoints(QPainter &painter, float zoom, const RZControlPoints &points) const;
     // Publishes what the object draws where it now stands, its text as last published.
     void publishPlacement();
     // Tells the page the object now covers its drawn bounds instead of `previous`.

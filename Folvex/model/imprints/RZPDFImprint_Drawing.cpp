@@ -156,7 +156,7 @@ QImage RZPDFImprint::computeImageRep() const
     return image;
 }
 
-void RZPDFImprint::drawSelection(QPainter &painter, float zoom) const
+void RZPDFImprint::drawSelectionWithPoints(QPainter &painter, float zoom, const RZControlPoints &points) const
 {
     if (!(zoom > 0))
         return;
@@ -168,8 +168,8 @@ void RZPDFImprint::drawSelection(QPainter &painter, float zoom) const
     }
     const double side = 5 / zoom;
     const QPen frame(painter.pen().color(), 1 / zoom);
-    for (qsizetype i = 0; i < m_points.count(); ++i) {
-        const QRectF handle(m_points.at(i) - QPointF(side / 2, side / 2), QSizeF(side, side));
+    for (qsizetype i = 0; i < points.count(); ++i) {
+        const QRectF handle(points.at(i) - QPointF(side / 2, side / 2), QSizeF(side, side));
         painter.fillRect(handle, Qt::white);
         painter.setPen(frame);
         painter.setBrush(Qt::NoBrush);
