@@ -74,6 +74,8 @@ protected:
     QVariantMap storedDictionary() const override;
     bool isPlainImageObject() const override { return false; }
     virtual bool multipliesColors() const { return false; }
+    // A highlighter stroke multiplies with the page beneath also where the page draws it.
+    int compositionOperation() const override { return multipliesColors() ? 14 : 2; }
     bool renderingSuppressed() const { return beingInitialized() || isBeingCreated(); }
     const std::optional<QList<RZBezierPath>> &storedPaths() const { return m_paths; }
     void setStoredPaths(const std::optional<QList<RZBezierPath>> &paths) { m_paths = paths; }
