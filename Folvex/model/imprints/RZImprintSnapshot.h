@@ -16,5 +16,4 @@ struct RZImprintSnapshot
     RZImprintDrawing drawing;
     // Drawn bounds in imprint space.
     QRectF bounds;
-    double alpha = 1.0;
 };

@@ -673,7 +673,6 @@ void RZPDFImprint::publish(const QString &searchText)
     snapshot->searchText = searchText;
     draw(snapshot->drawing);
     snapshot->bounds = drawnBounds();
-    snapshot->alpha = alphaValue();
     std::scoped_lock lock(m_snapshotMutex);
     m_snapshot = std::move(snapshot);
 }
