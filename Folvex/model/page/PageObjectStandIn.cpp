@@ -3,6 +3,9 @@
 #include "model/page/FormFieldStandIn.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -45,8 +48,14 @@ void PageObjectStandIn::setFieldName(const QString &name)
 
 void PageObjectStandIn::draw(RZImprintDrawing &drawing) const
 {
-    if (const auto annotation = pdfAnnotation())
-        drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    const auto annotation = pdfAnnotation();
+    if (!annotation)
+        return;
+    drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    // The annotation's opacity applies to its appearance as a whole, as readers draw it.
+    const auto opacity = annotation->annotDict()->object(u"CA"_s);
+    if (opacity && !drawing.isEmpty())
+        drawing.steps.last().alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
 }
 
 int PageObjectStandIn::compositionOperation() const

@@ -33,6 +33,7 @@ struct Annotation
     int flags = 4;
     QByteArray formEntries = "/BBox [0 0 20 20]";
     QByteArray drawing = {};
+    QByteArray entries = {};
 };
 
 // A 200 × 100 page of blue content at (10, 10, 50, 50) under the annotations.
@@ -44,7 +45,7 @@ QByteArray pageWith(const QList<Annotation> &annotations)
     for (const Annotation &a : annotations) {
         references += QByteArray::number(number) + " 0 R ";
         pdf.set(number, "<< /Type /Annot /Subtype /" + a.subtype + " /Rect " + a.rect + " /F "
-                            + QByteArray::number(a.flags) + " /Contents (note) /AP << /N "
+                            + QByteArray::number(a.flags) + " " + a.entries + " /Contents (note) /AP << /N "
                             + QByteArray::number(number + 1) + " 0 R >> >>");
         pdf.setStream(number + 1, "/Type /XObject /Subtype /Form " + a.formEntries,
                       a.drawing.isEmpty() ? a.colour + " rg 0 0 20 20 re f" : a.drawing);
@@ -85,6 +86,7 @@ TEST(ImprintDrawing, AnnotationsShowTheirAppearanceOnScreenAndInPrintAsTheirFlag
         {"Square", "[140 10 160 30]", "0 1 0", 32 | 4}, // not on screen, printed
         {"Square", "[170 10 190 30]", "0 1 0", 0},      // not printed
         {"Highlight", "[20 20 40 40]", "1 1 0"},
+        {"Square", "[80 60 100 80]", "0 0 0", 4, "/BBox [0 0 20 20]", {}, "/CA 0.5"}, // half transparent
     }));
     const auto page = document->pageAtIndex(0);
     PageImageCache cache;
@@ -96,6 +98,7 @@ TEST(ImprintDrawing, AnnotationsShowTheirAppearanceOnScreenAndInPrintAsTheirFlag
         EXPECT_EQ(at(screen, {180, 20}), QColor(Qt::green)) << cached;
         EXPECT_EQ(at(screen, {30, 30}), QColor(Qt::black)) << "yellow times blue, " << cached;
         EXPECT_EQ(at(screen, {50, 50}), QColor(Qt::blue)) << cached;
+        EXPECT_NEAR(at(screen, {90, 70}).red(), 128, 2) << cached;
     }
     const QImage print = drawn(*page, RZPDFImagerTarget::Print, nullptr);
     EXPECT_EQ(at(print, {90, 20}), QColor(Qt::red));
