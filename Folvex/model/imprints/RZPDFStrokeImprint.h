@@ -56,6 +56,11 @@ public:
     // The paths as drawn: fitted into the control points' box, in imprint space.
     virtual QList<RZBezierPath> renderedPaths();
 
+    // A highlighter stroke multiplies with the page beneath also where the page draws it.
+    int compositionOperation() const override { return multipliesColors() ? 14 : 2; }
+    // The selection is outlined along the object's own outline.
+    std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
+
     // Closing a polygon being clicked: its last point within 2 of its first, at least 3 elements.
     bool canConsolidateLastPoint();
     QRectF firstPointConsolidationRectWithZoom(float zoom);
@@ -74,8 +79,6 @@ protected:
     QVariantMap storedDictionary() const override;
     bool isPlainImageObject() const override { return false; }
     virtual bool multipliesColors() const { return false; }
-    // A highlighter stroke multiplies with the page beneath also where the page draws it.
-    int compositionOperation() const override { return multipliesColors() ? 14 : 2; }
     bool renderingSuppressed() const { return beingInitialized() || isBeingCreated(); }
     const std::optional<QList<RZBezierPath>> &storedPaths() const { return m_paths; }
     void setStoredPaths(const std::optional<QList<RZBezierPath>> &paths) { m_paths = paths; }

@@ -77,6 +77,8 @@ public:
     QString displayStringRep() const override;
     QString searchStringRep() const override { return displayStringRep(); }
     bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
+    // The selection is outlined along the object's own outline.
+    std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
     // Laying out text needs the main thread's fonts.
     bool canDrawInBackground() const override { return false; }
     void rerenderInRect(const QRectF &frame) override;

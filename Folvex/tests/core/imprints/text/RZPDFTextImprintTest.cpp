@@ -168,6 +168,16 @@ TEST(RZPDFTextImprintTest, RenderingIsOnePageOfTheBoxSize)
     EXPECT_TRUE(box->imageData().contains("/FontFile2") || box->imageData().contains("/Font"));
 }
 
+// Selected, a turned box is outlined along its own sides.
+TEST(RZPDFTextImprintTest, TheSelectionOutlineFollowsTheTurnedBox)
+{
+    auto box = textBox(u"turned"_s, {100, 700}, 30);
+    const auto outline = box->selectionOutlinePath();
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(*outline, box->boundsPath());
+    EXPECT_FALSE(RZPDFImprint::imprintWith(nullptr, nullptr)->selectionOutlinePath());
+}
+
 TEST(RZPDFTextImprintTest, CopyKeepsTextAndShape)
 {
     auto box = textBox(u"copied"_s);
