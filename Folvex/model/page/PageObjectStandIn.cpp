@@ -1,5 +1,6 @@
 #include "model/page/PageObjectStandIn.h"
 
+#include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/page/FormFieldStandIn.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
@@ -62,4 +63,11 @@ int PageObjectStandIn::compositionOperation() const
 {
     const auto annotation = pdfAnnotation();
     return annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight ? 14 : 2;
+}
+
+void PageObjectStandIn::resized()
+{
+    RZPDFImprint::resized();
+    if (const auto popup = m_popup.lock())
+        popup->updateNoteRect();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QBPDFAnnotation;
+class RZPDFAnnotationPopup;
 
 // The page object a page makes for an engine annotation or form widget while the page-object
 // class of its kind is not there yet: it carries the class name that kind has, wraps the
@@ -27,6 +28,9 @@ public:
     void draw(RZImprintDrawing &drawing) const override;
     // Highlights multiply with the page beneath, as readers show them.
     int compositionOperation() const override;
+    // The note indicator that follows the annotation when it moves or changes size.
+    void setPopupImprint(const std::shared_ptr<RZPDFAnnotationPopup> &popup) { m_popup = popup; }
+    void resized() override;
 
 protected:
     PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
@@ -34,4 +38,5 @@ protected:
 
 private:
     QString m_className;
+    std::weak_ptr<RZPDFAnnotationPopup> m_popup;
 };

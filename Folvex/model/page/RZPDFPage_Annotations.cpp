@@ -115,10 +115,12 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
             if (other->pdfAnnotation()->popup() != popup->pdfImprint())
                 continue;
             if (other->pdfAnnotation()->annotationType() == QBPDFAnnotationTypeText
-                && !other->pdfAnnotation()->contents().isEmpty())
+                && !other->pdfAnnotation()->contents().isEmpty()) {
                 wrapped.removeOne(popup);
-            else
+            } else {
                 popup->setParent(other);
+                other->setPopupImprint(popup);
+            }
             break;
         }
     }

@@ -119,6 +119,10 @@ TEST(PageObjectList, AnnotationsAreWrappedByTheClassTable)
     EXPECT_EQ(popupAt(4)->parent(), standInAt(imprints, 3));
     EXPECT_EQ(popupAt(4)->noteRect(), RZPDFAnnotationPopup::noteRectFor(imprints.at(3)->controlPoints()));
     EXPECT_EQ(popupAt(4)->snapshot()->drawing.steps.size(), 1);
+    // Moving the highlight moves its indicator along.
+    const QRectF before = popupAt(4)->noteRect();
+    imprints.at(3)->transform(QTransform::fromTranslate(10, 0));
+    EXPECT_EQ(popupAt(4)->noteRect(), before.translated(10, 0));
     EXPECT_EQ(imprints.first()->bounds(), QRectF(10, 20, 100, 200));
     for (const auto &imprint : imprints)
         EXPECT_EQ(imprint->page(), page);
