@@ -225,7 +225,10 @@ public:
     virtual std::optional<QPainterPath> selectionOutlinePath() const { return std::nullopt; }
     // The selection look at `zoom` in imprint space: the outline in translucent blue, then on
     // every control point a white handle 5 screen units wide framed in the painter's pen colour.
-    virtual void drawSelection(QPainter &painter, float zoom) const { drawSelectionWithPoints(painter, zoom, m_points); }
+    virtual void drawSelection(QPainter &painter, float zoom) const
+    {
+        drawSelectionWithPoints(painter, zoom, m_points);
+    }
     // Whether the page may keep a bitmap of the object for the screen.
     virtual bool canBeCachedForScreen() const { return true; }
     // Makes the object's drawing the normal appearance of its engine annotation (nothing for
@@ -266,12 +269,10 @@ protected:
     // tells the page.
     void installContent(const QByteArray &data, const QRectF &frame);
     bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
-    // Publishes what the object now draws and says; main thread.
+    // Publishes what the object now draws and says, on the thread that makes or edits it.
     void publishSnapshot();
     // The selection look with handles on `points`.
     void drawSelectionWithPoints(QPainter &painter, float zoom, const RZControlPoints &points) const;
-    // Publishes what the object draws where it now stands, its text as last published.
-    void publishPlacement();
     // Tells the page the object now covers its drawn bounds instead of `previous`.
     void reportChange(const QRectF &previous);
 
@@ -282,6 +283,8 @@ private:
     // Plain pictures: the points become the upright box of their drawn bounds.
     void alignToBounds();
     void replaceContent(const QByteArray &pdfData);
+    // Publishes what the object draws where it now stands, its text as last published.
+    void publishPlacement();
     void publish(const QString &searchText);
 
     RZControlPoints m_points;
