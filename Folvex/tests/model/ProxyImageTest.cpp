@@ -93,6 +93,10 @@ TEST(ProxyImage, TransformsAndHandlesMoveTheImageInTheContent)
     EXPECT_TRUE(page->needsCacheRefresh());
     object.translateViaControlPoint(2, QSizeF(50, 0));
     EXPECT_EQ(proxy->bounds(), QRectF(110, 120, 150, 50));
+    // A drag ending off whole points leaves the points on the image.
+    object.transform(QTransform::fromTranslate(0.4, 0));
+    object.fixTransform();
+    EXPECT_EQ(proxy->controlPoints().drawnBounds(), proxy->bounds());
 }
 
 // Deleting a proxy takes its image out of the content as a step of the document's undo: undo
