@@ -1,0 +1,85 @@
+#include "model/view/editing/PageObjectEdits.h"
+
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+namespace {
+
+struct Placement
+{
+    std::shared_ptr<RZPDFImprint> imprint;
+    std::shared_ptr<RZPDFPage> page;
+    qsizetype index = 0;
+};
+
+void putBack(UndoManager &undo, const QList<Placement> &placements, QPointer<ObjectSelection> selection)
+{
+    PageObjectEdits::Items items;
+    // Back in the order they were taken out of, so that every index is right again.
+    for (auto it = placements.crbegin(); it != placements.crend(); ++it) {
+        const qsizetype count = it->page->imprints()->size();
+        it->page->insertImprint(it->imprint, std::min(it->index, count));
+        items.prepend(it->imprint);
+    }
+    if (selection)
+        selection->select(items);
+    undo.registerUndo([&undo, items, selection] { PageObjectEdits::deleteItems(undo, items, selection); });
+}
+
+} // namespace
+
+void PageObjectEdits::addItems(UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
+                               QPointer<ObjectSelection> selection)
+{
+    for (const auto &item : items)
+        page->insertImprint(item);
+    if (selection)
+        selection->select(items);
+    undo.registerUndo([&undo, items, selection] { deleteItems(undo, items, selection); });
+}
+
+void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
+{
+    QList<Placement> placements;
+    for (const auto &item : items) {
+        const auto page = item->page();
+        if (!page)
+            continue;
+        placements.append({item, page, page->imprints()->indexOf(item)});
+        page->removeImprint(item);
+    }
+    if (selection) {
+        Items kept = selection->items();
+        for (const auto &item : items)
+            kept.removeAll(item);
+        selection->select(kept);
+    }
+    undo.registerUndo([&undo, placements, selection] { putBack(undo, placements, selection); });
+}
+
+void PageObjectEdits::registerTransform(UndoManager &undo, const QTransform &applied, const Items &items)
+{
+    undo.registerUndo([&undo, applied, items] {
+        const QTransform back = applied.inverted();
+        for (const auto &item : items) {
+            item->transform(back);
+            item->fixTransform();
+        }
+        registerTransform(undo, back, items);
+    });
+}
+
+void PageObjectEdits::registerReposition(UndoManager &undo, const Items &items,
+                                         const ObjectSelection::Positions &before,
+                                         const ObjectSelection::Positions &after)
+{
+    undo.registerUndo([&undo, items, before, after] {
+        registerReposition(undo, items, after, before);
+        for (qsizetype i = 0; i < std::min(items.size(), before.size()); ++i) {
+            items.at(i)->setControlPoints(before.at(i));
+            items.at(i)->fixTransform();
+        }
+    });
+}

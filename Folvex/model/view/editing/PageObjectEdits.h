@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/view/editing/ObjectSelection.h"
+
+#include <QPointer>
+#include <QTransform>
+#include <memory>
+
+class RZPDFPage;
+class UndoManager;
+
+// The undoable changes the mouse tools make to page objects: adding and removing them, and the
+// undo records of a move and of a resize. Each registers its own inverse, so undo and redo
+// alternate for ever. The selection, when it still exists, follows added and removed objects
+// (the pages report the change too). Main thread.
+class PageObjectEdits
+{
+public:
+    using Items = ObjectSelection::Items;
+
+    // Inserts the objects into `page`, selects them, and registers their removal.
+    static void addItems(UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
+                         QPointer<ObjectSelection> selection);
+    // Removes the objects from their pages and the selection, and registers putting them back
+    // where they were.
+    static void deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
+    // After a move by `applied`: registers moving the objects back (and that step's inverse).
+    static void registerTransform(UndoManager &undo, const QTransform &applied, const Items &items);
+    // After a resize: registers restoring `before` (and that step's inverse, back to `after`).
+    static void registerReposition(UndoManager &undo, const Items &items, const ObjectSelection::Positions &before,
+                                   const ObjectSelection::Positions &after);
+};

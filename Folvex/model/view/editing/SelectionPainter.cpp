@@ -1,0 +1,183 @@
+#include "model/view/editing/SelectionPainter.h"
+
+#include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFScribbleImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Outlines are this wide in page units; handles squares of 5 screen points.
+constexpr double kOutlineWidth = 0.2;
+constexpr double kHandleSize = 5;
+constexpr int kLabelPointSize = 9;
+
+const QColor kKeyOutline = QColor::fromRgbF(0.48f, 0.75f, 0.93f, 0.9f);
+const QColor kOtherOutline = QColor::fromRgbF(0.75f, 0.75f, 0.75f, 0.6f);
+const QColor kBandInterior = QColor::fromRgbF(0.95f, 0.95f, 0.95f, 0.6f);
+const QColor kBandOutside = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.6f);
+const QColor kBandOutline = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f);
+
+QPen outlinePen(const QColor &color, double width = kOutlineWidth)
+{
+    QPen pen(color);
+    pen.setWidthF(width);
+    return pen;
+}
+
+QString formatted(double length)
+{
+    return QString::number(length, 'f', 1);
+}
+
+} // namespace
+
+QString SelectionPainter::sizeLabel(double length)
+{
+    return u"←%1→"_s.arg(formatted(length));
+}
+
+void SelectionPainter::drawPage(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom,
+                                const Look &look)
+{
+    painter.save();
+    if (dispatch.toolState().selectsText())
+        drawTextSelection(painter, dispatch, page, look);
+    if (page == dispatch.editingPage()) {
+        const auto onPage = dispatch.context().page(page);
+        if (dispatch.band().hasSelectionRect())
+            drawSelectionRect(painter, dispatch, onPage ? onPage->bounds() : QRectF(), zoom);
+        else if (!dispatch.toolState().selectsText())
+            drawObjectSelection(painter, dispatch, zoom, look);
+        drawCreation(painter, dispatch, zoom);
+    }
+    drawMeasurement(painter, dispatch, page, zoom);
+    painter.restore();
+}
+
+void SelectionPainter::drawObjectSelection(QPainter &painter, const MouseDispatch &dispatch, float zoom,
+                                           const Look &look)
+{
+    const ToolState &tool = dispatch.toolState();
+    if (tool.paletteItemSelectsRect())
+        return;
+    const QColor color = look.keyWindow ? kKeyOutline : kOtherOutline;
+    const double handle = kHandleSize / zoom;
+    for (const auto &item : dispatch.selection().items()) {
+        painter.setPen(outlinePen(color));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(item->boundsPath());
+        if (!item->canResize() || item->locked())
+            continue;
+        painter.setPen(outlinePen(color.darker(150)));
+        painter.setBrush(Qt::white);
+        for (const QPointF &p : item->controlPoints().points())
+            painter.drawRect(QRectF(p.x() - handle / 2, p.y() - handle / 2, handle, handle));
+    }
+}
+
+void SelectionPainter::drawSelectionRect(QPainter &painter, const MouseDispatch &dispatch, const QRectF &pageBounds,
+                                         float zoom)
+{
+    QRectF r = dispatch.band().selectionRect();
+    const ToolState &tool = dispatch.toolState();
+    painter.setPen(Qt::NoPen);
+    if (tool.paletteItemSelects()) {
+        painter.fillRect(r, kBandInterior);
+    } else {
+        const auto last = dispatch.selection().lastSelected();
+        if (tool.paletteItemSelectsRect() && last)
+            r = r.intersected(last->bounds());
+        // Everything outside the rectangle is darkened.
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(pageBounds.isNull() ? r.adjusted(-1e4, -1e4, 1e4, 1e4) : pageBounds);
+        outside.addRect(r);
+        painter.fillPath(outside, kBandOutside);
+        QFont font;
+        font.setPointSizeF(kLabelPointSize / zoom);
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QString width = sizeLabel(r.width());
+        const QString height = sizeLabel(r.height());
+        const double th = metrics.height();
+        if (r.width() > metrics.horizontalAdvance(width))
+            drawLabel(painter, width, {r.x(), r.y() + r.height() - th + metrics.descent()}, zoom);
+        if (r.height() > metrics.horizontalAdvance(height))
+            drawLabel(painter, height, {r.x() + th - metrics.descent(), r.y()}, zoom, 90);
+    }
+    painter.setPen(outlinePen(kBandOutline));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+}
+
+void SelectionPainter::drawTextSelection(QPainter &painter, const MouseDispatch &dispatch, qsizetype page,
+                                         const Look &look)
+{
+    const TextSelection &text = dispatch.textSelection();
+    const QPainterPath path = text.pathForCharSelectionInPage(int(page));
+    if (!path.isEmpty()) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillPath(path, look.textSelection);
+        painter.restore();
+    }
+    if (text.rectangle().page == page) {
+        QColor outline = look.textSelection;
+        outline.setAlphaF(std::min(1.0f, outline.alphaF() + 0.25f));
+        painter.setPen(outlinePen(outline, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(text.rectangle().rect);
+    }
+}
+
+void SelectionPainter::drawCreation(QPainter &painter, const MouseDispatch &dispatch, float zoom)
+{
+    const auto item = dispatch.creation().newCreateItem();
+    const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(item);
+    if (!stroke)
+        return;
+    // Rendering waits until the object is finished: its paths are drawn live meanwhile.
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max<double>(stroke->strokeWidthF(), 1.0 / zoom));
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // A free-hand stroke's path is in page space already; shapes are fitted to their box.
+    const QList<RZBezierPath> paths =
+        dispatch.creation().isFreeHand() ? stroke->bezierPaths() : stroke->renderedPaths();
+    for (const auto &path : paths)
+        painter.drawPath(path.painterPath());
+}
+
+void SelectionPainter::drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)
+{
+    const auto &measurement = dispatch.band().measurement();
+    if (!measurement || measurement->page() != page)
+        return;
+    painter.setPen(outlinePen(kBandOutline, 1.0 / zoom));
+    painter.drawLine(measurement->startPoint(), measurement->endPoint());
+    QFont font;
+    font.setPointSizeF(kLabelPointSize / zoom);
+    painter.setFont(font);
+    drawLabel(painter, formatted(measurement->distance()), measurement->endPoint(), zoom);
+}
+
+void SelectionPainter::drawLabel(QPainter &painter, const QString &text, QPointF at, float, double degrees)
+{
+    painter.save();
+    painter.translate(at);
+    painter.rotate(degrees);
+    // The painter's y points up: the text is drawn flipped back.
+    painter.scale(1, -1);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
+}
