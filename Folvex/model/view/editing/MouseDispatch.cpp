@@ -240,7 +240,7 @@ void MouseDispatch::mouseUp(const PointerEvent &event)
 {
     if (!m_mouseButtonIsDown)
         return;
-    m_mouseButtonIsDown = false;
+    // A last drag step at the release point (the text tools take theirs on release).
     if (!m_tool.selectsText())
         mouseDragged(event);
     m_mouseButtonIsDown = false;
