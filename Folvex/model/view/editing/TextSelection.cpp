@@ -65,7 +65,9 @@ std::shared_ptr<QBPDFPage> TextSelection::preparedPage(int index) const
 
 QPointF TextSelection::engineOffset(const RZPDFPage &page)
 {
-    return page.croppedMediaBox().topLeft() - page.pageOriginOffset();
+    // The engine measures page text in the page's own space, where page objects are placed from
+    // the visible area's corner.
+    return page.croppedMediaBox().topLeft();
 }
 
 QString TextSelection::pageString(int index) const
@@ -114,7 +116,11 @@ void TextSelection::selectAllText()
         m_stream = {};
         return;
     }
-    m_stream = {0, count - 1, 0, int(pageString(count - 1).size()) - 1};
+    // Up to the last character of the last page that has text.
+    int last = count - 1;
+    while (last > 0 && pageString(last).isEmpty())
+        --last;
+    m_stream = {0, last, 0, int(pageString(last).size()) - 1};
 }
 
 void TextSelection::setSelectionRange(qbpdf::Range range, int page)
