@@ -127,6 +127,9 @@ bool MouseDispatch::pressOnOwnKind(qsizetype page)
 void MouseDispatch::mouseDownInPage(const PointerEvent &event)
 {
     const qsizetype page = m_context.firstPageInView();
+    // The content's images are selectable like page objects.
+    if (const auto onPage = m_context.page(page))
+        onPage->processEmbeddedImages();
     m_downMouse = m_lastMouse = m_context.pagePoint(page, event.viewPoint);
     m_downWindowPoint = m_lastWindowPoint = event.windowPoint;
     m_move.reset();

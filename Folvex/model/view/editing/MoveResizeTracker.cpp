@@ -2,7 +2,6 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
@@ -35,15 +34,6 @@ double scaleFactor(bool canScale, double newLoc, double constrainedDragOrigin, d
 double withSign(double magnitude, double like)
 {
     return like < 0 ? -magnitude : magnitude;
-}
-
-// The object that a page object moved to another page becomes there: a proxy of a content
-// image turns into a plain image object; anything else is copied.
-std::shared_ptr<RZPDFImprint> movedInstance(const std::shared_ptr<RZPDFImprint> &imprint)
-{
-    if (imprint->className() == u"RZPDFProxyImageImprint"_s)
-        return std::static_pointer_cast<RZPDFProxyImageImprint>(imprint)->imageImprint();
-    return imprint->copy();
 }
 
 } // namespace
@@ -260,8 +250,16 @@ QString MoveResizeTracker::commitMove(PageViewContext &context, qsizetype page, 
     }
     if (!m_optionDragging) {
         m_selection.selectionNeedsDisplay(context, page);
-        for (const auto &item : m_selection.items())
-            item->fixTransform();
+        const QTransform back = m_editTransform.inverted();
+        for (const auto &item : m_selection.items()) {
+            // A content image followed the pointer as an outline only: the content moves now.
+            if (PageObjectEdits::isContentImage(*item)) {
+                item->transform(back);
+                PageObjectEdits::moveBy(item, m_editTransform);
+            } else {
+                item->fixTransform();
+            }
+        }
         PageObjectEdits::registerTransform(undo, m_editTransform, m_selection.items());
         return name;
     }
@@ -271,7 +269,7 @@ QString MoveResizeTracker::commitMove(PageViewContext &context, qsizetype page, 
         if (!m_selection.contains(item))
             continue;
         item->transform(back);
-        auto copy = item->copy();
+        auto copy = PageObjectEdits::copyOf(item);
         copy->transform(m_editTransform);
         copy->fixTransform();
         copies.append(copy);
@@ -293,7 +291,7 @@ void MoveResizeTracker::moveSelectionToOtherPage(PageViewContext &context, qsize
     ObjectSelection::Items moved;
     for (const auto &item : *context.page(from)->imprints())
         if (m_selection.contains(item))
-            moved.append(movedInstance(item));
+            moved.append(PageObjectEdits::copyOf(item));
     if (!copy) {
         undo.beginUndoGrouping();
         PageObjectEdits::deleteItems(undo, m_selection.items(), &m_selection);

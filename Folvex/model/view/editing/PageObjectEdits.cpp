@@ -1,6 +1,7 @@
 #include "model/view/editing/PageObjectEdits.h"
 
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/support/UndoManager.h>
@@ -59,14 +60,34 @@ void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointe
     undo.registerUndo([&undo, placements, selection] { putBack(undo, placements, selection); });
 }
 
+bool PageObjectEdits::isContentImage(const RZPDFImprint &item)
+{
+    return item.className() == u"RZPDFProxyImageImprint";
+}
+
+void PageObjectEdits::moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform)
+{
+    if (isContentImage(*item)) {
+        std::static_pointer_cast<RZPDFProxyImageImprint>(item)->transformContent(transform);
+        return;
+    }
+    item->transform(transform);
+    item->fixTransform();
+}
+
+std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPDFImprint> &item)
+{
+    if (isContentImage(*item))
+        return std::static_pointer_cast<RZPDFProxyImageImprint>(item)->imageImprint();
+    return item->copy();
+}
+
 void PageObjectEdits::registerTransform(UndoManager &undo, const QTransform &applied, const Items &items)
 {
     undo.registerUndo([&undo, applied, items] {
         const QTransform back = applied.inverted();
-        for (const auto &item : items) {
-            item->transform(back);
-            item->fixTransform();
-        }
+        for (const auto &item : items)
+            moveBy(item, back);
         registerTransform(undo, back, items);
     });
 }

@@ -24,6 +24,12 @@ public:
     // Removes the objects from their pages and the selection, and registers putting them back
     // where they were.
     static void deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
+    // Moves an object by `transform` for good: a page object is fixed at its new place; a proxy
+    // of a content image moves the image in the page content.
+    static void moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform);
+    // The object a copy of `item` is: a proxy of a content image becomes a picture object.
+    static std::shared_ptr<RZPDFImprint> copyOf(const std::shared_ptr<RZPDFImprint> &item);
+    static bool isContentImage(const RZPDFImprint &item);
     // After a move by `applied`: registers moving the objects back (and that step's inverse).
     static void registerTransform(UndoManager &undo, const QTransform &applied, const Items &items);
     // After a resize: registers restoring `before` (and that step's inverse, back to `after`).

@@ -116,6 +116,22 @@ TEST_F(TrackCommand, ADragOntoTheNextPageMovesThePictureThereInOneStep)
     EXPECT_EQ(imprints(path(u"out.pdf"_s)), (QStringList{kFirst, kSecond, kThird}));
 }
 
+TEST_F(TrackCommand, AnImageOfThePageContentMovesInTheContent)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "q 144 0 0 72 100 100 cm /Im1 Do Q"}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                  QByteArray("\xff\0\0\xff\0\0\xff\0\0\xff\0\0", 12));
+    const QString in = file(u"image.pdf"_s, pdf.build());
+    ASSERT_EQ(track(in, dragFirstPicture()).status, 0);
+    EXPECT_EQ(imprints(path(u"out.pdf"_s)),
+              QStringList{u"1\t1\tRZPDFProxyImageImprint\t150.00\t80.00\t294.00\t152.00\t0.00\tno\t-"_s});
+    ASSERT_EQ(track(in, dragFirstPicture({}, {u"undo"_s})).status, 0);
+    EXPECT_EQ(imprints(path(u"out.pdf"_s)),
+              QStringList{u"1\t1\tRZPDFProxyImageImprint\t100.00\t100.00\t244.00\t172.00\t0.00\tno\t-"_s});
+}
+
 TEST_F(TrackCommand, ARubberBandSelectsTheObjectsItTouches)
 {
     const ToolRun band = track(m_pictures, {u"--tool"_s, u"1"_s, u"press"_s, u"1"_s, u"50"_s, u"50"_s, u"drag"_s,
