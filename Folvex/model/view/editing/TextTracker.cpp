@@ -62,7 +62,7 @@ void TextTracker::press(PageViewContext &context, int page, QPointF downMouse, c
     setCharSelectionNeedsDisplay(context);
     m_selection.setRectangle({});
     if (m_shiftDown && s.startChar != -1) {
-        extendNearerEnd(page, range);
+        extendNearerEnd(page, position, range);
     } else {
         const int start = int(range.location);
         m_selection.setStream({start < 0 ? -1 : page, start < 0 ? -1 : page, start,
@@ -73,14 +73,20 @@ void TextTracker::press(PageViewContext &context, int page, QPointF downMouse, c
     setCharSelectionNeedsDisplay(context);
 }
 
-void TextTracker::extendNearerEnd(int page, qbpdf::Range range)
+void TextTracker::extendNearerEnd(int page, qsizetype position, qbpdf::Range range)
 {
-    TextSelection::Stream s = m_selection.stream();
-    const float length = std::max<float>(float(m_selection.pageString(page).size()), 1.0f);
-    const float dStart = page != s.startPage ? float(page - s.startPage) : float(range.location - s.startChar) / length;
-    const float dEnd = page != s.endPage ? float(page - s.endPage)
-                                         : float(range.location + range.length - s.endChar) / length;
-    const bool endMoves = dEnd >= 1 || !(dStart < 0 || std::abs(dEnd) >= dStart);
+    // Measured on the selection in reading order, from the clicked character, so that a long
+    // word under the click does not make the farther end look nearer.
+    TextSelection::Stream s = m_selection.normalized();
+    const bool beforeStart = page < s.startPage || (page == s.startPage && position < s.startChar);
+    const bool afterEnd = page > s.endPage || (page == s.endPage && position > s.endChar);
+    bool endMoves = afterEnd;
+    if (!afterEnd && !beforeStart) {
+        const qsizetype fromStart = page == s.startPage ? position - s.startChar : page - s.startPage;
+        const qsizetype toEnd = page == s.endPage ? s.endChar - position : s.endPage - page;
+        // Halfway between the ends the start moves.
+        endMoves = toEnd < fromStart;
+    }
     if (endMoves) {
         s.endChar = int(std::max<qsizetype>(range.location + range.length, 1) - 1);
         s.endPage = page;
@@ -105,10 +111,11 @@ void TextTracker::drag(PageViewContext &context, const PointerEvent &event)
         setCharSelectionNeedsDisplay(context);
         return;
     }
-    const qbpdf::Range range = m_selection.expandRangeInPage(p, m_selection.charPositionInPage(p, point), m_unit);
+    const qsizetype position = m_selection.charPositionInPage(p, point);
+    const qbpdf::Range range = m_selection.expandRangeInPage(p, position, m_unit);
     if (m_shiftDown) {
         setCharSelectionNeedsDisplay(context);
-        extendNearerEnd(p, range);
+        extendNearerEnd(p, position, range);
         setCharSelectionNeedsDisplay(context);
         return;
     }

@@ -26,8 +26,9 @@ public:
     void setCharSelectionNeedsDisplay(PageViewContext &context) const;
 
 private:
-    // Shift: moves whichever end is nearer to the range on `page`.
-    void extendNearerEnd(int page, qbpdf::Range range);
+    // Shift: a click past either end moves that end to take in `range` (the unit around the
+    // clicked character `position` on `page`); a click inside moves the nearer end.
+    void extendNearerEnd(int page, qsizetype position, qbpdf::Range range);
     void openLinkAtCaret(PageViewContext &context, const PointerEvent &event);
 
     TextSelection &m_selection;

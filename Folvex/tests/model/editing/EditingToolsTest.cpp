@@ -4,6 +4,7 @@
 
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/view/editing/BandTracker.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/MoveResizeTracker.h"
@@ -311,4 +312,54 @@ TEST_F(EditingToolsOnPage, SelectionDrawingLeavesThePainterAsItFoundIt)
     // The outline along the picture's left edge, x = 100 in page space.
     EXPECT_NE(image.pixel(100, 792 - 125), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(150, 792 - 300), qRgb(255, 255, 255));
+}
+
+TEST_F(EditingToolsOnPage, OnTheGridAMoveGoesFromGridPointToGridPoint)
+{
+    view.m_settings.snapToGrid = true;
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::edit);
+    // From (150, 130), on the grid (144, 126), to (200, 110), on the grid (198, 108).
+    drag(dispatch, {150, 130}, {200, 110});
+    EXPECT_EQ(first->drawnBounds(), QRectF(154, 82, 100, 50));
+}
+
+TEST_F(EditingToolsOnPage, APolygonTakesAVertexPerPressAndClosesOnADoubleClick)
+{
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::polygon);
+    const auto press = [&](QPointF at, int clicks) {
+        dispatch.mouseDown(view.at(0, at, {}, clicks));
+        dispatch.mouseUp(view.at(0, at, {}, clicks));
+    };
+    press({100, 300}, 1);
+    press({200, 300}, 1);
+    ASSERT_TRUE(dispatch.creation().isPolygon());
+    press({200, 400}, 1);
+    press({200, 400}, 2);
+    EXPECT_FALSE(dispatch.creation().isCreating());
+    const auto polygon = std::dynamic_pointer_cast<RZPDFStrokeImprint>(page->imprints()->last());
+    ASSERT_TRUE(polygon);
+    EXPECT_EQ(polygon->bezierPath().elements().last().kind, RZBezierPath::Kind::Close);
+    EXPECT_EQ(dispatch.toolState().paletteState(), ToolState::edit);
+}
+
+TEST_F(EditingToolsOnPage, ToolChangesKeepTheSelectionTheToolWorksWith)
+{
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::edit);
+    dispatch.selection().select({first});
+    dispatch.textSelection().setStream({0, 0, 0, 3});
+    dispatch.toolState().setPaletteState(ToolState::edit);
+    EXPECT_TRUE(dispatch.selection().hasSelection());
+    EXPECT_FALSE(dispatch.textSelection().hasStreamSelection());
+
+    dispatch.textSelection().setStream({0, 0, 0, 3});
+    dispatch.toolState().setPaletteState(ToolState::selectText);
+    EXPECT_FALSE(dispatch.selection().hasSelection());
+    EXPECT_TRUE(dispatch.hasTextSelection());
+    // The same tool again still clears what it does not work with.
+    dispatch.selection().selectNoChange({first});
+    dispatch.toolState().setPaletteState(ToolState::selectText);
+    EXPECT_FALSE(dispatch.selection().hasSelection());
 }

@@ -140,3 +140,37 @@ TEST(TextTrackerLinks, APlainClickOnALinkOffersOnlyWebAndMailAddresses)
     EXPECT_EQ(view.offered.size(), 1);
     EXPECT_EQ(view.messages.size(), 1);
 }
+
+TEST(TextTrackerShift, AShiftClickMovesTheNearerEnd)
+{
+    const auto document = textDocument();
+    FakePageView view(document);
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(3);
+    TextSelection &text = dispatch.textSelection();
+    const auto centre = [&](int page, qsizetype position) {
+        return text.boundsForCharRange({position, 1}, page).center();
+    };
+    // "Beta" by a double click, then Shift-clicks.
+    dispatch.mouseDown(view.at(0, centre(0, 7), {}, 2));
+    dispatch.mouseUp(view.at(0, centre(0, 7), {}, 2));
+    ASSERT_EQ(text.selectedText(), u"Beta"_s);
+    dispatch.mouseDown(view.at(0, centre(0, 12), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 12), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Beta Gamma"_s);
+    dispatch.mouseDown(view.at(0, centre(0, 1), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 1), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Alpha Beta Gamma"_s);
+    // Inside, the nearer end moves: "Gamma" ends the selection again.
+    dispatch.mouseDown(view.at(0, centre(0, 13), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 13), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Alpha Beta Gamma"_s);
+    dispatch.mouseDown(view.at(0, centre(0, 7), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 7), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Beta Gamma"_s);
+    // On a later page the end moves there.
+    dispatch.mouseDown(view.at(1, centre(1, 2), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(1, centre(1, 2), Qt::ShiftModifier));
+    EXPECT_EQ(text.stream().endPage, 1);
+    EXPECT_TRUE(text.selectedText().endsWith(u"Zeta\nEta"_s)) << qPrintable(text.selectedText());
+}
