@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -110,6 +112,8 @@ void SelectionPainter::drawSelectionRect(QPainter &painter, const MouseDispatch 
         const QString width = sizeLabel(r.width());
         const QString height = sizeLabel(r.height());
         const double th = metrics.height();
+        if (!dispatch.selection().hasSelection())
+            drawDistanceLabels(painter, r, pageBounds.size(), metrics, zoom);
         if (r.width() > metrics.horizontalAdvance(width))
             drawLabel(painter, width, {r.x(), r.y() + r.height() - th + metrics.descent()}, zoom);
         if (r.height() > metrics.horizontalAdvance(height))
@@ -118,6 +122,39 @@ void SelectionPainter::drawSelectionRect(QPainter &painter, const MouseDispatch 
     painter.setPen(outlinePen(kBandOutline));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r);
+}
+
+void SelectionPainter::drawDistanceLabels(QPainter &painter, const QRectF &r, QSizeF page,
+                                          const QFontMetricsF &metrics, float zoom)
+{
+    const double th = metrics.height();
+    const double descent = metrics.descent();
+    const auto label = [](const char *arrow, double distance) { return QString::fromUtf8(arrow) + formatted(distance); };
+    // Outside the rectangle when the distance leaves room for the label, else inside when the
+    // rectangle does, else not at all.
+    const auto place = [th](double distance, double room, double outside, double inside) -> std::optional<double> {
+        if (distance >= th)
+            return outside;
+        if (room >= th)
+            return inside;
+        return std::nullopt;
+    };
+    const double top = page.height() - (r.y() + r.height());
+    const QString topText = label("↑ ", top);
+    if (const auto y = place(top, r.height(), r.y() + r.height(), r.y() + r.height() - th))
+        drawLabel(painter, topText, {r.x() + (r.width() - metrics.horizontalAdvance(topText)) / 2, *y + descent}, zoom);
+    const QString bottomText = label("↓ ", r.y());
+    if (const auto y = place(r.y(), r.height(), r.y() - th, r.y()))
+        drawLabel(painter, bottomText,
+                  {r.x() + (r.width() - metrics.horizontalAdvance(bottomText)) / 2, *y + descent}, zoom);
+    // The side labels run along the edges, their arrows pointing outwards.
+    const QString leftText = label("↑ ", r.x());
+    if (const auto x = place(r.x(), r.width(), r.x() - descent, r.x() + th - descent))
+        drawLabel(painter, leftText, {*x, r.y() + (r.height() - metrics.horizontalAdvance(leftText)) / 2}, zoom, 90);
+    const double right = page.width() - (r.x() + r.width());
+    const QString rightText = label("↑ ", right);
+    if (const auto x = place(right, r.width(), r.x() + r.width() + descent, r.x() + r.width() - th + descent))
+        drawLabel(painter, rightText, {*x, r.y() + (r.height() + metrics.horizontalAdvance(rightText)) / 2}, zoom, -90);
 }
 
 void SelectionPainter::drawTextSelection(QPainter &painter, const MouseDispatch &dispatch, qsizetype page,

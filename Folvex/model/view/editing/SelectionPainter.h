@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QSizeF>
 #include <QtGlobal>
 
 class MouseDispatch;
+class QFontMetricsF;
 class QPainter;
 
 // Draws what the user has selected on one page, on any QPainter whose transformation maps the
@@ -33,6 +35,9 @@ private:
     static void drawObjectSelection(QPainter &painter, const MouseDispatch &dispatch, float zoom, const Look &look);
     static void drawSelectionRect(QPainter &painter, const MouseDispatch &dispatch, const QRectF &pageBounds,
                                   float zoom);
+    // The distances from the rectangle to the page's edges, beside each edge.
+    static void drawDistanceLabels(QPainter &painter, const QRectF &rect, QSizeF page, const QFontMetricsF &metrics,
+                                   float zoom);
     static void drawTextSelection(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, const Look &look);
     static void drawCreation(QPainter &painter, const MouseDispatch &dispatch, float zoom);
     static void drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom);

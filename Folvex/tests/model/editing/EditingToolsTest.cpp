@@ -363,3 +363,26 @@ TEST_F(EditingToolsOnPage, ToolChangesKeepTheSelectionTheToolWorksWith)
     dispatch.toolState().setPaletteState(ToolState::selectText);
     EXPECT_FALSE(dispatch.selection().hasSelection());
 }
+
+TEST_F(EditingToolsOnPage, TheRectangleToolDarkensTheRestOfThePageAndLabelsTheDistances)
+{
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::selectRect);
+    drag(dispatch, {100, 400}, {300, 600});
+    ASSERT_EQ(dispatch.band().selectionRect(), QRectF(100, 400, 200, 200));
+    QImage image(612, 792, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setTransform(QTransform(1, 0, 0, -1, 0, 792));
+    SelectionPainter::drawPage(painter, dispatch, 0, 1, {});
+    painter.end();
+    const auto y = [](double pageY) { return int(792 - pageY); };
+    EXPECT_EQ(image.pixel(200, y(500)), qRgb(255, 255, 255));
+    EXPECT_LT(qGray(image.pixel(20, y(20))), 200);
+    // The top label sits above the rectangle's top edge, centred.
+    int dark = 0;
+    for (int x = 170; x < 230; ++x)
+        for (int py = y(612); py < y(601); ++py)
+            dark += qGray(image.pixel(x, py)) < 60;
+    EXPECT_GT(dark, 0);
+}
