@@ -3,6 +3,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZCollector.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageViewContext.h"
 
 #include <algorithm>
@@ -135,4 +137,60 @@ void ObjectSelection::selectionNeedsDisplay(PageViewContext &context, qsizetype 
 bool ObjectSelection::containsLockedItem() const
 {
     return std::any_of(m_items.cbegin(), m_items.cend(), [](const auto &item) { return item->locked(); });
+}
+
+namespace {
+
+// Plain pictures and images of the page content, not their subclasses.
+bool isImage(const RZPDFImprint &item)
+{
+    const QString name = item.className();
+    return name == u"RZPDFImprint" || name == u"RZPDFProxyImageImprint";
+}
+
+bool isText(const std::shared_ptr<RZPDFImprint> &item)
+{
+    return std::dynamic_pointer_cast<RZPDFTextImprint>(item) != nullptr;
+}
+
+// A picture locks when it covers more than this share of its page.
+constexpr float kLockingShare = 0.6f;
+
+} // namespace
+
+bool ObjectSelection::hasSingleImageSelected() const
+{
+    return m_items.size() == 1 && isImage(*m_items.first());
+}
+
+bool ObjectSelection::hasSingleTextItemSelected() const
+{
+    return m_items.size() == 1 && isText(m_items.first());
+}
+
+bool ObjectSelection::hasAtLeastOneTextItemSelected() const
+{
+    return std::any_of(m_items.cbegin(), m_items.cend(), isText);
+}
+
+bool ObjectSelection::hasCopyableSelection(const RZPDFPage &page) const
+{
+    const auto list = page.imprintsForSaving();
+    return list && std::any_of(list->cbegin(), list->cend(), [this](const auto &item) { return contains(item); });
+}
+
+void ObjectSelection::lockImagesInPage(RZPDFPage &page, int mode)
+{
+    page.processEmbeddedImages();
+    const QRectF pageBounds = page.bounds();
+    const float pageArea = float(pageBounds.width() * pageBounds.height());
+    for (const auto &item : *page.imprints()) {
+        if (!isImage(*item))
+            continue;
+        const QRectF b = item->bounds();
+        if (mode == 0)
+            item->setLocked(false);
+        else if (mode == 2 || (mode == 1 && pageArea > 0 && float(b.width() * b.height()) / pageArea > kLockingShare))
+            item->setLocked(true);
+    }
 }

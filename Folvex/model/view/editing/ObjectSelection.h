@@ -10,6 +10,7 @@
 
 class PageViewContext;
 class RZPDFImprint;
+class RZPDFPage;
 
 // The page view's selected page objects, in the order they were selected (the last one last),
 // with the hit test that selects at a point, the rubber band's result, and control-point
@@ -70,6 +71,16 @@ public:
     void selectionNeedsDisplay(PageViewContext &context, qsizetype page) const;
     // A selected object is locked: the selection may not be dragged.
     bool containsLockedItem() const;
+
+    // Exactly one object, a plain picture or an image of the page content (not a subclass).
+    bool hasSingleImageSelected() const;
+    bool hasSingleTextItemSelected() const;
+    bool hasAtLeastOneTextItemSelected() const;
+    // Something selected on `page` that a copy would carry.
+    bool hasCopyableSelection(const RZPDFPage &page) const;
+    // Image locking of a page's pictures and content images: 0 unlocks them, 2 locks them, 1
+    // locks those covering more than 60 % of the page; other modes change nothing.
+    static void lockImagesInPage(RZPDFPage &page, int mode);
 
 signals:
     void selectionChanged();

@@ -386,3 +386,26 @@ TEST_F(EditingToolsOnPage, TheRectangleToolDarkensTheRestOfThePageAndLabelsTheDi
             dark += qGray(image.pixel(x, py)) < 60;
     EXPECT_GT(dark, 0);
 }
+
+TEST_F(EditingToolsOnPage, PredicatesAndImageLocking)
+{
+    ObjectSelection selection;
+    selection.selectNoChange({first});
+    EXPECT_TRUE(selection.hasSingleImageSelected());
+    EXPECT_FALSE(selection.hasSingleTextItemSelected());
+    EXPECT_TRUE(selection.hasCopyableSelection(*page));
+    EXPECT_FALSE(selection.hasCopyableSelection(*document->pageAtIndex(1)));
+    selection.selectNoChange({first, second});
+    EXPECT_FALSE(selection.hasSingleImageSelected());
+
+    // A picture covering most of the page locks in mode 1; the small ones do not.
+    const auto large = addPicture(page, {0, 0});
+    large->setRectControlPointsOrigin({0, 0}, {600, 700}, 0);
+    ObjectSelection::lockImagesInPage(*page, 1);
+    EXPECT_TRUE(large->locked());
+    EXPECT_FALSE(first->locked());
+    ObjectSelection::lockImagesInPage(*page, 2);
+    EXPECT_TRUE(first->locked() && second->locked());
+    ObjectSelection::lockImagesInPage(*page, 0);
+    EXPECT_FALSE(first->locked() || large->locked());
+}
