@@ -16,8 +16,9 @@ struct EditingSettings
     bool snapToGuides = true;
     // Grid spacing in page units; 0 or less means the default of 18.
     double gridlineEvery = 0;
-    // A press on page text with the edit tool turns into a text selection.
-    bool autoSwitchSelectionTool = false;
+    // A press on page text with the edit tool turns into a text selection, one on a page
+    // object with the text tool into selecting it.
+    bool autoSwitchSelectionTool = true;
     // A plain click on a detected link offers to open it.
     bool useDetectedLinks = true;
     // The modifier that duplicates a move (Option by default; window managers often take

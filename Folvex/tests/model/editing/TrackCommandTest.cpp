@@ -84,6 +84,14 @@ TEST_F(TrackCommand, ADragMovesThePictureAsOneNamedUndoStep)
     EXPECT_EQ(imprints(path(u"out.pdf"_s)).first(), u"1\t1\tRZPDFImprint\t150.00\t80.00\t294.00\t152.00\t0.00\tno\t-"_s);
 }
 
+TEST_F(TrackCommand, TheTextToolTurnsToTheEditToolOnAPicture)
+{
+    QStringList steps = dragFirstPicture();
+    steps[3] = u"3"_s;
+    const ToolRun moved = track(m_pictures, steps);
+    EXPECT_EQ(moved.out.split(u'\n').mid(0, 2), (QStringList{u"selection 1:1"_s, u"undo FolvexMenuMove"_s}));
+}
+
 TEST_F(TrackCommand, ShiftKeepsTheRowAndOptionLeavesTheOriginalWithACopy)
 {
     ASSERT_EQ(track(m_pictures, dragFirstPicture({u"shift"_s})).status, 0);
@@ -168,8 +176,12 @@ TEST_F(TrackCommand, TextDragsAcrossPagesAndDoubleClicksSelectWords)
     const ToolRun rect = track(m_text, {u"--tool"_s, u"3"_s, u"press"_s, u"1"_s, u"60"_s, u"715"_s, u"alt"_s,
                                         u"release"_s, u"1"_s, u"103"_s, u"675"_s, u"alt"_s});
     EXPECT_EQ(rect.out.split(u'\n').at(3), u"text Alpha\\nDelta "_s);
-    // The edit tool has no text selection.
+    // The edit tool turns to text on page text, unless Shift is held.
     EXPECT_EQ(track(m_text, {u"--tool"_s, u"1"_s, u"click"_s, u"1"_s, u"115"_s, u"703"_s, u"2"_s}).out.split(u'\n').at(2),
+              u"textsel 1 6 1 9"_s);
+    EXPECT_EQ(track(m_text, {u"--tool"_s, u"1"_s, u"click"_s, u"1"_s, u"115"_s, u"703"_s, u"shift"_s})
+                  .out.split(u'\n')
+                  .at(2),
               u"textsel none"_s);
 }
 
