@@ -97,6 +97,8 @@ void MouseDispatch::mouseDown(const PointerEvent &event)
         m_context.setNeedsDisplay();
     }
     m_mouseButtonIsDown = true;
+    // The view may have been given its document after the dispatch was made.
+    m_textSelection.setDocument(m_context.document());
     m_context.setFirstPageInView(m_context.pageAtViewPoint(event.viewPoint));
     if (m_create.isCreating() && !m_tool.paletteItemIsPolygonTool())
         releaseNewCreateItemIfNeeded();
