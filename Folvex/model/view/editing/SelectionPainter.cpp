@@ -188,9 +188,10 @@ void SelectionPainter::drawCreation(QPainter &painter, const MouseDispatch &disp
     pen.setWidthF(std::max<double>(stroke->strokeWidthF(), 1.0 / zoom));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    // A free-hand stroke's path is in page space already; shapes are fitted to their box.
+    // Free-hand strokes and polygons are drawn in page space already; shapes are fitted to their box.
+    const CreateTracker &creation = dispatch.creation();
     const QList<RZBezierPath> paths =
-        dispatch.creation().isFreeHand() ? stroke->bezierPaths() : stroke->renderedPaths();
+        creation.isFreeHand() || creation.isPolygon() ? stroke->bezierPaths() : stroke->renderedPaths();
     for (const auto &path : paths)
         painter.drawPath(path.painterPath());
 }
