@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Outlines are this wide in page units; handles squares of 5 screen points.
+// Outlines are at least this wide in page units; handles squares of 5 screen points.
 constexpr double kOutlineWidth = 0.2;
 constexpr double kHandleSize = 5;
 constexpr int kLabelPointSize = 9;
@@ -28,11 +28,17 @@ const QColor kBandInterior = QColor::fromRgbF(0.95f, 0.95f, 0.95f, 0.6f);
 const QColor kBandOutside = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.6f);
 const QColor kBandOutline = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f);
 
-QPen outlinePen(const QColor &color, double width = kOutlineWidth)
+QPen outlinePen(const QColor &color, double width)
 {
     QPen pen(color);
     pen.setWidthF(width);
     return pen;
+}
+
+// Outlines are at least one screen point wide.
+double outlineWidth(float zoom)
+{
+    return std::max(kOutlineWidth, 1.0 / zoom);
 }
 
 QString formatted(double length)
@@ -74,12 +80,12 @@ void SelectionPainter::drawObjectSelection(QPainter &painter, const MouseDispatc
     const QColor color = look.keyWindow ? kKeyOutline : kOtherOutline;
     const double handle = kHandleSize / zoom;
     for (const auto &item : dispatch.selection().items()) {
-        painter.setPen(outlinePen(color));
+        painter.setPen(outlinePen(color, outlineWidth(zoom)));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(item->boundsPath());
         if (!item->canResize() || item->locked())
             continue;
-        painter.setPen(outlinePen(color.darker(150)));
+        painter.setPen(outlinePen(color.darker(150), outlineWidth(zoom)));
         painter.setBrush(Qt::white);
         for (const QPointF &p : item->controlPoints().points())
             painter.drawRect(QRectF(p.x() - handle / 2, p.y() - handle / 2, handle, handle));
@@ -119,7 +125,7 @@ void SelectionPainter::drawSelectionRect(QPainter &painter, const MouseDispatch 
         if (r.height() > metrics.horizontalAdvance(height))
             drawLabel(painter, height, {r.x() + th - metrics.descent(), r.y()}, zoom, 90);
     }
-    painter.setPen(outlinePen(kBandOutline));
+    painter.setPen(outlinePen(kBandOutline, outlineWidth(zoom)));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r);
 }
