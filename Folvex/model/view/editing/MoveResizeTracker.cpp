@@ -214,8 +214,17 @@ std::optional<QString> MoveResizeTracker::release(PageViewContext &context, qsiz
         name = commitMove(context, page, event);
     } else if (m_state == State::resizing && m_pastPositions) {
         const ObjectSelection::Positions after = m_selection.positionsOfSelection();
-        for (const auto &item : m_selection.items())
-            item->fixTransform();
+        for (qsizetype i = 0; i < m_selection.items().size(); ++i) {
+            const auto &item = m_selection.items().at(i);
+            if (!PageObjectEdits::isContentImage(*item)) {
+                item->fixTransform();
+                continue;
+            }
+            // A content image was resized as an outline only: its content takes the new box
+            // now, from the box it had at the press.
+            item->setControlPoints(m_pastPositions->at(i));
+            PageObjectEdits::reshape(item, after.at(i));
+        }
         PageObjectEdits::registerReposition(undo, m_selection.items(), *m_pastPositions, after);
         name = u"FolvexMenuScale"_s;
     }

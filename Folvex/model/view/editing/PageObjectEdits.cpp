@@ -75,6 +75,23 @@ void PageObjectEdits::moveBy(const std::shared_ptr<RZPDFImprint> &item, const QT
     item->fixTransform();
 }
 
+void PageObjectEdits::reshape(const std::shared_ptr<RZPDFImprint> &item, const RZControlPoints &points)
+{
+    if (!isContentImage(*item)) {
+        item->setControlPoints(points);
+        item->fixTransform();
+        return;
+    }
+    const QRectF from = item->drawnBounds();
+    const QRectF to = points.drawnBounds();
+    if (from.width() <= 0 || from.height() <= 0)
+        return;
+    const QTransform fit = QTransform::fromTranslate(-from.x(), -from.y())
+        * QTransform::fromScale(to.width() / from.width(), to.height() / from.height())
+        * QTransform::fromTranslate(to.x(), to.y());
+    std::static_pointer_cast<RZPDFProxyImageImprint>(item)->transformContent(fit);
+}
+
 std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPDFImprint> &item)
 {
     if (isContentImage(*item))
@@ -98,9 +115,7 @@ void PageObjectEdits::registerReposition(UndoManager &undo, const Items &items,
 {
     undo.registerUndo([&undo, items, before, after] {
         registerReposition(undo, items, after, before);
-        for (qsizetype i = 0; i < std::min(items.size(), before.size()); ++i) {
-            items.at(i)->setControlPoints(before.at(i));
-            items.at(i)->fixTransform();
-        }
+        for (qsizetype i = 0; i < std::min(items.size(), before.size()); ++i)
+            reshape(items.at(i), before.at(i));
     });
 }

@@ -27,6 +27,9 @@ public:
     // Moves an object by `transform` for good: a page object is fixed at its new place; a proxy
     // of a content image moves the image in the page content.
     static void moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform);
+    // Gives an object the shape `points` for good: a page object takes them and is fixed; a
+    // proxy of a content image is fitted into their box in the page content.
+    static void reshape(const std::shared_ptr<RZPDFImprint> &item, const RZControlPoints &points);
     // The object a copy of `item` is: a proxy of a content image becomes a picture object.
     static std::shared_ptr<RZPDFImprint> copyOf(const std::shared_ptr<RZPDFImprint> &item);
     static bool isContentImage(const RZPDFImprint &item);

@@ -138,6 +138,12 @@ TEST_F(TrackCommand, AnImageOfThePageContentMovesInTheContent)
     ASSERT_EQ(track(in, dragFirstPicture({}, {u"undo"_s})).status, 0);
     EXPECT_EQ(imprints(path(u"out.pdf"_s)),
               QStringList{u"1\t1\tRZPDFProxyImageImprint\t100.00\t100.00\t244.00\t172.00\t0.00\tno\t-"_s});
+    // Its upper-right handle resizes it in the content too.
+    const QStringList resize{u"-o"_s, path(u"out.pdf"_s), u"--tool"_s, u"1"_s, u"click"_s, u"1"_s, u"150"_s, u"130"_s,
+                             u"press"_s, u"1"_s, u"244"_s, u"172"_s, u"release"_s, u"1"_s, u"294"_s, u"202"_s};
+    EXPECT_EQ(track(in, resize).out.split(u'\n').at(1), u"undo FolvexMenuScale"_s);
+    EXPECT_EQ(imprints(path(u"out.pdf"_s)),
+              QStringList{u"1\t1\tRZPDFProxyImageImprint\t100.00\t100.00\t294.00\t202.00\t0.00\tno\t-"_s});
 }
 
 TEST_F(TrackCommand, ARubberBandSelectsTheObjectsItTouches)
