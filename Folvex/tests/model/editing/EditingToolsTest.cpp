@@ -409,3 +409,19 @@ TEST_F(EditingToolsOnPage, PredicatesAndImageLocking)
     ObjectSelection::lockImagesInPage(*page, 0);
     EXPECT_FALSE(first->locked() || large->locked());
 }
+
+TEST_F(EditingToolsOnPage, TheDuplicatingModifierIsASetting)
+{
+    // Window managers often take Alt+drag: Meta duplicates instead, and Alt only moves.
+    view.m_settings.duplicateModifier = Qt::MetaModifier;
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::edit);
+    drag(dispatch, {150, 120}, {150, 220}, Qt::AltModifier);
+    EXPECT_EQ(view.undoManager().undoActionName(), u"FolvexMenuMove"_s);
+    EXPECT_EQ(page->imprints()->size(), 2);
+    dispatch.mouseDown(view.at(0, {150, 220}));
+    dispatch.mouseDragged(view.at(0, {150, 260}, Qt::MetaModifier | Qt::ControlModifier));
+    dispatch.mouseUp(view.at(0, {150, 300}, Qt::MetaModifier | Qt::ControlModifier));
+    EXPECT_EQ(view.undoManager().undoActionName(), u"FolvexMenuDuplicate"_s);
+    EXPECT_EQ(page->imprints()->size(), 3);
+}

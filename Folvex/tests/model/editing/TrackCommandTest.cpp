@@ -122,6 +122,15 @@ TEST_F(TrackCommand, ADragOntoTheNextPageMovesThePictureThereInOneStep)
 
     ASSERT_EQ(track(m_pictures, drag + QStringList{u"undo"_s}).status, 0);
     EXPECT_EQ(imprints(path(u"out.pdf"_s)), (QStringList{kFirst, kSecond, kThird}));
+
+    // With Option the first page keeps its picture.
+    QStringList copy = drag;
+    for (const qsizetype at : {20, 16, 12, 8})
+        copy.insert(at, u"alt"_s);
+    const ToolRun copied = track(m_pictures, copy);
+    EXPECT_EQ(copied.out.split(u'\n').at(1), u"undo FolvexMenuDuplicate"_s);
+    EXPECT_EQ(imprints(path(u"out.pdf"_s)),
+              (QStringList{kFirst, kSecond, kThird, u"2\t1\tRZPDFImprint\t100.00\t570.00\t244.00\t642.00\t0.00\tno\t-"_s}));
 }
 
 TEST_F(TrackCommand, AnImageOfThePageContentMovesInTheContent)
