@@ -130,7 +130,9 @@ PageImageKey thumbnailKey(const RZPDFPage &page)
 PageImageKey zoomedKey(const RZPDFPage &page, const QRectF &section, double scale)
 {
     const QRect pixels(QPointF(section.topLeft() * scale).toPoint(), QSizeF(section.size() * scale).toSize());
-    return {pageIdentifier(page), page.zoomedGeneration(), pixels.size(), pixels, PageImageKind::page, 1};
+    // The whole page's size tells sections of equal pixels at different scales apart.
+    const QSize whole = QSizeF(drawableBounds(page).size() * scale).toSize();
+    return {pageIdentifier(page), page.zoomedGeneration(), whole, pixels, PageImageKind::page, 1};
 }
 
 PageImageKey objectBitmapKey(const RZPDFPage &page, const RZPDFImprint &imprint, const QSize &pixels)

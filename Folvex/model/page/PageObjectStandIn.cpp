@@ -23,6 +23,11 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(className, annotation, page));
 }
 
+std::shared_ptr<RZPDFImprint> PageObjectStandIn::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
+{
+    return standInForAnnotation(m_className, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
+}
+
 std::shared_ptr<QBPDFAnnotation> PageObjectStandIn::pdfAnnotation() const
 {
     return std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint());

@@ -30,6 +30,8 @@ public:
 protected:
     PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                       const std::shared_ptr<RZPDFPage> &page);
+    // A copy stands in for the same kind.
+    std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
 
 private:
     QString m_className;

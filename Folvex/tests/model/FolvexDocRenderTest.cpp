@@ -1,3 +1,4 @@
+#include "CorpusChecks.h"
 #include "ModelFixtures.h"
 #include "support/TestCorpus.h"
 
@@ -14,50 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Real files whose first page folvexdoc renders: plain ones that qpdf finds sound.
+// How many real files (plain ones that qpdf finds sound) folvexdoc renders the first page of.
 constexpr int realFiles = 20;
-
-QStringList soundPlainCorpusFiles(int count)
-{
-    QFile manifest(TestCorpus::filePath(u"manifest.tsv"_s));
-    if (!manifest.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-    const qsizetype file = header.indexOf(u"file"_s), encrypted = header.indexOf(u"encrypted"_s),
-                    check = header.indexOf(u"qpdf_check"_s);
-    QStringList files;
-    while (!manifest.atEnd() && files.size() < count) {
-        const QStringList row = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-        if (row.size() == header.size() && row[encrypted] == u"n" && row[check] == u"ok")
-            files << TestCorpus::filePath(row[file]);
-    }
-    return files;
-}
 
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The share of pixels whose channels all lie within 10 % of the other image's; 0 for
-// different sizes.
-double shareOfMatchingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 0;
-    const QImage first = a.convertToFormat(QImage::Format_RGB32);
-    const QImage second = b.convertToFormat(QImage::Format_RGB32);
-    qint64 matching = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(first.constScanLine(y));
-        const auto *other = reinterpret_cast<const QRgb *>(second.constScanLine(y));
-        for (int x = 0; x < first.width(); ++x)
-            matching += std::abs(qRed(row[x]) - qRed(other[x])) <= 25 && std::abs(qGreen(row[x]) - qGreen(other[x])) <= 25
-                        && std::abs(qBlue(row[x]) - qBlue(other[x])) <= 25;
-    }
-    return double(matching) / (qint64(first.width()) * first.height());
 }
 
 } // namespace

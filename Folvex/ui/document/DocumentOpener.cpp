@@ -9,8 +9,8 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
-#include "ui/document/PageScrollView.h"
 #include "ui/document/PasswordSheet.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -88,6 +88,12 @@ void DocumentOpener::openFile(const QString &path)
     auto reading = std::make_shared<Reading>();
     reading->path = path;
     proceed(reading, reading->pipeline.readFromURL(path));
+}
+
+DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path)
+{
+    Reading reading{path, document, OpenPipeline(document), nullptr, nullptr};
+    return ensureWindow(reading);
 }
 
 void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result)

@@ -10,6 +10,7 @@
 class DocumentWindow;
 class MagnifierWindow;
 class QBPreferencesManager;
+class RZPDFDocument;
 class RZPDFPage;
 struct OpenResult;
 
@@ -25,6 +26,8 @@ public:
     ~DocumentOpener() override;
 
     void openFile(const QString &path);
+    // Shows a document read elsewhere (a script's open) in a window of its own.
+    DocumentWindow *showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path);
     // A document window is open, or a file is still being read.
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;

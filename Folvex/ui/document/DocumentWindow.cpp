@@ -3,14 +3,14 @@
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
 #include "services/settings/QBPreferencesManager.h"
-#include "ui/document/PageScrollView.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName,
                                RZPDFBackgroundPageRenderer &renderer)
-    : m_document(document), m_pageView(new PageScrollView(renderer, this))
+    : m_document(document), m_pageView(new RZPDFDocDisplay(renderer, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(displayName);
@@ -23,7 +23,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, c
         }));
     // Object edits report page changes too: only a page that came or went changes the column.
     m_observations.push_back(center.addObserver(RZPDFPagesChangedNotification, document.get(), [this](const qbpdf::Notification &) {
-        if (m_document->pageCount() != m_pageView->columnLayout().pageCount())
+        if (m_document->pageCount() != m_pageView->layout().pageCount())
             m_pageView->reloadPages();
     }));
 }

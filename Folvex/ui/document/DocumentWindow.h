@@ -6,11 +6,11 @@
 #include <memory>
 
 class RZPDFBackgroundPageRenderer;
-class PageScrollView;
+class RZPDFDocDisplay;
 class QBPreferencesManager;
 class RZPDFDocument;
 
-// One document's window: its pages in a scrolling column, titled with the document's name,
+// One document's window: its pages in the page view, titled with the document's name,
 // placed and sized on the screen by the preferences. It follows the document's page list.
 // Deletes itself when closed. Main thread.
 class DocumentWindow : public QMainWindow
@@ -21,12 +21,12 @@ public:
     ~DocumentWindow() override;
 
     std::shared_ptr<RZPDFDocument> document() const { return m_document; }
-    PageScrollView *pageView() const { return m_pageView; }
+    RZPDFDocDisplay *pageView() const { return m_pageView; }
     // Sizes the window for the document and puts it at the top left of the screen.
     void placeOnScreen(const QBPreferencesManager &preferences);
 
 private:
     std::shared_ptr<RZPDFDocument> m_document;
-    PageScrollView *m_pageView;
+    RZPDFDocDisplay *m_pageView;
     std::vector<qbpdf::NotificationCenter::Token> m_observations;
 };
