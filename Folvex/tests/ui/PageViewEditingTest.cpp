@@ -106,3 +106,49 @@ TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)
     }
     EXPECT_TRUE(blue);
 }
+
+namespace {
+
+// The rectangles the viewport paints while it lives.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent *>(event)->rect());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(PageViewEditingTest, DragStepsRedrawOnlyTheOldAndNewPlaces)
+{
+    // The page image is in: nothing but the drag redraws the view.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.hasImage(0) && display.pendingRequests() == 0; }, 20000));
+    QTest::qWait(50);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, {150, 120}, Qt::LeftButton);
+    QApplication::processEvents();
+    PaintRecorder recorder(display.viewport());
+    for (int step = 1; step <= 5; ++step) {
+        send(QEvent::MouseMove, QPointF(150 + 4 * step, 120), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    send(QEvent::MouseButtonRelease, {170, 120}, Qt::NoButton);
+    ASSERT_FALSE(recorder.rects.isEmpty());
+    const QRect sight = display.viewport()->rect();
+    const QRect around = display.viewToViewport()
+                             .mapRect(QRectF(display.layout().viewRectForPageNo(0).topLeft() + QPointF(90, 90),
+                                             QSizeF(145, 70)))
+                             .toAlignedRect();
+    for (const QRect &painted : recorder.rects) {
+        EXPECT_LT(painted.width() * painted.height(), sight.width() * sight.height() / 4);
+        EXPECT_TRUE(around.contains(painted)) << painted.x() << " " << painted.y() << " " << painted.width() << "x" << painted.height();
+    }
+}

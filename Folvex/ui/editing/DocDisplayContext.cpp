@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, std::function<void()> repaintSelection)
-    : m_display(display), m_repaintSelection(std::move(repaintSelection))
+DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
+    : m_display(display), m_repaint(std::move(repaint))
 {
 }
 
@@ -50,14 +50,12 @@ EditingSettings DocDisplayContext::settings() const
 void DocDisplayContext::setNeedsDisplayInPageRect(qsizetype index, const QRectF &rect)
 {
     const QRectF inView = rect.translated(viewRectForPage(index).topLeft());
-    m_display.viewport()->update(m_display.viewToViewport().mapRect(inView).toAlignedRect().adjusted(-2, -2, 2, 2));
-    m_repaintSelection();
+    m_repaint(m_display.viewToViewport().mapRect(inView).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void DocDisplayContext::setNeedsDisplay()
 {
-    m_display.viewport()->update();
-    m_repaintSelection();
+    m_repaint({});
 }
 
 void DocDisplayContext::scrollBy(QPointF delta)

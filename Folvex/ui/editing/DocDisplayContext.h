@@ -2,6 +2,8 @@
 
 #include "model/view/editing/PageViewContext.h"
 
+#include <QRect>
+
 #include <functional>
 
 class RZPDFDocDisplay;
@@ -12,8 +14,10 @@ class RZPDFDocDisplay;
 class DocDisplayContext : public PageViewContext
 {
 public:
-    // `repaintSelection` redraws the selection layer over the pages.
-    DocDisplayContext(RZPDFDocDisplay &display, std::function<void()> repaintSelection);
+    // Redraws a part of the viewport (all of it for an empty rectangle) through the selection
+    // layer over the pages, which the pages under it are redrawn with.
+    using Repaint = std::function<void(const QRect &viewportRect)>;
+    DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint);
 
     std::shared_ptr<RZPDFDocument> document() const override;
     QRectF viewRectForPage(qsizetype index) const override;
@@ -33,6 +37,6 @@ public:
 
 private:
     RZPDFDocDisplay &m_display;
-    std::function<void()> m_repaintSelection;
+    Repaint m_repaint;
     qsizetype m_firstPage = 0;
 };

@@ -38,7 +38,14 @@ const Tool kTools[] = {
 PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     : QObject(&display),
       m_display(display),
-      m_context(display, [this] { m_overlay->update(); }),
+      m_context(display,
+                [this](const QRect &rect) {
+                    // The layer is transparent: the pages under the rectangle are drawn again too.
+                    if (rect.isEmpty())
+                        m_overlay->update();
+                    else
+                        m_overlay->update(rect);
+                }),
       m_dispatch(std::make_unique<MouseDispatch>(m_context)),
       m_overlay(new SelectionOverlay(display, *m_dispatch)),
       m_tools(new QActionGroup(this))
@@ -81,8 +88,9 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
     case QEvent::MouseMove:
         if (!event->buttons().testFlag(Qt::LeftButton) || !m_dispatch->mouseButtonIsDown())
             return false;
+        // Each tracker redraws what its step changed.
         m_dispatch->mouseDragged(pointerEvent(event, viewPoint));
-        break;
+        return true;
     case QEvent::MouseButtonRelease:
         if (event->button() != Qt::LeftButton || !m_dispatch->mouseButtonIsDown())
             return false;
