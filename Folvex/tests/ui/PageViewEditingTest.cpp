@@ -152,3 +152,29 @@ TEST_F(PageViewEditingTest, DragStepsRedrawOnlyTheOldAndNewPlaces)
         EXPECT_TRUE(around.contains(painted)) << painted.x() << " " << painted.y() << " " << painted.width() << "x" << painted.height();
     }
 }
+
+TEST(PageViewEditingText, ATextDragOnScreenSelectsTheWordsUnderIt)
+{
+    const auto document = ModelFixtures::opened(
+        PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj ET"}}).build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display(renderer);
+    PageViewEditing editing(display);
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const auto at = [&](QPointF inPage) {
+        return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage);
+    };
+    const auto send = [&](QEvent::Type type, QPointF inPage, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at(inPage), display.viewport()->mapToGlobal(at(inPage)), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(display.viewport(), &event);
+    };
+    // The text tool is the view's first tool.
+    send(QEvent::MouseButtonPress, {73, 703}, Qt::LeftButton);
+    send(QEvent::MouseMove, {100, 703}, Qt::LeftButton);
+    send(QEvent::MouseMove, {131, 703}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {131, 703}, Qt::NoButton);
+    EXPECT_EQ(editing.dispatch().textSelection().selectedText(), u"Alpha Beta"_s);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/view/editing/SelectionPainter.h"
+
 #include <QWidget>
 
 class MouseDispatch;
@@ -19,6 +21,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The text highlight follows where the keyboard is: the system's selection colour in the
+    // view that has it, yellow elsewhere, grey while the application is in the background.
+    SelectionPainter::Look currentLook() const;
+
     RZPDFDocDisplay &m_display;
     const MouseDispatch &m_dispatch;
 };
