@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,4 +178,25 @@ TEST(PageViewEditingText, ATextDragOnScreenSelectsTheWordsUnderIt)
     send(QEvent::MouseMove, {131, 703}, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, {131, 703}, Qt::NoButton);
     EXPECT_EQ(editing.dispatch().textSelection().selectedText(), u"Alpha Beta"_s);
+}
+
+TEST(PageViewEditingScroll, ADragPastTheBottomScrollsTheSight)
+{
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages(3).build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display(renderer);
+    PageViewEditing editing(display);
+    display.resize(400, 300);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const int before = display.verticalScrollBar()->value();
+    const QPointF inside(200, 150);
+    const QPointF below(200, display.viewport()->height() + 40);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, display.viewport()->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(display.viewport(), &press);
+    QMouseEvent move(QEvent::MouseMove, below, display.viewport()->mapToGlobal(below), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(display.viewport(), &move);
+    EXPECT_GT(display.verticalScrollBar()->value(), before);
 }

@@ -88,6 +88,7 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
     case QEvent::MouseMove:
         if (!event->buttons().testFlag(Qt::LeftButton) || !m_dispatch->mouseButtonIsDown())
             return false;
+        autoscroll(event->position());
         // Each tracker redraws what its step changed.
         m_dispatch->mouseDragged(pointerEvent(event, viewPoint));
         return true;
@@ -101,6 +102,20 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
     }
     m_overlay->update();
     return true;
+}
+
+void PageViewEditing::autoscroll(QPointF viewportPoint)
+{
+    // The sight follows a drag that leaves it, by as far as the pointer is outside.
+    const QRectF sight = m_display.viewport()->rect();
+    const double dx = viewportPoint.x() < sight.left() ? viewportPoint.x() - sight.left()
+        : viewportPoint.x() > sight.right()            ? viewportPoint.x() - sight.right()
+                                                       : 0;
+    const double dy = viewportPoint.y() < sight.top() ? viewportPoint.y() - sight.top()
+        : viewportPoint.y() > sight.bottom()          ? viewportPoint.y() - sight.bottom()
+                                                      : 0;
+    if (dx != 0 || dy != 0)
+        m_context.scrollBy({dx, dy});
 }
 
 void PageViewEditing::addUndoActions()

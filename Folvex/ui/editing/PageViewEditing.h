@@ -29,6 +29,7 @@ public:
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
     PointerEvent pointerEvent(QMouseEvent *event, QPointF viewPoint) const;
+    void autoscroll(QPointF viewportPoint);
     void addUndoActions();
     void addToolActions();
 
