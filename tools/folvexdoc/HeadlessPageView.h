@@ -5,7 +5,7 @@
 #include <QList>
 
 // The page view without a screen: pages one below the other, 10 units apart, at a fixed zoom;
-// redrawing, scrolling and zooming are only counted. What the mouse tools need to run from the
+// redrawing, scrolling and zooming do nothing. What the mouse tools need to run from the
 // command line.
 class HeadlessPageView : public PageViewContext
 {
@@ -18,14 +18,13 @@ public:
     qsizetype firstPageInView() const override { return m_firstPage; }
     void setFirstPageInView(qsizetype index) override { m_firstPage = index; }
     EditingSettings settings() const override { return m_settings; }
-    void setNeedsDisplayInPageRect(qsizetype, const QRectF &) override { ++m_redraws; }
-    void setNeedsDisplay() override { ++m_redraws; }
+    void setNeedsDisplayInPageRect(qsizetype, const QRectF &) override { }
+    void setNeedsDisplay() override { }
 
     // A point of page `index` (page space) in view space.
     QPointF viewPointOnPage(qsizetype index, QPointF point) const { return viewPoint(index, point); }
     // The view point on screen: scaled by the zoom, y down.
     QPointF windowPoint(QPointF viewPoint) const { return {viewPoint.x() * m_zoom, -viewPoint.y() * m_zoom}; }
-    int redraws() const { return m_redraws; }
 
 private:
     std::shared_ptr<RZPDFDocument> m_document;
@@ -34,5 +33,4 @@ private:
     qsizetype m_firstPage = 0;
     // Where each page's top edge lies (y up, so downwards the values fall).
     QList<double> m_pageTops;
-    int m_redraws = 0;
 };

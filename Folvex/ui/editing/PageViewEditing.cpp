@@ -67,8 +67,6 @@ PointerEvent PageViewEditing::pointerEvent(QMouseEvent *event, QPointF viewPoint
     pointer.modifiers = event->modifiers();
     pointer.clickCount = m_clickCount;
     pointer.timestamp = double(event->timestamp()) / 1000;
-    if (const QPointingDevice *device = event->pointingDevice(); device && device->type() == QInputDevice::DeviceType::Stylus)
-        pointer.pressure = float(event->points().value(0).pressure());
     return pointer;
 }
 

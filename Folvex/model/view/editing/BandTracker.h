@@ -20,7 +20,6 @@ public:
     bool hasSelectionRect() const { return m_hasSelectionRect; }
     QRectF selectionRect() const { return m_hasSelectionRect ? m_selectionRect : QRectF(); }
     void setHasSelectionRect(PageViewContext &context, bool has);
-    void setSelectionRect(const QRectF &rect) { m_selectionRect = rect; }
 
     // Rectangle tool press: grabs the rectangle's inside (`clip`: the part that counts) or one
     // of its handles at `point`; with nothing grabbed and nothing selected the rectangle goes.
@@ -36,8 +35,6 @@ public:
     // selection, which keeps its rectangle) come from the tool.
     void drag(PageViewContext &context, QPointF location, QPointF lastMouse, const PointerEvent &event,
               bool mayStartBand, bool keepRect);
-    // The press point of the rubber band.
-    QPointF selectionRectOrigin() const { return m_origin; }
 
     // Measurement: started by the measuring tool's press, ended by any other press.
     const std::optional<RZPDFMeasurement> &measurement() const { return m_measurement; }
@@ -51,7 +48,6 @@ public:
     // Hand tool release: Option and Command zoom out, an Option click zooms in, an Option drag
     // zooms to its rectangle.
     void handRelease(PageViewContext &context, const PointerEvent &event, QPointF downWindowPoint);
-    QRectF zoomRect() const { return m_zoomRect; }
     // Forgets the press (release clean-up).
     void endPress();
 

@@ -123,11 +123,10 @@ bool CreateTracker::isPolygon() const
     return m_item && m_tool == ToolState::polygon && isExactlyStroke(*m_item) && m_item->isBeingCreated();
 }
 
-bool CreateTracker::begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start, bool drawnWithTablet)
+bool CreateTracker::begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
     m_item = m_factory ? m_factory(tool, page, start) : nullptr;
     m_tool = tool;
-    m_drawnWithTablet = drawnWithTablet;
     return m_item != nullptr;
 }
 
@@ -191,7 +190,6 @@ void CreateTracker::grow(PageViewContext &context, qsizetype page, QPointF origi
     if (settings.snapToGrid)
         location = SnapEngine::gridSnap(location, settings.gridlineEvery);
     if (const auto scribble = std::dynamic_pointer_cast<RZPDFStrokeImprint>(m_item); scribble && isFreeHand()) {
-        m_drawnWithTablet = event.pressure < 1.0f;
         RZBezierPath path = scribble->bezierPath();
         const QPointF previous = path.currentPoint();
         path.lineTo(location);

@@ -35,7 +35,7 @@ public:
     // A scribble or a highlighter stroke under creation: drawn point by point.
     bool isFreeHand() const;
     // Starts an object of the tool at `start`; false when the tool makes none.
-    bool begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start, bool drawnWithTablet);
+    bool begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start);
     // A later press while a polygon is drawn: adds a vertex, or closes it on a double click.
     // `createdByThisPress`: the press also made the polygon.
     void addPolygonVertex(PageViewContext &context, qsizetype page, QPointF point, int clickCount,
@@ -47,7 +47,6 @@ public:
     std::shared_ptr<RZPDFImprint> finish();
     // Leaving a creation (another tool's press): the object as it stands, none when none.
     std::shared_ptr<RZPDFImprint> abandon();
-    bool wasDrawnWithTablet() const { return m_drawnWithTablet; }
 
 private:
     void growPolygon(PageViewContext &context, qsizetype page, QPointF origin, QPointF location);
@@ -55,5 +54,4 @@ private:
     Factory m_factory = &CreateTracker::createStroke;
     std::shared_ptr<RZPDFImprint> m_item;
     int m_tool = 0;
-    bool m_drawnWithTablet = false;
 };

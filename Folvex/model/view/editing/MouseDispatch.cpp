@@ -198,7 +198,7 @@ void MouseDispatch::startCreating(qsizetype page, const PointerEvent &event)
         m_context.showMessage(QCoreApplication::translate("MouseDispatch", "This document does not allow changes."));
         return;
     }
-    if (!m_create.begin(m_tool.paletteState(), m_context.page(page), start, event.pressure < 1.0f))
+    if (!m_create.begin(m_tool.paletteState(), m_context.page(page), start))
         return;
     if (m_create.isPolygon())
         m_create.addPolygonVertex(m_context, page, start, event.clickCount, true);
@@ -280,7 +280,7 @@ void MouseDispatch::finishCreating(qsizetype page)
     if (const auto document = m_context.document())
         document->setDocumentEdited(true);
     m_selection.selectionNeedsDisplay(m_context, page);
-    if (!m_toolLocked && (!m_tool.paletteItemHighlightsText() || m_highlightWithinText))
+    if (!m_tool.paletteItemHighlightsText() || m_highlightWithinText)
         setPaletteItemSelects();
 }
 

@@ -57,8 +57,6 @@ public:
     void setPaletteItemSelects();
     // An object a creation tool left unfinished goes onto the page as it stands.
     void releaseNewCreateItemIfNeeded();
-    // Whether the editing bar keeps the tool after an object was made.
-    void setToolLocked(bool locked) { m_toolLocked = locked; }
 
 private:
     void mouseDownInPage(const PointerEvent &event);
@@ -88,7 +86,6 @@ private:
     bool m_mouseButtonIsDown = false;
     bool m_highlightWithinText = false;
     bool m_doToggle = false;
-    bool m_toolLocked = false;
     QPointF m_downMouse;
     QPointF m_lastMouse;
     QPointF m_downWindowPoint;

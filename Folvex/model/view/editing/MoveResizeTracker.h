@@ -29,7 +29,6 @@ public:
     void arm(QPointF downMouse);
     // The press grabbed a handle of `item`.
     void grabHandle(const std::shared_ptr<RZPDFImprint> &item, QPointF downMouse);
-    const std::shared_ptr<RZPDFImprint> &controlPointItem() const { return m_controlPointItem; }
     // One drag step at `location`, page space of `page` (the first page in view). Ignored
     // while a selected object is locked.
     void drag(PageViewContext &context, qsizetype page, QPointF location, const PointerEvent &event);
@@ -38,9 +37,6 @@ public:
     std::optional<QString> release(PageViewContext &context, qsizetype page, const PointerEvent &event);
     // Forgets the press (after a release that registered nothing).
     void reset();
-    // While a move is shown with Option, the objects' places before the drag (for drawing).
-    bool optionDragging() const { return m_optionDragging; }
-    const QTransform &editTransform() const { return m_editTransform; }
 
     // A scale by (sx, sy): with `proportional` uniform and never below 15 %; with
     // `constrain` (Shift) uniform when the factors are within a ratio of 2, else one axis only.

@@ -16,8 +16,6 @@ struct PointerEvent
     int clickCount = 1;
     // Seconds.
     double timestamp = 0;
-    // Below 1 for a pen tablet.
-    float pressure = 1;
 
     bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
     bool option() const { return modifiers.testFlag(Qt::AltModifier); }

@@ -203,14 +203,6 @@ QRectF TextSelection::boundsForCharRange(qbpdf::Range range, int index) const
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-QRectF TextSelection::rectForCharRange(qbpdf::Range range, int index) const
-{
-    QRectF united;
-    for (const QRectF &r : lineRectsForRange(range, index))
-        united = united.united(r);
-    return united;
-}
-
 QPainterPath TextSelection::pathForCharSelectionInPage(int index) const
 {
     QPainterPath path;

@@ -69,8 +69,6 @@ public:
     QList<QPointF> quadPointsForCharSelectionInPage(int page) const;
     // The bounding box of the quad points; (0, 0, -1, -1) without any.
     QRectF boundsForCharRange(qbpdf::Range range, int page) const;
-    // The union of the range's line rectangles.
-    QRectF rectForCharRange(qbpdf::Range range, int page) const;
     // The highlight of the selection on a page, in page space: one open subpath per line of a
     // stream selection, a rectangle per line piece of a rectangular one. Empty for none.
     QPainterPath pathForCharSelectionInPage(int page) const;

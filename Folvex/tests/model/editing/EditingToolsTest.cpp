@@ -392,7 +392,7 @@ TEST_F(EditingToolsOnPage, PredicatesAndImageLocking)
     ObjectSelection selection;
     selection.selectNoChange({first});
     EXPECT_TRUE(selection.hasSingleImageSelected());
-    EXPECT_FALSE(selection.hasSingleTextItemSelected());
+    EXPECT_FALSE(selection.hasSingleTextItemSelected() || selection.hasAtLeastOneTextItemSelected());
     EXPECT_TRUE(selection.hasCopyableSelection(*page));
     EXPECT_FALSE(selection.hasCopyableSelection(*document->pageAtIndex(1)));
     selection.selectNoChange({first, second});
