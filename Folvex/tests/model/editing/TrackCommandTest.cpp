@@ -200,6 +200,21 @@ TEST_F(TrackCommand, TextDragsAcrossPagesAndDoubleClicksSelectWords)
               u"textsel none"_s);
 }
 
+TEST_F(TrackCommand, PagesWithoutTextOrWithBrokenTextSelectNothingWithoutAnError)
+{
+    const QString broken = file(u"broken.pdf"_s, PdfBuilder::withPages({{612, 792, ""},
+                                                                        {612, 792, "BT (no font) Tj ET BT /F9 12 Tf (cut"},
+                                                                        {612, 792, "BT /F1 12 Tf 72 700 Td <0041"}})
+                                                    .build());
+    for (const QString &page : {u"1"_s, u"2"_s, u"3"_s}) {
+        const ToolRun run = track(broken, {u"--tool"_s, u"3"_s, u"press"_s, page, u"60"_s, u"710"_s, u"drag"_s, page,
+                                           u"300"_s, u"600"_s, u"release"_s, page, u"400"_s, u"500"_s, u"click"_s, page,
+                                           u"80"_s, u"700"_s, u"2"_s});
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.contains(u"selection none\n"_s)) << qPrintable(run.out);
+    }
+}
+
 TEST_F(TrackCommand, AScribbleDragMakesOneStrokeCoveringItsPoints)
 {
     QStringList steps{u"-o"_s, path(u"out.pdf"_s), u"--tool"_s, u"99"_s, u"press"_s, u"1"_s, u"100"_s, u"100"_s};
