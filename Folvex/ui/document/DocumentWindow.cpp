@@ -3,6 +3,7 @@
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, c
     setWindowTitle(displayName);
     setCentralWidget(m_pageView);
     m_pageView->setDocument(document);
+    new PageViewEditing(*m_pageView);
     auto &center = qbpdf::NotificationCenter::defaultCenter();
     for (const QString &name : {RZPDFPagesSavedOrRevertedNotification, RZPDFDocumentReorderedNotification})
         m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) {
