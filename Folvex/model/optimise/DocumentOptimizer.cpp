@@ -172,12 +172,13 @@ bool DocumentOptimizer::optimize(RZPDFImprint &imprint)
     const qint64 dpi = ImprintImage::dpi(imprint);
     const bool resamples = resampling.target && dpi >= resampling.above;
     const std::optional<int> quality = quartzFilter(m_settings, compression, colorType);
-    // Decoded once, and only when a step needs the pixels.
-    const ImprintImage::Bitmap source = resamples || quality ? decoded(*image) : ImprintImage::Bitmap();
+    // Decoded once, and only when a step needs the pixels. One-bit images are resampled only
+    // from their stored samples: drawn pixels would lose what the samples mean (a stencil's
+    // paint, an inverting Decode).
+    const ImprintImage::Bitmap source =
+        resamples || quality ? decoded(*image, colorType == ColorType::monochrome) : ImprintImage::Bitmap();
     ImprintImage::Bitmap resampled;
-    // One-bit images are resampled only from their stored samples: drawn pixels would lose
-    // what the samples mean (a stencil's paint, an inverting Decode).
-    if (resamples && (colorType != ColorType::monochrome || source.rawSamples)) {
+    if (resamples && !source.image.isNull()) {
         const QImage bitmap = QBResampler::resampleBitmap(source.image, *resampling.target, dpi, resampling.mode,
                                                           image->isGrayScale());
         // The source handed back unchanged is no new bitmap: storing it again would only re-encode it.
@@ -227,9 +228,9 @@ bool DocumentOptimizer::replace(RZPDFImprint &imprint, QBPDFImage &image, const 
     return true;
 }
 
-ImprintImage::Bitmap DocumentOptimizer::decoded(const QBPDFImage &image)
+ImprintImage::Bitmap DocumentOptimizer::decoded(const QBPDFImage &image, bool storedOnly)
 {
-    ImprintImage::Bitmap bitmap = ImprintImage::bitmap(image);
+    ImprintImage::Bitmap bitmap = ImprintImage::bitmap(image, storedOnly);
     if (bitmap.image.isNull())
         QBLogging::write(u"Image %1 cannot be decoded and stays as it is"_s.arg(image.xObject()->objectNumber()));
     return bitmap;

@@ -61,7 +61,8 @@ private:
                 QBPDFImage::ColorType colorType);
     // Puts the new image in place of the object's own; whether it did.
     bool replace(RZPDFImprint &imprint, QBPDFImage &image, const QBPDFImage &replacement);
-    ImprintImage::Bitmap decoded(const QBPDFImage &image);
+    // The image's pixels, logged when they cannot be had.
+    ImprintImage::Bitmap decoded(const QBPDFImage &image, bool storedOnly);
     bool removePageMetadata(QBPDFPage &page);
 
     std::shared_ptr<RZPDFDocument> m_document;

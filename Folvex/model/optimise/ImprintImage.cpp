@@ -113,7 +113,7 @@ qint64 dpi(const RZPDFImprint &imprint)
     return std::isfinite(resolution) && resolution > 0 ? qint64(resolution) : -1;
 }
 
-Bitmap bitmap(const QBPDFImage &image)
+Bitmap bitmap(const QBPDFImage &image, bool storedOnly)
 {
     const auto stream = image.xObject();
     if (!stream || image.isInline() || !image.hasPixels())
@@ -124,7 +124,7 @@ Bitmap bitmap(const QBPDFImage &image)
         return {};
     if (QImage raw = rawSamples(*stream, width, height); !raw.isNull())
         return {raw, true};
-    return {drawnSamples(image, width, height), false};
+    return {storedOnly ? QImage() : drawnSamples(image, width, height), false};
 }
 
 } // namespace ImprintImage

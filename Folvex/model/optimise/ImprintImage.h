@@ -21,12 +21,13 @@ qint64 dpi(const RZPDFImprint &imprint);
 // The image's pixels, one pixel per sample and the size in points of the object's box.
 // `rawSamples` tells whether they are the stored samples themselves (gray, RGB or one-bit
 // samples whose colour space and Decode still give their meaning) or the image as drawn
-// (every other kind, in device gray or RGB). A null image when it cannot be decoded.
+// (every other kind, in device gray or RGB, unless `storedOnly`). A null image when it cannot be
+// decoded.
 struct Bitmap
 {
     QImage image;
     bool rawSamples = false;
 };
-Bitmap bitmap(const QBPDFImage &image);
+Bitmap bitmap(const QBPDFImage &image, bool storedOnly = false);
 
 } // namespace ImprintImage

@@ -42,7 +42,7 @@ bool reallyHasAlpha(const QImage &image)
     return false;
 }
 
-// The image keeps the size in points it had at `pixels`.
+// The image keeps the size in points that `source` had.
 void keepPointSize(QImage &image, const QImage &source)
 {
     if (source.width() > 0 && source.height() > 0) {
@@ -85,6 +85,67 @@ QImage monochrome(const QImage &image, Threshold thresholdAt)
     return bitmap;
 }
 
+// The samples of a row as bytes per pixel: one for one-bit and gray images, three for RGB,
+// four for 32-bit ones; 0 for formats reduced by Qt alone.
+int bytesPerPixel(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_Grayscale8:
+        return 1;
+    case QImage::Format_RGB888:
+        return 3;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The image shrunk by a whole factor, each new pixel the average of the factor × factor block
+// it covers (one-bit images become gray). Row by row, so a huge scan never exists in 32 bits
+// a pixel; Qt's smooth scaling then has only the last, small step to make.
+QImage boxReduced(const QImage &source, int factor)
+{
+    const int channels = bytesPerPixel(source.format());
+    const bool mono = source.format() == QImage::Format_Mono;
+    const int width = source.width() / factor;
+    const int height = source.height() / factor;
+    QImage reduced(width, height, mono ? QImage::Format_Grayscale8 : source.format());
+    // One-bit samples are read as 0 or 255 through the colour table's first entry being black.
+    const bool firstIsBlack = mono && source.colorTable().value(0) == qRgb(0, 0, 0);
+    QList<quint64> sums(qsizetype(width) * channels);
+    for (int y = 0; y < height; ++y) {
+        sums.fill(0);
+        for (int row = y * factor; row < (y + 1) * factor; ++row) {
+            const uchar *in = source.constScanLine(row);
+            for (int x = 0; x < width * factor; ++x) {
+                for (int channel = 0; channel < channels; ++channel) {
+                    const uint value = mono ? (((in[x / 8] >> (7 - x % 8)) & 1) == (firstIsBlack ? 1u : 0u) ? 255u : 0u)
+                                            : in[x * channels + channel];
+                    sums[(x / factor) * channels + channel] += value;
+                }
+            }
+        }
+        uchar *out = reduced.scanLine(y);
+        const quint64 count = quint64(factor) * quint64(factor);
+        for (qsizetype index = 0; index < sums.size(); ++index)
+            out[index] = uchar((sums[index] + count / 2) / count);
+    }
+    reduced.setDotsPerMeterX(source.dotsPerMeterX());
+    reduced.setDotsPerMeterY(source.dotsPerMeterY());
+    return reduced;
+}
+
+// The image at `size` with medium-quality (smooth) interpolation, as 32-bit RGB with alpha.
+QImage smoothlyScaled(const QImage &source, QSize size)
+{
+    const int factor = std::min(source.width() / std::max(1, size.width()), source.height() / std::max(1, size.height()));
+    const QImage start = factor >= 2 && bytesPerPixel(source.format()) > 0 ? boxReduced(source, factor) : source;
+    return start.convertToFormat(QImage::Format_ARGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 QSize QBResampler::resampledSize(QSize pixels, double ratio)
@@ -122,9 +183,7 @@ QImage QBResampler::resampleBitmap(const QImage &source, qint64 dpi, qint64 max,
     const bool blackAndWhite = s.depth() > 1 && resolution > grayscale;
     if (dpi < max && max > 0) {
         const QSize size = resampledSize(s.size(), double(dpi) / double(max));
-        QImage resampled = s.convertToFormat(QImage::Format_ARGB32)
-                               .scaled(std::max(1, size.width()), std::max(1, size.height()), Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation);
+        QImage resampled = smoothlyScaled(s, size.expandedTo(QSize(1, 1)));
         keepPointSize(resampled, s);
         if (bitsPerSample(s) == 1 && !blackAndWhite)
             resampled = convertToBitmap(resampled);
