@@ -2,7 +2,10 @@
 #include "ToolProcess.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/optimise/DocumentOptimizer.h"
+#include "model/optimise/ImprintImage.h"
 #include "model/optimise/QBResampler.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/Progress.h"
@@ -248,4 +251,30 @@ TEST_F(OptimizeCommand, ResamplesAboveTheThresholdAndOutsideReadersAgree)
         EXPECT_EQ(columns.at(8), encoding) << name.toStdString();
         EXPECT_EQ(columns.at(12), ppi) << name.toStdString();
     }
+}
+
+TEST(DocumentOptimizer, PictureObjectsAreResampledInTheirOwnDocumentAndSaved)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    page->imprints();
+    const auto object = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(picture(600, QImage::Format_RGB888)), page);
+    object->sizeToFit(QRectF(0, 0, 72, 72));
+    page->insertImprint(object);
+    ASSERT_EQ(ImprintImage::dpi(*object), 600);
+    RZPDFOptimizeSettings settings;
+    settings.colorToDPI = 150;
+    settings.colorFormat = ImageFormat::jpeg{59};
+    EXPECT_EQ(optimized(document, settings), OptimizationResult::finished);
+    EXPECT_EQ(ImprintImage::pdfImage(*object)->pixelWidth(), 151);
+
+    const std::optional<QByteArray> saved = document->dataOfType(SavePlan{});
+    ASSERT_TRUE(saved);
+    const auto reopened = ModelFixtures::opened(*saved);
+    const auto objects = reopened->pageAtIndex(0)->imprints();
+    ASSERT_EQ(objects->size(), 1);
+    const auto image = ImprintImage::pdfImage(*objects->first());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 151);
+    EXPECT_EQ(image->compressionType(), QBPDFImage::CompressionType::jpeg);
 }
