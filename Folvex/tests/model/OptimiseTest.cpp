@@ -278,3 +278,19 @@ TEST(DocumentOptimizer, PictureObjectsAreResampledInTheirOwnDocumentAndSaved)
     EXPECT_EQ(image->pixelWidth(), 151);
     EXPECT_EQ(image->compressionType(), QBPDFImage::CompressionType::jpeg);
 }
+
+TEST(DocumentOptimizer, ResampledStencilsStayStencils)
+{
+    const QImage image = picture(400, QImage::Format_Mono);
+    const auto document = ModelFixtures::opened(
+        pageWithImage("/Width 400 /Height 400 /ImageMask true /BitsPerComponent 1 /Decode [1 0]", rows(image, 50)));
+    RZPDFOptimizeSettings settings;
+    settings.monochromeToDPI = 100;
+    EXPECT_EQ(optimized(document, settings), OptimizationResult::finished);
+    const auto stream = imageStream(*document);
+    EXPECT_EQ(stream->integerFor(QStringLiteral("Width")), 101);
+    EXPECT_EQ(stream->booleanFor(QStringLiteral("ImageMask")), true);
+    EXPECT_TRUE(stream->arrayFor(QStringLiteral("Decode")));
+    EXPECT_FALSE(stream->dictionaryValue().contains(QStringLiteral("ColorSpace")));
+    EXPECT_EQ(stream->nameFor(QStringLiteral("Filter"))->stringValue(), QStringLiteral("CCITTFaxDecode"));
+}
