@@ -158,12 +158,25 @@ bool DocumentOptimizer::removePageMetadata(QBPDFPage &page)
     return removed;
 }
 
+bool DocumentOptimizer::handledBefore(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    const auto document = stream->document();
+    const QString key = stream->objectNumber() != 0 && document
+                            ? u"%1 %2 %3"_s.arg(quintptr(document.get())).arg(stream->objectNumber()).arg(stream->generation())
+                            : u"%1"_s.arg(quintptr(stream.get()));
+    if (m_done.contains(key))
+        return true;
+    m_done.insert(key);
+    if (stream->objectNumber() == 0 || !document)
+        m_unnumbered.append(stream);
+    return false;
+}
+
 bool DocumentOptimizer::optimize(RZPDFImprint &imprint)
 {
     const auto image = ImprintImage::pdfImage(imprint);
-    if (!image || !image->xObject() || m_done.contains(image->xObject().get()))
+    if (!image || !image->xObject() || handledBefore(image->xObject()))
         return false;
-    m_done.insert(image->xObject().get());
     const CompressionType compression = image->compressionType();
     // A stencil mask is one-bit whatever colour it paints with.
     const bool stencil = image->isImageMask() || image->xObject()->booleanFor(u"ImageMask"_s).value_or(false);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class Progress;
+class QBPDFObjectStream;
 class QBPDFPage;
 class RZPDFDocument;
 class RZPDFImprint;
@@ -64,6 +65,8 @@ private:
     // The image's pixels, logged when they cannot be had.
     ImprintImage::Bitmap decoded(const QBPDFImage &image, bool storedOnly);
     bool removePageMetadata(QBPDFPage &page);
+    // Whether the image was handled in this run already; marks it handled.
+    bool handledBefore(const std::shared_ptr<QBPDFObjectStream> &stream);
 
     std::shared_ptr<RZPDFDocument> m_document;
     const RZPDFOptimizeSettings m_settings;
@@ -78,7 +81,8 @@ private:
     qsizetype m_objectIndex = 0;
     bool m_changed = false;
     bool m_pageChanged = false;
-    // Image streams already handled (one stream may be drawn by many page objects) and those
-    // reported as undecodable, each once.
-    QSet<const void *> m_done;
+    // The images already handled, by document and object number: one stream may be drawn by
+    // many page objects. Streams of no number are kept here, so that their addresses stay theirs.
+    QSet<QString> m_done;
+    QList<std::shared_ptr<QBPDFObjectStream>> m_unnumbered;
 };

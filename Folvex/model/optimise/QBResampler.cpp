@@ -1,5 +1,6 @@
 #include "model/optimise/QBResampler.h"
 
+#include "model/imprints/RZPDFImprint.h"
 #include "model/optimise/ImprintImage.h"
 
 #include <QBPDFKit/images/QBPDFImage.h>
@@ -198,8 +199,9 @@ QImage QBResampler::resampleBitmap(const QImage &source, qint64 dpi, qint64 max,
     return s;
 }
 
-QImage QBResampler::resampleImprint(const RZPDFImprint &imprint, qint64 dpi, qint64 max, unsigned resolution)
+QImage QBResampler::resampleImprint(RZPDFImprint &imprint, qint64 dpi, qint64 max, unsigned resolution)
 {
+    imprint.clearCaches();
     const auto image = ImprintImage::pdfImage(imprint);
     if (!image)
         return {};

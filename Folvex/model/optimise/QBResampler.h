@@ -16,8 +16,9 @@ public:
 
     // The object's bitmap at `dpi` when that is below `max` (the resolution taken as the
     // current one), converted by the mode; the bitmap as it is when nothing had to change; a
-    // null image when the object has no image or it cannot be decoded.
-    static QImage resampleImprint(const RZPDFImprint &imprint, qint64 dpi, qint64 max, unsigned resolution);
+    // null image when the object has no image or it cannot be decoded. The object's cached
+    // bitmap is dropped.
+    static QImage resampleImprint(RZPDFImprint &imprint, qint64 dpi, qint64 max, unsigned resolution);
     // The same for a bitmap; `engineImageIsGray` says whether the image it was decoded from is
     // gray, which keeps a downsampled opaque bitmap gray.
     static QImage resampleBitmap(const QImage &source, qint64 dpi, qint64 max, unsigned resolution, bool engineImageIsGray);

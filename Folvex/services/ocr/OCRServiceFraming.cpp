@@ -23,7 +23,7 @@ std::optional<QByteArray> OCRServiceFraming::Reader::next()
     if (m_failed || m_buffer.size() < 4)
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    if (length > maximumFrameBytes) {
+    if (length > m_limit) {
         m_failed = true;
         m_buffer.clear();
         return std::nullopt;

@@ -11,8 +11,9 @@
 class OCRServiceFraming
 {
 public:
-    // A frame longer than this is refused: a page image or a reply is far smaller.
+    // Frames longer than these are refused: a page image, and a reply, are far smaller.
     static constexpr qint64 maximumFrameBytes = qint64(256) << 20;
+    static constexpr qint64 maximumReplyBytes = qint64(16) << 20;
 
     static QByteArray frame(QByteArrayView payload);
     static QByteArray request(const QString &name, const QByteArray &tiff);
@@ -21,13 +22,15 @@ public:
     class Reader
     {
     public:
+        explicit Reader(qint64 limit = maximumFrameBytes) : m_limit(limit) { }
         void append(QByteArrayView bytes) { m_buffer.append(bytes); }
         // The next whole frame; none while it is incomplete or when the stream has failed.
         std::optional<QByteArray> next();
-        // A frame announced a length beyond maximumFrameBytes: nothing more is read.
+        // A frame announced a length beyond the limit: nothing more is read.
         bool failed() const { return m_failed; }
 
     private:
+        qint64 m_limit;
         QByteArray m_buffer;
         bool m_failed = false;
     };

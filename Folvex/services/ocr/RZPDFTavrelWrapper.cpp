@@ -30,7 +30,7 @@ QByteArray tiffData(const QImage &image)
 // ends, fails or overruns first.
 std::optional<QByteArray> replyFrame(QProcess &helper, const QDeadlineTimer &deadline)
 {
-    OCRServiceFraming::Reader reader;
+    OCRServiceFraming::Reader reader(OCRServiceFraming::maximumReplyBytes);
     while (true) {
         reader.append(helper.readAllStandardOutput());
         if (std::optional<QByteArray> frame = reader.next())

@@ -2,6 +2,7 @@
 #include "ToolProcess.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "services/ocr/OCRServiceFraming.h"
 #include "services/ocr/RZPDFPageOCR.h"
 
 #include <QClipboard>
@@ -101,6 +102,25 @@ TEST(OCRZone, RepliesMapTypesAndLeaveOutBadEntries)
                                                        {8, OCRZoneType::rightText}, {9, OCRZoneType::other}};
     for (const auto &[number, type] : types)
         EXPECT_EQ(OCRZone::typeForServiceNumber(number), type) << number;
+}
+
+TEST(OCRServiceFraming, FramesArriveInPiecesAndOversizedOnesAreRefused)
+{
+    const QByteArray stream = OCRServiceFraming::frame("first") + OCRServiceFraming::frame("") + OCRServiceFraming::frame("third");
+    OCRServiceFraming::Reader reader;
+    QList<QByteArray> frames;
+    for (const char byte : stream) {
+        reader.append(QByteArrayView(&byte, 1));
+        while (const std::optional<QByteArray> frame = reader.next())
+            frames.append(*frame);
+    }
+    EXPECT_EQ(frames, (QList<QByteArray>{"first", "", "third"}));
+
+    OCRServiceFraming::Reader limited(4);
+    limited.append(OCRServiceFraming::frame("12345") + OCRServiceFraming::frame("1"));
+    EXPECT_EQ(limited.next(), std::nullopt);
+    EXPECT_TRUE(limited.failed());
+    EXPECT_EQ(limited.next(), std::nullopt);
 }
 
 TEST(OCRZone, RotationAndSkewKeepOnlyValuesOfTheirKind)
