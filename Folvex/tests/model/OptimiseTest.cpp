@@ -1,5 +1,6 @@
 #include "ModelFixtures.h"
 #include "ToolProcess.h"
+#include "support/TestCorpus.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
@@ -17,10 +18,14 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QMap>
 #include <QEventLoop>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -293,4 +298,51 @@ TEST(DocumentOptimizer, ResampledStencilsStayStencils)
     EXPECT_TRUE(stream->arrayFor(QStringLiteral("Decode")));
     EXPECT_FALSE(stream->dictionaryValue().contains(QStringLiteral("ColorSpace")));
     EXPECT_EQ(stream->nameFor(QStringLiteral("Filter"))->stringValue(), QStringLiteral("CCITTFaxDecode"));
+}
+
+namespace {
+// The stored length of every image the pages draw, by object number.
+QMap<quint32, qint64> imageLengths(RZPDFDocument &document)
+{
+    QMap<quint32, qint64> lengths;
+    for (const auto &page : document.pages()) {
+        for (const auto &image : page->pdfPage()->images()) {
+            if (const auto stream = image->xObject(); stream && stream->objectNumber() != 0)
+                lengths.insert(stream->objectNumber(), stream->storedBytes().size());
+        }
+    }
+    return lengths;
+}
+} // namespace
+
+TEST_F(OptimizeCommand, RealImagesNeverGrowWhenOnlySmallerOnesAreKept)
+{
+    SKIP_WITHOUT_CORPUS();
+    const QStringList names{u"pdfjs__test_pdfs_issue12963.pdf"_s, u"pdfjs__test_pdfs_bug1795263.pdf"_s,
+                            u"pdfcpu__pkg_testdata_testImage.pdf"_s,
+                            u"pypdf__resources_Seige_of_Vicksburg_Sample_OCR-crazyones-merged.pdf"_s};
+    RZPDFOptimizeSettings settings;
+    settings.colorToDPI = settings.grayToDPI = 150;
+    settings.monochromeToDPI = 300;
+    settings.colorAboveDPI = settings.grayAboveDPI = settings.monochromeAboveDPI = 225;
+    settings.colorFormat = settings.grayFormat = ImageFormat::jpeg{59};
+    settings.optimizeIfSaving = true;
+    for (const QString &name : names) {
+        QFile in(TestCorpus::filePath(name));
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const auto document = ModelFixtures::opened(in.readAll());
+        const QMap<quint32, qint64> before = imageLengths(*document);
+        EXPECT_NE(optimized(document, settings), OptimizationResult::cancelled) << name.toStdString();
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            const auto object = document->pdfDocument()->objectWithNumber(it.key(), 0, true);
+            const auto stream = object ? object->asStream() : nullptr;
+            ASSERT_TRUE(stream) << name.toStdString() << " object " << it.key();
+            EXPECT_LE(stream->storedBytes().size(), it.value()) << name.toStdString() << " object " << it.key();
+        }
+        const std::optional<QByteArray> saved = document->dataOfType(SavePlan{});
+        ASSERT_TRUE(saved) << name.toStdString();
+        if (have(u"qpdf"_s))
+            EXPECT_TRUE(qpdfFindsNoErrors(file(u"out.pdf"_s, *saved))) << name.toStdString();
+    }
 }
