@@ -117,7 +117,8 @@ void DocumentOptimizer::startPage(RZPDFPage &page)
 {
     page.imprints();
     page.processEmbeddedImages();
-    m_objects = *page.imprints();
+    const RZPDFPage::Snapshot objects = page.imprints();
+    m_objects = objects ? *objects : RZPDFPage::ImprintList();
     m_objectIndex = 0;
     m_pageChanged = false;
 }
