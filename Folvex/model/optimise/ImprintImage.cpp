@@ -3,7 +3,6 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 
-#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -48,27 +47,28 @@ std::optional<int> plainComponents(const QBPDFObjectPtr &colorSpace)
 
 // The stored samples as a bitmap: 8-bit gray or RGB, or one bit (index 0 black) for one-bit
 // images and masks; null for any other kind or data too short for the image.
-QImage rawSamples(const QBPDFObjectStream &stream, qint64 width, qint64 height)
+QImage rawSamples(const QBPDFImage &image, qint64 width, qint64 height)
 {
+    const QBPDFObjectStream &stream = *image.xObject();
     const std::optional<qint64> bits = stream.integerFor(u"BitsPerComponent"_s);
     const bool mask = stream.booleanFor(u"ImageMask"_s).value_or(false);
     const std::optional<int> components = mask ? std::optional(1) : plainComponents(stream.object(u"ColorSpace"_s));
     const bool oneBit = (mask || bits == 1) && components == 1;
-    if (!components || !(oneBit || bits == 8) || !stream.canDecodeData())
+    if (!components || !(oneBit || bits == 8))
         return {};
-    const auto decoded = stream.decodedData();
-    const QByteArray data = decoded ? decoded->data() : QByteArray();
+    const std::optional<QByteArray> samples = image.samples();
+    const QByteArray data = samples.value_or(QByteArray());
     const qint64 rowBytes = oneBit ? (width + 7) / 8 : width * *components;
-    if (stream.decodingFailed() || data.size() < rowBytes * height)
+    if (data.size() < rowBytes * height)
         return {};
     const QImage::Format format = oneBit ? QImage::Format_Mono
                                          : (*components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    QImage image(int(width), int(height), format);
+    QImage bitmap(int(width), int(height), format);
     if (oneBit)
-        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        bitmap.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     for (qint64 y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(int(y)), data.constData() + y * rowBytes, size_t(rowBytes));
-    return image;
+        std::memcpy(bitmap.scanLine(int(y)), data.constData() + y * rowBytes, size_t(rowBytes));
+    return bitmap;
 }
 
 // The image as drawn, over white without its masks, one pixel per sample.
@@ -122,7 +122,7 @@ Bitmap bitmap(const QBPDFImage &image, bool storedOnly)
     const auto height = qint64(image.pixelHeight());
     if (width > kMostPixels / height)
         return {};
-    if (QImage raw = rawSamples(*stream, width, height); !raw.isNull())
+    if (QImage raw = rawSamples(image, width, height); !raw.isNull())
         return {raw, true};
     return {storedOnly ? QImage() : drawnSamples(image, width, height), false};
 }
