@@ -211,11 +211,18 @@ TEST(DocumentOptimizer, KeepRecompressesOnlyJpegKinds)
     EXPECT_EQ(DocumentOptimizer::quartzFilter(settings, Compression::jpeg, Color::monochrome), std::nullopt);
 }
 
-TEST(DocumentOptimizer, MonochromeImagesBecomeGroupFourWithoutResampling)
+TEST(DocumentOptimizer, MonochromeImagesBecomeGroupFourWhichIsReadBackToResample)
 {
     const auto document = ModelFixtures::opened(monochromePage(400));
     EXPECT_EQ(optimized(document, {}), OptimizationResult::finished);
     EXPECT_EQ(imageStream(*document)->nameFor(QStringLiteral("Filter"))->stringValue(), QStringLiteral("CCITTFaxDecode"));
+
+    // Group 4 samples are read back to be resampled.
+    const auto saved = ModelFixtures::opened(document->dataOfType(SavePlan{}).value_or(QByteArray()));
+    RZPDFOptimizeSettings settings;
+    settings.monochromeToDPI = 100;
+    EXPECT_EQ(optimized(saved, settings), OptimizationResult::finished);
+    EXPECT_EQ(imageStream(*saved)->integerFor(QStringLiteral("Width")), 101);
 }
 
 TEST(DocumentOptimizer, CancellingLeavesTheDocumentUntouched)
