@@ -6,6 +6,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -123,21 +124,31 @@ TEST(OutsideChange, CleanDocumentsReloadAndEditedOnesAsk)
     EXPECT_EQ(reloaded.count(), 2);
 }
 
-TEST(OutsideChange, ARenamedFileIsFollowed)
+// Renamed in its folder or moved to another one, the file is followed; deleted, it is not.
+TEST(OutsideChange, AMovedFileIsFollowed)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath(u"doc.pdf"_s);
     const auto document = openedFile(path, 1);
     OutsideChangeMonitor monitor(document);
-    const QString newPath = folder.filePath(u"renamed.pdf"_s);
-    ASSERT_TRUE(QFile::rename(path, newPath));
+    QSignalSpy moved(&monitor, &OutsideChangeMonitor::moved);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"other"_s));
+    for (const QString &newPath : {folder.filePath(u"renamed.pdf"_s), folder.filePath(u"other/moved.pdf"_s)}) {
+        ASSERT_TRUE(QFile::rename(monitor.watchedPath(), newPath));
+        monitor.fileMayHaveChanged();
+        EXPECT_EQ(document->fileURL(), newPath);
+        EXPECT_EQ(document->pdfDocument()->fileURL(), newPath);
+        EXPECT_EQ(monitor.watchedPath(), newPath);
+    }
+    EXPECT_EQ(moved.count(), 2);
+    ASSERT_TRUE(QFile::remove(monitor.watchedPath()));
     monitor.fileMayHaveChanged();
-    EXPECT_EQ(document->fileURL(), newPath);
-    EXPECT_EQ(document->pdfDocument()->fileURL(), newPath);
-    EXPECT_EQ(monitor.watchedPath(), newPath);
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(document->fileURL(), folder.filePath(u"other/moved.pdf"_s));
 }
 
-// The real watcher, after the document's own atomic save replaced the file it watched.
+// The real watcher, after the document's own atomic saves replaced the file it watched, and
+// when the file is moved to another folder.
 TEST(OutsideChange, TheWatcherSeesAShellRewriteAfterAnAtomicSave)
 {
     const QTemporaryDir folder;
@@ -145,12 +156,23 @@ TEST(OutsideChange, TheWatcherSeesAShellRewriteAfterAnAtomicSave)
     const auto document = openedFile(path, 1);
     OutsideChangeMonitor monitor(document);
     QSignalSpy reloaded(&monitor, &OutsideChangeMonitor::reloaded);
+    QSignalSpy asked(&monitor, &OutsideChangeMonitor::revertQuestionRaised);
     ASSERT_TRUE(document->writeSafelyToURL(path, SaveOperation::save, {}));
+    document->setDocumentEdited(true);
+    bool autosaved = false;
+    ASSERT_TRUE(document->writeSafelyInBackground(path, SaveOperation::autosaveInPlace, [&](bool) { autosaved = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autosaved; }, 10000));
     QTest::qWait(200);
-    EXPECT_EQ(reloaded.count(), 0) << "our own save is no outside change";
+    EXPECT_EQ(reloaded.count(), 0) << "our own saves are no outside change";
+    EXPECT_EQ(asked.count(), 0);
     writeFile(path, ModelFixtures::pages(3));
     EXPECT_TRUE(QTest::qWaitFor([&] { return document->pageCount() == 3; }, 5000));
     EXPECT_EQ(reloaded.count(), 1);
+
+    const QTemporaryDir otherFolder;
+    const QString movedPath = otherFolder.filePath(u"moved.pdf"_s);
+    ASSERT_TRUE(QFile::rename(path, movedPath));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document->fileURL() == movedPath; }, 5000));
 }
 
 } // namespace
