@@ -1,5 +1,6 @@
 #include "model/document/AutosaveScheduler.h"
 
+#include "model/document/FileWriteQueue.h"
 #include "model/document/RZPDFDocument.h"
 #include "platform/UniqueNames.h"
 
@@ -33,6 +34,9 @@ AutosaveScheduler::AutosaveScheduler(std::shared_ptr<RZPDFDocument> document, st
 AutosaveScheduler::~AutosaveScheduler()
 {
     qbpdf::NotificationCenter::defaultCenter().removeObserver(m_saveToken);
+    // The document is closing: its last autosave lands before the program may end.
+    if (m_writing)
+        FileWriteQueue::waitForDone();
 }
 
 QString AutosaveScheduler::autosaveFolder()

@@ -37,8 +37,12 @@ OutsideChangeMonitor::OutsideChangeMonitor(std::shared_ptr<RZPDFDocument> docume
     m_saveToken = qbpdf::NotificationCenter::defaultCenter().addObserver(
         RZPDFPostSaveNotification, document.get(), [this](const qbpdf::Notification &note) {
             const auto saved = m_document.lock();
-            if (saved && note.userInfo.value(RZPDFSaveResultKey).toBool() && saved->fileURL() == note.userInfo.value(RZPDFSaveURLKey).toString())
+            if (saved && note.userInfo.value(RZPDFSaveResultKey).toBool()
+                && saved->fileURL() == note.userInfo.value(RZPDFSaveURLKey).toString())
                 watch(saved->fileURL());
+            else
+                // A change to the file while an autosave of ours was written elsewhere went unseen.
+                fileMayHaveChanged();
         });
     watch(document->fileURL());
 }

@@ -1,6 +1,7 @@
 #include "ModelFixtures.h"
 #include "core/LogCapture.h"
 
+#include "model/document/AutosaveScheduler.h"
 #include "model/document/OutsideChangeMonitor.h"
 #include "model/document/RZPDFDocument.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +147,28 @@ TEST(OutsideChange, AMovedFileIsFollowed)
     monitor.fileMayHaveChanged();
     EXPECT_EQ(moved.count(), 2);
     EXPECT_EQ(document->fileURL(), folder.filePath(u"other/moved.pdf"_s));
+}
+
+// Another program changes the file while an autosave of ours writes a backup copy: the change is
+// looked at once the autosave ends.
+TEST(OutsideChange, AChangeDuringABackupAutosaveIsSeenAfterIt)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.pdf"_s);
+    const auto document = openedFile(path, 1);
+    OutsideChangeMonitor monitor(document);
+    QSignalSpy asked(&monitor, &OutsideChangeMonitor::revertQuestionRaised);
+    document->setDocumentEdited(true);
+    AutosaveScheduler scheduler(document, [] { return false; });
+    QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
+    ASSERT_EQ(scheduler.autosave(), AutosaveScheduler::Outcome::writing);
+    writeFile(path, ModelFixtures::pages(2));
+    monitor.fileMayHaveChanged();
+    EXPECT_EQ(asked.count(), 0) << "not while our write is under way";
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(asked.count(), 1);
+    scheduler.discardAutosavedContents();
 }
 
 // The real watcher, after the document's own atomic saves replaced the file it watched, and
