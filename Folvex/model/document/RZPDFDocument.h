@@ -261,6 +261,13 @@ public:
     // the target was refused or no bytes were made. Main thread, with an event loop.
     bool writeSafelyInBackground(const QString &path, SaveOperation operation, std::function<void(bool written)> done,
                                  DocumentAlert *error = nullptr);
+    // A path in a new private folder in the temporary folder, named as the document's file
+    // ("Untitled.pdf" without one); empty when no folder could be made.
+    QString pathForTempFile() const;
+    // The document written as a copy (save-to) to pathForTempFile, for another program to take:
+    // the path, or none when the write failed (`error` says why; the folder is removed). The
+    // document and its page list stay as they are; the folder is left for the receiver.
+    std::optional<QString> tempFile(DocumentAlert *error = nullptr);
     // A write of writeSafelyInBackground is under way.
     bool isWritingInBackground() const { return m_backgroundWrites > 0; }
 

@@ -15,7 +15,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -277,9 +279,10 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
     FileWriteQueue::waitForDone();
     m_currentSaveOperationType = operation;
     bool written = false;
-    if (plan.format == SavePlan::Format::pdf) {
-        // The engine writes the file as it makes the bytes, never holding them all, and puts it
-        // in place only when it is whole.
+    if (takesWrittenFile(operation, plan)) {
+        // The engine writes the file as it makes the bytes, never holding them all, puts it in
+        // place only when it is whole, and reads on from it: only for the document's own file,
+        // since a copy may be changed by others.
         written = makeSave(
                       plan, [&path](QBPDFDocument &document, QString &reason) { return document.writeToURL(path, &reason); },
                       error)
@@ -334,4 +337,28 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
             Qt::QueuedConnection);
     });
     return true;
+}
+
+QString RZPDFDocument::pathForTempFile() const
+{
+    // A private folder of its own: nobody else can place or swap a file there.
+    QTemporaryDir folder(QDir::tempPath() + u"/XXXXXXXX"_s);
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    return folder.filePath(m_fileURL.isEmpty() ? u"Untitled.pdf"_s : QFileInfo(m_fileURL).fileName());
+}
+
+std::optional<QString> RZPDFDocument::tempFile(DocumentAlert *error)
+{
+    const QString path = pathForTempFile();
+    if (path.isEmpty()) {
+        setError(error, saveFailure(u"Untitled.pdf"_s, u"No temporary folder could be made."_s));
+        return std::nullopt;
+    }
+    if (!writeSafelyToURL(path, SaveOperation::saveTo, {}, error)) {
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        return std::nullopt;
+    }
+    return path;
 }
