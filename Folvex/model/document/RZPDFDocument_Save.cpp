@@ -258,7 +258,9 @@ bool RZPDFDocument::takesWrittenFile(SaveOperation operation, const SavePlan &pl
 
 void RZPDFDocument::finishWrite(const QString &path, SaveOperation operation, const SavePlan &plan, bool written)
 {
-    if (written && takesWrittenFile(operation, plan)) {
+    // An autosave in place wrote the document's own file, which a Save As may have changed
+    // since the autosave began.
+    if (written && takesWrittenFile(operation, plan) && operation != SaveOperation::autosaveInPlace) {
         setFileURL(path);
         pdfDocument()->setFileURL(path);
         m_wasCreatedFromImage = false;

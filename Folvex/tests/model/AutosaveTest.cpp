@@ -5,6 +5,8 @@
 #include "model/document/AutosaveScheduler.h"
 #include "model/document/RZPDFDocument.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +176,15 @@ TEST_F(AutosaveWrites, ChangesDuringTheWriteAndARealSave)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_TRUE(contents(document->fileURL()).startsWith("%PDF-"));
+
+    // A Save As while an autosave in place is on its way: the document keeps its new name.
+    ASSERT_EQ(inPlace.autosave(), AutosaveScheduler::Outcome::writing);
+    const QString renamed = folder.filePath(u"renamed.pdf"_s);
+    ASSERT_TRUE(document->writeSafelyToURL(renamed, SaveOperation::saveAs, {}));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(document->fileURL(), renamed);
+    EXPECT_EQ(document->pdfDocument()->fileURL(), renamed);
+    document->setDocumentEdited(true);
 
     AutosaveScheduler backups(document, [] { return false; });
     ASSERT_EQ(autosaved(backups), AutosaveScheduler::Outcome::saved);
