@@ -1,5 +1,6 @@
 #include "CorpusChecks.h"
 #include "ModelFixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
 #include <QFile>
@@ -85,4 +86,69 @@ TEST(FolvexDocRender, TiffSaveHoldsEveryPageAtItsResolution)
             reader.jumpToNextImage();
         }
     }
+}
+
+namespace {
+
+// A page of blue content under a red square annotation, a yellow note and an empty text field,
+// the two annotations with appearances of their own.
+QByteArray pageWithAnnotations()
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, "0 0 1 rg 20 120 60 50 re f"}});
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [8 0 R] /DA (/Helv 12 Tf 0 g) "
+               "/DR << /Font << /Helv 3 0 R >> >> >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R /Annots [6 0 R 7 0 R 8 0 R] >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Square /Rect [40 30 140 90] /F 4 /C [1 0 0] /BS << /W 4 >> "
+               "/AP << /N 9 0 R >> >>");
+    pdf.setStream(9, "/Type /XObject /Subtype /Form /BBox [0 0 100 60]", "1 0 0 RG 4 w 2 2 96 56 re S");
+    pdf.set(7, "<< /Type /Annot /Subtype /Text /Rect [200 140 220 160] /F 4 /Contents (Look here) "
+               "/AP << /N 10 0 R >> >>");
+    pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "1 0.9 0 rg 0 0 0 RG 1 w 0.5 0.5 19 19 re B");
+    pdf.set(8, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [160 30 290 70] /F 4 "
+               "/DA (/Helv 14 Tf 0 g) /P 4 0 R >>");
+    return pdf.build();
+}
+
+} // namespace
+
+// Form fields, notes and annotations show in the page's drawing as other readers draw them.
+TEST(FolvexDocRender, PageObjectsShowAsPopplerDrawsThem)
+{
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"source.pdf"_s);
+    const QString filled = folder.filePath(u"filled.pdf"_s);
+    QFile pdf(source);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(pageWithAnnotations());
+    pdf.close();
+    const ToolRun fill = folvexdoc({u"fill"_s, source, u"name=Folvex"_s, u"-o"_s, filled});
+    ASSERT_EQ(fill.status, 0) << qPrintable(fill.err);
+    const QString ours = folder.filePath(u"ours.png"_s);
+    const QString bare = folder.filePath(u"bare.png"_s);
+    const QString theirs = folder.filePath(u"theirs"_s);
+    for (const auto &[output, objects] : {std::pair(ours, true), std::pair(bare, false)}) {
+        QStringList arguments{u"render"_s, filled, u"--page"_s, u"1"_s, u"--dpi"_s, u"144"_s, u"-o"_s, output};
+        if (objects)
+            arguments << u"--objects"_s;
+        const ToolRun render = folvexdoc(arguments);
+        ASSERT_EQ(render.status, 0) << qPrintable(render.err);
+    }
+    ASSERT_TRUE(run(u"pdftoppm"_s, {u"-r"_s, u"144"_s, u"-singlefile"_s, u"-png"_s, filled, theirs}));
+    const QImage drawn(ours);
+    const QImage expected(theirs + u".png"_s);
+    EXPECT_GE(shareOfMatchingPixels(drawn, expected), 0.995);
+    // Without the objects, a good part of the page is missing.
+    EXPECT_LT(shareOfMatchingPixels(QImage(bare), expected), 0.98);
+    // The square's red edge, the note's yellow and the field's text (y from the page's top).
+    EXPECT_EQ(drawn.pixelColor(QPoint(42 * 2, (200 - 60) * 2)), QColor(Qt::red));
+    const QColor note = drawn.pixelColor(QPoint(210 * 2, (200 - 150) * 2));
+    EXPECT_TRUE(note.red() == 255 && std::abs(note.green() - 230) <= 1 && note.blue() == 0) << qPrintable(note.name());
+    int dark = 0;
+    for (int y = (200 - 70) * 2; y < (200 - 30) * 2; ++y)
+        for (int x = 160 * 2; x < 290 * 2; ++x)
+            dark += qGray(drawn.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100) << "the field's value shows";
 }

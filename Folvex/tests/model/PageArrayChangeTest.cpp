@@ -98,8 +98,9 @@ TEST(PageArrayChange, DeletingTheLastTwoPagesAndUndoingBringsThemBackIntact)
     EXPECT_EQ(reread->pageCount(), 4u);
     EXPECT_EQ(outline(*reread), items);
     EXPECT_EQ(reread->allWidgets().size(), 2);
-    if (have(u"qpdf"_s))
+    if (have(u"qpdf"_s)) {
         EXPECT_TRUE(qpdfFindsNoErrors(written));
+    }
 }
 
 TEST(PageArrayChange, UndoRestoresThePageSelectionAndTheSamePagesThatStayed)

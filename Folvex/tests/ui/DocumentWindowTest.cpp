@@ -206,3 +206,24 @@ TEST_F(DocumentWindowTest, APageOpenScriptRunsOnlyWhenScriptingIsOn)
 }
 
 } // namespace
+
+// The window shows the annotations a file holds over the page's content.
+TEST_F(DocumentWindowTest, AnnotationsShowOnThePages)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, ""}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 5 0 R /Annots [6 0 R] >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Square /Rect [50 50 250 150] /F 4 /AP << /N 7 0 R >> >>");
+    pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 100]", "1 0 0 rg 0 0 200 100 re f");
+    DocumentWindow *window = openOne(write(u"Annotated.pdf"_s, pdf.build()));
+    ASSERT_NE(window, nullptr);
+    const auto redPixels = [&] {
+        const QImage shot = window->pageView()->viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                red += shot.pixelColor(x, y) == QColor(Qt::red);
+        return red;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(window->pageView()->hasImage(0), slowMs);
+    EXPECT_GT(redPixels(), 1000);
+}
