@@ -3,6 +3,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "ui/print/DocumentPrintDialog.h"
 #include "ui/print/PrintOptionsTab.h"
+#include "ui/print/SheetDelivery.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -78,7 +79,12 @@ TEST(DocumentPrintDialog, PrintsThroughAPrinterToAFile)
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
     const PrintJob job = DocumentPrintDialog::jobFor(printer, {}, {}, document->pageCount());
-    EXPECT_EQ(DocumentPrinter::print(*document, printer, job), 2);
+    QString error;
+    EXPECT_TRUE(SheetDelivery::deliver(
+        printer, u"printed"_s,
+        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(*document, device, paper, job) == 2; },
+        &error))
+        << qPrintable(error);
     const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->pageCount(), 2u);
