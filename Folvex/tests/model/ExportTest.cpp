@@ -53,7 +53,9 @@ QByteArray annotatedDocument()
     pdf.set(12, "<< /Type /Annot /Subtype /Text /Rect [300 700 320 720] /F 4 /T (Alice) "
                 "/Contents (See <img src=\"http://example.org/x.png\"> here) >>");
     pdf.set(13, "<< /Type /Annot /Subtype /FreeText /Rect [100 100 300 150] /F 4 /DA (/Helv 12 Tf 0 g) "
-                "/Contents (Box on page two) >>");
+                "/Contents (Box on page two) /AP << /N 14 0 R >> >>");
+    pdf.setStream(14, "/Type /XObject /Subtype /Form /BBox [0 0 200 50] /Resources << /Font << /F1 6 0 R >> >>",
+                  "BT /F1 12 Tf 5 20 Td (Box on page two) Tj ET");
     return pdf.build();
 }
 
@@ -390,6 +392,43 @@ TEST_F(Export, NotesPrintInATableBelowTheirPage)
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
     EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
+}
+
+// The objects that print are placed over the page as the options say: text boxes only with
+// comments; with objects only, the page content stays off the sheet.
+TEST_F(Export, PrintedObjectsFollowThePrintOptions)
+{
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    struct Case
+    {
+        const char *name;
+        bool comments;
+        bool objectsOnly;
+        bool showsBox;
+        bool showsContent;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, true},
+        {"with comments", true, false, true, true},
+        {"objects only", true, true, true, false},
+    };
+    for (const Case &c : cases) {
+        const QString out = path(u"objects.pdf"_s);
+        {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            PrintJob job;
+            job.options.comments = c.comments;
+            job.options.imprintsOnly = c.objectsOnly;
+            job.pages = QList<qint64>{1};
+            ASSERT_EQ(DocumentPrinter::print(*document, file, letter, job), 1) << c.name;
+        }
+        EXPECT_TRUE(qpdfFindsNoErrors(out)) << c.name;
+        const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
+        EXPECT_EQ(text.contains(u"Box on page two"_s), c.showsBox) << c.name << qPrintable(text);
+        EXPECT_EQ(text.contains(u"Folvex page"_s), c.showsContent) << c.name;
+    }
 }
 
 // Pages go to the printer as vectors, their text still text; as images of at most 150 dots per
