@@ -95,26 +95,27 @@ std::shared_ptr<QBPDFObjectStream> QBPDFPagePlacer::Private::contentOf(const QBP
                                                                        QBPDFDictionaryMap &form)
 {
     const QBPDFObjectPtr contents = page.object(u"Contents"_s);
-    if (const auto stream = contents ? contents->asStream() : nullptr) {
-        // One stream goes as it is stored, with its filters.
+    const auto single = contents ? contents->asStream() : nullptr;
+    if (single && single->object(u"Filter"_s)) {
+        // One compressed stream goes as it is stored, with its filters.
         for (const QString &key : {u"Filter"_s, u"DecodeParms"_s}) {
-            if (const QBPDFObjectPtr value = stream->object(key))
+            if (const QBPDFObjectPtr value = single->object(key))
                 form.insert(key, copier.copy(value));
         }
-        return stream;
+        return single;
     }
-    // Several streams are one content: joined, with white space between them.
+    // Several streams are one content, joined with white space between them; plain content is
+    // compressed on the way.
+    const auto array = contents && !single ? contents->asArray() : nullptr;
     QByteArray joined;
-    const auto array = contents ? contents->asArray() : nullptr;
-    for (const QBPDFObjectPtr &element : array ? array->arrayValue() : QBPDFArrayList()) {
+    for (const QBPDFObjectPtr &element : array ? array->arrayValue() : QBPDFArrayList{single}) {
         const auto stream = element ? element->asStream() : nullptr;
         const auto decoded = stream ? stream->decodedData() : nullptr;
         if (decoded)
             joined += decoded->data() + '\n';
     }
-    const auto made = QBPDFMakeStreamByDeflating(joined);
     form.insert(u"Filter"_s, QBPDFMakeName(u"FlateDecode"_s));
-    return made;
+    return QBPDFMakeStreamByDeflating(joined);
 }
 
 std::shared_ptr<QBPDFObjectReference> QBPDFPagePlacer::Private::formFor(QBPDFPage &page)

@@ -204,52 +204,60 @@ std::optional<PrintSheetWriter::Written> PrintSheetWriter::write(QIODevice &devi
     return m_imageDotsPerInch ? writeImages(device, *m_imageDotsPerInch) : writeVectors(device);
 }
 
-std::optional<PrintSheetWriter::Written> PrintSheetWriter::writeVectors(QIODevice &device)
+PrintSheetWriter::LaidOut PrintSheetWriter::layOutNotesAndTexts() const
 {
-    // Notes and texts are laid out first, on pages of their own that the sheets then show.
-    QByteArray laidOut;
-    QBuffer buffer(&laidOut);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     PdfPages pages(buffer);
-    std::vector<qsizetype> notesPages;
+    LaidOut laidOut;
     for (const Sheet &sheet : m_sheets) {
         QPainter *painter = m_options.notes ? pages.begin(sheet.layout.pageBox()) : nullptr;
         if (painter) {
             painter->setTransform(yUp(sheet.layout.pageBox()));
             paintNotes(*painter, *sheet.page, sheet.layout);
         }
-        notesPages.push_back(painter ? pages.pages() - 1 : -1);
+        laidOut.notesPages.push_back(painter ? pages.pages() - 1 : -1);
     }
-    const qsizetype firstTextPage = pages.pages();
-    std::vector<qsizetype> textPages;
+    laidOut.firstTextPage = pages.pages();
     for (const Text &text : m_texts)
-        textPages.push_back(paintText(pages, *text.text, text.paper, text.margin));
-    pages.end();
-    const auto laid = pages.pages() > 0 ? QBPDFDocument::initWithData(laidOut) : nullptr;
-    const auto laidPage = [&laid](qsizetype index) { return laid ? laid->pageAtIndex(quint64(index)) : nullptr; };
+        laidOut.textPages.push_back(paintText(pages, *text.text, text.paper, text.margin));
+    if (pages.end())
+        laidOut.document = QBPDFDocument::initWithData(bytes);
+    return laidOut;
+}
 
+std::shared_ptr<QBPDFPage> PrintSheetWriter::LaidOut::page(qsizetype index) const
+{
+    return document && index >= 0 ? document->pageAtIndex(quint64(index)) : nullptr;
+}
+
+std::optional<PrintSheetWriter::Written> PrintSheetWriter::writeVectors(QIODevice &device)
+{
+    // Notes and texts are laid out first, on pages of their own that the sheets then show.
+    const LaidOut laidOut = layOutNotesAndTexts();
     QBPDFPagePlacer placer;
     Written written;
     for (size_t index = 0; index < m_sheets.size(); ++index) {
         const Sheet &sheet = m_sheets[index];
-        const QSizeF pageSize = PageDrawing::drawableBounds(*sheet.page).size();
         placer.beginPage(sheet.size);
-        placer.beginGroup(sheet.layout.pageToSheet(sheet.size), QRectF(QPointF(), pageSize));
+        placer.beginGroup(sheet.layout.pageToSheet(sheet.size),
+                          QRectF(QPointF(), PageDrawing::drawableBounds(*sheet.page).size()));
         const auto content = sheet.page->pdfPage();
         if (m_options.imprintsOnly || (content && placer.placePage(*content, {})))
             placeObjects(placer, *sheet.page, m_options);
         else
             written.blankPages.append(sheet.page);
         placer.endGroup();
-        if (const auto notes = notesPages[index] >= 0 ? laidPage(notesPages[index]) : nullptr)
+        if (const auto notes = laidOut.page(laidOut.notesPages[index]))
             placer.placePage(*notes, sheet.layout.pageBoxToSheet(sheet.size));
     }
-    qsizetype next = firstTextPage;
+    qsizetype next = laidOut.firstTextPage;
     for (size_t index = 0; index < m_texts.size(); ++index) {
-        for (qsizetype page = 0; page < textPages[index]; ++page) {
+        for (qsizetype page = 0; page < laidOut.textPages[index]; ++page) {
             placer.beginPage(m_texts[index].paper);
-            if (const auto laidText = laidPage(next++))
-                placer.placePage(*laidText, {});
+            if (const auto text = laidOut.page(next++))
+                placer.placePage(*text, {});
         }
     }
     written.sheets = placer.pageCount();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QBPDFDocument;
+class QBPDFPage;
 class QIODevice;
 class QTextDocument;
 class RZPDFDocument;
@@ -51,6 +53,18 @@ public:
 private:
     struct Sheet;
     struct Text;
+    // The notes of every sheet (when notes print) and the texts, laid out by Qt's PDF writer on
+    // pages of their own: which page holds each sheet's notes (-1 for none), and how many
+    // pages each text takes from the first text page on.
+    struct LaidOut
+    {
+        std::shared_ptr<QBPDFDocument> document;
+        std::vector<qsizetype> notesPages;
+        qsizetype firstTextPage = 0;
+        std::vector<qsizetype> textPages;
+        std::shared_ptr<QBPDFPage> page(qsizetype index) const;
+    };
+    LaidOut layOutNotesAndTexts() const;
     std::optional<Written> writeVectors(QIODevice &device);
     std::optional<Written> writeImages(QIODevice &device, double dotsPerInch);
 
