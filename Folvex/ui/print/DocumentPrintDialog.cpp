@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -45,6 +46,24 @@ void paintSheets(QPrinter &printer, const QByteArray &sheets)
     }
 }
 
+// The job's sheets to the printer's file or queue; a failure is shown over `parent`.
+bool deliverJob(QWidget *parent, QPrinter &printer, RZPDFDocument &document, const PrintJob &job)
+{
+    DocumentAlert error;
+    QString spoolError;
+    const bool printed = SheetDelivery::deliver(
+        printer, QFileInfo(document.fileURL()).fileName(),
+        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(document, device, paper, job, &error).has_value(); },
+        &spoolError);
+    if (printed)
+        return true;
+    const QString message = error.message.isEmpty() ? QObject::tr("The document could not be printed.") : error.message;
+    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
+    box.setInformativeText(error.informativeText.isEmpty() ? spoolError : error.informativeText);
+    box.exec();
+    return false;
+}
+
 } // namespace
 
 PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QList<qint64> &selectedPages,
@@ -75,7 +94,12 @@ bool preview(QWidget *parent, RZPDFDocument &document, const PrintJob &job)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&document, &job](QPrinter *target) {
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+        // The preview records pictures; printing from it goes out as any print does.
+        if (target->paintEngine()->type() != QPaintEngine::Picture) {
+            deliverJob(&dialog, *target, document, job);
+            return;
+        }
         QByteArray sheets;
         QBuffer buffer(&sheets);
         buffer.open(QIODevice::WriteOnly);
@@ -97,20 +121,7 @@ bool run(QWidget *parent, RZPDFDocument &document, const QList<qint64> &selected
         return false;
     const PrintOptions options = tab->options();
     options.saveToUserDefaults(defaults);
-    const PrintJob job = jobFor(printer, options, selectedPages, document.pageCount());
-    DocumentAlert error;
-    QString spoolError;
-    const bool printed = SheetDelivery::deliver(
-        printer, QFileInfo(document.fileURL()).fileName(),
-        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(document, device, paper, job, &error).has_value(); },
-        &spoolError);
-    if (printed)
-        return true;
-    const QString message = error.message.isEmpty() ? QObject::tr("The document could not be printed.") : error.message;
-    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
-    box.setInformativeText(error.informativeText.isEmpty() ? spoolError : error.informativeText);
-    box.exec();
-    return false;
+    return deliverJob(parent, printer, document, jobFor(printer, options, selectedPages, document.pageCount()));
 }
 
 } // namespace DocumentPrintDialog
