@@ -4,6 +4,10 @@
 #include "model/document/RZPDFDocument.h"
 #include "services/pageview/PrintPaginator.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -83,6 +87,30 @@ TEST(PrintPaginator, SelectedPagesMakeOneSheetEach)
     EXPECT_EQ(paginator.sheet(1).pageIndex, 2);
     EXPECT_EQ(paginator.sheet(1).rect, QRectF(0, 0, 300, 100));
     EXPECT_EQ(paginator.sheet(2).pageIndex, 0);
+}
+
+// A page whose crop box lies off its media box shows nothing: its sheet is left blank and
+// answered, the other sheets print.
+TEST(PrintPaginator, APageThatCannotBeDrawnLeavesABlankSheet)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [700 800 750 850] /Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 g 100 100 200 200 re f");
+    const auto document = ModelFixtures::opened(pdf.build());
+    ASSERT_EQ(document->pageCount(), 2);
+    const PrintPaginator paginator(document, chosen(false, false, false), letter);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const auto blank = paginator.write(out, true);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(*blank, QList<qint64>{1});
+    const auto sheets = QBPDFDocument::initWithData(out.data());
+    ASSERT_TRUE(sheets);
+    EXPECT_EQ(sheets->pageCount(), 2u);
+    EXPECT_EQ(sheets->pageAtIndex(1)->mediaBox(), QRectF(QPointF(), letter));
 }
 
 class PrintCommandTest : public FolderTest
