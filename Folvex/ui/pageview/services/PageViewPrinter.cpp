@@ -1,32 +1,15 @@
 #include "ui/pageview/services/PageViewPrinter.h"
 
 #include "model/document/RZPDFDocument.h"
-
-#include <QMessageBox>
 #include "services/pageview/PrintPaginator.h"
+#include "ui/print/DocumentPrintDialog.h"
 #include "ui/print/SheetDelivery.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
-
-namespace {
-
-// The pages the panel chose: its range (numbered from 1), the selection's, or all.
-QList<qint64> chosenPages(const QPrinter &printer, const QList<qint64> &selectedPages, qint64 pageCount)
-{
-    QList<qint64> pages;
-    if (printer.printRange() == QPrinter::Selection)
-        return selectedPages;
-    if (printer.printRange() == QPrinter::PageRange) {
-        for (qint64 number = std::max(1, printer.fromPage()); number <= std::min<qint64>(printer.toPage(), pageCount); ++number)
-            pages.append(number - 1);
-    }
-    return pages;
-}
-
-} // namespace
 
 PageViewPrinter::PageViewPrinter(const std::shared_ptr<RZPDFDocument> &document, const PrintOptions &options)
     : m_document(document), m_options(options)
@@ -48,7 +31,8 @@ void PageViewPrinter::printDocument(QWidget *parent, const QList<qint64> &select
     dialog.setOption(QAbstractPrintDialog::PrintSelection, !selectedPages.isEmpty());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QList<qint64> pages = chosenPages(printer, selectedPages, m_document->pageCount());
+    const QList<qint64> pages = DocumentPrintDialog::jobFor(printer, m_options, selectedPages, m_document->pageCount())
+                                    .pages.value_or(QList<qint64>());
     QString error;
     const QList<qint64> blank = print(printer, pages, &error);
     if (!error.isEmpty()) {
