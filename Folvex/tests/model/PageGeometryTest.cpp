@@ -123,3 +123,19 @@ TEST(PageGeometry, ObjectsTurnWithThePage)
     EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 10, 80, 60));
     EXPECT_EQ(object->pdfImprint()->rect().toRect(), QRect(10, 10, 80, 60));
 }
+
+TEST(PageGeometry, ARotationAngleTurnsThePageClockwiseAsItsRotateEntryDoes)
+{
+    // (x, y) of the 200 × 100 page lands on (y, 200 - x): its left edge becomes its top.
+    const auto document = onePage("/MediaBox [0 0 200 100]");
+    const auto page = document->pageAtIndex(0);
+    const QByteArray square = PdfBuilder::withPages({{60, 80, "0 0 1 rg 0 0 60 80 re f"}}).build();
+    auto pdfImprint = QBPDFImprint::imprintWithData(square, {10, 10});
+    pdfImprint->setSize({60, 80});
+    const auto object = RZPDFImprint::imprintWith(pdfImprint, nullptr);
+    page->imprints();
+    page->insertImprint(object, 0);
+    page->setRotationAngle(90);
+    EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
+    EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 130, 80, 60));
+}
