@@ -84,6 +84,7 @@ TEST(PageGeometry, RotationAnglesTurnThePageByTheDifference)
         NotificationRecorder recorder(document.get());
         page->setRotationAngle(each.angle);
         EXPECT_EQ(recorder.names().size(), each.expected != each.start ? 1u : 0u) << each.start << " to " << each.angle;
+        EXPECT_EQ(document->isDocumentEdited(), each.expected != each.start) << each.start << " to " << each.angle;
         // The engine bakes a turn into the content: the page is upright in its new shape.
         const QSizeF expected = each.expected % 180 == 0 ? QSizeF(200, 100) : QSizeF(100, 200);
         EXPECT_EQ(page->bounds().size(), expected) << each.start << " to " << each.angle;
