@@ -27,12 +27,6 @@ QRectF uprightSection(const QRectF &section, const QRectF &bounds)
 
 } // namespace
 
-RZPDFBackgroundPageRenderer &RZPDFBackgroundPageRenderer::shared()
-{
-    static RZPDFBackgroundPageRenderer renderer;
-    return renderer;
-}
-
 RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cacheBudget, RenderFunction render)
     : m_render(std::move(render)),
       m_cache(cacheBudget),
