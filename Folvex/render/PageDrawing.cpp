@@ -5,6 +5,7 @@
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -32,6 +33,13 @@ double clampedSide(double side)
 bool isContentImageProxy(const RZPDFImprint &imprint)
 {
     return imprint.className() == QLatin1String("RZPDFProxyImageImprint");
+}
+
+bool popupShows(const RZPDFImprint &popup)
+{
+    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationPopup>(popup.pdfImprint());
+    const auto parent = engine ? engine->parent() : nullptr;
+    return parent && !parent->contents().isEmpty() && parent->annotationType() != QBPDFAnnotationTypeCaret;
 }
 
 const QImage &placeholderTile()
@@ -358,13 +366,26 @@ QImage objectBitmap(RZPDFPage &page, const RZPDFImprint &imprint, double scale, 
     return bitmap;
 }
 
+RZPDFPage::ImprintList imprintsInDrawingOrder(const RZPDFPage::ImprintList &imprints)
+{
+    RZPDFPage::ImprintList ordered;
+    RZPDFPage::ImprintList popups;
+    for (const auto &imprint : imprints) {
+        if (imprint->className() != QLatin1String("RZPDFAnnotationPopup"))
+            ordered.append(imprint);
+        else if (popupShows(*imprint))
+            popups.append(imprint);
+    }
+    return ordered + popups;
+}
+
 void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache)
 {
     if (!page.hasImprints())
         return;
     const bool screen = context.target == RZPDFImagerTarget::Screen;
     const RZPDFPage::Snapshot imprints = page.imprints();
-    for (const auto &imprint : *imprints) {
+    for (const auto &imprint : imprintsInDrawingOrder(*imprints)) {
         if (isContentImageProxy(*imprint) || (screen ? imprint->isHiddenForScreen() : !imprint->shouldPrint()))
             continue;
         if (screen && context.rect && !imprint->drawnBounds().intersects(*context.rect))

@@ -117,7 +117,10 @@ PageImageKey objectBitmapKey(const RZPDFPage &page, const RZPDFImprint &imprint,
 // The object's bitmap at `scale`, from the cache when it holds one of that size, else rendered
 // and kept there.
 QImage objectBitmap(RZPDFPage &page, const RZPDFImprint &imprint, double scale, PageImageCache &cache);
-// The page's objects in list order: on screen from their bitmaps (skipping those outside the
+// The objects as they are drawn: list order, pop-up notes last, and a pop-up only when its
+// parent annotation has text and is not a caret (whose pop-up would only repeat its mark).
+QList<std::shared_ptr<RZPDFImprint>> imprintsInDrawingOrder(const QList<std::shared_ptr<RZPDFImprint>> &imprints);
+// The page's objects in drawing order: on screen from their bitmaps (skipping those outside the
 // context's rect and those hidden on screen; without a cache drawn directly), elsewhere those
 // that print, as vectors. Content-image proxies are part of the content.
 void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache);

@@ -7,6 +7,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
 
 namespace {
 
@@ -25,12 +26,6 @@ QRectF uprightSection(const QRectF &section, const QRectF &bounds)
 }
 
 } // namespace
-
-RZPDFBackgroundPageRenderer &RZPDFBackgroundPageRenderer::shared()
-{
-    static RZPDFBackgroundPageRenderer renderer;
-    return renderer;
-}
 
 RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cacheBudget, RenderFunction render)
     : m_render(std::move(render)),
@@ -189,6 +184,8 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
                 return;
             m_cache.insert(PageDrawing::pageImageKey(*page), *image, admission);
             page->setNeedsCacheRefresh(false);
+            qbpdf::NotificationCenter::defaultCenter().post(RZPDFPageSectionCacheAvailableNotification, page->document(),
+                                                            {{RZPDFPageKey, QVariant::fromValue(page)}});
             for (const ImageCallback &each : callbacks)
                 each(*image);
         });

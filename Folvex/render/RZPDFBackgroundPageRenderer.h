@@ -41,7 +41,8 @@ struct RenderJob
 // number from the cell captured at request time (SeqNumberProvider), so no render thread ever
 // waits for the requester's thread. A page-cache result whose provider reads −1 at delivery is
 // still delivered. Thumbnails of pages with objects that cannot draw off the main thread are
-// rendered on the requester's thread.
+// rendered on the requester's thread. The application has one, made by its document opener with
+// the cache budget the user chose and lent to every window and the magnifier.
 class RZPDFBackgroundPageRenderer
 {
 public:
@@ -52,8 +53,6 @@ public:
     using PageCallback = std::function<void(const std::shared_ptr<RZPDFPage> &)>;
     using ImageCallback = std::function<void(const QImage &)>;
 
-    // The application's renderer, made on first use (on the main thread).
-    static RZPDFBackgroundPageRenderer &shared();
     // A renderer with `workers` render threads and a cache of `cacheBudget` bytes; without a
     // render function it draws the pages (PageDrawing). Requests must then come on this thread.
     explicit RZPDFBackgroundPageRenderer(int workers = ConcurrentTaskQueue::defaultWorkerCount(),
@@ -76,7 +75,8 @@ public:
     void cancelThumbnailGeneration(const QList<std::shared_ptr<RZPDFPage>> &pages);
     // Renders the page's image at `scale` pixels per point unless one is pending for the page,
     // whose callbacks then get this request's result too. `provider` is the page's view (none:
-    // −1). The image is kept in the cache as the page's image before the callbacks run.
+    // −1). The image is kept in the cache as the page's image, and the page's document posts
+    // RZPDFPageSectionCacheAvailableNotification, before the callbacks run.
     void computeCache(const std::shared_ptr<RZPDFPage> &page, double scale, const SeqNumberProvider *provider,
                       ImageCallback callback,
                       PageImageCache::Admission admission = PageImageCache::Admission::visible);

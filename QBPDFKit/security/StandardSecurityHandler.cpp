@@ -441,12 +441,10 @@ bool qbpdf::StandardSecurityHandler::unlockAES256(const QString &password, qint6
         next.encryptKey = aes256DecryptValue(revisionHash(revision, prepared, owner.sliced(40, kSaltLength), user), dictionary.OE);
         unlocked = true;
     }
+    // Tested in any case, to learn the user password; an owner password that is also the user
+    // password still grants owner access.
     if (dictionary.UE.size() >= kHashLength
         && sameBytes(revisionHash(revision, prepared, user.sliced(32, kSaltLength), {}), user, kHashLength)) {
-        if (next.isOwner) { // a password that is also the user password does not leave owner mode on
-            next.hasOwner = false;
-            next.isOwner = false;
-        }
         next.aesEncryption = true;
         next.encryptKey = aes256DecryptValue(revisionHash(revision, prepared, user.sliced(40, kSaltLength), {}), dictionary.UE);
         next.userPassword = password;
@@ -465,7 +463,8 @@ std::optional<QByteArray> qbpdf::StandardSecurityHandler::unlockRC4(const QStrin
         // The key always comes from the recovered padded password, which is right even when no
         // padding can be found in it (a user password of 32 characters).
         const QString userPassword = paddedPasswordText(candidate).value_or(qbpdf::decodeWindows1252(candidate));
-        if ((!userValueMatches(given, revision, 16) || userPassword.isEmpty()) && !next.isOwner) {
+        // The owner test passed: owner access, also for an owner password equal to the user's.
+        if (!next.isOwner) {
             alreadyOpen = !next.encryptKey.isEmpty();
             next.hasOwner = true;
             next.isOwner = true;

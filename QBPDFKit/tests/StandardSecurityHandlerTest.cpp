@@ -508,6 +508,27 @@ TEST(StandardSecurityHandler, EqualPasswordsMakeNoOwner)
     EXPECT_TRUE(reopened(ownerOnly).encryptedNoPassword());
 }
 
+TEST(StandardSecurityHandler, AnOwnerPasswordThatIsAlsoTheUserPasswordOpensAsOwner)
+{
+    // The owner test passes for such a password, so it grants owner access like any owner password.
+    const quint32 noPrinting = qbpdf::StandardSecurityHandler::kAllPermissions & ~qbpdf::StandardSecurityHandler::kPrintMask;
+    for (const quint32 type : {QBPDFEncryptionTypeRC4_40, QBPDFEncryptionTypeRC4_128, QBPDFEncryptionTypeAES128,
+                               QBPDFEncryptionTypeAES256, QBPDFEncryptionTypeAES256Rev6}) {
+        SCOPED_TRACE(type);
+        qbpdf::StandardSecurityHandler same;
+        same.setDocumentID(kDocumentID);
+        same.setUserPassword(QStringLiteral("same"), QStringLiteral("same"), noPrinting, std::nullopt, type, true,
+                             std::nullopt, kNoObjects);
+        qbpdf::StandardSecurityHandler opened = reopened(same);
+        EXPECT_EQ(opened.unlockWithPassword(QStringLiteral("same")), Result::Unlocked);
+        EXPECT_TRUE(opened.isOwner());
+        EXPECT_TRUE(opened.hasOwner());
+        EXPECT_EQ(opened.accessPermissions(), qbpdf::StandardSecurityHandler::kAllPermissions);
+        EXPECT_EQ(opened.userAccessPermissions(), noPrinting);
+        EXPECT_EQ(opened.encryptKey(), same.encryptKey());
+    }
+}
+
 TEST(StandardSecurityHandler, NewPermissionsKeepTheUserPassword)
 {
     for (const char *name : {"rc4-40", "rc4-128", "aes-128", "aes-256-r5", "aes-256-r6"}) {

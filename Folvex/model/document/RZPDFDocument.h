@@ -36,6 +36,8 @@ inline const QString RZPDFPagesChangedNotification = u"pagesChanged"_s;
 inline const QString RZPDFPagesSavedOrRevertedNotification = u"pagesSavedOrReverted"_s;
 inline const QString RZPDFDocumentReorderedNotification = u"documentReordered"_s;
 inline const QString RZPDFEditModeNotification = u"editMode"_s;
+// A page's image has been rendered; the userInfo names the page.
+inline const QString RZPDFPageSectionCacheAvailableNotification = u"pageSectionCacheAvailable"_s;
 // The key posted when the engine document is replaced (a password unlocked it).
 inline const QString RZPDFDocumentPdfDocumentKey = u"pdfDocument"_s;
 // userInfo keys of a pages-changed notification that names a page or page object.

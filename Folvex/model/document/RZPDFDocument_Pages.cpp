@@ -155,10 +155,11 @@ qint32 RZPDFDocument::rotationOfPage(qint64 index) const
 
 QRectF RZPDFDocument::boundsOfFacingPage(qint64 index, bool facingPageOne) const
 {
-    // With facingPageOne pairs are 0-1, 2-3, …; without, page 0 stands alone on the right.
+    // With facingPageOne pairs are 0-1, 2-3, …; without, page 0 stands alone on the right and
+    // its pair is twice its width, as the page view lays it out.
     const qint64 left = facingPageOne ? index - index % 2 : (index % 2 ? index : index - 1);
     const qint64 right = left + 1;
-    const bool hasLeft = !facingPageOne || left < pageCount();
+    const bool hasLeft = left >= 0 && left < pageCount();
     const bool hasRight = right < pageCount();
     const QRectF leftBounds = boundsOfPage(left);
     const QRectF rightBounds = boundsOfPage(right);
@@ -169,5 +170,5 @@ QRectF RZPDFDocument::boundsOfFacingPage(qint64 index, bool facingPageOne) const
     if (hasRight)
         return {0, 0, 2 * rightBounds.width(), rightBounds.height()};
     const QRectF creation = defaultPageSizeForCreation();
-    return {0, 0, 2 * creation.width(), 2 * creation.height()};
+    return {0, 0, 2 * creation.width(), creation.height()};
 }

@@ -1,5 +1,6 @@
 #include "model/page/RZPDFPage.h"
 
+#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -73,8 +74,10 @@ void RZPDFPage::setRotationAngle(quint64 angle)
     const quint64 current = rotationAngle();
     if (angle == current)
         return;
-    const qint64 difference = qint64(angle == 0 ? 360 : angle) - qint64(current);
-    rotatePage(std::abs(difference));
+    // The angle turns the page clockwise, as its /Rotate entry does; rotatePage turns it the other way.
+    rotatePage((qint64(current) - qint64(angle) + 360) % 360);
+    if (const auto owner = document())
+        owner->setDocumentEdited(true);
 }
 
 void RZPDFPage::rotatePage(qint64 degrees)

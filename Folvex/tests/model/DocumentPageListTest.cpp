@@ -160,12 +160,21 @@ TEST(DocumentGeometry, BoundsAreTheUnionOfThePagesUntilTheNextRead)
 TEST(DocumentGeometry, FacingPagesPairAsTheLayoutDoes)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{500, 700}, {600, 800}, {400, 300}}));
-    // Page 0 alone on the right; the missing left member counts with the paper size.
-    EXPECT_EQ(document->boundsOfFacingPage(0, false), QRectF(0, 0, 612 + 500, 792));
+    // Page 0 alone: a pair twice its width, as the page view lays it out.
+    EXPECT_EQ(document->boundsOfFacingPage(0, false), QRectF(0, 0, 2 * 500, 700));
+    const auto landscape = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{842, 595}, {595, 842}}));
+    EXPECT_EQ(landscape->boundsOfFacingPage(0, false), QRectF(0, 0, 2 * 842, 595));
+    EXPECT_EQ(landscape->boundsOfFacingPage(1, false), QRectF(0, 0, 2 * 595, 842));
     EXPECT_EQ(document->boundsOfFacingPage(2, false), QRectF(0, 0, 600 + 400, 800));
     EXPECT_EQ(document->boundsOfFacingPage(1, true), QRectF(0, 0, 500 + 600, 800));
     // Page 2 of three with pairs from page 0: only the left member is there.
     EXPECT_EQ(document->boundsOfFacingPage(2, true), QRectF(0, 0, 800, 300));
+    // Without pages: two pages of the paper side by side, one high.
+    const QRectF paper = document->defaultPageSizeForCreation();
+    while (document->pageCount() > 0)
+        document->removePageAtIndex(0);
+    for (const bool facingPageOne : {false, true})
+        EXPECT_EQ(document->boundsOfFacingPage(0, facingPageOne), QRectF(0, 0, 2 * paper.width(), paper.height()));
     EXPECT_EQ(document->boundsOfPage(3), document->defaultPageSizeForCreation());
     EXPECT_EQ(document->rotationOfPage(7), document->defaultPageRotationWhenNone());
 }

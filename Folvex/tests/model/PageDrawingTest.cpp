@@ -252,3 +252,22 @@ TEST(PageDrawing, ZoomedAreasSayWhetherThePageImageIsStillNeeded)
     QPainter painter(&image);
     EXPECT_TRUE(PageDrawing::drawZoomed(painter, {}, QRectF(0, 0, 1, 1), 1)) << "no areas: the page image is needed";
 }
+
+TEST(PageDrawing, PopUpNotesComeLastAndOnlyForAParentWithTextThatIsNoCaret)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R 25 0 R]",
+                                            "0 0 0 rg 10 10 50 50 re f");
+    const QByteArray rect = "/Rect [10 20 110 220] ";
+    pdf.set(20, "<< /Type /Annot /Subtype /Popup /Rect [200 200 300 300] /Parent 21 0 R >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Square " + rect + "/Contents (said) /Popup 20 0 R >>");
+    pdf.set(22, "<< /Type /Annot /Subtype /Text " + rect + "/Popup 23 0 R >>");
+    pdf.set(23, "<< /Type /Annot /Subtype /Popup /Rect [300 300 400 400] /Parent 22 0 R >>");
+    pdf.set(24, "<< /Type /Annot /Subtype /Caret " + rect + "/Contents (inserted) /Popup 25 0 R >>");
+    pdf.set(25, "<< /Type /Annot /Subtype /Popup /Rect [400 400 500 500] /Parent 24 0 R >>");
+    const auto document = ModelFixtures::opened(pdf.build());
+    const RZPDFPage::ImprintList listed = *document->pageAtIndex(0)->imprints();
+    ASSERT_EQ(listed.size(), 6);
+    const RZPDFPage::ImprintList drawn = PageDrawing::imprintsInDrawingOrder(listed);
+    ASSERT_EQ(drawn.size(), 4);
+    EXPECT_EQ(drawn, RZPDFPage::ImprintList({listed.at(1), listed.at(2), listed.at(4), listed.at(0)}));
+}

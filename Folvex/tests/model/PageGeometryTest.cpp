@@ -84,6 +84,7 @@ TEST(PageGeometry, RotationAnglesTurnThePageByTheDifference)
         NotificationRecorder recorder(document.get());
         page->setRotationAngle(each.angle);
         EXPECT_EQ(recorder.names().size(), each.expected != each.start ? 1u : 0u) << each.start << " to " << each.angle;
+        EXPECT_EQ(document->isDocumentEdited(), each.expected != each.start) << each.start << " to " << each.angle;
         // The engine bakes a turn into the content: the page is upright in its new shape.
         const QSizeF expected = each.expected % 180 == 0 ? QSizeF(200, 100) : QSizeF(100, 200);
         EXPECT_EQ(page->bounds().size(), expected) << each.start << " to " << each.angle;
@@ -122,4 +123,20 @@ TEST(PageGeometry, ObjectsTurnWithThePage)
     EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
     EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 10, 80, 60));
     EXPECT_EQ(object->pdfImprint()->rect().toRect(), QRect(10, 10, 80, 60));
+}
+
+TEST(PageGeometry, ARotationAngleTurnsThePageClockwiseAsItsRotateEntryDoes)
+{
+    // (x, y) of the 200 × 100 page lands on (y, 200 - x): its left edge becomes its top.
+    const auto document = onePage("/MediaBox [0 0 200 100]");
+    const auto page = document->pageAtIndex(0);
+    const QByteArray square = PdfBuilder::withPages({{60, 80, "0 0 1 rg 0 0 60 80 re f"}}).build();
+    auto pdfImprint = QBPDFImprint::imprintWithData(square, {10, 10});
+    pdfImprint->setSize({60, 80});
+    const auto object = RZPDFImprint::imprintWith(pdfImprint, nullptr);
+    page->imprints();
+    page->insertImprint(object, 0);
+    page->setRotationAngle(90);
+    EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
+    EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 130, 80, 60));
 }
