@@ -8,6 +8,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/PageScrollView.h"
 #include "ui/document/PasswordSheet.h"
+#include "ui/window/PageViewSeam.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -42,14 +43,7 @@ protected:
                 delete widget;
     }
 
-    QString write(const QString &name, const QByteArray &data)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(data);
-        return path;
-    }
+    QString write(const QString &name, const QByteArray &data) { return ModelFixtures::writeFile(m_dir, name, data); }
 
     DocumentWindow *openOne(const QString &path)
     {
@@ -87,7 +81,7 @@ TEST_F(DocumentWindowTest, AFileOpensIntoAWindowNamedAfterItAndItsPagesAppear)
 {
     DocumentWindow *window = openOne(write(u"Two pages.pdf"_s, PdfBuilder::withPages(2).build()));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), u"Two pages.pdf"_s);
+    EXPECT_EQ(window->windowTitle(), u"Two pages.pdf (Page 1 of 2)"_s);
     EXPECT_TRUE(window->isVisible());
     PageScrollView *view = window->pageView();
     EXPECT_EQ(view->columnLayout().pageCount(), 2);
@@ -121,10 +115,12 @@ TEST_F(DocumentWindowTest, TwoThousandPagesScrollAsAVirtualColumn)
 
     QTest::keyClick(view, Qt::Key_Home);
     EXPECT_EQ(view->visiblePages().first, 0);
+    // Page Down and Page Up go a page on or back.
     QTest::keyClick(view, Qt::Key_PageDown);
-    EXPECT_EQ(view->verticalScrollBar()->value(), view->viewport()->height());
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 1);
+    EXPECT_EQ(window->windowTitle(), u"long.pdf (Page 2 of 2000)"_s);
     QTest::keyClick(view, Qt::Key_PageUp);
-    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
 }
 
 TEST_F(DocumentWindowTest, RemovingTheZoomedCacheDropsTheRendersOnTheWay)

@@ -11,6 +11,7 @@
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PageScrollView.h"
 #include "ui/document/PasswordSheet.h"
+#include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -47,7 +48,8 @@ struct DocumentOpener::Reading
 
 DocumentOpener::DocumentOpener(QBPreferencesManager &preferences, QObject *parent)
     : QObject(parent), m_preferences(preferences),
-      m_renderer(ConcurrentTaskQueue::defaultWorkerCount(), PageImageCache::budgetSetting(preferences.userDefaults()))
+      m_renderer(ConcurrentTaskQueue::defaultWorkerCount(), PageImageCache::budgetSetting(preferences.userDefaults())),
+      m_controller(preferences.userDefaults()), m_settingsStore(preferences.userDefaults())
 {
 }
 
@@ -85,6 +87,14 @@ QList<DocumentWindow *> DocumentOpener::windows() const
 
 void DocumentOpener::openFile(const QString &path)
 {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (DocumentWindow *window : windows()) {
+        if (window->isVisible() && QFileInfo(window->document()->fileURL()).absoluteFilePath() == absolute) {
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
     auto reading = std::make_shared<Reading>();
     reading->path = path;
     proceed(reading, reading->pipeline.readFromURL(path));
@@ -94,6 +104,8 @@ void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const Open
 {
     if (result.opened) {
         DocumentWindow *window = ensureWindow(*reading);
+        window->documentOpened();
+        m_controller.noteNewRecentDocument(reading->path);
         window->raise();
         window->activateWindow();
     } else if (result.needsRepairConsent) {
@@ -109,14 +121,15 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
 {
     if (reading.window)
         return reading.window;
-    // The name of the file opened, also for a picture converted to a document of no file.
-    auto *window = new DocumentWindow(reading.document, QFileInfo(reading.path).fileName(), m_renderer);
+    auto *window = new DocumentWindow(reading.document, m_renderer, m_preferences, m_settingsStore);
     window->pageView()->setPageShownHook([this](const std::shared_ptr<RZPDFPage> &page) { pageShown(page); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (magnifierVisible())
             m_magnifier->refresh(page, location);
     });
-    window->placeOnScreen(m_preferences);
+    connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
+            [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
+    window->placeOnScreen();
     window->show();
     reading.window = window;
     m_windows.append(window);

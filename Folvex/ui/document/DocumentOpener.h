@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/document/DocSpecificSettingsStore.h"
+#include "model/document/DocumentController.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QList>
@@ -24,11 +26,14 @@ public:
     explicit DocumentOpener(QBPreferencesManager &preferences, QObject *parent = nullptr);
     ~DocumentOpener() override;
 
+    // Opens the file in a window of its own, or brings its window forward when it is open.
     void openFile(const QString &path);
     // A document window is open, or a file is still being read.
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;
     RZPDFBackgroundPageRenderer &renderer() { return m_renderer; }
+    DocumentController &controller() { return m_controller; }
+    DocSpecificSettingsStore &settingsStore() { return m_settingsStore; }
     // Made on first use.
     MagnifierWindow &magnifier();
     // Shown now (false when never made).
@@ -51,6 +56,8 @@ private:
 
     QBPreferencesManager &m_preferences;
     RZPDFBackgroundPageRenderer m_renderer;
+    DocumentController m_controller;
+    DocSpecificSettingsStore m_settingsStore;
     QList<QPointer<DocumentWindow>> m_windows;
     int m_readsAsking = 0;
     std::unique_ptr<MagnifierWindow> m_magnifier;

@@ -1,31 +1,94 @@
 #include "ui/document/DocumentWindow.h"
 
+#include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/PageScrollView.h"
+#include "ui/window/ColumnPageViewSeam.h"
+#include "ui/window/DocumentFileCommands.h"
+#include "ui/window/FramePlacement.h"
+#include "ui/window/SidebarController.h"
+#include "ui/window/SplitController.h"
+#include "ui/window/TitleFormatter.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 
-DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName,
-                               RZPDFBackgroundPageRenderer &renderer)
-    : m_document(document), m_pageView(new PageScrollView(renderer, this))
+namespace {
+
+// The catalog's PageMode UseAttachments, as the engine numbers it.
+constexpr int pageModeUseAttachments = 1;
+
+// The keys of a per-document entry that the window writes and reads.
+const QString startPageKey = u"startPage"_s;
+const QString zoomKey = u"zoom"_s;
+const QString zoomToFitKey = u"zoomToFit"_s;
+const QString viewStateKey = u"viewState"_s;
+const QString viewScaleKey = u"viewScale"_s;
+const QString contentWidthKey = u"contentSize.w"_s;
+const QString contentHeightKey = u"contentSize.h"_s;
+const QString positionXKey = u"windowPosition.x"_s;
+const QString positionYKey = u"windowPosition.y"_s;
+const QString lastAccessKey = u"lastAccess"_s;
+
+QList<QRect> screenGeometries()
+{
+    QList<QRect> geometries;
+    for (const QScreen *screen : QGuiApplication::screens())
+        geometries.append(screen->geometry());
+    return geometries;
+}
+
+} // namespace
+
+DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, RZPDFBackgroundPageRenderer &renderer,
+                               QBPreferencesManager &preferences, DocSpecificSettingsStore &settingsStore)
+    : m_document(document), m_renderer(renderer), m_preferences(preferences), m_settingsStore(settingsStore),
+      m_pageView(new PageScrollView(renderer)), m_seam(std::make_unique<ColumnPageViewSeam>(m_pageView)),
+      m_outer(new QSplitter(Qt::Horizontal, this)), m_canvas(new QSplitter(Qt::Horizontal, m_outer)),
+      m_sidebar(new SidebarController(m_outer, preferences.userDefaults(), this)),
+      m_split(new SplitController(m_canvas, *m_seam,
+                                  [this] {
+                                      auto *view = new PageScrollView(m_renderer);
+                                      view->setDocument(m_document);
+                                      return std::make_unique<ColumnPageViewSeam>(view);
+                                  },
+                                  this)),
+      m_fileCommands(new DocumentFileCommands(this, document))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(displayName);
-    setCentralWidget(m_pageView);
+    if (remembersDocument())
+        m_loadedSettings = m_settingsStore.settingsForFile(m_document->fileURL());
+    setCentralWidget(m_outer);
     m_pageView->setDocument(document);
+    m_seam->setCurrentPageObserver([this](qint64) { refreshTitle(); });
+    m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
+    connect(m_fileCommands, &DocumentFileCommands::saved, this, &DocumentWindow::refreshTitle);
+    makeActions();
+    const auto pdfDocument = m_document->pdfDocument();
+    m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
+                                              m_preferences.defaultSidebar());
     auto &center = qbpdf::NotificationCenter::defaultCenter();
     for (const QString &name : {RZPDFPagesSavedOrRevertedNotification, RZPDFDocumentReorderedNotification})
         m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) {
             m_pageView->reloadPages();
+            refreshTitle();
         }));
     // Object edits report page changes too: only a page that came or went changes the column.
     m_observations.push_back(center.addObserver(RZPDFPagesChangedNotification, document.get(), [this](const qbpdf::Notification &) {
-        if (m_document->pageCount() != m_pageView->columnLayout().pageCount())
+        if (m_document->pageCount() != m_pageView->columnLayout().pageCount()) {
             m_pageView->reloadPages();
+            refreshTitle();
+        }
     }));
+    refreshTitle();
 }
 
 DocumentWindow::~DocumentWindow()
@@ -34,7 +97,84 @@ DocumentWindow::~DocumentWindow()
         qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-void DocumentWindow::placeOnScreen(const QBPreferencesManager &preferences)
+PageViewSeam &DocumentWindow::pageViewSeam() const
+{
+    return *m_seam;
+}
+
+void DocumentWindow::makeActions()
+{
+    auto action = [this](const QString &text, const QKeySequence &shortcut, auto slot) {
+        auto *made = new QAction(text, this);
+        made->setShortcut(shortcut);
+        connect(made, &QAction::triggered, this, slot);
+        addAction(made);
+        return made;
+    };
+    m_actions.save = action(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_fileCommands->save(); });
+    m_actions.saveAs = action(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_fileCommands->saveAs(); });
+    m_actions.revert = action(tr("&Revert to Saved"), {}, [this] { m_fileCommands->revert(); });
+    m_actions.nextPage = action(tr("Next Page"), QKeySequence(Qt::Key_PageDown),
+                                [this] { goToPage(m_seam->currentPage() + 1); });
+    m_actions.previousPage = action(tr("Previous Page"), QKeySequence(Qt::Key_PageUp),
+                                    [this] { goToPage(m_seam->currentPage() - 1); });
+    m_actions.toggleSidebar = action(tr("Sidebar"), {}, [this] {
+        m_sidebar->setCollapsed(!m_sidebar->isCollapsed(), QGuiApplication::queryKeyboardModifiers());
+    });
+    m_actions.toggleSidebar->setCheckable(true);
+    const QStringList tabNames{tr("Thumbnails"), tr("Bookmarks"), tr("Annotations"), tr("Attachments")};
+    for (int tab = 0; tab < SidebarController::kShownTabs; ++tab) {
+        QAction *item = action(tabNames.at(tab), {}, [this, tab] {
+            if (m_sidebar->isCollapsed())
+                m_sidebar->setCollapsed(false);
+            m_sidebar->selectTab(tab);
+        });
+        item->setData(tab);
+        item->setCheckable(true);
+        m_actions.sidebarTabs.append(item);
+    }
+    m_actions.splitVertically = action(tr("Split Vertically"), {}, [this] { m_split->splitVertically(); });
+    m_actions.splitHorizontally = action(tr("Split Horizontally"), {}, [this] { m_split->splitHorizontally(); });
+    m_actions.removeSplit = action(tr("Remove Split"), {}, [this] {
+        m_split->removeSplit();
+        m_pageView->setFocus();
+    });
+}
+
+// The state the menus show; a menu calls this as it opens.
+void DocumentWindow::updateActions()
+{
+    m_actions.revert->setEnabled(m_fileCommands->canRevert());
+    m_actions.toggleSidebar->setChecked(!m_sidebar->isCollapsed());
+    for (QAction *item : std::as_const(m_actions.sidebarTabs))
+        item->setChecked(!m_sidebar->isCollapsed() && item->data().toInt() == m_sidebar->selectedTab());
+    const bool split = m_split->isShowingChildView();
+    m_actions.splitVertically->setEnabled(!split || !m_split->isVerticalSplit());
+    m_actions.splitHorizontally->setEnabled(!split || m_split->isVerticalSplit());
+    m_actions.removeSplit->setEnabled(split);
+}
+
+void DocumentWindow::goToPage(qint64 index)
+{
+    if (index >= 0 && index < m_seam->pageCount())
+        m_seam->goToPage(index);
+}
+
+void DocumentWindow::refreshTitle()
+{
+    updateWindowTitle(m_document->pageCount(), m_seam->currentPage() + 1);
+}
+
+void DocumentWindow::updateWindowTitle(qint64 totalPages, qint64 currentPage)
+{
+    const QString title = TitleFormatter::title(DocumentFileCommands::displayName(*m_document), currentPage, totalPages);
+    if (title != windowTitle())
+        setWindowTitle(title);
+    m_totalPagesForTitle = totalPages;
+    m_currentPageForTitle = currentPage;
+}
+
+void DocumentWindow::placeOnScreen()
 {
     const QScreen *mainScreen = QGuiApplication::primaryScreen();
     if (!mainScreen)
@@ -42,13 +182,93 @@ void DocumentWindow::placeOnScreen(const QBPreferencesManager &preferences)
     DocumentWindowGeometry::Inputs inputs;
     if (m_document->pageCount() > 0)
         inputs.documentSize = m_document->bounds().size();
-    inputs.viewingScaleFactor = preferences.viewingScaleFactor();
-    inputs.windowHeight = preferences.windowHeight();
-    inputs.defaultZoom = preferences.defaultZoom();
+    inputs.viewingScaleFactor = m_preferences.viewingScaleFactor();
+    inputs.windowHeight = m_preferences.windowHeight();
+    inputs.defaultZoom = m_preferences.defaultZoom();
+    inputs.sidebarWidth = m_sidebar->defaultSidebarWidth();
+    inputs.sidebarCollapsed = m_sidebar->isCollapsed();
     inputs.mainScreenAvailable = mainScreen->availableGeometry();
+    if (m_loadedSettings) {
+        const QSizeF size(m_loadedSettings->value(contentWidthKey).toDouble(), m_loadedSettings->value(contentHeightKey).toDouble());
+        if (size.width() > 0 && size.height() > 0)
+            inputs.savedContentSize = size;
+        if (m_loadedSettings->contains(positionXKey))
+            inputs.startingWindowPosition = QPointF(m_loadedSettings->value(positionXKey).toDouble(),
+                                                    m_loadedSettings->value(positionYKey).toDouble());
+    }
     const QScreen *ownScreen = screen();
     const QPointF origin = DocumentWindowGeometry::origin(
         inputs, ownScreen ? std::optional(QRectF(ownScreen->availableGeometry())) : std::nullopt);
-    resize(DocumentWindowGeometry::contentSize(inputs).toSize());
-    move(origin.toPoint());
+    const QRect frame = FramePlacement::ontoScreens(QRect(origin.toPoint(), DocumentWindowGeometry::contentSize(inputs).toSize()),
+                                                    screenGeometries(), inputs.mainScreenAvailable.toRect());
+    resize(frame.size());
+    move(frame.topLeft());
+    m_sidebar->restoreWidth(frame.width());
+}
+
+void DocumentWindow::documentOpened()
+{
+    refreshTitle();
+    // Once the window is laid out, the page view shows the page where the document was left.
+    if (m_loadedSettings)
+        QMetaObject::invokeMethod(this, [this] { applyDocSpecificSettings(); }, Qt::QueuedConnection);
+}
+
+void DocumentWindow::applyDocSpecificSettings()
+{
+    const qint64 pageCount = m_seam->pageCount();
+    if (pageCount == 0)
+        return;
+    // A stored page past the end (the file got shorter) shows the last page.
+    const qint64 startPage = std::clamp<qint64>(m_loadedSettings->value(startPageKey).toLongLong(), 0, pageCount - 1);
+    if (const double zoom = m_loadedSettings->value(zoomKey).toDouble(); zoom > 0)
+        m_seam->setZoom(zoom);
+    m_seam->goToPage(startPage);
+    refreshTitle();
+}
+
+bool DocumentWindow::remembersDocument() const
+{
+    return m_preferences.rememberDocs() && !m_document->fileURL().isEmpty() && !m_document->wasCreatedFromImage();
+}
+
+void DocumentWindow::saveDocSpecificSettings()
+{
+    if (!remembersDocument() || m_document->pageCount() == 0)
+        return;
+    const QVariantMap entry{
+        {startPageKey, m_seam->currentPage()},
+        {zoomKey, float(m_seam->zoom())},
+        {zoomToFitKey, 0},
+        {viewStateKey, 0},
+        {viewScaleKey, 0},
+        {contentWidthKey, double(width())},
+        {contentHeightKey, double(height())},
+        {positionXKey, double(pos().x())},
+        {positionYKey, double(pos().y())},
+        {lastAccessKey, QDateTime::currentDateTime()},
+    };
+    m_settingsStore.saveForFile(m_document->fileURL(), entry);
+}
+
+void DocumentWindow::closeWithoutAsking()
+{
+    m_closeAnswered = true;
+    close();
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeAnswered && m_document->isDocumentEdited()) {
+        event->ignore();
+        m_fileCommands->askToClose([this](bool mayClose) {
+            if (mayClose)
+                closeWithoutAsking();
+            else
+                Q_EMIT closeCancelled();
+        });
+        return;
+    }
+    saveDocSpecificSettings();
+    QMainWindow::closeEvent(event);
 }

@@ -4,29 +4,93 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
-class RZPDFBackgroundPageRenderer;
+class ColumnPageViewSeam;
+class DocSpecificSettingsStore;
+class DocumentFileCommands;
 class PageScrollView;
+class PageViewSeam;
+class QAction;
 class QBPreferencesManager;
+class QSplitter;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
+class SidebarController;
+class SplitController;
 
-// One document's window: its pages in a scrolling column, titled with the document's name,
-// placed and sized on the screen by the preferences. It follows the document's page list.
-// Deletes itself when closed. Main thread.
+// One document's window: the sidebar beside the canvas, whose split can show a second view of
+// the document, titled "name (Page n of N)". It reopens the document where it was left, and
+// remembers that place when it closes and before each save. Closing a changed document asks
+// first. Deletes itself when closed. Main thread.
 class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName, RZPDFBackgroundPageRenderer &renderer);
+    // The window's own commands, for its menus.
+    struct Actions
+    {
+        QAction *save, *saveAs, *revert;
+        QAction *nextPage, *previousPage;
+        QAction *toggleSidebar;
+        QList<QAction *> sidebarTabs;
+        QAction *splitVertically, *splitHorizontally, *removeSplit;
+    };
+
+    DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, RZPDFBackgroundPageRenderer &renderer,
+                   QBPreferencesManager &preferences, DocSpecificSettingsStore &settingsStore);
     ~DocumentWindow() override;
 
     std::shared_ptr<RZPDFDocument> document() const { return m_document; }
     PageScrollView *pageView() const { return m_pageView; }
-    // Sizes the window for the document and puts it at the top left of the screen.
-    void placeOnScreen(const QBPreferencesManager &preferences);
+    PageViewSeam &pageViewSeam() const;
+    SidebarController &sidebar() const { return *m_sidebar; }
+    SplitController &split() const { return *m_split; }
+    DocumentFileCommands &fileCommands() const { return *m_fileCommands; }
+    const Actions &actions() const { return m_actions; }
+    // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
+    void updateActions();
+    // Sizes the window for the document and puts it where it was left, else at the top left.
+    void placeOnScreen();
+    // The document's pages are in: the title, the sidebar's tab and the page where it was left.
+    void documentOpened();
+    // Stores where the document is left (page, zoom, frame) while the preference says so.
+    void saveDocSpecificSettings();
+    // Closes without asking (the user answered already, or the program is quitting).
+    void closeWithoutAsking();
+
+Q_SIGNALS:
+    // The user cancelled closing a changed document.
+    void closeCancelled();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void makeActions();
+    void updateWindowTitle(qint64 totalPages, qint64 currentPage);
+    void refreshTitle();
+    void applyDocSpecificSettings();
+    // Only documents read from a file of their own, while the preference says so.
+    bool remembersDocument() const;
+    void goToPage(qint64 index);
+
     std::shared_ptr<RZPDFDocument> m_document;
+    RZPDFBackgroundPageRenderer &m_renderer;
+    QBPreferencesManager &m_preferences;
+    DocSpecificSettingsStore &m_settingsStore;
     PageScrollView *m_pageView;
+    std::unique_ptr<ColumnPageViewSeam> m_seam;
+    QSplitter *m_outer;
+    QSplitter *m_canvas;
+    SidebarController *m_sidebar;
+    SplitController *m_split;
+    DocumentFileCommands *m_fileCommands;
+    Actions m_actions{};
+    // Where the document was left, looked up once as the window is made.
+    std::optional<QVariantMap> m_loadedSettings;
+    qint64 m_totalPagesForTitle = -1;
+    qint64 m_currentPageForTitle = -1;
+    bool m_closeAnswered = false;
     std::vector<qbpdf::NotificationCenter::Token> m_observations;
 };
