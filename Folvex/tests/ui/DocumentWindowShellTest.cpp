@@ -2,6 +2,7 @@
 #include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/RZPDFDocument.h"
 #include "platform/UserDefaults.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
 #include "ui/document/DocumentOpener.h"
@@ -237,6 +238,19 @@ TEST_F(DocumentWindowShellTest, ADocumentAskingForItsAttachmentsOpensOnThatTabWh
 
     DocumentWindow *plain = open(write(u"plain.pdf"_s, PdfBuilder::withPages(1).build()));
     EXPECT_TRUE(plain->sidebar().isCollapsed());
+}
+
+TEST_F(DocumentWindowShellTest, AClosedWindowLetsItsDocumentAndItsPageImagesGo)
+{
+    DocumentWindow *window = open(write(u"a.pdf"_s, PdfBuilder::withPages(3).build()));
+    ASSERT_NE(window, nullptr);
+    window->split().splitVertically();
+    window->pageView()->viewport()->grab();
+    QTRY_VERIFY_WITH_TIMEOUT(window->pageView()->hasImage(0), 20'000);
+    const std::weak_ptr<RZPDFDocument> document = window->document();
+    closeNow(window);
+    EXPECT_TRUE(document.expired());
+    EXPECT_EQ(m_opener.renderer().cache().count(), 0);
 }
 
 TEST_F(DocumentWindowShellTest, TheCanvasSplitsOnceAndTurnsAndComesBack)

@@ -16,6 +16,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFileInfo>
+#include <malloc.h>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -129,6 +130,11 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     });
     connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
             [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
+    // A closed document's memory goes back to the system, not only to the allocator's free lists.
+    connect(window, &QObject::destroyed, this, [this] {
+        m_renderer.dropCopiesOfClosedDocuments();
+        malloc_trim(0);
+    }, Qt::QueuedConnection);
     window->placeOnScreen();
     window->show();
     reading.window = window;

@@ -3,6 +3,8 @@
 #include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/PageScrollView.h"
 #include "ui/window/ColumnPageViewSeam.h"
@@ -95,6 +97,10 @@ DocumentWindow::~DocumentWindow()
 {
     for (const auto token : m_observations)
         qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
+    // The shared cache would keep the pages' images until they were evicted, and nothing could
+    // ever show them again.
+    for (const auto &page : m_document->pages())
+        m_renderer.cache().removePage(PageDrawing::pageImageKey(*page).page);
 }
 
 PageViewSeam &DocumentWindow::pageViewSeam() const
