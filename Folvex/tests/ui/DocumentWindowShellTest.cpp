@@ -15,6 +15,8 @@
 #include "ui/window/SplitController.h"
 #include "ui/window/TitleFormatter.h"
 
+#include <QBPDFKit/navigation/QBPDFDestination.h>
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -251,6 +253,73 @@ TEST_F(DocumentWindowShellTest, AClosedWindowLetsItsDocumentAndItsPageImagesGo)
     closeNow(window);
     EXPECT_TRUE(document.expired());
     EXPECT_EQ(m_opener.renderer().cache().count(), 0);
+}
+
+TEST_F(DocumentWindowShellTest, TheWindowTellsOfItsClosingAndOfEachNewFocusOnce)
+{
+    DocumentWindow *window = open(write(u"a.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_NE(window, nullptr);
+    QStringList posted;
+    QVariant closedWindow;
+    auto &center = qbpdf::NotificationCenter::defaultCenter();
+    const auto token = center.addObserver({}, window->pageView(), [&](const qbpdf::Notification &note) {
+        posted.append(note.name);
+        closedWindow = note.userInfo.value(u"window"_s);
+    });
+    QApplication::setActiveWindow(window);
+    window->split().splitVertically();
+    QApplication::processEvents();
+    QWidget *child = window->split().childView()->widget();
+    const qsizetype before = posted.size();
+    child->setFocus();
+    child->setFocus();
+    window->pageView()->setFocus();
+    posted = posted.mid(before);
+    EXPECT_EQ(posted.count(RZPDFDocDisplayFirstResponderChanged), 2);
+    window->close();
+    center.removeObserver(token);
+    EXPECT_EQ(posted.last(), RZPDFDocDisplayDocumentClosed);
+    EXPECT_EQ(closedWindow.value<QObject *>(), window);
+}
+
+TEST_F(DocumentWindowShellTest, ToolWindowsHideWhileAnotherWindowIsActive)
+{
+    DocumentWindow *window = open(write(u"a.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_NE(window, nullptr);
+    auto *note = new QWidget(window, Qt::Tool);
+    QApplication::setActiveWindow(window);
+    note->show();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(note->isVisible());
+    QApplication::setActiveWindow(window);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_DOUBLE_EQ(note->windowOpacity(), DocumentWindow::kChildWindowOpacity);
+}
+
+TEST_F(DocumentWindowShellTest, ALinkedPDFOpensAtItsDestinationAndOtherFilesAskFirst)
+{
+    DocumentWindow *from = open(write(u"from.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_NE(from, nullptr);
+    auto destination = std::make_shared<QBPDFDestination>();
+    destination->setFileDestinationPageNumber(2);
+
+    m_opener.openLinkedFile(m_dir.filePath(u"missing.pdf"_s), destination, from);
+    EXPECT_EQ(m_opener.windows().size(), 1);
+
+    m_opener.openLinkedFile(write(u"looks.pdf"_s, "#!/bin/sh\necho not a document\n"), destination, from);
+    EXPECT_EQ(m_opener.windows().size(), 1);
+    QMessageBox *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    question->button(QMessageBox::Cancel)->click();
+
+    m_opener.openLinkedFile(write(u"to.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(4, {600, 4000})).build()),
+                            destination, from);
+    ASSERT_EQ(m_opener.windows().size(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(m_opener.windows().last()->pageViewSeam().currentPage(), 2);
 }
 
 TEST_F(DocumentWindowShellTest, TheCanvasSplitsOnceAndTurnsAndComesBack)

@@ -13,9 +13,13 @@
 #include "ui/document/PasswordSheet.h"
 #include "ui/window/DocumentFileCommands.h"
 
+#include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QPushButton>
 #include <malloc.h>
 #include <QMessageBox>
 #include <QTimer>
@@ -101,11 +105,38 @@ void DocumentOpener::openFile(const QString &path)
     proceed(reading, reading->pipeline.readFromURL(path));
 }
 
+void DocumentOpener::openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination,
+                                    QWidget *from)
+{
+    switch (m_controller.openPDFAtPath(path, destination)) {
+    case DocumentController::LinkedFile::missing:
+        QApplication::beep();
+        return;
+    case DocumentController::LinkedFile::openHere:
+        openFile(path);
+        return;
+    case DocumentController::LinkedFile::askBeforeDesktop:
+        break;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, QFileInfo(path).fileName(),
+                                tr("The link leads to \u201c%1\u201d, which is not a PDF document. Open it with the "
+                                   "application the desktop chooses for it?").arg(QFileInfo(path).fileName()),
+                                QMessageBox::Cancel, from);
+    QPushButton *openButton = box->addButton(tr("Open"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [box, openButton, path] {
+        if (box->clickedButton() == openButton)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    });
+    box->open();
+}
+
 void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result)
 {
     if (result.opened) {
         DocumentWindow *window = ensureWindow(*reading);
-        window->documentOpened();
+        const auto destination = m_controller.destinationToOpenDocumentAtPath(reading->path);
+        window->documentOpened(destination ? std::optional(destination->fileDestinationPageNumber()) : std::nullopt);
         m_controller.noteNewRecentDocument(reading->path);
         window->raise();
         window->activateWindow();

@@ -10,6 +10,8 @@
 #include <memory>
 
 class DocumentWindow;
+class QBPDFDestination;
+class QWidget;
 class MagnifierWindow;
 class QBPreferencesManager;
 class RZPDFPage;
@@ -28,6 +30,10 @@ public:
 
     // Opens the file in a window of its own, or brings its window forward when it is open.
     void openFile(const QString &path);
+    // Follows a link to another file: a PDF this program reads opens here at the link's
+    // destination; anything else goes to the desktop only once the user agrees (asked on
+    // `from`); a missing file beeps.
+    void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination, QWidget *from);
     // A document window is open, or a file is still being read.
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;

@@ -17,6 +17,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -90,6 +91,10 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
             refreshTitle();
         }
     }));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == this)
+            post(RZPDFDocDisplayFirstResponderChanged);
+    });
     refreshTitle();
 }
 
@@ -212,24 +217,26 @@ void DocumentWindow::placeOnScreen()
     m_sidebar->restoreWidth(frame.width());
 }
 
-void DocumentWindow::documentOpened()
+void DocumentWindow::documentOpened(std::optional<qint64> destinationPage)
 {
     refreshTitle();
     // Once the window is laid out, the page view shows the page where the document was left.
-    if (m_loadedSettings)
-        QMetaObject::invokeMethod(this, [this] { applyDocSpecificSettings(); }, Qt::QueuedConnection);
+    if (m_loadedSettings || destinationPage)
+        QMetaObject::invokeMethod(this, [this, destinationPage] { applyDocSpecificSettings(destinationPage); },
+                                  Qt::QueuedConnection);
 }
 
-void DocumentWindow::applyDocSpecificSettings()
+void DocumentWindow::applyDocSpecificSettings(std::optional<qint64> destinationPage)
 {
     const qint64 pageCount = m_seam->pageCount();
     if (pageCount == 0)
         return;
-    // A stored page past the end (the file got shorter) shows the last page.
-    const qint64 startPage = std::clamp<qint64>(m_loadedSettings->value(startPageKey).toLongLong(), 0, pageCount - 1);
-    if (const double zoom = m_loadedSettings->value(zoomKey).toDouble(); zoom > 0)
+    const QVariantMap settings = m_loadedSettings.value_or(QVariantMap());
+    if (const double zoom = settings.value(zoomKey).toDouble(); zoom > 0)
         m_seam->setZoom(zoom);
-    m_seam->goToPage(startPage);
+    // A page past the end (the file got shorter, or a link asks too much) shows the last page.
+    const qint64 page = destinationPage.value_or(settings.value(startPageKey).toLongLong());
+    m_seam->goToPage(std::clamp<qint64>(page, 0, pageCount - 1));
     refreshTitle();
 }
 
@@ -276,5 +283,44 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
         return;
     }
     saveDocSpecificSettings();
+    post(RZPDFDocDisplayDocumentClosed, {{u"window"_s, QVariant::fromValue<QObject *>(this)}});
     QMainWindow::closeEvent(event);
+}
+
+void DocumentWindow::post(const QString &name, const QVariantMap &userInfo)
+{
+    // The sender is an identity only: the page view is not owned through it.
+    qbpdf::NotificationCenter::defaultCenter().post(name, std::shared_ptr<void>(std::shared_ptr<void>(), m_pageView), userInfo);
+}
+
+void DocumentWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // Activating one of the tool windows themselves keeps them up.
+    const QWidget *active = QApplication::activeWindow();
+    showChildWindows(isActiveWindow() || (active && active->parentWidget() == this));
+}
+
+// Without a compositor a window cannot fade: tool windows are hidden instead, and keep their
+// opacity for a desktop that has one.
+void DocumentWindow::showChildWindows(bool show)
+{
+    if (show) {
+        for (const QPointer<QWidget> &child : std::exchange(m_hiddenChildWindows, {})) {
+            if (child) {
+                child->setWindowOpacity(kChildWindowOpacity);
+                child->show();
+            }
+        }
+        return;
+    }
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->windowType() == Qt::Tool && child->isVisible()) {
+            child->setWindowOpacity(0);
+            child->hide();
+            m_hiddenChildWindows.append(child);
+        }
+    }
 }

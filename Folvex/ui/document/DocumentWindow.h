@@ -3,8 +3,17 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <optional>
+
+using namespace Qt::StringLiterals;
+
+// Posted when a document window closes, with its page view as sender and the window under
+// "window"; and whenever the focus moves to another widget of the window, with the page view as
+// sender.
+inline const QString RZPDFDocDisplayDocumentClosed = u"RZPDFDocDisplayDocumentClosed"_s;
+inline const QString RZPDFDocDisplayFirstResponderChanged = u"RZPDFDocDisplayFirstResponderChanged"_s;
 
 class ColumnPageViewSeam;
 class DocSpecificSettingsStore;
@@ -52,12 +61,17 @@ public:
     void updateActions();
     // Sizes the window for the document and puts it where it was left, else at the top left.
     void placeOnScreen();
-    // The document's pages are in: the title, the sidebar's tab and the page where it was left.
-    void documentOpened();
+    // The document's pages are in: the title, and the page where it was left, or the page a link
+    // from another document leads to.
+    void documentOpened(std::optional<qint64> destinationPage = std::nullopt);
     // Stores where the document is left (page, zoom, frame) while the preference says so.
     void saveDocSpecificSettings();
     // Closes without asking (the user answered already, or the program is quitting).
     void closeWithoutAsking();
+
+    // The tool windows the window holds (note windows and the like): shown with 0.8 opacity
+    // while the window is active, hidden while another window is.
+    static constexpr double kChildWindowOpacity = 0.8;
 
 Q_SIGNALS:
     // The user cancelled closing a changed document.
@@ -65,15 +79,18 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void makeActions();
     void updateWindowTitle(qint64 totalPages, qint64 currentPage);
     void refreshTitle();
-    void applyDocSpecificSettings();
+    void applyDocSpecificSettings(std::optional<qint64> destinationPage);
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
     void goToPage(qint64 index);
+    void post(const QString &name, const QVariantMap &userInfo = {});
+    void showChildWindows(bool show);
 
     std::shared_ptr<RZPDFDocument> m_document;
     RZPDFBackgroundPageRenderer &m_renderer;
@@ -92,5 +109,7 @@ private:
     qint64 m_totalPagesForTitle = -1;
     qint64 m_currentPageForTitle = -1;
     bool m_closeAnswered = false;
+    // The tool windows hidden while the window was not active.
+    QList<QPointer<QWidget>> m_hiddenChildWindows;
     std::vector<qbpdf::NotificationCenter::Token> m_observations;
 };
