@@ -128,3 +128,13 @@ QVariantMap DocSpecificSettingsStore::fromOldFormat(const QVariantMap &oldEntry)
     }
     return entry;
 }
+
+std::optional<QVariantMap> DocSpecificSettingsStore::takeFromOldMemory(UserDefaults &preferences, const QString &permanentID)
+{
+    QVariantMap memory = preferences.dictionaryForKey(oldMemoryKey);
+    const QVariant oldEntry = memory.take(permanentID);
+    if (oldEntry.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    preferences.setObject(oldMemoryKey, memory);
+    return fromOldFormat(oldEntry.toMap());
+}

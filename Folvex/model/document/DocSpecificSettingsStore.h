@@ -40,9 +40,14 @@ public:
     // "volume:inode": the volume's filesystem UUID where the system names one, else its device
     // number. None when the file cannot be looked at (logged).
     static std::optional<QString> uniqueKey(const QString &path);
-    // An entry of the older per-document memory (keyed by the document's permanent identifier)
-    // as an entry of this store.
+    // The older per-document memory: one entry per document, under the document's permanent
+    // identifier, in the preferences' "docMemory".
+    static inline const QString oldMemoryKey = u"docMemory"_s;
+    // An entry of the older memory as an entry of this store.
     static QVariantMap fromOldFormat(const QVariantMap &oldEntry);
+    // The document's entry in the older memory, converted and taken out of it; none when it has
+    // none (or the memory is damaged).
+    static std::optional<QVariantMap> takeFromOldMemory(UserDefaults &preferences, const QString &permanentID);
 
 private:
     QString m_settingsPath;

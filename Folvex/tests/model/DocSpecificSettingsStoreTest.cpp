@@ -144,6 +144,20 @@ TEST_F(DocSpecificSettingsStoreTest, AnOldEntryConvertsWithoutTheOptionalValues)
     EXPECT_FALSE(DocSpecificSettingsStore::fromOldFormat({{u"startPage"_s, 1}}).contains(u"contentSize.w"_s));
 }
 
+TEST_F(DocSpecificSettingsStoreTest, AnEntryOfTheOldMemoryIsTakenOnce)
+{
+    UserDefaults preferences(m_dir.filePath(u"Folvex.conf"_s));
+    preferences.setObject(DocSpecificSettingsStore::oldMemoryKey,
+                          QVariantMap{{u"ABCD"_s, QVariantMap{{u"startPage"_s, 6}}}, {u"EF01"_s, QVariantMap{}}});
+    const auto taken = DocSpecificSettingsStore::takeFromOldMemory(preferences, u"ABCD"_s);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->value(u"startPage"_s).toInt(), 6);
+    EXPECT_FALSE(DocSpecificSettingsStore::takeFromOldMemory(preferences, u"ABCD"_s));
+    EXPECT_TRUE(preferences.dictionaryForKey(DocSpecificSettingsStore::oldMemoryKey).contains(u"EF01"_s));
+    preferences.setObject(DocSpecificSettingsStore::oldMemoryKey, u"damaged"_s);
+    EXPECT_FALSE(DocSpecificSettingsStore::takeFromOldMemory(preferences, u"EF01"_s));
+}
+
 // The driver looks up and stores as the window does, in the store beside the preferences.
 TEST_F(DocSpecificSettingsStoreTest, FolvexdocFollowsARenameAndThenARewrite)
 {

@@ -68,7 +68,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
-        m_loadedSettings = m_settingsStore.settingsForFile(m_document->fileURL());
+        m_loadedSettings = loadDocSpecificSettings();
     setCentralWidget(m_outer);
     m_pageView->setDocument(document);
     m_seam->setCurrentPageObserver([this](qint64) { refreshTitle(); });
@@ -243,6 +243,17 @@ void DocumentWindow::applyDocSpecificSettings(std::optional<qint64> destinationP
 bool DocumentWindow::remembersDocument() const
 {
     return m_preferences.rememberDocs() && !m_document->fileURL().isEmpty() && !m_document->wasCreatedFromImage();
+}
+
+std::optional<QVariantMap> DocumentWindow::loadDocSpecificSettings() const
+{
+    // An entry an earlier release kept for this document comes first, and only once.
+    const auto pdfDocument = m_document->pdfDocument();
+    if (const auto permanentID = pdfDocument ? pdfDocument->permanentID() : std::nullopt) {
+        if (auto old = DocSpecificSettingsStore::takeFromOldMemory(m_preferences.userDefaults(), *permanentID))
+            return old;
+    }
+    return m_settingsStore.settingsForFile(m_document->fileURL());
 }
 
 void DocumentWindow::saveDocSpecificSettings()

@@ -86,6 +86,7 @@ private:
     void updateWindowTitle(qint64 totalPages, qint64 currentPage);
     void refreshTitle();
     void applyDocSpecificSettings(std::optional<qint64> destinationPage);
+    std::optional<QVariantMap> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
     void goToPage(qint64 index);
