@@ -125,17 +125,14 @@ void DocumentWindow::makeActions()
     m_actions.save = action(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_fileCommands->save(); });
     m_actions.saveAs = action(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_fileCommands->saveAs(); });
     m_actions.revert = action(tr("&Revert to Saved"), {}, [this] { m_fileCommands->revert(); });
-    m_actions.nextPage = action(tr("Next Page"), QKeySequence(Qt::Key_PageDown),
-                                [this] { goToPage(m_seam->currentPage() + 1); });
-    m_actions.previousPage = action(tr("Previous Page"), QKeySequence(Qt::Key_PageUp),
-                                    [this] { goToPage(m_seam->currentPage() - 1); });
+    m_actions.nextPage = action(tr("Next Page"), QKeySequence(Qt::Key_PageDown), [this] { m_seam->pageDown(); });
+    m_actions.previousPage = action(tr("Previous Page"), QKeySequence(Qt::Key_PageUp), [this] { m_seam->pageUp(); });
     m_actions.toggleSidebar = action(tr("Sidebar"), {}, [this] {
         m_sidebar->setCollapsed(!m_sidebar->isCollapsed(), QGuiApplication::queryKeyboardModifiers());
     });
     m_actions.toggleSidebar->setCheckable(true);
-    const QStringList tabNames{tr("Thumbnails"), tr("Bookmarks"), tr("Annotations"), tr("Attachments")};
     for (int tab = 0; tab < SidebarController::kShownTabs; ++tab) {
-        QAction *item = action(tabNames.at(tab), {}, [this, tab] {
+        QAction *item = action(SidebarController::tabTitle(tab), {}, [this, tab] {
             if (m_sidebar->isCollapsed())
                 m_sidebar->setCollapsed(false);
             m_sidebar->selectTab(tab);
@@ -165,24 +162,12 @@ void DocumentWindow::updateActions()
     m_actions.removeSplit->setEnabled(split);
 }
 
-void DocumentWindow::goToPage(qint64 index)
-{
-    if (index >= 0 && index < m_seam->pageCount())
-        m_seam->goToPage(index);
-}
-
 void DocumentWindow::refreshTitle()
 {
-    updateWindowTitle(m_document->pageCount(), m_seam->currentPage() + 1);
-}
-
-void DocumentWindow::updateWindowTitle(qint64 totalPages, qint64 currentPage)
-{
-    const QString title = TitleFormatter::title(DocumentFileCommands::displayName(*m_document), currentPage, totalPages);
+    const QString title = TitleFormatter::title(DocumentFileCommands::displayName(*m_document),
+                                                m_seam->currentPage() + 1, m_document->pageCount());
     if (title != windowTitle())
         setWindowTitle(title);
-    m_totalPagesForTitle = totalPages;
-    m_currentPageForTitle = currentPage;
 }
 
 void DocumentWindow::placeOnScreen()

@@ -83,13 +83,11 @@ protected:
 
 private:
     void makeActions();
-    void updateWindowTitle(qint64 totalPages, qint64 currentPage);
     void refreshTitle();
     void applyDocSpecificSettings(std::optional<qint64> destinationPage);
     std::optional<QVariantMap> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
-    void goToPage(qint64 index);
     void post(const QString &name, const QVariantMap &userInfo = {});
     void showChildWindows(bool show);
 
@@ -107,8 +105,6 @@ private:
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<QVariantMap> m_loadedSettings;
-    qint64 m_totalPagesForTitle = -1;
-    qint64 m_currentPageForTitle = -1;
     bool m_closeAnswered = false;
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;

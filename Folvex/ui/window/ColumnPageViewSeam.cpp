@@ -45,6 +45,17 @@ void ColumnPageViewSeam::goToPage(qint64 index)
     m_view->verticalScrollBar()->setValue(int(page.top() - PageColumnLayout::gap / 2));
 }
 
+// A page at a time.
+void ColumnPageViewSeam::pageDown()
+{
+    goToPage(currentPage() + 1);
+}
+
+void ColumnPageViewSeam::pageUp()
+{
+    goToPage(std::max<qint64>(0, currentPage() - 1));
+}
+
 double ColumnPageViewSeam::zoom() const
 {
     return m_view->columnLayout().scale();

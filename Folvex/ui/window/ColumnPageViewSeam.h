@@ -17,6 +17,8 @@ public:
     qint64 pageCount() const override;
     qint64 currentPage() const override;
     void goToPage(qint64 index) override;
+    void pageDown() override;
+    void pageUp() override;
     double zoom() const override;
     void setZoom(double zoom) override;
     void setCurrentPageObserver(std::function<void(qint64)> observer) override;

@@ -19,6 +19,9 @@ public:
     virtual qint64 currentPage() const = 0;
     // Shows the page; an index past the end shows the last page.
     virtual void goToPage(qint64 index) = 0;
+    // Page Down and Page Up: on toward the end or back toward the start, never past either.
+    virtual void pageDown() = 0;
+    virtual void pageUp() = 0;
     virtual double zoom() const = 0;
     virtual void setZoom(double zoom) = 0;
     // Called with the new first page in view whenever it changes.

@@ -25,11 +25,10 @@ SidebarController::SidebarController(QSplitter *split, UserDefaults &defaults, Q
     : QObject(parent), m_split(split), m_defaults(defaults), m_stack(new QStackedWidget)
 {
     m_defaults.registerDefaults({{sidebarWidthKey, kDefaultSidebarWidth}});
-    const QStringList names{tr("Thumbnails"), tr("Bookmarks"), tr("Annotations"), tr("Attachments"), tr("Form Fields")};
     for (int tab = 0; tab < kShownTabs; ++tab)
-        m_stack->addWidget(m_panes.at(tab) = placeholderPane(names.at(tab), m_stack));
+        m_stack->addWidget(m_panes.at(tab) = placeholderPane(tabTitle(tab), m_stack));
     // The form fields pane is kept, but the sidebar does not show it.
-    m_panes.at(formFields) = placeholderPane(names.at(formFields), m_stack);
+    m_panes.at(formFields) = placeholderPane(tabTitle(formFields), m_stack);
     m_panes.at(formFields)->hide();
     m_split->insertWidget(0, m_stack);
     m_split->setCollapsible(0, false);
@@ -41,6 +40,12 @@ SidebarController::SidebarController(QSplitter *split, UserDefaults &defaults, Q
         if (index == 1 && !isCollapsed())
             setDefaultSidebarWidthTo(position);
     });
+}
+
+QString SidebarController::tabTitle(int tab)
+{
+    const QStringList titles{tr("Thumbnails"), tr("Bookmarks"), tr("Annotations"), tr("Attachments"), tr("Form Fields")};
+    return titles.value(tab);
 }
 
 int SidebarController::selectedTab() const

@@ -28,6 +28,9 @@ public:
     // Puts the sidebar in front of the split's other panes.
     SidebarController(QSplitter *split, UserDefaults &defaults, QObject *parent = nullptr);
 
+    // The tab's name, as its pane and its menu item show it.
+    static QString tabTitle(int tab);
+
     QStackedWidget *stack() const { return m_stack; }
     // The pane of a tab, formFields too: that pane is held, but not shown in the sidebar.
     QWidget *pane(Tab tab) const { return m_panes.at(tab); }
