@@ -393,6 +393,31 @@ TEST_F(DocumentWindowShellTest, SaveAsIntoAFolderThatCannotBeWrittenTellsAndKeep
     EXPECT_TRUE(window->document()->isDocumentEdited());
 }
 
+TEST_F(DocumentWindowShellTest, RevertAsksAndThenReadsTheFileAgain)
+{
+    const QString path = write(u"kept.pdf"_s, PdfBuilder::withPages(2).build());
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    DocumentFileCommands &commands = window->fileCommands();
+    EXPECT_FALSE(commands.canRevert()) << "nothing to revert";
+    window->document()->removePageAtIndex(1);
+    window->document()->setDocumentEdited(true);
+    commands.revert();
+    QMessageBox *question = commands.question();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    question->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(window->document()->pageCount(), 1);
+
+    commands.revert();
+    for (QAbstractButton *button : commands.question()->buttons())
+        if (button->text() == u"Revert"_s)
+            button->click();
+    EXPECT_EQ(window->document()->pageCount(), 2);
+    EXPECT_FALSE(window->document()->isDocumentEdited());
+    EXPECT_EQ(window->windowTitle(), u"kept.pdf (Page 1 of 2)"_s);
+}
+
 TEST_F(DocumentWindowShellTest, ClosingAChangedDocumentAsksSaveDontSaveOrCancel)
 {
     DocumentWindow *window = open(write(u"changed.pdf"_s, PdfBuilder::withPages(1).build()));
