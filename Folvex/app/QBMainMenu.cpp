@@ -3,6 +3,7 @@
 #include "app/QBAppDelegate.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
+#include "ui/scripts/ScriptsMenu.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -98,4 +99,6 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     help->addAction(QObject::tr("License Agreement"), d, &QBAppDelegate::doLicenseAgreement);
     help->addSeparator();
     help->addAction(QObject::tr("&About Folvex"), d, &QBAppDelegate::doAboutBox);
+
+    ScriptsMenu::install(window);
 }

@@ -3,6 +3,7 @@
 #include "platform/QuitSignalHandler.h"
 #include "render/PageDrawing.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/scripts/WindowScripting.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &QBAppDelegate::applicationWillTerminate);
     if (!delegate.start(files))
         return 1;
+    const WindowScripting scripting(delegate.documents());
     QObject::connect(&application, &QApplication::lastWindowClosed, &application, [&delegate] {
         if (!delegate.openDialog() || !delegate.openDialog()->isVisible())
             QCoreApplication::quit();

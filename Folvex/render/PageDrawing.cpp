@@ -10,6 +10,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFont>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -82,6 +83,51 @@ void drawPageImage(QPainter &painter, const QRectF &bounds, const QImage &image,
     drawImageInRect(painter, target, image, source, context.alpha);
 }
 
+// The renderer paints on white paper; an object covers only what it draws.
+QImage withoutPaper(const QImage &image)
+{
+    QImage drawn = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < drawn.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(drawn.scanLine(y));
+        std::replace(line, line + drawn.width(), qRgb(255, 255, 255), QRgb(0));
+    }
+    return drawn;
+}
+
+// Page 0 of the step's PDF under its placement: as vectors on vector devices, else as the
+// renderer's image at the device's resolution (its own drawing is the more faithful).
+void drawPDFStep(QPainter &painter, const RZImprintDrawing::Step &step)
+{
+    const auto enginePage = step.pdf->pageAtIndex(0);
+    const auto imager = RZPDFImager::imagerForDocument(step.pdf);
+    if (!enginePage || !imager)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * step.alpha);
+    painter.setCompositionMode(step.composition);
+    painter.setWorldTransform(step.placement, true);
+    if (painter.paintEngine()->type() != QPaintEngine::Raster) {
+        imager->setTarget(RZPDFImagerTarget::Pdf);
+        imager->drawPage(*enginePage, painter, 0, false);
+        painter.restore();
+        return;
+    }
+    const QRectF visible = enginePage->visibleArea();
+    const QTransform toDevice = painter.combinedTransform();
+    const double pixels = std::max(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()))
+                          * painter.device()->devicePixelRatioF();
+    const double scale = cappedScale(visible.size(), pixels);
+    const QImage image = scale > 0 ? imager->uprightImage(*enginePage, scale) : QImage();
+    if (!image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale)
+                                      * RZPDFImager::rendererToUserSpace(visible, int(enginePage->rotationAngle())),
+                                  true);
+        painter.drawImage(QPointF(0, 0), withoutPaper(image));
+    }
+    painter.restore();
+}
+
 void logFailure(const RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
@@ -130,13 +176,16 @@ PageImageKey thumbnailKey(const RZPDFPage &page)
 PageImageKey zoomedKey(const RZPDFPage &page, const QRectF &section, double scale)
 {
     const QRect pixels(QPointF(section.topLeft() * scale).toPoint(), QSizeF(section.size() * scale).toSize());
-    return {pageIdentifier(page), page.zoomedGeneration(), pixels.size(), pixels, PageImageKind::page, 1};
+    // The whole page's size tells sections of equal pixels at different scales apart.
+    const QSize whole = QSizeF(drawableBounds(page).size() * scale).toSize();
+    return {pageIdentifier(page), page.zoomedGeneration(), whole, pixels, PageImageKind::page, 1};
 }
 
 PageImageKey objectBitmapKey(const RZPDFPage &page, const RZPDFImprint &imprint, const QSize &pixels)
 {
+    const auto snapshot = imprint.snapshot();
     return {pageIdentifier(page), page.imprintsGeneration(), pixels, {}, PageImageKind::object,
-            quintptr(&imprint)};
+            quintptr(snapshot ? snapshot->serial : 0)};
 }
 
 // --- Pieces ---
@@ -261,29 +310,19 @@ bool drawPageOnly(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
 
 void drawImprint(QPainter &painter, const RZPDFImprint &imprint)
 {
-    const auto pdfImprint = imprint.pdfImprint();
-    const auto document = pdfImprint ? pdfImprint->document() : nullptr;
-    const auto enginePage = document ? document->pageAtIndex(0) : nullptr;
-    const auto imager = RZPDFImager::imagerForDocument(document);
-    const QRectF drawn = imprint.drawnBounds();
-    if (!enginePage || !imager || drawn.isEmpty())
+    const auto snapshot = imprint.snapshot();
+    if (!snapshot)
         return;
-    const QSizeF size = RZPDFImager::uprightPixels(*enginePage, 1).size();
-    // The platform renderer's vector output ignores the painter's transform, so the object is
-    // drawn as an image at the device's resolution.
-    const QTransform toDevice = painter.combinedTransform();
-    const double devicePixels = std::sqrt(std::abs(toDevice.determinant())) * painter.device()->devicePixelRatioF();
-    const double scale = cappedScale(size, devicePixels * std::max(drawn.width() / size.width(), drawn.height() / size.height()));
-    QImage image = imager->uprightImage(*enginePage, scale);
-    if (image.isNull())
-        return;
-    // The renderer paints on white paper; the object covers only what it draws.
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::replace(line, line + image.width(), qRgb(255, 255, 255), QRgb(0));
+    for (const RZImprintDrawing::Step &step : snapshot->drawing.steps) {
+        if (step.pdf) {
+            drawPDFStep(painter, step);
+        } else {
+            painter.save();
+            painter.setCompositionMode(step.composition);
+            drawImageInRect(painter, step.imageRect, step.image, {}, step.alpha);
+            painter.restore();
+        }
     }
-    drawImageInRect(painter, drawn, image);
 }
 
 ObjectBitmapPlacement objectBitmapPlacement(const QRectF &drawnBounds, double scale)
@@ -326,14 +365,19 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
     const bool screen = context.target == RZPDFImagerTarget::Screen;
     const RZPDFPage::Snapshot imprints = page.imprints();
     for (const auto &imprint : *imprints) {
-        if (isContentImageProxy(*imprint) || (screen && imprint->isHiddenForScreen()))
+        if (isContentImageProxy(*imprint) || (screen ? imprint->isHiddenForScreen() : !imprint->shouldPrint()))
             continue;
         if (screen && context.rect && !imprint->drawnBounds().intersects(*context.rect))
             continue;
-        if (screen && cache && imprint->dragType() == 0) {
+        if (screen && cache && imprint->dragType() == 0 && imprint->canBeCachedForScreen()) {
             const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->drawnBounds(), context.scale);
+            const auto snapshot = imprint->snapshot();
+            painter.save();
+            if (snapshot)
+                painter.setCompositionMode(snapshot->drawing.composition());
             drawImageInRect(painter, placement.rect, objectBitmap(page, *imprint, context.scale, *cache), {},
                             context.alpha);
+            painter.restore();
             continue;
         }
         painter.save();
@@ -380,7 +424,7 @@ QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager)
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setWorldTransform(pageToView(bounds, image.width() / bounds.width()));
-        drawImprints(painter, page, {RZPDFImagerTarget::Print, scale, {}, 1, false, nullptr}, nullptr);
+        drawImprints(painter, page, {RZPDFImagerTarget::Screen, scale, {}, 1, false, nullptr}, nullptr);
     }
     return image;
 }

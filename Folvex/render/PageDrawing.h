@@ -100,7 +100,8 @@ QImage failedPageImage(RZPDFPage &page, double scale);
 bool drawPageOnly(QPainter &painter, RZPDFPage &page, const PageDrawContext &context);
 
 // --- Page objects ---
-// Draws the object's own one-page PDF into its drawn bounds, as vectors.
+// Draws what the object last published (its content, an annotation's appearance, a note
+// indicator): as vectors on vector devices, else as images at the device's resolution.
 void drawImprint(QPainter &painter, const RZPDFImprint &imprint);
 // Where an object's bitmap goes: its size in pixels (drawn bounds times the scale plus 2, capped
 // at maximumBitmapPixels by lowering the scale) and the page rectangle it covers (its origin at
@@ -111,12 +112,14 @@ struct ObjectBitmapPlacement
     QRectF rect;
 };
 ObjectBitmapPlacement objectBitmapPlacement(const QRectF &drawnBounds, double scale);
+// One per page generation, size and drawing the object published.
 PageImageKey objectBitmapKey(const RZPDFPage &page, const RZPDFImprint &imprint, const QSize &pixels);
 // The object's bitmap at `scale`, from the cache when it holds one of that size, else rendered
 // and kept there.
 QImage objectBitmap(RZPDFPage &page, const RZPDFImprint &imprint, double scale, PageImageCache &cache);
 // The page's objects in list order: on screen from their bitmaps (skipping those outside the
-// context's rect), elsewhere as vectors. Content-image proxies are part of the content.
+// context's rect and those hidden on screen; without a cache drawn directly), elsewhere those
+// that print, as vectors. Content-image proxies are part of the content.
 void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache);
 
 // --- Thumbnails ---

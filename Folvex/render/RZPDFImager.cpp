@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPicture>
 #include <cmath>
 
 namespace {
@@ -152,8 +153,20 @@ bool RZPDFImager::drawContent(QBPDFPage &page, QPainter &painter)
         if (isUprightScale(toPixels))
             return drawImage(number, painter, toPixels, size);
     }
+    // The renderer's vector output sets its transforms outright, dropping the painter's own, so
+    // it is recorded first and played back under the painter's transform.
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        if (!m_copy->drawPage(number, recorder))
+            return false;
+    }
     painter.setWorldTransform(toUser, true);
-    return m_copy->drawPage(number, painter);
+    // Playing back scales by the device's resolution over the recording's; undone here.
+    const QPaintDevice &device = *painter.device();
+    painter.scale(double(picture.logicalDpiX()) / device.logicalDpiX(), double(picture.logicalDpiY()) / device.logicalDpiY());
+    painter.drawPicture(0, 0, picture);
+    return true;
 }
 
 bool RZPDFImager::drawImage(quint32 number, QPainter &painter, const QTransform &toPixels, const QSizeF &size)

@@ -19,7 +19,7 @@ enum class RZPDFImagerTarget { Screen, Print, Pdf };
 // objects) through the platform renderer into a painter whose coordinates are the page's PDF user
 // space (y up, one unit per point). Made for one drawing and used by one thread; it may be made
 // on any thread. On screen, where the painter reaches its pixels upright, the renderer's own image
-// of just the pixels reached is drawn; otherwise the page is drawn as vectors.
+// of just the pixels reached is drawn; otherwise the page is drawn as vectors, under any transform.
 class RZPDFImager
 {
 public:

@@ -6,6 +6,8 @@
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/support/UndoManager.h>
+
 namespace {
 
 // Removes a page object and saves; a proxy takes its image out of the page content. With
@@ -23,13 +25,15 @@ int runDelete(QStringList arguments, const OpenAnswers &answers)
     const auto page = ImprintArgs::page(*opened.document, pageNumber);
     const auto imprint = ImprintArgs::imprint(*page, qsizetype(*index));
     const auto proxy = std::dynamic_pointer_cast<RZPDFProxyImageImprint>(imprint);
-    if (proxy && undo)
-        throw DocFailure{QStringLiteral("Undo of page content edits is not available.")};
     if (proxy && !proxy->canRemoveFromContent())
         throw DocFailure{QStringLiteral("The image cannot be taken out of the page content.")};
+    opened.document->undoManager().removeAllActions();
     page->removeImprint(imprint);
-    if (undo)
+    if (undo) {
+        // A proxy's image comes back into the content by the document's undo.
+        opened.document->undoManager().undo();
         page->insertImprint(imprint, qsizetype(*index) - 1);
+    }
     saveDocument(*opened.document, out);
     return 0;
 }

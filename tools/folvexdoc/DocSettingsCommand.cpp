@@ -1,46 +1,54 @@
 #include "DocCommand.h"
 
 #include "model/document/DocSpecificSettingsStore.h"
+#include "model/view/ViewSettings.h"
 #include "platform/UserDefaults.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
 
-// The values a page view stores and applies, in the order they are printed.
-const QStringList numberKeys = {u"startPage"_s, u"zoom"_s, u"zoomToFit"_s, u"viewState"_s};
-// Stored only when the page view has them; "-" when absent.
-const QStringList optionalKeys = {u"editingBarVisible"_s, u"thumbnailZoom"_s};
-
-void printEntry(const std::optional<QVariantMap> &entry)
+QString number(double value)
 {
-    writeLine(u"found "_s + yesNo(entry.has_value()));
-    const QVariantMap values = entry.value_or(QVariantMap());
-    // A missing number reads as 0, as the page view reads it.
-    for (const QString &key : numberKeys)
-        writeLine(key + u' ' + QString::number(values.value(key).toDouble()));
-    for (const QString &key : optionalKeys)
-        writeLine(key + u' ' + (values.contains(key) ? QString::number(values.value(key).toDouble()) : u"-"_s));
+    return QString::number(value);
 }
 
-// The entry the page view would write, with the given values over its zeros.
-QVariantMap entryFrom(const QStringList &assignments)
+// "-" for a value never stored.
+template<typename Value> QString optionalNumber(const std::optional<Value> &value)
 {
-    QVariantMap entry{{u"viewScale"_s, 0}, {u"contentSize.w"_s, 0.0}, {u"contentSize.h"_s, 0.0},
-                      {u"windowPosition.x"_s, 0.0}, {u"windowPosition.y"_s, 0.0},
-                      {u"lastAccess"_s, QDateTime::currentDateTime()}};
-    for (const QString &key : numberKeys)
-        entry.insert(key, 0);
+    return value ? number(double(*value)) : u"-"_s;
+}
+
+// What the window reads back, as a page view applies it; the defaults when nothing is found
+// (a damaged entry counts as none).
+void printSettings(const std::optional<ViewSettings> &found)
+{
+    const ViewSettings settings = found.value_or(ViewSettings());
+    writeLine(u"found "_s + yesNo(found.has_value()));
+    writeLine(u"startPage "_s + number(double(settings.startPage)));
+    writeLine(u"zoom "_s + number(settings.zoom));
+    writeLine(u"zoomToFit "_s + number(settings.zoomToFit));
+    writeLine(u"viewState "_s + number(settings.viewState));
+    writeLine(u"editingBarVisible "_s + optionalNumber(settings.editingBarVisible));
+    writeLine(u"thumbnailZoom "_s + optionalNumber(settings.thumbnailZoom));
+}
+
+// The settings a page view would store, with the given values over its defaults.
+ViewSettings settingsFrom(const QStringList &assignments)
+{
+    ViewSettings settings;
+    settings.lastAccess = QDateTime::currentDateTime();
+    QVariantMap values = settings.toVariantMap();
+    const QStringList keys{u"startPage"_s, u"zoom"_s, u"zoomToFit"_s, u"viewState"_s, u"editingBarVisible"_s, u"thumbnailZoom"_s};
     for (const QString &assignment : assignments) {
         const QString key = assignment.section(u'=', 0, 0);
         bool ok = false;
         const double value = assignment.section(u'=', 1).toDouble(&ok);
-        if (!ok || !(numberKeys.contains(key) || optionalKeys.contains(key)))
-            throw DocUsageError{u"expected KEY=NUMBER with KEY one of %1, not \"%2\""_s.arg((numberKeys + optionalKeys).join(u", "_s), assignment)};
-        entry.insert(key, value);
+        if (!ok || !keys.contains(key))
+            throw DocUsageError{u"expected KEY=NUMBER with KEY one of %1, not \"%2\""_s.arg(keys.join(u", "_s), assignment)};
+        values.insert(key, value);
     }
-    return entry;
+    return ViewSettings::fromVariantMap(values).value_or(settings);
 }
 
 int runDocSettings(QStringList arguments, const OpenAnswers &)
@@ -53,10 +61,11 @@ int runDocSettings(QStringList arguments, const OpenAnswers &)
         throw DocFailure{u"The file \u201c%1\u201d does not exist."_s.arg(path)};
     const DocSpecificSettingsStore store(UserDefaults::standard());
     if (!save) {
-        printEntry(store.settingsForFile(path));
+        const std::optional<QVariantMap> entry = store.settingsForFile(path);
+        printSettings(entry ? ViewSettings::fromVariantMap(*entry) : std::nullopt);
         return 0;
     }
-    if (!store.saveForFile(path, entryFrom(arguments)))
+    if (!store.saveForFile(path, settingsFrom(arguments).toVariantMap()))
         throw DocFailure{u"The settings of \u201c%1\u201d could not be stored."_s.arg(path)};
     return 0;
 }

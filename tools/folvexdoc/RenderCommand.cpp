@@ -29,7 +29,7 @@ double takeDotsPerInch(QStringList &arguments)
 }
 
 // The page's content as the page view shows it (upright, its crop box, no annotations), drawn
-// through the render layer, with --objects also the page objects as printed; written as PNG;
+// through the render layer, with --objects also the page objects as shown there; written as PNG;
 // prints "size W H".
 int runRender(QStringList arguments, const OpenAnswers &answers)
 {
@@ -58,7 +58,7 @@ int runRender(QStringList arguments, const OpenAnswers &answers)
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setWorldTransform(PageDrawing::pageToView(PageDrawing::drawableBounds(page), scale));
-        PageDrawing::drawImprints(painter, page, {RZPDFImagerTarget::Print, scale, {}, 1, false, nullptr}, nullptr);
+        PageDrawing::drawImprints(painter, page, {RZPDFImagerTarget::Screen, scale, {}, 1, false, nullptr}, nullptr);
     }
     QSaveFile file(output);
     QImageWriter writer(&file, "png");

@@ -114,22 +114,20 @@ bool DocSpecificSettingsStore::saveForFile(const QString &path, QVariantMap entr
     return true;
 }
 
-QVariantMap DocSpecificSettingsStore::fromOldFormat(const QVariantMap &oldEntry)
+ViewSettings DocSpecificSettingsStore::fromOldFormat(const QVariantMap &oldEntry)
 {
-    QVariantMap entry{
-        {u"startPage"_s, oldEntry.value(u"startPage"_s).toLongLong()},
-        {u"viewState"_s, oldEntry.value(u"viewState"_s).toInt()},
-        {u"zoom"_s, oldEntry.value(u"zoom"_s).toFloat()},
-        {u"viewScale"_s, oldEntry.value(u"viewingScale"_s).toInt()},
-    };
-    if (oldEntry.contains(u"contentWidth"_s)) {
-        entry.insert(u"contentSize.w"_s, oldEntry.value(u"contentWidth"_s).toDouble());
-        entry.insert(u"contentSize.h"_s, oldEntry.value(u"contentHeight"_s).toDouble());
-    }
-    return entry;
+    ViewSettings settings;
+    settings.startPage = std::max<qint64>(0, oldEntry.value(u"startPage"_s).toLongLong());
+    settings.viewState = oldEntry.value(u"viewState"_s).toInt() == 1 ? 1 : 0;
+    if (const float zoom = oldEntry.value(u"zoom"_s).toFloat(); zoom > 0)
+        settings.zoom = zoom;
+    settings.viewingScale = oldEntry.value(u"viewingScale"_s).toInt();
+    if (oldEntry.contains(u"contentWidth"_s))
+        settings.contentSize = {oldEntry.value(u"contentWidth"_s).toDouble(), oldEntry.value(u"contentHeight"_s).toDouble()};
+    return settings;
 }
 
-std::optional<QVariantMap> DocSpecificSettingsStore::takeFromOldMemory(UserDefaults &preferences, const QString &permanentID)
+std::optional<ViewSettings> DocSpecificSettingsStore::takeFromOldMemory(UserDefaults &preferences, const QString &permanentID)
 {
     QVariantMap memory = preferences.dictionaryForKey(oldMemoryKey);
     const QVariant oldEntry = memory.take(permanentID);

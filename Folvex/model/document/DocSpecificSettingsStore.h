@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/view/ViewSettings.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -11,7 +13,7 @@ class UserDefaults;
 // Where each document was left (page, zoom, layout, window frame…), kept per file in a settings
 // file of its own. An entry is found by the file's path and, so that it follows a file that was
 // renamed, moved or rewritten in place, by the file's identity on disk (its volume and inode).
-// The store only keeps the entries; what they hold is the page view's and the window's business.
+// The store only keeps the entries (ViewSettings as variant maps, plus the file's unique key).
 // It reads and writes its file afresh for each operation. Main thread.
 class DocSpecificSettingsStore
 {
@@ -43,11 +45,11 @@ public:
     // The older per-document memory: one entry per document, under the document's permanent
     // identifier, in the preferences' "docMemory".
     static inline const QString oldMemoryKey = u"docMemory"_s;
-    // An entry of the older memory as an entry of this store.
-    static QVariantMap fromOldFormat(const QVariantMap &oldEntry);
+    // An entry of the older memory as view settings, without the values it did not keep.
+    static ViewSettings fromOldFormat(const QVariantMap &oldEntry);
     // The document's entry in the older memory, converted and taken out of it; none when it has
     // none (or the memory is damaged).
-    static std::optional<QVariantMap> takeFromOldMemory(UserDefaults &preferences, const QString &permanentID);
+    static std::optional<ViewSettings> takeFromOldMemory(UserDefaults &preferences, const QString &permanentID);
 
 private:
     QString m_settingsPath;

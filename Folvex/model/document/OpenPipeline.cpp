@@ -1,6 +1,7 @@
 #include "model/document/OpenPipeline.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/export/ScanReduction.h"
 #include "model/import/DocumentImport.h"
 #include "model/import/FileContentType.h"
 #include "model/import/WordDocumentImport.h"
@@ -151,6 +152,7 @@ OpenResult OpenPipeline::answerPassword(const QString &password)
 OpenResult OpenPipeline::finish()
 {
     m_document->wrapEnginePages();
+    ScanReduction::diminishLargeScan(*m_document);
     return withFlag(&OpenResult::opened);
 }
 

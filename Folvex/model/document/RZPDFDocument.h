@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -236,6 +237,12 @@ public:
     SaveOperation currentSaveOperationType() const { return m_currentSaveOperationType; }
     // Scripts, OCR, printing and export record here what autosave must wait for.
     AutosavePolicy::Activity &autosaveActivity() { return m_autosaveActivity; }
+    // The print job's choices: free-text comments and notes print only when asked for. Read by
+    // page objects deciding whether they print, on any thread.
+    bool printComments() const { return m_printComments; }
+    void setPrintComments(bool print) { m_printComments = print; }
+    bool printNotes() const { return m_printNotes; }
+    void setPrintNotes(bool print) { m_printNotes = print; }
     // Draws a page with its objects at a resolution in pixels per inch, for TIFF export. The
     // model draws nothing itself: the render layer installs this once at start-up.
     using PageImageMaker = std::function<QImage(RZPDFPage &page, int pixelsPerInch)>;
@@ -297,4 +304,6 @@ private:
     std::function<void(quint32)> m_saveProgressHandler;
     SaveOperation m_currentSaveOperationType = SaveOperation::save;
     AutosavePolicy::Activity m_autosaveActivity;
+    std::atomic<bool> m_printComments = false;
+    std::atomic<bool> m_printNotes = false;
 };

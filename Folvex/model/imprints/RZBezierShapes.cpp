@@ -1,8 +1,11 @@
 #include "model/imprints/RZBezierShapes.h"
 
+#include "model/imprints/RZGraphicsUtil.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace RZBezierShapes {
 
@@ -116,5 +119,86 @@ QPointF firstPoint(const RZBezierPath &path)
     return path.elements().first().points[0];
 }
 
-} // namespace RZBezierShapes
+namespace {
 
+// No edge of a cloud gets more puffs than this, and no squiggle more humps, whatever the sizes.
+constexpr int kMaximumPuffs = 10000;
+constexpr int kMaximumHumps = 100000;
+
+// The step between puffs along an edge of `length` (less the corners), each at least `minimum`
+// long; none when no puff fits.
+std::optional<double> puffStep(double length, double minimum)
+{
+    const double count = std::trunc(length / minimum);
+    if (!(count >= 1) || !std::isfinite(count))
+        return std::nullopt;
+    return length / std::min(count, double(kMaximumPuffs));
+}
+
+} // namespace
+
+RZBezierPath bezierCloudWithRect(const QRectF &rect, double border)
+{
+    const double b = border, c = 1.5 * b, m = 2 * b, q = b / 2, bend = 2 * c / 3;
+    const double x = rect.x(), y = rect.y(), right = x + rect.width(), top = y + rect.height();
+    const std::optional<double> across = puffStep(rect.width() - 2 * c, m);
+    const std::optional<double> up = puffStep(rect.height() - 2 * c, m);
+    RZBezierPath cloud;
+    cloud.moveTo({x, y + c});
+    cloud.curveTo({x - b, y + c / 3}, {x + c / 3, y - b}, {x + c, y});
+    double previous = x + c;
+    for (double v = x + c + m; across && right - c > v; v += *across) {
+        cloud.curveTo({previous + q, y - b}, {v - q, y - b}, {v, y});
+        previous = v;
+    }
+    cloud.curveTo({previous + bend, y - b}, {right + b, y + c - bend}, {right, y + c});
+    previous = y + c;
+    for (double v = y + c + m; up && top - c > v; v += *up) {
+        cloud.curveTo({right + b, previous + q}, {right + b, v - q}, {right, v});
+        previous = v;
+    }
+    cloud.curveTo({right + b, previous + bend}, {right - c + bend, top + b}, {right - c, top});
+    previous = right - c;
+    for (double v = right - c - m; across && v >= x + c; v -= *across) {
+        cloud.curveTo({previous - c / 3, top + b}, {v + c / 3, top + b}, {v, top});
+        previous = v;
+    }
+    const bool leftPuffs = (top - c) - (y + c) >= m;
+    const double corner = leftPuffs ? top - c : y + c;
+    cloud.curveTo({previous - bend, top + b}, {x - b, corner + bend}, {x, corner});
+    previous = corner;
+    for (double v = corner - m; leftPuffs && up && v >= y; v -= *up) {
+        const double end = v - *up < y + c ? y + c : v;
+        cloud.curveTo({x - b, previous - q}, {x - b, end + q}, {x, end});
+        previous = end;
+    }
+    cloud.closePath();
+    return cloud;
+}
+
+void squiggleToPoint(RZBezierPath &path, QPointF target, float length)
+{
+    const QPointF start = path.currentPoint();
+    const float dx = float(target.x() - start.x()), dy = float(target.y() - start.y());
+    const float distance = std::hypot(dx, dy);
+    const float theta = float(RZGraphicsUtil::angleDegreesOfLineSegment(start, target) * std::numbers::pi / 180);
+    const float ax = dx != 0 ? 1 : 0, ay = dy != 0 ? 1 : 0;
+    const float fx = dx > 0 ? 1 : -1, fy = dy > 0 ? 1 : -1;
+    const QPointF step(std::cos(theta) * ax * length, std::sin(theta) * ay * length);
+    const float perpendicular = theta + float(std::numbers::pi / 2);
+    const QPointF across(std::cos(perpendicular) * fx * length, std::sin(perpendicular) * fy * length / 3);
+    if (!(length > 0) || !(distance > length))
+        return;
+    float side = -1;
+    QPointF end = start;
+    // Counted as well: in single precision a huge distance less a tiny length may stay the same.
+    int humps = 0;
+    for (float remaining = distance; remaining > length && humps < kMaximumHumps; remaining -= length, ++humps) {
+        end += step;
+        const QPointF control(end.x() - step.x() / 2 + across.x(), end.y() - step.y() / 2 + side * across.y());
+        path.curveTo(control, control, end);
+        side = -side;
+    }
+}
+
+} // namespace RZBezierShapes

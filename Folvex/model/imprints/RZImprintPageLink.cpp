@@ -26,3 +26,9 @@ std::shared_ptr<QBPDFPage> RZImprintPageLink::pdfPage(const RZPDFPage &page)
 {
     return page.pdfPage();
 }
+
+void RZImprintPageLink::contentChanged(RZPDFPage &page)
+{
+    page.markCacheToBeCleared();
+    page.pageChanged();
+}

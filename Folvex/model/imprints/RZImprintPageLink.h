@@ -22,4 +22,6 @@ public:
     // the page drops what it cached of it and reports the change.
     static void imprintChanged(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &now,
                                const QRectF &previous);
+    // The page's own content changed: its images are drawn again and the change is reported.
+    static void contentChanged(RZPDFPage &page);
 };

@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QByteArray>
+#include "model/imprints/RZImprintDrawing.h"
+
 #include <QRectF>
 #include <QString>
-#include <memory>
 
-// What worker threads (search, thumbnails) may read of a page object: its text, its one-page
-// PDF and where it lands, as the last re-render left them. Published whole, never changed.
+// What worker threads (search, thumbnails) may read of a page object: its text, what it draws
+// and where it lands, as the last re-render (or drag step) left them. Published whole, never
+// changed.
 struct RZImprintSnapshot
 {
+    // Never the same for two snapshots: names what they draw in caches.
+    quint64 serial = 0;
     QString searchText;
-    std::shared_ptr<const QByteArray> pdfData;
+    RZImprintDrawing drawing;
     // Drawn bounds in imprint space.
     QRectF bounds;
-    double alpha = 1.0;
 };

@@ -1,7 +1,15 @@
 #include "model/imprints/RZOnePagePDF.h"
 
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
 #include <charconv>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 void RZOnePagePDF::setObject(quint32 number, const QByteArray &body, quint16 generation)
 {
@@ -82,4 +90,30 @@ QByteArray RZOnePagePDF::deflate(const QByteArray &data)
 {
     // qCompress puts the plain length in front of the zlib stream.
     return qCompress(data, 6).mid(4);
+}
+
+namespace {
+
+QByteArray decoded(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    const auto data = stream ? stream->decodedData() : nullptr;
+    return data ? data->data() : QByteArray();
+}
+
+} // namespace
+
+QByteArray RZOnePagePDF::pageContent(const QBPDFPage &page)
+{
+    const auto &dictionary = page.pageDictionary();
+    if (const auto single = dictionary->streamFor(u"Contents"_s))
+        return decoded(single);
+    QByteArray content;
+    if (const auto parts = dictionary->arrayFor(u"Contents"_s)) {
+        for (qsizetype i = 0; i < parts->count(); ++i) {
+            const QBPDFObjectPtr part = parts->object(i);
+            if (part && part->objectType() == QBPDFObjectTypeStream)
+                content += decoded(std::static_pointer_cast<QBPDFObjectStream>(part)) + '\n';
+        }
+    }
+    return content;
 }

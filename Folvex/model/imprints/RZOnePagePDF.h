@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QTransform>
 
+class QBPDFPage;
+
 // Writes a one-page PDF from numbered object bodies: the objects a page's content needs, then
 // the page, page tree and catalog, a cross-reference table and the trailer. Numbers may have
 // gaps (objects copied from another file keep theirs); gaps become free entries.
@@ -31,6 +33,8 @@ public:
     static QByteArray stream(const QByteArray &dictionaryEntries, const QByteArray &data);
     // The zlib form FlateDecode reads.
     static QByteArray deflate(const QByteArray &data);
+    // The decoded content of a page, its streams joined by line ends.
+    static QByteArray pageContent(const QBPDFPage &page);
 
 private:
     struct Body

@@ -4,6 +4,9 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 
+#include <QPainter>
+#include <QPainterPath>
+
 #include <cmath>
 
 namespace {
@@ -100,4 +103,47 @@ void RZPDFAnnotationPopup::addIfSelected(RZCollector &collector)
     const auto owner = parent();
     if (owner && !collector.array().contains(owner))
         collector.addObject(owner);
+}
+
+void RZPDFAnnotationPopup::drawSelection(QPainter &painter, float zoom) const
+{
+    drawSelectionWithPoints(painter, zoom, RZControlPoints::rectangle(m_noteRect.topLeft(), m_noteRect.bottomRight()));
+}
+
+void RZPDFAnnotationPopup::draw(RZImprintDrawing &drawing) const
+{
+    if (!m_noteRect.isEmpty())
+        drawing.addImage(noteIndicator(), m_noteRect);
+}
+
+const QImage &RZPDFAnnotationPopup::noteIndicator()
+{
+    static const QImage image = [] {
+        QImage picture(36, 32, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor outline = QColor::fromRgbF(0.45f, 0.38f, 0.05f);
+        QPainterPath sheet;
+        sheet.moveTo(2, 2);
+        sheet.lineTo(34, 2);
+        sheet.lineTo(34, 22);
+        sheet.lineTo(24, 30);
+        sheet.lineTo(2, 30);
+        sheet.closeSubpath();
+        painter.setPen(QPen(outline, 1.5));
+        painter.setBrush(QColor::fromRgbF(1, 0.9f, 0.3f));
+        painter.drawPath(sheet);
+        QPainterPath corner;
+        corner.moveTo(34, 22);
+        corner.lineTo(24, 22);
+        corner.lineTo(24, 30);
+        painter.setBrush(QColor::fromRgbF(0.9f, 0.75f, 0.2f));
+        painter.drawPath(corner);
+        painter.setPen(QPen(outline, 1.5));
+        for (const int y : {9, 15, 21})
+            painter.drawLine(QPointF(7, y), QPointF(y == 21 ? 20 : 29, y));
+        return picture;
+    }();
+    return image;
 }

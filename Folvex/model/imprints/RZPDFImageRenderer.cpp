@@ -54,28 +54,6 @@ void copyReachable(const QBPDFObjectPtr &object, RZOnePagePDF &out, QSet<quint32
     }
 }
 
-QByteArray decoded(const std::shared_ptr<QBPDFObjectStream> &stream)
-{
-    const auto data = stream ? stream->decodedData() : nullptr;
-    return data ? data->data() : QByteArray();
-}
-
-QByteArray pageContent(const QBPDFPage &page)
-{
-    const auto &dictionary = page.pageDictionary();
-    if (const auto single = dictionary->streamFor(u"Contents"_s))
-        return decoded(single);
-    QByteArray content;
-    if (const auto parts = dictionary->arrayFor(u"Contents"_s)) {
-        for (qsizetype i = 0; i < parts->count(); ++i) {
-            const QBPDFObjectPtr part = parts->object(i);
-            if (part && part->objectType() == QBPDFObjectTypeStream)
-                content += decoded(std::static_pointer_cast<QBPDFObjectStream>(part)) + '\n';
-        }
-    }
-    return content;
-}
-
 // A page this renderer made: "q <matrix> cm /FolvexSource Do Q" over resources naming only
 // that form. The form's reference and its matrix.
 struct PlacedForm
@@ -145,7 +123,7 @@ QByteArray RZPDFImageRenderer::dataWithPDFInsideRect(const QRectF &rect) const
         return {};
     const QRectF box = page->hasCropBox() ? page->cropBox() : page->mediaBox();
     const QTransform m = placement(box, rect);
-    const QByteArray content = pageContent(*page);
+    const QByteArray content = RZOnePagePDF::pageContent(*page);
     const auto resources = page->pageDictionary()->dictionaryFor(u"Resources"_s);
 
     RZOnePagePDF out;

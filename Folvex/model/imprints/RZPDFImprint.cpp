@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -284,6 +285,9 @@ void RZPDFImprint::resized()
 {
     const QRectF b = drawnBounds();
     placeEngineObject(computeOriginOffsetWith(b.topLeft()), b.size());
+    // A drag holds the rendering back: the old content is shown at the new place meanwhile.
+    if (m_dragType != 0)
+        publishPlacement();
     rerender();
 }
 
@@ -536,11 +540,6 @@ bool RZPDFImprint::isAlwaysHidden() const
     return annotation && annotation->isHidden();
 }
 
-bool RZPDFImprint::shouldPrint() const
-{
-    return m_pdfImprint && m_pdfImprint->flagPrint() && !isAlwaysHidden();
-}
-
 // --- Content ---
 
 void RZPDFImprint::rerender()
@@ -657,12 +656,23 @@ void RZPDFImprint::reportChange(const QRectF &previous)
 
 void RZPDFImprint::publishSnapshot()
 {
+    publish(searchStringRep());
+}
+
+void RZPDFImprint::publishPlacement()
+{
+    const auto previous = snapshot();
+    publish(previous ? previous->searchText : QString());
+}
+
+void RZPDFImprint::publish(const QString &searchText)
+{
+    static std::atomic<quint64> serials = 0;
     auto snapshot = std::make_shared<RZImprintSnapshot>();
-    snapshot->searchText = searchStringRep();
-    const auto document = m_pdfImprint ? m_pdfImprint->document() : nullptr;
-    snapshot->pdfData = document ? document->dataRepresentation() : nullptr;
+    snapshot->serial = ++serials;
+    snapshot->searchText = searchText;
+    draw(snapshot->drawing);
     snapshot->bounds = drawnBounds();
-    snapshot->alpha = alphaValue();
     std::scoped_lock lock(m_snapshotMutex);
     m_snapshot = std::move(snapshot);
 }

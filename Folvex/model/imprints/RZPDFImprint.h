@@ -6,6 +6,8 @@
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
 
+#include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 #include <QVariantMap>
@@ -13,7 +15,9 @@
 #include <mutex>
 #include <optional>
 
+class QBPDFDocument;
 class QBPDFImprint;
+class QPainter;
 class RZCollector;
 class RZImageRep;
 class RZPDFPage;
@@ -105,9 +109,9 @@ public:
 
     // --- Changing the shape ---
     // The engine object follows the drawn bounds; then the content is rendered again.
-    void resized();
+    virtual void resized();
     void translateViaControlPoint(qsizetype index, QSizeF offset);
-    void transform(const QTransform &transform);
+    virtual void transform(const QTransform &transform);
     // Scales by `scale` in the object's own unrotated frame around `translation`.
     void scaleAroundTranslation(const QTransform &translation, const QTransform &scale);
     // After a drag: whole points for plain objects, the engine object placed, content rendered.
@@ -182,7 +186,8 @@ public:
     // An engine annotation with its Hidden or NoView flag; with its Hidden flag.
     virtual bool isHiddenForScreen() const;
     virtual bool isAlwaysHidden() const;
-    // The engine object's print flag, unless it is always hidden.
+    // The engine object's print flag, unless it is always hidden; free-text comments and
+    // notes of a page in a document print as the document's print choices say.
     virtual bool shouldPrint() const;
 
     // Hooks after insertion into and before removal from a page.
@@ -202,6 +207,33 @@ public:
     QByteArray imageData() const;
     std::shared_ptr<const RZImageRep> imageRep() const { return m_imageRep; }
     void clearCaches() { m_imageRep.reset(); }
+    // The content as a bitmap: a single picture at its own pixel size (1-bit when it holds only
+    // black and white), anything else at one pixel a point; null without content. Main thread.
+    QImage computeImageRep() const;
+
+    // --- Drawing: recorded into the published snapshot, played back by the render layer ---
+    // Records what the object shows: its one-page PDF stretched over its bounds (at the
+    // colour's alpha for plain pictures); nothing without one.
+    virtual void draw(RZImprintDrawing &drawing) const;
+    // Records an annotation's appearance (a one-page PDF whose page is the form's box) fitted
+    // into the object's unturned box and turned as the engine object's matrix says; nothing
+    // for empty data or a box without area.
+    void drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const;
+    // How the drawing goes onto the page: 2 covers what lies beneath, 14 multiplies, 17 darkens.
+    virtual int compositionOperation() const { return 2; }
+    // The outline stroked around the selected object; none here.
+    virtual std::optional<QPainterPath> selectionOutlinePath() const { return std::nullopt; }
+    // The selection look at `zoom` in imprint space: the outline in translucent blue, then on
+    // every control point a white handle 5 screen units wide framed in the painter's pen colour.
+    virtual void drawSelection(QPainter &painter, float zoom) const
+    {
+        drawSelectionWithPoints(painter, zoom, m_points);
+    }
+    // Whether the page may keep a bitmap of the object for the screen.
+    virtual bool canBeCachedForScreen() const { return true; }
+    // Makes the object's drawing the normal appearance of its engine annotation (nothing for
+    // other engine objects), translucent at the colour's alpha. Main thread.
+    void setupAppearance();
 
     // --- Reading from other threads ---
     // The last published state. Any thread.
@@ -237,7 +269,10 @@ protected:
     // tells the page.
     void installContent(const QByteArray &data, const QRectF &frame);
     bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
+    // Publishes what the object now draws and says, on the thread that makes or edits it.
     void publishSnapshot();
+    // The selection look with handles on `points`.
+    void drawSelectionWithPoints(QPainter &painter, float zoom, const RZControlPoints &points) const;
     // Tells the page the object now covers its drawn bounds instead of `previous`.
     void reportChange(const QRectF &previous);
 
@@ -248,6 +283,9 @@ private:
     // Plain pictures: the points become the upright box of their drawn bounds.
     void alignToBounds();
     void replaceContent(const QByteArray &pdfData);
+    // Publishes what the object draws where it now stands, its text as last published.
+    void publishPlacement();
+    void publish(const QString &searchText);
 
     RZControlPoints m_points;
     bool m_locked = false;
@@ -259,6 +297,9 @@ private:
     std::shared_ptr<QBPDFImprint> m_pdfImprint;
     std::shared_ptr<const RZImageRep> m_imageRep;
     QString m_path;
+    // The last appearance drawn and its document, so that a drag step does not read it again.
+    mutable QByteArray m_appearanceData;
+    mutable std::shared_ptr<QBPDFDocument> m_appearanceDocument;
 
     mutable std::mutex m_snapshotMutex;
     std::shared_ptr<const RZImprintSnapshot> m_snapshot;

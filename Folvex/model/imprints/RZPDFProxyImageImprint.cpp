@@ -1,7 +1,9 @@
 #include "model/imprints/RZPDFProxyImageImprint.h"
 
+#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImprintPageLink.h"
+#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/content/Node.h>
@@ -9,6 +11,7 @@
 #include <QBPDFKit/graphics/NodeRef.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <algorithm>
 
@@ -73,7 +76,17 @@ bool RZPDFProxyImageImprint::editContent(const ContentEdit &edit)
     if (!pdfPage || !group || !edit(*pdfPage, group))
         return false;
     syncPoints();
+    if (const auto owner = page())
+        RZImprintPageLink::contentChanged(*owner);
     return true;
+}
+
+void RZPDFProxyImageImprint::resized()
+{
+    const QRectF box = controlPoints().drawnBounds();
+    // Points that say where the image already is (a page taking the proxy in) change nothing.
+    if (box != bounds())
+        positionInteractableIn(box);
 }
 
 bool RZPDFProxyImageImprint::transformContent(const QTransform &transform)
@@ -92,10 +105,28 @@ bool RZPDFProxyImageImprint::canRemoveFromContent()
     return group && group->isRemoveable() && enginePage();
 }
 
-void RZPDFProxyImageImprint::preRemoveFrom(RZPDFPage &)
+namespace {
+
+// Keeps the document's steps in step with the engine page's: undoing or redoing this step of the
+// document undoes or redoes the page's last content edit.
+void followPageUndo(UndoManager &document, const std::shared_ptr<QBPDFPage> &pdfPage)
 {
-    if (canRemoveFromContent())
-        enginePage()->remove(interactable());
+    document.registerUndo([&document, pdfPage] {
+        document.invoke(pdfPage->undoManager());
+        followPageUndo(document, pdfPage);
+    });
+}
+
+} // namespace
+
+void RZPDFProxyImageImprint::preRemoveFrom(RZPDFPage &page)
+{
+    if (!canRemoveFromContent())
+        return;
+    const auto pdfPage = enginePage();
+    pdfPage->remove(interactable());
+    if (const auto document = page.document())
+        followPageUndo(document->undoManager(), pdfPage);
 }
 
 QByteArray RZPDFProxyImageImprint::pdfImageData() const

@@ -26,6 +26,10 @@ public:
     QRectF drawnBounds() const override { return bounds(); }
     // What is shown is the page content itself.
     void rerenderInRect(const QRectF &) override { }
+    // A move, scale or turn moves the image in the page content.
+    void transform(const QTransform &transform) override { transformContent(transform); }
+    // New points (a handle dragged) place the image in their box.
+    void resized() override;
 
     // Moves, scales or turns the image in the page content by a page-space transform; fits it
     // into a rectangle. False, nothing changed, when the image is no longer in the content, the
@@ -35,7 +39,7 @@ public:
     // Whether the image's drawing can be taken out of the page content.
     bool canRemoveFromContent();
     // Takes the image's drawing out of this page's content only (a stream other pages share
-    // stays), as one step of the engine page's undo manager.
+    // stays), as one step of the engine page's undo manager that the document's undo drives.
     void preRemoveFrom(RZPDFPage &page) override;
 
     // One page showing only the image, at its pixel size.
@@ -43,6 +47,10 @@ public:
     // A picture object showing the image where it stands, without page; none when the image
     // cannot be drawn.
     std::shared_ptr<RZPDFImprint> imageImprint() const;
+
+protected:
+    // Its points are the image's placement, never rounded apart from it.
+    bool isPlainImageObject() const override { return false; }
 
 private:
     RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image, const std::shared_ptr<RZPDFPage> &page);

@@ -56,6 +56,11 @@ public:
     // The paths as drawn: fitted into the control points' box, in imprint space.
     virtual QList<RZBezierPath> renderedPaths();
 
+    // A highlighter stroke multiplies with the page beneath also where the page draws it.
+    int compositionOperation() const override { return multipliesColors() ? 14 : 2; }
+    // The selection is outlined along the object's own outline.
+    std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
+
     // Closing a polygon being clicked: its last point within 2 of its first, at least 3 elements.
     bool canConsolidateLastPoint();
     QRectF firstPointConsolidationRectWithZoom(float zoom);

@@ -105,4 +105,6 @@ void FormFieldStandIn::takeValues(const QStringList &values)
         showChoice(*choice, values);
     }
     engineWidget->storeField();
+    // The page reports the change once for all its fields.
+    publishSnapshot();
 }

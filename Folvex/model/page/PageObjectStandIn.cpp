@@ -1,8 +1,12 @@
 #include "model/page/PageObjectStandIn.h"
 
+#include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/page/FormFieldStandIn.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +14,8 @@ PageObjectStandIn::PageObjectStandIn(const QString &className, const std::shared
                                      const std::shared_ptr<RZPDFPage> &page)
     : RZPDFImprint(pdfImprint, page), m_className(className)
 {
+    // The base published before this class could say what it draws.
+    publishSnapshot();
 }
 
 std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const QString &className,
@@ -21,6 +27,11 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const
     if (type == QBPDFWidgetTypeText || type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
         return std::make_shared<FormFieldStandIn>(className, widget, page);
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(className, annotation, page));
+}
+
+std::shared_ptr<RZPDFImprint> PageObjectStandIn::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
+{
+    return standInForAnnotation(m_className, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
 }
 
 std::shared_ptr<QBPDFAnnotation> PageObjectStandIn::pdfAnnotation() const
@@ -39,4 +50,29 @@ void PageObjectStandIn::setFieldName(const QString &name)
 {
     if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(pdfImprint()))
         widget->setFieldName(name);
+}
+
+void PageObjectStandIn::draw(RZImprintDrawing &drawing) const
+{
+    const auto annotation = pdfAnnotation();
+    if (!annotation)
+        return;
+    drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    // The annotation's opacity applies to its appearance as a whole, as readers draw it.
+    const auto opacity = annotation->annotDict()->object(u"CA"_s);
+    if (opacity && !drawing.isEmpty())
+        drawing.steps.last().alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
+}
+
+int PageObjectStandIn::compositionOperation() const
+{
+    const auto annotation = pdfAnnotation();
+    return annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight ? 14 : 2;
+}
+
+void PageObjectStandIn::resized()
+{
+    RZPDFImprint::resized();
+    if (const auto popup = m_popup.lock())
+        popup->updateNoteRect();
 }

@@ -6,10 +6,12 @@
 #include <memory>
 
 class QBPDFAnnotation;
+class RZPDFAnnotationPopup;
 
 // The page object a page makes for an engine annotation or form widget while the page-object
 // class of its kind is not there yet: it carries the class name that kind has, wraps the
-// annotation as its engine imprint and answers (for widgets) the field name.
+// annotation as its engine imprint, draws the annotation's stored appearance and answers (for
+// widgets) the field name.
 class PageObjectStandIn : public RZPDFImprint
 {
 public:
@@ -22,16 +24,21 @@ public:
     qint32 layer() const override { return 0; }
     std::optional<QString> fieldName() const override;
     void setFieldName(const QString &name) override;
-
-    // Attaches a pop-up to the annotation it belongs to.
-    void setParent(const std::shared_ptr<PageObjectStandIn> &parent) { m_parent = parent; }
-    std::shared_ptr<PageObjectStandIn> parent() const { return m_parent.lock(); }
+    // The annotation's normal appearance, as the file stores it.
+    void draw(RZImprintDrawing &drawing) const override;
+    // Highlights multiply with the page beneath, as readers show them.
+    int compositionOperation() const override;
+    // The note indicator that follows the annotation when it moves or changes size.
+    void setPopupImprint(const std::shared_ptr<RZPDFAnnotationPopup> &popup) { m_popup = popup; }
+    void resized() override;
 
 protected:
     PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                       const std::shared_ptr<RZPDFPage> &page);
+    // A copy stands in for the same kind.
+    std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
 
 private:
     QString m_className;
-    std::weak_ptr<PageObjectStandIn> m_parent;
+    std::weak_ptr<RZPDFAnnotationPopup> m_popup;
 };

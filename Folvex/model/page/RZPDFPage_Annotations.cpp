@@ -1,6 +1,7 @@
 // Wrapping the engine page's annotations and form widgets in page objects, by the class table.
 #include "model/page/RZPDFPage.h"
 
+#include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/page/PageObjectStandIn.h"
 #include "platform/QBLogging.h"
 
@@ -93,27 +94,33 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
     if (!m_pdfPage)
         return wrapped;
     const auto self = shared_from_this();
-    QList<std::shared_ptr<PageObjectStandIn>> popups;
+    QList<std::shared_ptr<RZPDFAnnotationPopup>> popups;
     QList<std::shared_ptr<PageObjectStandIn>> others;
     for (const auto &annotation : m_pdfPage->annotationImprints()) {
         const QString className = classNameFor(*annotation);
         if (className.isNull())
             continue;
-        auto imprint = PageObjectStandIn::standInForAnnotation(className, annotation, self);
-        (annotation->annotationType() == QBPDFAnnotationTypePopup ? popups : others).append(imprint);
-        wrapped.append(imprint);
+        if (const auto enginePopup = std::dynamic_pointer_cast<QBPDFAnnotationPopup>(annotation)) {
+            popups.append(RZPDFAnnotationPopup::imprintWith(enginePopup, self));
+            wrapped.append(popups.last());
+            continue;
+        }
+        others.append(PageObjectStandIn::standInForAnnotation(className, annotation, self));
+        wrapped.append(others.last());
     }
-    // A note that has text shows it itself: its pop-up leaves the list. Other pop-ups are
-    // attached to the annotation they belong to, or stay on their own.
+    // A note that has text shows it itself: its pop-up leaves the list. Other pop-ups show
+    // their indicator at the annotation they belong to, or stay on their own.
     for (const auto &popup : popups) {
         for (const auto &other : others) {
-            if (other->pdfAnnotation()->popup() != popup->pdfAnnotation())
+            if (other->pdfAnnotation()->popup() != popup->pdfImprint())
                 continue;
             if (other->pdfAnnotation()->annotationType() == QBPDFAnnotationTypeText
-                && !other->pdfAnnotation()->contents().isEmpty())
+                && !other->pdfAnnotation()->contents().isEmpty()) {
                 wrapped.removeOne(popup);
-            else
+            } else {
                 popup->setParent(other);
+                other->setPopupImprint(popup);
+            }
             break;
         }
     }

@@ -1,48 +1,13 @@
 #include "services/scripting/PageOpenScript.h"
 
 #include "platform/QBLogging.h"
+#include "services/scripting/ScriptWatchdog.h"
 
 #include <QBPDFKit/navigation/QBPDFAction.h>
 #include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QJSEngine>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-namespace {
-
-// Interrupts the engine when the time limit passes before it is dismissed.
-class Watchdog
-{
-public:
-    Watchdog(QJSEngine &engine, std::chrono::milliseconds limit)
-        : m_thread([this, &engine, limit] {
-              std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, limit, [this] { return m_dismissed; }))
-                  engine.setInterrupted(true);
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_dismissed = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_dismissed = false;
-    std::thread m_thread; // last: it starts once the fields it uses exist
-};
-
-} // namespace
 
 std::optional<QString> PageOpenScript::takeScript(QBPDFPage &page)
 {
@@ -63,7 +28,8 @@ PageOpenScript::Outcome PageOpenScript::run(const QString &code, std::chrono::mi
     QJSEngine engine;
     QJSValue result;
     {
-        Watchdog watchdog(engine, timeLimit);
+        ScriptWatchdog watchdog(engine);
+        const auto watch = watchdog.watch(timeLimit);
         result = engine.evaluate(code, QStringLiteral("page-open"));
     }
     if (engine.isInterrupted()) {

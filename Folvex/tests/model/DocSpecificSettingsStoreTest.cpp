@@ -135,13 +135,14 @@ TEST_F(DocSpecificSettingsStoreTest, AnOldEntryConvertsWithoutTheOptionalValues)
 {
     const QVariantMap old{{u"startPage"_s, 5}, {u"viewState"_s, 1}, {u"zoom"_s, 2.0}, {u"viewingScale"_s, 3},
                           {u"contentWidth"_s, 640.0}, {u"contentHeight"_s, 480.0}};
-    const QVariantMap converted = DocSpecificSettingsStore::fromOldFormat(old);
-    EXPECT_EQ(converted.value(u"startPage"_s).toInt(), 5);
-    EXPECT_EQ(converted.value(u"viewState"_s).toInt(), 1);
-    EXPECT_EQ(converted.value(u"viewScale"_s).toInt(), 3);
-    EXPECT_DOUBLE_EQ(converted.value(u"contentSize.w"_s).toDouble(), 640);
-    EXPECT_FALSE(converted.contains(u"thumbnailZoom"_s));
-    EXPECT_FALSE(DocSpecificSettingsStore::fromOldFormat({{u"startPage"_s, 1}}).contains(u"contentSize.w"_s));
+    const ViewSettings converted = DocSpecificSettingsStore::fromOldFormat(old);
+    EXPECT_EQ(converted.startPage, 5);
+    EXPECT_EQ(converted.viewState, 1);
+    EXPECT_FLOAT_EQ(converted.zoom, 2);
+    EXPECT_EQ(converted.viewingScale, 3);
+    EXPECT_EQ(converted.contentSize, QSizeF(640, 480));
+    EXPECT_FALSE(converted.thumbnailZoom);
+    EXPECT_TRUE(DocSpecificSettingsStore::fromOldFormat({{u"startPage"_s, 1}}).contentSize.isEmpty());
 }
 
 TEST_F(DocSpecificSettingsStoreTest, AnEntryOfTheOldMemoryIsTakenOnce)
@@ -151,7 +152,7 @@ TEST_F(DocSpecificSettingsStoreTest, AnEntryOfTheOldMemoryIsTakenOnce)
                           QVariantMap{{u"ABCD"_s, QVariantMap{{u"startPage"_s, 6}}}, {u"EF01"_s, QVariantMap{}}});
     const auto taken = DocSpecificSettingsStore::takeFromOldMemory(preferences, u"ABCD"_s);
     ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->value(u"startPage"_s).toInt(), 6);
+    EXPECT_EQ(taken->startPage, 6);
     EXPECT_FALSE(DocSpecificSettingsStore::takeFromOldMemory(preferences, u"ABCD"_s));
     EXPECT_TRUE(preferences.dictionaryForKey(DocSpecificSettingsStore::oldMemoryKey).contains(u"EF01"_s));
     preferences.setObject(DocSpecificSettingsStore::oldMemoryKey, u"damaged"_s);
@@ -171,7 +172,7 @@ TEST_F(DocSpecificSettingsStoreTest, FolvexdocFollowsARenameAndThenARewrite)
     const ToolRun afterRewrite = folvexdoc({u"docsettings"_s, renamed});
     const ToolRun never = folvexdoc({u"docsettings"_s, file(u"c.pdf"_s)});
     qunsetenv("XDG_CONFIG_HOME");
-    const QString expected = u"found yes\nstartPage 3\nzoom 0\nzoomToFit 0\nviewState 0\neditingBarVisible -\nthumbnailZoom 0.5\n"_s;
+    const QString expected = u"found yes\nstartPage 3\nzoom 1\nzoomToFit 0\nviewState 0\neditingBarVisible -\nthumbnailZoom 0.5\n"_s;
     EXPECT_EQ(afterRename.out, expected) << afterRename.err.toStdString();
     EXPECT_EQ(afterRewrite.out, expected) << afterRewrite.err.toStdString();
     EXPECT_TRUE(never.out.startsWith(u"found no\n"_s));

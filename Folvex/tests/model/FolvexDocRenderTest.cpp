@@ -1,4 +1,6 @@
+#include "CorpusChecks.h"
 #include "ModelFixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
 #include <QFile>
@@ -14,50 +16,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Real files whose first page folvexdoc renders: plain ones that qpdf finds sound.
+// How many real files (plain ones that qpdf finds sound) folvexdoc renders the first page of.
 constexpr int realFiles = 20;
-
-QStringList soundPlainCorpusFiles(int count)
-{
-    QFile manifest(TestCorpus::filePath(u"manifest.tsv"_s));
-    if (!manifest.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-    const qsizetype file = header.indexOf(u"file"_s), encrypted = header.indexOf(u"encrypted"_s),
-                    check = header.indexOf(u"qpdf_check"_s);
-    QStringList files;
-    while (!manifest.atEnd() && files.size() < count) {
-        const QStringList row = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-        if (row.size() == header.size() && row[encrypted] == u"n" && row[check] == u"ok")
-            files << TestCorpus::filePath(row[file]);
-    }
-    return files;
-}
 
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The share of pixels whose channels all lie within 10 % of the other image's; 0 for
-// different sizes.
-double shareOfMatchingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 0;
-    const QImage first = a.convertToFormat(QImage::Format_RGB32);
-    const QImage second = b.convertToFormat(QImage::Format_RGB32);
-    qint64 matching = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(first.constScanLine(y));
-        const auto *other = reinterpret_cast<const QRgb *>(second.constScanLine(y));
-        for (int x = 0; x < first.width(); ++x)
-            matching += std::abs(qRed(row[x]) - qRed(other[x])) <= 25 && std::abs(qGreen(row[x]) - qGreen(other[x])) <= 25
-                        && std::abs(qBlue(row[x]) - qBlue(other[x])) <= 25;
-    }
-    return double(matching) / (qint64(first.width()) * first.height());
 }
 
 } // namespace
@@ -120,4 +86,69 @@ TEST(FolvexDocRender, TiffSaveHoldsEveryPageAtItsResolution)
             reader.jumpToNextImage();
         }
     }
+}
+
+namespace {
+
+// A page of blue content under a red square annotation, a yellow note and an empty text field,
+// the two annotations with appearances of their own.
+QByteArray pageWithAnnotations()
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, "0 0 1 rg 20 120 60 50 re f"}});
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [8 0 R] /DA (/Helv 12 Tf 0 g) "
+               "/DR << /Font << /Helv 3 0 R >> >> >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R /Annots [6 0 R 7 0 R 8 0 R] >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Square /Rect [40 30 140 90] /F 4 /C [1 0 0] /BS << /W 4 >> "
+               "/AP << /N 9 0 R >> >>");
+    pdf.setStream(9, "/Type /XObject /Subtype /Form /BBox [0 0 100 60]", "1 0 0 RG 4 w 2 2 96 56 re S");
+    pdf.set(7, "<< /Type /Annot /Subtype /Text /Rect [200 140 220 160] /F 4 /Contents (Look here) "
+               "/AP << /N 10 0 R >> >>");
+    pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "1 0.9 0 rg 0 0 0 RG 1 w 0.5 0.5 19 19 re B");
+    pdf.set(8, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [160 30 290 70] /F 4 "
+               "/DA (/Helv 14 Tf 0 g) /P 4 0 R >>");
+    return pdf.build();
+}
+
+} // namespace
+
+// Form fields, notes and annotations show in the page's drawing as other readers draw them.
+TEST(FolvexDocRender, PageObjectsShowAsPopplerDrawsThem)
+{
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"source.pdf"_s);
+    const QString filled = folder.filePath(u"filled.pdf"_s);
+    QFile pdf(source);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(pageWithAnnotations());
+    pdf.close();
+    const ToolRun fill = folvexdoc({u"fill"_s, source, u"name=Folvex"_s, u"-o"_s, filled});
+    ASSERT_EQ(fill.status, 0) << qPrintable(fill.err);
+    const QString ours = folder.filePath(u"ours.png"_s);
+    const QString bare = folder.filePath(u"bare.png"_s);
+    const QString theirs = folder.filePath(u"theirs"_s);
+    for (const auto &[output, objects] : {std::pair(ours, true), std::pair(bare, false)}) {
+        QStringList arguments{u"render"_s, filled, u"--page"_s, u"1"_s, u"--dpi"_s, u"144"_s, u"-o"_s, output};
+        if (objects)
+            arguments << u"--objects"_s;
+        const ToolRun render = folvexdoc(arguments);
+        ASSERT_EQ(render.status, 0) << qPrintable(render.err);
+    }
+    ASSERT_TRUE(run(u"pdftoppm"_s, {u"-r"_s, u"144"_s, u"-singlefile"_s, u"-png"_s, filled, theirs}));
+    const QImage drawn(ours);
+    const QImage expected(theirs + u".png"_s);
+    EXPECT_GE(shareOfMatchingPixels(drawn, expected), 0.995);
+    // Without the objects, a good part of the page is missing.
+    EXPECT_LT(shareOfMatchingPixels(QImage(bare), expected), 0.98);
+    // The square's red edge, the note's yellow and the field's text (y from the page's top).
+    EXPECT_EQ(drawn.pixelColor(QPoint(42 * 2, (200 - 60) * 2)), QColor(Qt::red));
+    const QColor note = drawn.pixelColor(QPoint(210 * 2, (200 - 150) * 2));
+    EXPECT_TRUE(note.red() == 255 && std::abs(note.green() - 230) <= 1 && note.blue() == 0) << qPrintable(note.name());
+    int dark = 0;
+    for (int y = (200 - 70) * 2; y < (200 - 30) * 2; ++y)
+        for (int x = 160 * 2; x < 290 * 2; ++x)
+            dark += qGray(drawn.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100) << "the field's value shows";
 }

@@ -326,7 +326,16 @@ TEST_F(ImprintCommands, ContentImagesAreObjectsThatLeaveOnlyTheirOwnBox)
     EXPECT_EQ(folvexdoc({u"imprints"_s, path(u"deleted.pdf"_s)}).out,
               u"1\t1\tRZPDFProxyImageImprint\t300.00\t100.00\t400.00\t150.00\t0.00\tno\t-\n"
               "1\t2\tRZPDFProxyImageImprint\t100.00\t300.00\t200.00\t350.00\t0.00\tno\t-\n"_s);
-    EXPECT_EQ(folvexdoc({u"delete"_s, in, u"-o"_s, path(u"undone.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--undo"_s}).status, 1);
+    // Moved, the image moves in the content.
+    const ToolRun moved = folvexdoc({u"transform"_s, in, u"-o"_s, path(u"moved.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s,
+                                     u"2"_s, u"--move"_s, u"10"_s, u"20"_s});
+    ASSERT_EQ(moved.status, 0) << qPrintable(moved.err);
+    EXPECT_TRUE(folvexdoc({u"imprints"_s, path(u"moved.pdf"_s)})
+                    .out.contains(u"1\t2\tRZPDFProxyImageImprint\t310.00\t120.00\t410.00\t170.00\t"_s));
+    // Undone, the image is back in the content and its proxy in the list.
+    const ToolRun undone = folvexdoc({u"delete"_s, in, u"-o"_s, path(u"undone.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--undo"_s});
+    ASSERT_EQ(undone.status, 0) << qPrintable(undone.err);
+    EXPECT_EQ(folvexdoc({u"imprints"_s, path(u"undone.pdf"_s)}).out, folvexdoc({u"imprints"_s, in}).out);
     if (have(u"qpdf"_s)) {
         EXPECT_TRUE(qpdfFindsNoErrors(path(u"deleted.pdf"_s)));
     }
@@ -334,6 +343,7 @@ TEST_F(ImprintCommands, ContentImagesAreObjectsThatLeaveOnlyTheirOwnBox)
     const QImage after = render(path(u"deleted.pdf"_s));
     if (before.isNull())
         GTEST_SKIP() << "pdftoppm is not installed";
+    EXPECT_EQ(render(path(u"undone.pdf"_s)), before);
     const QRect box(100, 792 - 150, 100, 50);
     for (int y = 0; y < after.height(); ++y) {
         for (int x = 0; x < after.width(); ++x) {

@@ -3,6 +3,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/page/PageObjectStandIn.h"
 #include "model/page/RZPDFPage.h"
 #include "support/PdfBuilder.h"
@@ -110,9 +111,18 @@ TEST(PageObjectList, AnnotationsAreWrappedByTheClassTable)
     EXPECT_EQ(log.lines().filter(u"annotation"_s),
               QStringList({u"Unsupported annotation type: Movie"_s, u"Unknown annotation type: 3D"_s,
                            u"Unknown annotation widget type: 0"_s}));
-    // The empty note keeps its pop-up, attached; so does the highlight.
-    EXPECT_EQ(standInAt(imprints, 2)->parent(), standInAt(imprints, 1));
-    EXPECT_EQ(standInAt(imprints, 4)->parent(), standInAt(imprints, 3));
+    // The empty note keeps its pop-up, attached; so does the highlight: their indicators sit at
+    // their top-right corners.
+    const auto popupAt = [&](qsizetype index) { return std::dynamic_pointer_cast<RZPDFAnnotationPopup>(imprints.at(index)); };
+    ASSERT_TRUE(popupAt(2) && popupAt(4));
+    EXPECT_EQ(popupAt(2)->parent(), standInAt(imprints, 1));
+    EXPECT_EQ(popupAt(4)->parent(), standInAt(imprints, 3));
+    EXPECT_EQ(popupAt(4)->noteRect(), RZPDFAnnotationPopup::noteRectFor(imprints.at(3)->controlPoints()));
+    EXPECT_EQ(popupAt(4)->snapshot()->drawing.steps.size(), 1);
+    // Moving the highlight moves its indicator along.
+    const QRectF before = popupAt(4)->noteRect();
+    imprints.at(3)->transform(QTransform::fromTranslate(10, 0));
+    EXPECT_EQ(popupAt(4)->noteRect(), before.translated(10, 0));
     EXPECT_EQ(imprints.first()->bounds(), QRectF(10, 20, 100, 200));
     for (const auto &imprint : imprints)
         EXPECT_EQ(imprint->page(), page);

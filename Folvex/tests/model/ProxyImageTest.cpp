@@ -74,3 +74,50 @@ TEST(ProxyImage, WithoutPageOrContentNothingChanges)
     EXPECT_FALSE(detached->canRemoveFromContent());
     EXPECT_EQ(detached->bounds(), QRectF(100, 100, 100, 50));
 }
+
+// Dragging a proxy moves its image in the content, like any page object's drag; a dragged
+// handle places it in the new box. The page draws its content again.
+TEST(ProxyImage, TransformsAndHandlesMoveTheImageInTheContent)
+{
+    std::shared_ptr<RZPDFDocument> document;
+    const auto page = pageWithOneImage(document);
+    const auto proxy = firstProxy(*page);
+    const quint64 generation = page->zoomedGeneration();
+    RZPDFImprint &object = *proxy;
+    object.setDragType(1);
+    object.transform(QTransform::fromTranslate(10, 20));
+    object.setDragType(0);
+    object.fixTransform();
+    EXPECT_EQ(proxy->bounds(), QRectF(110, 120, 100, 50));
+    EXPECT_GT(page->zoomedGeneration(), generation);
+    EXPECT_TRUE(page->needsCacheRefresh());
+    object.translateViaControlPoint(2, QSizeF(50, 0));
+    EXPECT_EQ(proxy->bounds(), QRectF(110, 120, 150, 50));
+    // A drag ending off whole points leaves the points on the image.
+    object.transform(QTransform::fromTranslate(0.4, 0));
+    object.fixTransform();
+    EXPECT_EQ(proxy->controlPoints().drawnBounds(), proxy->bounds());
+}
+
+// Deleting a proxy takes its image out of the content as a step of the document's undo: undo
+// puts the image back, redo takes it out again.
+TEST(ProxyImage, TheDocumentUndoesTheImagesRemoval)
+{
+    std::shared_ptr<RZPDFDocument> document;
+    const auto page = pageWithOneImage(document);
+    const auto proxy = firstProxy(*page);
+    const auto content = [&] { return document->pdfDocument()->dataRepresentationForUpdatedDocument(); };
+    const auto imageCount = [&](const QByteArray &pdf) {
+        const auto reread = ModelFixtures::opened(pdf);
+        reread->pageAtIndex(0)->processEmbeddedImages();
+        return reread->pageAtIndex(0)->imprints()->size();
+    };
+    document->undoManager().removeAllActions();
+    page->removeImprint(proxy);
+    EXPECT_EQ(imageCount(content()), 0);
+    ASSERT_TRUE(document->undoManager().canUndo());
+    document->undoManager().undo();
+    EXPECT_EQ(imageCount(content()), 1);
+    document->undoManager().redo();
+    EXPECT_EQ(imageCount(content()), 0);
+}

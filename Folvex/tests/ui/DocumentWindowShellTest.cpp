@@ -7,7 +7,7 @@
 #include "support/PdfBuilder.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
-#include "ui/document/PageScrollView.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/PageViewSeam.h"
 #include "ui/window/PaneCollapse.h"
@@ -184,9 +184,11 @@ TEST_F(DocumentWindowShellTest, ADocumentReopensAtThePageItWasLeftAtAndAPageTooF
     closeNow(window);
 
     // The file got shorter since, or the store was tampered with, and the window's screen is gone.
-    DocSpecificSettingsStore(m_defaults).saveForFile(path, {{u"startPage"_s, 9999}, {u"zoom"_s, -3},
-                                                            {u"contentSize.w"_s, 700}, {u"contentSize.h"_s, 500},
-                                                            {u"windowPosition.x"_s, -5000}, {u"windowPosition.y"_s, 9000}});
+    ViewSettings farAway;
+    farAway.startPage = 9999;
+    farAway.contentSize = {700, 500};
+    farAway.windowPosition = {-5000, 9000};
+    DocSpecificSettingsStore(m_defaults).saveForFile(path, farAway.toVariantMap());
     window = open(path);
     EXPECT_EQ(window->pageViewSeam().currentPage(), 2);
     EXPECT_EQ(window->size(), QSize(700, 500));

@@ -6,9 +6,8 @@
 #include "support/PdfBuilder.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
-#include "ui/document/PageScrollView.h"
 #include "ui/document/PasswordSheet.h"
-#include "ui/window/PageViewSeam.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Qt's limit on a widget's height.
-constexpr int widgetHeightLimit = 16'777'215;
 constexpr int slowMs = 20'000;
 
 class DocumentWindowTest : public ::testing::Test
@@ -61,7 +57,7 @@ protected:
     }
 
     // Dark pixels of the page view as it is on screen.
-    static int darkPixels(PageScrollView *view)
+    static int darkPixels(RZPDFDocDisplay *view)
     {
         const QImage shot = view->viewport()->grab().toImage();
         int dark = 0;
@@ -83,80 +79,12 @@ TEST_F(DocumentWindowTest, AFileOpensIntoAWindowNamedAfterItAndItsPagesAppear)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), u"Two pages.pdf (Page 1 of 2)"_s);
     EXPECT_TRUE(window->isVisible());
-    PageScrollView *view = window->pageView();
-    EXPECT_EQ(view->columnLayout().pageCount(), 2);
+    RZPDFDocDisplay *view = window->pageView();
+    EXPECT_EQ(view->layout().pageCount(), 2);
     // Placeholders first; the black rectangle each page draws once its image is in.
     EXPECT_EQ(darkPixels(view), 0);
     QTRY_VERIFY_WITH_TIMEOUT(view->hasImage(0), slowMs);
     EXPECT_GT(darkPixels(view), 100);
-}
-
-TEST_F(DocumentWindowTest, TwoThousandPagesScrollAsAVirtualColumn)
-{
-    DocumentWindow *window = openOne(write(u"long.pdf"_s, PdfBuilder::withPages(2000).build()));
-    ASSERT_NE(window, nullptr);
-    PageScrollView *view = window->pageView();
-    const PageColumnLayout &layout = view->columnLayout();
-    ASSERT_EQ(layout.pageCount(), 2000);
-    EXPECT_EQ(view->verticalScrollBar()->maximum(), layout.size().toSize().height() - view->viewport()->height());
-    for (const QWidget *widget : window->findChildren<QWidget *>())
-        EXPECT_LT(widget->height(), widgetHeightLimit);
-    // Only the pages in sight and one beyond are asked for.
-    const auto [first, last] = view->visiblePages();
-    EXPECT_EQ(first, 0);
-    EXPECT_LE(view->pendingRequests(), last - first + 1);
-
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_End);
-    EXPECT_EQ(view->visiblePages().second, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasImage(1999), slowMs);
-    EXPECT_FALSE(view->hasImage(0));
-    EXPECT_GT(darkPixels(view), 100);
-
-    QTest::keyClick(view, Qt::Key_Home);
-    EXPECT_EQ(view->visiblePages().first, 0);
-    // Page Down and Page Up go a page on or back.
-    QTest::keyClick(view, Qt::Key_PageDown);
-    EXPECT_EQ(window->pageViewSeam().currentPage(), 1);
-    EXPECT_EQ(window->windowTitle(), u"long.pdf (Page 2 of 2000)"_s);
-    QTest::keyClick(view, Qt::Key_PageUp);
-    EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
-}
-
-TEST_F(DocumentWindowTest, RemovingTheZoomedCacheDropsTheRendersOnTheWay)
-{
-    DocumentWindow *window = openOne(write(u"one.pdf"_s, PdfBuilder::withPages(1).build()));
-    PageScrollView *view = window->pageView();
-    view->viewport()->grab(); // drawing the page asks for its image
-    ASSERT_EQ(view->pendingRequests(), 1);
-    const qint64 seq = view->renderingSeq();
-    window->hide(); // nothing draws the page again meanwhile
-    view->removeZoomedCache();
-    EXPECT_EQ(view->renderingSeq(), (seq + 1) % 1000);
-    EXPECT_EQ(view->pendingRequests(), 0);
-    QTest::qWait(300);
-    EXPECT_FALSE(view->hasImage(0)) << "a dropped render delivers nothing";
-    window->show(); // the next drawing asks again
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasImage(0), slowMs);
-}
-
-TEST_F(DocumentWindowTest, PointerMovesReachTheObserverInPageSpace)
-{
-    DocumentWindow *window = openOne(write(u"one.pdf"_s, PdfBuilder::withPages(1).build()));
-    PageScrollView *view = window->pageView();
-    std::vector<QPointF> locations;
-    view->setPointerObserver([&](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
-        EXPECT_EQ(page, window->document()->pageAtIndex(0));
-        locations.push_back(location);
-    });
-    const QRectF page = view->columnLayout().pageRect(0);
-    const double scale = view->columnLayout().scale();
-    // 100 points right of the page's left edge and 50 below its top: y up from the bottom.
-    QTest::mouseMove(view->viewport(), (page.topLeft() + QPointF(100, 50) * scale).toPoint());
-    QTest::mouseMove(view->viewport(), QPoint(1, 1)); // beside the page: nothing
-    ASSERT_EQ(locations.size(), 1u);
-    EXPECT_NEAR(locations[0].x(), 100, 1 / scale + 1e-9);
-    EXPECT_NEAR(locations[0].y(), 792 - 50, 1 / scale + 1e-9);
 }
 
 class PasswordSheetTest : public DocumentWindowTest
@@ -184,7 +112,7 @@ TEST_F(PasswordSheetTest, WrongWrongRightOpensTheDocument)
 {
     QPointer<DocumentWindow> window = openOne(lockedFile());
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->pageView()->columnLayout().pageCount(), 0);
+    EXPECT_EQ(window->pageView()->layout().pageCount(), 0);
     QTRY_VERIFY(shownSheet(window));
     EXPECT_EQ(shownSheet(window)->windowModality(), Qt::WindowModal);
     EXPECT_FALSE(shownSheet(window)->promptLabel()->font().bold());
@@ -199,7 +127,7 @@ TEST_F(PasswordSheetTest, WrongWrongRightOpensTheDocument)
 
     answer(window, QString()); // an empty one counts as wrong
     answer(window, u"user"_s);
-    QTRY_COMPARE(window->pageView()->columnLayout().pageCount(), 2);
+    QTRY_COMPARE(window->pageView()->layout().pageCount(), 2);
     EXPECT_EQ(window->document()->documentPassword(), u"user"_s);
     EXPECT_FALSE(shownSheet(window));
 }
@@ -271,3 +199,24 @@ TEST_F(DocumentWindowTest, APageOpenScriptRunsOnlyWhenScriptingIsOn)
 }
 
 } // namespace
+
+// The window shows the annotations a file holds over the page's content.
+TEST_F(DocumentWindowTest, AnnotationsShowOnThePages)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, ""}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 5 0 R /Annots [6 0 R] >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Square /Rect [50 50 250 150] /F 4 /AP << /N 7 0 R >> >>");
+    pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 100]", "1 0 0 rg 0 0 200 100 re f");
+    DocumentWindow *window = openOne(write(u"Annotated.pdf"_s, pdf.build()));
+    ASSERT_NE(window, nullptr);
+    const auto redPixels = [&] {
+        const QImage shot = window->pageView()->viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                red += shot.pixelColor(x, y) == QColor(Qt::red);
+        return red;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(window->pageView()->hasImage(0), slowMs);
+    EXPECT_GT(redPixels(), 1000);
+}

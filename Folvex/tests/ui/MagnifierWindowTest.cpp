@@ -84,7 +84,7 @@ TEST_F(MagnifierWindowTest, AnUnansweredRenderIsGivenUp)
     m_window.refresh(m_page, {300, 400});
     m_pending.clear(); // the renderer lost the job
     m_renders.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.model().isRendering(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window.model().isRendering(); }, 5000));
     m_window.refresh(m_page, {300, 400});
     EXPECT_EQ(m_renders.size(), 1u);
 }
@@ -138,7 +138,7 @@ TEST_F(MagnifierWindowTest, RendersThroughTheBackgroundRenderer)
     MagnifierWindow real(m_defaults, m_images);
     real.show();
     real.refresh(m_page, {100, 100});
-    QTRY_VERIFY_WITH_TIMEOUT(!real.model().isRendering(), slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.model().isRendering(); }, slowMs));
     EXPECT_FALSE(real.model().cachedImage().isNull());
     EXPECT_FALSE(real.shownImage().isNull());
 }

@@ -26,7 +26,12 @@ constexpr double kZoom = 4;
 std::shared_ptr<RZPDFTextImprint> turnedBox(float degrees)
 {
     auto text = RZPDFTextImprint::newTextStorage();
-    QTextCursor(text.get()).insertText(u"Turned"_s);
+    QTextCursor cursor(text.get());
+    cursor.insertText(u"Tu"_s);
+    QTextCharFormat marked;
+    marked.setForeground(QColor(Qt::red));
+    marked.setFontUnderline(true);
+    cursor.insertText(u"rned"_s, marked);
     auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), nullptr);
     box->stillBeingInitialized();
     const QTransform turn = QTransform().rotate(degrees);
@@ -68,18 +73,10 @@ double differingShare(const QImage &a, const QImage &b)
 
 TEST(RZTextViewTest, TurnedBoxLooksTheSameWhileEditingAndAfterCommit)
 {
-    // Within the box, two rasterisers smooth glyph edges differently; text running up or down
-    // the screen differs most (Qt and the saved file's renderer place such glyphs differently
-    // by a fraction of a pixel).
-    struct Case
-    {
-        float degrees;
-        double inHost;
-        double inBox;
-    };
-    for (const Case &c : {Case{0, 0.005, 0.005}, Case{90, 0.005, 0.02}, Case{180, 0.005, 0.005},
-                          Case{270, 0.005, 0.02}}) {
-        auto box = turnedBox(c.degrees);
+    // Text running up or down the screen too (coloured and underlined in part): the live box
+    // puts its glyphs on the pixel grid the way the saved file's renderer does.
+    for (const float degrees : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        auto box = turnedBox(degrees);
         TextEditSession session(box);
         QWidget host;
         host.resize(240, 240);
@@ -102,10 +99,9 @@ TEST(RZTextViewTest, TurnedBoxLooksTheSameWhileEditingAndAfterCommit)
         committed.fill(Qt::white);
         QPainter(&committed).drawImage(kInset, kInset, rendered);
         const QRect area(QPoint(kInset, kInset), rendered.size());
-        EXPECT_LE(differingShare(editing, committed), c.inHost) << c.degrees;
-        EXPECT_LE(differingShare(editing.copy(area), committed.copy(area)), c.inBox) << c.degrees;
+        EXPECT_LE(differingShare(editing.copy(area), committed.copy(area)), 0.005) << degrees;
         // The ink is really there.
-        EXPECT_GT(differingShare(committed, onWhite(QImage(), committed.size())), 0.01) << c.degrees;
+        EXPECT_GT(differingShare(committed, onWhite(QImage(), committed.size())), 0.01) << degrees;
     }
 }
 

@@ -120,7 +120,7 @@ TEST(RZProgressWindowControllerTest, FollowsTheProgressAndEndsByItself)
     worker->start();
     worker->wait();
     delete worker;
-    QTRY_VERIFY(!sheet.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }));
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_FALSE(progress.isCancelled());
 }

@@ -9,8 +9,8 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
-#include "ui/document/PageScrollView.h"
 #include "ui/document/PasswordSheet.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -19,10 +19,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QPushButton>
-#include <malloc.h>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <malloc.h>
 
 namespace {
 
@@ -129,6 +129,14 @@ void DocumentOpener::openLinkedFile(const QString &path, const std::shared_ptr<Q
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     });
     box->open();
+}
+
+DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path)
+{
+    Reading reading{path, document, OpenPipeline(document), nullptr, nullptr};
+    DocumentWindow *window = ensureWindow(reading);
+    window->documentOpened();
+    return window;
 }
 
 void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result)

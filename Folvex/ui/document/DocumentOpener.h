@@ -14,6 +14,7 @@ class QBPDFDestination;
 class QWidget;
 class MagnifierWindow;
 class QBPreferencesManager;
+class RZPDFDocument;
 class RZPDFPage;
 struct OpenResult;
 
@@ -34,6 +35,8 @@ public:
     // destination; anything else goes to the desktop only once the user agrees (asked on
     // `from`); a missing file beeps.
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination, QWidget *from);
+    // Shows a document read elsewhere (a script's open) in a window of its own.
+    DocumentWindow *showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path);
     // A document window is open, or a file is still being read.
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;

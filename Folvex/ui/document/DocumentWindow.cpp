@@ -6,8 +6,9 @@
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
-#include "ui/document/PageScrollView.h"
-#include "ui/window/ColumnPageViewSeam.h"
+#include "ui/editing/PageViewEditing.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/FramePlacement.h"
 #include "ui/window/SidebarController.h"
@@ -29,18 +30,6 @@ namespace {
 // The catalog's PageMode UseAttachments, as the engine numbers it.
 constexpr int pageModeUseAttachments = 1;
 
-// The keys of a per-document entry that the window writes and reads.
-const QString startPageKey = u"startPage"_s;
-const QString zoomKey = u"zoom"_s;
-const QString zoomToFitKey = u"zoomToFit"_s;
-const QString viewStateKey = u"viewState"_s;
-const QString viewScaleKey = u"viewScale"_s;
-const QString contentWidthKey = u"contentSize.w"_s;
-const QString contentHeightKey = u"contentSize.h"_s;
-const QString positionXKey = u"windowPosition.x"_s;
-const QString positionYKey = u"windowPosition.y"_s;
-const QString lastAccessKey = u"lastAccess"_s;
-
 QList<QRect> screenGeometries()
 {
     QList<QRect> geometries;
@@ -54,14 +43,14 @@ QList<QRect> screenGeometries()
 DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, RZPDFBackgroundPageRenderer &renderer,
                                QBPreferencesManager &preferences, DocSpecificSettingsStore &settingsStore)
     : m_document(document), m_renderer(renderer), m_preferences(preferences), m_settingsStore(settingsStore),
-      m_pageView(new PageScrollView(renderer)), m_seam(std::make_unique<ColumnPageViewSeam>(m_pageView)),
+      m_pageView(new RZPDFDocDisplay(renderer)), m_seam(std::make_unique<DocDisplaySeam>(m_pageView)),
       m_outer(new QSplitter(Qt::Horizontal, this)), m_canvas(new QSplitter(Qt::Horizontal, m_outer)),
       m_sidebar(new SidebarController(m_outer, preferences.userDefaults(), this)),
       m_split(new SplitController(m_canvas, *m_seam,
                                   [this] {
-                                      auto *view = new PageScrollView(m_renderer);
+                                      auto *view = new RZPDFDocDisplay(m_renderer);
                                       view->setDocument(m_document);
-                                      return std::make_unique<ColumnPageViewSeam>(view);
+                                      return std::make_unique<DocDisplaySeam>(view);
                                   },
                                   this)),
       m_fileCommands(new DocumentFileCommands(this, document))
@@ -71,6 +60,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
         m_loadedSettings = loadDocSpecificSettings();
     setCentralWidget(m_outer);
     m_pageView->setDocument(document);
+    new PageViewEditing(*m_pageView);
     m_seam->setCurrentPageObserver([this](qint64) { refreshTitle(); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
     connect(m_fileCommands, &DocumentFileCommands::saved, this, &DocumentWindow::refreshTitle);
@@ -86,7 +76,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
         }));
     // Object edits report page changes too: only a page that came or went changes the column.
     m_observations.push_back(center.addObserver(RZPDFPagesChangedNotification, document.get(), [this](const qbpdf::Notification &) {
-        if (m_document->pageCount() != m_pageView->columnLayout().pageCount()) {
+        if (m_document->pageCount() != m_pageView->layout().pageCount()) {
             m_pageView->reloadPages();
             refreshTitle();
         }
@@ -185,12 +175,9 @@ void DocumentWindow::placeOnScreen()
     inputs.sidebarCollapsed = m_sidebar->isCollapsed();
     inputs.mainScreenAvailable = mainScreen->availableGeometry();
     if (m_loadedSettings) {
-        const QSizeF size(m_loadedSettings->value(contentWidthKey).toDouble(), m_loadedSettings->value(contentHeightKey).toDouble());
-        if (size.width() > 0 && size.height() > 0)
-            inputs.savedContentSize = size;
-        if (m_loadedSettings->contains(positionXKey))
-            inputs.startingWindowPosition = QPointF(m_loadedSettings->value(positionXKey).toDouble(),
-                                                    m_loadedSettings->value(positionYKey).toDouble());
+        if (!m_loadedSettings->contentSize.isEmpty())
+            inputs.savedContentSize = m_loadedSettings->contentSize;
+        inputs.startingWindowPosition = m_loadedSettings->windowPosition;
     }
     const QScreen *ownScreen = screen();
     const QPointF origin = DocumentWindowGeometry::origin(
@@ -216,12 +203,14 @@ void DocumentWindow::applyDocSpecificSettings(std::optional<qint64> destinationP
     const qint64 pageCount = m_seam->pageCount();
     if (pageCount == 0)
         return;
-    const QVariantMap settings = m_loadedSettings.value_or(QVariantMap());
-    if (const double zoom = settings.value(zoomKey).toDouble(); zoom > 0)
-        m_seam->setZoom(zoom);
-    // A page past the end (the file got shorter, or a link asks too much) shows the last page.
-    const qint64 page = destinationPage.value_or(settings.value(startPageKey).toLongLong());
-    m_seam->goToPage(std::clamp<qint64>(page, 0, pageCount - 1));
+    if (m_loadedSettings) {
+        // A page past the end (the file got shorter since) shows the last page.
+        ViewSettings settings = *m_loadedSettings;
+        settings.startPage = settings.startPageWithin(pageCount);
+        m_seam->applyViewSettings(settings);
+    }
+    if (destinationPage)
+        m_seam->goToPage(std::clamp<qint64>(*destinationPage, 0, pageCount - 1));
     refreshTitle();
 }
 
@@ -230,7 +219,7 @@ bool DocumentWindow::remembersDocument() const
     return m_preferences.rememberDocs() && !m_document->fileURL().isEmpty() && !m_document->wasCreatedFromImage();
 }
 
-std::optional<QVariantMap> DocumentWindow::loadDocSpecificSettings() const
+std::optional<ViewSettings> DocumentWindow::loadDocSpecificSettings() const
 {
     // An entry an earlier release kept for this document comes first, and only once.
     const auto pdfDocument = m_document->pdfDocument();
@@ -238,26 +227,27 @@ std::optional<QVariantMap> DocumentWindow::loadDocSpecificSettings() const
         if (auto old = DocSpecificSettingsStore::takeFromOldMemory(m_preferences.userDefaults(), *permanentID))
             return old;
     }
-    return m_settingsStore.settingsForFile(m_document->fileURL());
+    // A damaged entry reads as none.
+    const std::optional<QVariantMap> entry = m_settingsStore.settingsForFile(m_document->fileURL());
+    return entry ? ViewSettings::fromVariantMap(*entry) : std::nullopt;
 }
 
 void DocumentWindow::saveDocSpecificSettings()
 {
     if (!remembersDocument() || m_document->pageCount() == 0)
         return;
-    const QVariantMap entry{
-        {startPageKey, m_seam->currentPage()},
-        {zoomKey, float(m_seam->zoom())},
-        {zoomToFitKey, 0},
-        {viewStateKey, 0},
-        {viewScaleKey, 0},
-        {contentWidthKey, double(width())},
-        {contentHeightKey, double(height())},
-        {positionXKey, double(pos().x())},
-        {positionYKey, double(pos().y())},
-        {lastAccessKey, QDateTime::currentDateTime()},
-    };
-    m_settingsStore.saveForFile(m_document->fileURL(), entry);
+    ViewSettings settings = m_seam->viewSettings();
+    settings.contentSize = size();
+    settings.windowPosition = pos();
+    settings.lastAccess = QDateTime::currentDateTime();
+    // What the view does not know is kept as it was read.
+    if (m_loadedSettings) {
+        settings.highlightFormFields = m_loadedSettings->highlightFormFields;
+        settings.highlightLinks = m_loadedSettings->highlightLinks;
+        settings.editingBarVisible = m_loadedSettings->editingBarVisible;
+        settings.thumbnailZoom = m_loadedSettings->thumbnailZoom;
+    }
+    m_settingsStore.saveForFile(m_document->fileURL(), settings.toVariantMap());
 }
 
 void DocumentWindow::closeWithoutAsking()

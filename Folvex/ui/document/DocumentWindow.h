@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/view/ViewSettings.h"
+
 #include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QMainWindow>
@@ -15,15 +17,15 @@ using namespace Qt::StringLiterals;
 inline const QString RZPDFDocDisplayDocumentClosed = u"RZPDFDocDisplayDocumentClosed"_s;
 inline const QString RZPDFDocDisplayFirstResponderChanged = u"RZPDFDocDisplayFirstResponderChanged"_s;
 
-class ColumnPageViewSeam;
+class DocDisplaySeam;
 class DocSpecificSettingsStore;
 class DocumentFileCommands;
-class PageScrollView;
 class PageViewSeam;
 class QAction;
 class QBPreferencesManager;
 class QSplitter;
 class RZPDFBackgroundPageRenderer;
+class RZPDFDocDisplay;
 class RZPDFDocument;
 class SidebarController;
 class SplitController;
@@ -51,7 +53,7 @@ public:
     ~DocumentWindow() override;
 
     std::shared_ptr<RZPDFDocument> document() const { return m_document; }
-    PageScrollView *pageView() const { return m_pageView; }
+    RZPDFDocDisplay *pageView() const { return m_pageView; }
     PageViewSeam &pageViewSeam() const;
     SidebarController &sidebar() const { return *m_sidebar; }
     SplitController &split() const { return *m_split; }
@@ -85,7 +87,7 @@ private:
     void makeActions();
     void refreshTitle();
     void applyDocSpecificSettings(std::optional<qint64> destinationPage);
-    std::optional<QVariantMap> loadDocSpecificSettings() const;
+    std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
     void post(const QString &name, const QVariantMap &userInfo = {});
@@ -95,8 +97,8 @@ private:
     RZPDFBackgroundPageRenderer &m_renderer;
     QBPreferencesManager &m_preferences;
     DocSpecificSettingsStore &m_settingsStore;
-    PageScrollView *m_pageView;
-    std::unique_ptr<ColumnPageViewSeam> m_seam;
+    RZPDFDocDisplay *m_pageView;
+    std::unique_ptr<DocDisplaySeam> m_seam;
     QSplitter *m_outer;
     QSplitter *m_canvas;
     SidebarController *m_sidebar;
@@ -104,7 +106,7 @@ private:
     DocumentFileCommands *m_fileCommands;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
-    std::optional<QVariantMap> m_loadedSettings;
+    std::optional<ViewSettings> m_loadedSettings;
     bool m_closeAnswered = false;
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "model/view/ViewSettings.h"
+
 #include <QtGlobal>
 #include <functional>
 
 class QWidget;
 
 // What the document window needs of a page view: the page in view, the page count, going to a
-// page and the zoom. The window knows the page view only through this, so that any page view
+// page, the zoom, and the view settings a document keeps between openings. The window knows the page view only through this, so that any page view
 // widget can sit in it. Main thread.
 class PageViewSeam
 {
@@ -24,6 +26,9 @@ public:
     virtual void pageUp() = 0;
     virtual double zoom() const = 0;
     virtual void setZoom(double zoom) = 0;
+    virtual ViewSettings viewSettings() const = 0;
+    // Shows the pages as the settings say (a start page past the end shows the last page).
+    virtual void applyViewSettings(const ViewSettings &settings) = 0;
     // Called with the new first page in view whenever it changes.
     virtual void setCurrentPageObserver(std::function<void(qint64)> observer) = 0;
 };

@@ -12,7 +12,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
+#include <QGlyphRun>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
@@ -30,6 +32,7 @@ const QString kAlphaString = QString::fromLatin1(RZPDFTextImprint::kAlphaStringK
 const QString kBackgroundColor = QString::fromLatin1(RZPDFTextImprint::kBackgroundColorKey);
 const QString kWrap = QString::fromLatin1(RZPDFTextImprint::kWrapKey);
 const QString kTag = QString::fromLatin1(RZPDFTextImprint::kTagKey);
+const QString kCombingCount = QString::fromLatin1(RZPDFTextImprint::kCombingCountKey);
 
 // Lines never break on their own wider than this when the box does not wrap.
 constexpr double kMeasureWidth = 10000;
@@ -74,6 +77,11 @@ void RZPDFTextImprint::readTextFrom(const QVariantMap &dictionary)
         m_backgroundColor = background.value<QBPDFColor>();
     m_wrap = dictionary.value(kWrap).toInt() != 0;
     m_hadTag = dictionary.contains(kTag);
+    // File input: a count that is no whole number of cells within the limit is not taken.
+    bool read = false;
+    const int combing = dictionary.value(kCombingCount).toInt(&read);
+    if (read && combing > 0 && combing <= kMaximumCombingCount)
+        m_combingCount = combing;
     // An unreadable value leaves an empty box that can still be edited.
     if (auto stored = RZRichTextCodec::read(dictionary.value(kTextData).toByteArray())) {
         stored->setDocumentMargin(0);
@@ -154,7 +162,7 @@ void RZPDFTextImprint::setTextBackgroundColor(const std::optional<QBPDFColor> &c
 
 void RZPDFTextImprint::setCombingCount(int count)
 {
-    m_combingCount = std::max(0, count);
+    m_combingCount = std::clamp(count, 0, kMaximumCombingCount);
     rerender();
 }
 
@@ -266,6 +274,10 @@ void RZPDFTextImprint::paint(QPainter &painter) const
         paintCombed(painter);
         return;
     }
+    if (runsUpOrDownTheScreen(painter)) {
+        paintOnPixelRows(painter);
+        return;
+    }
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     m_text->documentLayout()->draw(&painter, context);
@@ -298,6 +310,77 @@ void RZPDFTextImprint::paintCombed(QPainter &painter) const
             }
         }
     }
+}
+
+bool RZPDFTextImprint::runsUpOrDownTheScreen(const QPainter &painter)
+{
+    if (painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QTransform toDevice = painter.combinedTransform();
+    return std::abs(toDevice.m12()) > std::abs(toDevice.m11());
+}
+
+void RZPDFTextImprint::paintOnPixelRows(QPainter &painter) const
+{
+    // The saved text is drawn by a renderer that starts each glyph on a whole pixel row and a
+    // quarter pixel column of the device; text running up or down the screen, whose glyphs
+    // follow one another down the rows, is placed the same way here, or the live box would
+    // show it a fraction of a pixel away from where the saved file has it.
+    const QTransform toDevice = painter.combinedTransform();
+    const QTransform fromDevice = toDevice.inverted();
+    const auto onGrid = [&](QPointF point) {
+        const QPointF device = toDevice.map(point);
+        return fromDevice.map(QPointF(std::floor(device.x() * 4) / 4, std::floor(device.y())));
+    };
+    const QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    for (QTextBlock block = m_text->begin(); block.isValid(); block = block.next()) {
+        const QPointF at = layout->blockBoundingRect(block).topLeft();
+        const QTextLayout *lines = block.layout();
+        const QList<QTextLayout::FormatRange> formats = block.textFormats();
+        for (int l = 0; l < lines->lineCount(); ++l) {
+            const QTextLine line = lines->lineAt(l);
+            const int lineEnd = line.textStart() + line.textLength();
+            for (const QTextLayout::FormatRange &range : formats) {
+                const int from = std::max(range.start, line.textStart());
+                const int to = std::min(range.start + range.length, lineEnd);
+                if (from >= to)
+                    continue;
+                const QColor colour = range.format.foreground().style() == Qt::NoBrush
+                                          ? QColor(Qt::black)
+                                          : range.format.foreground().color();
+                painter.setPen(colour);
+                for (QGlyphRun run : line.glyphRuns(from, to - from)) {
+                    QList<QPointF> positions = run.positions();
+                    for (QPointF &position : positions)
+                        position = onGrid(at + position) - at;
+                    run.setPositions(positions);
+                    painter.drawGlyphRun(at, run);
+                }
+                paintDecorations(painter, line, at, from, to, range.format, colour);
+            }
+        }
+    }
+}
+
+void RZPDFTextImprint::paintDecorations(QPainter &painter, const QTextLine &line, QPointF at, int from, int to,
+                                        const QTextCharFormat &format, const QColor &colour)
+{
+    // Placed as Qt places them when it draws the text itself (and so in the saved file).
+    const QFontMetricsF metrics(format.font(), pointDevice());
+    const double x = at.x() + line.cursorToX(from);
+    const double left = std::floor(x);
+    const double right = std::floor(x + line.cursorToX(to) - line.cursorToX(from));
+    const double baseline = at.y() + line.y() + line.ascent();
+    const double thickness = metrics.lineWidth();
+    QList<double> middles;
+    if (format.fontUnderline())
+        middles.append(std::ceil(metrics.underlinePos()) + thickness / 2);
+    if (format.fontStrikeOut())
+        middles.append(-metrics.ascent() / 3);
+    if (format.fontOverline())
+        middles.append(-metrics.ascent());
+    for (const double middle : middles)
+        painter.fillRect(QRectF(left, baseline + middle - thickness / 2, right - left, thickness), colour);
 }
 
 void RZPDFTextImprint::rerenderInRect(const QRectF &area)
@@ -342,5 +425,7 @@ QVariantMap RZPDFTextImprint::storedDictionary() const
         dictionary.insert(kWrap, 1);
     if (m_hadTag)
         dictionary.insert(kTag, u"pageNumber"_s);
+    if (m_combingCount > 0)
+        dictionary.insert(kCombingCount, m_combingCount);
     return dictionary;
 }

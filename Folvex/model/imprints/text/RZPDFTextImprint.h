@@ -5,8 +5,11 @@
 #include <QTransform>
 #include <memory>
 
+class QColor;
 class QPainter;
+class QTextCharFormat;
 class QTextDocument;
+class QTextLine;
 
 // A text box on a page: rich text laid out in a (possibly turned or mirrored) rectangle, over
 // an optional background colour. The saved file keeps the rendered text as real PDF text, so
@@ -21,6 +24,9 @@ public:
     static constexpr const char *kBackgroundColorKey = "backgroundColor";
     static constexpr const char *kWrapKey = "wrap";
     static constexpr const char *kTagKey = "tag";
+    static constexpr const char *kCombingCountKey = "combingCount";
+    // A stored comb count beyond this is not taken.
+    static constexpr int kMaximumCombingCount = 1000;
     // Points between the box edge and the text.
     static constexpr double kMarginWidth = 0;
     static constexpr double kMarginHeight = 1;
@@ -48,8 +54,7 @@ public:
     void setWrap(bool wrap);
     std::optional<QBPDFColor> textBackgroundColor() const { return m_backgroundColor; }
     void setTextBackgroundColor(const std::optional<QBPDFColor> &color);
-    // Characters per line placed each in the middle of its own cell (0: none). Not stored: a
-    // later session sees the combed text as rendered.
+    // Characters per line placed each in the middle of its own cell (0: none); stored when set.
     int combingCount() const { return m_combingCount; }
     void setCombingCount(int count);
 
@@ -72,6 +77,8 @@ public:
     QString displayStringRep() const override;
     QString searchStringRep() const override { return displayStringRep(); }
     bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
+    // The selection is outlined along the object's own outline.
+    std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
     // Laying out text needs the main thread's fonts.
     bool canDrawInBackground() const override { return false; }
     void rerenderInRect(const QRectF &frame) override;
@@ -85,6 +92,14 @@ protected:
 private:
     void readTextFrom(const QVariantMap &dictionary);
     void paintCombed(QPainter &painter) const;
+    // Whether the painter draws pixels and shows a line of text running more up or down than
+    // across.
+    static bool runsUpOrDownTheScreen(const QPainter &painter);
+    // The layout drawn glyph by glyph, each moved onto the device's pixel grid as the saved
+    // file's renderer places it.
+    void paintOnPixelRows(QPainter &painter) const;
+    static void paintDecorations(QPainter &painter, const QTextLine &line, QPointF at, int from, int to,
+                                 const QTextCharFormat &format, const QColor &colour);
     // The box's corners: top-left, and the unit steps along a line and down the lines.
     struct Frame
     {

@@ -1,8 +1,11 @@
 #include "model/imprints/text/TextEditSession.h"
 
+#include "model/document/RZPDFDocument.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -43,6 +46,40 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
     // Undo reaches back to the session's start, not into how the text was built.
     m_imprint->textStorage().clearUndoRedoStacks();
     m_imprint->layoutText();
+    const auto page = m_imprint->page();
+    const auto document = page ? page->document() : nullptr;
+    if (document) {
+        m_undoManager = &document->undoManager();
+    } else {
+        m_ownUndoManager = std::make_unique<UndoManager>();
+        m_undoManager = m_ownUndoManager.get();
+    }
+    // The text merges a run of typing into one change; each new change becomes a step.
+    connect(&m_imprint->textStorage(), &QTextDocument::undoCommandAdded, this, [this] {
+        registerTextStep(*m_undoManager, m_imprint, this, false);
+    });
+}
+
+void TextEditSession::registerTextStep(UndoManager &manager, const std::weak_ptr<RZPDFTextImprint> &box,
+                                       const QPointer<TextEditSession> &session, bool redo)
+{
+    manager.registerUndo([&manager, box, session, redo] {
+        const auto imprint = box.lock();
+        if (!imprint)
+            return;
+        QTextCursor *cursor = session ? &session->m_cursor : nullptr;
+        if (redo)
+            imprint->textStorage().redo(cursor);
+        else
+            imprint->textStorage().undo(cursor);
+        registerTextStep(manager, box, session, !redo);
+        if (session && !session->m_committed) {
+            session->edited();
+        } else {
+            imprint->fitSizeBox();
+            imprint->rerender();
+        }
+    });
 }
 
 TextEditSession::~TextEditSession()
@@ -169,9 +206,7 @@ void TextEditSession::insertText(const QString &text)
 
 void TextEditSession::undo()
 {
-    // The text's own stack merges a run of typing into one step.
-    m_imprint->textStorage().undo(&m_cursor);
-    edited();
+    m_undoManager->undo();
 }
 
 void TextEditSession::edited()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPolygonF>
 #include <QTextCursor>
 #include <memory>
@@ -11,6 +12,7 @@
 class QBPDFColor;
 class QPainter;
 class RZPDFTextImprint;
+class UndoManager;
 
 // In-place editing of a text box, without widgets: caret and selection, selection by
 // character, word or paragraph, arrow movement, typing, paste, style changes, and what a
@@ -45,8 +47,11 @@ public:
     void key(Key key, bool extend = false);
     void insertText(const QString &text);
     void paste(const QString &text) { insertText(text); }
-    // Undoes the last change; a run of typing is one change.
+    // Undoes the last step of the box's document (of the session's own steps for a box on no
+    // page); each change of the text is one step, a run of typing one change.
     void undo();
+    // The manager the text's steps are registered with.
+    UndoManager &undoManager() const { return *m_undoManager; }
     // Style of the selection (of what is typed next without one).
     void setColor(const QBPDFColor &color);
     void setAlpha(double alpha);
@@ -75,8 +80,13 @@ private:
     // The caret rectangle at `index` in the text's frame.
     QRectF caretRect(int index) const;
     void edited();
+    // Registers the text's newest change (or, redoing, its undo) as a step of the manager.
+    static void registerTextStep(UndoManager &manager, const std::weak_ptr<RZPDFTextImprint> &box,
+                                 const QPointer<TextEditSession> &session, bool redo);
 
     std::shared_ptr<RZPDFTextImprint> m_imprint;
     QTextCursor m_cursor;
     bool m_committed = false;
+    std::unique_ptr<UndoManager> m_ownUndoManager;
+    UndoManager *m_undoManager = nullptr;
 };

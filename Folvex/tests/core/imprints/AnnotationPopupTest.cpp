@@ -4,6 +4,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,20 @@ TEST(AnnotationPopup, FollowsItsParentCarriesTheNoteAndSelectsTheParent)
     const auto popup = RZPDFAnnotationPopup::imprintWith(engine, nullptr);
     popup->setParent(a);
     EXPECT_EQ(popup->noteRect(), QRectF(146, 226, 18, 16));
+    // It shows the note picture there.
+    const auto steps = popup->snapshot()->drawing.steps;
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].imageRect, QRectF(146, 226, 18, 16));
+    EXPECT_EQ(steps[0].image, RZPDFAnnotationPopup::noteIndicator());
+    EXPECT_FALSE(popup->canBeCachedForScreen());
+    // Selected, its handles sit on the indicator.
+    QImage selection(200, 300, QImage::Format_RGB32);
+    selection.fill(Qt::black);
+    QPainter painter(&selection);
+    popup->drawSelection(painter, 1);
+    painter.end();
+    EXPECT_EQ(selection.pixelColor(146, 226), QColor(Qt::white));
+    EXPECT_EQ(selection.pixelColor(164, 242), QColor(Qt::white));
 
     a->transform(QTransform::fromTranslate(10, 0));
     popup->updateNoteRect();

@@ -59,3 +59,50 @@ TEST(BezierShapes, RoundRectanglesStayInsideTheirRectangle)
     EXPECT_NEAR(round.bounds().bottom(), 60, 1e-6);
     EXPECT_EQ(round.elements().last().kind, Kind::Close);
 }
+
+// A cloud closes around its rectangle, its puffs bulging out by the border; an edge without
+// room for a puff has none, and an absurd rectangle still gives a bounded outline.
+TEST(BezierShapes, CloudsPuffAroundTheirRectangle)
+{
+    const RZBezierPath flat = bezierCloudWithRect(QRectF(0, 0, 100, 10), 4);
+    ASSERT_FALSE(flat.isEmpty());
+    EXPECT_EQ(flat.elements().last().kind, Kind::Close);
+    // No left-edge puffs: the upper-left corner is the last curve and ends at (x, y + 6).
+    const auto &corner = flat.elements().at(flat.elementCount() - 2);
+    EXPECT_EQ(corner.endPoint(), QPointF(0, 6));
+    EXPECT_EQ(flat.elements().first().points[0], QPointF(0, 6));
+
+    const RZBezierPath square = bezierCloudWithRect(QRectF(10, 20, 80, 80), 4);
+    const QRectF box = square.painterPath().boundingRect();
+    EXPECT_TRUE(box.contains(QRectF(10, 20, 80, 80)));
+    EXPECT_TRUE(QRectF(10, 20, 80, 80).adjusted(-4, -4, 4, 4).contains(box));
+    int leftPuffs = 0;
+    for (const auto &element : square.elements())
+        leftPuffs += element.kind == Kind::Curve && element.endPoint().x() == 10;
+    EXPECT_GE(leftPuffs, 5);
+
+    EXPECT_LE(bezierCloudWithRect(QRectF(0, 0, 1e12, 1e12), 0.5).elementCount(), 40010);
+    EXPECT_LE(bezierCloudWithRect(QRectF(0, 0, qQNaN(), 5), 2).elementCount(), 10);
+}
+
+// A squiggle runs in humps of its length towards the target, stopping short of it.
+TEST(BezierShapes, SquigglesRunInHumpsTowardsTheirTarget)
+{
+    RZBezierPath path;
+    path.moveTo({0, 0});
+    squiggleToPoint(path, {10, 0}, 3);
+    ASSERT_EQ(path.elementCount(), 4);
+    EXPECT_EQ(path.currentPoint(), QPointF(9, 0));
+    // Humps alternate above and below the line, a third of the length off it.
+    EXPECT_NEAR(path.elements().at(1).points[0].y(), 1, 1e-6);
+    EXPECT_NEAR(path.elements().at(2).points[0].y(), -1, 1e-6);
+
+    RZBezierPath near;
+    near.moveTo({0, 0});
+    squiggleToPoint(near, {2, 0}, 3);
+    EXPECT_EQ(near.elementCount(), 1);
+    RZBezierPath far;
+    far.moveTo({0, 0});
+    squiggleToPoint(far, {1e9, 0}, 0.001f);
+    EXPECT_LE(far.elementCount(), 100001);
+}

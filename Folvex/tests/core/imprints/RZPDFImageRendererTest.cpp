@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -216,9 +217,11 @@ TEST(RZPDFImageRendererTest, SnapshotFollowsTheRendering)
     const auto second = picture->snapshot();
     EXPECT_EQ(first->bounds, QRectF(0, 0, 20, 10));
     EXPECT_EQ(second->bounds, QRectF(5, 5, 20, 10));
-    EXPECT_NE(first->pdfData, second->pdfData);
-    ASSERT_TRUE(second->pdfData);
-    EXPECT_TRUE(QBPDFDocument::initWithData(*second->pdfData));
+    // The new content, placed at the new bounds.
+    ASSERT_EQ(first->drawing.steps.size(), 1);
+    ASSERT_EQ(second->drawing.steps.size(), 1);
+    EXPECT_NE(first->drawing.steps[0].pdf, second->drawing.steps[0].pdf);
+    EXPECT_EQ(second->drawing.steps[0].placement.mapRect(QRectF(0, 0, 20, 10)), QRectF(5, 5, 20, 10));
 }
 
 TEST(RZPDFTextRendererTest, TextsBecomeOneLockedObject)
@@ -259,3 +262,40 @@ TEST(RZPDFImageRendererTest, CursorRectanglesOverTheHandles)
 }
 
 } // namespace
+
+// The bitmap of a picture object has the picture's own pixels, whatever size it is shown at.
+TEST(RZPDFImageRendererTest, TheContentsBitmapHasThePicturesPixels)
+{
+    const auto picture = pictureImprint(40, 20);
+    picture->setRectControlPointsOrigin(QPointF(0, 0), QPointF(80, 40), 0);
+    const QImage bitmap = picture->computeImageRep();
+    ASSERT_EQ(bitmap.size(), QSize(40, 20));
+    EXPECT_EQ(bitmap.pixelColor(5, 10), QColor(Qt::red));
+    EXPECT_EQ(bitmap.pixelColor(35, 10), QColor(Qt::blue));
+    EXPECT_TRUE(RZPDFImprint::imprintWith(nullptr, nullptr)->computeImageRep().isNull());
+}
+
+// The selection look: a handle on every control point, 5 screen units wide at any zoom, white
+// inside a frame in the painter's pen colour.
+TEST(RZPDFImageRendererTest, SelectionHandlesSitOnTheControlPoints)
+{
+    const auto picture = pictureImprint(40, 20);
+    picture->setRectControlPointsOrigin(QPointF(10, 10), QPointF(50, 30), 0);
+    for (const float zoom : {1.0f, 2.0f}) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        painter.setPen(Qt::red);
+        picture->drawSelection(painter, zoom);
+        painter.end();
+        for (const QPointF corner : {QPointF(10, 10), QPointF(50, 30)}) {
+            const QPoint centre = (corner * zoom).toPoint();
+            EXPECT_EQ(image.pixelColor(centre), QColor(Qt::white)) << zoom;
+            const bool framed = image.pixelColor(centre + QPoint(0, 2)).red() == 255
+                                || image.pixelColor(centre + QPoint(0, 3)).red() == 255;
+            EXPECT_TRUE(framed) << zoom; // the frame, 2.5 screen units out
+            EXPECT_EQ(image.pixelColor(centre + QPoint(0, 5)), QColor(Qt::black)) << zoom;
+        }
+    }
+}

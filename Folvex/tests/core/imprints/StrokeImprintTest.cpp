@@ -122,6 +122,12 @@ TEST(StrokeImprint, ContentIsVectorAndHighlightsMultiply)
     EXPECT_TRUE(pdf.contains("/BM /Multiply"));
     EXPECT_TRUE(QBPDFDocument::initWithData(pdf));
     EXPECT_FALSE(RZPDFStrokeRenderer::dataWithPDF({}, QSizeF(20, 20), {}).contains("/ExtGState"));
+    // The page draws a highlighter stroke multiplying too, a plain stroke covering.
+    const auto highlight = stroke<RZPDFHighlightImprint>({polyline({{0, 0}, {10, 5}})}, 8);
+    ASSERT_EQ(highlight->snapshot()->drawing.steps.size(), 1);
+    EXPECT_EQ(highlight->snapshot()->drawing.composition(), QPainter::CompositionMode_Multiply);
+    const auto line = stroke<RZPDFScribbleImprint>({polyline({{0, 0}, {10, 5}})}, 8);
+    EXPECT_EQ(line->snapshot()->drawing.composition(), QPainter::CompositionMode_SourceOver);
 }
 
 TEST(StrokeImprint, DashPatternsAreCutOrDrawnSolid)

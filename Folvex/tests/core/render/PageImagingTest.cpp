@@ -102,6 +102,32 @@ TEST_F(PageImaging, VectorDrawingLandsWhereTheScreenImageDoes)
     }
 }
 
+// Printing and PDF output draw as vectors under whatever transform the painter has: scaled,
+// moved and turned, the page lands where poppler's own image of it does.
+TEST_F(PageImaging, VectorDrawingFollowsThePaintersTransform)
+{
+    for (int index : {0, 3}) { // upright; turned by 90 and cropped
+        const auto page = document->pageAtIndex(index);
+        const QImage upright = RenderFixtures::pdftoppm(path, index + 1, 144);
+        ASSERT_FALSE(upright.isNull());
+        for (int quarterTurns : {0, 1}) {
+            const QImage expected = upright.transformed(QTransform().rotate(90 * quarterTurns));
+            QImage image(expected.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            if (quarterTurns == 1) {
+                painter.translate(image.width(), 0);
+                painter.rotate(90);
+            }
+            RZPDFImager imager(document->newRenderingCopy(), RZPDFImagerTarget::Print);
+            ASSERT_TRUE(imager.drawUpright(*page, painter, 2));
+            painter.end();
+            EXPECT_GE(RenderFixtures::shareOfMatchingPixels(image, expected), 0.99)
+                << "page " << index + 1 << ", quarter turns " << quarterTurns;
+        }
+    }
+}
+
 TEST_F(PageImaging, ASectionIsThatPartOfTheWholePage)
 {
     PageImageService service(1, 64 << 20);

@@ -87,6 +87,28 @@ TEST(RZPDFTextImprintTest, ReadingBackGivesTheSameTextAndTransparency)
     EXPECT_EQ(again->searchStringRep(), u"abcdefgh"_s);
 }
 
+// A combed box stays combed in the next session; a stored count that is no whole number of
+// cells within the limit reads as no combing.
+TEST(RZPDFTextImprintTest, TheCombCountIsStored)
+{
+    auto box = textBox(u"AB"_s);
+    box->setCombingCount(5);
+    EXPECT_EQ(box->pdfImprint()->dictionary()->value(u"combingCount"_s).toInt(), 5);
+    auto again = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->combingCount(), 5);
+    for (const QVariant &stored : {QVariant(u"five"_s), QVariant(-3), QVariant(5000), QVariant(0)}) {
+        QVariantMap dictionary = *box->pdfImprint()->dictionary();
+        dictionary.insert(u"combingCount"_s, stored);
+        box->pdfImprint()->setDictionary(dictionary);
+        auto read = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->combingCount(), 0) << qPrintable(stored.toString());
+        read->rerender();
+        EXPECT_FALSE(read->pdfImprint()->dictionary()->contains(u"combingCount"_s));
+    }
+}
+
 TEST(RZPDFTextImprintTest, UnreadableTextGivesAnEmptyEditableBox)
 {
     auto engine = std::make_shared<QBPDFImprint>(nullptr, QPointF(0, 0));
@@ -144,6 +166,16 @@ TEST(RZPDFTextImprintTest, RenderingIsOnePageOfTheBoxSize)
     EXPECT_NEAR(page->mediaBox().height(), box->drawnBounds().height(), 1e-3);
     // The text is drawn as text: a font sits in the content's resources.
     EXPECT_TRUE(box->imageData().contains("/FontFile2") || box->imageData().contains("/Font"));
+}
+
+// Selected, a turned box is outlined along its own sides.
+TEST(RZPDFTextImprintTest, TheSelectionOutlineFollowsTheTurnedBox)
+{
+    auto box = textBox(u"turned"_s, {100, 700}, 30);
+    const auto outline = box->selectionOutlinePath();
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(*outline, box->boundsPath());
+    EXPECT_FALSE(RZPDFImprint::imprintWith(nullptr, nullptr)->selectionOutlinePath());
 }
 
 TEST(RZPDFTextImprintTest, CopyKeepsTextAndShape)

@@ -1,0 +1,222 @@
+// What page objects draw, their bitmaps, their selection look and their annotation appearances.
+#include "model/imprints/RZPDFImprint.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZImageRepHelpers.h"
+#include "model/imprints/RZOnePagePDF.h"
+#include "model/imprints/RZPDFImageRenderer.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationText.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+#include <typeinfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A bitmap of the content is never made larger than this many pixels.
+constexpr double maximumBitmapPixels = 4096.0 * 4096.0;
+
+QPainter::CompositionMode compositionFor(int operation)
+{
+    switch (operation) {
+    case 14:
+        return QPainter::CompositionMode_Multiply;
+    case 17:
+        return QPainter::CompositionMode_Darken;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+// Builds a transform step by step in the order a drawing context concatenates them: each step
+// applies to points before the steps given earlier.
+class Concatenation
+{
+public:
+    void then(const QTransform &step) { m_transform = step * m_transform; }
+    const QTransform &transform() const { return m_transform; }
+
+private:
+    QTransform m_transform;
+};
+
+} // namespace
+
+void RZPDFImprint::draw(RZImprintDrawing &drawing) const
+{
+    const auto document = m_pdfImprint ? m_pdfImprint->document() : nullptr;
+    const auto content = document ? document->pageAtIndex(0) : nullptr;
+    if (!content)
+        return;
+    const QRectF box = content->mediaBox();
+    const QRectF b = bounds();
+    if (!(box.width() > 0 && box.height() > 0))
+        return;
+    Concatenation placement;
+    placement.then(QTransform::fromTranslate(b.x(), b.y()));
+    placement.then(QTransform::fromScale(b.width() / box.width(), b.height() / box.height()));
+    placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
+    // A plain picture shows at its colour's alpha; other kinds carry theirs in their content.
+    const double alpha = typeid(*this) == typeid(RZPDFImprint) ? alphaValue() : 1.0;
+    drawing.addPDF(document, placement.transform(), alpha, compositionFor(compositionOperation()));
+}
+
+void RZPDFImprint::drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const
+{
+    if (data.isEmpty())
+        return;
+    if (data != m_appearanceData) {
+        m_appearanceData = data;
+        m_appearanceDocument = QBPDFDocument::initWithData(data);
+    }
+    const auto page = m_appearanceDocument ? m_appearanceDocument->pageAtIndex(0) : nullptr;
+    const QRectF box = page ? page->mediaBox() : QRectF();
+    if (!(box.width() > 0 && box.height() > 0))
+        return;
+    const QRectF b = boundsWithRotation().rect.normalized();
+    const QTransform matrix = m_pdfImprint ? m_pdfImprint->matrix() : QTransform();
+    const double theta = std::atan2(matrix.m12(), matrix.m11()) * 180 / std::numbers::pi;
+    const int degrees = (int(theta) + 360) % 360;
+    const bool quarterTurn = degrees == 90 || degrees == 270;
+    Concatenation placement;
+    placement.then(QTransform::fromTranslate(b.center().x(), b.center().y()));
+    placement.then(QTransform().rotate(degrees));
+    if (quarterTurn) {
+        placement.then(QTransform::fromTranslate(-b.height() / 2, -b.width() / 2));
+        placement.then(QTransform::fromScale(float(b.height() / box.width()), float(b.width() / box.height())));
+    } else if (degrees % 90 == 0) {
+        placement.then(QTransform::fromTranslate(-b.width() / 2, -b.height() / 2));
+        placement.then(QTransform::fromScale(b.width() / box.width(), b.height() / box.height()));
+    } else {
+        // Any other turn: the turned box fitted into the object's box, keeping its proportions.
+        const QRectF turned = QTransform().rotate(degrees).mapRect(box);
+        const double s = float(std::min(b.width() / turned.width(), b.height() / turned.height()));
+        placement.then(QTransform::fromTranslate(-box.width() * s / 2, -box.height() * s / 2));
+        placement.then(QTransform::fromScale(s, s));
+    }
+    placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
+    drawing.addPDF(m_appearanceDocument, placement.transform(), 1.0, compositionFor(compositionOperation()));
+}
+
+bool RZPDFImprint::shouldPrint() const
+{
+    if (!m_pdfImprint)
+        return false;
+    const auto owner = page();
+    const auto document = owner ? owner->document() : nullptr;
+    if (document && std::dynamic_pointer_cast<QBPDFAnnotationFreeText>(m_pdfImprint))
+        return document->printComments();
+    if (document && std::dynamic_pointer_cast<QBPDFAnnotationText>(m_pdfImprint))
+        return document->printNotes();
+    return m_pdfImprint->flagPrint() && !isAlwaysHidden();
+}
+
+QImage RZPDFImprint::computeImageRep() const
+{
+    const auto document = m_pdfImprint ? m_pdfImprint->document() : nullptr;
+    const auto content = document ? document->pageAtIndex(0) : nullptr;
+    const auto copy = document ? document->renderingCopy() : nullptr;
+    if (!content || !copy)
+        return {};
+    const auto images = content->images();
+    const auto single = images.size() == 1 ? images.first() : nullptr;
+    double pixelsPerPoint = 1;
+    if (single && single->width() > 0)
+        pixelsPerPoint = single->pixelWidth() / single->width();
+    const QSizeF size = content->visibleArea().size();
+    const double pixels = size.width() * size.height() * pixelsPerPoint * pixelsPerPoint;
+    if (pixels > maximumBitmapPixels)
+        pixelsPerPoint *= std::sqrt(maximumBitmapPixels / pixels);
+    QImage image = copy->pageImage(content->pageIndex() + 1, 72 * pixelsPerPoint);
+    const quint64 depth = single ? single->bitspercomponent() : 0;
+    if (depth == 1 || (depth == 8 && RZImageRepHelpers::isBitmapReally(image)))
+        image = RZImageRepHelpers::convertToBitmap(image, false);
+    return image;
+}
+
+void RZPDFImprint::drawSelectionWithPoints(QPainter &painter, float zoom, const RZControlPoints &points) const
+{
+    if (!(zoom > 0))
+        return;
+    painter.save();
+    if (const auto outline = selectionOutlinePath()) {
+        painter.setPen(QPen(QColor::fromRgbF(0, 0, 1, 0.7f), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(*outline);
+    }
+    const double side = 5 / zoom;
+    const QPen frame(painter.pen().color(), 1 / zoom);
+    for (qsizetype i = 0; i < points.count(); ++i) {
+        const QRectF handle(points.at(i) - QPointF(side / 2, side / 2), QSizeF(side, side));
+        painter.fillRect(handle, Qt::white);
+        painter.setPen(frame);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(handle);
+    }
+    painter.restore();
+}
+
+void RZPDFImprint::setupAppearance()
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_pdfImprint);
+    RZImprintDrawing drawing;
+    draw(drawing);
+    const auto step = std::find_if(drawing.steps.cbegin(), drawing.steps.cend(), [](const auto &s) { return s.pdf; });
+    const QRectF b = bounds();
+    if (!annotation || step == drawing.steps.cend() || b.isEmpty())
+        return;
+    // The object drawn alone on a page of its bounds.
+    const auto source = step->pdf->pageAtIndex(0);
+    const QRectF sourceBox = source->hasCropBox() ? source->cropBox() : source->mediaBox();
+    RZPDFImageRenderer renderer(b);
+    renderer.setImageRep(RZImageRep::fromPDFDocument(step->pdf), QPointF(0, 0));
+    renderer.setImagedSize(sourceBox.size());
+    renderer.setTransform(QTransform::fromTranslate(sourceBox.x(), sourceBox.y()) * step->placement);
+    const auto rendered = QBPDFDocument::initWithData(renderer.dataWithPDFInsideRect(b));
+    const auto page = rendered ? rendered->pageAtIndex(0) : nullptr;
+    if (!page)
+        return;
+    const QByteArray content = RZOnePagePDF::pageContent(*page);
+    QBPDFDictionaryMap form;
+    form.insert(u"Type"_s, QBPDFMakeName(u"XObject"_s));
+    form.insert(u"Subtype"_s, QBPDFMakeName(u"Form"_s));
+    form.insert(u"BBox"_s, QBPDFObjectArrayFromRect(page->mediaBox()));
+    form.insert(u"Length"_s, QBPDFMakeInteger(content.size()));
+    if (const QBPDFObjectPtr resources = page->pageDictionary()->object(u"Resources"_s)) {
+        QSet<quint32> copied;
+        form.insert(u"Resources"_s, QBPDFAnnotation::copyResourcesFor(resources, nullptr, copied));
+    }
+    const double alpha = m_color ? m_color->alpha() : 0;
+    if (alpha != 1 && alpha != 0)
+        form.insert(u"CA"_s, QBPDFMakeReal(alpha));
+    const auto stream = QBPDFMakeStream(form, content, {0, quint64(content.size())});
+    const auto appearance = QBPDFMakeDictionary({{u"N"_s, QBPDFMakeReference(stream)}});
+    // The dictionary's own entry follows, so that saving and drawing see the new appearance.
+    QBPDFDictionaryMap entries = annotation->annotDict()->dictionaryValue();
+    annotation->resetAppearance(entries);
+    entries.insert(u"AP"_s, appearance);
+    annotation->annotDict()->setDictionaryValue(entries);
+    annotation->setAppearance(appearance);
+}

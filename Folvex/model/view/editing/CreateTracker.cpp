@@ -1,0 +1,267 @@
+#include "model/view/editing/CreateTracker.h"
+
+#include "model/imprints/RZBezierShapes.h"
+#include "model/imprints/RZPDFHighlightImprint.h"
+#include "model/imprints/RZPDFLineImprint.h"
+#include "model/imprints/RZPDFScribbleImprint.h"
+#include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/PointerEvent.h"
+#include "model/view/editing/ToolState.h"
+
+#include <cmath>
+
+namespace {
+
+// Objects whose drawn bounds stay within this size on release get the default size.
+constexpr float kTinySize = 4;
+constexpr QSizeF kDefaultSize{96, 16};
+// The unit box the built-in shapes are drawn in; rendering fits them to the object's box.
+const QRectF kShapeBox(0, 0, 100, 100);
+
+RZBezierPath ellipseIn(const QRectF &r)
+{
+    // Four quarter arcs, each a cubic with the usual circle constant.
+    constexpr double k = 0.5522847498;
+    const QPointF c = r.center();
+    const double rx = r.width() / 2;
+    const double ry = r.height() / 2;
+    RZBezierPath path;
+    path.moveTo({c.x() + rx, c.y()});
+    path.curveTo({c.x() + rx, c.y() + k * ry}, {c.x() + k * rx, c.y() + ry}, {c.x(), c.y() + ry});
+    path.curveTo({c.x() - k * rx, c.y() + ry}, {c.x() - rx, c.y() + k * ry}, {c.x() - rx, c.y()});
+    path.curveTo({c.x() - rx, c.y() - k * ry}, {c.x() - k * rx, c.y() - ry}, {c.x(), c.y() - ry});
+    path.curveTo({c.x() + k * rx, c.y() - ry}, {c.x() + rx, c.y() - k * ry}, {c.x() + rx, c.y()});
+    path.closePath();
+    return path;
+}
+
+RZBezierPath shapePath(int tool)
+{
+    switch (tool) {
+    case ToolState::circleShape:
+        return ellipseIn(kShapeBox);
+    case ToolState::roundedRectangleShape:
+        return RZBezierShapes::bezierPathWithRoundRectInRect(kShapeBox, 10);
+    default: {
+        RZBezierPath path;
+        path.moveTo(kShapeBox.topLeft());
+        path.lineTo({kShapeBox.right(), kShapeBox.top()});
+        path.lineTo(kShapeBox.bottomRight());
+        path.lineTo({kShapeBox.left(), kShapeBox.bottom()});
+        path.closePath();
+        return path;
+    }
+    }
+}
+
+RZBezierPath pathOf(const QList<RZBezierPath::Element> &elements)
+{
+    RZBezierPath path;
+    for (const auto &e : elements) {
+        switch (e.kind) {
+        case RZBezierPath::Kind::Move:
+            path.moveTo(e.points[0]);
+            break;
+        case RZBezierPath::Kind::Line:
+            path.lineTo(e.points[0]);
+            break;
+        case RZBezierPath::Kind::Curve:
+            path.curveTo(e.points[0], e.points[1], e.points[2]);
+            break;
+        case RZBezierPath::Kind::Close:
+            path.closePath();
+            break;
+        }
+    }
+    return path;
+}
+
+bool isExactlyStroke(const RZPDFImprint &imprint)
+{
+    return imprint.className() == u"RZPDFStrokeImprint";
+}
+
+} // namespace
+
+std::shared_ptr<RZPDFImprint> CreateTracker::createStroke(int tool, const std::shared_ptr<RZPDFPage> &page,
+                                                          QPointF start)
+{
+    std::shared_ptr<RZPDFStrokeImprint> stroke;
+    if (tool == ToolState::scribble || tool == ToolState::highlighter) {
+        stroke = tool == ToolState::scribble
+            ? std::static_pointer_cast<RZPDFStrokeImprint>(RZPDFScribbleImprint::imprintWith(nullptr, page))
+            : RZPDFHighlightImprint::imprintWith(nullptr, page);
+        RZBezierPath path;
+        path.moveTo(start);
+        stroke->setBeingCreated(true);
+        stroke->setBezierPath(path);
+    } else if (tool == ToolState::line) {
+        const auto line = RZPDFLineImprint::imprintWith(nullptr, page);
+        line->setBeingCreated(true);
+        line->setLineControlPointsOrigin(start, start);
+        stroke = line;
+    } else if (tool == ToolState::polygon) {
+        stroke = RZPDFStrokeImprint::imprintWith(nullptr, page);
+        stroke->setBeingCreated(true);
+        stroke->setRectControlPointsOrigin(start, start, 0);
+    } else if (tool >= ToolState::rectangleShape && tool <= ToolState::roundedRectangleShape) {
+        stroke = RZPDFStrokeImprint::imprintWith(nullptr, page);
+        stroke->setBeingCreated(true);
+        stroke->setBezierPath(shapePath(tool));
+        stroke->setRectControlPointsOrigin(start, start, 0);
+    }
+    return stroke;
+}
+
+bool CreateTracker::isFreeHand() const
+{
+    return m_item && (m_tool == ToolState::scribble || m_tool == ToolState::highlighter);
+}
+
+bool CreateTracker::isPolygon() const
+{
+    return m_item && m_tool == ToolState::polygon && isExactlyStroke(*m_item) && m_item->isBeingCreated();
+}
+
+bool CreateTracker::begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    m_item = m_factory ? m_factory(tool, page, start) : nullptr;
+    m_tool = tool;
+    return m_item != nullptr;
+}
+
+void CreateTracker::addPolygonVertex(PageViewContext &context, qsizetype page, QPointF point, int clickCount,
+                                     bool createdByThisPress)
+{
+    const auto stroke = std::static_pointer_cast<RZPDFStrokeImprint>(m_item);
+    RZBezierPath path = stroke->bezierPath();
+    if (createdByThisPress && !path.isEmpty())
+        return;
+    bool finished = false;
+    if (path.isEmpty()) {
+        path.moveTo(point);
+        stroke->setBezierPath(path);
+    } else if (clickCount == 2) {
+        // A double click ends the polygon: the vertex its first click added goes, the path closes.
+        QList<RZBezierPath::Element> elements = path.elements();
+        if (elements.size() > 2)
+            elements.removeLast();
+        RZBezierPath closed = pathOf(elements);
+        closed.closePath();
+        stroke->setBezierPath(closed);
+        finished = true;
+    } else {
+        path.lineTo(point);
+        stroke->setBezierPath(path);
+        finished = stroke->consolidateLastPoint();
+    }
+    if (finished) {
+        stroke->setBeingCreated(false);
+        stroke->sizeToFit();
+    }
+    context.setNeedsDisplayInPageRect(
+        page, RZControlPoints::rectExpandedForSelection(stroke->bezierPath().bounds(), context.scale()));
+}
+
+void CreateTracker::growPolygon(PageViewContext &context, qsizetype page, QPointF origin, QPointF location)
+{
+    const auto stroke = std::static_pointer_cast<RZPDFStrokeImprint>(m_item);
+    RZBezierPath path = stroke->bezierPath();
+    const QRectF before = path.bounds();
+    if (path.elementCount() == 1) {
+        path.lineTo(origin);
+    } else if (path.elementCount() > 1) {
+        QList<RZBezierPath::Element> elements = path.elements();
+        RZBezierPath::Element &last = elements.last();
+        last.points[last.kind == RZBezierPath::Kind::Curve ? 2 : 0] = location;
+        path = pathOf(elements);
+    }
+    stroke->setBezierPath(path);
+    context.setNeedsDisplayInPageRect(
+        page, RZControlPoints::rectExpandedForSelection(before.united(path.bounds()), context.scale()));
+}
+
+void CreateTracker::grow(PageViewContext &context, qsizetype page, QPointF origin, QPointF location,
+                         const PointerEvent &event, const ToolState &tool, SnapEngine &snap)
+{
+    if (!m_item)
+        return;
+    const EditingSettings settings = context.settings();
+    if (settings.snapToGrid)
+        location = SnapEngine::gridSnap(location, settings.gridlineEvery);
+    if (const auto scribble = std::dynamic_pointer_cast<RZPDFStrokeImprint>(m_item); scribble && isFreeHand()) {
+        RZBezierPath path = scribble->bezierPath();
+        const QPointF previous = path.currentPoint();
+        path.lineTo(location);
+        scribble->setBezierPath(path);
+        const double w = path.lineWidth() + 4.0;
+        const QRectF area = QRectF(previous - QPointF(w / 2, w / 2), QSizeF(w, w))
+                                .united(QRectF(location - QPointF(w / 2, w / 2), QSizeF(w, w)));
+        context.setNeedsDisplayInPageRect(page, area);
+        return;
+    }
+    if (settings.snapToGrid)
+        origin = SnapEngine::gridSnap(origin, settings.gridlineEvery);
+    context.setNeedsDisplayInPageRect(page, m_item->selectionBoundsWithZoom(context.scale()));
+    if (event.shift())
+        location = tool.paletteItemIsLine() ? SnapEngine::constrainLine(location, origin)
+                                            : SnapEngine::constrainToSquare(location, origin);
+    // Command inverts "Snap to Guides"; unlike a move, the grid does not turn the guides off.
+    if (event.command() != settings.snapToGuides)
+        location = snap.snapPointToGuides(location);
+    if (!m_item->canResize())
+        return;
+    if (const auto line = std::dynamic_pointer_cast<RZPDFLineImprint>(m_item)) {
+        line->setLineControlPointsOrigin(origin, location);
+    } else if (isPolygon()) {
+        growPolygon(context, page, origin, location);
+        return;
+    } else if (m_item->nControlPoints() == 4) {
+        m_item->setRectControlPointsOrigin({std::min(origin.x(), location.x()), std::min(origin.y(), location.y())},
+                                           {std::max(origin.x(), location.x()), std::max(origin.y(), location.y())},
+                                           0);
+    }
+    context.setNeedsDisplayInPageRect(page, m_item->selectionBoundsWithZoom(context.scale()));
+}
+
+std::shared_ptr<RZPDFImprint> CreateTracker::finish()
+{
+    if (!m_item)
+        return nullptr;
+    const QRectF drawn = m_item->drawnBounds();
+    const float w = float(drawn.width());
+    const float h = float(drawn.height());
+    if (std::abs(w) <= kTinySize && std::abs(h) <= kTinySize && m_tool != ToolState::scribble && !isPolygon())
+        m_item->translateViaControlPoint(m_item->controlPoints().indexOriginForControlPoint(0),
+                                         QSizeF(kDefaultSize.width() - w, -kDefaultSize.height() - h));
+    if (m_item->nControlPoints() == 4)
+        m_item->normalizeRectangle();
+    if (isPolygon()) {
+        const auto stroke = std::static_pointer_cast<RZPDFStrokeImprint>(m_item);
+        if (!stroke->canConsolidateLastPoint())
+            return nullptr;
+        stroke->consolidateLastPoint();
+        stroke->setBeingCreated(false);
+        stroke->sizeToFit();
+    }
+    if (const auto scribble = std::dynamic_pointer_cast<RZPDFScribbleImprint>(m_item))
+        scribble->smoothPath();
+    // A free-hand stroke's box follows its path only now: while drawn it grew point by point.
+    if (isFreeHand())
+        std::static_pointer_cast<RZPDFStrokeImprint>(m_item)->sizeToFit();
+    return abandon();
+}
+
+std::shared_ptr<RZPDFImprint> CreateTracker::abandon()
+{
+    auto item = std::exchange(m_item, nullptr);
+    if (!item)
+        return nullptr;
+    item->setBeingCreated(false);
+    if (const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(item); stroke && isExactlyStroke(*item)
+                                                                                && m_tool == ToolState::polygon) {
+        stroke->consolidateLastPoint();
+        stroke->sizeToFit();
+    }
+    return item;
+}

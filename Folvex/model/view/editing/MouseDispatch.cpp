@@ -1,0 +1,295 @@
+#include "model/view/editing/MouseDispatch.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFLineImprint.h"
+#include "model/imprints/RZPDFScribbleImprint.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/PageObjectEdits.h"
+#include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/PointerEvent.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+MouseDispatch::MouseDispatch(PageViewContext &context, QObject *parent) : QObject(parent), m_context(context)
+{
+    m_textSelection.setDocument(context.document());
+    connect(&m_tool, &ToolState::aboutToChange, this, [this] { releaseNewCreateItemIfNeeded(); });
+    connect(&m_tool, &ToolState::changed, this, &MouseDispatch::toolChanged);
+}
+
+qsizetype MouseDispatch::editingPage() const
+{
+    return m_context.firstPageInView();
+}
+
+bool MouseDispatch::hasTextSelection() const
+{
+    return m_tool.selectsText() && m_textSelection.hasTextSelection();
+}
+
+void MouseDispatch::toolChanged(int, int newState)
+{
+    if (newState == ToolState::selectText || newState == ToolState::highlighter || newState == ToolState::selectFine) {
+        m_band.setHasSelectionRect(m_context, false);
+        m_selection.selectNone();
+    } else if (newState == ToolState::edit) {
+        m_band.setHasSelectionRect(m_context, false);
+        m_textSelection.selectNoneText();
+    }
+    m_context.setNeedsDisplay();
+}
+
+void MouseDispatch::setPaletteItem(int state)
+{
+    m_tool.setPaletteState(state);
+    m_selection.selectNone();
+}
+
+void MouseDispatch::setPaletteItemSelects()
+{
+    m_tool.setPaletteState(ToolState::edit);
+}
+
+void MouseDispatch::releaseNewCreateItemIfNeeded()
+{
+    const auto item = m_create.abandon();
+    if (!item)
+        return;
+    if (const auto page = item->page())
+        PageObjectEdits::addItems(m_context.undoManager(), page, {item}, &m_selection);
+}
+
+bool MouseDispatch::matchesPaletteState(const RZPDFImprint &imprint) const
+{
+    switch (m_tool.paletteState()) {
+    case ToolState::textImprint:
+        return dynamic_cast<const RZPDFTextImprint *>(&imprint) != nullptr;
+    case ToolState::polygon:
+    case ToolState::rectangleShape:
+    case ToolState::circleShape:
+    case ToolState::roundedRectangleShape:
+        return dynamic_cast<const RZPDFStrokeImprint *>(&imprint) != nullptr;
+    case ToolState::scribble:
+        return dynamic_cast<const RZPDFScribbleImprint *>(&imprint) != nullptr;
+    case ToolState::line:
+        return dynamic_cast<const RZPDFLineImprint *>(&imprint) != nullptr;
+    default:
+        return false;
+    }
+}
+
+bool MouseDispatch::pressIsOnText(qsizetype page) const
+{
+    return m_textSelection.hasCharPositionInPage(int(page), m_downMouse);
+}
+
+void MouseDispatch::mouseDown(const PointerEvent &event)
+{
+    if (event.control() && !event.command()) {
+        m_context.showContextMenu(event.viewPoint);
+        return;
+    }
+    if (m_band.measurement()) {
+        m_band.dropMeasurement();
+        m_context.setNeedsDisplay();
+    }
+    m_mouseButtonIsDown = true;
+    // The view may have been given its document after the dispatch was made.
+    m_textSelection.setDocument(m_context.document());
+    m_context.setFirstPageInView(m_context.pageAtViewPoint(event.viewPoint));
+    if (m_create.isCreating() && !m_tool.paletteItemIsPolygonTool())
+        releaseNewCreateItemIfNeeded();
+    if (m_context.pageCount() > 0)
+        mouseDownInPage(event);
+}
+
+bool MouseDispatch::pressOnOwnKind(qsizetype page)
+{
+    ObjectSelection::Items matching;
+    for (const auto &item : ObjectSelection::objectsAt(m_context, page, m_downMouse, false))
+        if (matchesPaletteState(*item))
+            matching.append(item);
+    if (matching.isEmpty())
+        return false;
+    m_band.setHasSelectionRect(m_context, false);
+    if (const auto grabbed = m_selection.controlPointItemAt(m_downMouse, m_context.scale())) {
+        m_move.grabHandle(grabbed, m_downMouse);
+        return true;
+    }
+    m_selection.selectionNeedsDisplay(m_context, page);
+    m_selection.select({matching.last()});
+    m_selection.selectionNeedsDisplay(m_context, page);
+    m_move.arm(m_downMouse);
+    return true;
+}
+
+void MouseDispatch::mouseDownInPage(const PointerEvent &event)
+{
+    const qsizetype page = m_context.firstPageInView();
+    // The content's images are selectable like page objects.
+    if (const auto onPage = m_context.page(page))
+        onPage->processEmbeddedImages();
+    m_downMouse = m_lastMouse = m_context.pagePoint(page, event.viewPoint);
+    m_downWindowPoint = m_lastWindowPoint = event.windowPoint;
+    m_move.reset();
+    if (m_create.isCreating()) {
+        // A polygon under creation: this press adds a vertex.
+        m_create.addPolygonVertex(m_context, page, m_downMouse, event.clickCount, false);
+        return;
+    }
+    if (!m_tool.paletteItemSelectsRect())
+        m_band.setHasSelectionRect(m_context, false);
+    if (m_tool.paletteItemSelectsFine())
+        return;
+    const bool ownKindTool = !m_tool.paletteItemSelectsRect() && !m_tool.paletteItemSelects()
+        && !m_tool.paletteItemHighlightsText() && !m_tool.paletteItemIsScribbleTool();
+    if (ownKindTool && pressOnOwnKind(page))
+        return;
+
+    const EditingSettings settings = m_context.settings();
+    // Finding text under the press prepares the page's text: only the tools that use it ask.
+    const bool asksForText = m_tool.selectsText() || (m_tool.paletteItemSelects() && settings.autoSwitchSelectionTool);
+    const bool onText = asksForText && pressIsOnText(page);
+    std::shared_ptr<RZPDFImprint> hit;
+    if (!(onText && m_tool.paletteItemFillsFormAndSelectsText()) && event.clickCount >= 1 && event.noModifier()) {
+        const auto hits = ObjectSelection::objectsAt(m_context, page, m_downMouse, true);
+        hit = hits.isEmpty() ? nullptr : hits.last();
+    }
+    if (m_tool.paletteItemFillsFormAndSelectsText() && hit && settings.autoSwitchSelectionTool)
+        setPaletteItemSelects();
+    m_doToggle = (event.shift() || event.command()) && !event.option();
+    if (m_tool.paletteItemSelects() && !(onText && m_tool.paletteItemFillsFormAndSelectsText())) {
+        const ObjectSelection::Hit result = m_selection.selectItemAt(m_context, page, m_downMouse, m_doToggle);
+        if (result.controlPointItem)
+            m_move.grabHandle(result.controlPointItem, m_downMouse);
+        else if (result.selected)
+            m_move.arm(m_downMouse);
+    }
+    const bool switchToText = settings.autoSwitchSelectionTool && !hit && !event.option() && onText
+        && m_tool.paletteItemSelects() && !event.shift() && !event.command();
+    const bool highlighterOffText = !onText && m_tool.paletteItemHighlightsText()
+        && (!hit || hit->className() == u"RZPDFProxyImageImprint"_s);
+    if (!highlighterOffText && (m_tool.selectsText() || switchToText)) {
+        if (switchToText)
+            m_tool.setPaletteState(ToolState::selectText);
+        m_highlightWithinText = true;
+        m_text.press(m_context, int(page), m_downMouse, event);
+    }
+    if (m_tool.paletteItemSelectsRect()) {
+        const QRectF r = m_band.selectionRect();
+        const auto last = m_selection.lastSelected();
+        m_band.grab(m_context, m_downMouse, last ? r.intersected(last->bounds()) : r, m_selection.hasSelection());
+    }
+    if (m_tool.paletteItemMeasures())
+        m_band.startMeasurement(page, m_downMouse);
+    else if (m_tool.paletteItemIsTool(m_highlightWithinText))
+        startCreating(page, event);
+}
+
+void MouseDispatch::startCreating(qsizetype page, const PointerEvent &event)
+{
+    const EditingSettings settings = m_context.settings();
+    const QPointF start = settings.snapToGrid ? SnapEngine::gridSnap(m_downMouse, settings.gridlineEvery) : m_downMouse;
+    const auto document = m_context.document();
+    if (document && !document->canModify() && !(document->canModifyAnnotations() && m_tool.willCreateAnnotation())) {
+        m_context.showMessage(QCoreApplication::translate("MouseDispatch", "This document does not allow changes."));
+        return;
+    }
+    if (!m_create.begin(m_tool.paletteState(), m_context.page(page), start))
+        return;
+    if (m_create.isPolygon())
+        m_create.addPolygonVertex(m_context, page, start, event.clickCount, true);
+}
+
+void MouseDispatch::mouseDragged(const PointerEvent &event)
+{
+    if (m_context.pageCount() == 0 || !m_mouseButtonIsDown)
+        return;
+    if (m_tool.paletteItemFillsFormAndSelectsText() || (m_tool.paletteItemHighlightsText() && m_highlightWithinText))
+        m_text.drag(m_context, event);
+    else
+        mouseDraggedInPage(event);
+}
+
+void MouseDispatch::mouseDraggedInPage(const PointerEvent &event)
+{
+    const qsizetype page = m_context.firstPageInView();
+    const QPointF location = m_context.pagePoint(page, event.viewPoint);
+    if (location == m_lastMouse)
+        return;
+    if (m_create.isCreating()) {
+        m_create.grow(m_context, page, m_downMouse, location, event, m_tool, m_snap);
+    } else if (m_tool.paletteItemIsHand()) {
+        m_band.handDrag(m_context, event, m_downWindowPoint, m_lastWindowPoint);
+    } else if (m_move.state() != MoveResizeTracker::State::idle && m_selection.hasSelection()
+               && !m_band.hasSelectionRect()) {
+        // A locked object holds the whole selection: the step is ignored, the press point kept.
+        if (m_selection.containsLockedItem())
+            return;
+        m_move.drag(m_context, page, location, event);
+    } else if (!m_tool.paletteItemSelectsFine()) {
+        const bool mayStartBand = m_tool.paletteItemSelects() || m_tool.paletteItemSelectsRect();
+        m_band.drag(m_context, location, m_lastMouse, event, mayStartBand,
+                    m_tool.paletteItemSelectsRect() && m_selection.hasSelection());
+        if (m_band.hasSelectionRect() && m_tool.paletteItemSelects())
+            m_doToggle = event.shift() || event.command();
+    }
+    m_lastMouse = location;
+    m_lastWindowPoint = event.windowPoint;
+}
+
+void MouseDispatch::mouseUp(const PointerEvent &event)
+{
+    if (!m_mouseButtonIsDown)
+        return;
+    // A last drag step at the release point (the text tools take theirs on release).
+    if (!m_tool.selectsText())
+        mouseDragged(event);
+    m_mouseButtonIsDown = false;
+    mouseUpInPage(event);
+}
+
+void MouseDispatch::mouseUpInPage(const PointerEvent &event)
+{
+    const qsizetype page = m_context.firstPageInView();
+    m_snap.clearSnappedGuides();
+    if (m_tool.paletteItemIsHand())
+        m_band.handRelease(m_context, event, m_downWindowPoint);
+    if (m_tool.selectsText() && m_highlightWithinText)
+        m_text.release(m_context, event);
+    if (m_move.state() == MoveResizeTracker::State::moving || m_move.state() == MoveResizeTracker::State::resizing)
+        m_move.release(m_context, page, event);
+    else if (m_create.isCreating())
+        finishCreating(page);
+    else if (m_band.hasSelectionRect() && !m_band.draggingSelectionRect())
+        commitBand(page);
+    m_move.reset();
+    m_band.endPress();
+    m_highlightWithinText = false;
+}
+
+void MouseDispatch::finishCreating(qsizetype page)
+{
+    const auto item = m_create.finish();
+    if (!item)
+        return;
+    PageObjectEdits::addItems(m_context.undoManager(), m_context.page(page), {item}, &m_selection);
+    if (const auto document = m_context.document())
+        document->setDocumentEdited(true);
+    m_selection.selectionNeedsDisplay(m_context, page);
+    if (!m_tool.paletteItemHighlightsText() || m_highlightWithinText)
+        setPaletteItemSelects();
+}
+
+void MouseDispatch::commitBand(qsizetype page)
+{
+    if (m_tool.paletteItemSelects()) {
+        const auto items = m_selection.itemsSelectedBySelectionRect(m_context, page, m_band.selectionRect(), m_doToggle);
+        m_band.setHasSelectionRect(m_context, false);
+        m_selection.select(items);
+    }
+    m_context.setNeedsDisplay();
+}

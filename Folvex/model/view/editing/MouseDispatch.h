@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/view/editing/BandTracker.h"
+#include "model/view/editing/CreateTracker.h"
+#include "model/view/editing/MoveResizeTracker.h"
+#include "model/view/editing/ObjectSelection.h"
+#include "model/view/editing/SnapEngine.h"
+#include "model/view/editing/TextSelection.h"
+#include "model/view/editing/TextTracker.h"
+#include "model/view/editing/ToolState.h"
+
+#include <QObject>
+#include <QPointF>
+
+class PageViewContext;
+struct PointerEvent;
+
+// Turns the page view's presses, drags and releases into the calls of the tool trackers: a press
+// tries the current tool and the page object under the pointer in a fixed order, drags go to the
+// tracker the press started, and the release commits (undo steps with their names, duplicates,
+// new objects, rubber-band selections). Owns the selections and the tool state the trackers
+// share. Points arrive in view space; the page under a press becomes the first page in view and
+// the trackers work in its page space. Main thread.
+class MouseDispatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MouseDispatch(PageViewContext &context, QObject *parent = nullptr);
+
+    void mouseDown(const PointerEvent &event);
+    void mouseDragged(const PointerEvent &event);
+    // Ignored without a recorded press.
+    void mouseUp(const PointerEvent &event);
+
+    ObjectSelection &selection() { return m_selection; }
+    const ObjectSelection &selection() const { return m_selection; }
+    TextSelection &textSelection() { return m_textSelection; }
+    const TextSelection &textSelection() const { return m_textSelection; }
+    ToolState &toolState() { return m_tool; }
+    const ToolState &toolState() const { return m_tool; }
+    const BandTracker &band() const { return m_band; }
+    const CreateTracker &creation() const { return m_create; }
+    CreateTracker &creation() { return m_create; }
+    const MoveResizeTracker &moveTracker() const { return m_move; }
+    SnapEngine &snap() { return m_snap; }
+    bool mouseButtonIsDown() const { return m_mouseButtonIsDown; }
+    PageViewContext &context() const { return m_context; }
+    // The page the object selection, the band and new objects live on.
+    qsizetype editingPage() const;
+    // The text selection counts only with the text tools.
+    bool hasTextSelection() const;
+
+    // Tool changes that also clear: setPaletteItem empties the object selection; the edit tool
+    // keeps it and drops the text selection.
+    void setPaletteItem(int state);
+    void setPaletteItemSelects();
+    // An object a creation tool left unfinished goes onto the page as it stands.
+    void releaseNewCreateItemIfNeeded();
+
+private:
+    void mouseDownInPage(const PointerEvent &event);
+    // Press step for the tools that first look for an object of their own kind; true when one
+    // was found.
+    bool pressOnOwnKind(qsizetype page);
+    void startCreating(qsizetype page, const PointerEvent &event);
+    void mouseDraggedInPage(const PointerEvent &event);
+    void mouseUpInPage(const PointerEvent &event);
+    void finishCreating(qsizetype page);
+    void commitBand(qsizetype page);
+    bool pressIsOnText(qsizetype page) const;
+    // The tool clears what it does not work with.
+    void toolChanged(int oldState, int newState);
+    bool matchesPaletteState(const RZPDFImprint &imprint) const;
+
+    PageViewContext &m_context;
+    ObjectSelection m_selection;
+    TextSelection m_textSelection;
+    ToolState m_tool;
+    SnapEngine m_snap;
+    MoveResizeTracker m_move{m_selection, m_snap};
+    CreateTracker m_create;
+    TextTracker m_text{m_textSelection};
+    BandTracker m_band;
+
+    bool m_mouseButtonIsDown = false;
+    bool m_highlightWithinText = false;
+    bool m_doToggle = false;
+    QPointF m_downMouse;
+    QPointF m_lastMouse;
+    QPointF m_downWindowPoint;
+    QPointF m_lastWindowPoint;
+};

@@ -1,0 +1,121 @@
+#include "model/view/editing/PageObjectEdits.h"
+
+#include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+namespace {
+
+struct Placement
+{
+    std::shared_ptr<RZPDFImprint> imprint;
+    std::shared_ptr<RZPDFPage> page;
+    qsizetype index = 0;
+};
+
+void putBack(UndoManager &undo, const QList<Placement> &placements, QPointer<ObjectSelection> selection)
+{
+    PageObjectEdits::Items items;
+    // Back in the order they were taken out of, so that every index is right again.
+    for (auto it = placements.crbegin(); it != placements.crend(); ++it) {
+        const qsizetype count = it->page->imprints()->size();
+        it->page->insertImprint(it->imprint, std::min(it->index, count));
+        items.prepend(it->imprint);
+    }
+    if (selection)
+        selection->select(items);
+    undo.registerUndo([&undo, items, selection] { PageObjectEdits::deleteItems(undo, items, selection); });
+}
+
+} // namespace
+
+void PageObjectEdits::addItems(UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
+                               QPointer<ObjectSelection> selection)
+{
+    for (const auto &item : items)
+        page->insertImprint(item);
+    if (selection)
+        selection->select(items);
+    undo.registerUndo([&undo, items, selection] { deleteItems(undo, items, selection); });
+}
+
+void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
+{
+    QList<Placement> placements;
+    for (const auto &item : items) {
+        const auto page = item->page();
+        if (!page)
+            continue;
+        placements.append({item, page, page->imprints()->indexOf(item)});
+        page->removeImprint(item);
+    }
+    if (selection) {
+        Items kept = selection->items();
+        for (const auto &item : items)
+            kept.removeAll(item);
+        selection->select(kept);
+    }
+    undo.registerUndo([&undo, placements, selection] { putBack(undo, placements, selection); });
+}
+
+bool PageObjectEdits::isContentImage(const RZPDFImprint &item)
+{
+    return item.className() == u"RZPDFProxyImageImprint";
+}
+
+void PageObjectEdits::moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform)
+{
+    if (isContentImage(*item)) {
+        std::static_pointer_cast<RZPDFProxyImageImprint>(item)->transformContent(transform);
+        return;
+    }
+    item->transform(transform);
+    item->fixTransform();
+}
+
+void PageObjectEdits::reshape(const std::shared_ptr<RZPDFImprint> &item, const RZControlPoints &points)
+{
+    if (!isContentImage(*item)) {
+        item->setControlPoints(points);
+        item->fixTransform();
+        return;
+    }
+    const QRectF from = item->drawnBounds();
+    const QRectF to = points.drawnBounds();
+    if (from.width() <= 0 || from.height() <= 0)
+        return;
+    const QTransform fit = QTransform::fromTranslate(-from.x(), -from.y())
+        * QTransform::fromScale(to.width() / from.width(), to.height() / from.height())
+        * QTransform::fromTranslate(to.x(), to.y());
+    std::static_pointer_cast<RZPDFProxyImageImprint>(item)->transformContent(fit);
+}
+
+std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPDFImprint> &item)
+{
+    if (isContentImage(*item))
+        return std::static_pointer_cast<RZPDFProxyImageImprint>(item)->imageImprint();
+    return item->copy();
+}
+
+void PageObjectEdits::registerTransform(UndoManager &undo, const QTransform &applied, const Items &items)
+{
+    undo.registerUndo([&undo, applied, items] {
+        const QTransform back = applied.inverted();
+        for (const auto &item : items)
+            moveBy(item, back);
+        registerTransform(undo, back, items);
+    });
+}
+
+void PageObjectEdits::registerReposition(UndoManager &undo, const Items &items,
+                                         const ObjectSelection::Positions &before,
+                                         const ObjectSelection::Positions &after)
+{
+    undo.registerUndo([&undo, items, before, after] {
+        registerReposition(undo, items, after, before);
+        for (qsizetype i = 0; i < std::min(items.size(), before.size()); ++i)
+            reshape(items.at(i), before.at(i));
+    });
+}

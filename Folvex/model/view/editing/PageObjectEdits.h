@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/view/editing/ObjectSelection.h"
+
+#include <QPointer>
+#include <QTransform>
+#include <memory>
+
+class RZPDFPage;
+class UndoManager;
+
+// The undoable changes the mouse tools make to page objects: adding and removing them, and the
+// undo records of a move and of a resize. Each registers its own inverse, so undo and redo
+// alternate for ever. The selection, when it still exists, follows added and removed objects
+// (the pages report the change too). Main thread.
+class PageObjectEdits
+{
+public:
+    using Items = ObjectSelection::Items;
+
+    // Inserts the objects into `page`, selects them, and registers their removal.
+    static void addItems(UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
+                         QPointer<ObjectSelection> selection);
+    // Removes the objects from their pages and the selection, and registers putting them back
+    // where they were.
+    static void deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
+    // Moves an object by `transform` for good: a page object is fixed at its new place; a proxy
+    // of a content image moves the image in the page content.
+    static void moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform);
+    // Gives an object the shape `points` for good: a page object takes them and is fixed; a
+    // proxy of a content image is fitted into their box in the page content.
+    static void reshape(const std::shared_ptr<RZPDFImprint> &item, const RZControlPoints &points);
+    // The object a copy of `item` is: a proxy of a content image becomes a picture object.
+    static std::shared_ptr<RZPDFImprint> copyOf(const std::shared_ptr<RZPDFImprint> &item);
+    static bool isContentImage(const RZPDFImprint &item);
+    // After a move by `applied`: registers moving the objects back (and that step's inverse).
+    static void registerTransform(UndoManager &undo, const QTransform &applied, const Items &items);
+    // After a resize: registers restoring `before` (and that step's inverse, back to `after`).
+    static void registerReposition(UndoManager &undo, const Items &items, const ObjectSelection::Positions &before,
+                                   const ObjectSelection::Positions &after);
+};

@@ -1,0 +1,69 @@
+#include "model/view/editing/PageViewContext.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZCollector.h"
+#include "model/imprints/RZGraphicsUtil.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+
+void PageViewContext::collect(qsizetype index, RZCollector &collector)
+{
+    const auto onPage = page(index);
+    if (!onPage)
+        return;
+    for (const auto &imprint : *onPage->imprints())
+        imprint->addIfSelected(collector);
+}
+
+UndoManager &PageViewContext::undoManager()
+{
+    return document()->undoManager();
+}
+
+std::shared_ptr<RZPDFPage> PageViewContext::page(qsizetype index) const
+{
+    const auto doc = document();
+    if (!doc || index < 0 || index >= doc->pageCount())
+        return nullptr;
+    return doc->pageAtIndex(index);
+}
+
+qsizetype PageViewContext::pageCount() const
+{
+    const auto doc = document();
+    return doc ? doc->pageCount() : 0;
+}
+
+QPointF PageViewContext::pagePoint(qsizetype index, QPointF viewPoint) const
+{
+    return viewPoint - viewRectForPage(index).topLeft();
+}
+
+QPointF PageViewContext::viewPoint(qsizetype index, QPointF pagePoint) const
+{
+    return pagePoint + viewRectForPage(index).topLeft();
+}
+
+qsizetype PageViewContext::pageAtViewPoint(QPointF viewPoint) const
+{
+    const qsizetype count = pageCount();
+    if (!isContinuous())
+        return firstPageInView();
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        const QRectF r = viewRectForPage(i);
+        if (viewPoint.x() >= r.left() && viewPoint.x() <= r.right() && viewPoint.y() >= r.top()
+            && viewPoint.y() <= r.bottom())
+            return i;
+    }
+    // Scanning from the last page, only a strictly smaller distance wins: ties go to the later page.
+    float best = 10000;
+    qsizetype nearest = 0;
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        const float d = float(RZGraphicsUtil::distance(viewRectForPage(i).center(), viewPoint));
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QRectF>
+#include <QUrl>
+#include <memory>
+
+class RZCollector;
+class RZPDFDocument;
+class RZPDFPage;
+class UndoManager;
+
+// The preferences the mouse tools read.
+struct EditingSettings
+{
+    bool snapToGrid = false;
+    bool snapToGuides = true;
+    // Grid spacing in page units; 0 or less means the default of 18.
+    double gridlineEvery = 0;
+    // A press on page text with the edit tool turns into a text selection, one on a page
+    // object with the text tool into selecting it.
+    bool autoSwitchSelectionTool = true;
+    // A plain click on a detected link offers to open it.
+    bool useDetectedLinks = true;
+    // The modifier that duplicates a move (Option by default; window managers often take
+    // Alt+drag, so it is a setting).
+    Qt::KeyboardModifier duplicateModifier = Qt::AltModifier;
+};
+
+// What the mouse tools need of the view they work in: its layout, its redrawing, scrolling and
+// zooming, its document and preferences. The on-screen page view and a headless driver both
+// answer it; tests fake it. Main thread.
+//
+// View space is in page units with y up; page space (imprint space) of page i is view space
+// moved by the origin of viewRectForPage(i).
+class PageViewContext
+{
+public:
+    virtual ~PageViewContext() = default;
+
+    virtual std::shared_ptr<RZPDFDocument> document() const = 0;
+    // Where page `index` lies in view space (x, y the lower-left corner).
+    virtual QRectF viewRectForPage(qsizetype index) const = 0;
+    // Pages follow one another (continuous scrolling), or one page or pair is shown.
+    virtual bool isContinuous() const { return true; }
+    virtual float scale() const = 0;
+    virtual qsizetype firstPageInView() const = 0;
+    virtual void setFirstPageInView(qsizetype index) = 0;
+    virtual EditingSettings settings() const { return {}; }
+
+    // Redraws a rectangle in page space of page `index`, or everything.
+    virtual void setNeedsDisplayInPageRect(qsizetype index, const QRectF &rect) = 0;
+    virtual void setNeedsDisplay() = 0;
+
+    // Moves the visible area by `delta` window units, x right and y down (the hand tool).
+    virtual void scrollBy(QPointF delta) { (void)delta; }
+    virtual void zoomIn() { }
+    virtual void zoomOut() { }
+    // Zooms so that `rect` (window space) fills the view.
+    virtual void zoomToRect(const QRectF &rect) { (void)rect; }
+    // Control-click: the context menu at a point of view space.
+    virtual void showContextMenu(QPointF viewPoint) { (void)viewPoint; }
+    // A link found in page text: asks the user and opens it when they agree. Only http, https
+    // and mailto ever get here.
+    virtual void offerToOpenURL(const QUrl &url) { (void)url; }
+    // A refused link, or a refused change: the message to show.
+    virtual void showMessage(const QString &message) { (void)message; }
+
+    // The page objects of page `index` that the collector's question hits, in drawing order.
+    virtual void collect(qsizetype index, RZCollector &collector);
+    // The undo stack the tools register their steps with: the document's.
+    virtual UndoManager &undoManager();
+
+    // Helpers over the above.
+    std::shared_ptr<RZPDFPage> page(qsizetype index) const;
+    qsizetype pageCount() const;
+    QPointF pagePoint(qsizetype index, QPointF viewPoint) const;
+    QPointF viewPoint(qsizetype index, QPointF pagePoint) const;
+    // The page at a point of view space: the last page holding it, else the nearest centre
+    // (on a tie the later page), else page 0.
+    qsizetype pageAtViewPoint(QPointF viewPoint) const;
+};

@@ -1,0 +1,227 @@
+#include "model/view/editing/SelectionPainter.h"
+
+#include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFScribbleImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Outlines are at least this wide in page units; handles squares of 5 screen points.
+constexpr double kOutlineWidth = 0.2;
+constexpr double kHandleSize = 5;
+constexpr int kLabelPointSize = 9;
+
+const QColor kKeyOutline = QColor::fromRgbF(0.48f, 0.75f, 0.93f, 0.9f);
+const QColor kOtherOutline = QColor::fromRgbF(0.75f, 0.75f, 0.75f, 0.6f);
+const QColor kBandInterior = QColor::fromRgbF(0.95f, 0.95f, 0.95f, 0.6f);
+const QColor kBandOutside = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.6f);
+const QColor kBandOutline = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f);
+
+QPen outlinePen(const QColor &color, double width)
+{
+    QPen pen(color);
+    pen.setWidthF(width);
+    return pen;
+}
+
+// Outlines are at least one screen point wide.
+double outlineWidth(float zoom)
+{
+    return std::max(kOutlineWidth, 1.0 / zoom);
+}
+
+QString formatted(double length)
+{
+    return QString::number(length, 'f', 1);
+}
+
+} // namespace
+
+QString SelectionPainter::sizeLabel(double length)
+{
+    return u"←%1→"_s.arg(formatted(length));
+}
+
+void SelectionPainter::drawPage(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom,
+                                const Look &look)
+{
+    painter.save();
+    if (dispatch.toolState().selectsText())
+        drawTextSelection(painter, dispatch, page, look);
+    if (page == dispatch.editingPage()) {
+        const auto onPage = dispatch.context().page(page);
+        if (dispatch.band().hasSelectionRect())
+            drawSelectionRect(painter, dispatch, onPage ? onPage->bounds() : QRectF(), zoom);
+        else if (!dispatch.toolState().selectsText())
+            drawObjectSelection(painter, dispatch, zoom, look);
+        drawCreation(painter, dispatch, zoom);
+    }
+    drawMeasurement(painter, dispatch, page, zoom);
+    painter.restore();
+}
+
+void SelectionPainter::drawObjectSelection(QPainter &painter, const MouseDispatch &dispatch, float zoom,
+                                           const Look &look)
+{
+    const ToolState &tool = dispatch.toolState();
+    if (tool.paletteItemSelectsRect())
+        return;
+    const QColor color = look.keyWindow ? kKeyOutline : kOtherOutline;
+    const double handle = kHandleSize / zoom;
+    for (const auto &item : dispatch.selection().items()) {
+        painter.setPen(outlinePen(color, outlineWidth(zoom)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(item->boundsPath());
+        if (!item->canResize() || item->locked())
+            continue;
+        painter.setPen(outlinePen(color.darker(150), outlineWidth(zoom)));
+        painter.setBrush(Qt::white);
+        for (const QPointF &p : item->controlPoints().points())
+            painter.drawRect(QRectF(p.x() - handle / 2, p.y() - handle / 2, handle, handle));
+    }
+}
+
+void SelectionPainter::drawSelectionRect(QPainter &painter, const MouseDispatch &dispatch, const QRectF &pageBounds,
+                                         float zoom)
+{
+    QRectF r = dispatch.band().selectionRect();
+    const ToolState &tool = dispatch.toolState();
+    painter.setPen(Qt::NoPen);
+    if (tool.paletteItemSelects()) {
+        painter.fillRect(r, kBandInterior);
+    } else {
+        const auto last = dispatch.selection().lastSelected();
+        if (tool.paletteItemSelectsRect() && last)
+            r = r.intersected(last->bounds());
+        // Everything outside the rectangle is darkened.
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(pageBounds.isNull() ? r.adjusted(-1e4, -1e4, 1e4, 1e4) : pageBounds);
+        outside.addRect(r);
+        painter.fillPath(outside, kBandOutside);
+        QFont font;
+        font.setPointSizeF(kLabelPointSize / zoom);
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QString width = sizeLabel(r.width());
+        const QString height = sizeLabel(r.height());
+        const double th = metrics.height();
+        if (!dispatch.selection().hasSelection())
+            drawDistanceLabels(painter, r, pageBounds.size(), metrics, zoom);
+        if (r.width() > metrics.horizontalAdvance(width))
+            drawLabel(painter, width, {r.x(), r.y() + r.height() - th + metrics.descent()}, zoom);
+        if (r.height() > metrics.horizontalAdvance(height))
+            drawLabel(painter, height, {r.x() + th - metrics.descent(), r.y()}, zoom, 90);
+    }
+    painter.setPen(outlinePen(kBandOutline, outlineWidth(zoom)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+}
+
+void SelectionPainter::drawDistanceLabels(QPainter &painter, const QRectF &r, QSizeF page,
+                                          const QFontMetricsF &metrics, float zoom)
+{
+    const double th = metrics.height();
+    const double descent = metrics.descent();
+    const auto label = [](const char *arrow, double distance) { return QString::fromUtf8(arrow) + formatted(distance); };
+    // Outside the rectangle when the distance leaves room for the label, else inside when the
+    // rectangle does, else not at all.
+    const auto place = [th](double distance, double room, double outside, double inside) -> std::optional<double> {
+        if (distance >= th)
+            return outside;
+        if (room >= th)
+            return inside;
+        return std::nullopt;
+    };
+    const double top = page.height() - (r.y() + r.height());
+    const QString topText = label("↑ ", top);
+    if (const auto y = place(top, r.height(), r.y() + r.height(), r.y() + r.height() - th))
+        drawLabel(painter, topText, {r.x() + (r.width() - metrics.horizontalAdvance(topText)) / 2, *y + descent}, zoom);
+    const QString bottomText = label("↓ ", r.y());
+    if (const auto y = place(r.y(), r.height(), r.y() - th, r.y()))
+        drawLabel(painter, bottomText,
+                  {r.x() + (r.width() - metrics.horizontalAdvance(bottomText)) / 2, *y + descent}, zoom);
+    // The side labels run along the edges, their arrows pointing outwards.
+    const QString leftText = label("↑ ", r.x());
+    if (const auto x = place(r.x(), r.width(), r.x() - descent, r.x() + th - descent))
+        drawLabel(painter, leftText, {*x, r.y() + (r.height() - metrics.horizontalAdvance(leftText)) / 2}, zoom, 90);
+    const double right = page.width() - (r.x() + r.width());
+    const QString rightText = label("↑ ", right);
+    if (const auto x = place(right, r.width(), r.x() + r.width() + descent, r.x() + r.width() - th + descent))
+        drawLabel(painter, rightText, {*x, r.y() + (r.height() + metrics.horizontalAdvance(rightText)) / 2}, zoom, -90);
+}
+
+void SelectionPainter::drawTextSelection(QPainter &painter, const MouseDispatch &dispatch, qsizetype page,
+                                         const Look &look)
+{
+    const TextSelection &text = dispatch.textSelection();
+    const QPainterPath path = text.pathForCharSelectionInPage(int(page));
+    if (!path.isEmpty()) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillPath(path, look.textSelection);
+        painter.restore();
+    }
+    if (text.rectangle().page == page) {
+        QColor outline = look.textSelection;
+        outline.setAlphaF(std::min(1.0f, outline.alphaF() + 0.25f));
+        painter.setPen(outlinePen(outline, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(text.rectangle().rect);
+    }
+}
+
+void SelectionPainter::drawCreation(QPainter &painter, const MouseDispatch &dispatch, float zoom)
+{
+    const auto item = dispatch.creation().newCreateItem();
+    const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(item);
+    if (!stroke)
+        return;
+    // Rendering waits until the object is finished: its paths are drawn live meanwhile.
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max<double>(stroke->strokeWidthF(), 1.0 / zoom));
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Free-hand strokes and polygons are drawn in page space already; shapes are fitted to their box.
+    const CreateTracker &creation = dispatch.creation();
+    const QList<RZBezierPath> paths =
+        creation.isFreeHand() || creation.isPolygon() ? stroke->bezierPaths() : stroke->renderedPaths();
+    for (const auto &path : paths)
+        painter.drawPath(path.painterPath());
+}
+
+void SelectionPainter::drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)
+{
+    const auto &measurement = dispatch.band().measurement();
+    if (!measurement || measurement->page() != page)
+        return;
+    painter.setPen(outlinePen(kBandOutline, 1.0 / zoom));
+    painter.drawLine(measurement->startPoint(), measurement->endPoint());
+    QFont font;
+    font.setPointSizeF(kLabelPointSize / zoom);
+    painter.setFont(font);
+    drawLabel(painter, formatted(measurement->distance()), measurement->endPoint(), zoom);
+}
+
+void SelectionPainter::drawLabel(QPainter &painter, const QString &text, QPointF at, float, double degrees)
+{
+    painter.save();
+    painter.translate(at);
+    painter.rotate(degrees);
+    // The painter's y points up: the text is drawn flipped back.
+    painter.scale(1, -1);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
+}

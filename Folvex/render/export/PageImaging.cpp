@@ -1,0 +1,188 @@
+#include "render/export/PageImaging.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/export/ActivityBracket.h"
+#include "model/imprints/RZImageRepHelpers.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/QBLogging.h"
+#include "platform/TiffWriter.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFImager.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QThread>
+#include <cmath>
+
+namespace PageImaging {
+
+namespace {
+
+constexpr float ocrDotsPerInch = 300;
+constexpr double inchesPerMeter = 1 / 0.0254;
+
+void setResolution(QImage &image, double pixelsPerPoint)
+{
+    const int dotsPerMeter = qRound(pixelsPerPoint * 72 * inchesPerMeter);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+}
+
+void logCreationProblem(int bits, QSize pixels)
+{
+    QBLogging::write(QStringLiteral("graphics or image creation problem: %1 bits, %2 x %3")
+                         .arg(bits)
+                         .arg(pixels.width())
+                         .arg(pixels.height()));
+}
+
+// Plain picture objects always; the others (content images aside) with `drawAnnotations`.
+void drawObjects(QImage &image, RZPDFPage &page, const QRectF &bounds, double scale, bool drawAnnotations)
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setWorldTransform(PageDrawing::pageToView(bounds, scale));
+    for (const auto &imprint : *page.imprints()) {
+        const bool plainPicture = imprint->className() == u"RZPDFImprint";
+        if (plainPicture || (drawAnnotations && imprint->className() != u"RZPDFProxyImageImprint"))
+            PageDrawing::drawImprint(painter, *imprint);
+    }
+}
+
+} // namespace
+
+QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsPerInch, bool drawAnnotations,
+                    bool limitSize)
+{
+    const QImage::Format format = OCRImaging::formatForBits(bits);
+    auto geometry = OCRImaging::bitmapGeometry(bounds.size(), dotsPerInch, limitSize);
+    const qint64 pixels = qint64(geometry.pixels.width()) * geometry.pixels.height();
+    // A page too large for the resolution asked is drawn at a lower one; the image says which.
+    if (pixels > PageDrawing::maximumBitmapPixels) {
+        const double lower = std::sqrt(double(PageDrawing::maximumBitmapPixels) / double(pixels)) * 0.999;
+        geometry = OCRImaging::bitmapGeometry(bounds.size(), float(geometry.scale * 72 * lower), false);
+    }
+    const auto pdfPage = page.pdfPage();
+    const auto imager = pdfPage ? RZPDFImager::imagerForDocument(pdfPage->document()) : nullptr;
+    if (format == QImage::Format_Invalid || format == QImage::Format_Mono || !imager) {
+        logCreationProblem(bits, geometry.pixels);
+        return {};
+    }
+    imager->setHasTransparencyGroup(pdfPage->hasTransparencyGroup());
+    // The page section upright, from the top-left corner: the renderer's own image is the
+    // quickest when it comes out at the size asked; else it is drawn into one of that size.
+    const QRectF section(bounds.x(), page.bounds().height() - bounds.y() - bounds.height(), bounds.width(),
+                         bounds.height());
+    QImage image = imager->uprightImage(*pdfPage, geometry.scale, section);
+    if (image.size() != geometry.pixels) {
+        image = QImage(geometry.pixels, QImage::Format_RGB32);
+        if (image.isNull()) {
+            logCreationProblem(bits, geometry.pixels);
+            return {};
+        }
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (!imager->drawUpright(*pdfPage, painter, geometry.scale, section))
+            image = QImage();
+    }
+    if (image.isNull()) {
+        QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage->pageIndex() + 1));
+        return {};
+    }
+    if (page.hasImprints())
+        drawObjects(image, page, bounds, geometry.scale, drawAnnotations);
+    QImage result = bits == 32 ? image.convertToFormat(QImage::Format_ARGB32)
+        : bits == 24           ? image.convertToFormat(QImage::Format_RGB888)
+                               : RZImageRepHelpers::convertToGrayScale(image);
+    setResolution(result, geometry.scale);
+    return result;
+}
+
+QImage imageForOCR(RZPDFPage &page, int bits)
+{
+    return imageForPage(page, page.bounds(), bits, ocrDotsPerInch, false, true);
+}
+
+QImage imageForOCRFromAnyThread(RZPDFPage &page, int bits)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        return imageForOCR(page, bits);
+    QImage image;
+    QMetaObject::invokeMethod(application, [&] { image = imageForOCR(page, bits); }, Qt::BlockingQueuedConnection);
+    return image;
+}
+
+QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel)
+{
+    const bool oneBit = bitsPerPixel == 1;
+    QImage image = imageForPage(page, page.bounds(), oneBit ? 8 : bitsPerPixel, dotsPerInch, true, false);
+    if (!oneBit || image.isNull())
+        return image;
+    QImage bitmap = RZImageRepHelpers::convertToBitmap(image, false);
+    bitmap.setDotsPerMeterX(image.dotsPerMeterX());
+    bitmap.setDotsPerMeterY(image.dotsPerMeterY());
+    return bitmap;
+}
+
+bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerPixel,
+                        const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
+                        qsizetype *failedPage)
+{
+    const ActivityBracket exporting(document, &AutosavePolicy::Activity::performingExport);
+    const auto pages = document.pages();
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const QImage image = imageDataForPage(*pages.at(index), dotsPerInch, bitsPerPixel);
+        if (image.isNull()) {
+            if (failedPage)
+                *failedPage = index + 1;
+            return false;
+        }
+        if (!handler(image, index + 1))
+            return false;
+    }
+    return true;
+}
+
+bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage)
+{
+    const ActivityBracket exporting(document, &AutosavePolicy::Activity::performingExport);
+    const auto pages = document.pages();
+    const auto engine = document.pdfDocument();
+    TiffWriter writer(device);
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        qbpdf::NotificationCenter::defaultCenter().post(
+            QBPDFDocumentSaveProgressNotification, engine,
+            {{QStringLiteral("QBPDFDocumentSavePercentage"), double(index) / double(pages.size())}});
+        RZPDFPage &page = *pages.at(index);
+        // The file holds RGB: drawing without alpha saves a conversion.
+        const QImage image = imageForPage(page, page.bounds(), 24, float(pixelsPerInch), true, true);
+        if (image.isNull()) {
+            if (failedPage)
+                *failedPage = index + 1;
+            return false;
+        }
+        if (!writer.addPage(image))
+            return false;
+    }
+    return !pages.isEmpty() && writer.finish();
+}
+
+OCRImaging::Candidate ocrCandidate(RZPDFPage &page)
+{
+    const bool hasText = OCRImaging::hasText(page);
+    const QRectF bounds = page.bounds();
+    const float coverage = hasText ? 0 : OCRImaging::imageCoverage(page);
+    return OCRImaging::candidateVerdict(hasText, bounds.size(), coverage, [&page] {
+        return OCRImaging::proportionBlack(imageForOCR(page, 8));
+    });
+}
+
+} // namespace PageImaging

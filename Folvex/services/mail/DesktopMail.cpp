@@ -1,0 +1,33 @@
+#include "services/mail/DesktopMail.h"
+
+#include "platform/ApplicationInfo.h"
+#include "platform/QBLogging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+std::optional<QStringList> DesktopMail::arguments(const QString &path, const QString &to,
+                                                  const std::optional<QString> &subject)
+{
+    if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile() || to.startsWith(u'-'))
+        return std::nullopt;
+    const QString title = subject.value_or(
+        ApplicationInfo::perhapsProString(QCoreApplication::translate("DesktopMail", "Filled PDF from Folvex")));
+    QStringList arguments{u"--subject"_s, title, u"--attach"_s, path};
+    if (!to.isEmpty())
+        arguments.append(to);
+    return arguments;
+}
+
+void DesktopMail::emailURL(const QString &path, const QString &to, const std::optional<QString> &subject)
+{
+    const auto programArguments = arguments(path, to, subject);
+    if (!programArguments) {
+        QBLogging::write(u"Email script encountered error: the attachment or the recipient is not usable"_s);
+        return;
+    }
+    if (!QProcess::startDetached(kProgram, *programArguments))
+        QBLogging::write(u"Email script encountered error: %1 could not be started"_s.arg(kProgram));
+}

@@ -1,0 +1,156 @@
+#include "services/pageview/CursorPolicy.h"
+
+#include "model/page/RZPDFPage.h"
+#include "services/pageview/FineSelection.h"
+#include "services/pageview/PageTextQueries.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/text/QBPDFBaseline.h>
+
+#include <QSet>
+
+using RZCursorTable::Cursor;
+
+namespace {
+
+constexpr int textAndFormsTool = 3;
+constexpr int rectangleSelectionTool = 4;
+constexpr int highlighterTool = 5;
+constexpr int measurementTool = 6;
+constexpr int handToolState = 7;
+constexpr int textBoxTool = 20;
+constexpr int fineSelectionTool = 1001;
+
+QRectF grown(const QRectF &rect, double margin)
+{
+    return rect.adjusted(-margin, -margin, margin, margin);
+}
+
+} // namespace
+
+CursorPolicy::Result CursorPolicy::resetCursorRects(const CursorState &state)
+{
+    Result result{CursorRects(state.visibleRect)};
+    CursorRects &rects = result.rects;
+    const int tool = state.paletteState;
+    if (tool == rectangleSelectionTool) {
+        rectangleTool(state, rects);
+    } else if (tool == fineSelectionTool && !state.secondPane) {
+        if (state.fineSelectionBounds)
+            FineSelection::draggingCursors(state.fineSelectionBounds->translated(state.pageRect.topLeft()), state.scale,
+                                           rects);
+        rects.add(state.bounds, Cursor::FineSelect, true);
+    } else if (tool == textBoxTool && !state.secondPane) {
+        if (state.creatingItem)
+            rects.add(state.pageRect, Cursor::Crosshair, true);
+        else
+            rects.add(state.bounds, Qt::IBeamCursor, true);
+    } else if (tool == textAndFormsTool || (tool == highlighterTool && !state.secondPane)) {
+        result.needsSelectionPreparation = !textTool(state, rects);
+    } else if (tool == handToolState) {
+        handTool(state, rects);
+    } else {
+        otherTools(state, rects);
+    }
+    return result;
+}
+
+void CursorPolicy::computeSelectables(QBPDFPage &page)
+{
+    page.prepareForSelection();
+    page.processAnnotations();
+}
+
+void CursorPolicy::rectangleTool(const CursorState &state, CursorRects &rects)
+{
+    if (state.draggingSelectionRect) {
+        rects.add(state.bounds, CurrentCursor{}, true);
+        return;
+    }
+    rects.add(state.bounds, Cursor::Crosshair, true);
+    if (!state.selectionRect || state.pressedButtons != Qt::NoButton)
+        return;
+    QRectF region = *state.selectionRect;
+    if (state.lastSelectedBounds)
+        region = region.intersected(*state.lastSelectedBounds);
+    region.translate(state.pageRect.topLeft());
+    if (!state.lastSelectedBounds)
+        rects.add(grown(region, -kGrabInset), Cursor::Grab);
+    const double x = region.x();
+    const double y = region.y();
+    const double w = region.width();
+    const double h = region.height();
+    rects.addCornerSelect({x, y}, Cursor::NESW, 0);
+    rects.addCornerSelect({x + w, y + h}, Cursor::NESW, 1);
+    rects.addCornerSelect({x + w, y}, Cursor::NWSE, 2);
+    rects.addCornerSelect({x, y + h}, Cursor::NWSE, 3);
+    rects.addEdgeSelect({x, y, w, 1}, Qt::SizeVerCursor, 4);
+    rects.addEdgeSelect({x, y + h, w, 1}, Qt::SizeVerCursor, 5);
+    rects.addEdgeSelect({x, y, 1, h}, Qt::SizeHorCursor, 6);
+    rects.addEdgeSelect({x + w, y, 1, h}, Qt::SizeHorCursor, 7);
+}
+
+bool CursorPolicy::textTool(const CursorState &state, CursorRects &rects)
+{
+    const auto pdfPage = state.editingPage ? state.editingPage->pdfPage() : nullptr;
+    if (!pdfPage)
+        return true;
+    if (pdfPage->needsSelectionPreparation())
+        return false;
+    const QPointF offset = state.pageRect.topLeft();
+    const QPointF displayOrigin = state.editingPage->pageOriginOffset();
+    for (const auto &link : pdfPage->links())
+        rects.add(link->rect().translated(offset - displayOrigin), Cursor::Hand, true);
+    if (state.modifiers.testFlag(Qt::AltModifier)) {
+        rects.add(state.pageRect, Qt::CrossCursor, true);
+        return true;
+    }
+    const auto addLine = [&](const QRectF &rect) { rects.add(grown(rect.translated(offset), kLineMargin), Qt::IBeamCursor, true); };
+    QSet<const QBPDFBaseline *> linkLines;
+    if (state.useDetectedLinks) {
+        for (const auto &link : pdfPage->clickableURLs()) {
+            const auto lines = pdfPage->baselinesFromCharPosition(link.range.location, link.range.end() - 1);
+            for (const auto &line : lines.value_or(QList<std::shared_ptr<QBPDFBaseline>>())) {
+                linkLines.insert(line.get());
+                const qbpdf::Range own = line->rangeInPageString();
+                const qsizetype start = std::max(own.location, link.range.location);
+                const qsizetype end = std::min(own.end(), link.range.end());
+                rects.add(line->rectForRangeInPageString({start, end - start}).translated(offset), Cursor::Hand, true);
+                if (own.location < link.range.location)
+                    addLine(line->rectForRangeInPageString({own.location, link.range.location - own.location}));
+                if (own.end() > link.range.end())
+                    addLine(line->rectForRangeInPageString({link.range.end(), own.end() - link.range.end()}));
+            }
+        }
+    }
+    for (const auto &line : pdfPage->baselines()) {
+        if (!linkLines.contains(line.get()))
+            addLine(line->rectForRangeInPageString(line->rangeInPageString()));
+    }
+    if (state.paletteState == highlighterTool && !(state.pressedButtons != Qt::NoButton && state.highlightWithinText))
+        rects.add(state.pageRect, Cursor::Highlighter, true);
+    return true;
+}
+
+void CursorPolicy::handTool(const CursorState &state, CursorRects &rects)
+{
+    CursorChoice cursor = Qt::OpenHandCursor;
+    if (state.modifiers.testFlag(Qt::AltModifier))
+        cursor = state.modifiers.testFlag(Qt::ControlModifier) ? Cursor::ZoomOut : Cursor::ZoomIn;
+    else if (state.pressedButtons == Qt::LeftButton)
+        cursor = Qt::ClosedHandCursor;
+    rects.add(state.bounds, cursor, true);
+}
+
+void CursorPolicy::otherTools(const CursorState &state, CursorRects &rects)
+{
+    if (state.draggingControlPoint) {
+        rects.add(state.bounds, CurrentCursor{});
+        return;
+    }
+    if (!state.secondPane && state.selectedObjectCursors)
+        state.selectedObjectCursors(rects);
+    if (state.secondPane && state.paletteState != measurementTool)
+        rects.add(state.visibleRect, Qt::ForbiddenCursor);
+}

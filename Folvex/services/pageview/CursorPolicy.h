@@ -1,0 +1,76 @@
+#pragma once
+
+#include "services/pageview/CursorRects.h"
+
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QBPDFPage;
+class RZPDFPage;
+
+// What the page view knows when it rebuilds its cursor rectangles. Rectangles named "page" are
+// in the first page in view's own space; the others in view coordinates (page units).
+struct CursorState
+{
+    // The palette state: 1 edit, 3 text and forms, 4 rectangle selection, 5 highlighter,
+    // 6 measurement, 7 hand, 20 text box, 1001 fine selection, others the creation tools.
+    int paletteState = 1;
+    bool secondPane = false;
+    QRectF bounds;
+    QRectF visibleRect;
+    // The view rectangle of the first page in view.
+    QRectF pageRect;
+    double scale = 1;
+    Qt::KeyboardModifiers modifiers;
+    Qt::MouseButtons pressedButtons;
+
+    // The rectangle tool's region (page) and the bounds of the last selected object (page).
+    bool draggingSelectionRect = false;
+    std::optional<QRectF> selectionRect;
+    std::optional<QRectF> lastSelectedBounds;
+    // The editing page, whose text and links the text tools follow.
+    std::shared_ptr<RZPDFPage> editingPage;
+    bool useDetectedLinks = false;
+    bool highlightWithinText = false;
+    // A text box is being drawn out.
+    bool creatingItem = false;
+    // The fine selection's object (page).
+    std::optional<QRectF> fineSelectionBounds;
+    // A control point is being dragged.
+    bool draggingControlPoint = false;
+    // The selected objects that match the tool register their own handle cursors; none when
+    // nothing is selected.
+    std::function<void(CursorRects &)> selectedObjectCursors;
+};
+
+// Which cursor the page view shows over which of its parts, for the tool in use: handles and
+// the region with the rectangle tool, text lines and links with the text tools (one rectangle
+// per line, up to three for a line that holds a detected address), hands and zooms, and the
+// selected objects' handles otherwise. Widget-free: the view turns the list into Qt cursors.
+class CursorPolicy
+{
+public:
+    struct Result
+    {
+        CursorRects rects;
+        // The editing page's text is not prepared yet: prepare it, then rebuild.
+        bool needsSelectionPreparation = false;
+    };
+    // A text line's rectangle grows by this much on every side, so the I-beam shows a little
+    // beside and between lines.
+    static constexpr double kLineMargin = 5;
+    // The region's grab area keeps clear of its edges by this much.
+    static constexpr double kGrabInset = 3;
+
+    static Result resetCursorRects(const CursorState &state);
+    // Readies the page's text and links for the text cursors; the view then rebuilds.
+    static void computeSelectables(QBPDFPage &page);
+
+private:
+    static void rectangleTool(const CursorState &state, CursorRects &rects);
+    static bool textTool(const CursorState &state, CursorRects &rects);
+    static void handTool(const CursorState &state, CursorRects &rects);
+    static void otherTools(const CursorState &state, CursorRects &rects);
+};

@@ -1,0 +1,177 @@
+#include "services/pageview/FormScriptBridge.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "services/pageview/FormScriptContext.h"
+#include "services/pageview/ScriptField.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/navigation/QBPDFAction.h>
+#include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<QBPDFAction> scriptAction(const std::shared_ptr<QBPDFAnnotation> &widget, quint64 trigger)
+{
+    const auto actions = widget ? widget->additionalActions() : nullptr;
+    const auto action = actions ? actions->actionForAdditionalActionType(trigger) : nullptr;
+    return action && action->actionType() == QBPDFActionTypeJavaScript ? action : nullptr;
+}
+
+void postToEventLoop(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+} // namespace
+
+FormScriptBridge::FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document, std::function<bool()> scriptingEnabled,
+                                   Poster poster)
+    : m_document(document), m_scriptingEnabled(std::move(scriptingEnabled)),
+      m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_self(std::make_shared<FormScriptBridge *>(this))
+{
+}
+
+FormScriptBridge::~FormScriptBridge() = default;
+
+FormScriptContext *FormScriptBridge::javaScript()
+{
+    if (!m_scriptingEnabled()) {
+        m_context.reset();
+        return nullptr;
+    }
+    if (!m_context)
+        m_context = std::make_unique<FormScriptContext>(m_document);
+    return m_context.get();
+}
+
+void FormScriptBridge::executeJavaScript(const QString &script)
+{
+    if (FormScriptContext *context = script.isEmpty() ? nullptr : javaScript())
+        context->executeJavaScript(script);
+}
+
+bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event)
+{
+    FormScriptContext *context = javaScript();
+    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(field->pdfImprint());
+    Q_ASSERT_X(widget, "FormScriptBridge", "the field's engine object is a form widget");
+    const auto action = scriptAction(widget, trigger);
+    if (!context || !action)
+        return false;
+    context->injectEvent(event);
+    context->executeJavaScript(action->javaScriptCode());
+    context->clearEvent();
+    return true;
+}
+
+void FormScriptBridge::executeFocusEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags)
+{
+    ScriptEvent event = ScriptEvent::focusEvent(field, modifierFlags);
+    runFieldScript(field, QBPDFAdditionalActionTypeFocus, event);
+}
+
+void FormScriptBridge::executeBlurEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags)
+{
+    ScriptEvent event = ScriptEvent::blurEvent(field, modifierFlags);
+    runFieldScript(field, QBPDFAdditionalActionTypeBlur, event);
+}
+
+bool FormScriptBridge::executeValidateEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value,
+                                            int modifierFlags)
+{
+    ScriptEvent event = ScriptEvent::validateTextEvent(field, value, QString(), modifierFlags);
+    return !runFieldScript(field, QBPDFAdditionalActionTypeValidate, event) || event.rc;
+}
+
+std::optional<ScriptEvent> FormScriptBridge::executeKeystrokeEvent(const std::shared_ptr<RZPDFImprint> &field,
+                                                                   const QString &change, const QString &changeEx,
+                                                                   bool willCommit, const QString &value,
+                                                                   qint64 selStart, qint64 selEnd, int modifierFlags)
+{
+    ScriptEvent event =
+        ScriptEvent::keystrokeEvent(field, modifierFlags, value, changeEx, willCommit, change, selStart, selEnd);
+    if (!runFieldScript(field, QBPDFAdditionalActionTypeKeystroke, event))
+        return std::nullopt;
+    return event;
+}
+
+std::optional<QString> FormScriptBridge::executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field,
+                                                            const QString &value)
+{
+    ScriptEvent event = ScriptEvent::formatEvent(field, value);
+    if (!runFieldScript(field, QBPDFAdditionalActionTypeFormat, event))
+        return std::nullopt;
+    return event.value;
+}
+
+void FormScriptBridge::fieldChanged(const QString &fieldName, const QString &value,
+                                    const std::shared_ptr<RZPDFImprint> &widget)
+{
+    const auto document = m_document.lock();
+    if (document && !fieldName.isEmpty())
+        document->setFieldName(fieldName, value);
+    if (!javaScript() || m_recalculating)
+        return;
+    m_recalculating = true;
+    const std::weak_ptr<FormScriptBridge *> self = m_self;
+    m_poster([self, widget] {
+        if (const auto bridge = self.lock())
+            (*bridge)->calculate(widget);
+    });
+}
+
+void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
+{
+    const auto document = m_document.lock();
+    const auto pdfDocument = document ? document->pdfDocument() : nullptr;
+    FormScriptContext *context = javaScript();
+    if (pdfDocument && context) {
+        // One walk over the fields serves every script of the pass.
+        const auto fields = document->allWidgets();
+        QHash<const QBPDFImprint *, std::shared_ptr<RZPDFImprint>> byWidget;
+        for (const auto &field : fields)
+            byWidget.insert(field->pdfImprint().get(), field);
+        context->beginFieldIndex(fields);
+        for (const auto &widget : pdfDocument->acroFormCalculationOrder()) {
+            const auto action = scriptAction(widget, QBPDFAdditionalActionTypeCalculate);
+            const auto target = action ? byWidget.value(widget.get()) : nullptr;
+            if (!target)
+                continue;
+            ScriptEvent event = ScriptEvent::calculateEvent(source, target);
+            const QString old = event.value;
+            context->injectEvent(event);
+            const bool ran = context->executeJavaScript(action->javaScriptCode());
+            context->clearEvent();
+            if (ran && event.rc && event.value != old)
+                ScriptField::setValueFromScript(*target, event.value);
+        }
+        context->endFieldIndex();
+    }
+    m_recalculating = false;
+}
+
+bool FormScriptBridge::mayPerform(const QBPDFAction &action, const Asker &ask)
+{
+    const auto dictionary = action.dictionary();
+    switch (action.actionType()) {
+    case QBPDFActionTypeLaunch:
+        return false;
+    case QBPDFActionTypeURI: {
+        const QBPDFObjectPtr uri = dictionary ? dictionary->object(u"URI"_s) : nullptr;
+        const QString address = uri ? uri->stringValue() : QString();
+        return ask(u"The document wants to open %1. Open it?"_s.arg(address));
+    }
+    case QBPDFActionTypeSubmitForm:
+        return ask(u"The document wants to send the form's data over the network. Send it?"_s);
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "services/pageview/ScriptEvent.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FormScriptContext;
+class QBPDFAction;
+class RZPDFDocument;
+class RZPDFImprint;
+
+// The page view's side of form scripts: it runs a field's focus, blur, keystroke, validate and
+// format scripts in the document's script context and answers what they decided, stores a
+// changed value in every field of its name and runs the calculation scripts once per burst of
+// changes, in the document's calculation order. Scripting follows the user's preference: with
+// it off there is no context and every event gets its default answer. Main thread.
+class FormScriptBridge
+{
+public:
+    // Runs a function later on the main thread (the calculation pass).
+    using Poster = std::function<void(std::function<void()>)>;
+    // Asks the user a yes-or-no question; true for yes.
+    using Asker = std::function<bool(const QString &question)>;
+
+    // `scriptingEnabled` reads the preference each time it is needed; the default poster queues
+    // on the application's event loop.
+    FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document, std::function<bool()> scriptingEnabled,
+                     Poster poster = {});
+    ~FormScriptBridge();
+
+    // The context, made on first use; none while scripting is off (turning it off drops the
+    // context, so turning it on again starts afresh).
+    FormScriptContext *javaScript();
+    void executeJavaScript(const QString &script);
+
+    void executeFocusEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);
+    void executeBlurEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);
+    // Whether the field accepts the value; yes without a script.
+    bool executeValidateEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value, int modifierFlags = 0);
+    // The event after the field's keystroke script ran (its rc, change and selection); none
+    // without a script.
+    std::optional<ScriptEvent> executeKeystrokeEvent(const std::shared_ptr<RZPDFImprint> &field,
+                                                     const QString &change, const QString &changeEx, bool willCommit,
+                                                     const QString &value, qint64 selStart, qint64 selEnd,
+                                                     int modifierFlags = 0);
+    // The text the field shows for the value; none without a script.
+    std::optional<QString> executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
+
+    // A field's value changed: every field of the name takes it, and a calculation pass is
+    // queued unless one is queued or running already.
+    void fieldChanged(const QString &fieldName, const QString &value, const std::shared_ptr<RZPDFImprint> &widget);
+    bool recalculatingFormFields() const { return m_recalculating; }
+
+    // Whether an action a field or link triggers may run: a Launch never does; a URI or
+    // SubmitForm only when the user says yes; others do.
+    static bool mayPerform(const QBPDFAction &action, const Asker &ask);
+
+private:
+    // Runs the field's script for the trigger with the event; false when the field has none.
+    bool runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
+    void calculate(const std::shared_ptr<RZPDFImprint> &source);
+
+    std::weak_ptr<RZPDFDocument> m_document;
+    std::function<bool()> m_scriptingEnabled;
+    Poster m_poster;
+    std::unique_ptr<FormScriptContext> m_context;
+    bool m_recalculating = false;
+    // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
+    std::shared_ptr<FormScriptBridge *> m_self;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "services/scripting/DocumentScripting.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <functional>
+
+class ScriptedDocument;
+
+// "org.folvex.Document": one open document's pages, permissions, text and commands. Search,
+// redaction, OCR and headers and footers answer that they are not available in this build (the
+// header and footer settings are checked first).
+class DocumentAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.folvex.Document")
+    Q_PROPERTY(int PageCount READ pageCount)
+    Q_PROPERTY(QStringList Permissions READ permissions)
+    Q_PROPERTY(QString PlainText READ plainText)
+public:
+    explicit DocumentAdaptor(ScriptedDocument *object);
+
+    int pageCount() const;
+    QStringList permissions() const;
+    QString plainText() const;
+
+public Q_SLOTS:
+    void InsertBlankPage(uint index, const QDBusMessage &message);
+    void RemovePage(uint index, const QDBusMessage &message);
+    void AppendPagesFrom(const QDBusObjectPath &document, const QDBusMessage &message);
+    void SetPermissions(const QStringList &codes, const QDBusMessage &message);
+    void SetOwnerPassword(const QString &password, const QDBusMessage &message);
+    // An empty path saves to the document's own file; an empty password and method keep its
+    // security.
+    void Save(const QString &path, const QString &password, const QString &method, const QDBusMessage &message);
+    void Search(const QString &text, const QDBusMessage &message);
+    void Redact(bool block, const QDBusMessage &message);
+    void InsertHeader(const QVariantMap &properties, const QDBusMessage &message);
+    void InsertFooter(const QVariantMap &properties, const QDBusMessage &message);
+    void StartOCR(const QDBusMessage &message);
+    // Refused while the document has unsaved changes.
+    void Close(const QDBusMessage &message);
+
+private:
+    // Runs `command` on the open document and answers its error, or that the document is gone.
+    void run(const QDBusMessage &message, const std::function<DocumentScripting::Outcome(RZPDFDocument &)> &command);
+    void insertHeaderOrFooter(const QVariantMap &properties, bool header, const QDBusMessage &message);
+
+    ScriptedDocument &m_object;
+};

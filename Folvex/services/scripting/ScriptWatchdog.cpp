@@ -1,0 +1,54 @@
+#include "services/scripting/ScriptWatchdog.h"
+
+#include <QJSEngine>
+
+ScriptWatchdog::ScriptWatchdog(QJSEngine &engine) : m_engine(engine), m_thread([this] { run(); })
+{
+}
+
+ScriptWatchdog::~ScriptWatchdog()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_one();
+    m_thread.join();
+}
+
+ScriptWatchdog::Watch ScriptWatchdog::watch(std::chrono::milliseconds limit)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_deadline = std::chrono::steady_clock::now() + limit;
+        ++m_generation;
+    }
+    m_changed.notify_one();
+    return Watch(*this);
+}
+
+void ScriptWatchdog::disarm()
+{
+    std::lock_guard lock(m_mutex);
+    m_deadline.reset();
+}
+
+void ScriptWatchdog::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (!m_deadline) {
+            m_changed.wait(lock);
+            continue;
+        }
+        const auto deadline = *m_deadline;
+        const std::uint64_t generation = m_generation;
+        const bool changed = m_changed.wait_until(lock, deadline, [&] {
+            return m_stopping || m_generation != generation || !m_deadline;
+        });
+        if (!changed) {
+            m_engine.setInterrupted(true);
+            m_deadline.reset();
+        }
+    }
+}

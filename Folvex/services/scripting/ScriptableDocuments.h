@@ -1,0 +1,44 @@
+#pragma once
+
+#include "services/scripting/ScriptingError.h"
+
+#include <QList>
+#include <memory>
+
+class RZPDFDocument;
+
+// The open documents as scripts reach them: the application's windows, or a plain list where
+// there are none (tests, drivers). Main thread.
+class ScriptableDocuments
+{
+public:
+    virtual ~ScriptableDocuments() = default;
+
+    // In the order they were opened.
+    virtual QList<std::shared_ptr<RZPDFDocument>> documents() const = 0;
+    // Opens the file at `path` (trying `password` if it is locked), or answers the document
+    // already open from it; none, with `error` set, when it cannot be opened without a question.
+    virtual std::shared_ptr<RZPDFDocument> open(const QString &path, const QString &password, ScriptingError *error)
+        = 0;
+    virtual void close(const std::shared_ptr<RZPDFDocument> &document) = 0;
+
+    // Reads the file through the application's open path with the script's password. A file
+    // that needs an answer (a repair to keep, a password that did not unlock it) is not opened:
+    // a script cannot answer. `path` is only a name of a file: it must be absolute.
+    static std::shared_ptr<RZPDFDocument> read(const QString &path, const QString &password, ScriptingError *error);
+    // The document of `documents` read from the same file as `path`, if any.
+    static std::shared_ptr<RZPDFDocument> findOpen(const QList<std::shared_ptr<RZPDFDocument>> &documents,
+                                                   const QString &path);
+};
+
+// Documents open for scripts alone, without windows.
+class OpenedDocuments : public ScriptableDocuments
+{
+public:
+    QList<std::shared_ptr<RZPDFDocument>> documents() const override { return m_documents; }
+    std::shared_ptr<RZPDFDocument> open(const QString &path, const QString &password, ScriptingError *error) override;
+    void close(const std::shared_ptr<RZPDFDocument> &document) override { m_documents.removeOne(document); }
+
+private:
+    QList<std::shared_ptr<RZPDFDocument>> m_documents;
+};

@@ -1,0 +1,432 @@
+#include "ModelFixtures.h"
+#include "ToolProcess.h"
+#include "core/LogCapture.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/export/DocumentFlattener.h"
+#include "model/export/DocumentText.h"
+#include "model/export/MailCopy.h"
+#include "model/export/PageCopies.h"
+#include "model/export/ScanReduction.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "render/export/DocumentPrinter.h"
+#include "render/export/PageImaging.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QThread>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three letter pages. Page 1: a link to page 3, a link to a web address and a note whose text
+// holds markup; page 2: a text box; page 3: nothing but its content.
+QByteArray annotatedDocument()
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R "
+                            "/Resources << /Font << /F1 6 0 R >> >> ";
+    pdf.set(3, page + "/Annots [10 0 R 11 0 R 12 0 R] >>");
+    pdf.set(4, page + "/Annots [13 0 R] >>");
+    pdf.set(5, page + ">>");
+    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.setStream(7, "", "BT /F1 24 Tf 72 600 Td (Folvex page) Tj ET");
+    pdf.set(10, "<< /Type /Annot /Subtype /Link /Rect [72 700 200 720] /Border [0 0 0] /Dest [5 0 R /Fit] >>");
+    pdf.set(11, "<< /Type /Annot /Subtype /Link /Rect [72 650 200 670] /Border [0 0 0] "
+                "/A << /S /URI /URI (https://example.org/) >> >>");
+    pdf.set(12, "<< /Type /Annot /Subtype /Text /Rect [300 700 320 720] /F 4 /T (Alice) "
+                "/Contents (See <img src=\"http://example.org/x.png\"> here) >>");
+    pdf.set(13, "<< /Type /Annot /Subtype /FreeText /Rect [100 100 300 150] /F 4 /DA (/Helv 12 Tf 0 g) "
+                "/Contents (Box on page two) >>");
+    return pdf.build();
+}
+
+QStringList classNames(RZPDFPage &page)
+{
+    QStringList names;
+    for (const auto &imprint : *page.imprints())
+        names.append(imprint->className());
+    return names;
+}
+
+QString linkKinds(RZPDFPage &page)
+{
+    QStringList kinds;
+    for (const auto &imprint : *page.imprints()) {
+        if (imprint->className() == u"RZPDFAnnotationLink")
+            kinds.append(page.linkTarget(*imprint) ? u"page"_s : u"other"_s);
+    }
+    return kinds.join(u' ');
+}
+
+int pageCountOf(const QString &path)
+{
+    const auto document = QBPDFDocument::initWithURL(path);
+    return document ? int(document->pageCount()) : -1;
+}
+
+class Export : public FolderTest
+{
+protected:
+    std::shared_ptr<RZPDFDocument> document = ModelFixtures::opened(annotatedDocument());
+};
+
+} // namespace
+
+TEST_F(Export, PageCopiesDropLinksIntoTheSourceAndKeepTheRest)
+{
+    const auto copy = PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(0), document->pageAtIndex(1)});
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->pageCount(), 2);
+    EXPECT_EQ(linkKinds(*document->pageAtIndex(0)), u"page other"_s);
+    EXPECT_EQ(linkKinds(*copy->pageAtIndex(0)), u"other"_s);
+    EXPECT_EQ(classNames(*copy->pageAtIndex(0)), QStringList({u"RZPDFAnnotationLink"_s, u"RZPDFAnnotationText"_s}));
+    EXPECT_EQ(classNames(*copy->pageAtIndex(1)), QStringList({u"RZPDFAnnotationFreeText"_s}));
+    // The source is untouched.
+    EXPECT_EQ(document->pageCount(), 3);
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 3);
+
+    const QString out = path(u"copy.pdf"_s);
+    ASSERT_TRUE(copy->writeSafelyToURL(out, SaveOperation::saveAs, {}));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+    EXPECT_EQ(pageCountOf(out), 2);
+    const auto reread = ModelFixtures::opened([&] { QFile f(out); f.open(QIODevice::ReadOnly); return f.readAll(); }());
+    EXPECT_EQ(linkKinds(*reread->pageAtIndex(0)), u"other"_s);
+}
+
+TEST_F(Export, CroppedCopiesAreTheCropsSizeWithTheirObjectsMoved)
+{
+    const QRectF crop(250, 650, 100, 100);
+    const auto copy = PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(0)}, crop);
+    ASSERT_TRUE(copy);
+    RZPDFPage &page = *copy->pageAtIndex(0);
+    EXPECT_EQ(page.bounds().size(), QSizeF(100, 100));
+    const auto note = page.imprints()->last();
+    ASSERT_EQ(note->className(), u"RZPDFAnnotationText"_s);
+    EXPECT_EQ(note->bounds().topLeft(), QPointF(50, 50)); // (300, 700) less the crop's origin
+}
+
+TEST_F(Export, PrintingPutsTheSummaryAfterThePagesWithoutChangingTheDocument)
+{
+    struct Case
+    {
+        const char *name;
+        bool summary;
+        bool summaryOnly;
+        std::optional<QList<qint64>> pages;
+        qint64 sheets;
+    };
+    const Case cases[] = {
+        {"all pages", false, false, std::nullopt, 3},
+        {"pages and summary", true, false, std::nullopt, 4},
+        {"summary alone", true, true, std::nullopt, 1},
+        {"chosen pages", false, false, QList<qint64>{0, 2}, 2},
+        {"summary only without the summary prints the pages", false, true, std::nullopt, 3},
+    };
+    for (const Case &c : cases) {
+        const QString out = path(u"print.pdf"_s);
+        QPdfWriter writer(out);
+        PrintJob job;
+        job.options.annotationsSummary = c.summary;
+        job.options.annotationsSummaryOnly = c.summaryOnly;
+        job.pages = c.pages;
+        EXPECT_EQ(DocumentPrinter::print(*document, writer, job), c.sheets) << c.name;
+        EXPECT_FALSE(document->autosaveActivity().performingPrint) << c.name;
+        EXPECT_EQ(document->pageCount(), 3) << c.name;
+    }
+}
+
+TEST_F(Export, TheSummaryPrintsAnnotationTextsLiterally)
+{
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString out = path(u"summary.pdf"_s);
+    {
+        QPdfWriter writer(out);
+        PrintJob job;
+        job.options.annotationsSummary = true;
+        job.options.annotationsSummaryOnly = true;
+        ASSERT_EQ(DocumentPrinter::print(*document, writer, job), 1);
+    }
+    const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
+    EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"Box on page two"_s));
+    EXPECT_TRUE(text.contains(u"Alice"_s));
+    // Numbers run through the document: the note is 1 (links have no text), the text box 2.
+    EXPECT_LT(text.indexOf(u"1."_s), text.indexOf(u"2."_s));
+    EXPECT_TRUE(text.contains(u"Page 3"_s));
+}
+
+TEST_F(Export, PrintingWithoutPermissionPrintsNothing)
+{
+    const auto locked = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~4u));
+    ASSERT_FALSE(locked->canPrint());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    DocumentAlert error;
+    EXPECT_EQ(DocumentPrinter::print(*locked, writer, {}, &error), std::nullopt);
+    EXPECT_EQ(error.code, DocumentPrinter::notPermittedCode);
+    EXPECT_EQ(error.domain, u"NSCocoaErrorDomain"_s);
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
+TEST_F(Export, FlatteningStampsTheObjectsIntoPlainPages)
+{
+    const QString out = path(u"flat.pdf"_s);
+    ASSERT_TRUE(DocumentFlattener::flattenToURL(*document, out));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+    EXPECT_EQ(pageCountOf(out), 3);
+    const auto flat = QBPDFDocument::initWithURL(out);
+    ASSERT_TRUE(flat);
+    for (const auto &page : flat->pages())
+        EXPECT_TRUE(page->annotationImprints().isEmpty());
+    // The document keeps its own objects.
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 3);
+}
+
+TEST_F(Export, ACancelledFlatteningLeavesNoFile)
+{
+    const QString out = path(u"cancelled.pdf"_s);
+    qsizetype calls = 0;
+    EXPECT_FALSE(DocumentFlattener::flattenToURL(*document, out, [&calls](qsizetype done) {
+        ++calls;
+        return done < 2;
+    }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(document->autosaveActivity().performingExport);
+}
+
+TEST_F(Export, TiffPagesAtTheAskedResolution)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(PageImaging::writeTIFF(*document, buffer, 72));
+    buffer.seek(0);
+    QImageReader reader(&buffer, "tiff");
+    EXPECT_EQ(reader.imageCount(), 3);
+    const QImage first = reader.read();
+    EXPECT_EQ(first.size(), QSize(612, 792));
+    EXPECT_EQ(qRound(first.dotsPerMeterX() * 0.0254), 72);
+}
+
+TEST_F(Export, OneBitBitmapsNumberedFromOne)
+{
+    QList<qsizetype> numbers;
+    ASSERT_TRUE(PageImaging::iteratePageBitmaps(*document, 36, 1, [&numbers](const QImage &image, qsizetype number) {
+        EXPECT_EQ(image.format(), QImage::Format_Mono);
+        EXPECT_EQ(image.size(), QSize(306, 396));
+        numbers.append(number);
+        return true;
+    }));
+    EXPECT_EQ(numbers, QList<qsizetype>({1, 2, 3}));
+    // The handler stops the iteration.
+    EXPECT_FALSE(PageImaging::iteratePageBitmaps(*document, 36, 8, [](const QImage &, qsizetype) { return false; }));
+}
+
+TEST_F(Export, PlainTextOfAllPages)
+{
+    const QByteArray text = DocumentText::plainTextData(*document);
+    EXPECT_EQ(text.count("Folvex page"), 3);
+}
+
+namespace {
+
+// One page of `size` points wholly covered by a grey image (or with `colour`, an RGB one) of
+// `pixels`, every sample `grey`; with `text`, a line of text over it.
+QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false, bool colour = false)
+{
+    const QByteArray width = QByteArray::number(size.width()), height = QByteArray::number(size.height());
+    PdfBuilder pdf = ModelFixtures::onePage(
+        "/MediaBox [0 0 " + width + " " + height + "] /Resources << /XObject << /Im0 5 0 R >> /Font << /F1 6 0 R >> >>",
+        "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q" + (text ? " BT /F1 24 Tf 72 72 Td (Scanned) Tj ET" : ""));
+    pdf.setStream(5, "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width()) + " /Height "
+                         + QByteArray::number(pixels.height()) + (colour ? " /ColorSpace /DeviceRGB" : " /ColorSpace /DeviceGray")
+                         + " /BitsPerComponent 8",
+                  QByteArray(qsizetype(pixels.width()) * pixels.height() * (colour ? 3 : 1), grey));
+    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return pdf.build();
+}
+
+} // namespace
+
+TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        OCRImaging::Candidate verdict;
+    };
+    const Case cases[] = {
+        {"a white scan", scanPage({612, 792}, {61, 79}, char(0xFF)), OCRImaging::Candidate::yes},
+        {"a black scan", scanPage({612, 792}, {61, 79}, 0), OCRImaging::Candidate::no},
+        {"a scan with text", scanPage({612, 792}, {61, 79}, char(0xFF), true), OCRImaging::Candidate::no},
+        {"a narrow scan", scanPage({200, 792}, {20, 79}, char(0xFF)), OCRImaging::Candidate::undecided},
+    };
+    for (const Case &c : cases) {
+        const auto document = ModelFixtures::opened(c.pdf);
+        EXPECT_EQ(PageImaging::ocrCandidate(*document->pageAtIndex(0)), c.verdict) << c.name;
+    }
+}
+
+TEST(ExportScans, ColourScansAndTextAreRecognisedInColour)
+{
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0))->pageAtIndex(0)), 8);
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(
+                  *ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0, false, true))->pageAtIndex(0)),
+              32);
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0, true))->pageAtIndex(0)),
+              32);
+}
+
+// Opening reduces them.
+TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
+{
+    const LogCapture log;
+    const auto scan = ModelFixtures::opened(scanPage({1000, 1414}, {1000, 1414}, char(0xFF)));
+    EXPECT_TRUE(log.lines().contains(u"Reducing 72dpi image page: 0, (1000,1414)"_s)) << qPrintable(log.lines().join(u'\n'));
+    EXPECT_FALSE(ScanReduction::diminishLargeScan(*scan)); // once is enough
+    EXPECT_NEAR(scan->bounds().width(), 595.28, 0.01);
+    const QRectF bounds = scan->pageAtIndex(0)->bounds();
+    EXPECT_NEAR(bounds.width(), 595.28, 0.01);
+    EXPECT_NEAR(bounds.height(), 841.89, 0.01);
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(u"reduced.pdf"_s);
+    ASSERT_TRUE(scan->writeSafelyToURL(saved, SaveOperation::saveTo, {}));
+    EXPECT_TRUE(qpdfFindsNoErrors(saved));
+    if (have(u"pdfinfo"_s)) {
+        const QString info = toolOutput(u"pdfinfo"_s, {saved});
+        EXPECT_TRUE(info.contains(u"595.276 x 841.89 pts"_s)) << qPrintable(info);
+    }
+
+    // Not one pixel per point, or with text: nothing changes.
+    for (const QByteArray &pdf : {scanPage({1000, 1414}, {500, 707}, char(0xFF)),
+                                  scanPage({1000, 1414}, {1000, 1414}, char(0xFF), true)}) {
+        const auto kept = ModelFixtures::opened(pdf);
+        EXPECT_EQ(kept->pageAtIndex(0)->bounds().size(), QSizeF(1000, 1414));
+    }
+}
+
+TEST(ExportScans, WorkerThreadsGetOCRImagesDrawnOnTheMainThread)
+{
+    const auto document = ModelFixtures::opened(scanPage({612, 792}, {61, 79}, char(0xFF)));
+    QImage image;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] { image = PageImaging::imageForOCRFromAnyThread(*document->pageAtIndex(0), 8); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    EXPECT_EQ(image.size(), QSize(2550, 3300));
+    EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
+}
+
+TEST(ExportCopies, PagesAreFoundWhereTheyAreNowAndUnsavedPagesAreRefused)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{100, 100}, {200, 200}, {300, 300}}));
+    auto reversed = document->pages();
+    std::reverse(reversed.begin(), reversed.end());
+    document->setPagesReordered(reversed);
+    const auto copy = PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(0), document->pageAtIndex(2)});
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pageAtIndex(0)->bounds().size(), QSizeF(300, 300));
+    EXPECT_EQ(copy->pageAtIndex(1)->bounds().size(), QSizeF(100, 100));
+
+    const auto other = ModelFixtures::opened(ModelFixtures::pages(1));
+    document->addPages({RZPDFPage::pageWith(other->pageAtIndex(0)->pdfPage(), document)}, std::nullopt);
+    QString error;
+    EXPECT_FALSE(PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(3)}, std::nullopt, &error));
+    EXPECT_EQ(error, u"Page 4 has not been saved yet: save the document, then copy it."_s);
+    EXPECT_FALSE(PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(0), document->pageAtIndex(0)},
+                                                   std::nullopt, &error));
+    EXPECT_EQ(error, u"A page is chosen twice."_s);
+}
+
+TEST(ExportScans, PagesTooLargeForTheResolutionAreDrawnAtALowerOne)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{1224, 1584}}));
+    const QImage image = PageImaging::imageDataForPage(*document->pageAtIndex(0), 600, 8);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(qint64(image.width()) * image.height(), qint64(4096) * 4096);
+    const double drawnAt = image.dotsPerMeterX() * 0.0254;
+    EXPECT_NEAR(image.width() / (1224 / 72.0), drawnAt, 1);
+    EXPECT_LT(drawnAt, 600);
+}
+
+TEST_F(Export, NotesPrintInATableBelowTheirPage)
+{
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString out = path(u"notes.pdf"_s);
+    {
+        QPdfWriter writer(out);
+        PrintJob job;
+        job.options.notes = true;
+        job.pages = QList<qint64>{0};
+        ASSERT_EQ(DocumentPrinter::print(*document, writer, job), 1);
+    }
+    const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
+    EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
+}
+
+// Pages go to the printer as images: at most 300 dots per inch, and 150 when the document may
+// not be printed at full resolution.
+TEST_F(Export, PagesReachThePrinterAsImagesOfBoundedResolution)
+{
+    if (!have(u"pdfimages"_s))
+        GTEST_SKIP() << "pdfimages is not installed";
+    const auto restricted = ModelFixtures::opened(
+        ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
+    ASSERT_TRUE(restricted->canPrint());
+    ASSERT_FALSE(restricted->canPrintFullResolution());
+    const auto plain = ModelFixtures::opened(ModelFixtures::pages(1));
+    for (const auto &[document, dotsPerInch] : {std::pair(restricted, 150), std::pair(plain, 300)}) {
+        const QString out = path(u"sheets.pdf"_s);
+        {
+            QPdfWriter writer(out);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            ASSERT_EQ(DocumentPrinter::print(*document, writer, {}), 1);
+        }
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi …
+        const QStringList rows = runProgram(u"pdfimages"_s, {u"-list"_s, out}).out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 3);
+        const QStringList columns = rows.last().split(u' ', Qt::SkipEmptyParts);
+        EXPECT_EQ(columns.at(3).toInt(), 612 * dotsPerInch / 72);
+        EXPECT_EQ(columns.at(12).toInt(), dotsPerInch);
+    }
+}
+
+TEST_F(Export, MailedCopiesLieInAPrivateFolderOfTheirOwn)
+{
+    document->setFileURL(u"/somewhere/Report 2026.pdf"_s);
+    const auto first = MailCopy::writeTemporaryCopy(*document);
+    const auto second = MailCopy::writeTemporaryCopy(*document);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->endsWith(u"/Report 2026.pdf"_s));
+    EXPECT_NE(QFileInfo(*first).dir(), QFileInfo(*second).dir());
+    EXPECT_EQ(QFile::permissions(QFileInfo(*first).absolutePath()) & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_EQ(pageCountOf(*first), 3);
+    // The document stays the file it was.
+    EXPECT_EQ(document->fileURL(), u"/somewhere/Report 2026.pdf"_s);
+    for (const QString &copy : {*first, *second})
+        QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+}

@@ -1,0 +1,207 @@
+#include "CorpusChecks.h"
+#include "ModelFixtures.h"
+#include "ToolProcess.h"
+#include "support/TestCorpus.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/export/AnnotationsSummaryDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "model/summary/AnnotationsSummaryBuilder.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Real files whose pages carry annotations.
+const char *const annotatedFiles[] = {
+    "pdfjs__test_pdfs_tracemonkey_with_annotations.pdf",
+    "pdfjs__test_pdfs_annotation-square-circle.pdf",
+    "pdfjs__test_pdfs_annotation-line.pdf",
+    "pdfjs__test_pdfs_annotation-stamp.pdf",
+    "pdfjs__test_pdfs_annotation-caret-ink.pdf",
+    "pdfcpu__pkg_samples_annotations_CaretAnnotation.pdf",
+    "pdfium__testing_resources_polygon_annot.pdf",
+};
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString withoutWhiteSpace(QString text)
+{
+    static const QRegularExpression space(u"\\s+"_s);
+    return text.remove(space);
+}
+
+// The list texts the summary shows for the document, in order.
+QStringList listedTexts(RZPDFDocument &document)
+{
+    QStringList texts;
+    for (const auto &page : document.pages()) {
+        for (const auto &record : AnnotationsSummaryDocument::recordsOfPage(*page)) {
+            if (AnnotationsSummaryBuilder::isListed(record, {}) && record.hasEngineObject)
+                texts.append(record.listText);
+        }
+    }
+    return texts;
+}
+
+QImage rendered(const QString &pdf, int page, const QString &prefix)
+{
+    runProgram(u"pdftoppm"_s, {u"-r"_s, u"50"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page),
+                               u"-png"_s, u"-singlefile"_s, pdf, prefix});
+    return QImage(prefix + u".png"_s);
+}
+
+// The share of words of `theirs` that `ours` holds too (each word counted as often as it comes).
+double wordAgreement(const QString &ours, const QString &theirs)
+{
+    static const QRegularExpression space(u"\\s+"_s);
+    QHash<QString, int> counts;
+    const QStringList ourWords = ours.toCaseFolded().split(space, Qt::SkipEmptyParts);
+    const QStringList theirWords = theirs.toCaseFolded().split(space, Qt::SkipEmptyParts);
+    for (const QString &word : ourWords)
+        ++counts[word];
+    qsizetype shared = 0;
+    for (const QString &word : theirWords) {
+        if (counts.value(word) > 0) {
+            --counts[word];
+            ++shared;
+        }
+    }
+    return double(shared) / double(std::max(ourWords.size(), theirWords.size()));
+}
+
+class FolvexDocExport : public FolderTest
+{
+};
+
+} // namespace
+
+// The summary pages follow the document's own and show what every listed annotation says; the
+// source file does not change.
+TEST_F(FolvexDocExport, PrintWithTheSummaryOnRealFiles)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const char *name : annotatedFiles) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const QByteArray before = QCryptographicHash::hash(contentsOf(source), QCryptographicHash::Sha256);
+        const auto document = ModelFixtures::opened(contentsOf(source));
+        document->setFileURL(source);
+        const qint64 pages = document->pageCount();
+        const QString out = path(u"printed.pdf"_s);
+        const ToolRun run = folvexdoc({u"print-doc"_s, source, u"--summary"_s, u"-o"_s, out});
+        ASSERT_EQ(run.status, 0) << name << qPrintable(run.err);
+        const int sheets = QBPDFDocument::initWithURL(out)->pageCount();
+        EXPECT_GT(sheets, pages) << name;
+        EXPECT_EQ(run.out, u"pages %1\n"_s.arg(sheets)) << name;
+        const QString summary = withoutWhiteSpace(
+            toolOutput(u"pdftotext"_s, {u"-f"_s, QString::number(pages + 1), out, u"-"_s}));
+        EXPECT_TRUE(summary.contains(u"AnnotationsSummary"_s)) << name;
+        for (const QString &text : listedTexts(*document))
+            EXPECT_TRUE(summary.contains(withoutWhiteSpace(text))) << name << ": " << qPrintable(text);
+        EXPECT_EQ(QCryptographicHash::hash(contentsOf(source), QCryptographicHash::Sha256), before) << name;
+    }
+}
+
+// Flattened files are sound, keep their pages, carry no annotations and look like the
+// original drawn with its annotations.
+TEST_F(FolvexDocExport, FlattenRealFiles)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (!have(u"pdftoppm"_s) || !have(u"qpdf"_s))
+        GTEST_SKIP() << "pdftoppm and qpdf are needed";
+    for (const char *name : annotatedFiles) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const QString out = path(u"flat.pdf"_s);
+        const ToolRun run = folvexdoc({u"flatten"_s, source, u"-o"_s, out});
+        ASSERT_EQ(run.status, 0) << name << qPrintable(run.err);
+        EXPECT_TRUE(qpdfFindsNoErrors(out)) << name;
+        const auto original = QBPDFDocument::initWithURL(source);
+        const auto flat = QBPDFDocument::initWithURL(out);
+        ASSERT_TRUE(flat) << name;
+        ASSERT_EQ(flat->pageCount(), original->pageCount()) << name;
+        for (quint64 index = 0; index < flat->pageCount(); ++index)
+            EXPECT_TRUE(flat->pageAtIndex(index)->annotationImprints().isEmpty()) << name << " page " << index + 1;
+        for (int page = 1; page <= int(std::min<quint64>(flat->pageCount(), 3)); ++page) {
+            const double share = shareOfMatchingPixels(rendered(source, page, path(u"a"_s)), rendered(out, page, path(u"b"_s)));
+            EXPECT_GE(share, 0.95) << name << " page " << page;
+        }
+    }
+}
+
+TEST_F(FolvexDocExport, TiffBitmapsAndCopies)
+{
+    const QString source = file(u"three.pdf"_s, ModelFixtures::pagesOfSizes({{612, 792}, {300, 400}, {612, 792}}));
+    const QString tiff = path(u"pages.tiff"_s);
+    const ToolRun tiffRun = folvexdoc({u"tiff"_s, source, u"--ppi"_s, u"200"_s, u"-o"_s, tiff});
+    ASSERT_EQ(tiffRun.status, 0) << qPrintable(tiffRun.err);
+    EXPECT_EQ(tiffRun.out, u"pages 3\n"_s);
+    if (have(u"identify"_s)) {
+        EXPECT_EQ(toolOutput(u"identify"_s, {u"-format"_s, u"%x %y %C %w %h\\n"_s, tiff}),
+                  u"200 200 LZW 1700 2200\n200 200 LZW 834 1112\n200 200 LZW 1700 2200\n"_s);
+    }
+    EXPECT_EQ(folvexdoc({u"tiff"_s, source, u"--ppi"_s, u"96"_s, u"-o"_s, path(u"no.tiff"_s)}).status, 2);
+
+    const QString folder = path(u"bitmaps"_s);
+    const ToolRun bitmaps = folvexdoc({u"bitmaps"_s, source, u"--dpi"_s, u"36"_s, u"--bpp"_s, u"1"_s, u"-o"_s, folder});
+    ASSERT_EQ(bitmaps.status, 0) << qPrintable(bitmaps.err);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({u"page-1.png"_s, u"page-2.png"_s, u"page-3.png"_s}));
+    QImageReader first(folder + u"/page-1.png"_s);
+    EXPECT_EQ(first.imageFormat(), QImage::Format_Mono);
+    EXPECT_EQ(first.size(), QSize(306, 396));
+
+    const QString copy = path(u"copy.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"copy"_s, source, u"--pages"_s, u"2-3"_s, u"-o"_s, copy}).out, u"pages 2\n"_s);
+    EXPECT_EQ(QBPDFDocument::initWithURL(copy)->pageCount(), 2u);
+    const QString cropped = path(u"cropped.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"copy"_s, source, u"--pages"_s, u"1"_s, u"--crop"_s, u"10"_s, u"20"_s, u"210"_s, u"120"_s,
+                         u"-o"_s, cropped}).status, 0);
+    const auto croppedDocument = QBPDFDocument::initWithURL(cropped);
+    EXPECT_EQ(croppedDocument->pageAtIndex(0)->cropBox().size(), QSizeF(200, 100));
+    EXPECT_EQ(folvexdoc({u"copy"_s, source, u"--pages"_s, u"2-5"_s, u"-o"_s, path(u"x.pdf"_s)}).status, 1);
+    EXPECT_EQ(folvexdoc({u"copy"_s, source, u"--pages"_s, u"3-2"_s, u"-o"_s, path(u"x.pdf"_s)}).status, 2);
+
+    EXPECT_EQ(folvexdoc({u"ocr-candidates"_s, source}).out, u"1 no\n2 no\n3 no\n"_s);
+}
+
+// The text of all pages is the text other readers find, word for word on most files (the
+// extraction itself is the engine's, measured file by file by bench/compare-text; pdftotext
+// writes right-to-left text in visual order, which no word comparison of its own undoes).
+TEST_F(FolvexDocExport, TextAgreesWithPdftotextOnRealFiles)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    QList<double> agreements;
+    // Other readers also take the text of form fields and annotations, which is not page text.
+    for (const QString &source : soundPlainCorpusFiles(1000, {u"acroform"_s, u"annot:Widget"_s, u"annot:FreeText"_s, u"portfolio"_s})) {
+        const QString theirs = runProgram(u"pdftotext"_s, {u"-raw"_s, source, u"-"_s}).out;
+        if (theirs.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size() < 20)
+            continue;
+        const ToolRun ours = folvexdoc({u"text"_s, source});
+        ASSERT_EQ(ours.status, 0) << qPrintable(source);
+        agreements.append(wordAgreement(ours.out, theirs));
+        if (agreements.size() == 20)
+            break;
+    }
+    ASSERT_GE(agreements.size(), 10);
+    std::sort(agreements.begin(), agreements.end());
+    EXPECT_GE(agreements.at(agreements.size() / 2), 0.97);
+}

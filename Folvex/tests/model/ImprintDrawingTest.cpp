@@ -1,0 +1,233 @@
+#include "ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An annotation of `subtype` over `rect` whose appearance fills its box in `colour`.
+struct Annotation
+{
+    QByteArray subtype;
+    QByteArray rect;
+    QByteArray colour;
+    int flags = 4;
+    QByteArray formEntries = "/BBox [0 0 20 20]";
+    QByteArray drawing = {};
+    QByteArray entries = {};
+};
+
+// A 200 × 100 page of blue content at (10, 10, 50, 50) under the annotations.
+QByteArray pageWith(const QList<Annotation> &annotations)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 200 100]", "0 0 1 rg 10 10 50 50 re f");
+    QByteArray references;
+    quint32 number = 5;
+    for (const Annotation &a : annotations) {
+        references += QByteArray::number(number) + " 0 R ";
+        pdf.set(number, "<< /Type /Annot /Subtype /" + a.subtype + " /Rect " + a.rect + " /F "
+                            + QByteArray::number(a.flags) + " " + a.entries + " /Contents (note) /AP << /N "
+                            + QByteArray::number(number + 1) + " 0 R >> >>");
+        pdf.setStream(number + 1, "/Type /XObject /Subtype /Form " + a.formEntries,
+                      a.drawing.isEmpty() ? a.colour + " rg 0 0 20 20 re f" : a.drawing);
+        number += 2;
+    }
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Annots [" + references
+                   + "] /Contents 4 0 R >>");
+    return pdf.build();
+}
+
+// The page's content and objects at two pixels a point, drawn for `target`.
+QImage drawn(RZPDFPage &page, RZPDFImagerTarget target, PageImageCache *cache)
+{
+    const QRectF bounds = page.bounds();
+    QImage image(QSizeF(bounds.size() * 2).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setWorldTransform(PageDrawing::pageToView(bounds, 2));
+    PageDrawing::drawPageOnly(painter, page, {RZPDFImagerTarget::Screen, 2, {}, 1, true, nullptr});
+    PageDrawing::drawImprints(painter, page, {target, 2, {}, 1, true, nullptr}, cache);
+    return image;
+}
+
+QColor at(const QImage &image, QPointF point)
+{
+    return image.pixelColor(QPointF(point.x() * 2, (100 - point.y()) * 2).toPoint());
+}
+
+} // namespace
+
+// Annotations read from a file draw their stored appearance: on screen unless hidden there, in
+// print when they print; highlights multiply with what lies beneath.
+TEST(ImprintDrawing, AnnotationsShowTheirAppearanceOnScreenAndInPrintAsTheirFlagsSay)
+{
+    const auto document = ModelFixtures::opened(pageWith({
+        {"Square", "[80 10 100 30]", "1 0 0"},
+        {"Square", "[110 10 130 30]", "0 1 0", 2 | 4}, // hidden
+        {"Square", "[140 10 160 30]", "0 1 0", 32 | 4}, // not on screen, printed
+        {"Square", "[170 10 190 30]", "0 1 0", 0},      // not printed
+        {"Highlight", "[20 20 40 40]", "1 1 0"},
+        {"Square", "[80 60 100 80]", "0 0 0", 4, "/BBox [0 0 20 20]", {}, "/CA 0.5"}, // half transparent
+    }));
+    const auto page = document->pageAtIndex(0);
+    PageImageCache cache;
+    for (const bool cached : {true, false}) {
+        const QImage screen = drawn(*page, RZPDFImagerTarget::Screen, cached ? &cache : nullptr);
+        EXPECT_EQ(at(screen, {90, 20}), QColor(Qt::red)) << cached;
+        EXPECT_EQ(at(screen, {120, 20}), QColor(Qt::white)) << cached;
+        EXPECT_EQ(at(screen, {150, 20}), QColor(Qt::white)) << cached;
+        EXPECT_EQ(at(screen, {180, 20}), QColor(Qt::green)) << cached;
+        EXPECT_EQ(at(screen, {30, 30}), QColor(Qt::black)) << "yellow times blue, " << cached;
+        EXPECT_EQ(at(screen, {50, 50}), QColor(Qt::blue)) << cached;
+        EXPECT_NEAR(at(screen, {90, 70}).red(), 128, 2) << cached;
+    }
+    const QImage print = drawn(*page, RZPDFImagerTarget::Print, nullptr);
+    EXPECT_EQ(at(print, {90, 20}), QColor(Qt::red));
+    EXPECT_EQ(at(print, {120, 20}), QColor(Qt::white));
+    EXPECT_EQ(at(print, {150, 20}), QColor(Qt::green));
+    EXPECT_EQ(at(print, {180, 20}), QColor(Qt::white));
+    EXPECT_EQ(at(print, {30, 30}), QColor(Qt::black));
+}
+
+// An appearance turned by its matrix fills the annotation's box turned: a quarter turn maps the
+// box's width onto the height; other turns fit the turned box whole, keeping its proportions.
+TEST(ImprintDrawing, AppearancesFollowTheTurnOfTheirMatrix)
+{
+    const QByteArray halves = "1 0 0 rg 0 0 20 20 re f 0 0 1 rg 20 0 20 20 re f";
+    const auto document = ModelFixtures::opened(pageWith({
+        {"Square", "[100 20 120 60]", {}, 4, "/BBox [0 0 40 20] /Matrix [0 1 -1 0 0 0]", halves},
+        {"Square", "[10 10 50 50]", {}, 4, "/BBox [0 0 40 20] /Matrix [0.7071 0.7071 -0.7071 0.7071 0 0]", halves},
+    }));
+    const auto imprints = document->pageAtIndex(0)->imprints();
+    ASSERT_EQ(imprints->size(), 2);
+    const auto quarter = imprints->at(0)->snapshot()->drawing.steps;
+    ASSERT_EQ(quarter.size(), 1);
+    EXPECT_EQ(quarter[0].placement.mapRect(QRectF(0, 0, 40, 20)), QRectF(100, 20, 20, 40));
+    // The red half (left in the box) turns to the bottom.
+    EXPECT_LT(quarter[0].placement.map(QPointF(10, 10)).y(), 40);
+
+    const auto slanted = imprints->at(1)->snapshot()->drawing.steps;
+    ASSERT_EQ(slanted.size(), 1);
+    const QTransform &m = slanted[0].placement;
+    EXPECT_NEAR(std::hypot(m.m11(), m.m12()), std::hypot(m.m21(), m.m22()), 1e-6) << "a uniform scale";
+    const QRectF covered = m.mapRect(QRectF(0, 0, 40, 20));
+    EXPECT_TRUE(QRectF(10, 10, 40, 40).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(covered)) << covered.x() << " "
+                                                                                             << covered.width();
+    EXPECT_NEAR(covered.width(), 40, 1e-3);
+}
+
+// Free-text comments and notes print as the document's print choices say, whatever their own
+// print flag.
+TEST(ImprintDrawing, CommentsAndNotesPrintAsTheDocumentSays)
+{
+    const auto document = ModelFixtures::opened(pageWith({
+        {"FreeText", "[10 10 30 30]", "1 0 0", 0},
+        {"Text", "[40 10 60 30]", "1 0 0", 4},
+        {"Square", "[70 10 90 30]", "1 0 0", 4},
+    }));
+    const auto imprints = document->pageAtIndex(0)->imprints();
+    ASSERT_EQ(imprints->size(), 3);
+    const auto &comment = imprints->at(0);
+    const auto &note = imprints->at(1);
+    EXPECT_FALSE(comment->shouldPrint());
+    EXPECT_FALSE(note->shouldPrint());
+    document->setPrintComments(true);
+    EXPECT_TRUE(comment->shouldPrint());
+    EXPECT_FALSE(note->shouldPrint());
+    document->setPrintNotes(true);
+    EXPECT_TRUE(note->shouldPrint());
+    EXPECT_TRUE(imprints->at(2)->shouldPrint());
+}
+
+// The object's drawing becomes its annotation's normal appearance, a form of the object's size,
+// translucent only at a partial alpha.
+TEST(ImprintDrawing, SetupAppearanceMakesTheDrawingTheNormalAppearance)
+{
+    for (const double alpha : {0.5, 1.0}) {
+        const auto document = ModelFixtures::opened(pageWith({{"Square", "[80 10 100 40]", "1 0 0"}}));
+        const auto square = document->pageAtIndex(0)->imprints()->first();
+        square->setBeingInitialized(true);
+        square->setColor(QBPDFColor::colorWithRed(0, 0, 1, alpha));
+        square->setBeingInitialized(false);
+        square->setupAppearance();
+        const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(square->pdfImprint());
+        const auto appearance = annotation->annotDict()->dictionaryFor(u"AP"_s);
+        ASSERT_TRUE(appearance) << alpha;
+        const auto form = appearance->streamFor(u"N"_s);
+        ASSERT_TRUE(form) << alpha;
+        EXPECT_EQ(form->object(u"Subtype"_s)->stringValue(), u"Form"_s);
+        EXPECT_EQ(form->object(u"CA"_s) != nullptr, alpha == 0.5) << alpha;
+        // The new appearance draws what the old one did, over the object's box.
+        const auto page = QBPDFDocument::initWithData(annotation->pdfDataForAppearance(u"N"_s))->pageAtIndex(0);
+        EXPECT_EQ(page->mediaBox(), QRectF(0, 0, 20, 30)) << alpha;
+    }
+}
+
+// A field given a value shows it at once: its drawing is published anew, and the page's
+// bitmap of it is made again.
+TEST(ImprintDrawing, AFieldShowsItsNewValueAtOnce)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{ModelFixtures::textField("name")}}));
+    const auto page = document->pageAtIndex(0);
+    const auto field = page->widgets().first();
+    const auto before = field->snapshot();
+    PageImageCache cache;
+    const auto darkPixels = [&] {
+        const QImage image = PageDrawing::objectBitmap(*page, *field, 2, cache);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(), 0);
+    document->setFieldName(u"name"_s, u"Hello"_s);
+    EXPECT_NE(field->snapshot()->serial, before->serial);
+    EXPECT_GT(darkPixels(), 20);
+}
+
+// Printed or written as PDF, the page's objects are drawn as vectors where they stand.
+TEST(ImprintDrawing, PDFOutputDrawsTheObjectsAsVectorsInPlace)
+{
+    const auto document = ModelFixtures::opened(pageWith({{"Square", "[80 10 100 30]", "1 0 0"}}));
+    const auto page = document->pageAtIndex(0);
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(200, 100), QPageSize::Point), QPageLayout::Portrait, {},
+                                         QPageLayout::Point));
+        QPainter painter(&writer);
+        painter.setWorldTransform(PageDrawing::pageToView(page->bounds(), 1));
+        PageImageCache cache;
+        PageDrawing::drawPage(painter, *page, {RZPDFImagerTarget::Pdf, 1, {}, 1, true, nullptr}, cache);
+    }
+    const auto written = QBPDFDocument::initWithData(pdf);
+    ASSERT_TRUE(written);
+    const QImage image = written->renderingCopy()->pageImage(1, 144);
+    ASSERT_EQ(image.size(), QSize(400, 200));
+    EXPECT_EQ(at(image, {90, 20}), QColor(Qt::red));
+    EXPECT_EQ(at(image, {50, 50}), QColor(Qt::blue));
+    EXPECT_EQ(at(image, {150, 50}), QColor(Qt::white));
+}

@@ -1,0 +1,50 @@
+#include "ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/imprints/text/TextEditSession.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// Editing a text box on a page registers its steps with the document, so the document's undo
+// (the window's Edit menu) takes back a run of typing at once, and redo brings it back, also
+// after the session has ended.
+TEST(TextEditUndo, TheDocumentUndoesAndRedoesTheTextsChanges)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    page->imprints();
+    auto text = RZPDFTextImprint::newTextStorage();
+    QTextCursor(text.get()).insertText(u"x"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
+    page->insertImprint(box, 0);
+    UndoManager &undo = document->undoManager();
+    undo.removeAllActions();
+    {
+        TextEditSession session(box);
+        EXPECT_EQ(&session.undoManager(), &undo);
+        session.setSelection(1, 1);
+        for (const QString &c : {u"a"_s, u"b"_s})
+            session.insertText(c);
+        session.key(TextEditSession::Key::Return);
+        EXPECT_EQ(box->textStorage().toPlainText(), u"xab\n"_s);
+        session.undo();
+        EXPECT_EQ(box->textStorage().toPlainText(), u"xab"_s);
+    }
+    // After the session: the box renders what the steps leave.
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    EXPECT_EQ(box->textStorage().toPlainText(), u"x"_s);
+    EXPECT_EQ(box->snapshot()->searchText, u"x"_s);
+    EXPECT_FALSE(undo.canUndo());
+    undo.redo();
+    EXPECT_EQ(box->textStorage().toPlainText(), u"xab"_s);
+    EXPECT_EQ(box->snapshot()->searchText, u"xab"_s);
+}

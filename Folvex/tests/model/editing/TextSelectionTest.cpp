@@ -1,0 +1,176 @@
+#include "FakePageView.h"
+#include "model/ModelFixtures.h"
+#include "support/PdfBuilder.h"
+
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/TextSelection.h"
+
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray twoLines(const char *first, const char *second)
+{
+    return QByteArray("BT /F1 12 Tf 72 700 Td (") + first + ") Tj 0 -20 Td (" + second + ") Tj ET";
+}
+
+// Page 1 and 2 with text, page 3 without.
+std::shared_ptr<RZPDFDocument> textDocument()
+{
+    return ModelFixtures::opened(PdfBuilder::withPages({{612, 792, twoLines("Alpha Beta Gamma", "Delta Epsilon Zeta")},
+                                                        {612, 792, twoLines("Eta Theta Iota", "Kappa Lambda Mu")},
+                                                        {612, 792, "0 0 1 rg 10 10 50 50 re f"}})
+                                     .build());
+}
+
+class TextSelectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { selection.setDocument(document); }
+
+    std::shared_ptr<RZPDFDocument> document = textDocument();
+    TextSelection selection;
+};
+
+} // namespace
+
+TEST_F(TextSelectionTest, RangesAreInclusiveAndACaretSelectsNothing)
+{
+    selection.setSelectionRange({6, 4}, 0);
+    EXPECT_EQ(selection.selectedText(), u"Beta"_s);
+    ASSERT_TRUE(selection.selectedCharRangeInPage(0));
+    EXPECT_EQ(*selection.selectedCharRangeInPage(0), (qbpdf::Range{6, 4}));
+
+    selection.setSelectionRange({6, 0}, 0);
+    EXPECT_FALSE(selection.selectedCharRangeInPage(0));
+    EXPECT_TRUE(selection.pathForCharSelectionInPage(0).isEmpty());
+
+    // Backwards gives the same range, points and text as forwards.
+    selection.setStream({0, 0, 6, 9});
+    const auto forward = selection.quadPointsForCharSelectionInPage(0);
+    selection.setStream({0, 0, 9, 6});
+    EXPECT_EQ(selection.quadPointsForCharSelectionInPage(0), forward);
+    EXPECT_EQ(selection.selectedText(), u"Beta"_s);
+}
+
+TEST_F(TextSelectionTest, QuadPointsRunUpperLeftUpperRightLowerLeftLowerRight)
+{
+    const QList<QPointF> q = selection.quadPointsForCharRange({6, 4}, 0);
+    ASSERT_EQ(q.size(), 4);
+    EXPECT_EQ(q[0].y(), q[1].y());
+    EXPECT_EQ(q[2].y(), q[3].y());
+    EXPECT_GT(q[0].y(), q[2].y());
+    EXPECT_LT(q[0].x(), q[1].x());
+    EXPECT_EQ(q[0].x(), q[2].x());
+    // "Beta" starts at 106 on the baseline at 700.
+    EXPECT_NEAR(q[2].x(), 106, 1);
+    EXPECT_NEAR(q[2].y(), 700, 4);
+    // Two lines give eight points.
+    EXPECT_EQ(selection.quadPointsForCharRange({6, 20}, 0).size(), 8);
+    EXPECT_EQ(selection.boundsForCharRange({0, 5}, 2), QRectF(0, 0, -1, -1));
+}
+
+TEST_F(TextSelectionTest, AStreamAcrossPagesTakesWholePagesBetween)
+{
+    selection.setStream({0, 2, 17, 0});
+    EXPECT_EQ(selection.selectedText(), u"Delta Epsilon Zeta\nEta Theta Iota\nKappa Lambda Mu\n"_s);
+    EXPECT_FALSE(selection.selectedCharRangeInPage(2));
+    selection.selectAllText();
+    EXPECT_TRUE(selection.selectedText().startsWith(u"Alpha"_s));
+}
+
+TEST_F(TextSelectionTest, WordsAndLinesAroundAClick)
+{
+    EXPECT_EQ(selection.expandRangeInPage(0, 8, TextSelection::Unit::words), (qbpdf::Range{6, 4}));
+    EXPECT_EQ(selection.expandRangeInPage(0, 8, TextSelection::Unit::characters), (qbpdf::Range{8, 0}));
+    const qbpdf::Range line = selection.expandRangeInPage(0, 8, TextSelection::Unit::lines);
+    EXPECT_EQ(line.location, 0);
+    EXPECT_GE(line.length, 16);
+    // A page without text: nothing, and no error.
+    EXPECT_EQ(selection.expandRangeInPage(2, 3, TextSelection::Unit::words), (qbpdf::Range{0, 0}));
+    EXPECT_EQ(selection.charPositionInPage(2, {30, 30}), 0);
+    EXPECT_FALSE(selection.hasCharPositionInPage(2, {30, 30}));
+}
+
+TEST(TextSelectionCropped, ARectangleIsHighlightedWhereItWasDrawn)
+{
+    // The crop box reaches past the media box: page space starts at the visible area's corner,
+    // not at the crop box's.
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, twoLines("Alpha Beta Gamma", "Delta Epsilon Zeta")}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [-20 -20 600 780] "
+               "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>");
+    const auto document = ModelFixtures::opened(pdf.build());
+    const auto page = document->pageAtIndex(0);
+    ASSERT_NE(page->croppedMediaBox().topLeft(), page->pageOriginOffset());
+    TextSelection selection;
+    selection.setDocument(document);
+    const QRectF band(60, 695, 200, 20);
+    selection.setRectangle({0, band});
+    EXPECT_EQ(selection.selectedText(), u"Alpha Beta Gamma"_s);
+    const QRectF highlight = selection.pathForCharSelectionInPage(0).boundingRect();
+    EXPECT_TRUE(band.contains(highlight)) << highlight.x() << " " << highlight.y();
+    EXPECT_NEAR(highlight.x(), 72, 1);
+}
+
+TEST(TextTrackerLinks, APlainClickOnALinkOffersOnlyWebAndMailAddresses)
+{
+    const auto document = ModelFixtures::opened(
+        PdfBuilder::withPages({{612, 792, twoLines("Go to https://example.com/a now", "or ftp://example.com/b")}}).build());
+    FakePageView view(document);
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(3);
+    TextSelection &text = dispatch.textSelection();
+    const auto clickOn = [&](qsizetype position, int line) {
+        const QPointF at = text.boundsForCharRange({position, 1}, 0).center();
+        dispatch.mouseDown(view.at(0, {at.x(), line == 0 ? at.y() : at.y()}));
+        dispatch.mouseUp(view.at(0, at));
+    };
+    const QString string = text.pageString(0);
+    clickOn(string.indexOf(u"https"_s) + 3, 0);
+    ASSERT_EQ(view.offered.size(), 1);
+    EXPECT_EQ(view.offered.first().toString(), u"https://example.com/a"_s);
+    EXPECT_FALSE(dispatch.hasTextSelection());
+    const qsizetype ftp = string.indexOf(u"ftp"_s);
+    if (text.clickableURL(0, ftp + 3).isEmpty())
+        GTEST_SKIP() << "the engine finds no ftp links";
+    clickOn(ftp + 3, 1);
+    EXPECT_EQ(view.offered.size(), 1);
+    EXPECT_EQ(view.messages.size(), 1);
+}
+
+TEST(TextTrackerShift, AShiftClickMovesTheNearerEnd)
+{
+    const auto document = textDocument();
+    FakePageView view(document);
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(3);
+    TextSelection &text = dispatch.textSelection();
+    const auto centre = [&](int page, qsizetype position) {
+        return text.boundsForCharRange({position, 1}, page).center();
+    };
+    // "Beta" by a double click, then Shift-clicks.
+    dispatch.mouseDown(view.at(0, centre(0, 7), {}, 2));
+    dispatch.mouseUp(view.at(0, centre(0, 7), {}, 2));
+    ASSERT_EQ(text.selectedText(), u"Beta"_s);
+    dispatch.mouseDown(view.at(0, centre(0, 12), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 12), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Beta Gamma"_s);
+    dispatch.mouseDown(view.at(0, centre(0, 1), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 1), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Alpha Beta Gamma"_s);
+    // Inside, the nearer end moves: "Gamma" ends the selection again.
+    dispatch.mouseDown(view.at(0, centre(0, 13), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 13), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Alpha Beta Gamma"_s);
+    dispatch.mouseDown(view.at(0, centre(0, 7), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(0, centre(0, 7), Qt::ShiftModifier));
+    EXPECT_EQ(text.selectedText(), u"Beta Gamma"_s);
+    // On a later page the end moves there.
+    dispatch.mouseDown(view.at(1, centre(1, 2), Qt::ShiftModifier));
+    dispatch.mouseUp(view.at(1, centre(1, 2), Qt::ShiftModifier));
+    EXPECT_EQ(text.stream().endPage, 1);
+    EXPECT_TRUE(text.selectedText().endsWith(u"Zeta\nEta"_s)) << qPrintable(text.selectedText());
+}

@@ -1,0 +1,203 @@
+#include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
+#include "model/pageview/PageViewFixtures.h"
+
+#include "core/LogCapture.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "services/pageview/FormScriptBridge.h"
+#include "services/pageview/FormScriptContext.h"
+#include "services/pageview/ScriptField.h"
+
+#include <QBPDFKit/navigation/QBPDFAction.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+
+#include <QElapsedTimer>
+#include <deque>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray sumOfAAndB = R"(AFSimple_Calculate\("SUM", ["A", "B"]\);)";
+
+// A document's form with a bridge whose calculation passes wait in a queue of the test's.
+class FormScriptBridgeTest : public ::testing::Test
+{
+protected:
+    void open(const QByteArray &pdf)
+    {
+        document = ModelFixtures::opened(pdf);
+        bridge = std::make_unique<FormScriptBridge>(
+            document, [this] { return scripting; }, [this](std::function<void()> work) { queued.push_back(std::move(work)); });
+    }
+    std::shared_ptr<RZPDFImprint> field(const QString &name) const { return document->widgetsNamed(name).value(0); }
+    QString value(const QString &name) const { return ScriptField::valueText(field(name).get()); }
+    void change(const QString &name, const QString &text)
+    {
+        bridge->fieldChanged(name, text, field(name));
+    }
+    void runQueued()
+    {
+        for (; !queued.empty(); queued.pop_front())
+            queued.front()();
+    }
+
+    std::shared_ptr<RZPDFDocument> document;
+    std::unique_ptr<FormScriptBridge> bridge;
+    std::deque<std::function<void()>> queued;
+    bool scripting = true;
+};
+
+} // namespace
+
+TEST_F(FormScriptBridgeTest, ChangesRunOneCalculationPassInOrder)
+{
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB));
+    change(u"A"_s, u"2"_s);
+    change(u"B"_s, u"3"_s);
+    // Both changes are stored at once; one pass is queued for the two.
+    EXPECT_EQ(value(u"A"_s), u"2"_s);
+    EXPECT_TRUE(bridge->recalculatingFormFields());
+    ASSERT_EQ(queued.size(), 1u);
+    runQueued();
+    EXPECT_EQ(value(u"SUM"_s), u"5"_s);
+    EXPECT_FALSE(bridge->recalculatingFormFields());
+
+    change(u"B"_s, u"2.5"_s);
+    runQueued();
+    EXPECT_EQ(value(u"SUM"_s), u"4.5"_s);
+}
+
+TEST_F(FormScriptBridgeTest, ARefusedOrFailedCalculationLeavesTheTarget)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray script;
+        QString logged;
+    } cases[] = {
+        {"rc false", "event.value = 99; event.rc = false;", {}},
+        {"throws", "event.value = 99; throw new Error\\(\"no\"\\);", u"Form script failed: Error: no"_s},
+        {"recurses", "function f\\(\\) { return f\\(\\) + 1; } event.value = f\\(\\);", u"Form script failed"_s},
+        {"loops", "event.value = 99; while \\(true\\) {}", u"Form script stopped: it ran longer than 1000 ms"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(PageViewFixtures::formWithCalculation(c.script));
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        change(u"A"_s, u"2"_s);
+        runQueued();
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_EQ(value(u"SUM"_s), QString());
+        EXPECT_EQ(log.lines().size(), c.logged.isEmpty() ? 0 : 1);
+        if (!c.logged.isEmpty())
+            EXPECT_TRUE(log.lines().value(0).startsWith(c.logged)) << log.lines().value(0).toStdString();
+    }
+}
+
+TEST_F(FormScriptBridgeTest, WithoutScriptingEveryEventTakesItsDefault)
+{
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB, "event.rc = false;"));
+    EXPECT_FALSE(bridge->executeValidateEvent(field(u"A"_s), u"7"_s));
+    // B has no keystroke or format script.
+    EXPECT_FALSE(bridge->executeKeystrokeEvent(field(u"B"_s), u"x"_s, {}, false, {}, 0, 0));
+    EXPECT_FALSE(bridge->executeFormatEvent(field(u"B"_s), u"x"_s));
+
+    scripting = false;
+    EXPECT_EQ(bridge->javaScript(), nullptr);
+    EXPECT_TRUE(bridge->executeValidateEvent(field(u"A"_s), u"7"_s));
+    change(u"A"_s, u"2"_s);
+    EXPECT_EQ(value(u"A"_s), u"2"_s);
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(FormScriptBridgeTest, KeystrokeValidateAndFormatScriptsDecide)
+{
+    const QByteArray digitsOnly = "/K << /S /JavaScript /JS (event.rc = /^[0-9]*$/.test\\(event.change\\);) >>";
+    const QByteArray dollars = "/F << /S /JavaScript /JS (event.value = \"$\" + event.value;) >>";
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB, "event.rc = event.value <= 100;", digitsOnly + ' ' + dollars));
+    EXPECT_TRUE(bridge->executeValidateEvent(field(u"A"_s), u"42"_s));
+    EXPECT_FALSE(bridge->executeValidateEvent(field(u"A"_s), u"420"_s));
+
+    const auto typed = bridge->executeKeystrokeEvent(field(u"B"_s), u"7"_s, {}, false, u"1"_s, 1, 1);
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(typed->rc);
+    EXPECT_EQ(typed->selStart, 1);
+    const auto refused = bridge->executeKeystrokeEvent(field(u"B"_s), u"x"_s, {}, false, u"1"_s, 1, 1);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->rc);
+    EXPECT_EQ(bridge->executeFormatEvent(field(u"B"_s), u"12"_s), u"$12"_s);
+}
+
+TEST_F(FormScriptBridgeTest, ScriptsReachNoFileOrNetworkObjects)
+{
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB));
+    FormScriptContext *context = bridge->javaScript();
+    ASSERT_TRUE(context);
+    for (const char *name : {"XMLHttpRequest", "require", "Qt", "console", "setTimeout", "fetch"}) {
+        ScriptEvent event = ScriptEvent::calculateEvent(nullptr, field(u"SUM"_s));
+        context->injectEvent(event);
+        context->executeJavaScript(u"event.value = typeof %1;"_s.arg(QLatin1String(name)));
+        context->clearEvent();
+        EXPECT_EQ(event.value, u"undefined"_s) << name;
+    }
+}
+
+TEST(FormScriptActions, LaunchNeverRunsAndAddressesAsk)
+{
+    const auto action = [](const QString &type, const QString &key = {}, const QString &text = {}) {
+        QBPDFDictionaryMap entries{{u"S"_s, QBPDFMakeName(type)}};
+        if (!key.isEmpty())
+            entries.insert(key, QBPDFMakeString(text));
+        return QBPDFAction::initWithDictionary(QBPDFMakeDictionary(entries), nullptr);
+    };
+    const QString address = u"http://example.invalid/"_s;
+    QStringList asked;
+    const auto no = [&asked](const QString &question) {
+        asked.append(question);
+        return false;
+    };
+    const auto yes = [](const QString &) { return true; };
+    EXPECT_FALSE(FormScriptBridge::mayPerform(*action(u"Launch"_s, u"F"_s, u"run.sh"_s), yes));
+    EXPECT_FALSE(FormScriptBridge::mayPerform(*action(u"URI"_s, u"URI"_s, address), no));
+    EXPECT_TRUE(FormScriptBridge::mayPerform(*action(u"URI"_s, u"URI"_s, address), yes));
+    EXPECT_FALSE(FormScriptBridge::mayPerform(*action(u"SubmitForm"_s, u"F"_s, address), no));
+    EXPECT_TRUE(FormScriptBridge::mayPerform(*action(u"Named"_s), no));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.first().contains(address));
+}
+
+class FormCommandTest : public FolderTest
+{
+};
+
+TEST_F(FormCommandTest, FillsAndCalculatesAsTheViewDoes)
+{
+    const QString source = file(u"form.pdf"_s, PageViewFixtures::formWithCalculation(sumOfAAndB));
+    const QStringList set{u"--set"_s, u"A"_s, u"2"_s, u"--set"_s, u"B"_s, u"3"_s};
+    const ToolRun run = folvexdoc(QStringList{u"form"_s, source, u"-o"_s, path(u"out.pdf"_s)} + set);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"field A 2\nfield B 3\nfield SUM 5\n"_s);
+    // The saved file keeps the values.
+    EXPECT_EQ(folvexdoc({u"fields"_s, path(u"out.pdf"_s)}).out.count(u"= 5"_s), 1);
+
+    EXPECT_EQ(folvexdoc(QStringList{u"form"_s, source, u"--no-scripts"_s} + set).out,
+              u"field A 2\nfield B 3\nfield SUM -\n"_s);
+
+    const QString looping = file(u"loop.pdf"_s, PageViewFixtures::formWithCalculation("while \\(true\\) {}"));
+    QElapsedTimer timer;
+    timer.start();
+    const ToolRun stopped = folvexdoc(QStringList{u"form"_s, looping} + set);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(stopped.out, u"field A 2\nfield B 3\nfield SUM -\n"_s);
+
+    EXPECT_EQ(folvexdoc({u"form"_s, source, u"--set"_s, u"C"_s, u"1"_s}).status, 1);
+    EXPECT_EQ(folvexdoc({u"form"_s, source}).status, 2);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+// Small files for the page view's services.
+namespace PageViewFixtures {
+// A 612 x 792 page drawing a grey image at (100, 100), 100 x 50 points, a filled square at
+// (300, 300), 40 x 40, and the word "Folvex" at (72, 600).
+QByteArray imageSquareAndText();
+}
+
+namespace PageViewFixtures {
+// A page of text fields A, B and SUM in the form's calculation order [SUM]; SUM's calculation
+// script is `calculate`, A's validate script is `validateA` (none when empty); `actionsB` are
+// further entries of B's additional actions ("/K << … >>").
+QByteArray formWithCalculation(const QByteArray &calculate, const QByteArray &validateA = {},
+                               const QByteArray &actionsB = {});
+}

@@ -1,0 +1,93 @@
+#include "model/ModelFixtures.h"
+#include "support/TestCorpus.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "services/pageview/SignatureStatus.h"
+#include "services/pageview/TrustedCertificates.h"
+
+#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<RZPDFDocument> openedFile(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    auto document = ModelFixtures::opened(file.readAll());
+    document->setFileURL(path);
+    return document;
+}
+
+} // namespace
+
+TEST(TrustedCertificates, TrustIsPerCertificateAndNamedByItsFingerprint)
+{
+    QTemporaryDir folder;
+    TrustedCertificates store(folder.filePath(u"store"_s));
+    const QByteArray first = "certificate one";
+    const QByteArray second = "certificate two";
+    EXPECT_EQ(TrustedCertificates::fingerprint(first).size(), 32 * 3 - 1);
+    EXPECT_FALSE(store.isTrusted(first));
+    ASSERT_TRUE(store.trust(first));
+    EXPECT_TRUE(store.isTrusted(first));
+    EXPECT_FALSE(store.isTrusted(second));
+    EXPECT_EQ(TrustedCertificates(folder.filePath(u"store"_s)).certificates(), QList<QByteArray>{first});
+    EXPECT_TRUE(store.distrust(first));
+    EXPECT_TRUE(store.certificates().isEmpty());
+}
+
+TEST(SignatureStatus, PlaceholdersHideTheIndicatorAndRequestsCollapse)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{"/FT /Sig /T (sign here) /V << /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Contents <> >>"}}));
+    QTemporaryDir folder;
+    const TrustedCertificates store(folder.path());
+    SignatureStatus status(document, store);
+    QSignalSpy hidden(&status, &SignatureStatus::indicatorHidden);
+    QSignalSpy shown(&status, &SignatureStatus::indicatorShown);
+    status.updateForDigitalSignatures();
+    status.updateForDigitalSignatures();
+    ASSERT_EQ(status.digitalSignatures().size(), 1);
+    ASSERT_TRUE(hidden.wait(2000));
+    QTest::qWait(SignatureStatus::kDelayMilliseconds + 100);
+    EXPECT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(document->hasValidDigitalSignatures());
+}
+
+TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
+{
+    SKIP_WITHOUT_CORPUS();
+    const auto document = openedFile(TestCorpus::filePath(u"pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_minimal-signed-twice-both-created.pdf"_s));
+    QTemporaryDir folder;
+    TrustedCertificates store(folder.path());
+    SignatureStatus status(document, store);
+    QSignalSpy shown(&status, &SignatureStatus::indicatorShown);
+    status.updateForDigitalSignatures();
+    const auto signatures = status.digitalSignatures();
+    ASSERT_EQ(signatures.size(), 2);
+    status.processDigitalSignatures();
+    ASSERT_EQ(shown.size(), 1);
+    const QString tip = shown.first().at(0).toString();
+    EXPECT_TRUE(tip.startsWith(u"This document contains 2 signatures\n\n"_s));
+    EXPECT_TRUE(tip.endsWith(u"\n\n"_s));
+    EXPECT_TRUE(tip.contains(signatures.at(0)->description()));
+    EXPECT_TRUE(document->hasValidDigitalSignatures());
+
+    // Trusting the signer's own certificate makes its signatures trusted.
+    ASSERT_FALSE(signatures.at(0)->chain().isEmpty());
+    const bool trustedBefore = signatures.at(0)->trusted();
+    ASSERT_TRUE(store.trust(signatures.at(0)->chain().first()));
+    status.processDigitalSignatures();
+    EXPECT_TRUE(signatures.at(0)->trusted());
+    EXPECT_FALSE(trustedBefore);
+}

@@ -1,0 +1,202 @@
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "support/PdfBuilder.h"
+#include "ui/editing/PageViewEditing.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PageViewEditingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        document = ModelFixtures::opened(PdfBuilder::withPages({{612, 792, ""}}).build());
+        const auto page = document->pageAtIndex(0);
+        QImage image(100, 50, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
+        picture->setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+        page->imprints();
+        page->insertImprint(picture);
+        display.resize(700, 900);
+        display.setDocument(document);
+        display.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    }
+
+    // Where a point of page 1's space lies in the viewport.
+    QPointF onViewport(QPointF inPage)
+    {
+        return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage);
+    }
+    void send(QEvent::Type type, QPointF inPage, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPointF at = onViewport(inPage);
+        QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(display.viewport(), &event);
+    }
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {})
+    {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, modifiers);
+        send(QEvent::MouseMove, to, Qt::LeftButton, modifiers);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+    }
+
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    std::shared_ptr<RZPDFDocument> document;
+    std::shared_ptr<RZPDFImprint> picture;
+};
+
+bool near(const QRectF &a, const QRectF &b)
+{
+    return std::abs(a.x() - b.x()) < 1.5 && std::abs(a.y() - b.y()) < 1.5 && std::abs(a.width() - b.width()) < 0.01
+        && std::abs(a.height() - b.height()) < 0.01;
+}
+
+} // namespace
+
+TEST_F(PageViewEditingTest, ADragMovesThePictureAndTheUndoKeyPutsItBack)
+{
+    // The edit tool from its key.
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(editing.dispatch().toolState().paletteState(), ToolState::edit);
+    drag({150, 120}, {200, 100});
+    EXPECT_TRUE(near(picture->drawnBounds(), {150, 80, 100, 50})) << picture->drawnBounds().x() << " "
+                                                                 << picture->drawnBounds().y();
+    EXPECT_EQ(document->undoManager().undoActionName(), u"FolvexMenuMove"_s);
+    EXPECT_EQ(editing.dispatch().selection().items().size(), 1);
+
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(near(picture->drawnBounds(), {100, 100, 100, 50}));
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(near(picture->drawnBounds(), {150, 80, 100, 50}));
+}
+
+TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)
+{
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, {150, 120}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {150, 120}, Qt::NoButton);
+    QApplication::processEvents();
+    const QImage shown = display.viewport()->grab().toImage();
+    // The outline runs along the picture's left edge, in the selection's blue.
+    const QPoint edge = onViewport({100, 125}).toPoint();
+    bool blue = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const QColor c = shown.pixelColor(edge + QPoint(dx, 0));
+        blue = blue || (c.blue() > c.red() + 40);
+    }
+    EXPECT_TRUE(blue);
+}
+
+namespace {
+
+// The rectangles the viewport paints while it lives.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent *>(event)->rect());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(PageViewEditingTest, DragStepsRedrawOnlyTheOldAndNewPlaces)
+{
+    // The page image is in: nothing but the drag redraws the view.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.hasImage(0) && display.pendingRequests() == 0; }, 20000));
+    QTest::qWait(50);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, {150, 120}, Qt::LeftButton);
+    QApplication::processEvents();
+    PaintRecorder recorder(display.viewport());
+    for (int step = 1; step <= 5; ++step) {
+        send(QEvent::MouseMove, QPointF(150 + 4 * step, 120), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    send(QEvent::MouseButtonRelease, {170, 120}, Qt::NoButton);
+    ASSERT_FALSE(recorder.rects.isEmpty());
+    const QRect sight = display.viewport()->rect();
+    const QRect around = display.viewToViewport()
+                             .mapRect(QRectF(display.layout().viewRectForPageNo(0).topLeft() + QPointF(90, 90),
+                                             QSizeF(145, 70)))
+                             .toAlignedRect();
+    for (const QRect &painted : recorder.rects) {
+        EXPECT_LT(painted.width() * painted.height(), sight.width() * sight.height() / 4);
+        EXPECT_TRUE(around.contains(painted)) << painted.x() << " " << painted.y() << " " << painted.width() << "x" << painted.height();
+    }
+}
+
+TEST(PageViewEditingText, ATextDragOnScreenSelectsTheWordsUnderIt)
+{
+    const auto document = ModelFixtures::opened(
+        PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj ET"}}).build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display(renderer);
+    PageViewEditing editing(display);
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const auto at = [&](QPointF inPage) {
+        return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage);
+    };
+    const auto send = [&](QEvent::Type type, QPointF inPage, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at(inPage), display.viewport()->mapToGlobal(at(inPage)), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(display.viewport(), &event);
+    };
+    // The text tool is the view's first tool.
+    send(QEvent::MouseButtonPress, {73, 703}, Qt::LeftButton);
+    send(QEvent::MouseMove, {100, 703}, Qt::LeftButton);
+    send(QEvent::MouseMove, {131, 703}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {131, 703}, Qt::NoButton);
+    EXPECT_EQ(editing.dispatch().textSelection().selectedText(), u"Alpha Beta"_s);
+}
+
+TEST(PageViewEditingScroll, ADragPastTheBottomScrollsTheSight)
+{
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages(3).build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display(renderer);
+    PageViewEditing editing(display);
+    display.resize(400, 300);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const int before = display.verticalScrollBar()->value();
+    const QPointF inside(200, 150);
+    const QPointF below(200, display.viewport()->height() + 40);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, display.viewport()->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(display.viewport(), &press);
+    QMouseEvent move(QEvent::MouseMove, below, display.viewport()->mapToGlobal(below), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(display.viewport(), &move);
+    EXPECT_GT(display.verticalScrollBar()->value(), before);
+}

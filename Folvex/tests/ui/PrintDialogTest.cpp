@@ -1,0 +1,102 @@
+#include "model/ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "ui/print/DocumentPrintDialog.h"
+#include "ui/print/PrintOptionsTab.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCheckBox *box(PrintOptionsTab &tab, const QString &title)
+{
+    for (auto *candidate : tab.findChildren<QCheckBox *>()) {
+        if (candidate->text() == title)
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PrintOptionsTab, ShowsAndEditsTheOptions)
+{
+    PrintOptions given;
+    given.notes = true;
+    PrintOptionsTab tab(given);
+    EXPECT_EQ(tab.options(), given);
+    QCheckBox *summary = box(tab, u"Print annotations summary"_s);
+    QCheckBox *summaryOnly = box(tab, u"Summary only"_s);
+    ASSERT_TRUE(summary && summaryOnly);
+    EXPECT_FALSE(summaryOnly->isEnabled());
+
+    PrintOptions reported;
+    QObject::connect(&tab, &PrintOptionsTab::optionsChanged, [&reported](const PrintOptions &options) { reported = options; });
+    summary->setChecked(true);
+    EXPECT_TRUE(summaryOnly->isEnabled());
+    summaryOnly->setChecked(true);
+    EXPECT_TRUE(reported.printsSummaryOnly());
+    box(tab, u"Reduce to fit"_s)->setChecked(false);
+    EXPECT_FALSE(reported.reduceToFit);
+    EXPECT_EQ(reported, tab.options());
+}
+
+TEST(DocumentPrintDialog, TheDialogsRangeChoosesThePages)
+{
+    QPrinter printer;
+    const QList<qint64> selection{2, 4};
+    EXPECT_EQ(DocumentPrintDialog::jobFor(printer, {}, selection, 6).pages, std::nullopt);
+    printer.setPrintRange(QPrinter::Selection);
+    EXPECT_EQ(DocumentPrintDialog::jobFor(printer, {}, selection, 6).pages, selection);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 9);
+    EXPECT_EQ(DocumentPrintDialog::jobFor(printer, {}, selection, 4).pages, QList<qint64>({1, 2, 3}));
+}
+
+// The printer of the dialog prints to a PDF file as to paper.
+TEST(DocumentPrintDialog, PrintsThroughAPrinterToAFile)
+{
+    QTemporaryDir folder;
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{612, 792}, {792, 612}, {300, 300}}));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(u"printed.pdf"_s));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    const PrintJob job = DocumentPrintDialog::jobFor(printer, {}, {}, document->pageCount());
+    EXPECT_EQ(DocumentPrinter::print(*document, printer, job), 2);
+    const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->pageCount(), 2u);
+    EXPECT_NEAR(printed->pageAtIndex(0)->mediaBox().width(), 595, 1);
+}
+
+TEST(DocumentPrintDialog, ThePreviewShowsTheJobsSheets)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
+    PrintJob job;
+    job.pages = QList<qint64>{0, 2};
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        const auto *view = dialog->findChild<QPrintPreviewWidget *>();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->pageCount(), 2);
+        dialog->reject();
+    });
+    EXPECT_FALSE(DocumentPrintDialog::preview(nullptr, *document, job));
+}

@@ -1,0 +1,95 @@
+#include "ui/editing/DocDisplayContext.h"
+
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesKeys.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+
+#include <algorithm>
+
+DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
+    : m_display(display), m_repaint(std::move(repaint))
+{
+}
+
+std::shared_ptr<RZPDFDocument> DocDisplayContext::document() const
+{
+    return m_display.document();
+}
+
+QRectF DocDisplayContext::viewRectForPage(qsizetype index) const
+{
+    return m_display.layout().viewRectForPageNo(index);
+}
+
+bool DocDisplayContext::isContinuous() const
+{
+    return m_display.layout().continuousScrolling();
+}
+
+float DocDisplayContext::scale() const
+{
+    // Screen pixels per page unit: handles keep their size on screen.
+    return float(m_display.viewToViewport().m11());
+}
+
+EditingSettings DocDisplayContext::settings() const
+{
+    const UserDefaults &defaults = UserDefaults::standard();
+    EditingSettings settings;
+    settings.gridlineEvery = defaults.floatForKey(QBGridlineEveryKey);
+    if (defaults.objectForKey(QBAutoSwitchSelectionToolKey).isValid())
+        settings.autoSwitchSelectionTool = defaults.boolForKey(QBAutoSwitchSelectionToolKey);
+    if (defaults.objectForKey(QBUseDetectedLinksKey).isValid())
+        settings.useDetectedLinks = defaults.boolForKey(QBUseDetectedLinksKey);
+    return settings;
+}
+
+void DocDisplayContext::setNeedsDisplayInPageRect(qsizetype index, const QRectF &rect)
+{
+    const QRectF inView = rect.translated(viewRectForPage(index).topLeft());
+    m_repaint(m_display.viewToViewport().mapRect(inView).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void DocDisplayContext::setNeedsDisplay()
+{
+    m_repaint({});
+}
+
+void DocDisplayContext::scrollBy(QPointF delta)
+{
+    m_display.scrollByPoints(delta.x() / scale(), -delta.y() / scale());
+}
+
+void DocDisplayContext::zoomIn()
+{
+    m_display.zoomIn();
+}
+
+void DocDisplayContext::zoomOut()
+{
+    m_display.zoomOut();
+}
+
+void DocDisplayContext::zoomToRect(const QRectF &rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const QSizeF sight = m_display.viewport()->size();
+    m_display.setZoom(m_display.zoom() * float(std::min(sight.width() / rect.width(), sight.height() / rect.height())));
+}
+
+void DocDisplayContext::offerToOpenURL(const QUrl &url)
+{
+    const auto answer = QMessageBox::question(&m_display, QObject::tr("Open Link"),
+                                              QObject::tr("Open %1?").arg(url.toDisplayString()));
+    if (answer == QMessageBox::Yes)
+        QDesktopServices::openUrl(url);
+}
+
+void DocDisplayContext::showMessage(const QString &message)
+{
+    QMessageBox::information(&m_display, QString(), message);
+}

@@ -1,0 +1,153 @@
+#include "ui/editing/PageViewEditing.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "ui/editing/SelectionOverlay.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMouseEvent>
+
+namespace {
+
+struct Tool
+{
+    int state;
+    const char *name;
+    const char *shortcut;
+};
+
+// The palette's tools, each on a key until the tool palette exists.
+const Tool kTools[] = {
+    {ToolState::edit, QT_TRANSLATE_NOOP("PageViewEditing", "Select Objects"), "Ctrl+1"},
+    {ToolState::selectText, QT_TRANSLATE_NOOP("PageViewEditing", "Select Text"), "Ctrl+2"},
+    {ToolState::selectRect, QT_TRANSLATE_NOOP("PageViewEditing", "Select Rectangle"), "Ctrl+3"},
+    {ToolState::hand, QT_TRANSLATE_NOOP("PageViewEditing", "Hand"), "Ctrl+4"},
+    {ToolState::measurement, QT_TRANSLATE_NOOP("PageViewEditing", "Measure"), "Ctrl+5"},
+    {ToolState::scribble, QT_TRANSLATE_NOOP("PageViewEditing", "Scribble"), "Ctrl+6"},
+    {ToolState::line, QT_TRANSLATE_NOOP("PageViewEditing", "Line"), "Ctrl+7"},
+    {ToolState::rectangleShape, QT_TRANSLATE_NOOP("PageViewEditing", "Rectangle"), "Ctrl+8"},
+    {ToolState::circleShape, QT_TRANSLATE_NOOP("PageViewEditing", "Circle"), "Ctrl+9"},
+};
+
+} // namespace
+
+PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
+    : QObject(&display),
+      m_display(display),
+      m_context(display,
+                [this](const QRect &rect) {
+                    // The layer is transparent: the pages under the rectangle are drawn again too.
+                    if (rect.isEmpty())
+                        m_overlay->update();
+                    else
+                        m_overlay->update(rect);
+                }),
+      m_dispatch(std::make_unique<MouseDispatch>(m_context)),
+      m_overlay(new SelectionOverlay(display, *m_dispatch)),
+      m_tools(new QActionGroup(this))
+{
+    display.setMouseDispatcher(
+        [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
+    connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_overlay, qOverload<>(&QWidget::update));
+    addUndoActions();
+    addToolActions();
+}
+
+PageViewEditing::~PageViewEditing() = default;
+
+PointerEvent PageViewEditing::pointerEvent(QMouseEvent *event, QPointF viewPoint) const
+{
+    PointerEvent pointer;
+    pointer.viewPoint = viewPoint;
+    pointer.windowPoint = event->globalPosition();
+    pointer.modifiers = event->modifiers();
+    pointer.clickCount = m_clickCount;
+    pointer.timestamp = double(event->timestamp()) / 1000;
+    return pointer;
+}
+
+bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
+{
+    if (!m_display.document())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->button() != Qt::LeftButton)
+            return false;
+        m_clickCount = event->type() == QEvent::MouseButtonDblClick ? m_clickCount + 1 : 1;
+        m_display.setFocus(Qt::MouseFocusReason);
+        m_dispatch->mouseDown(pointerEvent(event, viewPoint));
+        break;
+    case QEvent::MouseMove:
+        if (!event->buttons().testFlag(Qt::LeftButton) || !m_dispatch->mouseButtonIsDown())
+            return false;
+        autoscroll(event->position());
+        // Each tracker redraws what its step changed.
+        m_dispatch->mouseDragged(pointerEvent(event, viewPoint));
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (event->button() != Qt::LeftButton || !m_dispatch->mouseButtonIsDown())
+            return false;
+        m_dispatch->mouseUp(pointerEvent(event, viewPoint));
+        break;
+    default:
+        return false;
+    }
+    m_overlay->update();
+    return true;
+}
+
+void PageViewEditing::autoscroll(QPointF viewportPoint)
+{
+    // The sight follows a drag that leaves it, by as far as the pointer is outside.
+    const QRectF sight = m_display.viewport()->rect();
+    const double dx = viewportPoint.x() < sight.left() ? viewportPoint.x() - sight.left()
+        : viewportPoint.x() > sight.right()            ? viewportPoint.x() - sight.right()
+                                                       : 0;
+    const double dy = viewportPoint.y() < sight.top() ? viewportPoint.y() - sight.top()
+        : viewportPoint.y() > sight.bottom()          ? viewportPoint.y() - sight.bottom()
+                                                      : 0;
+    if (dx != 0 || dy != 0)
+        m_context.scrollBy({dx, dy});
+}
+
+void PageViewEditing::addUndoActions()
+{
+    const auto add = [this](const QKeySequence &keys, void (UndoManager::*step)()) {
+        auto *action = new QAction(this);
+        action->setShortcuts({keys});
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, step] {
+            if (const auto document = m_display.document())
+                (document->undoManager().*step)();
+            m_overlay->update();
+        });
+        m_display.addAction(action);
+    };
+    add(QKeySequence::Undo, &UndoManager::undo);
+    add(QKeySequence(QStringLiteral("Ctrl+Shift+Z")), &UndoManager::redo);
+}
+
+void PageViewEditing::addToolActions()
+{
+    for (const Tool &tool : kTools) {
+        auto *action = new QAction(tr(tool.name), m_tools);
+        action->setCheckable(true);
+        action->setChecked(tool.state == m_dispatch->toolState().paletteState());
+        action->setShortcut(QKeySequence(QString::fromLatin1(tool.shortcut)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setData(tool.state);
+        connect(action, &QAction::triggered, this, [this, state = tool.state] { m_dispatch->setPaletteItem(state); });
+        m_display.addAction(action);
+    }
+    // The tools also change from the views themselves (after an object is made, say).
+    connect(&m_dispatch->toolState(), &ToolState::changed, this, [this](int, int state) {
+        for (QAction *action : m_tools->actions())
+            action->setChecked(action->data().toInt() == state);
+    });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/view/editing/PointerEvent.h"
+#include "ui/editing/DocDisplayContext.h"
+
+#include <QObject>
+#include <QPointF>
+#include <memory>
+
+class MouseDispatch;
+class QActionGroup;
+class QMouseEvent;
+class RZPDFDocDisplay;
+class SelectionOverlay;
+
+// Puts the mouse tools into a page view: its mouse events become presses, drags and releases of
+// the mouse dispatch, the selection is drawn over the pages, and until the menus exist the view
+// carries the undo and redo keys and one action per tool. Owned by the view. Main thread.
+class PageViewEditing : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PageViewEditing(RZPDFDocDisplay &display);
+    ~PageViewEditing() override;
+
+    MouseDispatch &dispatch() { return *m_dispatch; }
+    QActionGroup *tools() const { return m_tools; }
+
+private:
+    bool handle(QMouseEvent *event, QPointF viewPoint);
+    PointerEvent pointerEvent(QMouseEvent *event, QPointF viewPoint) const;
+    void autoscroll(QPointF viewportPoint);
+    void addUndoActions();
+    void addToolActions();
+
+    RZPDFDocDisplay &m_display;
+    DocDisplayContext m_context;
+    std::unique_ptr<MouseDispatch> m_dispatch;
+    SelectionOverlay *m_overlay;
+    QActionGroup *m_tools;
+    int m_clickCount = 0;
+};

@@ -1,0 +1,696 @@
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+const QColor backgroundColour(0x80, 0x80, 0x80);
+const QColor emptyDocumentColour = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+
+} // namespace
+
+RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget *parent)
+    : QAbstractScrollArea(parent),
+      m_renderer(renderer),
+      m_navigation(std::make_unique<Navigation>(m_layout, std::weak_ptr<const RZPDFDocument>())),
+      m_tiles(renderer),
+      m_images(renderer, m_tiles),
+      m_painter(renderer.cache(), &m_tiles)
+{
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The horizontal scroll bar stays, so that a narrow document does not change the sight's
+    // height as it comes and goes.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sizeReader.setInterval(0);
+    connect(&m_sizeReader, &QTimer::timeout, this, &RZPDFDocDisplay::readPageSizesLater);
+    connect(&m_tiles, &ZoomedTileCache::tileArrived, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_images, &PageImageRequests::imageArrived, viewport(), qOverload<>(&QWidget::update));
+}
+
+RZPDFDocDisplay::~RZPDFDocDisplay()
+{
+    stopObserving();
+}
+
+void RZPDFDocDisplay::stopObserving()
+{
+    if (m_pagesChanged)
+        qbpdf::NotificationCenter::defaultCenter().removeObserver(*m_pagesChanged);
+    m_pagesChanged.reset();
+}
+
+void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document)
+{
+    stopObserving();
+    // Page objects report their changes from the main thread, but any thread may post: the
+    // redraw is queued to the view.
+    if (document)
+        m_pagesChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
+            RZPDFPagesChangedNotification, document.get(), [sight = QPointer<QWidget>(viewport())](const qbpdf::Notification &) {
+                QMetaObject::invokeMethod(sight, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+            });
+    m_document = document;
+    m_navigation = std::make_unique<Navigation>(m_layout, document);
+    m_centreAnchor = {};
+    reloadPages();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    prepareSight();
+}
+
+void RZPDFDocDisplay::reloadPages()
+{
+    m_sizeReader.stop();
+    removeZoomedCache();
+    const Anchor anchor = m_centreAnchor;
+    resetLayout();
+    m_shownOnce.assign(size_t(m_layout.pageCount()), false);
+    m_nextSizeToRead = 0;
+    if (const auto document = m_document.lock(); document && m_layout.pageCount() > 0) {
+        // Pages of unknown size take page 0's, so it is read first.
+        m_layout.readPageSizes(*document, {0});
+        m_sizeReader.start();
+    }
+    relayout(anchor);
+    prepareSight();
+}
+
+void RZPDFDocDisplay::resetLayout()
+{
+    const auto document = m_document.lock();
+    const PageLayout old = m_layout;
+    m_layout = PageLayout(document ? document->pageCount() : 0);
+    m_layout.setViewState(qint32(old.viewState()));
+    m_layout.setContinuousScrolling(old.continuousScrolling());
+    m_layout.setFacingPageOne(old.facingPageOne());
+    m_layout.setPagesRightToLeft(old.pagesRightToLeft());
+    if (old.noteMargin() > 0)
+        m_layout.needsCommentSpace();
+    m_layout.setStartingPageInView(std::clamp<qint64>(old.startingPageInView(), 0, std::max<qint64>(0, m_layout.pageCount() - 1)));
+}
+
+void RZPDFDocDisplay::readPageSizesLater()
+{
+    const auto document = m_document.lock();
+    const qint64 count = m_layout.pageCount();
+    QList<qint64> slice;
+    while (m_nextSizeToRead < count && slice.size() < sizesPerPass) {
+        if (!m_layout.isPageSizeKnown(m_nextSizeToRead))
+            slice.append(m_nextSizeToRead);
+        ++m_nextSizeToRead;
+    }
+    if (!document || m_nextSizeToRead >= count)
+        m_sizeReader.stop();
+    if (!document || slice.isEmpty())
+        return;
+    const Anchor anchor = anchorAt({0, 0});
+    m_layout.readPageSizes(*document, slice);
+    relayout(anchor);
+    prepareSight();
+}
+
+// --- How the pages are shown ---
+
+void RZPDFDocDisplay::changeLayout(const std::function<void(PageLayout &)> &change)
+{
+    change(m_layout);
+    m_navigation->clearHistory();
+    removeZoomedCache();
+    relayout({});
+    // The first time the facing view shows, its pair fits the sight.
+    if (m_layout.viewState() == ViewState::facing && !m_seenFacingPageView && isVisible()) {
+        m_seenFacingPageView = true;
+        zoomToFit();
+    }
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::setViewState(qint32 state)
+{
+    // Each view state keeps its own zoom.
+    m_zoom.setViewState(state == qint32(ViewState::facing) ? ViewState::facing : ViewState::single);
+    changeLayout([state](PageLayout &layout) { layout.setViewState(state); });
+    Q_EMIT scaleFactorInViewChanged(m_zoom.zoom());
+}
+
+void RZPDFDocDisplay::setFacingPageOne(bool facingPageOne)
+{
+    if (facingPageOne != m_layout.facingPageOne())
+        changeLayout([facingPageOne](PageLayout &layout) { layout.setFacingPageOne(facingPageOne); });
+}
+
+void RZPDFDocDisplay::setContinuousScrolling(bool continuous)
+{
+    if (continuous != m_layout.continuousScrolling())
+        changeLayout([continuous](PageLayout &layout) { layout.setContinuousScrolling(continuous); });
+}
+
+void RZPDFDocDisplay::setPagesRightToLeft(bool rightToLeft)
+{
+    if (rightToLeft != m_layout.pagesRightToLeft())
+        changeLayout([rightToLeft](PageLayout &layout) { layout.setPagesRightToLeft(rightToLeft); });
+}
+
+void RZPDFDocDisplay::needsCommentSpace()
+{
+    const Anchor anchor = anchorAt({0, 0});
+    if (!m_layout.needsCommentSpace())
+        return;
+    removeZoomedCache();
+    relayout(anchor);
+    prepareSight();
+}
+
+ViewSettings RZPDFDocDisplay::viewSettings() const
+{
+    ViewSettings settings = ViewSettings::capture(m_layout, m_zoom);
+    // Scrolling moves no starting page: the page in view is the one to come back to.
+    if (m_layout.continuousScrolling() && m_pageClosestToCenter >= 0)
+        settings.startPage = m_pageClosestToCenter;
+    return settings;
+}
+
+void RZPDFDocDisplay::applyViewSettings(const ViewSettings &settings)
+{
+    settings.applyTo(m_layout, m_zoom);
+    m_navigation->clearHistory();
+    removeZoomedCache();
+    relayout({});
+    showStartingPage();
+    zoomToFitIfNeeded();
+    Q_EMIT scaleFactorInViewChanged(m_zoom.zoom());
+}
+
+// --- Zoom ---
+
+void RZPDFDocDisplay::changeZoom(const std::function<void(ZoomModel &)> &change)
+{
+    const Anchor anchor = anchorAt(QRectF(viewport()->rect()).center());
+    change(m_zoom);
+    removeZoomedCache();
+    relayout(anchor);
+    prepareSight();
+    Q_EMIT scaleFactorInViewChanged(m_zoom.zoom());
+}
+
+void RZPDFDocDisplay::setZoom(float zoom)
+{
+    changeZoom([zoom](ZoomModel &model) { model.setZoom(zoom); });
+}
+
+void RZPDFDocDisplay::zoomIn()
+{
+    changeZoom(&ZoomModel::zoomIn);
+}
+
+void RZPDFDocDisplay::zoomOut()
+{
+    changeZoom(&ZoomModel::zoomOut);
+}
+
+void RZPDFDocDisplay::zoomToFit()
+{
+    changeZoom([this](ZoomModel &model) { model.zoomToFit(viewport()->size(), ZoomModel::fitPageSize(m_layout)); });
+}
+
+void RZPDFDocDisplay::zoomToWidth()
+{
+    changeZoom([this](ZoomModel &model) { model.zoomToWidth(viewport()->size(), ZoomModel::fitPageSize(m_layout)); });
+}
+
+void RZPDFDocDisplay::zoomToFitIfNeeded()
+{
+    switch (m_zoom.zoomToFit()) {
+    case ZoomModel::Fit::page:
+        zoomToFit();
+        break;
+    case ZoomModel::Fit::width:
+        zoomToWidth();
+        break;
+    case ZoomModel::Fit::none:
+        break;
+    }
+}
+
+// --- Where things are ---
+
+QSizeF RZPDFDocDisplay::contentSize() const
+{
+    return m_layout.bounds().size() * viewScale();
+}
+
+QPointF RZPDFDocDisplay::contentOrigin() const
+{
+    const QSizeF content = contentSize();
+    const QSize sight = viewport()->size();
+    // Content smaller than the sight is centred in it.
+    const auto margin = [](double sightLength, double contentLength) {
+        return sightLength > contentLength ? std::round((sightLength - contentLength) / 2) : 0.0;
+    };
+    return {horizontalScrollBar()->value() - margin(sight.width(), content.width()),
+            verticalScrollBar()->value() - margin(sight.height(), content.height())};
+}
+
+QTransform RZPDFDocDisplay::viewToViewport() const
+{
+    const QRectF bounds = m_layout.bounds();
+    const double scale = viewScale();
+    const QPointF origin = contentOrigin();
+    return QTransform(scale, 0, 0, -scale, -bounds.x() * scale - origin.x(),
+                      (bounds.y() + bounds.height()) * scale - origin.y());
+}
+
+QRectF RZPDFDocDisplay::visibleRect() const
+{
+    return viewToViewport().inverted().mapRect(QRectF(viewport()->rect()));
+}
+
+QList<qint64> RZPDFDocDisplay::pagesInSight() const
+{
+    return m_layout.pageCount() > 0 ? m_layout.pagesInRect(visibleRect()) : QList<qint64>();
+}
+
+RZPDFDocDisplay::Location RZPDFDocDisplay::locate(const QPointF &viewportPoint) const
+{
+    Location location;
+    location.view = viewToViewport().inverted().map(viewportPoint);
+    for (const qint64 index : pagesInSight()) {
+        if (m_layout.viewRectForPageNo(index).contains(location.view)) {
+            location.pageIndex = index;
+            location.inPage = m_layout.pageConvertPointFromView(index, location.view);
+            break;
+        }
+    }
+    return location;
+}
+
+qint64 RZPDFDocDisplay::pageNearest(const QPointF &viewPoint) const
+{
+    qint64 nearest = -1;
+    double shortest = 0;
+    for (const qint64 index : pagesInSight()) {
+        const QPointF d = m_layout.viewRectForPageNo(index).center() - viewPoint;
+        const double distance = QPointF::dotProduct(d, d);
+        if (nearest < 0 || distance < shortest) {
+            nearest = index;
+            shortest = distance;
+        }
+    }
+    return nearest;
+}
+
+QPointF RZPDFDocDisplay::pageTopLeft(qint64 index) const
+{
+    const QRectF frame = m_layout.viewRectForPageNo(index);
+    return {frame.x(), frame.y() + frame.height()};
+}
+
+RZPDFDocDisplay::Anchor RZPDFDocDisplay::anchorAt(const QPointF &viewportPoint) const
+{
+    const QPointF view = viewToViewport().inverted().map(viewportPoint);
+    const qint64 index = pageNearest(view);
+    return {index, index < 0 ? QPointF() : view - pageTopLeft(index), viewportPoint};
+}
+
+void RZPDFDocDisplay::restore(const Anchor &anchor)
+{
+    if (anchor.pageIndex < 0 || m_layout.pageCount() < 1)
+        return;
+    scrollViewPointTo(pageTopLeft(std::min(anchor.pageIndex, m_layout.pageCount() - 1)) + anchor.inPage,
+                      anchor.atViewport);
+}
+
+void RZPDFDocDisplay::scrollViewPointTo(const QPointF &viewPoint, const QPointF &viewportPoint)
+{
+    const QRectF bounds = m_layout.bounds();
+    const double scale = viewScale();
+    horizontalScrollBar()->setValue(qRound((viewPoint.x() - bounds.x()) * scale - viewportPoint.x()));
+    verticalScrollBar()->setValue(qRound((bounds.y() + bounds.height() - viewPoint.y()) * scale - viewportPoint.y()));
+}
+
+void RZPDFDocDisplay::updateScrollBars()
+{
+    const QSize content = contentSize().toSize();
+    const QSize sight = viewport()->size();
+    const int line = std::max(1, qRound(lineScroll * viewScale()));
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, content.height() - sight.height()));
+    vertical->setPageStep(sight.height());
+    vertical->setSingleStep(line);
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setRange(0, std::max(0, content.width() - sight.width()));
+    horizontal->setPageStep(sight.width());
+    horizontal->setSingleStep(line);
+}
+
+void RZPDFDocDisplay::relayout(const Anchor &anchor)
+{
+    m_adjusting = true;
+    updateScrollBars();
+    restore(anchor);
+    m_adjusting = false;
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::prepareSight()
+{
+    const auto document = m_document.lock();
+    if (m_adjusting || !document)
+        return;
+    // Reading sizes moves pages, which may bring others into sight: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        QList<qint64> unknown;
+        for (const qint64 index : pagesInSight())
+            if (!m_layout.isPageSizeKnown(index))
+                unknown.append(index);
+        if (unknown.isEmpty())
+            break;
+        const Anchor anchor = anchorAt({0, 0});
+        m_layout.readPageSizes(*document, unknown);
+        relayout(anchor);
+    }
+    const QList<qint64> sight = pagesInSight();
+    QSet<const RZPDFPage *> wanted;
+    if (!sight.isEmpty())
+        for (qint64 index = sight.front() - 1; index <= sight.back() + 1; ++index)
+            if (index >= 0 && index < document->pageCount())
+                wanted.insert(document->pageAtIndex(index).get());
+    m_images.keepOnly(wanted);
+
+    const qint64 closest = pageNearest(visibleRect().center());
+    m_centreAnchor = anchorAt(QRectF(viewport()->rect()).center());
+    if (closest != m_pageClosestToCenter) {
+        m_pageClosestToCenter = closest;
+        Q_EMIT startingPageInViewChanged(closest);
+    }
+}
+
+// --- Navigation ---
+
+void RZPDFDocDisplay::showStartingPage(bool bottom)
+{
+    if (m_layout.pageCount() < 1)
+        return;
+    const qint64 index = std::clamp<qint64>(m_layout.startingPageInView(), 0, m_layout.pageCount() - 1);
+    if (m_layout.continuousScrolling()) {
+        // Reading the sizes of the pages that come into sight may move the page: a few rounds
+        // settle it.
+        for (int round = 0; round < 3; ++round) {
+            const QPointF top = pageTopLeft(index);
+            scrollViewPointTo({visibleRect().x(), top.y()}, {0, 0});
+            if (pageTopLeft(index) == top)
+                break;
+        }
+        return;
+    }
+    relayout({});
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(bottom ? verticalScrollBar()->maximum() : 0);
+    prepareSight();
+    Q_EMIT startingPageInViewChanged(index);
+}
+
+void RZPDFDocDisplay::goToPage(qint64 index)
+{
+    m_navigation->gotoPageNo(index);
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::goToFirstPage()
+{
+    m_navigation->moveToBeginningOfDocument();
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::goToLastPage()
+{
+    m_navigation->moveToEndOfDocument();
+    showStartingPage();
+}
+
+std::optional<double> RZPDFDocDisplay::scrollerPosition() const
+{
+    const QScrollBar *vertical = verticalScrollBar();
+    if (vertical->maximum() <= vertical->minimum())
+        return std::nullopt;
+    return double(vertical->value() - vertical->minimum()) / double(vertical->maximum() - vertical->minimum());
+}
+
+void RZPDFDocDisplay::follow(Navigation::PageStep step, bool down)
+{
+    switch (step) {
+    case Navigation::PageStep::scrollView:
+    case Navigation::PageStep::scrollWithinPage:
+        verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+        break;
+    case Navigation::PageStep::turned:
+        // Paging up shows the bottom of the page before, paging down the top of the next.
+        showStartingPage(!down);
+        break;
+    case Navigation::PageStep::stayed:
+        break;
+    }
+}
+
+void RZPDFDocDisplay::pageDown()
+{
+    follow(m_navigation->pageDown(scrollerPosition()), true);
+}
+
+void RZPDFDocDisplay::pageUp()
+{
+    follow(m_navigation->pageUp(scrollerPosition()), false);
+}
+
+// --- Scrolling ---
+
+void RZPDFDocDisplay::scrollByPoints(double dx, double dy)
+{
+    const double scale = viewScale();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(dx * scale));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - qRound(dy * scale));
+}
+
+void RZPDFDocDisplay::scrollToCenterOnPoint(const QPointF &viewPoint)
+{
+    scrollViewPointTo(viewPoint, QRectF(viewport()->rect()).center());
+}
+
+// --- Renders ---
+
+bool RZPDFDocDisplay::hasImage(qint64 index) const
+{
+    const auto document = m_document.lock();
+    if (!document || index < 0 || index >= document->pageCount())
+        return false;
+    return m_renderer.cache().find(PageDrawing::pageImageKey(*document->pageAtIndex(index))).has_value();
+}
+
+void RZPDFDocDisplay::removeZoomedCache()
+{
+    m_tiles.clear();
+    m_images.cancelAll();
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::removeZoomedCacheFor(const RZPDFPage &page)
+{
+    m_tiles.removePage(page);
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::setShowPageNumbers(bool show)
+{
+    m_showPageNumbers = show;
+    viewport()->update();
+}
+
+PageViewFrame RZPDFDocDisplay::frame(qint64 index) const
+{
+    const auto document = m_document.lock();
+    return {index, document ? document->pageAtIndex(index) : nullptr, m_layout.viewRectForPageNo(index)};
+}
+
+void RZPDFDocDisplay::askForImages(const QList<PageViewPainter::Painted> &painted)
+{
+    const auto ask = [this](const std::shared_ptr<RZPDFPage> &page, double scale) {
+        m_images.ensure(page, ZoomedTileCache::pageImageScale(PageDrawing::drawableBounds(*page).size(), scale));
+    };
+    bool zoomed = false;
+    for (const PageViewPainter::Painted &each : painted) {
+        ask(each.frame.page, each.scale);
+        zoomed |= ZoomedTileCache::needsTiles(PageDrawing::drawableBounds(*each.frame.page).size(), each.scale);
+    }
+    // The pages just beyond the sight, so that paging on finds them drawn; not while zoomed in,
+    // where paging on takes several sights and the workers are the tiles'.
+    if (painted.isEmpty() || zoomed)
+        return;
+    const QTransform toViewport = viewToViewport();
+    for (const qint64 index : {painted.front().frame.index - 1, painted.back().frame.index + 1}) {
+        if (index < 0 || index >= m_layout.pageCount())
+            continue;
+        const PageViewFrame beyond = frame(index);
+        if (beyond.page)
+            ask(beyond.page, PageViewPainter::deviceScale(*beyond.page, beyond.rect, toViewport, devicePixelRatioF()));
+    }
+}
+
+void RZPDFDocDisplay::pageShown(qint64 index)
+{
+    if (index < 0 || size_t(index) >= m_shownOnce.size() || m_shownOnce[size_t(index)])
+        return;
+    m_shownOnce[size_t(index)] = true;
+    if (m_pageShown)
+        if (const auto document = m_document.lock())
+            m_pageShown(document->pageAtIndex(index));
+}
+
+// --- Events ---
+
+void RZPDFDocDisplay::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), backgroundColour);
+    const QTransform toViewport = viewToViewport();
+    if (m_layout.pageCount() < 1 || !m_document.lock()) {
+        // The empty document's placeholder: its bounds, dashed.
+        QPen pen(emptyDocumentColour, 1, Qt::CustomDashLine);
+        pen.setDashPattern({3, 2});
+        painter.setPen(pen);
+        painter.drawRect(toViewport.mapRect(m_layout.bounds().adjusted(2, 2, -2, -2)));
+        return;
+    }
+    const QRectF dirty = toViewport.inverted().mapRect(QRectF(event->rect()));
+    m_tiles.startPaint(event->rect().contains(viewport()->rect()));
+    QList<PageViewFrame> frames;
+    for (const qint64 index : m_layout.pagesInRect(dirty))
+        frames.append(frame(index));
+    const PageViewPainter::Options options{m_layout.pageCount(), m_showPageNumbers,
+                                           hasFocus() ? m_layout.startingPageInView() : -1};
+    const QList<PageViewPainter::Painted> painted = m_painter.paint(painter, toViewport, dirty, frames, options);
+    painter.end();
+    for (const PageViewPainter::Painted &each : painted)
+        pageShown(each.frame.index);
+    askForImages(painted);
+}
+
+void RZPDFDocDisplay::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    // The point in the middle of the sight stays there.
+    Anchor anchor = m_centreAnchor;
+    anchor.atViewport = QRectF(viewport()->rect()).center();
+    relayout(anchor);
+    prepareSight();
+    zoomToFitIfNeeded();
+}
+
+void RZPDFDocDisplay::scrollContentsBy(int, int)
+{
+    prepareSight();
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::keyPressEvent(QKeyEvent *event)
+{
+    const bool command = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (!command)
+            break;
+        zoomIn();
+        return;
+    case Qt::Key_Minus:
+        if (!command)
+            break;
+        zoomOut();
+        return;
+    case Qt::Key_PageDown:
+        pageDown();
+        return;
+    case Qt::Key_PageUp:
+        pageUp();
+        return;
+    case Qt::Key_Home:
+        goToFirstPage();
+        return;
+    case Qt::Key_End:
+        goToLastPage();
+        return;
+    case Qt::Key_Down:
+        scrollLineDown();
+        return;
+    case Qt::Key_Up:
+        scrollLineUp();
+        return;
+    case Qt::Key_Left:
+        scrollLineLeft();
+        return;
+    case Qt::Key_Right:
+        scrollLineRight();
+        return;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool RZPDFDocDisplay::dispatchMouse(QMouseEvent *event)
+{
+    return m_mouseDispatcher && m_mouseDispatcher(event, locate(event->position()));
+}
+
+void RZPDFDocDisplay::mousePressEvent(QMouseEvent *event)
+{
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mousePressEvent(event);
+}
+
+void RZPDFDocDisplay::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pointerObserver) {
+        const Location location = locate(event->position());
+        if (const auto document = m_document.lock(); document && location.pageIndex >= 0) {
+            const auto page = document->pageAtIndex(location.pageIndex);
+            m_pointerObserver(page, page->bounds().topLeft() + location.inPage);
+        }
+    }
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void RZPDFDocDisplay::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void RZPDFDocDisplay::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!dispatchMouse(event))
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void RZPDFDocDisplay::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(); // the active page's border
+}
+
+void RZPDFDocDisplay::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}

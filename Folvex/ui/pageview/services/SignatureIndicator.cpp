@@ -1,0 +1,60 @@
+#include "ui/pageview/services/SignatureIndicator.h"
+
+#include "services/pageview/SignatureStatus.h"
+#include "services/pageview/TrustedCertificates.h"
+
+#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+
+#include <QMenu>
+#include <QMessageBox>
+
+SignatureIndicator::SignatureIndicator(SignatureStatus &status, TrustedCertificates &trusted, QWidget *parent)
+    : QToolButton(parent), m_status(status), m_trusted(trusted)
+{
+    setText(tr("Signed"));
+    setIcon(QIcon::fromTheme(QStringLiteral("security-high")));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    hide();
+    connect(&status, &SignatureStatus::indicatorShown, this, [this](const QString &toolTip) {
+        setToolTip(toolTip);
+        show();
+    });
+    connect(&status, &SignatureStatus::indicatorHidden, this, &QWidget::hide);
+    connect(this, &QToolButton::clicked, this, [this] {
+        const auto signatures = m_status.digitalSignatures();
+        if (signatures.size() == 1) {
+            signatureClicked(*signatures.first());
+            return;
+        }
+        QMenu menu(this);
+        for (const auto &signature : signatures) {
+            const QString signer = signature->signerName().isEmpty() ? tr("Unknown signer") : signature->signerName();
+            menu.addAction(signer, this, [this, signature] { signatureClicked(*signature); });
+        }
+        menu.exec(mapToGlobal(rect().bottomLeft()));
+    });
+}
+
+bool SignatureIndicator::signatureClicked(QBPDFDigitalSignature &signature)
+{
+    if (signature.trusted()) {
+        QMessageBox::information(this, tr("Signature"), signature.description());
+        return true;
+    }
+    const QList<QByteArray> chain = signature.chain();
+    if (chain.isEmpty()) {
+        QMessageBox::warning(this, tr("Signature"), signature.description());
+        return false;
+    }
+    QMessageBox question(QMessageBox::Question, tr("Signature"),
+                         tr("The certificate isn't trusted. Do you want to trust it?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    question.setInformativeText(tr("Review the certificate's fingerprint before you trust it.\nSHA-256: %1")
+                                    .arg(TrustedCertificates::fingerprint(chain.first())));
+    question.setDetailedText(signature.description());
+    if (question.exec() != QMessageBox::Yes || !m_trusted.trust(chain.first()))
+        return false;
+    m_status.processDigitalSignatures();
+    return signature.trusted();
+}

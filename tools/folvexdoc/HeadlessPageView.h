@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/view/editing/PageViewContext.h"
+
+#include <QList>
+
+// The page view without a screen: pages one below the other, 10 units apart, at a fixed zoom;
+// redrawing, scrolling and zooming do nothing. What the mouse tools need to run from the
+// command line.
+class HeadlessPageView : public PageViewContext
+{
+public:
+    HeadlessPageView(std::shared_ptr<RZPDFDocument> document, float zoom, EditingSettings settings);
+
+    std::shared_ptr<RZPDFDocument> document() const override { return m_document; }
+    QRectF viewRectForPage(qsizetype index) const override;
+    float scale() const override { return m_zoom; }
+    qsizetype firstPageInView() const override { return m_firstPage; }
+    void setFirstPageInView(qsizetype index) override { m_firstPage = index; }
+    EditingSettings settings() const override { return m_settings; }
+    void setNeedsDisplayInPageRect(qsizetype, const QRectF &) override { }
+    void setNeedsDisplay() override { }
+
+    // A point of page `index` (page space) in view space.
+    QPointF viewPointOnPage(qsizetype index, QPointF point) const { return viewPoint(index, point); }
+    // The view point on screen: scaled by the zoom, y down.
+    QPointF windowPoint(QPointF viewPoint) const { return {viewPoint.x() * m_zoom, -viewPoint.y() * m_zoom}; }
+
+private:
+    std::shared_ptr<RZPDFDocument> m_document;
+    float m_zoom;
+    EditingSettings m_settings;
+    qsizetype m_firstPage = 0;
+    // Where each page's top edge lies (y up, so downwards the values fall).
+    QList<double> m_pageTops;
+};
