@@ -158,16 +158,19 @@ TEST_F(DocumentWindowShellTest, PageDownMovesThePageInTheTitle)
 {
     DocumentWindow *window = open(write(u"three.pdf"_s, PdfBuilder::withPages(3).build()));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), u"three.pdf (Page 1 of 3)"_s);
-    QTest::keyClick(window->pageView(), Qt::Key_PageDown);
+    const QString first = u"three.pdf (Page 1 of 3)"_s;
+    EXPECT_EQ(window->windowTitle(), first);
+    // A page taller than the sight is paged through before the next one comes.
+    for (int i = 0; i < 5 && window->windowTitle() == first; ++i)
+        QTest::keyClick(window->pageView(), Qt::Key_PageDown);
     EXPECT_EQ(window->windowTitle(), u"three.pdf (Page 2 of 3)"_s);
     // No page past either end.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 15; ++i)
         QTest::keyClick(window->pageView(), Qt::Key_PageDown);
-    EXPECT_LT(window->pageViewSeam().currentPage(), 3);
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 2);
+    for (int i = 0; i < 15; ++i)
         QTest::keyClick(window->pageView(), Qt::Key_PageUp);
-    EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
+    EXPECT_EQ(window->windowTitle(), first);
 }
 
 TEST_F(DocumentWindowShellTest, ADocumentReopensAtThePageItWasLeftAtAndAPageTooFarIsTheLast)

@@ -237,6 +237,8 @@ void DocumentWindow::saveDocSpecificSettings()
     if (!remembersDocument() || m_document->pageCount() == 0)
         return;
     ViewSettings settings = m_seam->viewSettings();
+    // The page the title names comes back at the top of the sight.
+    settings.startPage = m_seam->currentPage();
     settings.contentSize = size();
     settings.windowPosition = pos();
     settings.lastAccess = QDateTime::currentDateTime();

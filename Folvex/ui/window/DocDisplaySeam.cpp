@@ -3,18 +3,34 @@
 #include "model/view/ViewSettings.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QScrollBar>
+
+namespace {
+
+// How far below the sight's top edge the page in view is looked for.
+constexpr double topInset = 8;
+
+} // namespace
+
 DocDisplaySeam::DocDisplaySeam(RZPDFDocDisplay *view)
     : m_view(view)
 {
-    m_pageChanged = QObject::connect(m_view, &RZPDFDocDisplay::startingPageInViewChanged, m_view, [this](qint64 index) {
-        if (m_observer)
-            m_observer(index);
-    });
+    // Scrolling moves the page at the top of the sight; paging one page at a time moves the
+    // starting page without scrolling.
+    const auto check = [this] {
+        const qint64 page = currentPage();
+        if (page != std::exchange(m_lastPage, page) && m_observer)
+            m_observer(page);
+    };
+    m_connections = {QObject::connect(m_view, &RZPDFDocDisplay::startingPageInViewChanged, m_view, check),
+                     QObject::connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_view, check),
+                     QObject::connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_view, check)};
 }
 
 DocDisplaySeam::~DocDisplaySeam()
 {
-    QObject::disconnect(m_pageChanged);
+    for (const QMetaObject::Connection &connection : m_connections)
+        QObject::disconnect(connection);
 }
 
 QWidget *DocDisplaySeam::widget()
@@ -27,9 +43,15 @@ qint64 DocDisplaySeam::pageCount() const
     return m_view->layout().pageCount();
 }
 
+// The first page in view: the one at the top of the sight, or, where the top falls between
+// pages, the first one in sight.
 qint64 DocDisplaySeam::currentPage() const
 {
-    return std::max<qint64>(0, m_view->viewSettings().startPage);
+    const QList<qint64> sight = m_view->pagesInSight();
+    if (sight.isEmpty())
+        return 0;
+    const qint64 top = m_view->locate({m_view->viewport()->width() / 2.0, topInset}).pageIndex;
+    return top >= 0 ? top : sight.first();
 }
 
 void DocDisplaySeam::goToPage(qint64 index)
@@ -70,4 +92,5 @@ void DocDisplaySeam::applyViewSettings(const ViewSettings &settings)
 void DocDisplaySeam::setCurrentPageObserver(std::function<void(qint64)> observer)
 {
     m_observer = std::move(observer);
+    m_lastPage = currentPage();
 }

@@ -3,6 +3,7 @@
 #include "ui/window/PageViewSeam.h"
 
 #include <QMetaObject>
+#include <array>
 
 class RZPDFDocDisplay;
 
@@ -28,5 +29,6 @@ public:
 private:
     RZPDFDocDisplay *m_view;
     std::function<void(qint64)> m_observer;
-    QMetaObject::Connection m_pageChanged;
+    qint64 m_lastPage = -1;
+    std::array<QMetaObject::Connection, 3> m_connections;
 };
