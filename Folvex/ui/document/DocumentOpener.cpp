@@ -169,11 +169,16 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     });
     connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
             [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
-    // A closed document's memory goes back to the system, not only to the allocator's free lists.
+    // A closed document's rendering copies go once the document is gone (renders and page reads
+    // on the way may hold it a moment longer), and the memory goes back to the system, not only
+    // to the allocator's free lists.
     connect(window, &QObject::destroyed, this, [this] {
-        m_renderer.dropCopiesOfClosedDocuments();
-        malloc_trim(0);
-    }, Qt::QueuedConnection);
+        for (const int delayMs : {0, 1000, 5000})
+            QTimer::singleShot(delayMs, this, [this] {
+                m_renderer.dropCopiesOfClosedDocuments();
+                malloc_trim(0);
+            });
+    });
     window->placeOnScreen();
     window->show();
     reading.window = window;
