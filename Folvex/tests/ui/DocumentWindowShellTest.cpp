@@ -340,6 +340,15 @@ TEST_F(DocumentWindowShellTest, TheCanvasSplitsOnceAndTurnsAndComesBack)
     EXPECT_TRUE(split.isVerticalSplit());
     split.splitHorizontally();
     EXPECT_EQ(split.childView(), child);
+    // The second view, with the focus, is the one the Go menu pages and the title follows.
+    QApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    child->widget()->setFocus();
+    child->goToPage(1);
+    EXPECT_EQ(window->windowTitle(), u"a.pdf (Page 2 of 2)"_s);
+    window->actions().previousPage->trigger();
+    EXPECT_EQ(child->currentPage(), 0);
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
     EXPECT_FALSE(split.isVerticalSplit());
     window->updateActions();
     EXPECT_TRUE(window->actions().splitVertically->isEnabled());

@@ -50,7 +50,9 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                   [this] {
                                       auto *view = new RZPDFDocDisplay(m_renderer);
                                       view->setDocument(m_document);
-                                      return std::make_unique<DocDisplaySeam>(view);
+                                      auto seam = std::make_unique<DocDisplaySeam>(view);
+                                      seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
+                                      return seam;
                                   },
                                   this)),
       m_fileCommands(new DocumentFileCommands(this, document))
@@ -61,7 +63,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     setCentralWidget(m_outer);
     m_pageView->setDocument(document);
     new PageViewEditing(*m_pageView);
-    m_seam->setCurrentPageObserver([this](qint64) { refreshTitle(); });
+    m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
     connect(m_fileCommands, &DocumentFileCommands::saved, this, &DocumentWindow::refreshTitle);
     makeActions();
@@ -115,8 +117,9 @@ void DocumentWindow::makeActions()
     m_actions.save = action(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_fileCommands->save(); });
     m_actions.saveAs = action(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_fileCommands->saveAs(); });
     m_actions.revert = action(tr("&Revert to Saved"), {}, [this] { m_fileCommands->revert(); });
-    m_actions.nextPage = action(tr("Next Page"), QKeySequence(Qt::Key_PageDown), [this] { m_seam->pageDown(); });
-    m_actions.previousPage = action(tr("Previous Page"), QKeySequence(Qt::Key_PageUp), [this] { m_seam->pageUp(); });
+    // The page views take Page Down and Page Up themselves, each for its own pages.
+    m_actions.nextPage = action(tr("Next Page"), {}, [this] { activePageView().pageDown(); });
+    m_actions.previousPage = action(tr("Previous Page"), {}, [this] { activePageView().pageUp(); });
     m_actions.toggleSidebar = action(tr("Sidebar"), {}, [this] {
         m_sidebar->setCollapsed(!m_sidebar->isCollapsed(), QGuiApplication::queryKeyboardModifiers());
     });
@@ -152,10 +155,22 @@ void DocumentWindow::updateActions()
     m_actions.removeSplit->setEnabled(split);
 }
 
+PageViewSeam &DocumentWindow::activePageView() const
+{
+    PageViewSeam *child = m_split->childView();
+    return child && child->widget()->hasFocus() ? *child : *m_seam;
+}
+
 void DocumentWindow::refreshTitle()
 {
-    const QString title = TitleFormatter::title(DocumentFileCommands::displayName(*m_document),
-                                                m_seam->currentPage() + 1, m_document->pageCount());
+    showPageInTitle(activePageView().currentPage());
+}
+
+// The page in view of either page view, the main one or the second one of a split.
+void DocumentWindow::showPageInTitle(qint64 page)
+{
+    const QString title = TitleFormatter::title(DocumentFileCommands::displayName(*m_document), page + 1,
+                                                m_document->pageCount());
     if (title != windowTitle())
         setWindowTitle(title);
 }

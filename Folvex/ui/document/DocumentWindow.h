@@ -86,6 +86,9 @@ protected:
 private:
     void makeActions();
     void refreshTitle();
+    void showPageInTitle(qint64 page);
+    // The page view with the focus: the second one of a split, else the main one.
+    PageViewSeam &activePageView() const;
     void applyDocSpecificSettings(std::optional<qint64> destinationPage);
     std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
