@@ -1,6 +1,7 @@
 // The page view's services against peer tools, in one run:
-//  1. Printing 100 pages into a PDF through the page view's pagination and QPdfWriter, against
-//     pdftocairo -pdf of the same file. Target: at most 2 times pdftocairo.
+//  1. Printing 100 pages into a PDF through the page view's pagination (the pages placed as
+//     vectors on their sheets), against pdftocairo -pdf of the same file. Target: at most 2
+//     times pdftocairo.
 //  2. Rebuilding the cursor rectangles of a prepared 500-line page with the text tool, against
 //     pdftotext of that page. Target: at most 5 % of pdftotext.
 //  3. A calculation pass over 200 fields, against a bare QJSEngine evaluating the same 200
@@ -25,10 +26,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJSEngine>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -153,24 +150,10 @@ void printing(const QTemporaryDir &folder)
         return;
     const QString out = folder.filePath(QStringLiteral("printed.pdf"));
     const double ours = bestOf(3, [&] {
-        PrintPaginator paginator(document, {});
+        const PrintPaginator paginator(document, {}, {612, 792});
         QFile target(out);
         target.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&target);
-        writer.setResolution(72);
-        QPainter painter(&writer);
-        for (qint64 number = 1; number <= paginator.sheetCount(); ++number) {
-            const PrintSheet sheet = paginator.sheet(number);
-            if (number > 1) {
-                writer.setPageLayout(QPageLayout(QPageSize(sheet.rect.size(), QPageSize::Point), QPageLayout::Portrait, {}));
-                writer.newPage();
-            }
-            painter.save();
-            painter.translate(0, sheet.rect.height());
-            painter.scale(1, -1);
-            paginator.printSheet(painter, number);
-            painter.restore();
-        }
+        paginator.write(target, false);
     });
     const double peer = bestToolRun(QStringLiteral("pdftocairo"), {QStringLiteral("-pdf"), source,
                                                                    folder.filePath(QStringLiteral("cairo.pdf"))}, 3);

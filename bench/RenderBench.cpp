@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageWriter>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +28,28 @@ QString option(const QStringList &arguments, const QString &name, const QString 
 {
     const qsizetype at = arguments.indexOf(name);
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+}
+
+// PPM is written here, as the peer tools write it, without Qt's image plugins, whose lookup
+// would cost more than drawing a small page: the bench times drawing, not the encoders.
+void writePortablePixmap(const QString &path, const QImage &page)
+{
+    const QImage image = page.format() == QImage::Format_RGB888 ? page : page.convertToFormat(QImage::Format_RGB888);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1());
+    for (int y = 0; y < image.height(); ++y)
+        file.write(reinterpret_cast<const char *>(image.constScanLine(y)), qint64(image.width()) * 3);
+}
+
+void writeImage(const QString &folder, qint64 number, const QByteArray &format, const QImage &image)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("%1.%2").arg(number).arg(QString::fromLatin1(format)));
+    if (format == "ppm")
+        writePortablePixmap(path, image);
+    else
+        QImageWriter(path, format).write(image);
 }
 
 double peakResidentMegabytes()
@@ -72,7 +95,7 @@ int main(int argc, char **argv)
         service.request({document->pageAtIndex(quint64(number - 1)), scale, {}, int(-number), {}},
                         [&, number](const QImage &image) {
                             if (!image.isNull() && !folder.isEmpty())
-                                QImageWriter(QDir(folder).filePath(QStringLiteral("%1.%2").arg(number).arg(QString::fromLatin1(format))), format).write(image);
+                                writeImage(folder, number, format, image);
                             std::lock_guard guard(mutex);
                             failed += image.isNull();
                             if (--remaining == 0)

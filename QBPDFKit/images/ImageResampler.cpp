@@ -216,9 +216,9 @@ bool isGroup4(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     return DictionaryLookup::name(dictionary, u"Filter"_s) == u"CCITTFaxDecode"_s;
 }
 
-// The stored samples: what the engine decodes, and Group 4 data (K < 0, rows not byte-aligned)
-// decoded here; none for anything else.
-std::optional<QByteArray> storedSamples(const std::shared_ptr<QBPDFObjectStream> &stream,
+} // namespace
+
+std::optional<QByteArray> ImageResampler::storedSamples(const std::shared_ptr<QBPDFObjectStream> &stream,
                                         const std::shared_ptr<QBPDFObjectDictionary> &dictionary, qint64 width,
                                         qint64 height)
 {
@@ -239,8 +239,6 @@ std::optional<QByteArray> storedSamples(const std::shared_ptr<QBPDFObjectStream>
         return std::nullopt;
     return CCITTDecoder::decode(stream->storedBytes(), width, height, flag(u"BlackIs1"_s));
 }
-
-} // namespace
 
 bool ImageResampler::isUncompressedBilevel(const std::shared_ptr<QBPDFObjectStream> &stream)
 {

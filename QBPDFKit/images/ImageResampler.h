@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QSize>
 #include <memory>
+#include <optional>
 
+class QBPDFObjectDictionary;
 class QBPDFObjectStream;
 
 namespace qbpdf {
@@ -28,6 +30,12 @@ public:
     // A size no smaller than the image's keeps its pixels and only re-encodes a one-bit image
     // as Group 4.
     static Outcome resample(const std::shared_ptr<QBPDFObjectStream> &stream, QSize size);
+
+    // The stored samples: what the engine decodes, and Group 4 data (K < 0, rows not
+    // byte-aligned) decoded here; none for anything else.
+    static std::optional<QByteArray> storedSamples(const std::shared_ptr<QBPDFObjectStream> &stream,
+                                                   const std::shared_ptr<QBPDFObjectDictionary> &dictionary, qint64 width,
+                                                   qint64 height);
 
     // Whether the stream holds one-bit samples the resampler would store as Group 4.
     static bool isUncompressedBilevel(const std::shared_ptr<QBPDFObjectStream> &stream);

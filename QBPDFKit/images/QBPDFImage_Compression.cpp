@@ -8,6 +8,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "images/DictionaryLookup.h"
+#include "images/ImageResampler.h"
 
 #include <cmath>
 
@@ -120,4 +121,17 @@ bool QBPDFImage::compressStream()
     stream->dictionary()->addEntriesFromDictionary(kept, isMask ? QStringList{u"ColorSpace"_s} : QStringList{});
     m_xObject = stream;
     return true;
+}
+
+std::optional<QByteArray> QBPDFImage::samples() const
+{
+    const auto dictionary = m_xObject ? m_xObject->dictionary() : nullptr;
+    if (!dictionary)
+        return std::nullopt;
+    const qint64 width = qbpdf::DictionaryLookup::integer(dictionary, QStringLiteral("Width")).value_or(0);
+    const qint64 height = qbpdf::DictionaryLookup::integer(dictionary, QStringLiteral("Height")).value_or(0);
+    std::optional<QByteArray> stored = qbpdf::ImageResampler::storedSamples(m_xObject, dictionary, width, height);
+    if (!stored || m_xObject->decodingFailed())
+        return std::nullopt;
+    return stored;
 }

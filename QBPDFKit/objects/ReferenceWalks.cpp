@@ -1,5 +1,6 @@
 #include "objects/ReferenceWalks.h"
 
+#include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include "objects/ContainerEdit.h"
@@ -187,4 +188,9 @@ void qbpdf::ReferenceWalks::replaceReference(const QBPDFObjectPtr &reference, co
         if (it.value() && it.value()->objectType() == QBPDFObjectTypeReference && self->isEqual(it.value()))
             container->setObject(it.key(), replacement);
     }
+}
+
+void QBPDFObject::removeReferencesToObjectsPassing(const std::function<bool(const QString &, const QBPDFObjectPtr &)> &test)
+{
+    qbpdf::ReferenceWalks::removeReferencesToObjectsPassing(selfObject(), test);
 }

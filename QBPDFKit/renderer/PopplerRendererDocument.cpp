@@ -1,61 +1,92 @@
 #include "renderer/PopplerRendererDocument.h"
 
 #include "renderer/PopplerRendererPage.h"
+#include "renderer/SplashPageImager.h"
 
+#include <ErrorCodes.h>
+#include <PDFDoc.h>
+#include <Stream.h>
 #include <mutex>
-#include <poppler-form.h>
 #include <poppler-qt6.h>
 
 namespace {
 
 void ignoreRendererDiagnostic(const QString &, const QVariant &) {}
+void ignoreCoreDiagnostic(ErrorCategory, Goffset, const char *) {}
 
-// Poppler reports damage and wrong passwords through Qt's message handler in its own words;
-// the engine logs its own fixed lines for these, so poppler's are dropped.
+// Poppler reports damage and wrong passwords in its own words; the engine logs its own fixed
+// lines for these, so poppler's are dropped.
 void silenceRendererDiagnostics()
 {
     static std::once_flag once;
     std::call_once(once, [] { Poppler::setDebugErrorFunction(&ignoreRendererDiagnostic, QVariant()); });
 }
 
+GooString gooString(const QByteArray &bytes)
+{
+    return GooString(bytes.constData(), size_t(bytes.size()));
+}
+
 } // namespace
 
-qbpdf::PopplerRendererDocument::PopplerRendererDocument(std::unique_ptr<Poppler::Document> document)
-    : m_document(std::move(document))
+qbpdf::PopplerRendererDocument::PopplerRendererDocument(const QByteArray &bytes, const QByteArray &password)
+    : m_globalParams(&ignoreCoreDiagnostic), m_bytes(bytes), m_password(password)
 {
-    // The application draws annotations itself; drawn here too they would show twice.
-    m_document->setRenderHint(Poppler::Document::HideAnnotations);
-    m_document->setRenderHint(Poppler::Document::Antialiasing);
-    m_document->setRenderHint(Poppler::Document::TextAntialiasing);
+    // The stream reads the shared bytes in place; the document owns the stream.
+    auto *stream = new MemStream(m_bytes.constData(), 0, m_bytes.size(), Object(objNull));
+    m_document = std::make_unique<PDFDoc>(stream, gooString(password), gooString(password));
 }
 
 qbpdf::PopplerRendererDocument::~PopplerRendererDocument() = default;
 
+bool qbpdf::PopplerRendererDocument::isLoaded() const
+{
+    return !m_bytes.isEmpty() && (m_document->isOk() || isLocked());
+}
+
 bool qbpdf::PopplerRendererDocument::isEncrypted() const
 {
-    return m_document->isEncrypted();
+    return m_document->isOk() && m_document->isEncrypted();
 }
 
 bool qbpdf::PopplerRendererDocument::isLocked() const
 {
-    return m_document->isLocked();
+    return !m_document->isOk() && m_document->getErrorCode() == errEncrypted;
 }
 
 int qbpdf::PopplerRendererDocument::pageCount() const
 {
-    return m_document->numPages();
+    return m_document->isOk() ? m_document->getNumPages() : 0;
 }
 
 std::unique_ptr<qbpdf::PlatformRendererPage> qbpdf::PopplerRendererDocument::page(int index)
 {
-    std::unique_ptr<Poppler::Page> page = m_document->page(index);
+    ::Page *page = index >= 0 && index < pageCount() ? m_document->getPage(index + 1) : nullptr;
     if (!page)
         return nullptr;
-    // Form fields are the application's own objects too, and the annotation hint leaves them
-    // drawn: they are hidden in this copy before the page draws.
-    for (const std::unique_ptr<Poppler::FormField> &field : page->formFields())
-        field->setVisible(false);
-    return std::make_unique<qbpdf::PopplerRendererPage>(*m_document, std::move(page));
+    return std::make_unique<qbpdf::PopplerRendererPage>(*this, index, *page);
+}
+
+qbpdf::SplashPageImager &qbpdf::PopplerRendererDocument::imager()
+{
+    if (!m_imager)
+        m_imager = std::make_unique<SplashPageImager>(*m_document);
+    return *m_imager;
+}
+
+Poppler::Document *qbpdf::PopplerRendererDocument::painterDocument()
+{
+    if (!m_painterDocumentTried) {
+        m_painterDocumentTried = true;
+        m_painterDocument = Poppler::Document::loadFromData(m_bytes, m_password, m_password);
+        if (m_painterDocument) {
+            m_painterDocument->setRenderHint(Poppler::Document::HideAnnotations);
+            m_painterDocument->setRenderHint(Poppler::Document::Antialiasing);
+            m_painterDocument->setRenderHint(Poppler::Document::TextAntialiasing);
+            m_painterDocument->setRenderBackend(Poppler::Document::QPainterBackend);
+        }
+    }
+    return m_painterDocument.get();
 }
 
 // The module's entry point (see PlatformRendererOpen).
@@ -63,6 +94,9 @@ extern "C" void QBPDFKitRendererOpen(const QByteArray &bytes, const QByteArray &
                                      std::unique_ptr<qbpdf::PlatformRendererDocument> &document)
 {
     silenceRendererDiagnostics();
-    std::unique_ptr<Poppler::Document> loaded = Poppler::Document::loadFromData(bytes, password, password);
-    document = loaded ? std::make_unique<qbpdf::PopplerRendererDocument>(std::move(loaded)) : nullptr;
+    auto loaded = std::make_unique<qbpdf::PopplerRendererDocument>(bytes, password);
+    if (loaded->isLoaded())
+        document = std::move(loaded);
+    else
+        document.reset();
 }

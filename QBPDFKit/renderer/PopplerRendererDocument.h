@@ -2,26 +2,48 @@
 
 #include "platform/PlatformRenderer.h"
 
+#include <GlobalParams.h>
+
+class PDFDoc;
 namespace Poppler {
 class Document;
 }
 
 namespace qbpdf {
 
-// A PDF file loaded by poppler, with annotation drawing off (the application draws its own).
+class SplashPageImager;
+
+// A PDF file loaded by poppler's core from bytes it shares with the caller (poppler's Qt wrapper
+// would copy them). Images come from one Splash imager made on the first image and kept for
+// every page after it; vector drawing goes through the Qt wrapper's QPainter backend, whose
+// document is loaded on the first such drawing. Annotations are never drawn (the application
+// draws its own).
 class PopplerRendererDocument : public PlatformRendererDocument
 {
 public:
-    explicit PopplerRendererDocument(std::unique_ptr<Poppler::Document> document);
+    PopplerRendererDocument(const QByteArray &bytes, const QByteArray &password);
     ~PopplerRendererDocument() override;
 
+    // Whether poppler read the file, or found it encrypted and the password wrong.
+    bool isLoaded() const;
     bool isEncrypted() const override;
     bool isLocked() const override;
     int pageCount() const override;
     std::unique_ptr<PlatformRendererPage> page(int index) override;
 
+    SplashPageImager &imager();
+    // The Qt wrapper's document for QPainter drawing; nothing when it does not load.
+    Poppler::Document *painterDocument();
+
 private:
-    std::unique_ptr<Poppler::Document> m_document;
+    // Poppler's global state, counted: it lives while some document does.
+    GlobalParamsIniter m_globalParams;
+    const QByteArray m_bytes;
+    const QByteArray m_password;
+    std::unique_ptr<PDFDoc> m_document;
+    std::unique_ptr<SplashPageImager> m_imager;
+    std::unique_ptr<Poppler::Document> m_painterDocument;
+    bool m_painterDocumentTried = false;
 };
 
 } // namespace qbpdf

@@ -1,12 +1,17 @@
 #include "renderer/PopplerRendererPage.h"
 
+#include "renderer/PopplerRendererDocument.h"
+#include "renderer/SplashPageImager.h"
+
+#include <Page.h>
 #include <QPainter>
+#include <poppler-form.h>
 #include <poppler-qt6.h>
 
 namespace qbpdf {
 
-PopplerRendererPage::PopplerRendererPage(Poppler::Document &document, std::unique_ptr<Poppler::Page> page)
-    : m_document(document), m_page(std::move(page))
+PopplerRendererPage::PopplerRendererPage(PopplerRendererDocument &document, int index, ::Page &page)
+    : m_document(document), m_index(index), m_page(page)
 {
 }
 
@@ -14,21 +19,30 @@ PopplerRendererPage::~PopplerRendererPage() = default;
 
 QSizeF PopplerRendererPage::size() const
 {
-    return m_page->pageSizeF();
+    const int rotation = m_page.getRotate();
+    if (rotation == 90 || rotation == 270)
+        return QSizeF(m_page.getCropHeight(), m_page.getCropWidth());
+    return QSizeF(m_page.getCropWidth(), m_page.getCropHeight());
 }
 
 bool PopplerRendererPage::draw(QPainter &painter)
 {
-    m_document.setRenderBackend(Poppler::Document::QPainterBackend);
-    return m_page->renderToPainter(&painter);
+    if (!m_painterPage) {
+        Poppler::Document *document = m_document.painterDocument();
+        m_painterPage = document ? document->page(m_index) : nullptr;
+        if (!m_painterPage)
+            return false;
+        // Form fields are the application's own objects too, and the annotation hint leaves
+        // them drawn: they are hidden in this copy before the page draws.
+        for (const std::unique_ptr<Poppler::FormField> &field : m_painterPage->formFields())
+            field->setVisible(false);
+    }
+    return m_painterPage->renderToPainter(&painter);
 }
 
 QImage PopplerRendererPage::image(double dotsPerInch, const QRect &section)
 {
-    m_document.setRenderBackend(Poppler::Document::SplashBackend);
-    if (section.isNull())
-        return m_page->renderToImage(dotsPerInch, dotsPerInch);
-    return m_page->renderToImage(dotsPerInch, dotsPerInch, section.x(), section.y(), section.width(), section.height());
+    return m_document.imager().image(m_index, dotsPerInch, section);
 }
 
 } // namespace qbpdf

@@ -2,19 +2,22 @@
 
 #include "platform/PlatformRenderer.h"
 
+class Page;
 namespace Poppler {
-class Document;
 class Page;
 }
 
 namespace qbpdf {
 
-// A page drawn by poppler. Drawing picks the document's render backend (vector drawing through
-// QPainter, images through Splash), so the document is used, not owned.
+class PopplerRendererDocument;
+
+// A page drawn by poppler: images through the document's Splash imager, vector drawing through
+// the Qt wrapper's QPainter backend (its page made on the first such drawing). The document is
+// used, not owned.
 class PopplerRendererPage : public PlatformRendererPage
 {
 public:
-    PopplerRendererPage(Poppler::Document &document, std::unique_ptr<Poppler::Page> page);
+    PopplerRendererPage(PopplerRendererDocument &document, int index, ::Page &page);
     ~PopplerRendererPage() override;
 
     QSizeF size() const override;
@@ -22,8 +25,10 @@ public:
     QImage image(double dotsPerInch, const QRect &section) override;
 
 private:
-    Poppler::Document &m_document;
-    std::unique_ptr<Poppler::Page> m_page;
+    PopplerRendererDocument &m_document;
+    const int m_index;
+    ::Page &m_page;
+    std::unique_ptr<Poppler::Page> m_painterPage;
 };
 
 } // namespace qbpdf

@@ -4,10 +4,6 @@
 #include "model/document/RZPDFDocument.h"
 #include "services/pageview/PrintPaginator.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -46,69 +42,49 @@ QList<qint64> pageIndexes(const QString &list, qint64 pageCount)
     return indexes;
 }
 
-QPageLayout sheetLayout(const QRectF &rect)
-{
-    return QPageLayout(QPageSize(rect.size(), QPageSize::Point, {}, QPageSize::ExactMatch), QPageLayout::Portrait,
-                       {}, QPageLayout::Point);
-}
-
 // Prints the document as the page view paginates it, one sheet per page, into a PDF file.
 int runPrint(QStringList arguments, const OpenAnswers &answers)
 {
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
     const QString pages = DocArgs::takeOption(arguments, u"--pages"_s);
     const QString scale = DocArgs::takeOption(arguments, u"--scale"_s);
-    SheetLayout layout;
-    if (const qsizetype paper = arguments.indexOf(u"--paper"_s); paper >= 0) {
-        if (paper + 2 >= arguments.size())
+    QSizeF paper(612, 792);
+    if (const qsizetype given = arguments.indexOf(u"--paper"_s); given >= 0) {
+        if (given + 2 >= arguments.size())
             throw DocUsageError{QString::fromLatin1(printUsage)};
-        layout.paperSize = {positiveNumber(arguments.at(paper + 1)), positiveNumber(arguments.at(paper + 2))};
-        arguments.remove(paper, 3);
+        paper = {positiveNumber(arguments.at(given + 1)), positiveNumber(arguments.at(given + 2))};
+        arguments.remove(given, 3);
     }
-    if (!scale.isEmpty())
-        layout.scale = positiveNumber(scale);
-    layout.printNotes = DocArgs::takeFlag(arguments, u"--notes"_s);
-    layout.reduceToFit = DocArgs::takeFlag(arguments, u"--reduce-to-fit"_s);
-    layout.orientationAdjust = DocArgs::takeFlag(arguments, u"--orient"_s);
+    PrintOptions options;
+    options.notes = DocArgs::takeFlag(arguments, u"--notes"_s);
+    options.reduceToFit = DocArgs::takeFlag(arguments, u"--reduce-to-fit"_s);
+    options.orientationAdjust = DocArgs::takeFlag(arguments, u"--orient"_s);
     DocArgs::expectPositional(arguments, 1);
     if (out.isEmpty())
         throw DocUsageError{QString::fromLatin1(printUsage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     if (!opened.document->canPrint())
         throw DocFailure{u"The document's security settings do not allow printing it."_s};
-    PrintPaginator paginator(opened.document, layout,
-                             pages.isEmpty() ? QList<qint64>() : pageIndexes(pages, opened.document->pageCount()));
+    const PrintPaginator paginator(opened.document, options, paper, scale.isEmpty() ? 1 : positiveNumber(scale),
+                                   pages.isEmpty() ? QList<qint64>() : pageIndexes(pages, opened.document->pageCount()));
     if (paginator.sheetCount() == 0)
         throw DocFailure{u"The document has no pages to print."_s};
 
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly))
         throw DocFailure{u"Cannot write %1."_s.arg(out)};
-    QPdfWriter writer(&file);
-    writer.setResolution(72);
-    writer.setPageLayout(sheetLayout(paginator.rectForPage(1)));
-    QPainter painter(&writer);
+    const auto blank = paginator.write(file, false);
+    if (!blank || !file.commit())
+        throw DocFailure{u"Cannot write %1."_s.arg(out)};
     for (qint64 number = 1; number <= paginator.sheetCount(); ++number) {
         const PrintSheet sheet = paginator.sheet(number);
-        if (number > 1) {
-            writer.setPageLayout(sheetLayout(sheet.rect));
-            writer.newPage();
-        }
         writeLine(u"sheet %1 %2 %3 %4 %5 %6 %7 %8"_s.arg(number).arg(sheet.pageIndex + 1)
                       .arg(twoDecimals(sheet.rect.x()), twoDecimals(sheet.rect.y()), twoDecimals(sheet.rect.width()),
                            twoDecimals(sheet.rect.height()), twoDecimals(sheet.scale))
                       .arg(sheet.rotation));
-        painter.save();
-        // The writer's device runs y down; sheet space runs y up.
-        painter.translate(0, sheet.rect.height());
-        painter.scale(1, -1);
-        if (!paginator.printSheet(painter, number))
-            qWarning("Page %lld could not be drawn; its sheet is blank.", sheet.pageIndex + 1);
-        painter.restore();
     }
-    painter.end();
-    if (!file.commit())
-        throw DocFailure{u"Cannot write %1."_s.arg(out)};
+    for (const qint64 index : *blank)
+        qWarning("Page %lld could not be drawn; its sheet is blank.", index + 1);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "render/export/DocumentPrinter.h"
 
-#include <QPdfWriter>
+#include <QPageSize>
 #include <QSaveFile>
 
 namespace {
@@ -46,10 +46,8 @@ int runPrintDoc(QStringList arguments, const OpenAnswers &answers)
     QSaveFile target(output);
     if (!target.open(QIODevice::WriteOnly))
         throw DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
-    QPdfWriter writer(&target);
-    writer.setPageSize(paper);
     DocumentAlert error;
-    const auto sheets = DocumentPrinter::print(*opened.document, writer, job, &error);
+    const auto sheets = DocumentPrinter::print(*opened.document, target, paper.size(QPageSize::Point), job, &error);
     if (!sheets) {
         target.cancelWriting();
         throw DocFailure{error.oneLine()};

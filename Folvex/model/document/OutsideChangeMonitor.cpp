@@ -4,7 +4,6 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <sys/stat.h>
 
@@ -38,8 +37,12 @@ OutsideChangeMonitor::OutsideChangeMonitor(std::shared_ptr<RZPDFDocument> docume
     m_saveToken = qbpdf::NotificationCenter::defaultCenter().addObserver(
         RZPDFPostSaveNotification, document.get(), [this](const qbpdf::Notification &note) {
             const auto saved = m_document.lock();
-            if (saved && note.userInfo.value(RZPDFSaveResultKey).toBool() && saved->fileURL() == note.userInfo.value(RZPDFSaveURLKey).toString())
+            if (saved && note.userInfo.value(RZPDFSaveResultKey).toBool()
+                && saved->fileURL() == note.userInfo.value(RZPDFSaveURLKey).toString())
                 watch(saved->fileURL());
+            else
+                // A change to the file while an autosave of ours was written elsewhere went unseen.
+                fileMayHaveChanged();
         });
     watch(document->fileURL());
 }
@@ -57,27 +60,35 @@ void OutsideChangeMonitor::watch(const QString &path)
         m_watcher.removePaths(m_watcher.directories());
     m_path = path;
     m_known = FileStamp::of(path);
+    m_handle.close();
     if (!m_known)
         return;
     m_watcher.addPath(path);
     m_watcher.addPath(QFileInfo(path).absolutePath());
+    // An open handle goes with the file wherever it is moved on its file system; the system
+    // then names the file's new path.
+    m_handle.setFileName(path);
+    m_handle.open(QIODevice::ReadOnly);
 }
 
 std::optional<QString> OutsideChangeMonitor::movedPath() const
 {
-    const QDir folder = QFileInfo(m_path).absoluteDir();
-    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
-        const auto stamp = FileStamp::of(entry.absoluteFilePath());
-        if (stamp && stamp->inode == m_known->inode)
-            return entry.absoluteFilePath();
-    }
-    return std::nullopt;
+    if (!m_handle.isOpen())
+        return std::nullopt;
+    const QString linked = QFile::symLinkTarget(u"/proc/self/fd/%1"_s.arg(m_handle.handle()));
+    // A deleted file is named with " (deleted)" after its last path; the stamp check refuses it
+    // and any file that came to that path since.
+    const auto stamp = FileStamp::of(linked);
+    if (linked.isEmpty() || !stamp || stamp->inode != m_known->inode)
+        return std::nullopt;
+    return linked;
 }
 
 void OutsideChangeMonitor::fileMayHaveChanged()
 {
     const auto document = m_document.lock();
-    if (!document || !m_known)
+    // An autosave of ours under way: its postSave sets the version known.
+    if (!document || !m_known || document->isWritingInBackground())
         return;
     switch (decide(m_known, FileStamp::of(m_path), m_askingToRevert, document->isDocumentEdited())) {
     case Action::none:
@@ -111,7 +122,7 @@ void OutsideChangeMonitor::answerRevert(bool loadNewVersion)
     m_askingToRevert = false;
     // Known from now on, loaded or declined, also when the read fails: only a later change
     // asks again.
-    m_known = FileStamp::of(m_path);
+    watch(m_path);
     const auto document = m_document.lock();
     if (!loadNewVersion || !document)
         return;

@@ -3,6 +3,7 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <memory>
@@ -13,7 +14,8 @@ class RZPDFDocument;
 // Notices when another program changes or moves the document's file. A change reloads a
 // document without unsaved changes silently and, for one with unsaved changes, asks first
 // (revertQuestionRaised; the UI shows "Document was modified" and answers with answerRevert).
-// A file renamed within its folder is followed by its inode. The document's own saves are
+// A file renamed or moved to another folder of its file system is followed through a handle
+// kept open on it. The document's own saves are
 // recognised by the file's size, modification time and inode recorded after each write, and
 // the watch is set up again after each atomic replace. Main thread.
 class OutsideChangeMonitor : public QObject
@@ -55,12 +57,13 @@ Q_SIGNALS:
 
 private:
     void watch(const QString &path);
-    // The file in the folder with the known inode, if any.
+    // Where the file that was watched is now, if it still exists.
     std::optional<QString> movedPath() const;
 
     std::weak_ptr<RZPDFDocument> m_document;
     QFileSystemWatcher m_watcher;
     QString m_path;
+    QFile m_handle;
     std::optional<FileStamp> m_known;
     bool m_askingToRevert = false;
     qbpdf::NotificationCenter::Token m_saveToken = 0;

@@ -261,6 +261,22 @@ public:
     // and clears the edited state. Posts postSave after every write that was not refused.
     bool writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
                           DocumentAlert *error = nullptr);
+    // An autosave's write with the bytes made now and written on FileWriteQueue's thread, so
+    // the main thread does not wait for the disk: refuses a read-only target as above; an
+    // autosave in place clears the edited state now and sets it again when the write fails.
+    // `done` runs on the main thread after postSave. False, with `done` never called, when
+    // the target was refused or no bytes were made. Main thread, with an event loop.
+    bool writeSafelyInBackground(const QString &path, SaveOperation operation, std::function<void(bool written)> done,
+                                 DocumentAlert *error = nullptr);
+    // A path in a new private folder in the temporary folder, named as the document's file
+    // ("Untitled.pdf" without one); empty when no folder could be made.
+    QString pathForTempFile() const;
+    // The document written as a copy (save-to) to pathForTempFile, for another program to take:
+    // the path, or none when the write failed (`error` says why; the folder is removed). The
+    // document and its page list stay as they are; the folder is left for the receiver.
+    std::optional<QString> tempFile(DocumentAlert *error = nullptr);
+    // A write of writeSafelyInBackground is under way.
+    bool isWritingInBackground() const { return m_backgroundWrites > 0; }
 
     // --- Reverting (RZPDFDocument_Revert.cpp) ---
     // Reads the file at `path` again and takes its pages, with the document's password; a
@@ -276,6 +292,19 @@ private:
     void preparePageObjectsForSaving();
     // Wraps the engine pages that the page list does not wrap yet, after a real save.
     void adoptWrittenDocument();
+    // Writes the engine document the way the caller chooses; false with a reason (or none) when
+    // nothing usable was written.
+    using PDFWriter = std::function<bool(QBPDFDocument &document, QString &reason)>;
+    // The steps every save takes around the write: security, preSave, progress, the document
+    // information and page objects, then `writePDF`; afterwards the extra documents are let go
+    // and a real save adopts what was written. A TIFF's bytes; an empty array once a PDF was
+    // written; none on failure.
+    std::optional<QByteArray> makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error);
+    bool refusesTarget(const QString &path, DocumentAlert *error) const;
+    // The write makes `path` the document's file.
+    static bool takesWrittenFile(SaveOperation operation, const SavePlan &plan);
+    // After a write: the document takes the file when it should, and postSave reports the write.
+    void finishWrite(const QString &path, SaveOperation operation, const SavePlan &plan, bool written);
 
     // The engine document, made empty first when there is none.
     std::shared_ptr<QBPDFDocument> ensuredPdfDocument();
@@ -306,4 +335,5 @@ private:
     AutosavePolicy::Activity m_autosaveActivity;
     std::atomic<bool> m_printComments = false;
     std::atomic<bool> m_printNotes = false;
+    qint32 m_backgroundWrites = 0;
 };

@@ -1,9 +1,12 @@
 // The write side of the document: the bytes of a save and the safe write of them.
 #include "model/document/RZPDFDocument.h"
 
+#include "model/document/FileWriteQueue.h"
+
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/QBLogging.h"
 #include "platform/TiffWriter.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -11,8 +14,10 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -188,7 +193,7 @@ std::optional<QByteArray> RZPDFDocument::makeTIFF(int pixelsPerInch, DocumentAle
     return data;
 }
 
-std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, DocumentAlert *error)
+std::optional<QByteArray> RZPDFDocument::makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error)
 {
     const auto document = pdfDocument();
     if (!document) {
@@ -203,10 +208,10 @@ std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, Docume
         return makeTIFF(plan.tiffPixelsPerInch, error);
     prepareDocumentInformation();
     preparePageObjectsForSaving();
-    const QByteArray data = document->dataRepresentationForUpdatedDocument();
+    QString reason;
     // Nothing written is a failure: empty data would replace the file with nothing.
-    if (data.isEmpty()) {
-        setError(error, saveFailure(m_fileURL, u"The document could not be written."_s));
+    if (!writePDF(*document, reason)) {
+        setError(error, saveFailure(m_fileURL, reason.isEmpty() ? u"The document could not be written."_s : reason));
         return std::nullopt;
     }
     {
@@ -215,40 +220,147 @@ std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, Docume
     }
     if (adoptsWrittenDocument(m_currentSaveOperationType))
         adoptWrittenDocument();
-    return data;
+    return QByteArray();
 }
 
-bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
-                                     DocumentAlert *error)
+std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, DocumentAlert *error)
+{
+    QByteArray pdf;
+    const auto made = makeSave(
+        plan,
+        [&pdf](QBPDFDocument &document, QString &) {
+            pdf = document.dataRepresentationForUpdatedDocument();
+            return !pdf.isEmpty();
+        },
+        error);
+    if (!made || plan.format == SavePlan::Format::tiff)
+        return made;
+    return pdf;
+}
+
+bool RZPDFDocument::refusesTarget(const QString &path, DocumentAlert *error) const
 {
     const QFileInfo target(path);
     // A file marked read-only stays so also for a user whom the system would let write it.
     if (target.exists() && (!target.isWritable() || !target.permission(QFileDevice::WriteOwner))) {
         setError(error, saveFailure(path, u"You don\u2019t have permission to write the file."_s, kReadOnlyTargetCode));
-        return false;
+        return true;
     }
-    m_currentSaveOperationType = operation;
-    bool written = false;
-    if (const auto data = dataOfType(plan, error)) {
-        // QSaveFile writes a temporary file beside the target and renames it over the target
-        // only when everything was written.
-        QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) && file.write(*data) == data->size() && file.flush()
-            && file.size() == data->size() && file.commit();
-        if (!written)
-            setError(error, saveFailure(path, file.errorString()));
-    }
-    const bool tiff = plan.format == SavePlan::Format::tiff;
+    return false;
+}
+
+bool RZPDFDocument::takesWrittenFile(SaveOperation operation, const SavePlan &plan)
+{
     // A TIFF is an export: the document stays a PDF document of its own file.
-    if (written && !tiff && (adoptsWrittenDocument(operation) || operation == SaveOperation::autosaveInPlace)) {
+    return plan.format == SavePlan::Format::pdf
+        && (adoptsWrittenDocument(operation) || operation == SaveOperation::autosaveInPlace);
+}
+
+void RZPDFDocument::finishWrite(const QString &path, SaveOperation operation, const SavePlan &plan, bool written)
+{
+    // An autosave in place wrote the document's own file, which a Save As may have changed
+    // since the autosave began.
+    if (written && takesWrittenFile(operation, plan) && operation != SaveOperation::autosaveInPlace) {
         setFileURL(path);
         pdfDocument()->setFileURL(path);
-        m_documentEdited = false;
         m_wasCreatedFromImage = false;
     }
-    postNotification(RZPDFPostSaveNotification, {{RZPDFSaveURLKey, path},
-                                                 {RZPDFSaveTypeNameKey, tiff ? tiffTypeName : pdfTypeName},
-                                                 {RZPDFSaveOperationKey, int(operation)},
-                                                 {RZPDFSaveResultKey, written}});
+    postNotification(RZPDFPostSaveNotification,
+                     {{RZPDFSaveURLKey, path},
+                      {RZPDFSaveTypeNameKey, plan.format == SavePlan::Format::tiff ? tiffTypeName : pdfTypeName},
+                      {RZPDFSaveOperationKey, int(operation)},
+                      {RZPDFSaveResultKey, written}});
+}
+
+bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
+                                     DocumentAlert *error)
+{
+    if (refusesTarget(path, error))
+        return false;
+    // A write still queued from an autosave lands first, so this one has the last word.
+    FileWriteQueue::waitForDone();
+    m_currentSaveOperationType = operation;
+    bool written = false;
+    if (takesWrittenFile(operation, plan)) {
+        // The engine writes the file as it makes the bytes, never holding them all, puts it in
+        // place only when it is whole, and reads on from it: only for the document's own file,
+        // since a copy may be changed by others.
+        written = makeSave(
+                      plan, [&path](QBPDFDocument &document, QString &reason) { return document.writeToURL(path, &reason); },
+                      error)
+                      .has_value();
+    } else if (const auto data = dataOfType(plan, error)) {
+        const QString failure = FileWriteQueue::writeSafely(path, *data);
+        written = failure.isEmpty();
+        if (!written)
+            setError(error, saveFailure(path, failure));
+    }
+    if (written && takesWrittenFile(operation, plan))
+        m_documentEdited = false;
+    finishWrite(path, operation, plan, written);
     return written;
+}
+
+bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation operation,
+                                            std::function<void(bool written)> done, DocumentAlert *error)
+{
+    if (refusesTarget(path, error))
+        return false;
+    m_currentSaveOperationType = operation;
+    const SavePlan plan;
+    const auto data = dataOfType(plan, error);
+    if (!data) {
+        finishWrite(path, operation, plan, false);
+        return false;
+    }
+    // Edits made while the bytes are written mark the document edited again; a failed write
+    // gives back the mark it takes now.
+    const bool takesFile = takesWrittenFile(operation, plan);
+    const bool wasEdited = takesFile && std::exchange(m_documentEdited, false);
+    ++m_backgroundWrites;
+    FileWriteQueue::enqueue([weak = weak_from_this(), path, operation, data = *data, wasEdited, done = std::move(done)] {
+        const QString failure = FileWriteQueue::writeSafely(path, data);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, path, operation, failure, wasEdited, done] {
+                const auto document = weak.lock();
+                if (!document)
+                    return;
+                --document->m_backgroundWrites;
+                const bool written = failure.isEmpty();
+                if (!written) {
+                    QBLogging::write(u"Autosave failed: %1"_s.arg(saveFailure(path, failure).oneLine()));
+                    document->m_documentEdited = document->m_documentEdited || wasEdited;
+                }
+                document->finishWrite(path, operation, {}, written);
+                if (done)
+                    done(written);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+QString RZPDFDocument::pathForTempFile() const
+{
+    // A private folder of its own: nobody else can place or swap a file there.
+    QTemporaryDir folder(QDir::tempPath() + u"/XXXXXXXX"_s);
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    return folder.filePath(m_fileURL.isEmpty() ? u"Untitled.pdf"_s : QFileInfo(m_fileURL).fileName());
+}
+
+std::optional<QString> RZPDFDocument::tempFile(DocumentAlert *error)
+{
+    const QString path = pathForTempFile();
+    if (path.isEmpty()) {
+        setError(error, saveFailure(u"Untitled.pdf"_s, u"No temporary folder could be made."_s));
+        return std::nullopt;
+    }
+    if (!writeSafelyToURL(path, SaveOperation::saveTo, {}, error)) {
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        return std::nullopt;
+    }
+    return path;
 }

@@ -4,56 +4,68 @@
 
 namespace {
 
-// The notes table takes half a page's height below the page.
+// The notes area takes half a page's height below the page.
 constexpr double notesShare = 0.5;
 
 bool isLandscape(QSizeF size) { return size.width() > size.height(); }
 bool isPortrait(QSizeF size) { return size.height() > size.width(); }
+
+// The print scale, reduced so that the scaled box fits the paper: first to its width, then to
+// its height. In single precision, as the platform's print layout computes it.
+double fittedScale(QSizeF box, QSizeF paper, double scale)
+{
+    float factor = float(scale);
+    const float scaledWidth = float(box.width() * scale);
+    float scaledHeight = float(box.height() * scale);
+    if (scaledWidth > paper.width()) {
+        const float reduction = float(paper.width()) / scaledWidth;
+        scaledHeight *= reduction;
+        factor = reduction * float(scale);
+    }
+    if (scaledHeight > paper.height())
+        factor *= float(paper.height()) / scaledHeight;
+    return factor;
+}
 
 } // namespace
 
 PrintSheetLayout::PrintSheetLayout(QSizeF pageSize, QSizeF paperSize, double scale, const PrintOptions &options)
     : m_pageSize(pageSize)
     , m_pageBox(pageSize.width(), pageSize.height() * (options.notes ? 1 + notesShare : 1))
+    , m_paperSize(paperSize)
+    , m_turned(options.orientationAdjust
+               && ((isPortrait(paperSize) && isLandscape(m_pageBox))
+                   || (isPortrait(m_pageBox) && isLandscape(paperSize))))
+    , m_scale(scale)
 {
-    const double w = m_pageBox.width();
-    const double h = m_pageBox.height();
-    double paperWidth = paperSize.width();
-    double paperHeight = paperSize.height();
-    m_transform.translate(paperWidth / 2, paperHeight / 2);
-    m_turned = options.orientationAdjust
-        && ((isPortrait(paperSize) && isLandscape(m_pageBox)) || (isPortrait(m_pageBox) && isLandscape(paperSize)));
-    if (m_turned) {
-        m_transform.rotate(90);
-        std::swap(paperWidth, paperHeight);
-    }
-    m_transform.scale(scale, scale);
-    if (options.reduceToFit && scale > 0) {
-        // In single precision, as the platform's print layout computes it.
-        float factor = float(scale);
-        const float scaledWidth = float(w * scale);
-        float scaledHeight = float(h * scale);
-        if (scaledWidth > paperWidth) {
-            const float reduction = float(paperWidth) / scaledWidth;
-            scaledHeight *= reduction;
-            factor = reduction * float(scale);
-        }
-        if (scaledHeight > paperHeight)
-            factor *= float(paperHeight) / scaledHeight;
-        m_transform.scale(factor / scale, factor / scale);
-    }
-    m_transform.translate(-w / 2, -h / 2);
+    if (options.reduceToFit && scale > 0)
+        m_scale = fittedScale(m_pageBox, m_turned ? paperSize.transposed() : paperSize, scale);
 }
 
 QRectF PrintSheetLayout::notesArea() const
 {
-    return {0, m_pageSize.height(), m_pageBox.width(), m_pageBox.height() - m_pageSize.height()};
+    return {0, 0, m_pageBox.width(), m_pageBox.height() - m_pageSize.height()};
 }
 
-QTransform PrintSheetLayout::pageToSheet() const
+QSizeF PrintSheetLayout::sheetSize() const
 {
-    // The page sits at the top of its box; page space runs up from its lower-left corner.
-    return QTransform(1, 0, 0, -1, 0, m_pageSize.height()) * m_transform;
+    return (m_turned ? m_pageBox.transposed() : m_pageBox).expandedTo(m_paperSize);
+}
+
+QTransform PrintSheetLayout::pageBoxToSheet(QSizeF sheet) const
+{
+    QTransform transform;
+    transform.translate(sheet.width() / 2, sheet.height() / 2);
+    transform.rotate(rotation());
+    transform.scale(m_scale, m_scale);
+    transform.translate(-m_pageBox.width() / 2, -m_pageBox.height() / 2);
+    return transform;
+}
+
+QTransform PrintSheetLayout::pageToSheet(QSizeF sheet) const
+{
+    // The page sits at the top of its box, above the notes area.
+    return QTransform::fromTranslate(0, notesArea().height()) * pageBoxToSheet(sheet);
 }
 
 float PrintSheetLayout::printViewingScaleFactor(QSizeF points, QSizeF millimetres)

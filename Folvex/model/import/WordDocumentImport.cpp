@@ -3,19 +3,24 @@
 #include "model/import/FileContentType.h"
 #include "model/import/InertTextDocument.h"
 #include "model/import/TextDocumentPrinter.h"
+#include "model/imprints/text/RZRichTextCodec.h"
 
 #include <QFile>
 #include <QHash>
+#include <QMarginsF>
 #include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QStringDecoder>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class TextFormat { html, markdown, plain, unsupported };
+enum class TextFormat { html, markdown, plain, rtf, unsupported };
 
 // Exact types, aliases resolved: a type that only inherits one of these (SVG is XML, and XML
 // is text) is not a word-processor document.
@@ -30,7 +35,7 @@ std::optional<TextFormat> textFormat(const QString &mimeType)
         {u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s, TextFormat::unsupported},
         {u"application/vnd.ms-word.document.macroenabled.12"_s, TextFormat::unsupported},
         {u"application/vnd.oasis.opendocument.text"_s, TextFormat::unsupported},
-        {u"application/rtf"_s, TextFormat::unsupported},
+        {u"application/rtf"_s, TextFormat::rtf},
     };
     const auto found = formats.constFind(QMimeDatabase().mimeTypeForName(mimeType).name());
     return found == formats.cend() ? std::nullopt : std::optional(*found);
@@ -45,6 +50,38 @@ QString decodedText(const QByteArray &data, TextFormat format)
     QStringDecoder decoder(named.value_or(QStringConverter::Utf8));
     const QString text = decoder.decode(data);
     return decoder.hasError() ? QString::fromLatin1(data) : text;
+}
+
+// The paper and margins an RTF document names (\paperw, \paperh, \margl, \margr, \margt,
+// \margb, in twentieths of a point); the defaults for what it does not name or names beyond
+// reason.
+std::pair<QSizeF, QMarginsF> rtfPageLayout(const QByteArray &data)
+{
+    constexpr double twipsPerPoint = 20;
+    constexpr double largestPoints = 14400; // 200 inches
+    const QString text = QString::fromLatin1(data.left(RZRichTextCodec::kMaxBytes));
+    const auto points = [&text](const char *word, double fallback, double smallest) {
+        const QRegularExpression pattern(u"\\\\%1(\\d{1,7})(?![a-z])"_s.arg(QLatin1StringView(word)));
+        const auto match = pattern.match(text);
+        const double value = match.hasMatch() ? match.captured(1).toDouble() / twipsPerPoint : fallback;
+        return value >= smallest && value <= largestPoints ? value : fallback;
+    };
+    const QSizeF standard = TextDocumentPrinter::defaultPaperSize();
+    const QSizeF paper(points("paperw", standard.width(), 72), points("paperh", standard.height(), 72));
+    const double margin = WordDocumentImport::defaultMargin;
+    QMarginsF margins(points("margl", margin, 0), points("margt", margin, 0), points("margr", margin, 0),
+                      points("margb", margin, 0));
+    // Margins that leave no room for text give way to the defaults.
+    if (margins.left() + margins.right() >= paper.width() || margins.top() + margins.bottom() >= paper.height())
+        margins = QMarginsF(margin, margin, margin, margin);
+    return {paper, margins};
+}
+
+ImportResult printed(QTextDocument &document, const QSizeF &paper, const QMarginsF &margins)
+{
+    const QByteArray pdfData = TextDocumentPrinter::makePDFData(document, paper, margins);
+    return pdfData.isEmpty() ? ImportResult::failure(WordDocumentImport::unreadableDocumentMessage)
+                             : ImportResult::success(pdfData);
 }
 
 } // namespace
@@ -77,6 +114,15 @@ ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArra
     if (!TextDocumentPrinter::canLayOutText())
         return ImportResult::failure(unreadableDocumentMessage);
 
+    if (*format == TextFormat::rtf) {
+        // Our own bounded reader; it loads nothing the text names.
+        const auto document = RZRichTextCodec::read(data);
+        if (!document)
+            return ImportResult::failure(data.size() > RZRichTextCodec::kMaxBytes ? rtfTooLargeMessage
+                                                                                   : unreadableDocumentMessage);
+        const auto [paper, margins] = rtfPageLayout(data);
+        return printed(*document, paper, margins);
+    }
     InertTextDocument document;
     const QString text = decodedText(data, *format);
     if (*format == TextFormat::html)
@@ -85,9 +131,8 @@ ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArra
         document.setMarkdown(text);
     else
         document.setPlainText(text);
-    const QMarginsF margins(defaultMargin, defaultMargin, defaultMargin, defaultMargin);
-    const QByteArray pdfData = TextDocumentPrinter::makePDFData(document, TextDocumentPrinter::defaultPaperSize(), margins);
-    return pdfData.isEmpty() ? ImportResult::failure(unreadableDocumentMessage) : ImportResult::success(pdfData);
+    return printed(document, TextDocumentPrinter::defaultPaperSize(),
+                   QMarginsF(defaultMargin, defaultMargin, defaultMargin, defaultMargin));
 }
 
 ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArray &data)

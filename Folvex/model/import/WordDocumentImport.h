@@ -4,17 +4,22 @@
 
 #include <QString>
 
-// Turns word-processor files into PDF documents: the text is laid out on the default paper (TextDocumentPrinter) with
-// margins of 72 points and printed to PDF. HTML, Markdown and plain text are read; Word,
-// OpenDocument and RTF files are recognised and refused, since no reader for them is at hand.
-// Types are MIME type names. Main thread (fonts).
+// Turns word-processor files into PDF documents: the text is laid out (TextDocumentPrinter) and
+// printed to PDF. HTML, Markdown and plain text go on the default paper with margins of 72
+// points; RTF is read by our own bounded reader (RZRichTextCodec) onto the paper and margins it
+// names. Word and OpenDocument files are recognised and refused: no reader for them is at hand
+// that can be trusted with file input (see unsupportedFormatMessage). Types are MIME type names.
+// Main thread (fonts).
 class WordDocumentImport
 {
 public:
     static inline const QString unreadableDocumentMessage = QStringLiteral("The document could not be read.");
     // %1: the format's description.
     static inline const QString unsupportedFormatMessage = QStringLiteral(
-        "Folvex cannot read documents of the type “%1”. Save the document as HTML or plain text and open that file.");
+        "Folvex cannot read documents of the type “%1”. Save the document as RTF, HTML or plain text and open "
+        "that file.");
+    static inline const QString rtfTooLargeMessage =
+        QStringLiteral("The RTF document is too large to be read: it may have at most 4 MB.");
     static constexpr double defaultMargin = 72;
 
     // Whether files of the type go through the word-processor conversion (also those refused).

@@ -4,9 +4,10 @@
 #include "model/export/PrintOptions.h"
 
 #include <QList>
+#include <QSizeF>
 #include <optional>
 
-class QPagedPaintDevice;
+class QIODevice;
 class RZPDFDocument;
 
 // What one print asks for.
@@ -19,22 +20,22 @@ struct PrintJob
     double scale = 1;
 };
 
-// Prints a document onto the sheets of a paged device (a QPrinter, or a QPdfWriter for a
-// file): each page centred on its sheet as the print options place it, as an image of at most
-// 300 dots per inch (150 when the document may not be printed at full resolution), with its
-// notes table below it when notes print; then (or instead) the annotations summary, laid out as
-// text on sheets of its own with 36-point margins. The summary is a document of its own: the
-// printed document's page list never changes. Main thread.
+// Prints a document onto sheets of one paper size, written as a PDF (for a file, or for the
+// print spooler): each page centred on its sheet as the print options place it, as vectors
+// (as images of at most 150 dots per inch when the document may not be printed at full
+// resolution), with its notes table below it when notes print; then (or instead) the
+// annotations summary, laid out as text on sheets of its own with 36-point margins. The
+// summary is a document of its own: the printed document's page list never changes. Main
+// thread.
 class DocumentPrinter
 {
 public:
     static constexpr int notPermittedCode = 128;
-    static constexpr double fullDotsPerInch = 300;
-    static constexpr double restrictedDotsPerInch = 150;
     static constexpr double summaryMargin = 36;
 
-    // The number of sheets printed; none when the document may not be printed (code 128,
-    // nothing printed) or the device could not be painted on (`error` says why).
-    static std::optional<qint64> print(RZPDFDocument &document, QPagedPaintDevice &device, const PrintJob &job,
+    // The number of sheets written to `output`; none when the document may not be printed
+    // (code 128, nothing written), a page could not be drawn or the output refused the bytes
+    // (`error` says why; what was written is then to be discarded).
+    static std::optional<qint64> print(RZPDFDocument &document, QIODevice &output, QSizeF paper, const PrintJob &job,
                                        DocumentAlert *error = nullptr);
 };

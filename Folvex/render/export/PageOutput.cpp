@@ -19,19 +19,12 @@ bool isNeverDrawn(const RZPDFImprint &imprint)
     return kind == u"RZPDFProxyImageImprint" || kind == u"RZPDFAnnotationPopup";
 }
 
-void drawNotesFrame(QPainter &painter, RZPDFPage &page)
-{
-    painter.save();
-    painter.setPen(QPen(Qt::black, 0.01));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(PageDrawing::drawableBounds(page).adjusted(1, 1, -1, -1));
-    painter.restore();
-}
-
 } // namespace
 
 bool printsObject(const RZPDFImprint &imprint, const PrintOptions &options)
 {
+    if (isNeverDrawn(imprint))
+        return false;
     const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(imprint.pdfImprint());
     if (annotation && annotation->annotationType() == QBPDFAnnotationTypeFreeText)
         return options.comments;
@@ -54,14 +47,9 @@ QImage imageForPrint(RZPDFPage &page, const PrintOptions &options, double dotsPe
     if (!options.imprintsOnly
         && !PageDrawing::drawPageOnly(painter, page, {RZPDFImagerTarget::Screen, scale, std::nullopt, 1, false, nullptr}))
         return {};
-    if (options.notes) {
-        // Notes are numbered afresh for every output.
-        page.setOrderedNotes(std::nullopt);
-        drawNotesFrame(painter, page);
-    }
     if (page.hasImprints()) {
         for (const auto &imprint : *page.imprints()) {
-            if (isNeverDrawn(*imprint) || !printsObject(*imprint, options))
+            if (!printsObject(*imprint, options))
                 continue;
             painter.save();
             painter.setClipRect(bounds, Qt::IntersectClip);

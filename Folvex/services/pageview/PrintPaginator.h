@@ -1,26 +1,17 @@
 #pragma once
 
+#include "model/export/PrintOptions.h"
+#include "model/export/PrintSheetLayout.h"
+
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
 #include <memory>
+#include <optional>
 
-class QPainter;
+class QIODevice;
 class RZPDFDocument;
-class RZPDFImager;
-
-// How the page view's sheets are laid out: the paper, the print panel's scale and the
-// document's choices of notes below each page, turning pages to the paper and reducing them
-// to fit it.
-struct SheetLayout
-{
-    QSizeF paperSize{612, 792};
-    double scale = 1;
-    bool printNotes = false;
-    bool orientationAdjust = false;
-    bool reduceToFit = false;
-};
 
 // One print sheet: the document page it shows (0-based), its rectangle (the page bounds' origin,
 // at least the paper's size), the scale the page is drawn at and its turn (0 or 90 degrees).
@@ -33,43 +24,36 @@ struct PrintSheet
 };
 
 // The page view's own pagination: one sheet per document page to print, the page centred on
-// its sheet, turned, scaled and reduced as the layout says, with its notes below it. Sheet
-// numbers start at 1, page indexes at 0. Sheet space is y up with (0, 0) at the sheet's
-// lower-left corner. Main thread.
+// its sheet, turned, scaled and reduced as the print options say (PrintSheetLayout), with its
+// notes below it. Sheet numbers start at 1, page indexes at 0. Sheet space is y up with (0, 0)
+// at the sheet's lower-left corner. Main thread.
 class PrintPaginator
 {
 public:
-    // `pageIndexes`: the pages to print in order (a selection), or empty for every page.
-    PrintPaginator(const std::shared_ptr<RZPDFDocument> &document, SheetLayout layout, QList<qint64> pageIndexes = {});
-    ~PrintPaginator();
+    // `paperSize` and `scale` are the printer's; `pageIndexes` the pages to print in order (a
+    // selection), or empty for every page.
+    PrintPaginator(const std::shared_ptr<RZPDFDocument> &document, const PrintOptions &options, QSizeF paperSize,
+                   double scale = 1, QList<qint64> pageIndexes = {});
 
     qint64 sheetCount() const { return m_pageIndexes.size(); }
     PrintSheet sheet(qint64 number) const;
     // The sheet's rectangle: the page (half as tall again with notes), turned to the paper when
     // asked, at least as large as the paper.
     QRectF rectForPage(qint64 number) const;
-    // Page space to sheet space: the page's centre (with its notes area) on the sheet's, turned
-    // and scaled.
+    // The page's box (the page with its notes area) to sheet space: its centre on the sheet's,
+    // turned and scaled.
     QTransform pageTransform(qint64 number) const;
-    // Draws the sheet's page (content and objects, as vectors) with its notes into the painter,
-    // which maps sheet space to the device. False when the page could not be drawn: the sheet
-    // is then left blank.
-    bool printSheet(QPainter &painter, qint64 number);
+    // The sheets as a PDF into `device`: pages of each sheet's size, or with `onPaper` of the
+    // paper's size, the sheet centred on it. Answers the pages (0-based) that could not be drawn
+    // and were left blank; none when nothing could be written.
+    std::optional<QList<qint64>> write(QIODevice &device, bool onPaper) const;
 
 private:
-    struct Fit
-    {
-        double scale;
-        int rotation;
-    };
-    // The page's size with its notes area.
-    QSizeF printedSize(qint64 pageIndex) const;
-    bool turns(QSizeF size) const;
-    Fit fit(qint64 number) const;
-    void drawNotes(QPainter &painter, qint64 pageIndex, QSizeF pageSize) const;
+    PrintSheetLayout layout(qint64 number) const;
 
     std::shared_ptr<RZPDFDocument> m_document;
-    SheetLayout m_layout;
+    PrintOptions m_options;
+    QSizeF m_paperSize;
+    double m_scale;
     QList<qint64> m_pageIndexes;
-    std::unique_ptr<RZPDFImager> m_imager;
 };

@@ -5,7 +5,13 @@
 #include "model/document/AutosaveScheduler.h"
 #include "model/document/RZPDFDocument.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,42 +81,138 @@ TEST(AutosavePolicy, TheForcingCountNests)
     EXPECT_TRUE(AutosavePolicy::autosavesInPlace(true));
 }
 
-// An autosave writes an edited document in place; one that must wait leaves the file and the
-// edited state alone, and one without a file of its own waits for Save to ask for a name.
-TEST(AutosaveScheduler, WritesInPlaceOnlyWhenAllowed)
+QByteArray contents(const QString &path)
 {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The autosave started now, waited for to its end.
+AutosaveScheduler::Outcome autosaved(AutosaveScheduler &scheduler)
+{
+    QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
+    const AutosaveScheduler::Outcome started = scheduler.autosave();
+    if (started != AutosaveScheduler::Outcome::writing)
+        return started;
+    EXPECT_TRUE(finished.wait(10000));
+    return finished.isEmpty() ? AutosaveScheduler::Outcome::failed
+                              : finished.first().first().value<AutosaveScheduler::Outcome>();
+}
+
+class AutosaveWrites : public ::testing::Test
+{
+protected:
+    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+    void TearDown() override { QDir(AutosaveScheduler::autosaveFolder()).removeRecursively(); }
+
+    // An edited document of one page open on `name`, a file that holds "old".
+    std::shared_ptr<RZPDFDocument> editedDocument(const QString &name, bool hasFile = true)
+    {
+        const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+        if (hasFile)
+            document->setFileURL(file.fileName());
+        document->setDocumentEdited(true);
+        return document;
+    }
+
     const QTemporaryDir folder;
+};
+
+// Autosave in place writes over the document's file; with the preference off, or for a document
+// without a file of its own, a backup copy goes to the autosave folder and the document stays
+// edited; one that must wait writes nothing.
+TEST_F(AutosaveWrites, InPlaceOrAsABackupCopyOnlyWhenAllowed)
+{
     using O = AutosaveScheduler::Outcome;
     const struct
     {
         const char *name;
         bool preference, edited, hasFile, ocr;
         O outcome;
+        bool inPlace, backup;
     } cases[] = {
-        {"edited", true, true, true, false, O::saved},
-        {"not edited", true, false, true, false, O::notNeeded},
-        {"preference off", false, true, true, false, O::notNeeded},
-        {"during OCR", true, true, true, true, O::postponed},
-        {"no file yet", true, true, false, false, O::notNeeded},
+        {"edited", true, true, true, false, O::saved, true, false},
+        {"not edited", true, false, true, false, O::notNeeded, false, false},
+        {"preference off", false, true, true, false, O::saved, false, true},
+        {"during OCR", true, true, true, true, O::postponed, false, false},
+        {"no file yet", true, true, false, false, O::saved, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
         const QString path = folder.filePath(QString::fromLatin1(c.name) + u".pdf"_s);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("old");
-        file.close();
-        if (c.hasFile)
-            document->setFileURL(path);
+        const auto document = editedDocument(QFileInfo(path).fileName(), c.hasFile);
         document->setDocumentEdited(c.edited);
         document->autosaveActivity().performingOCR = c.ocr;
         AutosaveScheduler scheduler(document, [&c] { return c.preference; });
-        EXPECT_EQ(scheduler.autosave(), c.outcome);
-        EXPECT_EQ(document->isDocumentEdited(), c.edited && c.outcome != O::saved);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll() == "old", c.outcome != O::saved);
+        EXPECT_EQ(autosaved(scheduler), c.outcome);
+        EXPECT_EQ(document->isDocumentEdited(), c.edited && !c.inPlace);
+        EXPECT_EQ(contents(path) == "old", !c.inPlace);
+        EXPECT_EQ(document->fileURL(), c.hasFile ? path : QString());
+        const QString backup = scheduler.autosavedContentsPath();
+        EXPECT_EQ(!backup.isEmpty(), c.backup);
+        if (c.backup) {
+            EXPECT_TRUE(backup.startsWith(AutosaveScheduler::autosaveFolder())) << qPrintable(backup);
+            EXPECT_TRUE(contents(backup).startsWith("%PDF-"));
+            scheduler.discardAutosavedContents();
+            EXPECT_FALSE(QFile::exists(backup));
+        }
     }
+}
+
+// The document is changed while its bytes are on their way to disk: it stays edited. A backup
+// copy goes once the document is saved for real.
+TEST_F(AutosaveWrites, ChangesDuringTheWriteAndARealSave)
+{
+    const auto document = editedDocument(u"doc.pdf"_s);
+    AutosaveScheduler inPlace(document, [] { return true; });
+    QSignalSpy finished(&inPlace, &AutosaveScheduler::finished);
+    ASSERT_EQ(inPlace.autosave(), AutosaveScheduler::Outcome::writing);
+    EXPECT_FALSE(document->isDocumentEdited());
+    document->setDocumentEdited(true);
+    EXPECT_EQ(inPlace.autosave(), AutosaveScheduler::Outcome::postponed) << "one write at a time";
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(contents(document->fileURL()).startsWith("%PDF-"));
+
+    // A Save As while an autosave in place is on its way: the document keeps its new name.
+    ASSERT_EQ(inPlace.autosave(), AutosaveScheduler::Outcome::writing);
+    const QString renamed = folder.filePath(u"renamed.pdf"_s);
+    ASSERT_TRUE(document->writeSafelyToURL(renamed, SaveOperation::saveAs, {}));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(document->fileURL(), renamed);
+    EXPECT_EQ(document->pdfDocument()->fileURL(), renamed);
+    document->setDocumentEdited(true);
+
+    AutosaveScheduler backups(document, [] { return false; });
+    ASSERT_EQ(autosaved(backups), AutosaveScheduler::Outcome::saved);
+    const QString backup = backups.autosavedContentsPath();
+    ASSERT_TRUE(QFile::exists(backup));
+    ASSERT_EQ(autosaved(backups), AutosaveScheduler::Outcome::saved);
+    EXPECT_EQ(backups.autosavedContentsPath(), backup) << "the same backup file is written again";
+    ASSERT_TRUE(document->writeSafelyToURL(document->fileURL(), SaveOperation::save, {}));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_TRUE(backups.autosavedContentsPath().isEmpty());
+}
+
+// A write that fails on disk: the file stays, the document is edited again, and the delay starts
+// over for another try.
+TEST_F(AutosaveWrites, AFailedWriteLeavesTheDocumentEditedAndTriesAgain)
+{
+    const auto document = editedDocument(u"doc.pdf"_s);
+    // Under a plain file no file can be made, whoever runs the test.
+    document->setFileURL(folder.filePath(u"doc.pdf/inside.pdf"_s));
+    AutosaveScheduler scheduler(document, [] { return true; });
+    const LogCapture log;
+    EXPECT_EQ(autosaved(scheduler), AutosaveScheduler::Outcome::failed);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(scheduler.isScheduled());
+    EXPECT_EQ(contents(folder.filePath(u"doc.pdf"_s)), "old");
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_TRUE(log.lines().last().startsWith(u"Autosave failed: The document \u201cinside.pdf\u201d could not be saved."_s))
+        << qPrintable(log.lines().last());
 }
 
 TEST(AutosaveScheduler, ASchedulePostponedByAScriptStartsNoTimer)

@@ -1,6 +1,7 @@
 #include "ModelFixtures.h"
 #include "support/TestCorpus.h"
 
+#include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -216,6 +218,17 @@ TEST_F(DocumentSave, ACopyOrARefusedWriteLeavesTheDocumentAsItWas)
     EXPECT_TRUE(document->writeSafelyToURL(path(u"copy.pdf"_s), SaveOperation::saveTo, {}));
     EXPECT_EQ(document->fileURL(), original);
     EXPECT_TRUE(document->isDocumentEdited());
+
+    // A temporary copy for another program: its own private folder, the document's file name.
+    const auto copy = document->tempFile();
+    ASSERT_TRUE(copy);
+    const QFileInfo copied(*copy);
+    EXPECT_EQ(copied.fileName(), u"original.pdf"_s);
+    EXPECT_EQ(QFileInfo(copied.absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    EXPECT_EQ(OpenPipeline(RZPDFDocument::create()).readFromURL(*copy).opened, true);
+    EXPECT_EQ(document->fileURL(), original);
+    EXPECT_NE(document->pdfDocument()->fileURL(), *copy);
+    QDir(copied.absolutePath()).removeRecursively();
 
     const QString readOnly = file(u"read-only.pdf"_s, "old");
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);

@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +30,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr QSizeF letter(612, 792);
 
 // Three letter pages. Page 1: a link to page 3, a link to a web address and a note whose text
 // holds markup; page 2: a text box; page 3: nothing but its content.
@@ -52,7 +53,9 @@ QByteArray annotatedDocument()
     pdf.set(12, "<< /Type /Annot /Subtype /Text /Rect [300 700 320 720] /F 4 /T (Alice) "
                 "/Contents (See <img src=\"http://example.org/x.png\"> here) >>");
     pdf.set(13, "<< /Type /Annot /Subtype /FreeText /Rect [100 100 300 150] /F 4 /DA (/Helv 12 Tf 0 g) "
-                "/Contents (Box on page two) >>");
+                "/Contents (Box on page two) /AP << /N 14 0 R >> >>");
+    pdf.setStream(14, "/Type /XObject /Subtype /Form /BBox [0 0 200 50] /Resources << /Font << /F1 6 0 R >> >>",
+                  "BT /F1 12 Tf 5 20 Td (Box on page two) Tj ET");
     return pdf.build();
 }
 
@@ -139,13 +142,14 @@ TEST_F(Export, PrintingPutsTheSummaryAfterThePagesWithoutChangingTheDocument)
         {"summary only without the summary prints the pages", false, true, std::nullopt, 3},
     };
     for (const Case &c : cases) {
-        const QString out = path(u"print.pdf"_s);
-        QPdfWriter writer(out);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
         PrintJob job;
         job.options.annotationsSummary = c.summary;
         job.options.annotationsSummaryOnly = c.summaryOnly;
         job.pages = c.pages;
-        EXPECT_EQ(DocumentPrinter::print(*document, writer, job), c.sheets) << c.name;
+        EXPECT_EQ(DocumentPrinter::print(*document, out, letter, job), c.sheets) << c.name;
+        EXPECT_EQ(QBPDFDocument::initWithData(out.data())->pageCount(), quint64(c.sheets)) << c.name;
         EXPECT_FALSE(document->autosaveActivity().performingPrint) << c.name;
         EXPECT_EQ(document->pageCount(), 3) << c.name;
     }
@@ -157,11 +161,12 @@ TEST_F(Export, TheSummaryPrintsAnnotationTextsLiterally)
         GTEST_SKIP() << "pdftotext is not installed";
     const QString out = path(u"summary.pdf"_s);
     {
-        QPdfWriter writer(out);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         PrintJob job;
         job.options.annotationsSummary = true;
         job.options.annotationsSummaryOnly = true;
-        ASSERT_EQ(DocumentPrinter::print(*document, writer, job), 1);
+        ASSERT_EQ(DocumentPrinter::print(*document, file, letter, job), 1);
     }
     const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
     EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
@@ -179,9 +184,8 @@ TEST_F(Export, PrintingWithoutPermissionPrintsNothing)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
     DocumentAlert error;
-    EXPECT_EQ(DocumentPrinter::print(*locked, writer, {}, &error), std::nullopt);
+    EXPECT_EQ(DocumentPrinter::print(*locked, buffer, letter, {}, &error), std::nullopt);
     EXPECT_EQ(error.code, DocumentPrinter::notPermittedCode);
     EXPECT_EQ(error.domain, u"NSCocoaErrorDomain"_s);
     EXPECT_TRUE(bytes.isEmpty());
@@ -378,40 +382,84 @@ TEST_F(Export, NotesPrintInATableBelowTheirPage)
         GTEST_SKIP() << "pdftotext is not installed";
     const QString out = path(u"notes.pdf"_s);
     {
-        QPdfWriter writer(out);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         PrintJob job;
         job.options.notes = true;
         job.pages = QList<qint64>{0};
-        ASSERT_EQ(DocumentPrinter::print(*document, writer, job), 1);
+        ASSERT_EQ(DocumentPrinter::print(*document, file, letter, job), 1);
     }
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
     const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
     EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
 }
 
-// Pages go to the printer as images: at most 300 dots per inch, and 150 when the document may
-// not be printed at full resolution.
-TEST_F(Export, PagesReachThePrinterAsImagesOfBoundedResolution)
+// The objects that print are placed over the page as the options say: text boxes only with
+// comments; with objects only, the page content stays off the sheet.
+TEST_F(Export, PrintedObjectsFollowThePrintOptions)
 {
-    if (!have(u"pdfimages"_s))
-        GTEST_SKIP() << "pdfimages is not installed";
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    struct Case
+    {
+        const char *name;
+        bool comments;
+        bool objectsOnly;
+        bool showsBox;
+        bool showsContent;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, true},
+        {"with comments", true, false, true, true},
+        {"objects only", true, true, true, false},
+    };
+    for (const Case &c : cases) {
+        const QString out = path(u"objects.pdf"_s);
+        {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            PrintJob job;
+            job.options.comments = c.comments;
+            job.options.imprintsOnly = c.objectsOnly;
+            job.pages = QList<qint64>{1};
+            ASSERT_EQ(DocumentPrinter::print(*document, file, letter, job), 1) << c.name;
+        }
+        EXPECT_TRUE(qpdfFindsNoErrors(out)) << c.name;
+        const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
+        EXPECT_EQ(text.contains(u"Box on page two"_s), c.showsBox) << c.name << qPrintable(text);
+        EXPECT_EQ(text.contains(u"Folvex page"_s), c.showsContent) << c.name;
+    }
+}
+
+// Pages go to the printer as vectors, their text still text; as images of at most 150 dots per
+// inch when the document may not be printed at full resolution.
+TEST_F(Export, PagesReachThePrinterAsVectorsOrBoundedImages)
+{
+    if (!have(u"pdfimages"_s) || !have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdfimages and pdftotext are needed";
     const auto restricted = ModelFixtures::opened(
         ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
     ASSERT_TRUE(restricted->canPrint());
     ASSERT_FALSE(restricted->canPrintFullResolution());
     const auto plain = ModelFixtures::opened(ModelFixtures::pages(1));
-    for (const auto &[document, dotsPerInch] : {std::pair(restricted, 150), std::pair(plain, 300)}) {
+    for (const auto &[document, images] : {std::pair(restricted, 1), std::pair(plain, 0)}) {
         const QString out = path(u"sheets.pdf"_s);
         {
-            QPdfWriter writer(out);
-            writer.setPageSize(QPageSize(QPageSize::Letter));
-            ASSERT_EQ(DocumentPrinter::print(*document, writer, {}), 1);
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(DocumentPrinter::print(*document, file, letter, {}), 1);
         }
+        EXPECT_TRUE(qpdfFindsNoErrors(out));
         // page num type width height color comp bpc enc interp object ID x-ppi y-ppi …
         const QStringList rows = runProgram(u"pdfimages"_s, {u"-list"_s, out}).out.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(rows.size(), 3);
-        const QStringList columns = rows.last().split(u' ', Qt::SkipEmptyParts);
-        EXPECT_EQ(columns.at(3).toInt(), 612 * dotsPerInch / 72);
-        EXPECT_EQ(columns.at(12).toInt(), dotsPerInch);
+        ASSERT_EQ(rows.size(), 2 + images);
+        const bool vectors = images == 0;
+        EXPECT_EQ(toolOutput(u"pdftotext"_s, {out, u"-"_s}).contains(u"Folvex"_s), vectors);
+        if (!vectors) {
+            const QStringList columns = rows.last().split(u' ', Qt::SkipEmptyParts);
+            EXPECT_EQ(columns.at(3).toInt(), 612 * 150 / 72);
+            EXPECT_EQ(columns.at(12).toInt(), 150);
+        }
     }
 }
 

@@ -1,13 +1,16 @@
 #include "ModelFixtures.h"
 #include "core/LogCapture.h"
 
+#include "model/document/AutosaveScheduler.h"
 #include "model/document/OutsideChangeMonitor.h"
 #include "model/document/RZPDFDocument.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,21 +126,53 @@ TEST(OutsideChange, CleanDocumentsReloadAndEditedOnesAsk)
     EXPECT_EQ(reloaded.count(), 2);
 }
 
-TEST(OutsideChange, ARenamedFileIsFollowed)
+// Renamed in its folder or moved to another one, the file is followed; deleted, it is not.
+TEST(OutsideChange, AMovedFileIsFollowed)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath(u"doc.pdf"_s);
     const auto document = openedFile(path, 1);
     OutsideChangeMonitor monitor(document);
-    const QString newPath = folder.filePath(u"renamed.pdf"_s);
-    ASSERT_TRUE(QFile::rename(path, newPath));
+    QSignalSpy moved(&monitor, &OutsideChangeMonitor::moved);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"other"_s));
+    for (const QString &newPath : {folder.filePath(u"renamed.pdf"_s), folder.filePath(u"other/moved.pdf"_s)}) {
+        ASSERT_TRUE(QFile::rename(monitor.watchedPath(), newPath));
+        monitor.fileMayHaveChanged();
+        EXPECT_EQ(document->fileURL(), newPath);
+        EXPECT_EQ(document->pdfDocument()->fileURL(), newPath);
+        EXPECT_EQ(monitor.watchedPath(), newPath);
+    }
+    EXPECT_EQ(moved.count(), 2);
+    ASSERT_TRUE(QFile::remove(monitor.watchedPath()));
     monitor.fileMayHaveChanged();
-    EXPECT_EQ(document->fileURL(), newPath);
-    EXPECT_EQ(document->pdfDocument()->fileURL(), newPath);
-    EXPECT_EQ(monitor.watchedPath(), newPath);
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(document->fileURL(), folder.filePath(u"other/moved.pdf"_s));
 }
 
-// The real watcher, after the document's own atomic save replaced the file it watched.
+// Another program changes the file while an autosave of ours writes a backup copy: the change is
+// looked at once the autosave ends.
+TEST(OutsideChange, AChangeDuringABackupAutosaveIsSeenAfterIt)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(u"doc.pdf"_s);
+    const auto document = openedFile(path, 1);
+    OutsideChangeMonitor monitor(document);
+    QSignalSpy asked(&monitor, &OutsideChangeMonitor::revertQuestionRaised);
+    document->setDocumentEdited(true);
+    AutosaveScheduler scheduler(document, [] { return false; });
+    QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
+    ASSERT_EQ(scheduler.autosave(), AutosaveScheduler::Outcome::writing);
+    writeFile(path, ModelFixtures::pages(2));
+    monitor.fileMayHaveChanged();
+    EXPECT_EQ(asked.count(), 0) << "not while our write is under way";
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(asked.count(), 1);
+    scheduler.discardAutosavedContents();
+}
+
+// The real watcher, after the document's own atomic saves replaced the file it watched, and
+// when the file is moved to another folder.
 TEST(OutsideChange, TheWatcherSeesAShellRewriteAfterAnAtomicSave)
 {
     const QTemporaryDir folder;
@@ -145,12 +180,23 @@ TEST(OutsideChange, TheWatcherSeesAShellRewriteAfterAnAtomicSave)
     const auto document = openedFile(path, 1);
     OutsideChangeMonitor monitor(document);
     QSignalSpy reloaded(&monitor, &OutsideChangeMonitor::reloaded);
+    QSignalSpy asked(&monitor, &OutsideChangeMonitor::revertQuestionRaised);
     ASSERT_TRUE(document->writeSafelyToURL(path, SaveOperation::save, {}));
+    document->setDocumentEdited(true);
+    bool autosaved = false;
+    ASSERT_TRUE(document->writeSafelyInBackground(path, SaveOperation::autosaveInPlace, [&](bool) { autosaved = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autosaved; }, 10000));
     QTest::qWait(200);
-    EXPECT_EQ(reloaded.count(), 0) << "our own save is no outside change";
+    EXPECT_EQ(reloaded.count(), 0) << "our own saves are no outside change";
+    EXPECT_EQ(asked.count(), 0);
     writeFile(path, ModelFixtures::pages(3));
     EXPECT_TRUE(QTest::qWaitFor([&] { return document->pageCount() == 3; }, 5000));
     EXPECT_EQ(reloaded.count(), 1);
+
+    const QTemporaryDir otherFolder;
+    const QString movedPath = otherFolder.filePath(u"moved.pdf"_s);
+    ASSERT_TRUE(QFile::rename(path, movedPath));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document->fileURL() == movedPath; }, 5000));
 }
 
 } // namespace

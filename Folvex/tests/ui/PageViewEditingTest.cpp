@@ -98,14 +98,18 @@ TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)
     send(QEvent::MouseButtonRelease, {150, 120}, Qt::NoButton);
     QApplication::processEvents();
     const QImage shown = display.viewport()->grab().toImage();
-    // The outline runs along the picture's left edge, in the selection's blue.
-    const QPoint edge = onViewport({100, 125}).toPoint();
-    bool blue = false;
-    for (int dx = -1; dx <= 1; ++dx) {
-        const QColor c = shown.pixelColor(edge + QPoint(dx, 0));
-        blue = blue || (c.blue() > c.red() + 40);
-    }
-    EXPECT_TRUE(blue);
+    // A white handle sits on the red picture's corner, framed in the selection's blue.
+    const QPoint corner = onViewport({100, 100}).toPoint();
+    int white = 0;
+    int blue = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QColor c = shown.pixelColor(corner + QPoint(dx, dy));
+            white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
+            blue += c.blue() > c.red() + 40;
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(blue, 0);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "ui/print/DocumentPrintDialog.h"
 #include "ui/print/PrintOptionsTab.h"
+#include "ui/print/SheetDelivery.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -78,25 +79,40 @@ TEST(DocumentPrintDialog, PrintsThroughAPrinterToAFile)
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
     const PrintJob job = DocumentPrintDialog::jobFor(printer, {}, {}, document->pageCount());
-    EXPECT_EQ(DocumentPrinter::print(*document, printer, job), 2);
+    QString error;
+    EXPECT_TRUE(SheetDelivery::deliver(
+        printer, u"printed"_s,
+        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(*document, device, paper, job) == 2; },
+        &error))
+        << qPrintable(error);
     const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->pageCount(), 2u);
     EXPECT_NEAR(printed->pageAtIndex(0)->mediaBox().width(), 595, 1);
 }
 
+// The preview shows the sheets; printing from it writes them as any print does, text as text.
 TEST(DocumentPrintDialog, ThePreviewShowsTheJobsSheets)
 {
+    QTemporaryDir folder;
     const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
     PrintJob job;
     job.pages = QList<qint64>{0, 2};
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [&folder] {
         auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         const auto *view = dialog->findChild<QPrintPreviewWidget *>();
         ASSERT_TRUE(view);
         EXPECT_EQ(view->pageCount(), 2);
+        QPrinter file;
+        file.setOutputFormat(QPrinter::PdfFormat);
+        file.setOutputFileName(folder.filePath(u"printed.pdf"_s));
+        emit dialog->paintRequested(&file);
         dialog->reject();
     });
     EXPECT_FALSE(DocumentPrintDialog::preview(nullptr, *document, job));
+    const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->pageCount(), 2u);
+    EXPECT_TRUE(printed->pageAtIndex(1)->pageString().contains(u"Folvex"_s));
 }

@@ -4,13 +4,67 @@
 #include "platform/UserDefaults.h"
 #include "ui/print/PrintOptionsTab.h"
 
+#include "render/RZPDFImager.h"
+#include "ui/print/SheetDelivery.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QBuffer>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
 
 namespace DocumentPrintDialog {
+
+namespace {
+
+// Enough for a preview on screen.
+constexpr double previewDotsPerInch = 150;
+
+// The sheets as the preview shows them: each page of the PDF drawn as an image over the
+// printer's paper.
+void paintSheets(QPrinter &printer, const QByteArray &sheets)
+{
+    const auto pdf = QBPDFDocument::initWithData(sheets);
+    const auto imager = pdf ? RZPDFImager::imagerForDocument(pdf) : nullptr;
+    QPainter painter;
+    if (!imager || !painter.begin(&printer))
+        return;
+    const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    for (quint64 index = 0; index < pdf->pageCount(); ++index) {
+        if (index > 0)
+            printer.newPage();
+        const auto page = pdf->pageAtIndex(index);
+        const QImage image = imager->uprightImage(*page, previewDotsPerInch / 72);
+        painter.drawImage(paper, image);
+    }
+}
+
+// The job's sheets to the printer's file or queue; a failure is shown over `parent`.
+bool deliverJob(QWidget *parent, QPrinter &printer, RZPDFDocument &document, const PrintJob &job)
+{
+    DocumentAlert error;
+    QString spoolError;
+    const bool printed = SheetDelivery::deliver(
+        printer, QFileInfo(document.fileURL()).fileName(),
+        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(document, device, paper, job, &error).has_value(); },
+        &spoolError);
+    if (printed)
+        return true;
+    const QString message = error.message.isEmpty() ? QObject::tr("The document could not be printed.") : error.message;
+    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
+    box.setInformativeText(error.informativeText.isEmpty() ? spoolError : error.informativeText);
+    box.exec();
+    return false;
+}
+
+} // namespace
 
 PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QList<qint64> &selectedPages,
                 qint64 pageCount)
@@ -40,8 +94,18 @@ bool preview(QWidget *parent, RZPDFDocument &document, const PrintJob &job)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document, &job](QPrinter *target) { DocumentPrinter::print(document, *target, job); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+        // The preview records pictures; printing from it goes out as any print does.
+        if (target->paintEngine()->type() != QPaintEngine::Picture) {
+            deliverJob(&dialog, *target, document, job);
+            return;
+        }
+        QByteArray sheets;
+        QBuffer buffer(&sheets);
+        buffer.open(QIODevice::WriteOnly);
+        if (DocumentPrinter::print(document, buffer, SheetDelivery::paperOf(*target), job))
+            paintSheets(*target, sheets);
+    });
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -57,13 +121,7 @@ bool run(QWidget *parent, RZPDFDocument &document, const QList<qint64> &selected
         return false;
     const PrintOptions options = tab->options();
     options.saveToUserDefaults(defaults);
-    DocumentAlert error;
-    if (DocumentPrinter::print(document, printer, jobFor(printer, options, selectedPages, document.pageCount()), &error))
-        return true;
-    QMessageBox box(QMessageBox::Warning, error.message, error.message, QMessageBox::Ok, parent);
-    box.setInformativeText(error.informativeText);
-    box.exec();
-    return false;
+    return deliverJob(parent, printer, document, jobFor(printer, options, selectedPages, document.pageCount()));
 }
 
 } // namespace DocumentPrintDialog

@@ -12,7 +12,7 @@ class RZPDFDocument;
 class UserDefaults;
 
 // Printing a document from the application: the platform's print dialog with the option tab,
-// then the document printed onto the chosen printer. The last options chosen are kept in the
+// then the document's sheets written by us as a PDF for the chosen printer's file or queue. The last options chosen are kept in the
 // user defaults. Main thread.
 namespace DocumentPrintDialog {
 
@@ -24,8 +24,8 @@ PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QLis
 // one) and prints when it is accepted; a failure is shown in a message box. False when nothing
 // was printed.
 bool run(QWidget *parent, RZPDFDocument &document, const QList<qint64> &selectedPages, UserDefaults &defaults);
-// The platform's print preview of the job: every repaint prints the job onto the preview's
-// printer. Answers whether it was then printed.
+// The platform's print preview of the job: its sheets drawn as images; printing from it writes
+// them as run does. Answers whether it was then printed.
 bool preview(QWidget *parent, RZPDFDocument &document, const PrintJob &job);
 
 } // namespace DocumentPrintDialog

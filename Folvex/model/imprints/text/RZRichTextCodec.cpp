@@ -213,7 +213,8 @@ private:
 
     void apply(const QByteArray &word, std::optional<int> parameter)
     {
-        static const QList<QByteArray> skipped{"pict", "object", "field", "fldinst", "fldrslt", "info",
+        // A field's instruction is skipped; its result is the text the writer showed, and stays.
+        static const QList<QByteArray> skipped{"pict", "object", "fldinst", "info",
                                                "stylesheet", "header", "footer", "footnote", "listtable",
                                                "listoverridetable", "xe", "tc", "themedata", "datastore",
                                                "latentstyles", "generator", "shp", "nonshppict", "bkmkstart"};

@@ -25,6 +25,14 @@ qsizetype MouseDispatch::editingPage() const
     return m_context.firstPageInView();
 }
 
+ObjectSelection::Items MouseDispatch::bandSelection() const
+{
+    if (!m_band.hasSelectionRect())
+        return {};
+    return m_selection.itemsSelectedBySelectionRect(m_context, m_context.firstPageInView(), m_band.selectionRect(),
+                                                    m_doToggle);
+}
+
 bool MouseDispatch::hasTextSelection() const
 {
     return m_tool.selectsText() && m_textSelection.hasTextSelection();

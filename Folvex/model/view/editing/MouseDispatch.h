@@ -48,6 +48,8 @@ public:
     PageViewContext &context() const { return m_context; }
     // The page the object selection, the band and new objects live on.
     qsizetype editingPage() const;
+    // The objects the rubber band being drawn would select.
+    ObjectSelection::Items bandSelection() const;
     // The text selection counts only with the text tools.
     bool hasTextSelection() const;
 

@@ -17,9 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Outlines are at least this wide in page units; handles squares of 5 screen points.
+// Outlines are at least this wide in page units.
 constexpr double kOutlineWidth = 0.2;
-constexpr double kHandleSize = 5;
 constexpr int kLabelPointSize = 9;
 
 const QColor kKeyOutline = QColor::fromRgbF(0.48f, 0.75f, 0.93f, 0.9f);
@@ -62,7 +61,7 @@ void SelectionPainter::drawPage(QPainter &painter, const MouseDispatch &dispatch
     if (page == dispatch.editingPage()) {
         const auto onPage = dispatch.context().page(page);
         if (dispatch.band().hasSelectionRect())
-            drawSelectionRect(painter, dispatch, onPage ? onPage->bounds() : QRectF(), zoom);
+            drawSelectionRect(painter, dispatch, onPage ? onPage->bounds() : QRectF(), zoom, look);
         else if (!dispatch.toolState().selectsText())
             drawObjectSelection(painter, dispatch, zoom, look);
         drawCreation(painter, dispatch, zoom);
@@ -74,31 +73,28 @@ void SelectionPainter::drawPage(QPainter &painter, const MouseDispatch &dispatch
 void SelectionPainter::drawObjectSelection(QPainter &painter, const MouseDispatch &dispatch, float zoom,
                                            const Look &look)
 {
-    const ToolState &tool = dispatch.toolState();
-    if (tool.paletteItemSelectsRect())
+    if (dispatch.toolState().paletteItemSelectsRect())
         return;
-    const QColor color = look.keyWindow ? kKeyOutline : kOtherOutline;
-    const double handle = kHandleSize / zoom;
-    for (const auto &item : dispatch.selection().items()) {
-        painter.setPen(outlinePen(color, outlineWidth(zoom)));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(item->boundsPath());
-        if (!item->canResize() || item->locked())
-            continue;
-        painter.setPen(outlinePen(color.darker(150), outlineWidth(zoom)));
-        painter.setBrush(Qt::white);
-        for (const QPointF &p : item->controlPoints().points())
-            painter.drawRect(QRectF(p.x() - handle / 2, p.y() - handle / 2, handle, handle));
-    }
+    drawSelectionOf(painter, dispatch.selection().items(), zoom, look);
+}
+
+void SelectionPainter::drawSelectionOf(QPainter &painter, const ObjectSelection::Items &items, float zoom,
+                                       const Look &look)
+{
+    // Each object draws its own selection look, its handles framed in the pen's colour.
+    painter.setPen(outlinePen(look.keyWindow ? kKeyOutline : kOtherOutline, outlineWidth(zoom)));
+    for (const auto &item : items)
+        item->drawSelection(painter, zoom);
 }
 
 void SelectionPainter::drawSelectionRect(QPainter &painter, const MouseDispatch &dispatch, const QRectF &pageBounds,
-                                         float zoom)
+                                         float zoom, const Look &look)
 {
     QRectF r = dispatch.band().selectionRect();
     const ToolState &tool = dispatch.toolState();
-    painter.setPen(Qt::NoPen);
     if (tool.paletteItemSelects()) {
+        // What the band would select shows as selected while it is drawn.
+        drawSelectionOf(painter, dispatch.bandSelection(), zoom, look);
         painter.fillRect(r, kBandInterior);
     } else {
         const auto last = dispatch.selection().lastSelected();

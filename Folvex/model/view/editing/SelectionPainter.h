@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/view/editing/ObjectSelection.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
@@ -34,7 +36,8 @@ public:
 private:
     static void drawObjectSelection(QPainter &painter, const MouseDispatch &dispatch, float zoom, const Look &look);
     static void drawSelectionRect(QPainter &painter, const MouseDispatch &dispatch, const QRectF &pageBounds,
-                                  float zoom);
+                                  float zoom, const Look &look);
+    static void drawSelectionOf(QPainter &painter, const ObjectSelection::Items &items, float zoom, const Look &look);
     // The distances from the rectangle to the page's edges, beside each edge.
     static void drawDistanceLabels(QPainter &painter, const QRectF &rect, QSizeF page, const QFontMetricsF &metrics,
                                    float zoom);

@@ -22,9 +22,9 @@ PrintOptions options(bool fit, bool turn, bool notes = false)
 }
 
 // Where the page's corners land on the sheet.
-QRectF placed(const PrintSheetLayout &layout)
+QRectF placed(const PrintSheetLayout &layout, QSizeF paper)
 {
-    return layout.pageBoxToSheet().mapRect(QRectF(QPointF(0, 0), layout.pageBox()));
+    return layout.pageBoxToSheet(paper).mapRect(QRectF(QPointF(0, 0), layout.pageBox()));
 }
 
 } // namespace
@@ -59,7 +59,7 @@ TEST(PrintSheetLayout, PlacesPagesAsThePrintOptionsAsk)
     };
     for (const Case &c : cases) {
         const PrintSheetLayout layout(c.page, c.paper, c.scale, c.options);
-        const QRectF result = placed(layout);
+        const QRectF result = placed(layout, c.paper);
         EXPECT_EQ(layout.isTurned(), c.turned) << c.name;
         EXPECT_NEAR(result.x(), c.expected.x(), 0.05) << c.name;
         EXPECT_NEAR(result.y(), c.expected.y(), 0.05) << c.name;
@@ -72,11 +72,25 @@ TEST(PrintSheetLayout, NotesTakeTheLowerThirdOfThePageBox)
 {
     const PrintSheetLayout layout(letter, a4, 1, options(false, false, true));
     EXPECT_EQ(layout.pageBox(), QSizeF(612, 1188));
-    EXPECT_EQ(layout.notesArea(), QRectF(0, 792, 612, 396));
-    // The page's top edge (y = 792 in page space) is the box's top; its bottom meets the notes.
-    const QTransform toBox = layout.pageToSheet() * layout.pageBoxToSheet().inverted();
-    EXPECT_EQ(toBox.map(QPointF(0, 792)), QPointF(0, 0));
-    EXPECT_EQ(toBox.map(QPointF(0, 0)), QPointF(0, 792));
+    EXPECT_EQ(layout.notesArea(), QRectF(0, 0, 612, 396));
+    EXPECT_EQ(layout.sheetSize(), QSizeF(612, 1188));
+    // The page's top edge is the box's top; its bottom meets the notes.
+    const QTransform toBox = layout.pageToSheet(a4) * layout.pageBoxToSheet(a4).inverted();
+    EXPECT_EQ(toBox.map(QPointF(0, 792)), QPointF(0, 1188));
+    EXPECT_EQ(toBox.map(QPointF(0, 0)), QPointF(0, 396));
+}
+
+TEST(PrintSheetLayout, TurnsPagesAQuarterCounterClockwise)
+{
+    const PrintSheetLayout layout({792, 612}, letter, 1, options(true, true));
+    ASSERT_EQ(layout.rotation(), 90);
+    EXPECT_EQ(layout.sheetSize(), letter);
+    // The page's top edge goes to the sheet's left side: its top-left corner to the lower left.
+    const QPointF topLeft = layout.pageToSheet(letter).map(QPointF(0, 612));
+    EXPECT_NEAR(topLeft.x(), 0, 1e-9);
+    EXPECT_NEAR(topLeft.y(), 0, 1e-9);
+    // The page view's sheet grows to hold what the paper cannot.
+    EXPECT_EQ(PrintSheetLayout({792, 612}, letter, 1, options(false, false)).sheetSize(), QSizeF(792, 792));
 }
 
 TEST(PrintSheetLayout, TrueSizeFactorFallsBackToOneWithoutAPhysicalSize)

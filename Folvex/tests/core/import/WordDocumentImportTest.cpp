@@ -5,6 +5,7 @@
 #include "model/import/ImageImport.h"
 #include "model/import/TextDocumentPrinter.h"
 #include "model/import/WordDocumentImport.h"
+#include "model/imprints/text/RZRichTextCodec.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
@@ -74,7 +75,7 @@ TEST(WordDocumentDataImportTest, TheFormatIsTakenFromTheContent)
     const Case cases[] = {
         {"HTML", "<html><body><p>Hello <i>there</i></p></body></html>", true, u"Hello there"_s},
         {"plain text", "Plain <words>\n", true, u"Plain <words>"_s},
-        {"RTF", "{\\rtf1\\ansi Hello}", false, {}},
+        {"RTF", "{\\rtf1\\ansi Hello}", true, u"Hello"_s},
         {"nothing", {}, false, {}},
     };
     for (const Case &c : cases) {
@@ -166,7 +167,36 @@ TEST_F(WordDocumentImportTest, ResourcesThatADocumentNamesAreNotLoadedButDataURL
     EXPECT_GT(greenPixels, 0);
 }
 
-TEST_F(WordDocumentImportTest, WordOpenDocumentAndRTFAreRefusedByName)
+// RTF goes onto the paper and inside the margins it names, in twips; a paper wider than tall is
+// printed in landscape, and numbers beyond reason give way to the defaults.
+TEST_F(WordDocumentImportTest, RTFIsReadOntoItsOwnPaper)
+{
+    struct Case { const char *name; QByteArray rtf; QSizeF paper; };
+    const Case cases[] = {
+        {"A4 landscape", "{\\rtf1\\ansi\\paperw16840\\paperh11900\\margl720\\margr720 {\\b Quarterly} report\\par}",
+         {842, 595}},
+        {"no paper named", "{\\rtf1\\ansi Quarterly report\\par}", TextDocumentPrinter::defaultPaperSize()},
+        {"paper beyond reason", "{\\rtf1\\ansi\\paperw9999999\\paperh10 Quarterly report\\par}",
+         TextDocumentPrinter::defaultPaperSize()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(u"report.rtf"_s, c.rtf);
+        const ImportResult result = DocumentImport::makePDFDataFromFile(path, FileContentType::of(path));
+        ASSERT_TRUE(result.ok()) << qPrintable(result.errorMessage);
+        const QList<QSizeF> sizes = enginePageSizes(result.pdfData);
+        ASSERT_EQ(sizes.size(), 1);
+        expectPageSize(sizes[0], c.paper);
+        if (const auto text = pdftotextText(result.pdfData)) {
+            EXPECT_TRUE(text->contains(u"Quarterly report"_s)) << qPrintable(*text);
+        }
+    }
+    const QByteArray huge = "{\\rtf1\\ansi " + QByteArray(RZRichTextCodec::kMaxBytes, 'a') + "}";
+    EXPECT_EQ(WordDocumentImport::makePDFDataFromWordDocumentData(huge).errorMessage,
+              WordDocumentImport::rtfTooLargeMessage);
+}
+
+TEST_F(WordDocumentImportTest, WordAndOpenDocumentFilesAreRefusedByName)
 {
     struct Case { QString fileName; QByteArray contents; };
     const Case cases[] = {
@@ -174,7 +204,6 @@ TEST_F(WordDocumentImportTest, WordOpenDocumentAndRTFAreRefusedByName)
         {u"report.odt"_s,
          QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text"},
         {u"report.doc"_s, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
-        {u"report.rtf"_s, "{\\rtf1\\ansi Hello}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.fileName));

@@ -309,8 +309,12 @@ TEST_F(EditingToolsOnPage, SelectionDrawingLeavesThePainterAsItFoundIt)
     SelectionPainter::drawPage(painter, dispatch, 0, 1, {});
     EXPECT_EQ(painter.pen(), pen);
     painter.end();
-    // The outline along the picture's left edge, x = 100 in page space.
-    EXPECT_NE(image.pixel(100, 792 - 125), qRgb(255, 255, 255));
+    // A handle framed in the selection's blue on the picture's corner at (100, 100).
+    int framed = 0;
+    for (int y = 792 - 104; y <= 792 - 96; ++y)
+        for (int x = 96; x <= 104; ++x)
+            framed += qBlue(image.pixel(x, y)) > qRed(image.pixel(x, y)) + 40;
+    EXPECT_GT(framed, 0);
     EXPECT_EQ(image.pixel(150, 792 - 300), qRgb(255, 255, 255));
 }
 

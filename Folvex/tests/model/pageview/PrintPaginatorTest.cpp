@@ -4,6 +4,10 @@
 #include "model/document/RZPDFDocument.h"
 #include "services/pageview/PrintPaginator.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -15,11 +19,22 @@ namespace {
 const QSizeF letter(612, 792);
 const QSizeF a4(595, 842);
 
+PrintOptions chosen(bool notes, bool orient, bool fit)
+{
+    PrintOptions options;
+    options.notes = notes;
+    options.orientationAdjust = orient;
+    options.reduceToFit = fit;
+    return options;
+}
+
 struct SheetCase
 {
     const char *name;
     QSizeF page;
-    SheetLayout layout;
+    QSizeF paper;
+    double printScale;
+    PrintOptions options;
     QSizeF sheetSize;
     double scale;
     int rotation;
@@ -36,19 +51,19 @@ QRectF placed(const PrintPaginator &paginator, QSizeF page)
 TEST(PrintPaginator, SheetsCentreTurnAndFitThePage)
 {
     const SheetCase cases[] = {
-        {"letter page on letter paper", letter, {letter}, letter, 1, 0},
-        {"notes make the sheet half as tall again", letter, {a4, 1, true}, {612, 1188}, 1, 0},
-        {"a landscape page turns to portrait paper", {792, 612}, {letter, 1, false, true}, letter, 1, 90},
-        {"a portrait page turns to landscape paper", letter, {{792, 612}, 1, false, true}, {792, 612}, 1, 90},
-        {"without adjustment a landscape page stays", {792, 612}, {letter}, {792, 792}, 1, 0},
-        {"a wide page is reduced to the paper's width", {1224, 792}, {letter, 1, false, false, true}, {1224, 792}, 0.5, 0},
-        {"and further to its height", {1224, 2000}, {letter, 1, false, false, true}, {1224, 2000}, 0.396, 0},
-        {"the print scale applies", letter, {letter, 0.5}, letter, 0.5, 0},
+        {"letter page on letter paper", letter, letter, 1, chosen(false, false, false), letter, 1, 0},
+        {"notes make the sheet half as tall again", letter, a4, 1, chosen(true, false, false), {612, 1188}, 1, 0},
+        {"a landscape page turns to portrait paper", {792, 612}, letter, 1, chosen(false, true, false), letter, 1, 90},
+        {"a portrait page turns to landscape paper", letter, {792, 612}, 1, chosen(false, true, false), {792, 612}, 1, 90},
+        {"without adjustment a landscape page stays", {792, 612}, letter, 1, chosen(false, false, false), {792, 792}, 1, 0},
+        {"a wide page is reduced to the paper's width", {1224, 792}, letter, 1, chosen(false, false, true), {1224, 792}, 0.5, 0},
+        {"and further to its height", {1224, 2000}, letter, 1, chosen(false, false, true), {1224, 2000}, 0.396, 0},
+        {"the print scale applies", letter, letter, 0.5, chosen(false, false, false), letter, 0.5, 0},
     };
     for (const SheetCase &c : cases) {
         SCOPED_TRACE(c.name);
         const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{c.page.width(), c.page.height()}}));
-        const PrintPaginator paginator(document, c.layout);
+        const PrintPaginator paginator(document, c.options, c.paper, c.printScale);
         ASSERT_EQ(paginator.sheetCount(), 1);
         const PrintSheet sheet = paginator.sheet(1);
         EXPECT_EQ(sheet.rect, QRectF(QPointF(), c.sheetSize));
@@ -56,7 +71,7 @@ TEST(PrintPaginator, SheetsCentreTurnAndFitThePage)
         EXPECT_EQ(sheet.rotation, c.rotation);
         // The page (with its notes area) is centred on the sheet.
         QSizeF printed = c.page;
-        if (c.layout.printNotes)
+        if (c.options.notes)
             printed.setHeight(printed.height() * 1.5);
         const QPointF centre = placed(paginator, printed).center();
         EXPECT_NEAR(centre.x(), c.sheetSize.width() / 2, 1e-6);
@@ -67,11 +82,35 @@ TEST(PrintPaginator, SheetsCentreTurnAndFitThePage)
 TEST(PrintPaginator, SelectedPagesMakeOneSheetEach)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{100, 100}, {200, 100}, {300, 100}}));
-    const PrintPaginator paginator(document, {{50, 50}}, {2, 0});
+    const PrintPaginator paginator(document, chosen(false, false, false), {50, 50}, 1, {2, 0});
     ASSERT_EQ(paginator.sheetCount(), 2);
     EXPECT_EQ(paginator.sheet(1).pageIndex, 2);
     EXPECT_EQ(paginator.sheet(1).rect, QRectF(0, 0, 300, 100));
     EXPECT_EQ(paginator.sheet(2).pageIndex, 0);
+}
+
+// A page whose crop box lies off its media box shows nothing: its sheet is left blank and
+// answered, the other sheets print.
+TEST(PrintPaginator, APageThatCannotBeDrawnLeavesABlankSheet)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [700 800 750 850] /Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 g 100 100 200 200 re f");
+    const auto document = ModelFixtures::opened(pdf.build());
+    ASSERT_EQ(document->pageCount(), 2);
+    const PrintPaginator paginator(document, chosen(false, false, false), letter);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const auto blank = paginator.write(out, true);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(*blank, QList<qint64>{1});
+    const auto sheets = QBPDFDocument::initWithData(out.data());
+    ASSERT_TRUE(sheets);
+    EXPECT_EQ(sheets->pageCount(), 2u);
+    EXPECT_EQ(sheets->pageAtIndex(1)->mediaBox(), QRectF(QPointF(), letter));
 }
 
 class PrintCommandTest : public FolderTest

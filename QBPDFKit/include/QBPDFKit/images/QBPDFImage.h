@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 class QBPDFGraphicsState;
 class QBPDFObjectStream;
@@ -109,6 +110,9 @@ public:
     // Replaces the image's stream (not the document's object) by a new Group 4 stream when the
     // stream is a decodable one-bit image not yet in CCITT form; false, untouched, otherwise.
     bool compressStream();
+    // The image's samples as stored, decoded through its filters (Group 4 data too); none when
+    // the engine cannot decode them. Calling thread.
+    std::optional<QByteArray> samples() const;
     // Whether a filter of this kind in a chain decides the image's compression.
     static bool isEnoughForImage(CompressionType type);
     // The compression to use when the image is re-encoded in the same kind.

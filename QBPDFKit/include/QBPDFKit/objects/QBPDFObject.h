@@ -5,6 +5,7 @@
 #include <QBPDFKit/objects/QBPDFObjectProtocol.h>
 
 #include <atomic>
+#include <functional>
 
 // The base of every PDF object kind (type code in objectType()). Holds its document and its
 // immediate container weakly, its indirect identity (object number 0 for direct objects),
@@ -64,6 +65,11 @@ public:
     std::optional<double> numberFor(const QString &key) const;
     std::shared_ptr<QBPDFObjectStream> streamFor(const QString &key) const;
     std::shared_ptr<QBPDFObjectString> stringFor(const QString &key) const;
+
+    // Removes every dictionary entry below this object (arrays, dictionaries, streams and the
+    // objects references lead to, each numbered object once) for which `test` answers true;
+    // the walk does not descend through the keys P, Parent and Popup. Main thread, like an edit.
+    void removeReferencesToObjectsPassing(const std::function<bool(const QString &key, const QBPDFObjectPtr &value)> &test);
 
     // Same instance, or the same non-zero number and generation of the same document.
     virtual bool isEqual(const QBPDFObjectPtr &other) const;

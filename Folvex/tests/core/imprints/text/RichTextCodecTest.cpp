@@ -75,7 +75,7 @@ TEST(RichTextCodecTest, ReadsOtherWritersCommonForms)
         "{\\*\\generator Writer;}{\\info{\\title T}}\\f1\\fs20 caf\\'e9 \\cf1 \\u8364?x"
         "{\\pict\\pngblip 89504e47}{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}\\par\\qr end}");
     ASSERT_TRUE(document);
-    EXPECT_EQ(document->toPlainText(), u"café €x\nend"_s);
+    EXPECT_EQ(document->toPlainText(), u"café €xlink\nend"_s);
     EXPECT_EQ(formatAt(*document, 0).font().family(), u"Times"_s);
     EXPECT_EQ(formatAt(*document, 0).font().pointSizeF(), 10);
     EXPECT_EQ(formatAt(*document, 5).foreground().color(), QColor(Qt::red));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <memory>
+
+class QBPDFImage;
+class RZPDFImprint;
+
+// The engine image behind an image page object and its pixels. Main thread, like the page
+// objects it reads.
+namespace ImprintImage {
+
+// The image a content-image proxy stands for; for other page objects the first image of the
+// first page of their own one-page document. None when the object shows no image.
+std::shared_ptr<QBPDFImage> pdfImage(const RZPDFImprint &imprint);
+
+// The mean resolution the image is drawn at, rounded: √((xr² + yr²) / 2) + 0.5 truncated,
+// with xr and yr the pixels per inch across and up. -1 when the object has no image or no area.
+qint64 dpi(const RZPDFImprint &imprint);
+
+// The image's pixels, one pixel per sample and the size in points of the object's box.
+// `rawSamples` tells whether they are the stored samples themselves (gray, RGB or one-bit
+// samples whose colour space and Decode still give their meaning) or the image as drawn
+// (every other kind, in device gray or RGB, unless `storedOnly`). A null image when it cannot be
+// decoded.
+struct Bitmap
+{
+    QImage image;
+    bool rawSamples = false;
+};
+Bitmap bitmap(const QBPDFImage &image, bool storedOnly = false);
+
+} // namespace ImprintImage

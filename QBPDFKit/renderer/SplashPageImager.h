@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <memory>
+
+class PDFDoc;
+class SplashOutputDev;
+
+namespace qbpdf {
+
+// Images of the pages of one poppler document, drawn by one Splash device for all of them: the
+// fonts, colour transforms and objects it loads for one page stay for the next, where a device
+// made per page (as poppler's Qt wrapper does) loads them all again. Annotations and form
+// fields are never drawn. Not thread-safe, like its document, which must outlive it.
+class SplashPageImager
+{
+public:
+    explicit SplashPageImager(PDFDoc &document);
+    ~SplashPageImager();
+    SplashPageImager(const SplashPageImager &) = delete;
+    SplashPageImager &operator=(const SplashPageImager &) = delete;
+
+    // Page `index` (0-based) at `dotsPerInch` on white paper, or the `section` of it (pixels of
+    // that image) when the section is not null; a null image when the page cannot be drawn.
+    QImage image(int index, double dotsPerInch, const QRect &section);
+
+private:
+    PDFDoc &m_document;
+    std::unique_ptr<SplashOutputDev> m_device;
+};
+
+} // namespace qbpdf
