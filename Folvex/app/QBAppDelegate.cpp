@@ -43,8 +43,11 @@ QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &d
       m_documents(preferences)
 {
     connect(&m_newsFeed, &QBNewsFeed::newsItemReady, this, &QBAppDelegate::showNewsItemWindow);
-    connect(&m_documents, &DocumentOpener::windowOpened, this,
-            [this](DocumentWindow *window) { QBMainMenu::install(*window, *this); });
+    connect(&m_documents, &DocumentOpener::windowOpened, this, [this](DocumentWindow *window) {
+        QBMainMenu::install(*window, *this);
+        connect(window, &DocumentWindow::closeCancelled, this, [this] { m_terminating = false; });
+        connect(window, &QObject::destroyed, this, &QBAppDelegate::quitWhenDocumentsClosed, Qt::QueuedConnection);
+    });
 }
 
 QBAppDelegate::~QBAppDelegate()
@@ -116,8 +119,25 @@ void QBAppDelegate::openVisibleUtilityWindows()
     }
 }
 
+void QBAppDelegate::terminate()
+{
+    m_terminating = true;
+    for (DocumentWindow *window : m_documents.windows())
+        window->close();
+    quitWhenDocumentsClosed();
+}
+
+void QBAppDelegate::quitWhenDocumentsClosed()
+{
+    if (m_terminating && m_documents.windows().isEmpty())
+        QCoreApplication::quit();
+}
+
 void QBAppDelegate::applicationWillTerminate()
 {
+    // Quitting by a signal closes no window: the documents still remember where they were left.
+    for (DocumentWindow *window : m_documents.windows())
+        window->saveDocSpecificSettings();
     UtilityPanelRecord record(m_defaults);
     record.record(UtilityPanelRecord::preferencesVisibleKey, m_preferencesWindow && m_preferencesWindow->isVisible());
     const bool magnifierVisible = m_documents.magnifierVisible();
@@ -169,8 +189,15 @@ void QBAppDelegate::welcomeWindowClosed()
 
 void QBAppDelegate::openDocument()
 {
+    if (m_openDialog && m_openDialog->isVisible()) {
+        m_openDialog->raise();
+        return;
+    }
+    if (!m_documents.controller().mayShowOpenPanel(m_fullyLaunched, m_preferences.showOpenFileOnLaunch()))
+        return;
     if (!m_openDialog) {
-        m_openDialog = new QFileDialog(nullptr, tr("Open"), m_preferences.localDocumentsPath(), tr("PDF documents (*.pdf)"));
+        m_openDialog = new QFileDialog(nullptr, tr("Open"), m_preferences.localDocumentsPath());
+        m_openDialog->setNameFilters(DocumentController::openNameFilters());
         m_openDialog->setFileMode(QFileDialog::ExistingFiles);
         connect(m_openDialog, &QFileDialog::filesSelected, this, [this](const QStringList &paths) {
             m_preferences.setLocalDocumentsPath(m_openDialog->directory().absolutePath());

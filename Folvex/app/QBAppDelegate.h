@@ -50,6 +50,9 @@ public:
     QUrl readMeUrl() const;
     void doReportProblem();
     void openDocument();
+    // Quit: every document window closes, each changed one asking first; the program ends once
+    // they are gone, unless the user cancels one of the questions.
+    void terminate();
     void openFiles(const QStringList &paths);
     DocumentOpener &documents() { return m_documents; }
     void toggleMagnifier();
@@ -65,6 +68,7 @@ private:
     void openMakerPage(const QString &command);
     void showNewsItemWindow(const QVariantMap &item, const QString &html);
     void quitWhenNoWindowIsLeft();
+    void quitWhenDocumentsClosed();
 
     QBPreferencesManager &m_preferences;
     UserDefaults &m_defaults;
@@ -78,4 +82,5 @@ private:
     QPointer<QBPreferencesTabViewController> m_preferencesWindow;
     bool m_initialDialogsDone = false;
     bool m_fullyLaunched = false;
+    bool m_terminating = false;
 };

@@ -6,20 +6,59 @@
 #include "ui/scripts/ScriptsMenu.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
+
+namespace {
+
+// Open Recent: the recent documents, newest first, read each time the menu opens.
+void addRecentMenu(QMenu *file, QBAppDelegate &delegate)
+{
+    QMenu *recent = file->addMenu(QObject::tr("Open &Recent"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, d = &delegate] {
+        recent->clear();
+        DocumentController &controller = d->documents().controller();
+        for (const QString &path : controller.recentDocuments())
+            recent->addAction(QFileInfo(path).fileName(), d, [d, path] { d->openFiles({path}); })->setToolTip(path);
+        recent->addSeparator();
+        recent->addAction(QObject::tr("Clear Menu"), d, [d] { d->documents().controller().clearRecentDocuments(); });
+    });
+}
+
+// A document window's own commands; other windows show them off.
+QAction *windowCommand(QMenu *menu, QAction *documentAction, const QString &title)
+{
+    if (documentAction) {
+        menu->addAction(documentAction);
+        return documentAction;
+    }
+    QAction *off = menu->addAction(title);
+    off->setEnabled(false);
+    return off;
+}
+
+} // namespace
 
 void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
 {
     QMenuBar *bar = window.menuBar();
     QBAppDelegate *d = &delegate;
+    auto *document = qobject_cast<DocumentWindow *>(&window);
+    const DocumentWindow::Actions none{};
+    const DocumentWindow::Actions &actions = document ? document->actions() : none;
 
     QMenu *file = bar->addMenu(QObject::tr("&File"));
-    file->addAction(QObject::tr("&Open…"), QKeySequence::Open, d, &QBAppDelegate::openDocument);
-    QAction *close = file->addAction(QObject::tr("&Close"), QKeySequence::Close, &window, &QWidget::close);
-    close->setEnabled(qobject_cast<DocumentWindow *>(&window) != nullptr); // closes documents only
+    file->addAction(QObject::tr("&Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), d, &QBAppDelegate::openDocument);
+    addRecentMenu(file, delegate);
     file->addSeparator();
-    file->addAction(QObject::tr("&Quit"), QKeySequence::Quit, qApp, &QCoreApplication::quit);
+    QAction *close = file->addAction(QObject::tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), &window, &QWidget::close);
+    close->setEnabled(document != nullptr); // closes documents only
+    windowCommand(file, actions.save, QObject::tr("&Save"));
+    windowCommand(file, actions.saveAs, QObject::tr("Save &As…"));
+    windowCommand(file, actions.revert, QObject::tr("&Revert to Saved"));
+    file->addSeparator();
+    file->addAction(QObject::tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), d, &QBAppDelegate::terminate);
 
     QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
     edit->addAction(QObject::tr("&Preferences…"), QKeySequence::Preferences, d, &QBAppDelegate::doPreferences);
@@ -29,10 +68,26 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     for (const QString &title : {QObject::tr("Highlight Links"), QObject::tr("Highlight Form Fields")})
         view->addAction(title)->setEnabled(false);
     view->addSeparator();
+    windowCommand(view, actions.toggleSidebar, QObject::tr("Sidebar"));
+    for (QAction *tab : actions.sidebarTabs)
+        view->addAction(tab);
+    view->addSeparator();
+    windowCommand(view, actions.splitVertically, QObject::tr("Split Vertically"));
+    windowCommand(view, actions.splitHorizontally, QObject::tr("Split Horizontally"));
+    windowCommand(view, actions.removeSplit, QObject::tr("Remove Split"));
+    view->addSeparator();
     QAction *magnifier = view->addAction(QObject::tr("Magnifier"), d, &QBAppDelegate::toggleMagnifier);
     magnifier->setCheckable(true);
     QObject::connect(view, &QMenu::aboutToShow, magnifier,
                      [magnifier, d] { magnifier->setChecked(d->documents().magnifier().isVisible()); });
+
+    QMenu *go = bar->addMenu(QObject::tr("&Go"));
+    windowCommand(go, actions.nextPage, QObject::tr("Next Page"));
+    windowCommand(go, actions.previousPage, QObject::tr("Previous Page"));
+    if (document) {
+        for (QMenu *menu : {file, view})
+            QObject::connect(menu, &QMenu::aboutToShow, document, &DocumentWindow::updateActions);
+    }
 
     QMenu *help = bar->addMenu(QObject::tr("&Help"));
     help->addAction(QObject::tr("&Welcome to Folvex"), d, &QBAppDelegate::openWelcomeWindow);

@@ -36,6 +36,8 @@ public:
     QVariantList arrayForKey(const QString &key) const;
     QVariantMap dictionaryForKey(const QString &key) const;
     QDateTime dateForKey(const QString &key) const;
+    // The INI file the values are kept in.
+    QString fileName() const { return m_settings.fileName(); }
 
 private:
     template<typename T>

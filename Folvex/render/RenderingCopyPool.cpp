@@ -58,13 +58,24 @@ std::optional<RenderingCopyPool::Copy> RenderingCopyPool::takeIdle(Copies &copie
     return std::nullopt;
 }
 
+void RenderingCopyPool::eraseGoneDocuments()
+{
+    std::erase_if(m_copies, [](const auto &entry) { return entry.second.document.expired(); });
+}
+
+void RenderingCopyPool::dropCopiesOfGoneDocuments()
+{
+    std::lock_guard guard(m_mutex);
+    eraseGoneDocuments();
+}
+
 RenderingCopyPool::Loan RenderingCopyPool::borrow(const std::shared_ptr<QBPDFDocument> &document)
 {
     if (!document)
         return {};
     const int limit = limitFor(*document);
     std::unique_lock lock(m_mutex);
-    std::erase_if(m_copies, [](const auto &entry) { return entry.second.document.expired(); });
+    eraseGoneDocuments();
     Copies &copies = m_copies[document.get()];
     if (copies.serial == 0) {
         copies.document = document;

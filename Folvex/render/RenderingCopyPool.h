@@ -54,6 +54,9 @@ public:
     Loan borrow(const std::shared_ptr<QBPDFDocument> &document);
     // How many copies the document may have.
     int limitFor(const QBPDFDocument &document) const;
+    // Drops the copies of documents that went away (borrowing does too, but a closed document
+    // may be the last one drawn for a long time).
+    void dropCopiesOfGoneDocuments();
 
 private:
     struct Copies
@@ -66,6 +69,8 @@ private:
     };
 
     void giveBack(const QBPDFDocument *document, quint64 serial, Copy copy);
+    // The caller holds the lock.
+    void eraseGoneDocuments();
     // A free copy that is still current, dropping old ones; nothing when none is free. The
     // caller holds the lock.
     std::optional<Copy> takeIdle(Copies &copies, const QBPDFDocument &document);

@@ -59,6 +59,15 @@ std::shared_ptr<RZPDFDocument> ModelFixtures::opened(const QByteArray &pdf)
     return document;
 }
 
+QString ModelFixtures::writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
 NotificationRecorder::NotificationRecorder(const void *sender)
 {
     m_token = qbpdf::NotificationCenter::defaultCenter().addObserver(

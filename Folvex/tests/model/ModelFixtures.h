@@ -36,6 +36,8 @@ QByteArray pagesWithFields(const QList<QList<QByteArray>> &pages);
 QByteArray textField(const QByteArray &name, const QByteArray &entries = {});
 // Reads PDF data into a new document; the test fails unless it opens without a question.
 std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
+// Writes a file of that name into the folder and returns its path.
+QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
 }
 
 // What a run of folvexdoc printed and how it ended.

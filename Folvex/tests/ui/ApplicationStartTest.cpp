@@ -1,7 +1,12 @@
 #include "app/QBAppDelegate.h"
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "services/settings/UtilityPanelRecord.h"
+#include "support/PdfBuilder.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/window/DocumentFileCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +14,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -148,6 +154,31 @@ TEST(FolvexProgramTest, StartedHeadlessItStaysUpAndQuitsCleanly)
     QFile settings(home.filePath(u"Folvex/Folvex.conf"_s));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("welcomeVisible12=TRUE"));
+}
+
+TEST_F(ApplicationStartTest, QuittingClosesTheDocumentsAndAChangedOneAsksFirst)
+{
+    defaults.setObject(u"welcomeVisible12"_s, u"FALSE"_s);
+    const QString plain = ModelFixtures::writeFile(config, u"plain.pdf"_s, PdfBuilder::withPages(1).build());
+    const QString changed = ModelFixtures::writeFile(config, u"changed.pdf"_s, PdfBuilder::withPages(1).build());
+    auto delegate = std::make_unique<QBAppDelegate>(preferences, QStringLiteral(FOLVEX_DATA_DIR));
+    ASSERT_TRUE(delegate->start({plain, changed}));
+    ASSERT_EQ(delegate->documents().windows().size(), 2);
+    DocumentWindow *window = delegate->documents().windows().last();
+    window->document()->setDocumentEdited(true);
+
+    delegate->terminate();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(delegate->documents().windows(), QList<DocumentWindow *>{window});
+    QMessageBox *question = window->fileCommands().question();
+    ASSERT_NE(question, nullptr);
+    question->button(QMessageBox::Cancel)->click();
+    EXPECT_TRUE(window->isVisible());
+
+    delegate->terminate();
+    window->fileCommands().question()->button(QMessageBox::Discard)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(delegate->documents().windows().isEmpty());
 }
 
 } // namespace

@@ -39,14 +39,7 @@ protected:
                 delete widget;
     }
 
-    QString write(const QString &name, const QByteArray &data)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(data);
-        return path;
-    }
+    QString write(const QString &name, const QByteArray &data) { return ModelFixtures::writeFile(m_dir, name, data); }
 
     DocumentWindow *openOne(const QString &path)
     {
@@ -84,7 +77,7 @@ TEST_F(DocumentWindowTest, AFileOpensIntoAWindowNamedAfterItAndItsPagesAppear)
 {
     DocumentWindow *window = openOne(write(u"Two pages.pdf"_s, PdfBuilder::withPages(2).build()));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), u"Two pages.pdf"_s);
+    EXPECT_EQ(window->windowTitle(), u"Two pages.pdf (Page 1 of 2)"_s);
     EXPECT_TRUE(window->isVisible());
     RZPDFDocDisplay *view = window->pageView();
     EXPECT_EQ(view->layout().pageCount(), 2);

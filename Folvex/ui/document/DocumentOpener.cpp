@@ -11,12 +11,18 @@
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/DocumentFileCommands.h"
 
+#include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <malloc.h>
 
 namespace {
 
@@ -47,7 +53,8 @@ struct DocumentOpener::Reading
 
 DocumentOpener::DocumentOpener(QBPreferencesManager &preferences, QObject *parent)
     : QObject(parent), m_preferences(preferences),
-      m_renderer(ConcurrentTaskQueue::defaultWorkerCount(), PageImageCache::budgetSetting(preferences.userDefaults()))
+      m_renderer(ConcurrentTaskQueue::defaultWorkerCount(), PageImageCache::budgetSetting(preferences.userDefaults())),
+      m_controller(preferences.userDefaults()), m_settingsStore(preferences.userDefaults())
 {
 }
 
@@ -85,21 +92,60 @@ QList<DocumentWindow *> DocumentOpener::windows() const
 
 void DocumentOpener::openFile(const QString &path)
 {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (DocumentWindow *window : windows()) {
+        if (window->isVisible() && QFileInfo(window->document()->fileURL()).absoluteFilePath() == absolute) {
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
     auto reading = std::make_shared<Reading>();
     reading->path = path;
     proceed(reading, reading->pipeline.readFromURL(path));
 }
 
+void DocumentOpener::openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination,
+                                    QWidget *from)
+{
+    switch (m_controller.openPDFAtPath(path, destination)) {
+    case DocumentController::LinkedFile::missing:
+        QApplication::beep();
+        return;
+    case DocumentController::LinkedFile::openHere:
+        openFile(path);
+        return;
+    case DocumentController::LinkedFile::askBeforeDesktop:
+        break;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, QFileInfo(path).fileName(),
+                                tr("The link leads to \u201c%1\u201d, which is not a PDF document. Open it with the "
+                                   "application the desktop chooses for it?").arg(QFileInfo(path).fileName()),
+                                QMessageBox::Cancel, from);
+    QPushButton *openButton = box->addButton(tr("Open"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [box, openButton, path] {
+        if (box->clickedButton() == openButton)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    });
+    box->open();
+}
+
 DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path)
 {
     Reading reading{path, document, OpenPipeline(document), nullptr, nullptr};
-    return ensureWindow(reading);
+    DocumentWindow *window = ensureWindow(reading);
+    window->documentOpened();
+    return window;
 }
 
 void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result)
 {
     if (result.opened) {
         DocumentWindow *window = ensureWindow(*reading);
+        const auto destination = m_controller.destinationToOpenDocumentAtPath(reading->path);
+        window->documentOpened(destination ? std::optional(destination->fileDestinationPageNumber()) : std::nullopt);
+        m_controller.noteNewRecentDocument(reading->path);
         window->raise();
         window->activateWindow();
     } else if (result.needsRepairConsent) {
@@ -115,14 +161,25 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
 {
     if (reading.window)
         return reading.window;
-    // The name of the file opened, also for a picture converted to a document of no file.
-    auto *window = new DocumentWindow(reading.document, QFileInfo(reading.path).fileName(), m_renderer);
+    auto *window = new DocumentWindow(reading.document, m_renderer, m_preferences, m_settingsStore);
     window->pageView()->setPageShownHook([this](const std::shared_ptr<RZPDFPage> &page) { pageShown(page); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (magnifierVisible())
             m_magnifier->refresh(page, location);
     });
-    window->placeOnScreen(m_preferences);
+    connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
+            [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
+    // A closed document's rendering copies go once the document is gone (renders and page reads
+    // on the way may hold it a moment longer), and the memory goes back to the system, not only
+    // to the allocator's free lists.
+    connect(window, &QObject::destroyed, this, [this] {
+        for (const int delayMs : {0, 1000, 5000})
+            QTimer::singleShot(delayMs, this, [this] {
+                m_renderer.dropCopiesOfClosedDocuments();
+                malloc_trim(0);
+            });
+    });
+    window->placeOnScreen();
     window->show();
     reading.window = window;
     m_windows.append(window);

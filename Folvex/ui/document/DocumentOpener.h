@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/document/DocSpecificSettingsStore.h"
+#include "model/document/DocumentController.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QList>
@@ -8,6 +10,8 @@
 #include <memory>
 
 class DocumentWindow;
+class QBPDFDestination;
+class QWidget;
 class MagnifierWindow;
 class QBPreferencesManager;
 class RZPDFDocument;
@@ -25,13 +29,20 @@ public:
     explicit DocumentOpener(QBPreferencesManager &preferences, QObject *parent = nullptr);
     ~DocumentOpener() override;
 
+    // Opens the file in a window of its own, or brings its window forward when it is open.
     void openFile(const QString &path);
+    // Follows a link to another file: a PDF this program reads opens here at the link's
+    // destination; anything else goes to the desktop only once the user agrees (asked on
+    // `from`); a missing file beeps.
+    void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination, QWidget *from);
     // Shows a document read elsewhere (a script's open) in a window of its own.
     DocumentWindow *showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path);
     // A document window is open, or a file is still being read.
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;
     RZPDFBackgroundPageRenderer &renderer() { return m_renderer; }
+    DocumentController &controller() { return m_controller; }
+    DocSpecificSettingsStore &settingsStore() { return m_settingsStore; }
     // Made on first use.
     MagnifierWindow &magnifier();
     // Shown now (false when never made).
@@ -54,6 +65,8 @@ private:
 
     QBPreferencesManager &m_preferences;
     RZPDFBackgroundPageRenderer m_renderer;
+    DocumentController m_controller;
+    DocSpecificSettingsStore m_settingsStore;
     QList<QPointer<DocumentWindow>> m_windows;
     int m_readsAsking = 0;
     std::unique_ptr<MagnifierWindow> m_magnifier;

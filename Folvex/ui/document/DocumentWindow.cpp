@@ -1,42 +1,181 @@
 #include "ui/document/DocumentWindow.h"
 
+#include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/DocDisplaySeam.h"
+#include "ui/window/DocumentFileCommands.h"
+#include "ui/window/FramePlacement.h"
+#include "ui/window/SidebarController.h"
+#include "ui/window/SplitController.h"
+#include "ui/window/TitleFormatter.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 
-DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName,
-                               RZPDFBackgroundPageRenderer &renderer)
-    : m_document(document), m_pageView(new RZPDFDocDisplay(renderer, this))
+namespace {
+
+// The catalog's PageMode UseAttachments, as the engine numbers it.
+constexpr int pageModeUseAttachments = 1;
+
+QList<QRect> screenGeometries()
+{
+    QList<QRect> geometries;
+    for (const QScreen *screen : QGuiApplication::screens())
+        geometries.append(screen->geometry());
+    return geometries;
+}
+
+} // namespace
+
+DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, RZPDFBackgroundPageRenderer &renderer,
+                               QBPreferencesManager &preferences, DocSpecificSettingsStore &settingsStore)
+    : m_document(document), m_renderer(renderer), m_preferences(preferences), m_settingsStore(settingsStore),
+      m_pageView(new RZPDFDocDisplay(renderer)), m_seam(std::make_unique<DocDisplaySeam>(m_pageView)),
+      m_outer(new QSplitter(Qt::Horizontal, this)), m_canvas(new QSplitter(Qt::Horizontal, m_outer)),
+      m_sidebar(new SidebarController(m_outer, preferences.userDefaults(), this)),
+      m_split(new SplitController(m_canvas, *m_seam,
+                                  [this] {
+                                      auto *view = new RZPDFDocDisplay(m_renderer);
+                                      view->setDocument(m_document);
+                                      auto seam = std::make_unique<DocDisplaySeam>(view);
+                                      seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
+                                      return seam;
+                                  },
+                                  this)),
+      m_fileCommands(new DocumentFileCommands(this, document))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(displayName);
-    setCentralWidget(m_pageView);
+    if (remembersDocument())
+        m_loadedSettings = loadDocSpecificSettings();
+    setCentralWidget(m_outer);
     m_pageView->setDocument(document);
     new PageViewEditing(*m_pageView);
+    m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
+    m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
+    connect(m_fileCommands, &DocumentFileCommands::saved, this, &DocumentWindow::refreshTitle);
+    makeActions();
+    const auto pdfDocument = m_document->pdfDocument();
+    m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
+                                              m_preferences.defaultSidebar());
     auto &center = qbpdf::NotificationCenter::defaultCenter();
     for (const QString &name : {RZPDFPagesSavedOrRevertedNotification, RZPDFDocumentReorderedNotification})
         m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) {
             m_pageView->reloadPages();
+            refreshTitle();
         }));
     // Object edits report page changes too: only a page that came or went changes the column.
     m_observations.push_back(center.addObserver(RZPDFPagesChangedNotification, document.get(), [this](const qbpdf::Notification &) {
-        if (m_document->pageCount() != m_pageView->layout().pageCount())
+        if (m_document->pageCount() != m_pageView->layout().pageCount()) {
             m_pageView->reloadPages();
+            refreshTitle();
+        }
     }));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == this)
+            post(RZPDFDocDisplayFirstResponderChanged);
+    });
+    refreshTitle();
 }
 
 DocumentWindow::~DocumentWindow()
 {
     for (const auto token : m_observations)
         qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
+    // The shared cache would keep the pages' images until they were evicted, and nothing could
+    // ever show them again.
+    for (const auto &page : m_document->pages())
+        m_renderer.cache().removePage(PageDrawing::pageImageKey(*page).page);
 }
 
-void DocumentWindow::placeOnScreen(const QBPreferencesManager &preferences)
+PageViewSeam &DocumentWindow::pageViewSeam() const
+{
+    return *m_seam;
+}
+
+void DocumentWindow::makeActions()
+{
+    auto action = [this](const QString &text, const QKeySequence &shortcut, auto slot) {
+        auto *made = new QAction(text, this);
+        made->setShortcut(shortcut);
+        connect(made, &QAction::triggered, this, slot);
+        addAction(made);
+        return made;
+    };
+    m_actions.save = action(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_fileCommands->save(); });
+    m_actions.saveAs = action(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_fileCommands->saveAs(); });
+    m_actions.revert = action(tr("&Revert to Saved"), {}, [this] { m_fileCommands->revert(); });
+    // The page views take Page Down and Page Up themselves, each for its own pages.
+    m_actions.nextPage = action(tr("Next Page"), {}, [this] { activePageView().pageDown(); });
+    m_actions.previousPage = action(tr("Previous Page"), {}, [this] { activePageView().pageUp(); });
+    m_actions.toggleSidebar = action(tr("Sidebar"), {}, [this] {
+        m_sidebar->setCollapsed(!m_sidebar->isCollapsed(), QGuiApplication::queryKeyboardModifiers());
+    });
+    m_actions.toggleSidebar->setCheckable(true);
+    for (int tab = 0; tab < SidebarController::kShownTabs; ++tab) {
+        QAction *item = action(SidebarController::tabTitle(tab), {}, [this, tab] {
+            if (m_sidebar->isCollapsed())
+                m_sidebar->setCollapsed(false);
+            m_sidebar->selectTab(tab);
+        });
+        item->setData(tab);
+        item->setCheckable(true);
+        m_actions.sidebarTabs.append(item);
+    }
+    m_actions.splitVertically = action(tr("Split Vertically"), {}, [this] { m_split->splitVertically(); });
+    m_actions.splitHorizontally = action(tr("Split Horizontally"), {}, [this] { m_split->splitHorizontally(); });
+    m_actions.removeSplit = action(tr("Remove Split"), {}, [this] {
+        m_split->removeSplit();
+        m_pageView->setFocus();
+    });
+}
+
+// The state the menus show; a menu calls this as it opens.
+void DocumentWindow::updateActions()
+{
+    m_actions.revert->setEnabled(m_fileCommands->canRevert());
+    m_actions.toggleSidebar->setChecked(!m_sidebar->isCollapsed());
+    for (QAction *item : std::as_const(m_actions.sidebarTabs))
+        item->setChecked(!m_sidebar->isCollapsed() && item->data().toInt() == m_sidebar->selectedTab());
+    const bool split = m_split->isShowingChildView();
+    m_actions.splitVertically->setEnabled(!split || !m_split->isVerticalSplit());
+    m_actions.splitHorizontally->setEnabled(!split || m_split->isVerticalSplit());
+    m_actions.removeSplit->setEnabled(split);
+}
+
+PageViewSeam &DocumentWindow::activePageView() const
+{
+    PageViewSeam *child = m_split->childView();
+    return child && child->widget()->hasFocus() ? *child : *m_seam;
+}
+
+void DocumentWindow::refreshTitle()
+{
+    showPageInTitle(activePageView().currentPage());
+}
+
+// The page in view of either page view, the main one or the second one of a split.
+void DocumentWindow::showPageInTitle(qint64 page)
+{
+    const QString title = TitleFormatter::title(DocumentFileCommands::displayName(*m_document), page + 1,
+                                                m_document->pageCount());
+    if (title != windowTitle())
+        setWindowTitle(title);
+}
+
+void DocumentWindow::placeOnScreen()
 {
     const QScreen *mainScreen = QGuiApplication::primaryScreen();
     if (!mainScreen)
@@ -44,13 +183,147 @@ void DocumentWindow::placeOnScreen(const QBPreferencesManager &preferences)
     DocumentWindowGeometry::Inputs inputs;
     if (m_document->pageCount() > 0)
         inputs.documentSize = m_document->bounds().size();
-    inputs.viewingScaleFactor = preferences.viewingScaleFactor();
-    inputs.windowHeight = preferences.windowHeight();
-    inputs.defaultZoom = preferences.defaultZoom();
+    inputs.viewingScaleFactor = m_preferences.viewingScaleFactor();
+    inputs.windowHeight = m_preferences.windowHeight();
+    inputs.defaultZoom = m_preferences.defaultZoom();
+    inputs.sidebarWidth = m_sidebar->defaultSidebarWidth();
+    inputs.sidebarCollapsed = m_sidebar->isCollapsed();
     inputs.mainScreenAvailable = mainScreen->availableGeometry();
+    if (m_loadedSettings) {
+        if (!m_loadedSettings->contentSize.isEmpty())
+            inputs.savedContentSize = m_loadedSettings->contentSize;
+        inputs.startingWindowPosition = m_loadedSettings->windowPosition;
+    }
     const QScreen *ownScreen = screen();
     const QPointF origin = DocumentWindowGeometry::origin(
         inputs, ownScreen ? std::optional(QRectF(ownScreen->availableGeometry())) : std::nullopt);
-    resize(DocumentWindowGeometry::contentSize(inputs).toSize());
-    move(origin.toPoint());
+    const QRect frame = FramePlacement::ontoScreens(QRect(origin.toPoint(), DocumentWindowGeometry::contentSize(inputs).toSize()),
+                                                    screenGeometries(), inputs.mainScreenAvailable.toRect());
+    resize(frame.size());
+    move(frame.topLeft());
+    m_sidebar->restoreWidth(frame.width());
+}
+
+void DocumentWindow::documentOpened(std::optional<qint64> destinationPage)
+{
+    refreshTitle();
+    // Once the window is laid out, the page view shows the page where the document was left.
+    if (m_loadedSettings || destinationPage)
+        QMetaObject::invokeMethod(this, [this, destinationPage] { applyDocSpecificSettings(destinationPage); },
+                                  Qt::QueuedConnection);
+}
+
+void DocumentWindow::applyDocSpecificSettings(std::optional<qint64> destinationPage)
+{
+    const qint64 pageCount = m_seam->pageCount();
+    if (pageCount == 0)
+        return;
+    if (m_loadedSettings) {
+        // A page past the end (the file got shorter since) shows the last page.
+        ViewSettings settings = *m_loadedSettings;
+        settings.startPage = settings.startPageWithin(pageCount);
+        m_seam->applyViewSettings(settings);
+    }
+    if (destinationPage)
+        m_seam->goToPage(std::clamp<qint64>(*destinationPage, 0, pageCount - 1));
+    refreshTitle();
+}
+
+bool DocumentWindow::remembersDocument() const
+{
+    return m_preferences.rememberDocs() && !m_document->fileURL().isEmpty() && !m_document->wasCreatedFromImage();
+}
+
+std::optional<ViewSettings> DocumentWindow::loadDocSpecificSettings() const
+{
+    // An entry an earlier release kept for this document comes first, and only once.
+    const auto pdfDocument = m_document->pdfDocument();
+    if (const auto permanentID = pdfDocument ? pdfDocument->permanentID() : std::nullopt) {
+        if (auto old = DocSpecificSettingsStore::takeFromOldMemory(m_preferences.userDefaults(), *permanentID))
+            return old;
+    }
+    // A damaged entry reads as none.
+    const std::optional<QVariantMap> entry = m_settingsStore.settingsForFile(m_document->fileURL());
+    return entry ? ViewSettings::fromVariantMap(*entry) : std::nullopt;
+}
+
+void DocumentWindow::saveDocSpecificSettings()
+{
+    if (!remembersDocument() || m_document->pageCount() == 0)
+        return;
+    ViewSettings settings = m_seam->viewSettings();
+    // The page the title names comes back at the top of the sight.
+    settings.startPage = m_seam->currentPage();
+    settings.contentSize = size();
+    settings.windowPosition = pos();
+    settings.lastAccess = QDateTime::currentDateTime();
+    // What the view does not know is kept as it was read.
+    if (m_loadedSettings) {
+        settings.highlightFormFields = m_loadedSettings->highlightFormFields;
+        settings.highlightLinks = m_loadedSettings->highlightLinks;
+        settings.editingBarVisible = m_loadedSettings->editingBarVisible;
+        settings.thumbnailZoom = m_loadedSettings->thumbnailZoom;
+    }
+    m_settingsStore.saveForFile(m_document->fileURL(), settings.toVariantMap());
+}
+
+void DocumentWindow::closeWithoutAsking()
+{
+    m_closeAnswered = true;
+    close();
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeAnswered && m_document->isDocumentEdited()) {
+        event->ignore();
+        m_fileCommands->askToClose([this](bool mayClose) {
+            if (mayClose)
+                closeWithoutAsking();
+            else
+                Q_EMIT closeCancelled();
+        });
+        return;
+    }
+    saveDocSpecificSettings();
+    post(RZPDFDocDisplayDocumentClosed, {{u"window"_s, QVariant::fromValue<QObject *>(this)}});
+    QMainWindow::closeEvent(event);
+}
+
+void DocumentWindow::post(const QString &name, const QVariantMap &userInfo)
+{
+    // The sender is an identity only: the page view is not owned through it.
+    qbpdf::NotificationCenter::defaultCenter().post(name, std::shared_ptr<void>(std::shared_ptr<void>(), m_pageView), userInfo);
+}
+
+void DocumentWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // Activating one of the tool windows themselves keeps them up.
+    const QWidget *active = QApplication::activeWindow();
+    showChildWindows(isActiveWindow() || (active && active->parentWidget() == this));
+}
+
+// Without a compositor a window cannot fade: tool windows are hidden instead, and keep their
+// opacity for a desktop that has one.
+void DocumentWindow::showChildWindows(bool show)
+{
+    if (show) {
+        for (const QPointer<QWidget> &child : std::exchange(m_hiddenChildWindows, {})) {
+            if (child) {
+                child->setWindowOpacity(kChildWindowOpacity);
+                child->show();
+            }
+        }
+        return;
+    }
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->windowType() == Qt::Tool && child->isVisible()) {
+            child->setWindowOpacity(0);
+            child->hide();
+            m_hiddenChildWindows.append(child);
+        }
+    }
 }

@@ -1,32 +1,117 @@
 #pragma once
 
+#include "model/view/ViewSettings.h"
+
 #include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
+#include <optional>
 
+using namespace Qt::StringLiterals;
+
+// Posted when a document window closes, with its page view as sender and the window under
+// "window"; and whenever the focus moves to another widget of the window, with the page view as
+// sender.
+inline const QString RZPDFDocDisplayDocumentClosed = u"RZPDFDocDisplayDocumentClosed"_s;
+inline const QString RZPDFDocDisplayFirstResponderChanged = u"RZPDFDocDisplayFirstResponderChanged"_s;
+
+class DocDisplaySeam;
+class DocSpecificSettingsStore;
+class DocumentFileCommands;
+class PageViewSeam;
+class QAction;
+class QBPreferencesManager;
+class QSplitter;
 class RZPDFBackgroundPageRenderer;
 class RZPDFDocDisplay;
-class QBPreferencesManager;
 class RZPDFDocument;
+class SidebarController;
+class SplitController;
 
-// One document's window: its pages in the page view, titled with the document's name,
-// placed and sized on the screen by the preferences. It follows the document's page list.
-// Deletes itself when closed. Main thread.
+// One document's window: the sidebar beside the canvas, whose split can show a second view of
+// the document, titled "name (Page n of N)". It reopens the document where it was left, and
+// remembers that place when it closes and before each save. Closing a changed document asks
+// first. Deletes itself when closed. Main thread.
 class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, const QString &displayName, RZPDFBackgroundPageRenderer &renderer);
+    // The window's own commands, for its menus.
+    struct Actions
+    {
+        QAction *save, *saveAs, *revert;
+        QAction *nextPage, *previousPage;
+        QAction *toggleSidebar;
+        QList<QAction *> sidebarTabs;
+        QAction *splitVertically, *splitHorizontally, *removeSplit;
+    };
+
+    DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, RZPDFBackgroundPageRenderer &renderer,
+                   QBPreferencesManager &preferences, DocSpecificSettingsStore &settingsStore);
     ~DocumentWindow() override;
 
     std::shared_ptr<RZPDFDocument> document() const { return m_document; }
     RZPDFDocDisplay *pageView() const { return m_pageView; }
-    // Sizes the window for the document and puts it at the top left of the screen.
-    void placeOnScreen(const QBPreferencesManager &preferences);
+    PageViewSeam &pageViewSeam() const;
+    SidebarController &sidebar() const { return *m_sidebar; }
+    SplitController &split() const { return *m_split; }
+    DocumentFileCommands &fileCommands() const { return *m_fileCommands; }
+    const Actions &actions() const { return m_actions; }
+    // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
+    void updateActions();
+    // Sizes the window for the document and puts it where it was left, else at the top left.
+    void placeOnScreen();
+    // The document's pages are in: the title, and the page where it was left, or the page a link
+    // from another document leads to.
+    void documentOpened(std::optional<qint64> destinationPage = std::nullopt);
+    // Stores where the document is left (page, zoom, frame) while the preference says so.
+    void saveDocSpecificSettings();
+    // Closes without asking (the user answered already, or the program is quitting).
+    void closeWithoutAsking();
+
+    // The tool windows the window holds (note windows and the like): shown with 0.8 opacity
+    // while the window is active, hidden while another window is.
+    static constexpr double kChildWindowOpacity = 0.8;
+
+Q_SIGNALS:
+    // The user cancelled closing a changed document.
+    void closeCancelled();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void makeActions();
+    void refreshTitle();
+    void showPageInTitle(qint64 page);
+    // The page view with the focus: the second one of a split, else the main one.
+    PageViewSeam &activePageView() const;
+    void applyDocSpecificSettings(std::optional<qint64> destinationPage);
+    std::optional<ViewSettings> loadDocSpecificSettings() const;
+    // Only documents read from a file of their own, while the preference says so.
+    bool remembersDocument() const;
+    void post(const QString &name, const QVariantMap &userInfo = {});
+    void showChildWindows(bool show);
+
     std::shared_ptr<RZPDFDocument> m_document;
+    RZPDFBackgroundPageRenderer &m_renderer;
+    QBPreferencesManager &m_preferences;
+    DocSpecificSettingsStore &m_settingsStore;
     RZPDFDocDisplay *m_pageView;
+    std::unique_ptr<DocDisplaySeam> m_seam;
+    QSplitter *m_outer;
+    QSplitter *m_canvas;
+    SidebarController *m_sidebar;
+    SplitController *m_split;
+    DocumentFileCommands *m_fileCommands;
+    Actions m_actions{};
+    // Where the document was left, looked up once as the window is made.
+    std::optional<ViewSettings> m_loadedSettings;
+    bool m_closeAnswered = false;
+    // The tool windows hidden while the window was not active.
+    QList<QPointer<QWidget>> m_hiddenChildWindows;
     std::vector<qbpdf::NotificationCenter::Token> m_observations;
 };

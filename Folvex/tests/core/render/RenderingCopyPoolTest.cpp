@@ -69,3 +69,16 @@ TEST(RenderingCopyPool, CopiesOfOldBytesAreOpenedAfresh)
     EXPECT_NE(fresh.copy(), old);
     EXPECT_EQ(fresh.copy()->generation(), document->renderingCopyGeneration());
 }
+
+TEST(RenderingCopyPool, CopiesOfAClosedDocumentGoWhenAsked)
+{
+    RenderingCopyPool pool(2, qint64(1) << 30);
+    std::weak_ptr<QBPDFRenderingCopy> copy;
+    {
+        const auto document = smallDocument();
+        copy = pool.borrow(document).copy();
+    }
+    EXPECT_FALSE(copy.expired()) << "kept idle for its document";
+    pool.dropCopiesOfGoneDocuments();
+    EXPECT_TRUE(copy.expired());
+}

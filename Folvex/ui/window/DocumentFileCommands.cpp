@@ -1,0 +1,141 @@
+#include "ui/window/DocumentFileCommands.h"
+
+#include "model/document/RZPDFDocument.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document)
+    : QObject(window), m_window(window), m_document(std::move(document))
+{
+}
+
+QString DocumentFileCommands::displayName(const RZPDFDocument &document)
+{
+    return document.fileURL().isEmpty() ? tr("Untitled") : QFileInfo(document.fileURL()).fileName();
+}
+
+void DocumentFileCommands::save(Done done)
+{
+    if (m_document->saveNeedsName()) {
+        saveAs(std::move(done));
+        return;
+    }
+    const bool written = write(m_document->fileURL(), false);
+    if (done)
+        done(written);
+}
+
+void DocumentFileCommands::saveAs(Done done)
+{
+    if (m_saveDialog) {
+        m_saveDialog->raise();
+        return;
+    }
+    m_saveDialog = new QFileDialog(m_window, tr("Save As"));
+    m_saveDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setNameFilter(tr("PDF documents (*.pdf)"));
+    m_saveDialog->setDefaultSuffix(u"pdf"_s);
+    const QFileInfo current(m_document->fileURL());
+    if (!m_document->fileURL().isEmpty()) {
+        m_saveDialog->setDirectory(current.absolutePath());
+        m_saveDialog->selectFile(current.completeBaseName() + u".pdf"_s);
+    }
+    // One answer: a chosen file, or the dialog closed without one.
+    auto answer = std::make_shared<Done>(std::move(done));
+    connect(m_saveDialog, &QFileDialog::fileSelected, this, [this, answer](const QString &path) {
+        const bool written = write(path, true);
+        if (*answer)
+            std::exchange(*answer, {})(written);
+    });
+    connect(m_saveDialog, &QDialog::rejected, this, [answer] {
+        if (*answer)
+            std::exchange(*answer, {})(false);
+    });
+    m_saveDialog->open();
+}
+
+bool DocumentFileCommands::write(const QString &path, bool asNewFile)
+{
+    if (m_beforeSave)
+        m_beforeSave();
+    DocumentAlert error;
+    if (!m_document->writeSafelyToURL(path, asNewFile ? SaveOperation::saveAs : SaveOperation::save, SavePlan{}, &error)) {
+        showError(error.message, error.informativeText);
+        return false;
+    }
+    Q_EMIT saved(path);
+    return true;
+}
+
+bool DocumentFileCommands::canRevert() const
+{
+    return !m_document->fileURL().isEmpty() && m_document->isDocumentEdited() && !m_document->wasCreatedFromImage();
+}
+
+void DocumentFileCommands::revert()
+{
+    if (!canRevert() || m_question)
+        return;
+    m_question = new QMessageBox(QMessageBox::Warning, displayName(*m_document),
+                                 tr("Do you want to revert to the most recently saved version of the document \u201c%1\u201d?")
+                                     .arg(displayName(*m_document)),
+                                 QMessageBox::Cancel, m_window);
+    m_question->setInformativeText(tr("Your current changes will be lost."));
+    m_question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *revertButton = m_question->addButton(tr("Revert"), QMessageBox::DestructiveRole);
+    m_question->setDefaultButton(QMessageBox::Cancel);
+    connect(m_question, &QMessageBox::finished, this, [this, revertButton] {
+        if (m_question->clickedButton() != revertButton)
+            return;
+        DocumentAlert error;
+        if (m_document->revertToContentsOfURL(m_document->fileURL(), &error))
+            Q_EMIT reverted();
+        else
+            showError(error.message, error.informativeText);
+    });
+    m_question->open();
+}
+
+void DocumentFileCommands::askToClose(Done decided)
+{
+    if (!m_document->isDocumentEdited()) {
+        decided(true);
+        return;
+    }
+    if (m_question) {
+        m_question->raise();
+        return;
+    }
+    m_question = new QMessageBox(QMessageBox::Warning, displayName(*m_document),
+                                 tr("Do you want to save the changes made to the document \u201c%1\u201d?").arg(displayName(*m_document)),
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
+    m_question->setInformativeText(tr("Your changes will be lost if you don't save them."));
+    m_question->button(QMessageBox::Discard)->setText(tr("Don't Save"));
+    m_question->setDefaultButton(QMessageBox::Save);
+    m_question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_question, &QMessageBox::finished, this, [this, decided = std::move(decided)] {
+        switch (m_question->standardButton(m_question->clickedButton())) {
+        case QMessageBox::Save:
+            save(decided);
+            break;
+        case QMessageBox::Discard:
+            decided(true);
+            break;
+        default:
+            decided(false);
+        }
+    });
+    m_question->open();
+}
+
+void DocumentFileCommands::showError(const QString &message, const QString &informativeText)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, displayName(*m_document), message, QMessageBox::Ok, m_window);
+    box->setInformativeText(informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

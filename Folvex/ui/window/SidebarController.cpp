@@ -1,0 +1,125 @@
+#include "ui/window/SidebarController.h"
+
+#include "platform/UserDefaults.h"
+#include "ui/window/PaneCollapse.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+
+namespace {
+
+// The panes' contents belong to the sidebar's own classes; until they come, each pane names itself.
+QWidget *placeholderPane(const QString &name, QWidget *parent)
+{
+    auto *pane = new QLabel(name, parent);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setObjectName(name);
+    return pane;
+}
+
+} // namespace
+
+SidebarController::SidebarController(QSplitter *split, UserDefaults &defaults, QObject *parent)
+    : QObject(parent), m_split(split), m_defaults(defaults), m_stack(new QStackedWidget)
+{
+    m_defaults.registerDefaults({{sidebarWidthKey, kDefaultSidebarWidth}});
+    for (int tab = 0; tab < kShownTabs; ++tab)
+        m_stack->addWidget(m_panes.at(tab) = placeholderPane(tabTitle(tab), m_stack));
+    // The form fields pane is kept, but the sidebar does not show it.
+    m_panes.at(formFields) = placeholderPane(tabTitle(formFields), m_stack);
+    m_panes.at(formFields)->hide();
+    m_split->insertWidget(0, m_stack);
+    m_split->setCollapsible(0, false);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_expandedWidth = int(defaultSidebarWidth());
+    // Only the user moves the divider: programmatic layout changes are not remembered.
+    connect(m_split, &QSplitter::splitterMoved, this, [this](int position, int index) {
+        if (index == 1 && !isCollapsed())
+            setDefaultSidebarWidthTo(position);
+    });
+}
+
+QString SidebarController::tabTitle(int tab)
+{
+    const QStringList titles{tr("Thumbnails"), tr("Bookmarks"), tr("Annotations"), tr("Attachments"), tr("Form Fields")};
+    return titles.value(tab);
+}
+
+int SidebarController::selectedTab() const
+{
+    return m_stack->currentIndex();
+}
+
+void SidebarController::selectTab(int tab)
+{
+    if (tab >= 0 && tab < kShownTabs)
+        m_stack->setCurrentIndex(tab);
+}
+
+void SidebarController::restoreWidth(int splitWidth)
+{
+    m_split->setSizes({m_expandedWidth, std::max(1, splitWidth - m_expandedWidth)});
+}
+
+bool SidebarController::isCollapsed() const
+{
+    return m_stack->isHidden();
+}
+
+void SidebarController::setCollapsed(bool collapsed, Qt::KeyboardModifiers modifiers)
+{
+    if (collapsed == isCollapsed())
+        return;
+    QWidget *window = m_split->window();
+    if (collapsed)
+        m_expandedWidth = m_stack->width();
+    const int canvasWidth = m_split->sizes().value(1);
+    PaneCollapse::Inputs inputs;
+    inputs.frame = window->geometry();
+    inputs.paneSize = {m_expandedWidth, m_stack->height()};
+    inputs.collapsing = collapsed;
+    inputs.altHeld = modifiers.testFlag(Qt::AltModifier);
+    inputs.fullScreen = window->isFullScreen();
+    if (const QScreen *screen = window->screen())
+        inputs.screenAvailable = screen->availableGeometry();
+    const QRect frame = PaneCollapse::newFrame(inputs);
+    m_stack->setVisible(!collapsed);
+    if (frame != inputs.frame)
+        window->setGeometry(frame);
+    if (!collapsed)
+        m_split->setSizes({m_expandedWidth, frame != inputs.frame ? canvasWidth : canvasWidth - m_expandedWidth});
+}
+
+double SidebarController::defaultSidebarWidth() const
+{
+    const double width = m_defaults.objectForKey(sidebarWidthKey).toDouble();
+    return width > 0 ? width : kDefaultSidebarWidth;
+}
+
+void SidebarController::setDefaultSidebarWidthTo(double width)
+{
+    m_defaults.setObject(sidebarWidthKey, width);
+}
+
+std::optional<int> SidebarController::initialTab(bool pageModeUseAttachments, qint64 defaultSidebar)
+{
+    if (pageModeUseAttachments)
+        return attachments;
+    if (defaultSidebar < 0)
+        return std::nullopt;
+    return int(std::min<qint64>(defaultSidebar, attachments));
+}
+
+void SidebarController::selectBasedOnDocAndPreferences(bool pageModeUseAttachments, qint64 defaultSidebar)
+{
+    const std::optional<int> tab = initialTab(pageModeUseAttachments, defaultSidebar);
+    if (!tab) {
+        // A new window is being set up: its frame does not give way to a sidebar never shown.
+        m_stack->hide();
+        return;
+    }
+    selectTab(*tab);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+class QSplitter;
+class QStackedWidget;
+class QWidget;
+class UserDefaults;
+
+// The document window's sidebar: the stack of panes at the left of the window's split, its
+// width, its tab and whether it is collapsed. Collapsing or expanding resizes the window by the
+// sidebar's width, so the page view keeps its size and place on screen. Main thread.
+class SidebarController : public QObject
+{
+    Q_OBJECT
+public:
+    // Tab indexes, shared with the sidebar preference and the menu items' data.
+    enum Tab { thumbnails = 0, bookmarks = 1, annotations = 2, attachments = 3, formFields = 4 };
+    static constexpr int kShownTabs = 4;
+    static inline const QString sidebarWidthKey = u"Sidebar Width"_s;
+    static constexpr double kDefaultSidebarWidth = 150;
+
+    // Puts the sidebar in front of the split's other panes.
+    SidebarController(QSplitter *split, UserDefaults &defaults, QObject *parent = nullptr);
+
+    // The tab's name, as its pane and its menu item show it.
+    static QString tabTitle(int tab);
+
+    QStackedWidget *stack() const { return m_stack; }
+    // The pane of a tab, formFields too: that pane is held, but not shown in the sidebar.
+    QWidget *pane(Tab tab) const { return m_panes.at(tab); }
+    int selectedTab() const;
+    // Selects one of the shown tabs (others are ignored) without expanding a collapsed sidebar.
+    void selectTab(int tab);
+
+    // Gives the sidebar its width in a split `splitWidth` wide (as the window is placed).
+    void restoreWidth(int splitWidth);
+
+    bool isCollapsed() const;
+    // `modifiers`: Alt keeps the window's frame.
+    void setCollapsed(bool collapsed, Qt::KeyboardModifiers modifiers = {});
+
+    // "Sidebar Width": a new window's sidebar width, the last the user dragged it to.
+    double defaultSidebarWidth() const;
+    void setDefaultSidebarWidthTo(double width);
+
+    // The tab a new window opens on: attachments when the document asks for them, else the
+    // preference (−1 or below: none, a collapsed sidebar; above 2: attachments).
+    static std::optional<int> initialTab(bool pageModeUseAttachments, qint64 defaultSidebar);
+    void selectBasedOnDocAndPreferences(bool pageModeUseAttachments, qint64 defaultSidebar);
+
+private:
+    QSplitter *m_split;
+    UserDefaults &m_defaults;
+    QStackedWidget *m_stack;
+    std::array<QPointer<QWidget>, kShownTabs + 1> m_panes;
+    int m_expandedWidth = 0;
+};

@@ -1,0 +1,13 @@
+#include "ui/window/TitleFormatter.h"
+
+#include <QCoreApplication>
+
+QString TitleFormatter::title(const QString &displayName, qint64 currentPage, qint64 totalPages, bool suppressPages)
+{
+    if (suppressPages || totalPages <= 0)
+        return displayName;
+    return QStringLiteral("%1 (%2 %3 of %4)")
+        .arg(displayName, QCoreApplication::translate("TitleFormatter", "Page"))
+        .arg(currentPage)
+        .arg(totalPages);
+}
