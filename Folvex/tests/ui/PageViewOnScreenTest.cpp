@@ -1,6 +1,7 @@
 #include "model/ModelFixtures.h"
 #include "support/PdfBuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -82,6 +83,12 @@ TEST(PageViewOnScreen, ADragMovesTheRedPictureOnScreenAndCtrlZPutsItBack)
     script.write(kDragScript);
     script.close();
 
+    // The welcome window would open over the page.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"Folvex"_s));
+    QFile settings(folder.filePath(u"Folvex/Folvex.conf"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nwelcomeVisible12=FALSE\n");
+    settings.close();
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, folder.path());
