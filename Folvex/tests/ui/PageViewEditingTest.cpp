@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/pageview/PageViewFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -8,6 +9,9 @@
 #include "support/PdfBuilder.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QApplication>
 #include <QImage>
@@ -203,4 +207,53 @@ TEST(PageViewEditingScroll, ADragPastTheBottomScrollsTheSight)
     QMouseEvent move(QEvent::MouseMove, below, display.viewport()->mapToGlobal(below), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(display.viewport(), &move);
     EXPECT_GT(display.verticalScrollBar()->value(), before);
+}
+
+namespace {
+
+// The page's own content: an image at (100, 100), 100 x 50, a square and a word.
+class PageContentTest : public PageViewEditingTest
+{
+protected:
+    void SetUp() override
+    {
+        PageViewEditingTest::SetUp();
+        document = ModelFixtures::opened(PageViewFixtures::imageSquareAndText());
+        display.setDocument(document);
+    }
+    // The box of what the page content draws at the point; null for nothing.
+    QRectF contentAt(QPointF point) const
+    {
+        const auto found = document->pageAtIndex(0)->pdfPage()->interactable(point);
+        return found ? found->bounds() : QRectF();
+    }
+
+    const QRectF imageBox{100, 100, 100, 50};
+};
+
+} // namespace
+
+TEST_F(PageContentTest, TheFineSelectionToolMovesAndDeletesContentWithUndo)
+{
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    ASSERT_EQ(editing.dispatch().toolState().paletteState(), ToolState::selectFine);
+    // The first press picks the image, the second grabs it.
+    send(QEvent::MouseButtonPress, imageBox.center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, imageBox.center(), Qt::NoButton);
+    drag(imageBox.center(), imageBox.center() + QPointF(30, 0));
+    EXPECT_EQ(contentAt(imageBox.center() + QPointF(30, 0)), imageBox.translated(30, 0));
+    EXPECT_TRUE(document->isDocumentEdited());
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(contentAt(imageBox.center()), imageBox);
+
+    QTest::keyClick(&display, Qt::Key_Delete);
+    EXPECT_TRUE(contentAt(imageBox.center()).isNull());
+    EXPECT_EQ(document->undoManager().undoActionName(), u"FolvexMenuDelete"_s);
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(contentAt(imageBox.center()), imageBox);
+
+    // Another tool drops the pick and leaves the Delete key alone.
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(&display, Qt::Key_Delete);
+    EXPECT_EQ(contentAt(imageBox.center()), imageBox);
 }

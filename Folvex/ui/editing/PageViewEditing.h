@@ -2,6 +2,7 @@
 
 #include "model/view/editing/PointerEvent.h"
 #include "ui/editing/DocDisplayContext.h"
+#include "ui/editing/FineSelectionTool.h"
 
 #include <QObject>
 #include <QPointF>
@@ -28,14 +29,17 @@ public:
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
+    bool handleFine(QMouseEvent *event, QPointF viewPoint);
     PointerEvent pointerEvent(QMouseEvent *event, QPointF viewPoint) const;
     void autoscroll(QPointF viewportPoint);
     void addUndoActions();
     void addToolActions();
+    void addDeleteAction();
 
     RZPDFDocDisplay &m_display;
     DocDisplayContext m_context;
     std::unique_ptr<MouseDispatch> m_dispatch;
+    FineSelectionTool m_fine;
     SelectionOverlay *m_overlay;
     QActionGroup *m_tools;
     int m_clickCount = 0;
