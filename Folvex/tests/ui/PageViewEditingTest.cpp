@@ -7,6 +7,7 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -256,4 +257,47 @@ TEST_F(PageContentTest, TheFineSelectionToolMovesAndDeletesContentWithUndo)
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     QTest::keyClick(&display, Qt::Key_Delete);
     EXPECT_EQ(contentAt(imageBox.center()), imageBox);
+}
+
+TEST_F(PageContentTest, ThePointerTakesTheToolsCursorsRebuiltOnlyWhenTheViewChanges)
+{
+    const auto *cursors = display.findChild<PageViewCursors *>();
+    ASSERT_TRUE(cursors);
+    const auto shapeAt = [this](QPointF inPage) {
+        send(QEvent::MouseMove, inPage, Qt::NoButton);
+        return display.viewport()->cursor().shape();
+    };
+    QTest::keyClick(&display, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(shapeAt({400, 400}), Qt::OpenHandCursor);
+    const int built = cursors->rebuildCount();
+    shapeAt({410, 400});
+    shapeAt({420, 400});
+    EXPECT_EQ(cursors->rebuildCount(), built);
+
+    // The fine selection: its own cursor over the view, the grab over the picked object and
+    // resize cursors on its edges.
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, imageBox.center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, imageBox.center(), Qt::NoButton);
+    EXPECT_EQ(shapeAt({400, 400}), Qt::BitmapCursor);
+    EXPECT_EQ(shapeAt(imageBox.center()), Qt::OpenHandCursor);
+    EXPECT_EQ(shapeAt({imageBox.right(), imageBox.center().y()}), Qt::SizeHorCursor);
+
+    // The text tool: the I-beam over the word once the page's text is read (after the event),
+    // the arrow beside it.
+    QTest::keyClick(&display, Qt::Key_2, Qt::ControlModifier);
+    shapeAt({90, 608});
+    QApplication::processEvents();
+    EXPECT_EQ(shapeAt({90, 608}), Qt::IBeamCursor);
+    EXPECT_EQ(shapeAt({400, 400}), Qt::ArrowCursor);
+
+    // The zoom moves the handles: the next move builds them again.
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, imageBox.center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, imageBox.center(), Qt::NoButton);
+    shapeAt(imageBox.center());
+    const int beforeZoom = cursors->rebuildCount();
+    display.zoomIn();
+    EXPECT_EQ(shapeAt(imageBox.center()), Qt::OpenHandCursor);
+    EXPECT_EQ(cursors->rebuildCount(), beforeZoom + 1);
 }

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -58,6 +59,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addUndoActions();
     addToolActions();
     addDeleteAction();
+    new PageViewCursors(display, *m_dispatch, m_fine);
 }
 
 PageViewEditing::~PageViewEditing() = default;
