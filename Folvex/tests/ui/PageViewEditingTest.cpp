@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -300,4 +301,24 @@ TEST_F(PageContentTest, ThePointerTakesTheToolsCursorsRebuiltOnlyWhenTheViewChan
     display.zoomIn();
     EXPECT_EQ(shapeAt(imageBox.center()), Qt::OpenHandCursor);
     EXPECT_EQ(cursors->rebuildCount(), beforeZoom + 1);
+}
+
+TEST_F(PageViewEditingTest, AnAnnotationShowsItsToolTipWhereThePointerRests)
+{
+    document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{ModelFixtures::textField("name", "/TU (Your full name)"), ModelFixtures::textField("plain")}}));
+    display.setDocument(document);
+    const auto rest = [this](QPointF inPage) {
+        const QPoint at = onViewport(inPage).toPoint();
+        QHelpEvent event(QEvent::ToolTip, at, display.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(display.viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The first field lies at (10, 10), 80 x 20; the second has no tip.
+    EXPECT_EQ(rest({50, 20}), u"Your full name"_s);
+    // Away from it the tip goes (after Qt's short delay).
+    rest({400, 400});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    display.zoomIn();
+    EXPECT_EQ(rest({50, 20}), u"Your full name"_s);
 }

@@ -5,6 +5,7 @@
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/PageViewToolTips.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -60,6 +61,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addToolActions();
     addDeleteAction();
     new PageViewCursors(display, *m_dispatch, m_fine);
+    new PageViewToolTips(display);
 }
 
 PageViewEditing::~PageViewEditing() = default;
