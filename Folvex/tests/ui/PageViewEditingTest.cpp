@@ -14,6 +14,7 @@
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -321,4 +322,24 @@ TEST_F(PageViewEditingTest, AnAnnotationShowsItsToolTipWhereThePointerRests)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
     display.zoomIn();
     EXPECT_EQ(rest({50, 20}), u"Your full name"_s);
+}
+
+TEST_F(PageViewEditingTest, AssistiveToolsFindOneElementPerPageHoldingItsText)
+{
+    document = ModelFixtures::opened(
+        ModelFixtures::pagesWithFields({{ModelFixtures::textField("name")}, {ModelFixtures::textField("city")}}));
+    display.setDocument(document);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&display);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->childCount(), 2);
+    for (int index = 0; index < 2; ++index) {
+        QAccessibleInterface *text = view->child(index)->child(0);
+        ASSERT_TRUE(text && text->textInterface());
+        const QString pageText = document->pageAtIndex(index)->pdfPage()->pageString();
+        EXPECT_FALSE(pageText.trimmed().isEmpty());
+        EXPECT_EQ(text->textInterface()->text(0, text->textInterface()->characterCount()), pageText);
+    }
+    // The first page is in sight, where the view shows it.
+    const QRect shown = view->child(0)->rect();
+    EXPECT_TRUE(shown.contains(display.viewport()->mapToGlobal(onViewport({300, 400}).toPoint())));
 }

@@ -5,6 +5,7 @@
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/PageViewAccessibility.h"
 #include "ui/pageview/services/PageViewToolTips.h"
 
 #include <QBPDFKit/support/UndoManager.h>
@@ -62,6 +63,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addDeleteAction();
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
+    PageViewAccessible::attach(display);
 }
 
 PageViewEditing::~PageViewEditing() = default;
