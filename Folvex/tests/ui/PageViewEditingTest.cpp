@@ -231,6 +231,20 @@ protected:
         return found ? found->bounds() : QRectF();
     }
 
+    // The pixels of the fine selection's blue in the 9 x 9 square around the point.
+    int bluishNear(QPointF inPage)
+    {
+        const QImage shown = display.viewport()->grab().toImage();
+        const QPoint centre = onViewport(inPage).toPoint();
+        int count = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const QColor c = shown.pixelColor(centre + QPoint(dx, dy));
+                count += c.blue() > c.red() + 15;
+            }
+        return count;
+    }
+
     const QRectF imageBox{100, 100, 100, 50};
 };
 
@@ -259,6 +273,32 @@ TEST_F(PageContentTest, TheFineSelectionToolMovesAndDeletesContentWithUndo)
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     QTest::keyClick(&display, Qt::Key_Delete);
     EXPECT_EQ(contentAt(imageBox.center()), imageBox);
+}
+
+TEST_F(PageContentTest, ThePickedObjectIsMarkedAndControlShowsTheBoxesUnderThePointer)
+{
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    const QPointF corner = imageBox.topLeft();
+    const auto click = [this](QPointF at) {
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    };
+    EXPECT_EQ(bluishNear(corner), 0);
+    click(imageBox.center());
+    EXPECT_GT(bluishNear(corner), 0);
+    click({500, 100});
+    EXPECT_EQ(bluishNear(corner), 0);
+
+    // Hovering reads nothing: the boxes show on a page the tool has read.
+    send(QEvent::MouseMove, imageBox.center(), Qt::NoButton, Qt::ControlModifier);
+    EXPECT_GT(bluishNear(corner), 0);
+    send(QEvent::MouseMove, imageBox.center(), Qt::NoButton);
+    EXPECT_EQ(bluishNear(corner), 0);
+
+    // Another tool takes the marks away.
+    click(imageBox.center());
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(bluishNear(corner), 0);
 }
 
 TEST_F(PageContentTest, ThePointerTakesTheToolsCursorsRebuiltOnlyWhenTheViewChanges)

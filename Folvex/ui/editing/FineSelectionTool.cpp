@@ -50,6 +50,21 @@ void FineSelectionTool::press(QPointF viewPoint, bool commandHeld)
     m_context.setNeedsDisplay();
 }
 
+void FineSelectionTool::hover(QPointF viewPoint, bool commandHeld)
+{
+    FineSelection &fine = selection();
+    const qsizetype page = m_context.pageAtViewPoint(viewPoint);
+    if (page != m_pageIndex) {
+        if (fine.hasSelectedInteractable())
+            return;
+        m_pageIndex = page;
+        fine.setEditingPage(m_context.page(page));
+    }
+    const bool hadBounds = !fine.allBounds().isEmpty();
+    if (fine.prepareForBounds(pagePoint(viewPoint), commandHeld) || hadBounds)
+        m_context.setNeedsDisplay();
+}
+
 void FineSelectionTool::drag(QPointF viewPoint)
 {
     if (!m_down)

@@ -24,6 +24,9 @@ public:
     void drag(QPointF viewPoint);
     void release(QPointF viewPoint);
     bool buttonIsDown() const { return m_down.has_value(); }
+    // The pointer moved with no button down: with Control held, the boxes of the object under
+    // it are shown (on the page of the picked object while there is one).
+    void hover(QPointF viewPoint, bool commandHeld);
     void deleteSelected();
     // Forgets the picked object (another tool was chosen).
     void clear();

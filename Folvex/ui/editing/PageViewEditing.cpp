@@ -124,6 +124,10 @@ bool PageViewEditing::handleFine(QMouseEvent *event, QPointF viewPoint)
         m_fine.press(viewPoint, event->modifiers().testFlag(Qt::ControlModifier));
         return true;
     case QEvent::MouseMove:
+        if (event->buttons() == Qt::NoButton) {
+            m_fine.hover(viewPoint, event->modifiers().testFlag(Qt::ControlModifier));
+            return false;
+        }
         if (!event->buttons().testFlag(Qt::LeftButton) || !m_fine.buttonIsDown())
             return false;
         autoscroll(event->position());
