@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/pageview/PageViewFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -6,14 +7,20 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -203,4 +210,176 @@ TEST(PageViewEditingScroll, ADragPastTheBottomScrollsTheSight)
     QMouseEvent move(QEvent::MouseMove, below, display.viewport()->mapToGlobal(below), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(display.viewport(), &move);
     EXPECT_GT(display.verticalScrollBar()->value(), before);
+}
+
+namespace {
+
+// The page's own content: an image at (100, 100), 100 x 50, a square and a word.
+class PageContentTest : public PageViewEditingTest
+{
+protected:
+    void SetUp() override
+    {
+        PageViewEditingTest::SetUp();
+        document = ModelFixtures::opened(PageViewFixtures::imageSquareAndText());
+        display.setDocument(document);
+    }
+    // The box of what the page content draws at the point; null for nothing.
+    QRectF contentAt(QPointF point) const
+    {
+        const auto found = document->pageAtIndex(0)->pdfPage()->interactable(point);
+        return found ? found->bounds() : QRectF();
+    }
+
+    // The pixels of the fine selection's blue in the 9 x 9 square around the point.
+    int bluishNear(QPointF inPage)
+    {
+        const QImage shown = display.viewport()->grab().toImage();
+        const QPoint centre = onViewport(inPage).toPoint();
+        int count = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const QColor c = shown.pixelColor(centre + QPoint(dx, dy));
+                count += c.blue() > c.red() + 15;
+            }
+        return count;
+    }
+
+    const QRectF imageBox{100, 100, 100, 50};
+};
+
+} // namespace
+
+TEST_F(PageContentTest, TheFineSelectionToolMovesAndDeletesContentWithUndo)
+{
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    ASSERT_EQ(editing.dispatch().toolState().paletteState(), ToolState::selectFine);
+    // The first press picks the image, the second grabs it.
+    send(QEvent::MouseButtonPress, imageBox.center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, imageBox.center(), Qt::NoButton);
+    drag(imageBox.center(), imageBox.center() + QPointF(30, 0));
+    EXPECT_EQ(contentAt(imageBox.center() + QPointF(30, 0)), imageBox.translated(30, 0));
+    EXPECT_TRUE(document->isDocumentEdited());
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(contentAt(imageBox.center()), imageBox);
+
+    QTest::keyClick(&display, Qt::Key_Delete);
+    EXPECT_TRUE(contentAt(imageBox.center()).isNull());
+    EXPECT_EQ(document->undoManager().undoActionName(), u"FolvexMenuDelete"_s);
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(contentAt(imageBox.center()), imageBox);
+
+    // Another tool drops the pick and leaves the Delete key alone.
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(&display, Qt::Key_Delete);
+    EXPECT_EQ(contentAt(imageBox.center()), imageBox);
+}
+
+TEST_F(PageContentTest, ThePickedObjectIsMarkedAndControlShowsTheBoxesUnderThePointer)
+{
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    const QPointF corner = imageBox.topLeft();
+    const auto click = [this](QPointF at) {
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    };
+    EXPECT_EQ(bluishNear(corner), 0);
+    click(imageBox.center());
+    EXPECT_GT(bluishNear(corner), 0);
+    click({500, 100});
+    EXPECT_EQ(bluishNear(corner), 0);
+
+    // Hovering reads nothing: the boxes show on a page the tool has read.
+    send(QEvent::MouseMove, imageBox.center(), Qt::NoButton, Qt::ControlModifier);
+    EXPECT_GT(bluishNear(corner), 0);
+    send(QEvent::MouseMove, imageBox.center(), Qt::NoButton);
+    EXPECT_EQ(bluishNear(corner), 0);
+
+    // Another tool takes the marks away.
+    click(imageBox.center());
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(bluishNear(corner), 0);
+}
+
+TEST_F(PageContentTest, ThePointerTakesTheToolsCursorsRebuiltOnlyWhenTheViewChanges)
+{
+    const auto *cursors = display.findChild<PageViewCursors *>();
+    ASSERT_TRUE(cursors);
+    const auto shapeAt = [this](QPointF inPage) {
+        send(QEvent::MouseMove, inPage, Qt::NoButton);
+        return display.viewport()->cursor().shape();
+    };
+    QTest::keyClick(&display, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(shapeAt({400, 400}), Qt::OpenHandCursor);
+    const int built = cursors->rebuildCount();
+    shapeAt({410, 400});
+    shapeAt({420, 400});
+    EXPECT_EQ(cursors->rebuildCount(), built);
+
+    // The fine selection: its own cursor over the view, the grab over the picked object and
+    // resize cursors on its edges.
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, imageBox.center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, imageBox.center(), Qt::NoButton);
+    EXPECT_EQ(shapeAt({400, 400}), Qt::BitmapCursor);
+    EXPECT_EQ(shapeAt(imageBox.center()), Qt::OpenHandCursor);
+    EXPECT_EQ(shapeAt({imageBox.right(), imageBox.center().y()}), Qt::SizeHorCursor);
+
+    // The text tool: the I-beam over the word once the page's text is read (after the event),
+    // the arrow beside it.
+    QTest::keyClick(&display, Qt::Key_2, Qt::ControlModifier);
+    shapeAt({90, 608});
+    QApplication::processEvents();
+    EXPECT_EQ(shapeAt({90, 608}), Qt::IBeamCursor);
+    EXPECT_EQ(shapeAt({400, 400}), Qt::ArrowCursor);
+
+    // The zoom moves the handles: the next move builds them again.
+    QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, imageBox.center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, imageBox.center(), Qt::NoButton);
+    shapeAt(imageBox.center());
+    const int beforeZoom = cursors->rebuildCount();
+    display.zoomIn();
+    EXPECT_EQ(shapeAt(imageBox.center()), Qt::OpenHandCursor);
+    EXPECT_EQ(cursors->rebuildCount(), beforeZoom + 1);
+}
+
+TEST_F(PageViewEditingTest, AnAnnotationShowsItsToolTipWhereThePointerRests)
+{
+    document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{ModelFixtures::textField("name", "/TU (Your full name)"), ModelFixtures::textField("plain")}}));
+    display.setDocument(document);
+    const auto rest = [this](QPointF inPage) {
+        const QPoint at = onViewport(inPage).toPoint();
+        QHelpEvent event(QEvent::ToolTip, at, display.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(display.viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The first field lies at (10, 10), 80 x 20; the second has no tip.
+    EXPECT_EQ(rest({50, 20}), u"Your full name"_s);
+    // Away from it the tip goes (after Qt's short delay).
+    rest({400, 400});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    display.zoomIn();
+    EXPECT_EQ(rest({50, 20}), u"Your full name"_s);
+}
+
+TEST_F(PageViewEditingTest, AssistiveToolsFindOneElementPerPageHoldingItsText)
+{
+    document = ModelFixtures::opened(
+        ModelFixtures::pagesWithFields({{ModelFixtures::textField("name")}, {ModelFixtures::textField("city")}}));
+    display.setDocument(document);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&display);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->childCount(), 2);
+    for (int index = 0; index < 2; ++index) {
+        QAccessibleInterface *text = view->child(index)->child(0);
+        ASSERT_TRUE(text && text->textInterface());
+        const QString pageText = document->pageAtIndex(index)->pdfPage()->pageString();
+        EXPECT_FALSE(pageText.trimmed().isEmpty());
+        EXPECT_EQ(text->textInterface()->text(0, text->textInterface()->characterCount()), pageText);
+    }
+    // The first page is in sight, where the view shows it.
+    const QRect shown = view->child(0)->rect();
+    EXPECT_TRUE(shown.contains(display.viewport()->mapToGlobal(onViewport({300, 400}).toPoint())));
 }

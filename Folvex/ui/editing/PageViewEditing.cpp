@@ -2,8 +2,11 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/PageViewAccessibility.h"
+#include "ui/pageview/services/PageViewToolTips.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -31,6 +34,7 @@ const Tool kTools[] = {
     {ToolState::line, QT_TRANSLATE_NOOP("PageViewEditing", "Line"), "Ctrl+7"},
     {ToolState::rectangleShape, QT_TRANSLATE_NOOP("PageViewEditing", "Rectangle"), "Ctrl+8"},
     {ToolState::circleShape, QT_TRANSLATE_NOOP("PageViewEditing", "Circle"), "Ctrl+9"},
+    {ToolState::selectFine, QT_TRANSLATE_NOOP("PageViewEditing", "Select Page Content"), "Ctrl+0"},
 };
 
 } // namespace
@@ -47,7 +51,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
                         m_overlay->update(rect);
                 }),
       m_dispatch(std::make_unique<MouseDispatch>(m_context)),
-      m_overlay(new SelectionOverlay(display, *m_dispatch)),
+      m_fine(display, m_context),
+      m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
       m_tools(new QActionGroup(this))
 {
     display.setMouseDispatcher(
@@ -55,6 +60,10 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_overlay, qOverload<>(&QWidget::update));
     addUndoActions();
     addToolActions();
+    addDeleteAction();
+    new PageViewCursors(display, *m_dispatch, m_fine);
+    new PageViewToolTips(display);
+    PageViewAccessible::attach(display);
 }
 
 PageViewEditing::~PageViewEditing() = default;
@@ -74,6 +83,8 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
 {
     if (!m_display.document())
         return false;
+    if (m_dispatch->toolState().paletteItemSelectsFine())
+        return handleFine(event, viewPoint);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -100,6 +111,36 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
     }
     m_overlay->update();
     return true;
+}
+
+bool PageViewEditing::handleFine(QMouseEvent *event, QPointF viewPoint)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->button() != Qt::LeftButton)
+            return false;
+        m_display.setFocus(Qt::MouseFocusReason);
+        m_fine.press(viewPoint, event->modifiers().testFlag(Qt::ControlModifier));
+        return true;
+    case QEvent::MouseMove:
+        if (event->buttons() == Qt::NoButton) {
+            m_fine.hover(viewPoint, event->modifiers().testFlag(Qt::ControlModifier));
+            return false;
+        }
+        if (!event->buttons().testFlag(Qt::LeftButton) || !m_fine.buttonIsDown())
+            return false;
+        autoscroll(event->position());
+        m_fine.drag(viewPoint);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (event->button() != Qt::LeftButton || !m_fine.buttonIsDown())
+            return false;
+        m_fine.release(viewPoint);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void PageViewEditing::autoscroll(QPointF viewportPoint)
@@ -149,5 +190,20 @@ void PageViewEditing::addToolActions()
     connect(&m_dispatch->toolState(), &ToolState::changed, this, [this](int, int state) {
         for (QAction *action : m_tools->actions())
             action->setChecked(action->data().toInt() == state);
+        if (state != ToolState::selectFine)
+            m_fine.clear();
     });
+}
+
+void PageViewEditing::addDeleteAction()
+{
+    // Only the fine selection deletes from the keyboard so far: the key stays free otherwise.
+    auto *action = new QAction(this);
+    action->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setEnabled(m_dispatch->toolState().paletteItemSelectsFine());
+    connect(action, &QAction::triggered, this, [this] { m_fine.deleteSelected(); });
+    connect(&m_dispatch->toolState(), &ToolState::changed, action,
+            [action](int, int state) { action->setEnabled(state == ToolState::selectFine); });
+    m_display.addAction(action);
 }

@@ -2,6 +2,7 @@
 
 #include "model/view/editing/PointerEvent.h"
 #include "ui/editing/DocDisplayContext.h"
+#include "ui/editing/FineSelectionTool.h"
 
 #include <QObject>
 #include <QPointF>
@@ -14,8 +15,10 @@ class RZPDFDocDisplay;
 class SelectionOverlay;
 
 // Puts the mouse tools into a page view: its mouse events become presses, drags and releases of
-// the mouse dispatch, the selection is drawn over the pages, and until the menus exist the view
-// carries the undo and redo keys and one action per tool. Owned by the view. Main thread.
+// the mouse dispatch (or of the fine selection, with that tool), the selection is drawn over the
+// pages, and until the menus exist the view carries the undo, redo and delete keys and one
+// action per tool. It also gives the view its cursors, annotation tool tips and accessible
+// interface. Owned by the view. Main thread.
 class PageViewEditing : public QObject
 {
     Q_OBJECT
@@ -28,14 +31,17 @@ public:
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
+    bool handleFine(QMouseEvent *event, QPointF viewPoint);
     PointerEvent pointerEvent(QMouseEvent *event, QPointF viewPoint) const;
     void autoscroll(QPointF viewportPoint);
     void addUndoActions();
     void addToolActions();
+    void addDeleteAction();
 
     RZPDFDocDisplay &m_display;
     DocDisplayContext m_context;
     std::unique_ptr<MouseDispatch> m_dispatch;
+    FineSelectionTool m_fine;
     SelectionOverlay *m_overlay;
     QActionGroup *m_tools;
     int m_clickCount = 0;

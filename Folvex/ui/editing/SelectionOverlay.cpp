@@ -2,14 +2,15 @@
 
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/SelectionPainter.h"
+#include "ui/editing/FineSelectionTool.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 
-SelectionOverlay::SelectionOverlay(RZPDFDocDisplay &display, const MouseDispatch &dispatch)
-    : QWidget(display.viewport()), m_display(display), m_dispatch(dispatch)
+SelectionOverlay::SelectionOverlay(RZPDFDocDisplay &display, const MouseDispatch &dispatch, const FineSelectionTool &fine)
+    : QWidget(display.viewport()), m_display(display), m_dispatch(dispatch), m_fine(fine)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -55,5 +56,6 @@ void SelectionOverlay::paintEvent(QPaintEvent *)
         const QPointF origin = m_display.layout().viewRectForPageNo(index).topLeft();
         painter.setTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toViewport);
         SelectionPainter::drawPage(painter, m_dispatch, index, float(toViewport.m11()), look);
+        m_fine.drawPage(painter, index, toViewport.m11());
     }
 }

@@ -4,17 +4,18 @@
 
 #include <QWidget>
 
+class FineSelectionTool;
 class MouseDispatch;
 class RZPDFDocDisplay;
 
 // A transparent layer over the page view's viewport that draws the selection, the band, the
-// object being drawn out and the measurement over the pages in sight. It takes no mouse
+// object being drawn out, the measurement and the fine selection's marks over the pages in sight. It takes no mouse
 // events; it follows the viewport's size. Main thread.
 class SelectionOverlay : public QWidget
 {
     Q_OBJECT
 public:
-    SelectionOverlay(RZPDFDocDisplay &display, const MouseDispatch &dispatch);
+    SelectionOverlay(RZPDFDocDisplay &display, const MouseDispatch &dispatch, const FineSelectionTool &fine);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -27,4 +28,5 @@ private:
 
     RZPDFDocDisplay &m_display;
     const MouseDispatch &m_dispatch;
+    const FineSelectionTool &m_fine;
 };

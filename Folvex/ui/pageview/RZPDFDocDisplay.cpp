@@ -67,6 +67,7 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     prepareSight();
+    Q_EMIT documentChanged();
 }
 
 void RZPDFDocDisplay::reloadPages()

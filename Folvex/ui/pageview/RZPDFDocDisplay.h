@@ -142,6 +142,8 @@ public:
     void setMouseDispatcher(MouseDispatcher dispatcher) { m_mouseDispatcher = std::move(dispatcher); }
 
 Q_SIGNALS:
+    // Another document (or none) is shown.
+    void documentChanged();
     // The page nearest the centre of the sight changed (the starting page does not).
     void startingPageInViewChanged(qint64 index);
     void scaleFactorInViewChanged(float zoom);

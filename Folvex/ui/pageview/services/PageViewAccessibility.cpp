@@ -1,6 +1,7 @@
 #include "ui/pageview/services/PageViewAccessibility.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 
 namespace {
 
@@ -120,7 +121,42 @@ private:
     Element m_element;
 };
 
+// Page space of a page of the display onto the screen; empty for a page out of sight.
+QRect displayToScreen(const RZPDFDocDisplay &display, qint64 pageIndex, const QRectF &pageRect)
+{
+    if (!display.pagesInSight().contains(pageIndex))
+        return {};
+    const QRectF inView = pageRect.translated(display.layout().viewRectForPageNo(pageIndex).topLeft());
+    const QRect onViewport = display.viewToViewport().mapRect(inView).toAlignedRect();
+    return onViewport.translated(display.viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+QAccessibleInterface *pageViewFactory(const QString &, QObject *object)
+{
+    auto *display = qobject_cast<RZPDFDocDisplay *>(object);
+    const auto document = display ? display->document() : nullptr;
+    if (!document)
+        return nullptr;
+    return new PageViewAccessible(display, document, [display](qint64 pageIndex, const QRectF &pageRect) {
+        return displayToScreen(*display, pageIndex, pageRect);
+    });
+}
+
 } // namespace
+
+void PageViewAccessible::attach(RZPDFDocDisplay &display)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(pageViewFactory);
+        return true;
+    }();
+    (void)installed;
+    // Qt keeps a widget's interface until the widget goes: the one of the last document is
+    // dropped, and the next question makes one for the new document.
+    QObject::connect(&display, &RZPDFDocDisplay::documentChanged, &display, [&display] {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&display)));
+    });
+}
 
 PageViewAccessible::PageViewAccessible(QWidget *view, const std::shared_ptr<RZPDFDocument> &document,
                                        PageToScreen toScreen)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class RZPDFDocument;
+class RZPDFDocDisplay;
 class RZPDFImprint;
 
 // Where the view shows a page's rectangle, on screen; an empty rectangle for a page not shown.
@@ -22,6 +23,10 @@ class PageViewAccessible : public QAccessibleWidget
 public:
     PageViewAccessible(QWidget *view, const std::shared_ptr<RZPDFDocument> &document, PageToScreen toScreen);
     ~PageViewAccessible() override;
+
+    // Assistive tools meet the display through this interface, made anew for each document
+    // it shows.
+    static void attach(RZPDFDocDisplay &display);
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
