@@ -1,6 +1,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include "document/QBPDFDocumentDetail.h"
 
+#include "annotations/FieldChain.h"
 #include "annotations/ResourceCopier.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
@@ -176,8 +177,8 @@ std::shared_ptr<QBPDFObjectStream> QBPDFAnnotation::normalAppearanceStream() con
     if (const auto stream = normal->asStream())
         return stream;
     const auto states = normal->asDictionary();
-    const auto state = m_annotDict->nameFor(u"AS"_s);
-    const QBPDFObjectPtr chosen = states && state ? states->object(state->stringValue()) : nullptr;
+    const QString state = qbpdf::appearanceState(m_annotDict, states);
+    const QBPDFObjectPtr chosen = state.isEmpty() ? nullptr : states->object(state);
     return chosen ? chosen->asStream() : nullptr;
 }
 
@@ -401,10 +402,9 @@ QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
     if (!appearances)
         return QByteArray();
     QBPDFObjectPtr entry = appearances->object(state);
-    const auto appearanceState = m_annotDict->nameFor(u"AS"_s);
-    if (entry && appearanceState) {
-        const auto states = entry->asDictionary();
-        entry = states ? states->object(appearanceState->stringValue()) : entry;
+    if (const auto states = entry ? entry->asDictionary() : nullptr) {
+        const QString shown = qbpdf::appearanceState(m_annotDict, states);
+        entry = shown.isEmpty() ? nullptr : states->object(shown);
     }
     if (!entry)
         return QByteArray();
