@@ -2,6 +2,7 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include "annotations/FieldChain.h"
+#include "annotations/FieldDisplayAppearance.h"
 #include "annotations/ResourceCopier.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
@@ -396,8 +397,10 @@ QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
 {
     if (!m_appearancePDFData.isEmpty())
         return m_appearancePDFData;
+    // A widget without a stored look still shows its value; the made look is not kept, so an
+    // edit that stores one shows at once.
     if (!m_annotDict->object(u"AP"_s))
-        return QByteArray();
+        return qbpdf::FieldDisplayAppearance::pdfData(*this);
     const auto appearances = appearanceDictionary();
     if (!appearances)
         return QByteArray();

@@ -253,6 +253,35 @@ TEST(QBPDFAnnotation, ButtonStatesWithoutASArePickedByTheFieldValue)
     }
 }
 
+// Widgets without "AP" get a look made for display from their value; none is stored.
+TEST(QBPDFAnnotation, WidgetsWithoutAppearanceGetALookForDisplayOnly)
+{
+    struct Case { const char *name; QByteArray widget; QByteArray drawn; };
+    const Case cases[] = {
+        {"text field", "/FT /Tx /V (Hi) /DA (/Helv 10 Tf 1 0 0 rg)", "<4869> Tj"},
+        {"check box", "/FT /Btn /V /Yes", " re"},
+        {"empty text field", "/FT /Tx /DA (/Helv 10 Tf 0 g)", ""},
+        {"push button", "/FT /Btn /Ff 65536", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = annotatedDocument(
+            "[20 0 R]", {{20, "<< /Type /Annot /Subtype /Widget /Rect [0 0 100 20] " + c.widget + " >>"}});
+        const auto widget = firstAnnotation(document);
+        const QByteArray data = widget->pdfDataForAppearance(u"N"_s);
+        EXPECT_FALSE(widget->annotDict()->object(u"AP"_s));
+        if (c.drawn.isEmpty()) {
+            EXPECT_TRUE(data.isEmpty());
+            continue;
+        }
+        const auto onePage = QBPDFDocument::initWithData(data);
+        ASSERT_TRUE(onePage);
+        const auto contents = onePage->pages().first()->pageDictionary()->streamFor(u"Contents"_s);
+        ASSERT_TRUE(contents);
+        EXPECT_TRUE(contents->decodedData()->data().contains(c.drawn)) << contents->decodedData()->data().toStdString();
+    }
+}
+
 TEST(QBPDFAnnotation, ResourceCopyCopiesEachObjectOnce)
 {
     const auto document = annotatedDocument(
