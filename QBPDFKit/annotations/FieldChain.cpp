@@ -37,6 +37,26 @@ QString fullFieldName(const QList<std::shared_ptr<QBPDFObjectDictionary>> &chain
     return parts.isEmpty() ? QString() : parts.join(u'.');
 }
 
+QString appearanceState(const std::shared_ptr<QBPDFObjectDictionary> &widget,
+                        const std::shared_ptr<QBPDFObjectDictionary> &states)
+{
+    if (!widget || !states)
+        return QString();
+    if (const QBPDFObjectPtr state = widget->object(u"AS"_s))
+        return fieldText(state);
+    for (const auto &field : fieldChain(widget)) {
+        if (const QBPDFObjectPtr value = field->object(u"V"_s)) {
+            if (const QString state = fieldText(value); !state.isEmpty() && states->object(state))
+                return state;
+            break;
+        }
+    }
+    if (states->object(u"Off"_s))
+        return u"Off"_s;
+    const QStringList names = states->dictionaryValue().keys();
+    return names.size() == 1 ? names.first() : QString();
+}
+
 QString fieldText(const QBPDFObjectPtr &object)
 {
     const QBPDFObjectPtr resolved = object ? object->resolvedObject() : nullptr;

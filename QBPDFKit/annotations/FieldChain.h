@@ -15,6 +15,12 @@ QList<std::shared_ptr<QBPDFObjectDictionary>> fieldChain(const std::shared_ptr<Q
 // "."; dictionaries without "T" add nothing. Null when none has "T".
 QString fullFieldName(const QList<std::shared_ptr<QBPDFObjectDictionary>> &chain);
 
+// The state of an appearance subdictionary (`states`, say /AP /N of a check box) that `widget`
+// shows: its "AS"; without one the field's value ("V" along the chain) when that is a state,
+// else "Off" when present, else the only state. Null when none applies.
+QString appearanceState(const std::shared_ptr<QBPDFObjectDictionary> &widget,
+                        const std::shared_ptr<QBPDFObjectDictionary> &states);
+
 // The text of `object` when it is a string or a name (a reference is resolved); null otherwise.
 QString fieldText(const QBPDFObjectPtr &object);
 

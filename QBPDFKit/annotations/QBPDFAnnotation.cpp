@@ -1,6 +1,8 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include "document/QBPDFDocumentDetail.h"
 
+#include "annotations/FieldChain.h"
+#include "annotations/FieldDisplayAppearance.h"
 #include "annotations/ResourceCopier.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
@@ -176,8 +178,8 @@ std::shared_ptr<QBPDFObjectStream> QBPDFAnnotation::normalAppearanceStream() con
     if (const auto stream = normal->asStream())
         return stream;
     const auto states = normal->asDictionary();
-    const auto state = m_annotDict->nameFor(u"AS"_s);
-    const QBPDFObjectPtr chosen = states && state ? states->object(state->stringValue()) : nullptr;
+    const QString state = qbpdf::appearanceState(m_annotDict, states);
+    const QBPDFObjectPtr chosen = state.isEmpty() ? nullptr : states->object(state);
     return chosen ? chosen->asStream() : nullptr;
 }
 
@@ -395,16 +397,17 @@ QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
 {
     if (!m_appearancePDFData.isEmpty())
         return m_appearancePDFData;
+    // A widget without a stored look still shows its value; the made look is not kept, so an
+    // edit that stores one shows at once.
     if (!m_annotDict->object(u"AP"_s))
-        return QByteArray();
+        return qbpdf::FieldDisplayAppearance::pdfData(*this);
     const auto appearances = appearanceDictionary();
     if (!appearances)
         return QByteArray();
     QBPDFObjectPtr entry = appearances->object(state);
-    const auto appearanceState = m_annotDict->nameFor(u"AS"_s);
-    if (entry && appearanceState) {
-        const auto states = entry->asDictionary();
-        entry = states ? states->object(appearanceState->stringValue()) : entry;
+    if (const auto states = entry ? entry->asDictionary() : nullptr) {
+        const QString shown = qbpdf::appearanceState(m_annotDict, states);
+        entry = shown.isEmpty() ? nullptr : states->object(shown);
     }
     if (!entry)
         return QByteArray();

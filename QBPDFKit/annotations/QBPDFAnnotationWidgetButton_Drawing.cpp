@@ -47,7 +47,8 @@ QByteArray QBPDFAnnotationWidgetButton::pdfDataForButton()
     const QBPDFObjectPtr normal = appearanceDictionary ? appearanceDictionary->object(u"N"_s) : nullptr;
     std::shared_ptr<QBPDFObjectStream> stream = normal ? normal->asStream() : nullptr;
     if (const auto states = !stream && normal ? normal->asDictionary() : nullptr) {
-        const QBPDFObjectPtr state = states->object(qbpdf::fieldText(annotDict()->object(u"AS"_s)));
+        const QString shown = qbpdf::appearanceState(annotDict(), states);
+        const QBPDFObjectPtr state = shown.isEmpty() ? nullptr : states->object(shown);
         stream = state ? state->asStream() : nullptr;
     }
     if (!stream)

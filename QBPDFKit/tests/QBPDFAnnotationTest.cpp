@@ -3,7 +3,9 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/AnnotatedPdf.h"
 #include "support/LogCapture.h"
@@ -212,6 +214,71 @@ TEST(QBPDFAnnotation, AppearancesThatDrawNothingGiveNoPdf)
         const auto document = annotatedDocument(
             "[20 0 R]", {{20, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AP << /N 21 0 R >> >>"}, {21, c.form}});
         EXPECT_TRUE(firstAnnotation(document)->pdfDataForAppearance(u"N"_s).isEmpty());
+    }
+}
+
+// A button's states without "AS": the field's value names the state, else "Off", else the only
+// state; a valid file never logs a fault for them.
+TEST(QBPDFAnnotation, ButtonStatesWithoutASArePickedByTheFieldValue)
+{
+    const QByteArray yes = "<< /BBox [0 0 10 10] /Length 12 >>\nstream\n0 0 5 5 re f\nendstream";
+    const QByteArray off = "<< /BBox [0 0 10 10] /Length 12 >>\nstream\n0 0 9 9 re S\nendstream";
+    struct Case { const char *name; QByteArray widget; QByteArray parent; QByteArray drawn; };
+    const Case cases[] = {
+        {"value on the widget", "/V /Yes /AP << /N << /Yes 21 0 R /Off 22 0 R >> >>", "", "0 0 5 5 re f"},
+        {"value on the parent", "/Parent 30 0 R /AP << /N << /Yes 21 0 R /Off 22 0 R >> >>", "/V /Yes", "0 0 5 5 re f"},
+        {"value that is no state", "/V /Other /AP << /N << /Yes 21 0 R /Off 22 0 R >> >>", "", "0 0 9 9 re S"},
+        {"no value", "/AP << /N << /Yes 21 0 R /Off 22 0 R >> >>", "", "0 0 9 9 re S"},
+        {"one state", "/AP << /N << /Yes 21 0 R >> >>", "", "0 0 5 5 re f"},
+        {"state named by AS", "/AS /Off /V /Yes /AP << /N << /Yes 21 0 R /Off 22 0 R >> >>", "", "0 0 9 9 re S"},
+        {"two states, neither Off", "/AP << /N << /A 21 0 R /B 22 0 R >> >>", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const auto document = annotatedDocument(
+            "[20 0 R]", {{20, "<< /Type /Annot /Subtype /Widget /FT /Btn /Rect [0 0 10 10] " + c.widget + " >>"},
+                         {21, yes}, {22, off}, {30, "<< /FT /Btn /Kids [20 0 R] " + c.parent + " >>"}});
+        const QByteArray data = firstAnnotation(document)->pdfDataForAppearance(u"N"_s);
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+        if (c.drawn.isEmpty()) {
+            EXPECT_TRUE(data.isEmpty());
+            continue;
+        }
+        const auto onePage = QBPDFDocument::initWithData(data);
+        ASSERT_TRUE(onePage);
+        const auto contents = onePage->pages().first()->pageDictionary()->streamFor(u"Contents"_s);
+        ASSERT_TRUE(contents);
+        EXPECT_TRUE(contents->decodedData()->data().contains(c.drawn));
+    }
+}
+
+// Widgets without "AP" get a look made for display from their value; none is stored.
+TEST(QBPDFAnnotation, WidgetsWithoutAppearanceGetALookForDisplayOnly)
+{
+    struct Case { const char *name; QByteArray widget; QByteArray drawn; };
+    const Case cases[] = {
+        {"text field", "/FT /Tx /V (Hi) /DA (/Helv 10 Tf 1 0 0 rg)", "<4869> Tj"},
+        {"check box", "/FT /Btn /V /Yes", " re"},
+        {"empty text field", "/FT /Tx /DA (/Helv 10 Tf 0 g)", ""},
+        {"push button", "/FT /Btn /Ff 65536", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = annotatedDocument(
+            "[20 0 R]", {{20, "<< /Type /Annot /Subtype /Widget /Rect [0 0 100 20] " + c.widget + " >>"}});
+        const auto widget = firstAnnotation(document);
+        const QByteArray data = widget->pdfDataForAppearance(u"N"_s);
+        EXPECT_FALSE(widget->annotDict()->object(u"AP"_s));
+        if (c.drawn.isEmpty()) {
+            EXPECT_TRUE(data.isEmpty());
+            continue;
+        }
+        const auto onePage = QBPDFDocument::initWithData(data);
+        ASSERT_TRUE(onePage);
+        const auto contents = onePage->pages().first()->pageDictionary()->streamFor(u"Contents"_s);
+        ASSERT_TRUE(contents);
+        EXPECT_TRUE(contents->decodedData()->data().contains(c.drawn)) << contents->decodedData()->data().toStdString();
     }
 }
 

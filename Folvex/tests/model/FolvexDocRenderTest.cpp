@@ -53,6 +53,46 @@ TEST(FolvexDocRender, RealPagesMatchPopplersOwnAt72And150Dpi)
         }
 }
 
+// A text field without a stored appearance shows its value from "DA" as poppler shows it, and
+// a check box without one still shows its glyph; the file is not changed by drawing.
+TEST(FolvexDocRender, FieldsWithoutAppearanceShowTheirValue)
+{
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, ""}});
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R] /DR << /Font << /Helv 3 0 R >> >> "
+               "/DA (/Helv 0 Tf 0 g) >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 5 0 R /Annots [20 0 R 21 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Hello Folvex) /DA (/Helv 14 Tf 0 0 1 rg) "
+                "/Rect [20 120 220 150] /F 4 >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Yes /Rect [20 40 50 70] /F 4 >>");
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"form.pdf"_s);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf.build());
+    file.close();
+    const QString ours = folder.filePath(u"ours.png"_s);
+    const QString theirs = folder.filePath(u"theirs"_s);
+    const ToolRun rendered = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours});
+    ASSERT_EQ(rendered.status, 0) << qPrintable(rendered.err);
+    ASSERT_TRUE(run(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-singlefile"_s, u"-png"_s, source, theirs}));
+    const QImage ourPage(ours), theirPage(theirs + u".png"_s);
+    const auto white = [](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    };
+    const QRect textField(20, 50, 200, 30); // y down at 72 dpi
+    EXPECT_GE(shareOfMatchingPixels(ourPage.copy(textField), theirPage.copy(textField)), 0.98);
+    EXPECT_LT(shareOfMatchingPixels(ourPage.copy(textField), white(textField.size())), 0.95);
+    const QRect checkBox(20, 130, 30, 30);
+    EXPECT_LT(shareOfMatchingPixels(ourPage.copy(checkBox), white(checkBox.size())), 0.9);
+    QFile after(source);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(after.readAll().contains("/AP"));
+}
+
 // A TIFF save holds one directory per page, each the page's size at the asked resolution and
 // drawn as poppler draws the page.
 TEST(FolvexDocRender, TiffSaveHoldsEveryPageAtItsResolution)

@@ -154,7 +154,8 @@ public:
     virtual void resetAppearance(QBPDFDictionaryMap &entries);
     // The appearance of `state` ("N", "D", …; "AS" picks among states) as one-page PDF bytes
     // whose media box is the form's BBox; cached until resetAppearance. Empty when there is
-    // none, it is no stream, its box is empty or it draws nothing.
+    // none, it is no stream, its box is empty or it draws nothing. A form widget without "AP"
+    // gets a look made from its value and "DA", for display only (neither cached nor written).
     QByteArray pdfDataForAppearance(const QString &state);
     // A copy of an object tree: streams, dictionaries and arrays copied, each indirect object
     // once (`objectNumbers` holds the numbers copied, so loops end). The copies are direct and

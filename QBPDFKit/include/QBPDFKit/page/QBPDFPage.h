@@ -413,8 +413,9 @@ public:
     // Five characters: a capital letter, then capitals or digits. Not checked against the
     // page's resources.
     static QString randomFontName();
-    // A bitmap over the decoded samples of an image XObject (8 bits per component; gray or
-    // RGB), its ICC profile attached; none for empty data.
+    // A bitmap of an image XObject's decoded samples: grey for grey images, RGB otherwise
+    // (CMYK by the naive device formula, palettes looked up), 1 to 16 bits per component, an
+    // ICC profile attached; none for empty or short data or a colour space it cannot read.
     static std::optional<QImage> bitmapFromImage(const std::shared_ptr<QBPDFObjectStream> &image);
 
     // Progress flags set by the annotation, content and text stages.

@@ -1,0 +1,87 @@
+#include "annotations/FieldDisplayAppearance.h"
+
+#include "annotations/DrawingLift.h"
+
+#include <QBPDFKit/annotations/DefaultAppearance.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+const QString kFontName = u"FVHelv"_s;
+// Text starts this far from the left edge, as readers inset field text.
+constexpr double kTextInset = 2;
+constexpr double kLargestFittedSize = 12;
+// Helvetica's cap height as a part of the font size, to centre a line of capitals.
+constexpr double kCapHeight = 0.718;
+
+QBPDFDictionaryMap helveticaResources()
+{
+    const auto font = QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Font"_s)},
+                                           {u"Subtype"_s, QBPDFMakeName(u"Type1"_s)},
+                                           {u"BaseFont"_s, QBPDFMakeName(u"Helvetica"_s)},
+                                           {u"Encoding"_s, QBPDFMakeName(u"WinAnsiEncoding"_s)}});
+    return {{u"Font"_s, QBPDFMakeDictionary({{kFontName, font}})}};
+}
+
+QByteArray textContent(const QBPDFAnnotationWidgetText &text, QSizeF size)
+{
+    const QString value = text.valueTexts().value(0);
+    if (value.isEmpty())
+        return QByteArray();
+    const DefaultAppearance appearance = DefaultAppearance::parse(text.inheritedDefaultAppearance());
+    const double fitted = std::min(kLargestFittedSize, (size.height() - 2 * kTextInset) / kCapHeight / 1.5);
+    const double fontSize = appearance.fontSize && *appearance.fontSize > 0 ? *appearance.fontSize : std::max(1.0, fitted);
+    const QBPDFColor color = appearance.color.value_or(QBPDFColor::blackColor());
+    const double baseline = (size.height() - fontSize * kCapHeight) / 2;
+    const QString shown = text.password() ? QString(value.size(), u'*') : value;
+    return "/Tx BMC q " + colorOperatorString(color, false).toLatin1() + " BT /" + kFontName.toLatin1() + ' '
+           + QByteArray::number(fontSize, 'f', 3) + " Tf " + QByteArray::number(kTextInset, 'f', 3) + ' ' + QByteArray::number(baseline, 'f', 3)
+           + " Td <" + shown.toLatin1().toHex() + "> Tj ET Q EMC";
+}
+
+QByteArray buttonContent(const QBPDFAnnotationWidgetButton &button, QSizeF size)
+{
+    if (button.buttonType() == QBPDFButtonTypePush)
+        return QByteArray();
+    const QString value = button.valueTexts().value(0);
+    const bool on = !value.isEmpty() && value != u"Off"_s && (button.exportValue().isEmpty() || value == button.exportValue());
+    const auto border = button.borderColor(), fill = button.widgetFillColor();
+    const auto glyph = border.value_or(QBPDFColor::blackColor());
+    const auto data = button.buttonType() == QBPDFButtonTypeRadio ? &QBPDFAnnotationWidgetButton::radioAppearanceData
+                                                                   : &QBPDFAnnotationWidgetButton::checkboxAppearanceData;
+    return data(size, on, border, fill, glyph, button.appearanceStyle(), true);
+}
+
+} // namespace
+
+QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)
+{
+    const QSizeF size(qAbs(annotation.size().width()), qAbs(annotation.size().height()));
+    if (size.isEmpty())
+        return QByteArray();
+    QByteArray content;
+    QBPDFDictionaryMap resources;
+    if (const auto *text = dynamic_cast<const QBPDFAnnotationWidgetText *>(&annotation)) {
+        content = textContent(*text, size);
+        resources = helveticaResources();
+    } else if (const auto *button = dynamic_cast<const QBPDFAnnotationWidgetButton *>(&annotation)) {
+        content = buttonContent(*button, size);
+    }
+    if (content.isEmpty())
+        return QByteArray();
+    const QRectF box(QPointF(0, 0), size);
+    return QBPDFAnnotationWidgetButton::pdfDataForAppearanceStream(makeFormXObject(content, box, QTransform(), resources),
+                                                                   box);
+}
+
+} // namespace qbpdf
