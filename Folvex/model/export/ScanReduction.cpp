@@ -49,6 +49,13 @@ std::shared_ptr<RZPDFProxyImageImprint> scanImage(const std::shared_ptr<RZPDFImp
     return proxy;
 }
 
+// Recognised text means the pages were worked on: the reduction leaves them all as they are.
+bool hasText(QBPDFPage &pdfPage)
+{
+    pdfPage.prepareForSearch();
+    return !pdfPage.baselines().isEmpty();
+}
+
 } // namespace
 
 std::optional<QSizeF> targetSizeForScan(QSizeF bounds)
@@ -72,9 +79,7 @@ bool reduceScanIfNeeded(RZPDFDocument &document, QSizeF target)
         const auto pdfPage = page.pdfPage();
         if (!pdfPage)
             return false;
-        pdfPage->prepareForSearch();
-        // Recognised text means the pages were worked on: leave them all as they are.
-        if (!pdfPage->baselines().isEmpty())
+        if (hasText(*pdfPage))
             return false;
         pdfPage->processAnnotations();
         page.processEmbeddedImages();
@@ -111,10 +116,15 @@ bool reduceScanIfNeeded(RZPDFDocument &document, QSizeF target)
 
 bool diminishLargeScan(RZPDFDocument &document)
 {
+    // Text on the first page settles it before every page's size is read: opening stays lazy
+    // for all but scans.
+    const auto pages = document.pages();
+    if (pages.isEmpty() || !pages.first()->pdfPage() || hasText(*pages.first()->pdfPage()))
+        return false;
     // The document's bounds (its pages' united at the origin), taken here so that the
     // document's own cached bounds are first computed after any reduction.
     QSizeF bounds;
-    for (const auto &page : document.pages())
+    for (const auto &page : pages)
         bounds = bounds.expandedTo(page->bounds().size());
     const auto target = targetSizeForScan(bounds);
     return target && reduceScanIfNeeded(document, *target);
