@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,26 @@ bool FileBytes::isLoaded(qsizetype offset, qsizetype length) const
             return false;
     }
     return true;
+}
+
+void FileBytes::unloadRange(qsizetype offset, qsizetype length)
+{
+    if (m_complete.load(std::memory_order_acquire))
+        return;
+    offset = std::clamp<qsizetype>(offset, 0, size());
+    const qsizetype end = std::min(size(), offset + std::max<qsizetype>(length, 0));
+    const qsizetype pageSize = qsizetype(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<quintptr>(m_buffer.constData());
+    std::lock_guard guard(m_loadMutex);
+    for (qsizetype piece = (offset + kPieceSize - 1) / kPieceSize; (piece + 1) * kPieceSize <= end; ++piece) {
+        if (!m_loadedPieces[piece].exchange(false, std::memory_order_acq_rel))
+            continue;
+        // The whole pages inside the piece: a reload writes the piece whole.
+        const quintptr first = (start + quintptr(piece * kPieceSize) + quintptr(pageSize) - 1) & ~quintptr(pageSize - 1);
+        const quintptr last = (start + quintptr((piece + 1) * kPieceSize)) & ~quintptr(pageSize - 1);
+        if (last > first)
+            ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+    }
 }
 
 qsizetype FileBytes::loadedEnd(qsizetype offset) const

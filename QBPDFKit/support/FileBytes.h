@@ -37,6 +37,10 @@ public:
     // FolvexParseFailure when the file changed since it was opened.
     void loadRange(qsizetype offset, qsizetype length);
     bool isLoaded(qsizetype offset, qsizetype length) const;
+    // Hands the memory of the pieces lying wholly inside [offset, offset + length) back to the
+    // system; they are read again when next asked for. Only for ranges nobody reads meanwhile
+    // (text read once, such as a cross-reference table); nothing once the whole file is loaded.
+    void unloadRange(qsizetype offset, qsizetype length);
     // Where the loaded bytes from `offset` on end: `offset` itself when its piece is not loaded.
     qsizetype loadedEnd(qsizetype offset) const;
     // Reads a range into `scratch` without loading it into the buffer. With `checkLater`, the

@@ -103,6 +103,27 @@ TEST_F(FileBytesTest, ObjectsAcrossPieceEdgesReadWholeWhileTheRestStaysUnread)
     EXPECT_EQ(*document->dataRepresentation(), file.bytes);
 }
 
+TEST_F(FileBytesTest, AClassicTableIsLetGoAfterOpenAndReadAgainWhenTheWholeFileIsAskedFor)
+{
+    // Twenty thousand entries: a table of several pieces.
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    for (quint32 number = 10; number < 20'010; ++number)
+        pdf.set(number, QByteArray::number(number));
+    const QByteArray bytes = pdf.build();
+    const auto document = opened(written(bytes));
+    ASSERT_TRUE(document);
+    const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(qbpdf::documentDetail(*document).sourceBytes());
+    ASSERT_NE(backing, nullptr);
+    const qsizetype table = bytes.lastIndexOf("\nxref") + 1;
+    const qsizetype trailer = bytes.lastIndexOf("trailer");
+    ASSERT_GT(trailer - table, 3 * kPiece);
+    EXPECT_FALSE(backing->isLoaded(table + kPiece, kPiece)) << "the table's middle went back to the system";
+    EXPECT_TRUE(backing->isLoaded(trailer, 7)) << "the piece of the trailer stays";
+
+    EXPECT_EQ(document->objectWithNumber(20'009, 0, true)->longLongValue(), 20'009);
+    EXPECT_EQ(*document->dataRepresentation(), bytes);
+}
+
 TEST_F(FileBytesTest, AFileChangedAfterOpenReportsItInsteadOfReadingOtherBytes)
 {
     struct Change

@@ -95,6 +95,8 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
         section->setupObjects(*view);
         found.maxObjectNumber = std::max(found.maxObjectNumber, section->maxObjectNumber());
     }
+    for (auto section = m_trailer; section; section = section->previous())
+        section->releaseTableText();
     m_view = view;
     const auto trailerDictionary = m_trailer->trailerDictionary();
     const QBPDFObjectPtr size = trailerDictionary ? trailerDictionary->object(QStringLiteral("Size")) : nullptr;

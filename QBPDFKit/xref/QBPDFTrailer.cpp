@@ -282,6 +282,7 @@ void QBPDFTrailer::readClassicTable(qsizetype xrefOffset)
     // or the open path, decides what follows.
     const qbpdf::XrefScanner::ClassicTable table = qbpdf::XrefScanner::readClassicTable(data, xrefOffset);
     m_subsections = table.subsections;
+    m_tableEnd = table.trailerOffset;
     readTrailerDictionary(table.trailerOffset);
     readHybridStream();
 }
@@ -305,6 +306,12 @@ void QBPDFTrailer::loadClassicTable(qsizetype xrefOffset) const
             // Entries cut by the window read as damage: the window grows like for a long table.
         }
     }
+}
+
+void QBPDFTrailer::releaseTableText() const
+{
+    if (qbpdf::FileBytes *file = qbpdf::FileBytes::backing(m_data); file && m_tableEnd > qsizetype(m_xrefOffset))
+        file->unloadRange(qsizetype(m_xrefOffset), m_tableEnd - qsizetype(m_xrefOffset));
 }
 
 void QBPDFTrailer::fallBackToWalking(QByteArrayView data, qsizetype failedAt)

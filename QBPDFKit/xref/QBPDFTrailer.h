@@ -75,6 +75,9 @@ public:
     void setPrevious(const std::shared_ptr<QBPDFTrailer> &previous);
     std::shared_ptr<QBPDFTrailer> next() const { return m_next.lock(); }
     quint64 xrefOffset() const { return m_xrefOffset; }
+    // After setupObjects: a classic table's text read from a file is needed no more, and its
+    // memory goes back to the system (a large file's table runs to megabytes).
+    void releaseTableText() const;
     bool hasXref() const { return m_hasXref; }
     bool hasXRefStm() const { return m_hasXRefStm; }
     quint32 maxObjectNumber() const { return m_maxObjectNumber; }
@@ -122,6 +125,8 @@ private:
     QBPDFSharedBytes m_data;
     quint64 m_xrefOffset = 0;
     QList<qbpdf::XrefScanner::Subsection> m_subsections;
+    // Where a classic table's trailer keyword starts, after its entries; 0 for other sections.
+    qsizetype m_tableEnd = 0;
     qbpdf::XrefStreamEntries m_streamEntries;
     // The cross-reference stream a classic trailer names by XRefStm (hybrid files).
     qbpdf::XrefStreamEntries m_hybridEntries;
