@@ -24,12 +24,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+#include "BenchPdf.h"
 
-QByteArray object(int number, const QByteArray &body)
-{
-    return QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
-}
+namespace {
 
 // A page drawing each box as a small form, the way saved page objects are drawn.
 QByteArray pageOfBoxes(const QList<QRectF> &boxes)
@@ -53,19 +50,7 @@ QByteArray pageOfBoxes(const QList<QRectF> &boxes)
                       QByteArray::number(b.height()) + "] /Length " + QByteArray::number(drawing.size()) +
                       " >>\nstream\n" + drawing + "\nendstream");
     }
-    QByteArray out = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < bodies.size(); ++i) {
-        offsets.append(out.size());
-        out += object(int(i + 1), bodies[i]);
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f\r\n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
-    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfOf(bodies);
 }
 
 bool write(const QString &path, const QByteArray &data)

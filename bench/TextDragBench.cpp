@@ -23,16 +23,13 @@
 
 #include <cstdio>
 
+#include "BenchPdf.h"
+
 namespace {
 
 constexpr int kColumns = 100;
 constexpr double kColumnWidth = 30;
 constexpr double kRowHeight = 10;
-
-QByteArray object(int number, const QByteArray &body)
-{
-    return QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
-}
 
 // One page of `words` words in rows, each word its own BT, Tf, Tm, Tj, ET.
 QByteArray pageOfWords(int words, QSizeF *pageSize)
@@ -52,19 +49,7 @@ QByteArray pageOfWords(int words, QSizeF *pageSize)
             QByteArray::number(pageSize->height()) + "] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    QByteArray out = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < bodies.size(); ++i) {
-        offsets.append(out.size());
-        out += object(int(i + 1), bodies[i]);
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f\r\n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
-    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfOf(bodies);
 }
 
 std::shared_ptr<RZPDFDocument> openFile(const QString &path)
