@@ -225,7 +225,11 @@ public:
     static constexpr quint32 kProgressObjectCount = 1001;
     // Unsaved changes: set by edits, cleared by a save in place and by a revert.
     bool isDocumentEdited() const { return m_documentEdited; }
-    void setDocumentEdited(bool edited) { m_documentEdited = edited; }
+    void setDocumentEdited(bool edited)
+    {
+        m_edits += edited ? 1 : 0;
+        m_documentEdited = edited;
+    }
     // Save must ask for a name first: the document was made from an image or a text document,
     // or was never saved.
     bool saveNeedsName() const { return m_wasCreatedFromImage || m_fileURL.isEmpty(); }
@@ -300,6 +304,12 @@ private:
     // and a real save adopts what was written. A TIFF's bytes; an empty array once a PDF was
     // written; none on failure.
     std::optional<QByteArray> makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error);
+    // The full rewrite of a background write, which the engine document reads only once it is
+    // on disk (readStoredRewrite). None on failure.
+    std::optional<QByteArray> rewriteForStoring(DocumentAlert *error);
+    // After a background write: the engine document reads the bytes it wrote unless the document
+    // was changed since they were made (it then reads on from its old bytes, which hold the same).
+    void readStoredRewrite(const std::shared_ptr<QBPDFDocument> &written, quint64 editsThen, const QByteArray &data);
     bool refusesTarget(const QString &path, DocumentAlert *error) const;
     // The write makes `path` the document's file.
     static bool takesWrittenFile(SaveOperation operation, const SavePlan &plan);
@@ -329,6 +339,8 @@ private:
     qint32 m_editMode = 0;
     UndoManager m_undoManager;
     bool m_documentEdited = false;
+    // Edits marked since the document was made: a background write knows whether one came meanwhile.
+    quint64 m_edits = 0;
     std::optional<QString> m_passwordFromSaveScriptCommand;
     std::function<void(quint32)> m_saveProgressHandler;
     SaveOperation m_currentSaveOperationType = SaveOperation::save;
