@@ -268,7 +268,8 @@ public:
     // An autosave's write with the bytes made now and written on FileWriteQueue's thread, so
     // the main thread does not wait for the disk: refuses a read-only target as above; an
     // autosave in place clears the edited state now and sets it again when the write fails.
-    // `done` runs on the main thread after postSave. False, with `done` never called, when
+    // The engine reads the written bytes after the write, in a turn of their own, unless the
+    // document changed meanwhile. `done` runs on the main thread after postSave. False, with `done` never called, when
     // the target was refused or no bytes were made. Main thread, with an event loop.
     bool writeSafelyInBackground(const QString &path, SaveOperation operation, std::function<void(bool written)> done,
                                  DocumentAlert *error = nullptr);
