@@ -13,6 +13,12 @@ namespace qbpdf {
 
 // The full rewrite in memory, the document's bytes rebuilt from it; empty on failure.
 QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &document);
+// The full rewrite in memory for the caller to store first: a plain document reads it only in
+// adoptStoredRewrite, and only when no object changed meanwhile; any other re-reads at once.
+QByteArray saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document);
+// The document's bytes rebuilt from `stored`, the rewrite saveFullRewriteForStoring left to read;
+// false, nothing done, when there is none or an object changed since it was made.
+bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored);
 // The full rewrite saved atomically to `path`; false with `error` set, the target untouched.
 bool saveFullRewriteToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error);
 // `original` and one appended update; empty with `error` set when no update can be made.

@@ -249,6 +249,8 @@ void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
 void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent)
 {
     ++m_wholeFileRewrites;
+    // A rewrite left for the caller to store is older than these bytes.
+    m_changesAtStoredRewrite.reset();
     setPastDecryption(true);
     q.setDataRepresentation(rewrite);
     m_security->setEncryptObjectNumber(0); // not in the new bytes

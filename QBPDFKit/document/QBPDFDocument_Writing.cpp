@@ -8,6 +8,16 @@ QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
     return qbpdf::saveFullRewriteToMemory(shared_from_this());
 }
 
+QByteArray QBPDFDocument::dataRepresentationForStoring()
+{
+    return qbpdf::saveFullRewriteForStoring(shared_from_this());
+}
+
+bool QBPDFDocument::adoptStoredRewrite(const QByteArray &stored)
+{
+    return qbpdf::adoptStoredRewrite(shared_from_this(), stored);
+}
+
 bool QBPDFDocument::writeToURL(const QString &path, QString *error)
 {
     return qbpdf::saveFullRewriteToFile(shared_from_this(), path, error);

@@ -74,8 +74,11 @@ public:
 
     // Whether an object of the document was changed in memory since it was read: once one
     // was, the document's objects are no longer what its bytes say.
-    bool objectsChanged() const { return m_objectsChanged.load(std::memory_order_relaxed); }
-    void noteObjectChanged() { m_objectsChanged.store(true, std::memory_order_relaxed); }
+    bool objectsChanged() const { return objectChanges() != 0; }
+    // How many changes to objects were noted: a caller that saw the count twice knows whether
+    // an object changed between.
+    quint64 objectChanges() const { return m_objectChanges.load(std::memory_order_relaxed); }
+    void noteObjectChanged() { m_objectChanges.fetch_add(1, std::memory_order_relaxed); }
 
 protected:
     explicit IndirectObjectHolder(QBPDFDocument *document) : m_document(document) {}
@@ -85,7 +88,7 @@ private:
     friend class UnnotedObjectChanges;
 
     QBPDFDocument *m_document;
-    std::atomic<bool> m_objectsChanged = false;
+    std::atomic<quint64> m_objectChanges = 0;
 };
 
 // While it lives, changes to objects go unnoted: for objects the document holds for good (its
@@ -93,14 +96,14 @@ private:
 class UnnotedObjectChanges
 {
 public:
-    explicit UnnotedObjectChanges(IndirectObjectHolder &holder) : m_holder(holder), m_changedBefore(holder.objectsChanged()) {}
-    ~UnnotedObjectChanges() { m_holder.m_objectsChanged.store(m_changedBefore, std::memory_order_relaxed); }
+    explicit UnnotedObjectChanges(IndirectObjectHolder &holder) : m_holder(holder), m_changesBefore(holder.objectChanges()) {}
+    ~UnnotedObjectChanges() { m_holder.m_objectChanges.store(m_changesBefore, std::memory_order_relaxed); }
     UnnotedObjectChanges(const UnnotedObjectChanges &) = delete;
     UnnotedObjectChanges &operator=(const UnnotedObjectChanges &) = delete;
 
 private:
     IndirectObjectHolder &m_holder;
-    bool m_changedBefore;
+    quint64 m_changesBefore;
 };
 
 } // namespace qbpdf

@@ -298,3 +298,43 @@ TEST(DocumentSave, TheDocumentReadsTheFileItSavedAndSavesItAgainAlike)
     EXPECT_EQ(QString::fromLatin1(fileContents(second)).replace(secondID, u"\\1"_s),
               QString::fromLatin1(fileContents(first)).replace(secondID, u"\\1"_s));
 }
+
+// A rewrite the caller stores first: the document reads on from its old bytes until the caller
+// has the rewrite on disk, and reads it then only when no object changed meanwhile and no later
+// save replaced it.
+TEST(DocumentSave, ARewriteForStoringIsReadOnlyWhenNothingChangedSince)
+{
+    const auto document = QBPDFDocument::initWithData(notesFile(PdfBuilder::XrefForm::Stream));
+    setNote(document, 1, u"changed"_s);
+    const QByteArray original = *document->dataRepresentation();
+    const int rewrites = document->wholeFileRewrites();
+
+    const QByteArray stored = document->dataRepresentationForStoring();
+    ASSERT_TRUE(stored.startsWith("%PDF-"));
+    EXPECT_EQ(*document->dataRepresentation(), original);
+    EXPECT_EQ(document->wholeFileRewrites(), rewrites);
+    EXPECT_EQ(document->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
+    EXPECT_TRUE(document->adoptStoredRewrite(stored));
+    EXPECT_EQ(*document->dataRepresentation(), stored);
+    EXPECT_EQ(document->wholeFileRewrites(), rewrites + 1);
+    EXPECT_EQ(document->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
+    EXPECT_FALSE(document->adoptStoredRewrite(stored)) << "read once";
+
+    // An object changed after the bytes were made: they are not read, and the change stays.
+    const QByteArray before = document->dataRepresentationForStoring();
+    QVariantMap attributes = document->documentAttributes();
+    attributes.insert(u"Title"_s, u"later"_s);
+    document->setDocumentAttributes(attributes);
+    EXPECT_FALSE(document->adoptStoredRewrite(before));
+    EXPECT_EQ(*document->dataRepresentation(), stored);
+    EXPECT_EQ(document->documentAttributes().value(u"Title"_s).toString(), u"later"_s);
+    const auto reopened = QBPDFDocument::initWithData(document->dataRepresentationForUpdatedDocument());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->documentAttributes().value(u"Title"_s).toString(), u"later"_s);
+    EXPECT_EQ(reopened->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
+
+    // A save after the bytes were made has the last word.
+    const QByteArray replaced = document->dataRepresentationForStoring();
+    document->dataRepresentationForUpdatedDocument();
+    EXPECT_FALSE(document->adoptStoredRewrite(replaced));
+}

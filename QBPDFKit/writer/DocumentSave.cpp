@@ -22,6 +22,23 @@ using namespace Qt::StringLiterals;
 
 namespace qbpdf {
 
+namespace {
+
+// The re-read took the form's fields again; destinations and the portfolio are read anew.
+void readNamesAgain(QBPDFDocument &document)
+{
+    document.processDests();
+    document.processCollection();
+}
+
+void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &written)
+{
+    qbpdf::documentDetail(*document).adoptSavedData(written);
+    readNamesAgain(*document);
+}
+
+}
+
 DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
     : m_document(std::move(document))
 {
@@ -30,8 +47,10 @@ DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
     m_savedStatus = m_document->encryptionStatus();
     // Every object is decrypted before the status that encrypts on write is set, so none is
     // encrypted twice; objects not read yet would otherwise go out as the file has them.
-    const bool stillEncrypted = !m_document->pastDecryption() && !security.encryptKey().isEmpty();
-    if (m_encrypted || stillEncrypted)
+    // A rewrite left to read belongs to the bytes this save replaces.
+    qbpdf::documentDetail(*m_document).m_changesAtStoredRewrite.reset();
+    m_decryptedForTheSave = !m_document->pastDecryption() && !security.encryptKey().isEmpty();
+    if (m_encrypted || m_decryptedForTheSave)
         m_document->decryptAllObjects();
 }
 
@@ -75,13 +94,12 @@ void DocumentSave::finish(const QByteArray &written)
 void DocumentSave::finishWith(const QBPDFSharedBytes &written)
 {
     // Encrypted output cannot be read back plain: the store is written out again instead.
-    if (m_encrypted || !written || written->isEmpty())
+    if (m_encrypted || !written || written->isEmpty()) {
         m_document->updateDocData();
-    else
-        qbpdf::documentDetail(*m_document).adoptSavedData(written);
-    // The re-read took the form's fields again; destinations and the portfolio are read anew.
-    m_document->processDests();
-    m_document->processCollection();
+        readNamesAgain(*m_document);
+    } else {
+        readWrittenBytes(m_document, written);
+    }
 }
 
 namespace {
@@ -158,6 +176,32 @@ QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &documen
     save.writeFullRewrite(sink);
     save.finish(sink.data());
     return sink.data();
+}
+
+QByteArray saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document)
+{
+    QBPDFDocumentPrivate &detail = qbpdf::documentDetail(*document);
+    detail.m_changesAtStoredRewrite.reset();
+    if (document->shouldSignDigitallyOnNextSave())
+        return signedFullRewrite(document, nullptr);
+    QBPDFMutableDataWriter sink;
+    DocumentSave save(document);
+    save.writeFullRewrite(sink);
+    if (save.readsWrittenBytes() && !sink.data().isEmpty())
+        detail.m_changesAtStoredRewrite = detail.objectChanges();
+    else
+        save.finish(sink.data());
+    return sink.data();
+}
+
+bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored)
+{
+    QBPDFDocumentPrivate &detail = qbpdf::documentDetail(*document);
+    const std::optional<quint64> changesThen = std::exchange(detail.m_changesAtStoredRewrite, std::nullopt);
+    if (!changesThen || *changesThen != detail.objectChanges() || stored.isEmpty())
+        return false;
+    readWrittenBytes(document, std::make_shared<const QByteArray>(stored));
+    return true;
 }
 
 bool saveFullRewriteToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error)

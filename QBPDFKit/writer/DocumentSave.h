@@ -47,11 +47,15 @@ public:
     // The same for written bytes held elsewhere (a saved file read on demand); none when they
     // cannot be read.
     void finishWith(const QBPDFSharedBytes &written);
+    // Whether the document can read what was written as it stands (it is not encrypted, in the
+    // file or in the output).
+    bool readsWrittenBytes() const { return !m_encrypted && !m_decryptedForTheSave; }
 
 private:
     std::shared_ptr<QBPDFDocument> m_document;
     PlainStringRecord m_plain;
     bool m_encrypted = false;
+    bool m_decryptedForTheSave = false;
     int m_savedStatus = 0;
 };
 

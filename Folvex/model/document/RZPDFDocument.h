@@ -227,7 +227,11 @@ public:
     static constexpr quint32 kProgressObjectCount = 1001;
     // Unsaved changes: set by edits, cleared by a save in place and by a revert.
     bool isDocumentEdited() const { return m_documentEdited; }
-    void setDocumentEdited(bool edited) { m_documentEdited = edited; }
+    void setDocumentEdited(bool edited)
+    {
+        m_edits += edited ? 1 : 0;
+        m_documentEdited = edited;
+    }
     // Save must ask for a name first: the document was made from an image or a text document,
     // or was never saved.
     bool saveNeedsName() const { return m_wasCreatedFromImage || m_fileURL.isEmpty(); }
@@ -266,7 +270,8 @@ public:
     // An autosave's write with the bytes made now and written on FileWriteQueue's thread, so
     // the main thread does not wait for the disk: refuses a read-only target as above; an
     // autosave in place clears the edited state now and sets it again when the write fails.
-    // `done` runs on the main thread after postSave. False, with `done` never called, when
+    // The engine reads the written bytes after the write, in a turn of their own, unless the
+    // document changed meanwhile. `done` runs on the main thread after postSave. False, with `done` never called, when
     // the target was refused or no bytes were made. Main thread, with an event loop.
     bool writeSafelyInBackground(const QString &path, SaveOperation operation, std::function<void(bool written)> done,
                                  DocumentAlert *error = nullptr);
@@ -302,6 +307,12 @@ private:
     // and a real save adopts what was written. A TIFF's bytes; an empty array once a PDF was
     // written; none on failure.
     std::optional<QByteArray> makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error);
+    // The full rewrite of a background write, which the engine document reads only once it is
+    // on disk (readStoredRewrite). None on failure.
+    std::optional<QByteArray> rewriteForStoring(DocumentAlert *error);
+    // After a background write: the engine document reads the bytes it wrote unless the document
+    // was changed since they were made (it then reads on from its old bytes, which hold the same).
+    void readStoredRewrite(const std::shared_ptr<QBPDFDocument> &written, quint64 editsThen, const QByteArray &data);
     bool refusesTarget(const QString &path, DocumentAlert *error) const;
     // The write makes `path` the document's file.
     static bool takesWrittenFile(SaveOperation operation, const SavePlan &plan);
@@ -331,6 +342,8 @@ private:
     qint32 m_editMode = 0;
     UndoManager m_undoManager;
     bool m_documentEdited = false;
+    // Edits marked since the document was made: a background write knows whether one came meanwhile.
+    quint64 m_edits = 0;
     std::optional<QString> m_passwordFromSaveScriptCommand;
     std::function<void(quint32)> m_saveProgressHandler;
     SaveOperation m_currentSaveOperationType = SaveOperation::save;

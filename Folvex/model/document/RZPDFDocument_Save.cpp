@@ -238,6 +238,27 @@ std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, Docume
     return pdf;
 }
 
+std::optional<QByteArray> RZPDFDocument::rewriteForStoring(DocumentAlert *error)
+{
+    QByteArray pdf;
+    const auto made = makeSave(
+        {},
+        [&pdf](QBPDFDocument &document, QString &) {
+            pdf = document.dataRepresentationForStoring();
+            return !pdf.isEmpty();
+        },
+        error);
+    return made ? std::optional(pdf) : std::nullopt;
+}
+
+void RZPDFDocument::readStoredRewrite(const std::shared_ptr<QBPDFDocument> &written, quint64 editsThen,
+                                      const QByteArray &data)
+{
+    // A revert or another save may have replaced the engine document or its bytes since.
+    if (written == pdfDocument() && editsThen == m_edits)
+        written->adoptStoredRewrite(data);
+}
+
 bool RZPDFDocument::refusesTarget(const QString &path, DocumentAlert *error) const
 {
     const QFileInfo target(path);
@@ -308,7 +329,9 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
         return false;
     m_currentSaveOperationType = operation;
     const SavePlan plan;
-    const auto data = dataOfType(plan, error);
+    // The engine reads what it wrote only once it is on disk: the main thread makes the bytes in
+    // one turn and reads them in another, and a failed write leaves the document on its old bytes.
+    const auto data = rewriteForStoring(error);
     if (!data) {
         finishWrite(path, operation, plan, false);
         return false;
@@ -318,17 +341,20 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
     const bool takesFile = takesWrittenFile(operation, plan);
     const bool wasEdited = takesFile && std::exchange(m_documentEdited, false);
     ++m_backgroundWrites;
-    FileWriteQueue::enqueue([weak = weak_from_this(), path, operation, data = *data, wasEdited, done = std::move(done)] {
+    FileWriteQueue::enqueue([weak = weak_from_this(), engine = std::weak_ptr(pdfDocument()), edits = m_edits, path, operation,
+                             data = *data, wasEdited, done = std::move(done)] {
         const QString failure = FileWriteQueue::writeSafely(path, data);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak, path, operation, failure, wasEdited, done] {
+            [weak, engine, edits, data, path, operation, failure, wasEdited, done] {
                 const auto document = weak.lock();
                 if (!document)
                     return;
                 --document->m_backgroundWrites;
                 const bool written = failure.isEmpty();
-                if (!written) {
+                if (written) {
+                    document->readStoredRewrite(engine.lock(), edits, data);
+                } else {
                     QBLogging::write(u"Autosave failed: %1"_s.arg(saveFailure(path, failure).oneLine()));
                     document->m_documentEdited = document->m_documentEdited || wasEdited;
                 }

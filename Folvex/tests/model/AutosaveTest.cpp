@@ -150,6 +150,9 @@ TEST_F(AutosaveWrites, InPlaceOrAsABackupCopyOnlyWhenAllowed)
         EXPECT_EQ(autosaved(scheduler), c.outcome);
         EXPECT_EQ(document->isDocumentEdited(), c.edited && !c.inPlace);
         EXPECT_EQ(contents(path) == "old", !c.inPlace);
+        // Once its bytes are on disk the engine reads on from what was written.
+        if (c.inPlace)
+            EXPECT_EQ(*document->pdfDocument()->dataRepresentation(), contents(path));
         EXPECT_EQ(document->fileURL(), c.hasFile ? path : QString());
         const QString backup = scheduler.autosavedContentsPath();
         EXPECT_EQ(!backup.isEmpty(), c.backup);
@@ -162,11 +165,13 @@ TEST_F(AutosaveWrites, InPlaceOrAsABackupCopyOnlyWhenAllowed)
     }
 }
 
-// The document is changed while its bytes are on their way to disk: it stays edited. A backup
-// copy goes once the document is saved for real.
+// The document is changed while its bytes are on their way to disk: it stays edited, and the
+// engine does not read the written bytes, which lack the change. A backup copy goes once the
+// document is saved for real.
 TEST_F(AutosaveWrites, ChangesDuringTheWriteAndARealSave)
 {
     const auto document = editedDocument(u"doc.pdf"_s);
+    const QByteArray oldBytes = *document->pdfDocument()->dataRepresentation();
     AutosaveScheduler inPlace(document, [] { return true; });
     QSignalSpy finished(&inPlace, &AutosaveScheduler::finished);
     ASSERT_EQ(inPlace.autosave(), AutosaveScheduler::Outcome::writing);
@@ -176,6 +181,7 @@ TEST_F(AutosaveWrites, ChangesDuringTheWriteAndARealSave)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_TRUE(contents(document->fileURL()).startsWith("%PDF-"));
+    EXPECT_EQ(*document->pdfDocument()->dataRepresentation(), oldBytes);
 
     // A Save As while an autosave in place is on its way: the document keeps its new name.
     ASSERT_EQ(inPlace.autosave(), AutosaveScheduler::Outcome::writing);
@@ -202,12 +208,14 @@ TEST_F(AutosaveWrites, ChangesDuringTheWriteAndARealSave)
 TEST_F(AutosaveWrites, AFailedWriteLeavesTheDocumentEditedAndTriesAgain)
 {
     const auto document = editedDocument(u"doc.pdf"_s);
+    const QByteArray oldBytes = *document->pdfDocument()->dataRepresentation();
     // Under a plain file no file can be made, whoever runs the test.
     document->setFileURL(folder.filePath(u"doc.pdf/inside.pdf"_s));
     AutosaveScheduler scheduler(document, [] { return true; });
     const LogCapture log;
     EXPECT_EQ(autosaved(scheduler), AutosaveScheduler::Outcome::failed);
     EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(*document->pdfDocument()->dataRepresentation(), oldBytes) << "the engine reads no unwritten bytes";
     EXPECT_TRUE(scheduler.isScheduled());
     EXPECT_EQ(contents(folder.filePath(u"doc.pdf"_s)), "old");
     ASSERT_FALSE(log.lines().isEmpty());

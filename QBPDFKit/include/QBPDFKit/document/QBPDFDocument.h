@@ -447,6 +447,16 @@ public:
     // sign it (and disarm); a signing that fails fails the save.
     // The full rewrite in memory; empty when nothing could be written.
     QByteArray dataRepresentationForUpdatedDocument();
+    // The same bytes for a caller that stores them before the document reads them, so that the
+    // caller's thread is not held by both at once: a plain document reads on from its current
+    // bytes, which still hold every object it has not parsed, until adoptStoredRewrite; an
+    // encrypted or signed one re-reads at once.
+    QByteArray dataRepresentationForStoring();
+    // Rebuilds the document's bytes from `stored`, the bytes of the last
+    // dataRepresentationForStoring, once the caller has stored them. False, with nothing done,
+    // when there is nothing to read (it re-read at once, or a later save replaced it) or an
+    // object changed since: the document then reads on from its current bytes.
+    bool adoptStoredRewrite(const QByteArray &stored);
     // The full rewrite saved to `path`: written to a temporary file in the target's folder,
     // checked, flushed and put in place of the target; a symbolic link is followed to its file.
     // False, with `error` set and the target as it was, when any step fails.
