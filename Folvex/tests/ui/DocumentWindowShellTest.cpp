@@ -223,6 +223,14 @@ TEST_F(DocumentWindowShellTest, TheSidebarOpensAtItsRememberedWidthAndCollapsing
     window->sidebar().setCollapsed(true, Qt::AltModifier);
     EXPECT_EQ(across(), std::pair(x, width));
     window->sidebar().setCollapsed(false, Qt::AltModifier);
+    // With the frame kept, Shift slides the pane out and back in.
+    window->sidebar().setCollapsed(true, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(window->sidebar().isCollapsed());
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->sidebar().isCollapsed(); }, 2000));
+    EXPECT_EQ(across(), std::pair(x, width));
+    window->sidebar().setCollapsed(false, Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([split] { return split->sizes().first() == 150; }, 2000));
+    EXPECT_EQ(across(), std::pair(x, width));
 
     dragDivider(split, 80);
     EXPECT_EQ(m_defaults.objectForKey(SidebarController::sidebarWidthKey).toDouble(), 230);

@@ -71,6 +71,8 @@ bool SidebarController::isCollapsed() const
 
 void SidebarController::setCollapsed(bool collapsed, Qt::KeyboardModifiers modifiers)
 {
+    if (m_animation)
+        m_animation->setCurrentTime(m_animation->duration());
     if (collapsed == isCollapsed())
         return;
     QWidget *window = m_split->window();
@@ -86,11 +88,35 @@ void SidebarController::setCollapsed(bool collapsed, Qt::KeyboardModifiers modif
     if (const QScreen *screen = window->screen())
         inputs.screenAvailable = screen->availableGeometry();
     const QRect frame = PaneCollapse::newFrame(inputs);
+    if (frame == inputs.frame && modifiers.testFlag(Qt::ShiftModifier)) {
+        animatePane(collapsed);
+        return;
+    }
     m_stack->setVisible(!collapsed);
     if (frame != inputs.frame)
         window->setGeometry(frame);
     if (!collapsed)
         m_split->setSizes({m_expandedWidth, frame != inputs.frame ? canvasWidth : canvasWidth - m_expandedWidth});
+}
+
+void SidebarController::animatePane(bool collapsed)
+{
+    constexpr int durationMs = 200;
+    const int total = m_split->sizes().value(0) + m_split->sizes().value(1);
+    m_stack->setVisible(true);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(durationMs);
+    m_animation->setStartValue(collapsed ? m_expandedWidth : 0);
+    m_animation->setEndValue(collapsed ? 0 : m_expandedWidth);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, total](const QVariant &width) {
+        m_split->setSizes({width.toInt(), total - width.toInt()});
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this, collapsed, total] {
+        m_stack->setVisible(!collapsed);
+        if (!collapsed)
+            m_split->setSizes({m_expandedWidth, total - m_expandedWidth});
+    });
+    m_animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 double SidebarController::defaultSidebarWidth() const

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <array>
 #include <optional>
 
@@ -42,7 +43,7 @@ public:
     void restoreWidth(int splitWidth);
 
     bool isCollapsed() const;
-    // `modifiers`: Alt keeps the window's frame.
+    // `modifiers`: Alt keeps the window's frame; when the frame is kept, Shift animates the pane.
     void setCollapsed(bool collapsed, Qt::KeyboardModifiers modifiers = {});
 
     // "Sidebar Width": a new window's sidebar width, the last the user dragged it to.
@@ -55,9 +56,13 @@ public:
     void selectBasedOnDocAndPreferences(bool pageModeUseAttachments, qint64 defaultSidebar);
 
 private:
+    // The pane's width slides to 0 or back to its expanded width; hidden at the end of a collapse.
+    void animatePane(bool collapsed);
+
     QSplitter *m_split;
     UserDefaults &m_defaults;
     QStackedWidget *m_stack;
     std::array<QPointer<QWidget>, kShownTabs + 1> m_panes;
     int m_expandedWidth = 0;
+    QPointer<QVariantAnimation> m_animation;
 };
