@@ -102,8 +102,24 @@ AutosaveScheduler::Outcome autosaved(AutosaveScheduler &scheduler)
 class AutosaveWrites : public ::testing::Test
 {
 protected:
-    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
-    void TearDown() override { QDir(AutosaveScheduler::autosaveFolder()).removeRecursively(); }
+    // Each test has an application data folder of its own: tests run side by side, and one that
+    // removes its backup copies must not remove another's.
+    void SetUp() override
+    {
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(u"data"_s)));
+        QStandardPaths::setTestModeEnabled(false);
+        ASSERT_TRUE(AutosaveScheduler::autosaveFolder().startsWith(folder.path()));
+    }
+    void TearDown() override
+    {
+        QDir(AutosaveScheduler::autosaveFolder()).removeRecursively();
+        if (m_dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_dataHome);
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     // An edited document of one page open on `name`, a file that holds "old".
     std::shared_ptr<RZPDFDocument> editedDocument(const QString &name, bool hasFile = true)
@@ -119,6 +135,7 @@ protected:
     }
 
     const QTemporaryDir folder;
+    QByteArray m_dataHome;
 };
 
 // Autosave in place writes over the document's file; with the preference off, or for a document
