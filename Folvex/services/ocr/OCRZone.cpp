@@ -1,5 +1,7 @@
 #include "services/ocr/OCRZone.h"
 
+#include "platform/VariantNumbers.h"
+
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
@@ -9,20 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using VariantNumbers::isNumber;
 
 // A number with a whole value that fits the range; none otherwise.
 std::optional<quint32> wholeNumber(const QVariant &value)

@@ -1,5 +1,7 @@
 #include "services/scripting/HeaderFooterSettings.h"
 
+#include "platform/VariantNumbers.h"
+
 #include "model/document/RZPDFDocument.h"
 
 #include <QColor>
@@ -62,7 +64,7 @@ public:
         QList<double> channels;
         for (const QVariant &part : parts) {
             const double channel = part.toDouble();
-            valid = valid && isNumber(part) && channel >= 0 && channel <= 1;
+            valid = valid && VariantNumbers::isNumber(part) && channel >= 0 && channel <= 1;
             channels.append(channel);
         }
         if (!valid) {
@@ -82,22 +84,6 @@ public:
     }
 
 private:
-    static bool isNumber(const QVariant &value)
-    {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::UChar:
-            return true;
-        default:
-            return false;
-        }
-    }
     QVariant take(const QString &key) { return m_record.take(key); }
     std::optional<double> numberValue(const QString &key, double minimum, double maximum)
     {
@@ -105,7 +91,7 @@ private:
         if (!value.isValid())
             return std::nullopt;
         const double number = value.toDouble();
-        if (!isNumber(value) || !(number >= minimum && number <= maximum)) {
+        if (!VariantNumbers::isNumber(value) || !(number >= minimum && number <= maximum)) {
             fail(key, u"a number from %1 to %2"_s.arg(minimum).arg(maximum));
             return std::nullopt;
         }

@@ -108,16 +108,30 @@ TEST(PageGeometry, RotatingReportsBothBoundsAndDropsThePageImage)
     EXPECT_EQ(page->appliedRotation(), 0);
 }
 
+// A 200 × 100 page holding a 60 × 80 square object at (10, 10).
+struct PageWithSquare
+{
+    std::shared_ptr<RZPDFDocument> document = onePage("/MediaBox [0 0 200 100]");
+    std::shared_ptr<RZPDFPage> page = document->pageAtIndex(0);
+    std::shared_ptr<RZPDFImprint> object = squareOn(*page);
+
+    static std::shared_ptr<RZPDFImprint> squareOn(RZPDFPage &page)
+    {
+        const QByteArray square = PdfBuilder::withPages({{60, 80, "0 0 1 rg 0 0 60 80 re f"}}).build();
+        auto pdfImprint = QBPDFImprint::imprintWithData(square, {10, 10});
+        pdfImprint->setSize({60, 80});
+        const auto object = RZPDFImprint::imprintWith(pdfImprint, nullptr);
+        page.imprints();
+        page.insertImprint(object, 0);
+        return object;
+    }
+};
+
 TEST(PageGeometry, ObjectsTurnWithThePage)
 {
-    const auto document = onePage("/MediaBox [0 0 200 100]");
-    const auto page = document->pageAtIndex(0);
-    const QByteArray square = PdfBuilder::withPages({{60, 80, "0 0 1 rg 0 0 60 80 re f"}}).build();
-    auto pdfImprint = QBPDFImprint::imprintWithData(square, {10, 10});
-    pdfImprint->setSize({60, 80});
-    const auto object = RZPDFImprint::imprintWith(pdfImprint, nullptr);
-    page->imprints();
-    page->insertImprint(object, 0);
+    const PageWithSquare fixture;
+    const auto &page = fixture.page;
+    const auto &object = fixture.object;
     page->rotatePage(90);
     // A quarter turn counter-clockwise: (x, y) of the 200 × 100 page lands on (100 - y, x).
     EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
@@ -128,14 +142,9 @@ TEST(PageGeometry, ObjectsTurnWithThePage)
 TEST(PageGeometry, ARotationAngleTurnsThePageClockwiseAsItsRotateEntryDoes)
 {
     // (x, y) of the 200 × 100 page lands on (y, 200 - x): its left edge becomes its top.
-    const auto document = onePage("/MediaBox [0 0 200 100]");
-    const auto page = document->pageAtIndex(0);
-    const QByteArray square = PdfBuilder::withPages({{60, 80, "0 0 1 rg 0 0 60 80 re f"}}).build();
-    auto pdfImprint = QBPDFImprint::imprintWithData(square, {10, 10});
-    pdfImprint->setSize({60, 80});
-    const auto object = RZPDFImprint::imprintWith(pdfImprint, nullptr);
-    page->imprints();
-    page->insertImprint(object, 0);
+    const PageWithSquare fixture;
+    const auto &page = fixture.page;
+    const auto &object = fixture.object;
     page->setRotationAngle(90);
     EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
     EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 130, 80, 60));
