@@ -261,7 +261,7 @@ TEST_F(DocumentWindowShellTest, AClosedWindowLetsItsDocumentAndItsPageImagesGo)
     ASSERT_NE(window, nullptr);
     window->split().splitVertically();
     window->pageView()->viewport()->grab();
-    QTRY_VERIFY_WITH_TIMEOUT(window->pageView()->hasImage(0), 20'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageView()->hasImage(0); }, 20'000));
     const std::weak_ptr<RZPDFDocument> document = window->document();
     closeNow(window);
     EXPECT_TRUE(document.expired());

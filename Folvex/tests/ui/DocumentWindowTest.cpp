@@ -83,7 +83,7 @@ TEST_F(DocumentWindowTest, AFileOpensIntoAWindowNamedAfterItAndItsPagesAppear)
     EXPECT_EQ(view->layout().pageCount(), 2);
     // Placeholders first; the black rectangle each page draws once its image is in.
     EXPECT_EQ(darkPixels(view), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasImage(0), slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasImage(0); }, slowMs));
     EXPECT_GT(darkPixels(view), 100);
 }
 
@@ -97,7 +97,7 @@ protected:
     }
     void answer(DocumentWindow *window, const QString &password)
     {
-        QTRY_VERIFY(shownSheet(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
         PasswordSheet *sheet = shownSheet(window);
         sheet->passwordField()->setText(password);
         sheet->accept();
@@ -113,12 +113,12 @@ TEST_F(PasswordSheetTest, WrongWrongRightOpensTheDocument)
     QPointer<DocumentWindow> window = openOne(lockedFile());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->pageView()->layout().pageCount(), 0);
-    QTRY_VERIFY(shownSheet(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
     EXPECT_EQ(shownSheet(window)->windowModality(), Qt::WindowModal);
     EXPECT_FALSE(shownSheet(window)->promptLabel()->font().bold());
 
     answer(window, u"bad"_s);
-    QTRY_VERIFY(shownSheet(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
     const QLabel *prompt = shownSheet(window)->promptLabel();
     EXPECT_EQ(prompt->text(), u"Password Incorrect. Try Again."_s);
     EXPECT_TRUE(prompt->font().bold());
@@ -127,7 +127,7 @@ TEST_F(PasswordSheetTest, WrongWrongRightOpensTheDocument)
 
     answer(window, QString()); // an empty one counts as wrong
     answer(window, u"user"_s);
-    QTRY_COMPARE(window->pageView()->layout().pageCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageView()->layout().pageCount() == 2; }));
     EXPECT_EQ(window->document()->documentPassword(), u"user"_s);
     EXPECT_FALSE(shownSheet(window));
 }
@@ -141,16 +141,16 @@ TEST_F(PasswordSheetTest, ThreeWrongPasswordsCloseTheDocumentASecondLater)
     EXPECT_EQ(failed.count(), 1);
     QTest::qWait(300);
     EXPECT_TRUE(window) << "closed too soon";
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, 3000));
     EXPECT_EQ(messageBox(), nullptr);
 }
 
 TEST_F(PasswordSheetTest, CancelClosesTheDocumentAtOnce)
 {
     QPointer<DocumentWindow> window = openOne(lockedFile());
-    QTRY_VERIFY(shownSheet(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
     shownSheet(window)->reject();
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, 500));
 }
 
 TEST_F(DocumentWindowTest, TheRepairQuestionDecidesWhetherTheFileOpens)
@@ -217,6 +217,6 @@ TEST_F(DocumentWindowTest, AnnotationsShowOnThePages)
                 red += shot.pixelColor(x, y) == QColor(Qt::red);
         return red;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(window->pageView()->hasImage(0), slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pageView()->hasImage(0); }, slowMs));
     EXPECT_GT(redPixels(), 1000);
 }
