@@ -27,6 +27,7 @@ class QSplitter;
 class RZPDFBackgroundPageRenderer;
 class RZPDFDocDisplay;
 class RZPDFDocument;
+class RZPDFPage;
 class SidebarController;
 class SplitController;
 
@@ -86,6 +87,10 @@ protected:
 private:
     void makeActions();
     void refreshTitle();
+    // The page column shows the document's pages again; only another list of pages needs it.
+    void reloadPages();
+    std::vector<std::weak_ptr<RZPDFPage>> pageList() const;
+    bool pageListChanged() const;
     void showPageInTitle(qint64 page);
     // The page view with the focus: the second one of a split, else the main one.
     PageViewSeam &activePageView() const;
@@ -114,4 +119,6 @@ private:
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;
     std::vector<qbpdf::NotificationCenter::Token> m_observations;
+    // The pages the page column was last loaded with.
+    std::vector<std::weak_ptr<RZPDFPage>> m_shownPages;
 };
