@@ -129,6 +129,16 @@ void appendGlyphNameUnit(QString &text, char16_t unit)
         appendUnit(text, unit);
 }
 
+// The Unicode value of a glyph name. Each name is looked up once per font: generated fonts
+// repeat one unknown name for hundreds of codes, and it is logged once.
+char16_t glyphNameValue(QHash<QString, char16_t> &valuesByName, const QString &name)
+{
+    auto known = valuesByName.constFind(name);
+    if (known == valuesByName.constEnd())
+        known = valuesByName.insert(name, qbpdf::GlyphList::unicodeForGlyphName(name));
+    return *known;
+}
+
 // The clear text of the embedded Type 1 program, or nothing.
 QByteArray type1Program(const std::shared_ptr<QBPDFObjectDictionary> &descriptor)
 {
@@ -151,8 +161,9 @@ std::unique_ptr<std::array<char16_t, 256>> builtInEncoding(const std::shared_ptr
     if (entries.isEmpty())
         return nullptr;
     auto table = std::make_unique<std::array<char16_t, 256>>(base);
+    QHash<QString, char16_t> valuesByName;
     for (const qbpdf::Type1Encoding::Entry &entry : entries)
-        (*table)[size_t(entry.code)] = qbpdf::GlyphList::unicodeForGlyphName(entry.glyphName);
+        (*table)[size_t(entry.code)] = glyphNameValue(valuesByName, entry.glyphName);
     return table;
 }
 
@@ -239,21 +250,14 @@ void QBPDFFont::readEncoding()
 void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
 {
     qint64 code = 0;
-    // Each name is looked up once: generated fonts repeat one unknown name for hundreds of
-    // codes, and it is logged once.
     QHash<QString, char16_t> valuesByName;
     for (const QBPDFObjectPtr &element : differences->arrayValue()) {
         const QBPDFObjectPtr value = resolved(element);
         if (hasType(value, QBPDFObjectTypeInteger)) {
             code = value->longLongValue();
         } else if (hasType(value, QBPDFObjectTypeName)) {
-            if (code >= 0 && code <= 255) {
-                const QString name = nameText(value);
-                auto known = valuesByName.constFind(name);
-                if (known == valuesByName.constEnd())
-                    known = valuesByName.insert(name, qbpdf::GlyphList::unicodeForGlyphName(name));
-                (*m_privateEncoding)[size_t(code)] = *known;
-            }
+            if (code >= 0 && code <= 255)
+                (*m_privateEncoding)[size_t(code)] = glyphNameValue(valuesByName, nameText(value));
             if (code <= 255) // past 255 every further name is skipped anyway
                 ++code;
         }
