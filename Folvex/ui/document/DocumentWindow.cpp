@@ -9,6 +9,7 @@
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocDisplaySeam.h"
+#include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/FramePlacement.h"
 #include "ui/window/SidebarController.h"
@@ -55,7 +56,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       return seam;
                                   },
                                   this)),
-      m_fileCommands(new DocumentFileCommands(this, document, [&preferences] { return preferences.enableAutosaves(); }))
+      m_fileCommands(new DocumentFileCommands(this, document, [&preferences] { return preferences.enableAutosaves(); })),
+      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())

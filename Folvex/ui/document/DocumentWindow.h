@@ -19,6 +19,7 @@ inline const QString RZPDFDocDisplayFirstResponderChanged = u"RZPDFDocDisplayFir
 
 class DocDisplaySeam;
 class DocSpecificSettingsStore;
+class DocumentExportCommands;
 class DocumentFileCommands;
 class PageViewSeam;
 class QAction;
@@ -59,6 +60,8 @@ public:
     SidebarController &sidebar() const { return *m_sidebar; }
     SplitController &split() const { return *m_split; }
     DocumentFileCommands &fileCommands() const { return *m_fileCommands; }
+    // Print, export and mail, with their menu items.
+    DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
     const Actions &actions() const { return m_actions; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
@@ -112,6 +115,7 @@ private:
     SidebarController *m_sidebar;
     SplitController *m_split;
     DocumentFileCommands *m_fileCommands;
+    DocumentExportCommands *m_exportCommands;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;
