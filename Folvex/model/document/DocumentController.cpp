@@ -10,7 +10,7 @@ namespace {
 
 // Encapsulated PostScript is not offered, although an image plug-in may read it.
 const QStringList postScriptFormats = {u"eps"_s, u"epsf"_s, u"epsi"_s, u"ps"_s};
-const QStringList wordFormats = {u"doc"_s, u"docx"_s, u"xml"_s};
+const QStringList wordFormats = {u"doc"_s, u"docx"_s, u"odt"_s, u"xml"_s};
 
 // A PDF by its content: the header within the first kilobyte, as readers accept it.
 bool isPDFByContent(const QString &path)

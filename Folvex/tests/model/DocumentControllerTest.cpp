@@ -76,7 +76,7 @@ TEST_F(DocumentControllerTest, TheOpenDialogOffersPDFPicturesAndTextDocumentsBut
 {
     const QStringList filters = DocumentController::openNameFilters();
     ASSERT_EQ(filters.size(), 2);
-    for (const QString &pattern : {u"*.pdf"_s, u"*.png"_s, u"*.jpg"_s, u"*.docx"_s, u"*.xml"_s})
+    for (const QString &pattern : {u"*.pdf"_s, u"*.png"_s, u"*.jpg"_s, u"*.docx"_s, u"*.odt"_s, u"*.xml"_s})
         EXPECT_TRUE(filters.first().contains(pattern)) << pattern.toStdString();
     EXPECT_FALSE(filters.first().contains(u"*.eps"_s));
     EXPECT_EQ(filters.last(), u"All files (*)"_s);

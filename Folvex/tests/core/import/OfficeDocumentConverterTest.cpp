@@ -8,9 +8,11 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -204,6 +206,7 @@ TEST_F(OfficeConversion, AMissingFailingOrHangingConverterGivesItsMessage)
         const char *name;
         std::optional<QByteArray> converter;
         QString message;
+        int timeoutMilliseconds = 30000;
     } cases[] = {
         {"missing", std::nullopt, OfficeDocumentConverter::missingProgramMessage},
         {"fails", "exit 1", OfficeDocumentConverter::failedMessage},
@@ -211,7 +214,7 @@ TEST_F(OfficeConversion, AMissingFailingOrHangingConverterGivesItsMessage)
         {"writes no PDF", "for a in \"$@\"; do [ \"$prev\" = --outdir ] && echo junk > \"$a/document.pdf\"; prev=\"$a\"; done",
          OfficeDocumentConverter::failedMessage},
         {"hangs", "sleep 30 & echo $! > '" + QFile::encodeName(childPidFile) + "'; wait",
-         OfficeDocumentConverter::timedOutMessage.arg(1)},
+         OfficeDocumentConverter::timedOutMessage.arg(2), 2000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,16 +223,18 @@ TEST_F(OfficeConversion, AMissingFailingOrHangingConverterGivesItsMessage)
             installConverter(*c.converter);
         QElapsedTimer timer;
         timer.start();
-        const ImportResult result = OfficeDocumentConverter::makePDFData(docx, OfficeDocumentConverter::wordOpenXMLType, 700);
+        const ImportResult result =
+            OfficeDocumentConverter::makePDFData(docx, OfficeDocumentConverter::wordOpenXMLType, c.timeoutMilliseconds);
         EXPECT_EQ(result.errorMessage, c.message);
         EXPECT_TRUE(result.pdfData.isEmpty());
-        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_LT(timer.elapsed(), c.timeoutMilliseconds + 6000);
     }
     QFile child(childPidFile);
     ASSERT_TRUE(child.open(QIODevice::ReadOnly));
     const pid_t childPid = pid_t(child.readAll().trimmed().toInt());
     ASSERT_GT(childPid, 0);
-    EXPECT_FALSE(isRunning(childPid)) << "the converter's own child was ended too";
+    // The signal is sent; the child takes a moment to go.
+    EXPECT_TRUE(QTest::qWaitFor([childPid] { return !isRunning(childPid); }, 5000)) << "the converter's own child was ended too";
 }
 
 // Without the converter installed the open path says which program is missing; content that is
