@@ -1,6 +1,7 @@
 #include "model/view/PageLayout.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZGraphicsUtil.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
 
@@ -313,4 +314,43 @@ QPointF PageLayout::specCenter() const
         return {};
     const QSizeF size = pageSize(std::clamp<qint64>(m_startingPage, 0, pageCount() - 1));
     return {size.width() / 2, size.height() / 2};
+}
+
+qint64 PageLayout::pageHoldingPoint(qint64 count, const std::function<QRectF(qint64)> &frame, QPointF point)
+{
+    for (qint64 i = count - 1; i >= 0; --i) {
+        const QRectF r = frame(i);
+        if (point.x() >= r.left() && point.x() <= r.right() && point.y() >= r.top() && point.y() <= r.bottom())
+            return i;
+    }
+    // Scanning from the last page, only a strictly smaller distance wins: ties go to the later page.
+    float best = 10000;
+    qint64 nearest = 0;
+    for (qint64 i = count - 1; i >= 0; --i) {
+        const float d = float(RZGraphicsUtil::distance(frame(i).center(), point));
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+qint64 PageLayout::selectedPageAtPoint(QPointF viewPoint) const
+{
+    if (pageCount() == 0)
+        return 0;
+    if (m_continuous)
+        return pageHoldingPoint(pageCount(), [this](qint64 i) { return viewRectForPageNo(i); }, viewPoint);
+    const qint64 first = std::clamp<qint64>(m_startingPage, 0, pageCount() - 1);
+    if (m_viewState != ViewState::facing)
+        return first;
+    const qint64 partner = facingPartner(first);
+    const QRectF firstFrame = viewRectForPageNo(first);
+    const QRectF partnerFrame = viewRectForPageNo(partner);
+    if (firstFrame == partnerFrame)
+        return first;
+    const float toFirst = float(RZGraphicsUtil::distance(firstFrame.center(), viewPoint));
+    const float toPartner = float(RZGraphicsUtil::distance(partnerFrame.center(), viewPoint));
+    return toPartner < toFirst ? partner : first;
 }

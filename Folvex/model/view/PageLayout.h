@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,16 @@ public:
     QRectF convertRectOnPageNoToView(const QRectF &pageRect, qint64 index) const;
     // Half the size of the starting page ((0, 0) without pages).
     QPointF specCenter() const;
+
+    // --- The page under the pointer ---
+    // Continuous: the last page whose frame holds the point, else the one whose centre is
+    // nearest. One pair shown: the page of the pair whose centre is strictly nearer, the
+    // starting page on a tie. One page shown: the starting page. 0 without pages.
+    qint64 selectedPageAtPoint(QPointF viewPoint) const;
+    // The continuous rule over any frames, for views laid out otherwise: the last of `count`
+    // pages whose frame holds the point, else the one whose centre is nearest (on a tie the
+    // later page; page 0 when none is nearer than 10,000 units).
+    static qint64 pageHoldingPoint(qint64 count, const std::function<QRectF(qint64)> &frame, QPointF point);
 
 private:
     // One row of the continuous column: its pages [first, first + count) and its vertical extent.

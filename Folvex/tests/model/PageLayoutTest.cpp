@@ -132,9 +132,35 @@ TEST(PageLayout, OnePageOrPairAtATime)
         EXPECT_EQ(layout.bounds(), QRectF(QPointF(), each.bounds));
         const QList<qint64> shown = layout.pagesInRect({1e6, 1e6, 1, 1});
         EXPECT_EQ(shown, each.shown) << "the rectangle is not consulted";
-        for (qsizetype at = 0; at < shown.size(); ++at)
+        for (qsizetype at = 0; at < shown.size(); ++at) {
             EXPECT_EQ(layout.viewRectForPageNo(shown[at]), each.frames[at]);
+            // The page under the pointer is the one of the pair pointed at, whichever starts it.
+            EXPECT_EQ(layout.selectedPageAtPoint(each.frames[at].center()), shown[at]);
+        }
     }
+}
+
+TEST(PageLayout, ThePageUnderThePointer)
+{
+    Options facing;
+    facing.continuous = false;
+    facing.state = ViewState::facing;
+    facing.start = 1;
+    PageLayout layout = layoutOf(kThreeMixed, facing);
+    // Outside both pages the nearer centre counts: page 0 spans 0..600, page 1 606..1006.
+    EXPECT_EQ(layout.selectedPageAtPoint({-50, 400}), 0);
+    EXPECT_EQ(layout.selectedPageAtPoint({2000, 400}), 1);
+    // Continuous: the page holding the point, else the nearest; the last page on a tie.
+    layout.setContinuousScrolling(true);
+    layout.setViewState(qint32(ViewState::single));
+    for (qint64 index = 0; index < layout.pageCount(); ++index)
+        EXPECT_EQ(layout.selectedPageAtPoint(layout.viewRectForPageNo(index).center()), index);
+    // Beyond the last page the last is nearest, until no page is within 10,000 units.
+    const QPointF last = layout.viewRectForPageNo(2).center();
+    const QPointF away = last - layout.viewRectForPageNo(0).center();
+    EXPECT_EQ(layout.selectedPageAtPoint(last + away), 2);
+    EXPECT_EQ(layout.selectedPageAtPoint(last + away * 20), 0);
+    EXPECT_EQ(PageLayout().selectedPageAtPoint({10, 10}), 0);
 }
 
 TEST(PageLayout, WithoutPagesTheDefaultSizeFrames)

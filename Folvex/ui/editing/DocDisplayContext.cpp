@@ -29,6 +29,11 @@ bool DocDisplayContext::isContinuous() const
     return m_display.layout().continuousScrolling();
 }
 
+qsizetype DocDisplayContext::pageAtViewPoint(QPointF viewPoint) const
+{
+    return m_display.layout().selectedPageAtPoint(viewPoint);
+}
+
 float DocDisplayContext::scale() const
 {
     // Screen pixels per page unit: handles keep their size on screen.

@@ -22,6 +22,7 @@ public:
     std::shared_ptr<RZPDFDocument> document() const override;
     QRectF viewRectForPage(qsizetype index) const override;
     bool isContinuous() const override;
+    qsizetype pageAtViewPoint(QPointF viewPoint) const override;
     float scale() const override;
     qsizetype firstPageInView() const override { return m_firstPage; }
     void setFirstPageInView(qsizetype index) override { m_firstPage = index; }

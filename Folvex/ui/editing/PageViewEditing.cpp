@@ -97,8 +97,16 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
         m_clickCount = event->type() == QEvent::MouseButtonDblClick ? m_clickCount + 1 : 1;
         m_display.setFocus(Qt::MouseFocusReason);
         m_dispatch->mouseDown(pointerEvent(event, viewPoint));
+        if (m_dispatch->creation().isFreeHand())
+            m_scribbleSampling.emplace();
         break;
     case QEvent::MouseMove:
+        if (event->buttons() == Qt::NoButton) {
+            // Hover: the text tool shows the baseline it would sit on; the cursors follow too.
+            const PointerEvent hover = pointerEvent(event, viewPoint);
+            m_dispatch->mouseMoved(&hover);
+            return false;
+        }
         if (!event->buttons().testFlag(Qt::LeftButton) || !m_dispatch->mouseButtonIsDown())
             return false;
         autoscroll(event->position());
@@ -109,6 +117,7 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
         if (event->button() != Qt::LeftButton || !m_dispatch->mouseButtonIsDown())
             return false;
         m_dispatch->mouseUp(pointerEvent(event, viewPoint));
+        m_scribbleSampling.reset();
         break;
     default:
         return false;

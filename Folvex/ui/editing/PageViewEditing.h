@@ -3,10 +3,12 @@
 #include "model/view/editing/PointerEvent.h"
 #include "ui/editing/DocDisplayContext.h"
 #include "ui/editing/FineSelectionTool.h"
+#include "ui/editing/ScribbleSampling.h"
 
 #include <QObject>
 #include <QPointF>
 #include <memory>
+#include <optional>
 
 class MouseDispatch;
 class QActionGroup;
@@ -45,4 +47,5 @@ private:
     SelectionOverlay *m_overlay;
     QActionGroup *m_tools;
     int m_clickCount = 0;
+    std::optional<ScribbleSampling> m_scribbleSampling;
 };

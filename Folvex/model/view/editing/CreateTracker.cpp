@@ -189,17 +189,37 @@ void CreateTracker::grow(PageViewContext &context, qsizetype page, QPointF origi
     const EditingSettings settings = context.settings();
     if (settings.snapToGrid)
         location = SnapEngine::gridSnap(location, settings.gridlineEvery);
-    if (const auto scribble = std::dynamic_pointer_cast<RZPDFStrokeImprint>(m_item); scribble && isFreeHand()) {
-        RZBezierPath path = scribble->bezierPath();
-        const QPointF previous = path.currentPoint();
-        path.lineTo(location);
-        scribble->setBezierPath(path);
-        const double w = path.lineWidth() + 4.0;
-        const QRectF area = QRectF(previous - QPointF(w / 2, w / 2), QSizeF(w, w))
-                                .united(QRectF(location - QPointF(w / 2, w / 2), QSizeF(w, w)));
-        context.setNeedsDisplayInPageRect(page, area);
+    if (const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(m_item); stroke && isFreeHand()) {
+        growFreeHand(context, page, *stroke, location);
         return;
     }
+    snap.eraseShownGuides(context);
+    growShape(context, page, origin, location, event, tool, snap);
+    snap.showClosestGuides(context, page);
+}
+
+void CreateTracker::growFreeHand(PageViewContext &context, qsizetype page, RZPDFStrokeImprint &stroke,
+                                 QPointF location)
+{
+    // Free-hand strokes never snap to guides: none are made for them.
+    RZBezierPath path = stroke.bezierPath();
+    const QPointF previous = path.currentPoint();
+    path.lineTo(location);
+    stroke.setBezierPath(path);
+    // Only the new segment is drawn again, unless the stroke is filled.
+    const double w = path.lineWidth() + 4.0;
+    const QRectF area = stroke.fillColor()
+        ? path.bounds().adjusted(-w / 2, -w / 2, w / 2, w / 2)
+        : QRectF(previous - QPointF(w / 2, w / 2), QSizeF(w, w))
+              .united(QRectF(location - QPointF(w / 2, w / 2), QSizeF(w, w)));
+    context.setNeedsDisplayInPageRect(page, area);
+}
+
+void CreateTracker::growShape(PageViewContext &context, qsizetype page, QPointF origin, QPointF location,
+                              const PointerEvent &event, const ToolState &tool, SnapEngine &snap)
+{
+    const EditingSettings settings = context.settings();
+    snap.calculateGuidesForDraggedImprints({m_item}, context, page);
     if (settings.snapToGrid)
         origin = SnapEngine::gridSnap(origin, settings.gridlineEvery);
     context.setNeedsDisplayInPageRect(page, m_item->selectionBoundsWithZoom(context.scale()));
@@ -207,8 +227,7 @@ void CreateTracker::grow(PageViewContext &context, qsizetype page, QPointF origi
         location = tool.paletteItemIsLine() ? SnapEngine::constrainLine(location, origin)
                                             : SnapEngine::constrainToSquare(location, origin);
     // Command inverts "Snap to Guides"; unlike a move, the grid does not turn the guides off.
-    if (event.command() != settings.snapToGuides)
-        location = snap.snapPointToGuides(location);
+    location = snap.snapPointToGuides(location, event.command() != settings.snapToGuides);
     if (!m_item->canResize())
         return;
     if (const auto line = std::dynamic_pointer_cast<RZPDFLineImprint>(m_item)) {

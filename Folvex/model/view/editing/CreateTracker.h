@@ -9,6 +9,7 @@
 class PageViewContext;
 class RZPDFImprint;
 class RZPDFPage;
+class RZPDFStrokeImprint;
 class ToolState;
 struct PointerEvent;
 
@@ -49,6 +50,9 @@ public:
     std::shared_ptr<RZPDFImprint> abandon();
 
 private:
+    void growFreeHand(PageViewContext &context, qsizetype page, RZPDFStrokeImprint &stroke, QPointF location);
+    void growShape(PageViewContext &context, qsizetype page, QPointF origin, QPointF location,
+                   const PointerEvent &event, const ToolState &tool, SnapEngine &snap);
     void growPolygon(PageViewContext &context, qsizetype page, QPointF origin, QPointF location);
 
     Factory m_factory = &CreateTracker::createStroke;

@@ -40,6 +40,8 @@ bool MouseDispatch::hasTextSelection() const
 
 void MouseDispatch::toolChanged(int, int newState)
 {
+    // Hover guides belong to the tool that showed them.
+    m_snap.handleBaselineGuidesForTextImprint(m_context, m_tool, nullptr);
     if (newState == ToolState::selectText || newState == ToolState::highlighter || newState == ToolState::selectFine) {
         m_band.setHasSelectionRect(m_context, false);
         m_selection.selectNone();
@@ -221,6 +223,12 @@ void MouseDispatch::startCreating(qsizetype page, const PointerEvent &event)
         m_create.addPolygonVertex(m_context, page, start, event.clickCount, true);
 }
 
+void MouseDispatch::mouseMoved(const PointerEvent *event)
+{
+    if (m_tool.paletteItemIsTextTool() && m_context.settings().snapToGuides)
+        m_snap.handleBaselineGuidesForTextImprint(m_context, m_tool, event);
+}
+
 void MouseDispatch::mouseDragged(const PointerEvent &event)
 {
     if (m_context.pageCount() == 0 || !m_mouseButtonIsDown)
@@ -272,7 +280,7 @@ void MouseDispatch::mouseUp(const PointerEvent &event)
 void MouseDispatch::mouseUpInPage(const PointerEvent &event)
 {
     const qsizetype page = m_context.firstPageInView();
-    m_snap.clearSnappedGuides();
+    m_snap.dropGuides(m_context);
     if (m_tool.paletteItemIsHand())
         m_band.handRelease(m_context, event, m_downWindowPoint);
     if (m_tool.selectsText() && m_highlightWithinText)

@@ -32,6 +32,8 @@ public:
     void mouseDragged(const PointerEvent &event);
     // Ignored without a recorded press.
     void mouseUp(const PointerEvent &event);
+    // Hover with no button held; none when the pointer left the view.
+    void mouseMoved(const PointerEvent *event);
 
     ObjectSelection &selection() { return m_selection; }
     const ObjectSelection &selection() const { return m_selection; }
@@ -44,6 +46,7 @@ public:
     CreateTracker &creation() { return m_create; }
     const MoveResizeTracker &moveTracker() const { return m_move; }
     SnapEngine &snap() { return m_snap; }
+    const SnapEngine &snap() const { return m_snap; }
     bool mouseButtonIsDown() const { return m_mouseButtonIsDown; }
     // The highlighter marks text under the press rather than drawing freely.
     bool highlightWithinText() const { return m_highlightWithinText; }

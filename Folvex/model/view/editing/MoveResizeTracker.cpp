@@ -97,19 +97,22 @@ void MoveResizeTracker::drag(PageViewContext &context, qsizetype page, QPointF l
     if (m_state == State::idle || !m_selection.hasSelection() || m_selection.containsLockedItem())
         return;
     const EditingSettings settings = context.settings();
+    m_snap.eraseShownGuides(context);
+    m_snap.calculateGuidesForDraggedImprints(m_selection.items(), context, page);
     if (settings.snapToGrid)
         location = SnapEngine::gridSnap(location, settings.gridlineEvery);
     if (m_state == State::resizing) {
         resizeStep(context, location, event);
-        return;
+    } else {
+        setDragType(kMoving);
+        m_state = State::moving;
+        const bool wasOptionDragging = m_optionDragging;
+        m_optionDragging = event.modifiers.testFlag(settings.duplicateModifier);
+        if (m_optionDragging != wasOptionDragging)
+            context.setNeedsDisplay();
+        moveStep(context, page, location, event);
     }
-    setDragType(kMoving);
-    m_state = State::moving;
-    const bool wasOptionDragging = m_optionDragging;
-    m_optionDragging = event.modifiers.testFlag(settings.duplicateModifier);
-    if (m_optionDragging != wasOptionDragging)
-        context.setNeedsDisplay();
-    moveStep(context, page, location, event);
+    m_snap.showClosestGuides(context, page);
 }
 
 void MoveResizeTracker::moveStep(PageViewContext &context, qsizetype page, QPointF location, const PointerEvent &event)
@@ -186,23 +189,74 @@ void MoveResizeTracker::resizeStep(PageViewContext &context, QPointF location, c
         newLoc = SnapEngine::gridSnap(newLoc, settings.gridlineEvery);
         constrainedOrigin = SnapEngine::gridSnap(dragOrigin, settings.gridlineEvery);
     }
-    const double sx = scaleFactor(scalesX, newLoc.x(), constrainedOrigin.x(), corner.x(), dragOrigin.x());
-    const double sy = scaleFactor(scalesY, newLoc.y(), constrainedOrigin.y(), corner.y(), dragOrigin.y());
+    double sx = scaleFactor(scalesX, newLoc.x(), constrainedOrigin.x(), corner.x(), dragOrigin.x());
+    double sy = scaleFactor(scalesY, newLoc.y(), constrainedOrigin.y(), corner.y(), dragOrigin.y());
     const bool proportional = std::any_of(m_selection.items().cbegin(), m_selection.items().cend(),
                                           [](const auto &i) { return i->shouldResizeProportionally(); });
-    const QTransform s = scaleWithFactors(sx, sy, event.shift(), proportional);
+    QTransform s = scaleWithFactors(sx, sy, event.shift(), proportional);
     const QTransform t = QTransform::fromTranslate(-anchor.x(), -anchor.y());
+    // Command inverts "Snap to Guides"; the grid turns the guides off.
+    const bool useGuides = event.command() != settings.snapToGuides && !settings.snapToGrid && m_snap.hasGuides();
+    const auto [verticalEdge, horizontalEdge] = draggedEdges();
+    const SnapEngine::EdgeGuides guides =
+        m_snap.guidesForEdges(rectScaledWith(rotated.rect, s, t), verticalEdge, horizontalEdge);
+    QPointF guideShift;
+    if (!useGuides) {
+        m_snap.clearSnappedGuides();
+    } else if (guides.vertical || guides.horizontal) {
+        // The dragged edge lands on the guide: the pointer is moved by what moves the edge.
+        guideShift = {guides.vertical ? guides.vertical->offset : 0, guides.horizontal ? guides.horizontal->offset : 0};
+        if (guides.vertical) {
+            newLoc.rx() += guides.vertical->offset;
+            sx = scaleFactor(scalesX, newLoc.x(), constrainedOrigin.x(), corner.x(), dragOrigin.x());
+        }
+        if (guides.horizontal) {
+            newLoc.ry() += guides.horizontal->offset;
+            sy = scaleFactor(scalesY, newLoc.y(), constrainedOrigin.y(), corner.y(), dragOrigin.y());
+        }
+        s = scaleWithFactors(sx, sy, event.shift(), proportional);
+    }
+    // A line's or a path's grabbed point goes where the pointer is, moved onto the guides.
+    const QTransform back = r.inverted();
+    const QPointF handlePoint = location + back.map(guideShift) - back.map(QPointF());
     for (const auto &selected : m_selection.items()) {
         if (!selected->canResize())
             continue;
         const qsizetype n = selected->nControlPoints();
         if (selected == item && m_controlPointDragged && (n == 2 || n >= 5))
-            selected->setControlPointToPoint(location, m_controlPointIndex);
+            selected->setControlPointToPoint(handlePoint, m_controlPointIndex);
         else
             selected->scaleAroundTranslation(t, s);
     }
     m_editTransform = s;
     m_selection.selectionNeedsDisplay(context, page);
+}
+
+QRectF MoveResizeTracker::rectScaledWith(const QRectF &rect, const QTransform &scale, const QTransform &translation)
+{
+    // About the anchor: there, then scaled, then back; the size only scales.
+    const QTransform m = translation * scale * translation.inverted();
+    const QPointF origin = m.map(rect.topLeft());
+    return {origin, QSizeF(rect.width() * scale.m11(), rect.height() * scale.m22())};
+}
+
+std::pair<SnapGuides::Edge, SnapGuides::Edge> MoveResizeTracker::draggedEdges() const
+{
+    using Edge = SnapGuides::Edge;
+    const int i = m_controlPointIndex;
+    if (m_controlPointDragged)
+        return {i == 0 || i == 1 ? Edge::low : Edge::high, i == 0 || i == 3 ? Edge::low : Edge::high};
+    // Side i runs from control point i to the next: 0 the left side, 1 the top, 2 the right, 3 the bottom.
+    switch (i) {
+    case 0:
+        return {Edge::low, Edge::all};
+    case 1:
+        return {Edge::all, Edge::high};
+    case 2:
+        return {Edge::high, Edge::all};
+    default:
+        return {Edge::all, Edge::low};
+    }
 }
 
 std::optional<QString> MoveResizeTracker::release(PageViewContext &context, qsizetype page, const PointerEvent &event)

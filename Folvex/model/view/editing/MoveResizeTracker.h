@@ -4,9 +4,11 @@
 #include "model/view/editing/SnapEngine.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QTransform>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class PageViewContext;
 class RZPDFImprint;
@@ -41,11 +43,15 @@ public:
     // A scale by (sx, sy): with `proportional` uniform and never below 15 %; with
     // `constrain` (Shift) uniform when the factors are within a ratio of 2, else one axis only.
     static QTransform scaleWithFactors(double sx, double sy, bool constrain, bool proportional);
+    // `rect` scaled by `scale` about the point `translation` moves to the origin.
+    static QRectF rectScaledWith(const QRectF &rect, const QTransform &scale, const QTransform &translation);
 
 private:
     void moveStep(PageViewContext &context, qsizetype page, QPointF location, const PointerEvent &event);
     void resizeStep(PageViewContext &context, QPointF location, const PointerEvent &event);
     void setDragType(qint32 type);
+    // The edges of the grabbed handle (vertical, horizontal) that look for guides.
+    std::pair<SnapGuides::Edge, SnapGuides::Edge> draggedEdges() const;
     QString commitMove(PageViewContext &context, qsizetype page, const PointerEvent &event);
     // The page the selection is over when it has left `page` entirely; `page` otherwise.
     qsizetype destinationPage(PageViewContext &context, qsizetype page, const PointerEvent &event) const;

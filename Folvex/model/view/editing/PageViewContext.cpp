@@ -2,9 +2,9 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZCollector.h"
-#include "model/imprints/RZGraphicsUtil.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/PageLayout.h"
 
 void PageViewContext::collect(qsizetype index, RZCollector &collector)
 {
@@ -46,24 +46,7 @@ QPointF PageViewContext::viewPoint(qsizetype index, QPointF pagePoint) const
 
 qsizetype PageViewContext::pageAtViewPoint(QPointF viewPoint) const
 {
-    const qsizetype count = pageCount();
     if (!isContinuous())
         return firstPageInView();
-    for (qsizetype i = count - 1; i >= 0; --i) {
-        const QRectF r = viewRectForPage(i);
-        if (viewPoint.x() >= r.left() && viewPoint.x() <= r.right() && viewPoint.y() >= r.top()
-            && viewPoint.y() <= r.bottom())
-            return i;
-    }
-    // Scanning from the last page, only a strictly smaller distance wins: ties go to the later page.
-    float best = 10000;
-    qsizetype nearest = 0;
-    for (qsizetype i = count - 1; i >= 0; --i) {
-        const float d = float(RZGraphicsUtil::distance(viewRectForPage(i).center(), viewPoint));
-        if (d < best) {
-            best = d;
-            nearest = i;
-        }
-    }
-    return nearest;
+    return PageLayout::pageHoldingPoint(pageCount(), [this](qint64 i) { return viewRectForPage(i); }, viewPoint);
 }

@@ -76,6 +76,7 @@ public:
     QPointF pagePoint(qsizetype index, QPointF viewPoint) const;
     QPointF viewPoint(qsizetype index, QPointF pagePoint) const;
     // The page at a point of view space: the last page holding it, else the nearest centre
-    // (on a tie the later page), else page 0.
-    qsizetype pageAtViewPoint(QPointF viewPoint) const;
+    // (on a tie the later page), else page 0. Views that show one page or pair at a time answer
+    // the page of the pair under the pointer; by default the first page in view.
+    virtual qsizetype pageAtViewPoint(QPointF viewPoint) const;
 };

@@ -26,6 +26,7 @@ const QColor kOtherOutline = QColor::fromRgbF(0.75f, 0.75f, 0.75f, 0.6f);
 const QColor kBandInterior = QColor::fromRgbF(0.95f, 0.95f, 0.95f, 0.6f);
 const QColor kBandOutside = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.6f);
 const QColor kBandOutline = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f);
+const QColor kGuide = QColor::fromRgbF(0.0f, 0.6f, 1.0f, 0.9f);
 
 QPen outlinePen(const QColor &color, double width)
 {
@@ -67,7 +68,23 @@ void SelectionPainter::drawPage(QPainter &painter, const MouseDispatch &dispatch
         drawCreation(painter, dispatch, zoom);
     }
     drawMeasurement(painter, dispatch, page, zoom);
+    drawGuides(painter, dispatch, page, zoom);
     painter.restore();
+}
+
+void SelectionPainter::drawGuides(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)
+{
+    const SnapEngine::ShownGuides &shown = dispatch.snap().shownGuides();
+    const auto onPage = dispatch.context().page(page);
+    if (shown.page != page || !onPage)
+        return;
+    // One screen point wide, across the page.
+    painter.setPen(outlinePen(kGuide, 1.0 / zoom));
+    const QRectF bounds = onPage->bounds();
+    if (shown.vertical)
+        painter.drawLine(QPointF(*shown.vertical, bounds.top()), QPointF(*shown.vertical, bounds.bottom()));
+    if (shown.horizontal)
+        painter.drawLine(QPointF(bounds.left(), *shown.horizontal), QPointF(bounds.right(), *shown.horizontal));
 }
 
 void SelectionPainter::drawObjectSelection(QPainter &painter, const MouseDispatch &dispatch, float zoom,
@@ -194,8 +211,13 @@ void SelectionPainter::drawCreation(QPainter &painter, const MouseDispatch &disp
     const CreateTracker &creation = dispatch.creation();
     const QList<RZBezierPath> paths =
         creation.isFreeHand() || creation.isPolygon() ? stroke->bezierPaths() : stroke->renderedPaths();
+    painter.save();
+    // A free-hand stroke is previewed on its page only, as it will be kept.
+    if (const auto onPage = dispatch.context().page(dispatch.editingPage()); onPage && creation.isFreeHand())
+        painter.setClipRect(onPage->bounds(), Qt::IntersectClip);
     for (const auto &path : paths)
         painter.drawPath(path.painterPath());
+    painter.restore();
 }
 
 void SelectionPainter::drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)

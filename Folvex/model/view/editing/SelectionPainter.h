@@ -14,7 +14,7 @@ class QPainter;
 // Draws what the user has selected on one page, on any QPainter whose transformation maps the
 // page's page space (y up) onto the device: outlines and handles of the selected page objects,
 // the rubber band or rectangle with its size labels, the text highlight, the object being drawn
-// out and the measurement. Every stroke uses a pen of its own; the painter is left as it was
+// out, the measurement and the alignment guides. Every stroke uses a pen of its own; the painter is left as it was
 // found. Main thread.
 class SelectionPainter
 {
@@ -44,6 +44,8 @@ private:
     static void drawTextSelection(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, const Look &look);
     static void drawCreation(QPainter &painter, const MouseDispatch &dispatch, float zoom);
     static void drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom);
+    // The alignment guides of the drag or hover, across the page.
+    static void drawGuides(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom);
     // Text upright in a y-up painter, its baseline's left end at `at`, turned by `degrees`.
     static void drawLabel(QPainter &painter, const QString &text, QPointF at, float zoom, double degrees = 0);
 };

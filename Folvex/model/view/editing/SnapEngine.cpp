@@ -1,5 +1,12 @@
 #include "model/view/editing/SnapEngine.h"
 
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/PointerEvent.h"
+#include "model/view/editing/RZPDFGuides.h"
+#include "model/view/editing/ToolState.h"
+
 #include <cmath>
 
 namespace {
@@ -103,11 +110,13 @@ QPointF SnapEngine::guideTranslation(const QRectF &bounds, QPointF location, QPo
     return result;
 }
 
-QPointF SnapEngine::snapPointToGuides(QPointF point)
+QPointF SnapEngine::snapPointToGuides(QPointF point, bool snap)
 {
     if (!m_guides)
         return point;
     m_guides->setRect(QRectF(point, QSizeF(0, 0)));
+    if (!snap)
+        return point;
     if (const auto horizontal = m_guides->closestHorizontalGuide())
         point.setY(horizontal->coordinate);
     if (const auto vertical = m_guides->closestVerticalGuide())
@@ -119,4 +128,96 @@ void SnapEngine::clearSnappedGuides()
 {
     m_vertical = {};
     m_horizontal = {};
+}
+
+SnapEngine::EdgeGuides SnapEngine::guidesForEdges(const QRectF &rect, SnapGuides::Edge vertical,
+                                                  SnapGuides::Edge horizontal)
+{
+    if (!m_guides)
+        return {};
+    m_guides->setRect(rect, vertical, horizontal);
+    EdgeGuides found{m_guides->closestVerticalGuide(), m_guides->closestHorizontalGuide()};
+    m_vertical.guide = found.vertical ? std::optional<int>(found.vertical->id) : std::nullopt;
+    m_horizontal.guide = found.horizontal ? std::optional<int>(found.horizontal->id) : std::nullopt;
+    return found;
+}
+
+void SnapEngine::calculateGuidesForDraggedImprints(const QList<std::shared_ptr<RZPDFImprint>> &dragged,
+                                                   PageViewContext &context, qsizetype page)
+{
+    if (m_guides)
+        return;
+    if (const auto onPage = context.page(page))
+        m_guides = RZPDFGuides::forDraggedImprints(dragged, *onPage);
+}
+
+void SnapEngine::dropGuides(PageViewContext &context)
+{
+    eraseShownGuides(context);
+    m_guides.reset();
+    m_closestBaseline.reset();
+    clearSnappedGuides();
+}
+
+void SnapEngine::invalidate(PageViewContext &context, const ShownGuides &shown)
+{
+    const auto onPage = context.page(shown.page);
+    if (!onPage)
+        return;
+    // Guides run across the whole page.
+    const QRectF page = onPage->bounds();
+    if (shown.vertical)
+        context.setNeedsDisplayInPageRect(shown.page, QRectF(*shown.vertical - 1, page.y(), 2, page.height()));
+    if (shown.horizontal)
+        context.setNeedsDisplayInPageRect(shown.page, QRectF(page.x(), *shown.horizontal - 1, page.width(), 2));
+}
+
+void SnapEngine::show(PageViewContext &context, const ShownGuides &shown)
+{
+    m_shown = shown;
+    invalidate(context, shown);
+}
+
+void SnapEngine::eraseShownGuides(PageViewContext &context)
+{
+    invalidate(context, std::exchange(m_shown, {}));
+}
+
+void SnapEngine::showClosestGuides(PageViewContext &context, qsizetype page)
+{
+    if (!m_guides)
+        return;
+    ShownGuides shown{page, std::nullopt, std::nullopt};
+    if (const auto vertical = m_guides->closestVerticalGuide())
+        shown.vertical = vertical->coordinate;
+    if (const auto horizontal = m_guides->closestHorizontalGuide())
+        shown.horizontal = horizontal->coordinate;
+    show(context, shown);
+}
+
+void SnapEngine::handleBaselineGuidesForTextImprint(PageViewContext &context, const ToolState &tool,
+                                                    const PointerEvent *event)
+{
+    eraseShownGuides(context);
+    if (!event) {
+        m_guides.reset();
+        m_closestBaseline.reset();
+        return;
+    }
+    const auto document = context.document();
+    if (!tool.paletteItemIsTextTool() || !document || !document->canModify() || !context.settings().snapToGuides
+        || context.pageCount() == 0)
+        return;
+    const qsizetype page = context.pageAtViewPoint(event->viewPoint);
+    if (page != m_lastMouseMovedPage || !m_guides) {
+        m_lastMouseMovedPage = page;
+        m_guides = RZPDFGuides::forBaselines(*context.page(page));
+    }
+    const auto hit = m_guides->closestBaselineGuideToPoint(context.pagePoint(page, event->viewPoint));
+    if (hit && m_guides->tolerance() > std::abs(hit->distance)) {
+        m_closestBaseline = hit;
+        show(context, {page, std::nullopt, hit->guide.coordinate});
+    } else {
+        m_closestBaseline.reset();
+    }
 }

@@ -8,6 +8,7 @@
 #include "model/view/editing/BandTracker.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/MoveResizeTracker.h"
+#include "model/view/editing/RZPDFGuides.h"
 #include "model/view/editing/SelectionPainter.h"
 #include "model/view/editing/SnapEngine.h"
 #include "model/view/editing/ToolState.h"
@@ -112,7 +113,7 @@ namespace {
 class OneGuide : public SnapGuides
 {
 public:
-    void setRect(const QRectF &rect) override { m_rect = rect; }
+    void setRect(const QRectF &rect, Edge, Edge) override { m_rect = rect; }
     std::optional<Guide> closestVerticalGuide() const override
     {
         const double offset = 100 - m_rect.x();
@@ -428,4 +429,96 @@ TEST_F(EditingToolsOnPage, TheDuplicatingModifierIsASetting)
     dispatch.mouseUp(view.at(0, {150, 300}, Qt::MetaModifier | Qt::ControlModifier));
     EXPECT_EQ(view.undoManager().undoActionName(), u"FolvexMenuDuplicate"_s);
     EXPECT_EQ(page->imprints()->size(), 3);
+}
+
+TEST(RZPDFGuides, EdgesFindTheNearestGuideStrictlyWithinReach)
+{
+    RZPDFGuides guides;
+    guides.addGuidesForBaselines({{700, 72}, {680, 72}});
+    // All edges and the centre look; the nearest wins; 5 units away is out of reach.
+    guides.setRect({60, 690, 20, 8});
+    EXPECT_EQ(guides.closestVerticalGuide(), std::nullopt);
+    const auto horizontal = guides.closestHorizontalGuide();
+    ASSERT_TRUE(horizontal);
+    EXPECT_EQ(horizontal->coordinate, 700);
+    EXPECT_EQ(horizontal->offset, 2);
+    guides.setRect({60, 685, 20, 10}, SnapGuides::Edge::all, SnapGuides::Edge::low);
+    EXPECT_EQ(guides.closestHorizontalGuide(), std::nullopt);
+    guides.setRect({60, 685, 20, 11}, SnapGuides::Edge::all, SnapGuides::Edge::high);
+    EXPECT_EQ(guides.closestHorizontalGuide()->offset, 4);
+    const auto baseline = guides.closestBaselineGuideToPoint({0, 650});
+    ASSERT_TRUE(baseline);
+    EXPECT_EQ(baseline->guide.coordinate, 680);
+    EXPECT_EQ(baseline->distance, 30);
+}
+
+TEST_F(EditingToolsOnPage, AMoveSnapsToAnotherObjectsEdgeAndShowsTheGuideUntilRelease)
+{
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::edit);
+    // The right edge reaches 297, within reach of the other picture's left edge at 300.
+    dispatch.mouseDown(view.at(0, {150, 120}));
+    dispatch.mouseDragged(view.at(0, {198.5, 120}));
+    dispatch.mouseDragged(view.at(0, {247, 120}));
+    EXPECT_EQ(first->drawnBounds(), QRectF(200, 100, 100, 50));
+    EXPECT_EQ(dispatch.snap().shownGuides().page, 0);
+    EXPECT_EQ(dispatch.snap().shownGuides().vertical, 300);
+    dispatch.mouseUp(view.at(0, {247, 120}));
+    EXPECT_EQ(first->drawnBounds(), QRectF(200, 100, 100, 50));
+    EXPECT_FALSE(dispatch.snap().shownGuides().vertical);
+    EXPECT_FALSE(dispatch.snap().hasGuides());
+    view.undoManager().undo();
+
+    // Command turns the guides off for the drag.
+    dispatch.mouseDown(view.at(0, {150, 120}));
+    dispatch.mouseDragged(view.at(0, {198.5, 120}, Qt::ControlModifier));
+    dispatch.mouseUp(view.at(0, {247, 120}, Qt::ControlModifier));
+    EXPECT_EQ(first->drawnBounds(), QRectF(197, 100, 100, 50));
+}
+
+TEST_F(EditingToolsOnPage, ResizesAndNewShapesSnapTheirDraggedEdgeToGuides)
+{
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::edit);
+    dispatch.selection().select({first});
+    // The right side dragged to 297 lands on the other picture's left edge.
+    drag(dispatch, {200, 125}, {297, 125});
+    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 200, 50));
+    EXPECT_EQ(view.undoManager().undoActionName(), u"FolvexMenuScale"_s);
+    // Only the dragged edge looks: the fixed left edge near no guide, the right one too far.
+    first->setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+    drag(dispatch, {200, 125}, {290, 125});
+    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 190, 50));
+
+    // A new rectangle's corner lands on the guide as well.
+    dispatch.setPaletteItem(ToolState::rectangleShape);
+    drag(dispatch, {450, 400}, {302, 260});
+    EXPECT_EQ(page->imprints()->last()->drawnBounds(), QRectF(300, 260, 150, 140));
+}
+
+TEST(SnapEngine, TheTextToolShowsTheBaselineWithinReachWhileHovering)
+{
+    const auto document = ModelFixtures::opened(
+        PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td (Alpha) Tj ET"}}).build());
+    FakePageView view{document};
+    MouseDispatch dispatch(view);
+    const auto hover = [&](double y) {
+        const PointerEvent event = view.at(0, {100, y});
+        dispatch.mouseMoved(&event);
+        return dispatch.snap().closestBaseline();
+    };
+    // Other tools show none.
+    EXPECT_FALSE(hover(704));
+    dispatch.setPaletteItem(ToolState::textImprint);
+    const auto near = hover(704.9);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->guide.coordinate, 700);
+    EXPECT_EQ(dispatch.snap().shownGuides().horizontal, 700);
+    EXPECT_FALSE(hover(705));
+    EXPECT_FALSE(dispatch.snap().shownGuides().horizontal);
+    EXPECT_TRUE(hover(697));
+    // Leaving the view or changing the tool takes the guides away.
+    dispatch.mouseMoved(nullptr);
+    EXPECT_FALSE(dispatch.snap().closestBaseline());
+    EXPECT_FALSE(dispatch.snap().hasGuides());
 }
