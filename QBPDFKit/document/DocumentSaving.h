@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QBPDFDocument;
@@ -13,9 +14,10 @@ namespace qbpdf {
 
 // The full rewrite in memory, the document's bytes rebuilt from it; empty on failure.
 QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &document);
-// The full rewrite in memory for the caller to store first: a plain document reads it only in
+// The full rewrite for the caller to store first, its bytes joined when the answer is called
+// (any thread); none when nothing was written. A plain document reads them only in
 // adoptStoredRewrite, and only when no object changed meanwhile; any other re-reads at once.
-QByteArray saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document);
+std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document);
 // The document's bytes rebuilt from `stored`, the rewrite saveFullRewriteForStoring left to read;
 // false, nothing done, when there is none or an object changed since it was made.
 bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored);

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
@@ -10,7 +11,13 @@ QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
 
 QByteArray QBPDFDocument::dataRepresentationForStoring()
 {
-    return qbpdf::saveFullRewriteForStoring(shared_from_this());
+    const auto bytes = QBPDFRewriteForStoring(*this);
+    return bytes ? bytes() : QByteArray();
+}
+
+std::function<QByteArray()> QBPDFRewriteForStoring(QBPDFDocument &document)
+{
+    return qbpdf::saveFullRewriteForStoring(document.shared_from_this());
 }
 
 bool QBPDFDocument::adoptStoredRewrite(const QByteArray &stored)

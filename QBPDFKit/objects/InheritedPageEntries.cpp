@@ -11,7 +11,8 @@ QBPDFDictionaryMap InheritedPageEntries::of(const QBPDFObjectDictionary &page)
 {
     QBPDFDictionaryMap entries;
     for (const QString &key : {u"MediaBox"_s, u"CropBox"_s, u"Rotate"_s, u"Resources"_s}) {
-        if (page.object(key))
+        // Only whether the page has the entry: resolving its value would parse what it reaches.
+        if (page.containsKey(key))
             continue;
         // A direct value in two containers would have two owners.
         if (const QBPDFObjectPtr value = page.objectFromAncestorsForKey(key))

@@ -43,6 +43,8 @@ public:
     // after it.
     void appendHead(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const;
     QByteArrayView streamData() const;
+    // The bytes streamData() lies in.
+    const QBPDFSharedBytes &bytes() const { return m_data; }
     void appendTail(QByteArray &output, QByteArrayView eol) const;
 
 private:

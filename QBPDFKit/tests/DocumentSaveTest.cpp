@@ -1,6 +1,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <future>
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -321,10 +323,12 @@ TEST(DocumentSave, ARewriteForStoringIsReadOnlyWhenNothingChangedSince)
     EXPECT_FALSE(document->adoptStoredRewrite(stored)) << "read once";
 
     // An object changed after the bytes were made: they are not read, and the change stays.
-    const QByteArray before = document->dataRepresentationForStoring();
+    const auto beforeBytes = QBPDFRewriteForStoring(*document);
     QVariantMap attributes = document->documentAttributes();
     attributes.insert(u"Title"_s, u"later"_s);
     document->setDocumentAttributes(attributes);
+    const QByteArray before = beforeBytes();
+    EXPECT_FALSE(before.contains("later")) << "joined as made, whatever changed since";
     EXPECT_FALSE(document->adoptStoredRewrite(before));
     EXPECT_EQ(*document->dataRepresentation(), stored);
     EXPECT_EQ(document->documentAttributes().value(u"Title"_s).toString(), u"later"_s);
@@ -337,4 +341,25 @@ TEST(DocumentSave, ARewriteForStoringIsReadOnlyWhenNothingChangedSince)
     const QByteArray replaced = document->dataRepresentationForStoring();
     document->dataRepresentationForUpdatedDocument();
     EXPECT_FALSE(document->adoptStoredRewrite(replaced));
+}
+
+// The bytes for storing, joined on another thread while the document changes on this one, are
+// those of the same save made at once, and those joined again.
+TEST(DocumentSave, ARewriteForStoringJoinsTheSameBytesOnAnyThread)
+{
+    const QByteArray file = notesFile(PdfBuilder::XrefForm::Table);
+    const auto stored = QBPDFDocument::initWithData(file);
+    const auto direct = QBPDFDocument::initWithData(file);
+    for (const auto &document : {stored, direct})
+        setNote(document, 0, u"changed"_s);
+
+    const auto join = QBPDFRewriteForStoring(*stored);
+    ASSERT_TRUE(join);
+    std::future<QByteArray> joined = std::async(std::launch::async, join);
+    setNote(stored, 0, u"later"_s);
+    const QByteArray bytes = joined.get();
+    static const QRegularExpression secondID(u"(/ID \\[ <[0-9A-F]+> )<[0-9A-F]+>"_s);
+    EXPECT_EQ(QString::fromLatin1(bytes).replace(secondID, u"\\1"_s),
+              QString::fromLatin1(direct->dataRepresentationForUpdatedDocument()).replace(secondID, u"\\1"_s));
+    EXPECT_EQ(join(), bytes);
 }

@@ -2,15 +2,20 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
+#include "document/ParsedAhead.h"
 #include "security/StandardSecurityHandler.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
+#include "writer/PiecedDataWriter.h"
 #include "writer/QBPDFDocumentHelper.h"
 #include "writer/QBPDFFileDataWriter.h"
 #include "writer/QBPDFMutableDataWriter.h"
 #include "writer/SaveSigner.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include "support/Log.h"
 
@@ -29,6 +34,16 @@ void readNamesAgain(QBPDFDocument &document)
 {
     document.processDests();
     document.processCollection();
+}
+
+// The pages' dictionaries parsed on a few threads, ahead of the passes that read them in turn.
+void parsePagesAhead(const QBPDFDocument &document)
+{
+    QBPDFArrayList pages;
+    for (const auto &page : document.pages())
+        if (const auto dictionary = page->pageDictionary(); dictionary && dictionary->objectNumber() != 0)
+            pages.append(QBPDFMakeReference(dictionary));
+    ParsedAhead::dictionaries(pages);
 }
 
 void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &written)
@@ -64,6 +79,7 @@ void DocumentSave::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictio
 
 void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
 {
+    parsePagesAhead(*m_document);
     // The application's page objects go into their pages first: both kinds of save keep them.
     qbpdf::documentDetail(*m_document).storeImprintsInPages();
     m_document->setEncryptionStatus(m_encrypted ? QBPDFEncryptionStatusEncryptOnWrite
@@ -178,20 +194,27 @@ QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &documen
     return sink.data();
 }
 
-QByteArray saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document)
+std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document)
 {
     QBPDFDocumentPrivate &detail = qbpdf::documentDetail(*document);
     detail.m_changesAtStoredRewrite.reset();
+    const auto bytesOf = [](const QByteArray &bytes) -> std::function<QByteArray()> {
+        if (bytes.isEmpty())
+            return nullptr;
+        return [bytes] { return bytes; };
+    };
     if (document->shouldSignDigitallyOnNextSave())
-        return signedFullRewrite(document, nullptr);
-    QBPDFMutableDataWriter sink;
+        return bytesOf(signedFullRewrite(document, nullptr));
+    const auto sink = std::make_shared<PiecedDataWriter>();
     DocumentSave save(document);
-    save.writeFullRewrite(sink);
-    if (save.readsWrittenBytes() && !sink.data().isEmpty())
-        detail.m_changesAtStoredRewrite = detail.objectChanges();
-    else
-        save.finish(sink.data());
-    return sink.data();
+    save.writeFullRewrite(*sink);
+    if (!save.readsWrittenBytes() || sink->length() == 0) {
+        const QByteArray bytes = sink->joined();
+        save.finish(bytes);
+        return bytesOf(bytes);
+    }
+    detail.m_changesAtStoredRewrite = detail.objectChanges();
+    return [sink = std::shared_ptr<const PiecedDataWriter>(sink)] { return sink->joined(); };
 }
 
 bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored)

@@ -116,7 +116,7 @@ void ObjectEmitter::append(quint32 number, quint32 generation, const SourceObjec
     // A stream's data goes to the sink from the source bytes, not through the buffer.
     if (const QByteArrayView data = source.streamData(); !data.isEmpty()) {
         m_sink.appendData(m_buffer);
-        m_sink.appendData(data);
+        m_sink.appendShared(source.bytes(), data);
         m_buffer.truncate(0);
     }
     source.appendTail(m_buffer, m_eol);

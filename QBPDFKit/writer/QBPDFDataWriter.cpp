@@ -11,3 +11,8 @@ void QBPDFDataWriter::appendData(QByteArrayView data)
 {
     m_length += quint64(data.size());
 }
+
+void QBPDFDataWriter::appendShared(const std::shared_ptr<const QByteArray> &, QByteArrayView data)
+{
+    appendData(data);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <memory>
@@ -18,6 +19,9 @@ public:
     QBPDFDataWriter &operator=(const QBPDFDataWriter &) = delete;
 
     virtual void appendData(QByteArrayView data);
+    // The same for data that lies in `bytes`, which nothing changes: a sink that joins its
+    // parts later may keep a view into them instead of a copy.
+    virtual void appendShared(const std::shared_ptr<const QByteArray> &bytes, QByteArrayView data);
     // The number of bytes appended so far.
     quint64 length() const { return m_length; }
 

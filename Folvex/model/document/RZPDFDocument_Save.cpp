@@ -10,6 +10,7 @@
 #include "platform/TiffWriter.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 
@@ -238,19 +239,6 @@ std::optional<QByteArray> RZPDFDocument::dataOfType(const SavePlan &plan, Docume
     return pdf;
 }
 
-std::optional<QByteArray> RZPDFDocument::rewriteForStoring(DocumentAlert *error)
-{
-    QByteArray pdf;
-    const auto made = makeSave(
-        {},
-        [&pdf](QBPDFDocument &document, QString &) {
-            pdf = document.dataRepresentationForStoring();
-            return !pdf.isEmpty();
-        },
-        error);
-    return made ? std::optional(pdf) : std::nullopt;
-}
-
 void RZPDFDocument::readStoredRewrite(const std::shared_ptr<QBPDFDocument> &written, quint64 editsThen,
                                       const QByteArray &data)
 {
@@ -329,10 +317,18 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
         return false;
     m_currentSaveOperationType = operation;
     const SavePlan plan;
-    // The engine reads what it wrote only once it is on disk: the main thread makes the bytes in
-    // one turn and reads them in another, and a failed write leaves the document on its old bytes.
-    const auto data = rewriteForStoring(error);
-    if (!data) {
+    // The engine reads what it wrote only once it is on disk: the main thread makes the rewrite
+    // in one turn and reads it in another, the queue's thread joins its bytes and writes them,
+    // and a failed write leaves the document on its old bytes.
+    std::function<QByteArray()> bytes;
+    const auto made = makeSave(
+        plan,
+        [&bytes](QBPDFDocument &document, QString &) {
+            bytes = QBPDFRewriteForStoring(document);
+            return bool(bytes);
+        },
+        error);
+    if (!made) {
         finishWrite(path, operation, plan, false);
         return false;
     }
@@ -342,7 +338,8 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
     const bool wasEdited = takesFile && std::exchange(m_documentEdited, false);
     ++m_backgroundWrites;
     FileWriteQueue::enqueue([weak = weak_from_this(), engine = std::weak_ptr(pdfDocument()), edits = m_edits, path, operation,
-                             data = *data, wasEdited, done = std::move(done)] {
+                             bytes, wasEdited, done = std::move(done)] {
+        const QByteArray data = bytes();
         const QString failure = FileWriteQueue::writeSafely(path, data);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
