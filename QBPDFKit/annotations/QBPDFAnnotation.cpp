@@ -395,8 +395,6 @@ void QBPDFAnnotation::resetAppearance(QBPDFDictionaryMap &entries)
 
 QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
 {
-    if (!m_appearancePDFData.isEmpty())
-        return m_appearancePDFData;
     // A widget without a stored look still shows its value; the made look is not kept, so an
     // edit that stores one shows at once.
     if (!m_annotDict->object(u"AP"_s))
@@ -405,19 +403,25 @@ QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
     if (!appearances)
         return QByteArray();
     QBPDFObjectPtr entry = appearances->object(state);
+    // Each appearance is kept under its own name, and a state's under the sub-state "AS" picks.
+    QString key = state;
     if (const auto states = entry ? entry->asDictionary() : nullptr) {
         const QString shown = qbpdf::appearanceState(m_annotDict, states);
+        key += u'/' + shown;
         entry = shown.isEmpty() ? nullptr : states->object(shown);
     }
     if (!entry)
         return QByteArray();
+    if (const auto cached = m_appearancePDFData.constFind(key); cached != m_appearancePDFData.cend())
+        return *cached;
     const auto stream = entry->asStream();
     if (!stream) {
         qbpdf::logLine(u"appearance %1 returned as other than stream; should be stream; will fail gracefully"_s.arg(state));
         return QByteArray();
     }
-    m_appearancePDFData = onePagePDFOfAppearance(stream, qbpdf::CGRectFromPDFArray(stream->object(u"BBox"_s)));
-    return m_appearancePDFData;
+    const QByteArray data = onePagePDFOfAppearance(stream, qbpdf::CGRectFromPDFArray(stream->object(u"BBox"_s)));
+    m_appearancePDFData.insert(key, data);
+    return data;
 }
 
 QByteArray QBPDFAnnotation::onePagePDFOfAppearance(const std::shared_ptr<QBPDFObjectStream> &stream, const QRectF &box)

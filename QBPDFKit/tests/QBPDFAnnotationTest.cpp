@@ -182,7 +182,8 @@ TEST(QBPDFAnnotation, AppearancePdfIsOnePageOfTheFormAndCached)
     ASSERT_TRUE(square);
     const QByteArray normal = square->pdfDataForAppearance(u"N"_s);
     ASSERT_FALSE(normal.isEmpty());
-    EXPECT_EQ(square->pdfDataForAppearance(u"D"_s), normal);
+    EXPECT_EQ(square->pdfDataForAppearance(u"N"_s), normal);
+    EXPECT_TRUE(square->pdfDataForAppearance(u"D"_s).isEmpty()) << "the file has no down appearance";
     const auto onePage = QBPDFDocument::initWithData(normal);
     ASSERT_TRUE(onePage);
     ASSERT_EQ(onePage->pages().size(), 1);
@@ -307,4 +308,29 @@ TEST(QBPDFAnnotation, CopyHasItsOwnDictionaryOnTheSamePage)
     EXPECT_NE(copy->annotDict(), original->annotDict());
     EXPECT_EQ(copy->page(), document->pages().first());
     EXPECT_TRUE(document->pages().first()->matchesPageReference(copy->annotDict()->dictionaryValue().value(u"P"_s)));
+}
+
+// Each appearance is made and kept under its own name: asking for the down look after the
+// normal one gives the down look, and the normal one stays as it was.
+TEST(QBPDFAnnotation, AppearancesAreKeptPerName)
+{
+    const auto form = [](int side) {
+        const QByteArray content = "0 0 " + QByteArray::number(side) + " " + QByteArray::number(side) + " re f";
+        return "<< /Type /XObject /Subtype /Form /BBox [0 0 " + QByteArray::number(side) + " " + QByteArray::number(side)
+               + "] /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    };
+    const auto document = annotatedDocument(
+        "[20 0 R]", {{20, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AP << /N 21 0 R /D 22 0 R >> >>"},
+                     {21, form(10)},
+                     {22, form(20)}});
+    const auto square = firstAnnotation(document);
+    ASSERT_TRUE(square);
+    const auto width = [&square](const QString &state) {
+        const auto look = QBPDFDocument::initWithData(square->pdfDataForAppearance(state));
+        return look ? look->pageAtIndex(0)->mediaBox().width() : -1.0;
+    };
+    EXPECT_EQ(width(u"N"_s), 10);
+    EXPECT_EQ(width(u"D"_s), 20);
+    EXPECT_EQ(width(u"N"_s), 10);
+    EXPECT_EQ(width(u"R"_s), -1);
 }

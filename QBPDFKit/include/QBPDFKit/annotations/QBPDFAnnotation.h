@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -153,7 +154,7 @@ public:
     // drops the cached appearance PDF.
     virtual void resetAppearance(QBPDFDictionaryMap &entries);
     // The appearance of `state` ("N", "D", …; "AS" picks among states) as one-page PDF bytes
-    // whose media box is the form's BBox; cached until resetAppearance. Empty when there is
+    // whose media box is the form's BBox; cached per appearance until resetAppearance. Empty when there is
     // none, it is no stream, its box is empty or it draws nothing. A form widget without "AP"
     // gets a look made from its value and "DA", for display only (neither cached nor written).
     QByteArray pdfDataForAppearance(const QString &state);
@@ -201,7 +202,9 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> m_oldDict;
     std::shared_ptr<QBPDFObjectDictionary> m_appearance;
     std::shared_ptr<QBPDFAnnotationPopup> m_popup;
-    QByteArray m_appearancePDFData;
+    // The appearance PDFs made, by appearance name (and sub-state); only names the "AP"
+    // dictionary has, so a handful at most.
+    QHash<QString, QByteArray> m_appearancePDFData;
     quint32 m_originalObjectNumber = 0;
     std::shared_ptr<QBPDFAdditionalActions> m_additionalActions;
     std::shared_ptr<QBPDFAction> m_action;
