@@ -307,9 +307,6 @@ private:
     // and a real save adopts what was written. A TIFF's bytes; an empty array once a PDF was
     // written; none on failure.
     std::optional<QByteArray> makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error);
-    // The full rewrite of a background write, which the engine document reads only once it is
-    // on disk (readStoredRewrite). None on failure.
-    std::optional<QByteArray> rewriteForStoring(DocumentAlert *error);
     // After a background write: the engine document reads the bytes it wrote unless the document
     // was changed since they were made (it then reads on from its old bytes, which hold the same).
     void readStoredRewrite(const std::shared_ptr<QBPDFDocument> &written, quint64 editsThen, const QByteArray &data);
