@@ -40,10 +40,10 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Without any white space, no-break spaces included.
 QString withoutWhiteSpace(QString text)
 {
-    static const QRegularExpression space(u"\\s+"_s);
-    return text.remove(space);
+    return text.removeIf([](QChar character) { return character.isSpace(); });
 }
 
 // The list texts the summary shows for the document, in order.
