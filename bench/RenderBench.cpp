@@ -32,15 +32,26 @@ QString option(const QStringList &arguments, const QString &name, const QString 
 
 // PPM is written here, as the peer tools write it, without Qt's image plugins, whose lookup
 // would cost more than drawing a small page: the bench times drawing, not the encoders.
+// Rows are converted one at a time, as the peers write theirs straight from their bitmaps: a
+// converted copy of the whole page would cost as much as drawing a plain one.
 void writePortablePixmap(const QString &path, const QImage &page)
 {
-    const QImage image = page.format() == QImage::Format_RGB888 ? page : page.convertToFormat(QImage::Format_RGB888);
+    const QImage image = page.format() == QImage::Format_RGB32 ? page : page.convertToFormat(QImage::Format_RGB32);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1());
-    for (int y = 0; y < image.height(); ++y)
-        file.write(reinterpret_cast<const char *>(image.constScanLine(y)), qint64(image.width()) * 3);
+    QByteArray row(qsizetype(image.width()) * 3, Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        char *out = row.data();
+        for (int x = 0; x < image.width(); ++x) {
+            *out++ = char(qRed(pixels[x]));
+            *out++ = char(qGreen(pixels[x]));
+            *out++ = char(qBlue(pixels[x]));
+        }
+        file.write(row);
+    }
 }
 
 void writeImage(const QString &folder, qint64 number, const QByteArray &format, const QImage &image)

@@ -4,6 +4,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/scripts/ScriptsMenu.h"
+#include "ui/window/DocumentExportCommands.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -57,6 +58,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     windowCommand(file, actions.save, QObject::tr("&Save"));
     windowCommand(file, actions.saveAs, QObject::tr("Save &As…"));
     windowCommand(file, actions.revert, QObject::tr("&Revert to Saved"));
+    file->addSeparator();
+    DocumentExportCommands::addToMenu(file, document ? &document->exportCommands() : nullptr);
     file->addSeparator();
     file->addAction(QObject::tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), d, &QBAppDelegate::terminate);
 

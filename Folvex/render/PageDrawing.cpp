@@ -102,18 +102,27 @@ QImage withoutPaper(const QImage &image)
     return drawn;
 }
 
-// Page 0 of the step's PDF under its placement: as vectors on vector devices, else as the
-// renderer's image at the device's resolution (its own drawing is the more faithful).
-void drawPDFStep(QPainter &painter, const RZImprintDrawing::Step &step)
+void logFailure(const RZPDFPage &page)
 {
-    const auto enginePage = step.pdf->pageAtIndex(0);
-    const auto imager = RZPDFImager::imagerForDocument(step.pdf);
+    const auto pdfPage = page.pdfPage();
+    QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage ? pdfPage->pageIndex() + 1 : 0));
+}
+
+} // namespace
+
+// On a raster device the renderer's image at the device's resolution: its own drawing is the
+// more faithful.
+void drawPDFPage(QPainter &painter, const std::shared_ptr<QBPDFDocument> &pdf, const QTransform &placement, double alpha,
+                 QPainter::CompositionMode composition)
+{
+    const auto enginePage = pdf->pageAtIndex(0);
+    const auto imager = RZPDFImager::imagerForDocument(pdf);
     if (!enginePage || !imager)
         return;
     painter.save();
-    painter.setOpacity(painter.opacity() * step.alpha);
-    painter.setCompositionMode(step.composition);
-    painter.setWorldTransform(step.placement, true);
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.setCompositionMode(composition);
+    painter.setWorldTransform(placement, true);
     if (painter.paintEngine()->type() != QPaintEngine::Raster) {
         imager->setTarget(RZPDFImagerTarget::Pdf);
         imager->drawPage(*enginePage, painter, 0, false);
@@ -135,14 +144,6 @@ void drawPDFStep(QPainter &painter, const RZImprintDrawing::Step &step)
     }
     painter.restore();
 }
-
-void logFailure(const RZPDFPage &page)
-{
-    const auto pdfPage = page.pdfPage();
-    QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage ? pdfPage->pageIndex() + 1 : 0));
-}
-
-} // namespace
 
 QRectF drawableBounds(const RZPDFPage &page)
 {
@@ -323,7 +324,7 @@ void drawImprint(QPainter &painter, const RZPDFImprint &imprint)
         return;
     for (const RZImprintDrawing::Step &step : snapshot->drawing.steps) {
         if (step.pdf) {
-            drawPDFStep(painter, step);
+            drawPDFPage(painter, step.pdf, step.placement, step.alpha, step.composition);
         } else {
             painter.save();
             painter.setCompositionMode(step.composition);

@@ -4,13 +4,13 @@
 #include "render/RZPDFImager.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QList>
 #include <QRectF>
 #include <QTransform>
 #include <memory>
 #include <optional>
 
-class QPainter;
 class RZPDFImprint;
 class RZPDFPage;
 
@@ -100,6 +100,10 @@ QImage failedPageImage(RZPDFPage &page, double scale);
 bool drawPageOnly(QPainter &painter, RZPDFPage &page, const PageDrawContext &context);
 
 // --- Page objects ---
+// Page 0 of `pdf` under `placement` (from its default user space to the painter's): as vectors
+// on vector devices, else as the renderer's image at the device's resolution.
+void drawPDFPage(QPainter &painter, const std::shared_ptr<QBPDFDocument> &pdf, const QTransform &placement,
+                 double alpha = 1, QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver);
 // Draws what the object last published (its content, an annotation's appearance, a note
 // indicator): as vectors on vector devices, else as images at the device's resolution.
 void drawImprint(QPainter &painter, const RZPDFImprint &imprint);

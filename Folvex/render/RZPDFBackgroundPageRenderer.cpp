@@ -68,7 +68,15 @@ QImage RZPDFBackgroundPageRenderer::render(const RenderJob &job)
 
 void RZPDFBackgroundPageRenderer::deliver(std::function<void()> step)
 {
-    QMetaObject::invokeMethod(&m_home, std::move(step), Qt::QueuedConnection);
+    // A delivery is the last a render holds of its page: once it is done, a document that went
+    // away meanwhile (its window closed while the page was drawn) lets its rendering copies go.
+    QMetaObject::invokeMethod(
+        &m_home,
+        [this, step = std::move(step)] {
+            step();
+            m_copies.dropCopiesOfGoneDocuments();
+        },
+        Qt::QueuedConnection);
 }
 
 qsizetype RZPDFBackgroundPageRenderer::pendingCount() const

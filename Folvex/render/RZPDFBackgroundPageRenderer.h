@@ -87,7 +87,8 @@ public:
                              const SeqNumberProvider &provider, ImageCallback callback);
     // Cancels the thumbnail and page-cache renders of every page of the document.
     void clearAllTasksFor(const RZPDFDocument &document);
-    // Lets the rendering copies of documents that went away go.
+    // Lets the rendering copies of documents that went away go (each render does too, as it
+    // lets its page go).
     void dropCopiesOfClosedDocuments() { m_copies.dropCopiesOfGoneDocuments(); }
     // Renders queued or running (thumbnails and page caches).
     qsizetype pendingCount() const;

@@ -4,6 +4,7 @@
 #include <QBPDFKit/document/QBPDFRenderingCopy.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <utility>
 
 namespace {
@@ -58,15 +59,36 @@ std::optional<RenderingCopyPool::Copy> RenderingCopyPool::takeIdle(Copies &copie
     return std::nullopt;
 }
 
-void RenderingCopyPool::eraseGoneDocuments()
+std::vector<RenderingCopyPool::Copy> RenderingCopyPool::takeCopiesOfGoneDocuments()
 {
-    std::erase_if(m_copies, [](const auto &entry) { return entry.second.document.expired(); });
+    std::vector<Copy> gone;
+    std::erase_if(m_copies, [&gone](auto &entry) {
+        if (!entry.second.document.expired())
+            return false;
+        std::move(entry.second.idle.begin(), entry.second.idle.end(), std::back_inserter(gone));
+        return true;
+    });
+    return gone;
+}
+
+void RenderingCopyPool::release(std::vector<Copy> copies)
+{
+    if (copies.empty())
+        return;
+    copies.clear();
+    // Each copy held the whole file and the renderer's data for its pages: the memory goes back
+    // to the system, not only to the allocator's free lists.
+    malloc_trim(0);
 }
 
 void RenderingCopyPool::dropCopiesOfGoneDocuments()
 {
-    std::lock_guard guard(m_mutex);
-    eraseGoneDocuments();
+    std::vector<Copy> gone;
+    {
+        std::lock_guard guard(m_mutex);
+        gone = takeCopiesOfGoneDocuments();
+    }
+    release(std::move(gone));
 }
 
 RenderingCopyPool::Loan RenderingCopyPool::borrow(const std::shared_ptr<QBPDFDocument> &document)
@@ -75,7 +97,7 @@ RenderingCopyPool::Loan RenderingCopyPool::borrow(const std::shared_ptr<QBPDFDoc
         return {};
     const int limit = limitFor(*document);
     std::unique_lock lock(m_mutex);
-    eraseGoneDocuments();
+    std::vector<Copy> gone = takeCopiesOfGoneDocuments();
     Copies &copies = m_copies[document.get()];
     if (copies.serial == 0) {
         copies.document = document;
@@ -85,6 +107,8 @@ RenderingCopyPool::Loan RenderingCopyPool::borrow(const std::shared_ptr<QBPDFDoc
     while (true) {
         if (std::optional<Copy> idle = takeIdle(copies, *document)) {
             ++idle->uses;
+            lock.unlock();
+            release(std::move(gone));
             return Loan(this, document.get(), serial, std::move(*idle));
         }
         if (copies.count < limit)
@@ -93,6 +117,7 @@ RenderingCopyPool::Loan RenderingCopyPool::borrow(const std::shared_ptr<QBPDFDoc
     }
     ++copies.count;
     lock.unlock();
+    release(std::move(gone));
     // Opening parses the bytes again: done outside the lock, other documents go on meanwhile.
     std::shared_ptr<QBPDFRenderingCopy> made = document->newRenderingCopy();
     if (!made) {
@@ -104,15 +129,22 @@ RenderingCopyPool::Loan RenderingCopyPool::borrow(const std::shared_ptr<QBPDFDoc
 
 void RenderingCopyPool::giveBack(const QBPDFDocument *document, quint64 serial, Copy copy)
 {
+    // A render may hold the last reference to its document: once it lets go, the document's
+    // copies go with the loan that comes back, instead of waiting idle for a document that is gone.
+    std::vector<Copy> gone;
     {
         std::lock_guard guard(m_mutex);
+        gone = takeCopiesOfGoneDocuments();
         const auto found = m_copies.find(document);
-        if (found == m_copies.end() || found->second.serial != serial)
-            return; // the document went away meanwhile
-        if (copy.copy)
+        if (found == m_copies.end() || found->second.serial != serial) {
+            if (copy.copy)
+                gone.push_back(std::move(copy)); // the document went away meanwhile
+        } else if (copy.copy) {
             found->second.idle.push_back(std::move(copy));
-        else
+        } else {
             --found->second.count; // a copy that could not be made
+        }
     }
     m_returned.notify_all();
+    release(std::move(gone));
 }

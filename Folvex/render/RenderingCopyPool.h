@@ -54,8 +54,9 @@ public:
     Loan borrow(const std::shared_ptr<QBPDFDocument> &document);
     // How many copies the document may have.
     int limitFor(const QBPDFDocument &document) const;
-    // Drops the copies of documents that went away (borrowing does too, but a closed document
-    // may be the last one drawn for a long time).
+    // Drops the copies of documents that went away. Borrowing and every loan that comes back
+    // do too; renderers call this as each render lets its page go, since the render may have
+    // held the last reference to the document.
     void dropCopiesOfGoneDocuments();
 
 private:
@@ -69,8 +70,11 @@ private:
     };
 
     void giveBack(const QBPDFDocument *document, quint64 serial, Copy copy);
-    // The caller holds the lock.
-    void eraseGoneDocuments();
+    // Forgets the documents that went away and hands back their idle copies, to be released
+    // once the lock is let go (a lent copy goes when it comes back). The caller holds the lock.
+    std::vector<Copy> takeCopiesOfGoneDocuments();
+    // Closes `copies` and gives their memory back to the system; called without the lock.
+    static void release(std::vector<Copy> copies);
     // A free copy that is still current, dropping old ones; nothing when none is free. The
     // caller holds the lock.
     std::optional<Copy> takeIdle(Copies &copies, const QBPDFDocument &document);

@@ -272,12 +272,12 @@ private:
         if (atEnd())
             return false;
         if (current() == '<') {
-            ++m_pos;
-            const std::optional<HexGroup> value = readGroup();
-            if (!value || !skipTo('>'))
+            // A destination of several units ("ti" for a ligature) counts up in its last one.
+            const std::optional<QByteArray> units = readDestination();
+            if (!units || units->isEmpty())
                 return false;
-            ++m_pos;
-            range.unicharValue = value->value;
+            range.leadingUnits = units->first(units->size() - 2);
+            range.unicharValue = char16_t(quint8(units->at(units->size() - 2)) << 8 | quint8(units->back()));
         } else if (current() == '[') {
             ++m_pos;
             std::optional<QList<QByteArray>> strings = readReplacementList(range.length);
@@ -485,7 +485,7 @@ std::optional<QByteArray> QBPDFCMap::lookup(uint32_t code) const
         return std::nullopt;
     const uint64_t offset = code - range->location;
     if (!range->object)
-        return unitBytes(uint32_t(range->unicharValue + offset));
+        return range->leadingUnits + unitBytes(uint32_t(range->unicharValue + offset));
     if (offset < uint64_t(range->object->size()))
         return range->object->at(qsizetype(offset));
     return std::nullopt;

@@ -39,12 +39,14 @@ public:
 
 private:
     // A bfrange entry: codes location .. location + length - 1 map either to consecutive
-    // values from unicharValue or, one by one, to the strings of object.
+    // values from unicharValue, each after the units of leadingUnits (a ligature's first
+    // letters, a surrogate's high half), or, one by one, to the strings of object.
     struct QBRangeWithObject
     {
         uint64_t location = 0;
         uint64_t length = 0;
         char16_t unicharValue = 0;
+        QByteArray leadingUnits;
         std::optional<QList<QByteArray>> object;
     };
     class LineParser;

@@ -3,7 +3,9 @@
 #include "fonts/QBPDFCMap.h"
 #include "fonts/GlyphList.h"
 #include "fonts/StandardFonts.h"
+#include "fonts/Type1Encoding.h"
 #include "platform/GuiApplication.h"
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -13,7 +15,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <string_view>
 
 
 namespace {
@@ -113,6 +117,56 @@ void appendUnit(QString &text, char16_t unit)
     text.append(QChar(unit));
 }
 
+// The character of a glyph name (through the encoding table); the glyph of a Latin ligature
+// stands for its letters, so that text is found and copied as it is spelt ("fi" in "office").
+// A character map that names a ligature character keeps it: it says what the code stands for.
+void appendGlyphNameUnit(QString &text, char16_t unit)
+{
+    static constexpr std::array<std::u16string_view, 7> ligatureLetters{u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+    if (unit >= 0xFB00 && unit < 0xFB00 + ligatureLetters.size())
+        text.append(QStringView(ligatureLetters[unit - 0xFB00]));
+    else
+        appendUnit(text, unit);
+}
+
+// The Unicode value of a glyph name. Each name is looked up once per font: generated fonts
+// repeat one unknown name for hundreds of codes, and it is logged once.
+char16_t glyphNameValue(QHash<QString, char16_t> &valuesByName, const QString &name)
+{
+    auto known = valuesByName.constFind(name);
+    if (known == valuesByName.constEnd())
+        known = valuesByName.insert(name, qbpdf::GlyphList::unicodeForGlyphName(name));
+    return *known;
+}
+
+// The clear text of the embedded Type 1 program, or nothing.
+QByteArray type1Program(const std::shared_ptr<QBPDFObjectDictionary> &descriptor)
+{
+    const QBPDFObjectPtr file = entry(descriptor, "FontFile");
+    if (!hasType(file, QBPDFObjectTypeStream))
+        return {};
+    const auto stream = std::static_pointer_cast<QBPDFObjectStream>(file);
+    QByteArray program = stream->decodedData()->data();
+    // The program is read once, for its encoding: its bytes are not kept with the document.
+    stream->releaseDecodedData();
+    return program;
+}
+
+// `base` with the codes of the embedded Type 1 program's own encoding, or none when the
+// program has no encoding of its own.
+std::unique_ptr<std::array<char16_t, 256>> builtInEncoding(const std::shared_ptr<QBPDFObjectDictionary> &descriptor,
+                                                          const std::array<char16_t, 256> &base)
+{
+    const QList<qbpdf::Type1Encoding::Entry> entries = qbpdf::Type1Encoding::builtInEntries(type1Program(descriptor));
+    if (entries.isEmpty())
+        return nullptr;
+    auto table = std::make_unique<std::array<char16_t, 256>>(base);
+    QHash<QString, char16_t> valuesByName;
+    for (const qbpdf::Type1Encoding::Entry &entry : entries)
+        (*table)[size_t(entry.code)] = glyphNameValue(valuesByName, entry.glyphName);
+    return table;
+}
+
 } // namespace
 
 std::shared_ptr<QBPDFFont> QBPDFFont::fontWithFontDictionary(const QBPDFObjectPtr &fontDictionary)
@@ -158,7 +212,11 @@ void QBPDFFont::readEncoding()
     }
 
     const QString baseName = nameText(base);
-    if (baseName == u"MacRomanEncoding") {
+    if (!encoding && m_fontType == QBPDFFontTypeTrueType) {
+        // A TrueType font without an encoding shows its codes as Windows text does: its
+        // glyphs are found through the program's Windows character map.
+        m_encodingTable = &QBPDFFontWinToUnicode;
+    } else if (baseName == u"MacRomanEncoding") {
         m_encodingTable = &QBPDFFontMacToUnicode;
     } else if (baseName == u"WinAnsiEncoding") {
         m_encodingTable = &QBPDFFontWinToUnicode;
@@ -173,6 +231,12 @@ void QBPDFFont::readEncoding()
         m_isVerticalMode = baseName.endsWith(u"-V");
     }
 
+    if (!encoding && m_fontType == QBPDFFontTypeType1) {
+        if (auto builtIn = builtInEncoding(m_fontDescriptor, *m_encodingTable)) {
+            m_privateEncoding = std::move(builtIn);
+            m_encodingTable = m_privateEncoding.get();
+        }
+    }
     if (differences) {
         m_hasDifferences = true;
         if (m_encodingTable) {
@@ -186,21 +250,14 @@ void QBPDFFont::readEncoding()
 void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
 {
     qint64 code = 0;
-    // Each name is looked up once: generated fonts repeat one unknown name for hundreds of
-    // codes, and it is logged once.
     QHash<QString, char16_t> valuesByName;
     for (const QBPDFObjectPtr &element : differences->arrayValue()) {
         const QBPDFObjectPtr value = resolved(element);
         if (hasType(value, QBPDFObjectTypeInteger)) {
             code = value->longLongValue();
         } else if (hasType(value, QBPDFObjectTypeName)) {
-            if (code >= 0 && code <= 255) {
-                const QString name = nameText(value);
-                auto known = valuesByName.constFind(name);
-                if (known == valuesByName.constEnd())
-                    known = valuesByName.insert(name, qbpdf::GlyphList::unicodeForGlyphName(name));
-                (*m_privateEncoding)[size_t(code)] = *known;
-            }
+            if (code >= 0 && code <= 255)
+                (*m_privateEncoding)[size_t(code)] = glyphNameValue(valuesByName, nameText(value));
             if (code <= 255) // past 255 every further name is skipped anyway
                 ++code;
         }
@@ -379,12 +436,12 @@ QString QBPDFFont::oneByteString(QByteArrayView data) const
 void QBPDFFont::appendTextForCode(QString &text, quint32 code, bool oneByte) const
 {
     if (!m_cmap) {
-        appendUnit(text, oneByte ? (*m_encodingTable)[code] : u'\0');
+        appendGlyphNameUnit(text, oneByte ? (*m_encodingTable)[code] : u'\0');
     } else if (const std::optional<QByteArray> units = m_cmap->lookup(code)) {
         for (qsizetype k = 0; k + 1 < units->size(); k += 2)
             appendUnit(text, char16_t(quint8(units->at(k)) << 8 | quint8(units->at(k + 1))));
     } else if (m_encodingTable && m_hasDifferences && code < 256) {
-        appendUnit(text, (*m_encodingTable)[code]);
+        appendGlyphNameUnit(text, (*m_encodingTable)[code]);
     } else {
         appendUnit(text, char16_t(code));
     }

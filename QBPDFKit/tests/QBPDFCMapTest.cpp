@@ -78,7 +78,9 @@ TEST(QBPDFCMap, RangesMapConsecutiveValuesOrListedStrings)
     EXPECT_EQ(map->lookup(0x23), std::nullopt);
     EXPECT_EQ(map->lookup(0x31), units({u'b'}));
     EXPECT_EQ(map->lookup(0x32), std::nullopt);
-    EXPECT_EQ(map->lookup(0x41), units({u'g'}));
+    // A destination of several units counts up in its last unit.
+    EXPECT_EQ(map->lookup(0x40), units({u'f', u'i'}));
+    EXPECT_EQ(map->lookup(0x41), units({u'f', u'j'}));
 
     const auto short_ = mapOf("1 beginbfrange\n<20> <22> [<0041>]\nendbfrange\n");
     EXPECT_EQ(short_->lookup(0x20), units({u'A'}));
@@ -219,7 +221,9 @@ TEST(QBPDFCMap, AnEmptyDestinationMapsToNoText)
 
 TEST(QBPDFCMap, SurrogatePairDestinationsKeepBothUnits)
 {
-    const auto map = mapOf("2 beginbfchar\n<4B> <D83CDDEE>\n<4C> <D83CDDEED83CDDE9>\nendbfchar\n");
+    const auto map = mapOf("2 beginbfchar\n<4B> <D83CDDEE>\n<4C> <D83CDDEED83CDDE9>\nendbfchar\n"
+                           "1 beginbfrange\n<50> <51> <D835DC00>\nendbfrange\n");
     EXPECT_EQ(map->lookup(0x4B), units({0xD83C, 0xDDEE}));
     EXPECT_EQ(map->lookup(0x4C), units({0xD83C, 0xDDEE, 0xD83C, 0xDDE9}));
+    EXPECT_EQ(map->lookup(0x51), units({0xD835, 0xDC01}));
 }

@@ -68,6 +68,11 @@ TEST(QBPDFFont, SimpleEncodingsDecodeOneByteCodes)
          "\xFA\xFF", QStringLiteral("af")},
         {"<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [9223372036854775807 /a /b -1 /a /b] >> >>",
          QByteArray(1, '\0'), QStringLiteral("b")},
+        // A TrueType font without an encoding reads its codes as Windows text.
+        {"<< /Subtype /TrueType /BaseFont /Arial >>", "\xE4\x27\x80", QString::fromUtf16(u"\u00E4'\u20AC")},
+        // Latin ligatures read as their letters.
+        {"<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /fi /ffl /uniFB06 /uniFB13] >> >>", "ABCD",
+         QString::fromUtf16(u"fifflst\uFB13")},
     };
     for (const Case &c : cases) {
         const auto f = font(c.dictionary);
@@ -76,8 +81,31 @@ TEST(QBPDFFont, SimpleEncodingsDecodeOneByteCodes)
     }
 }
 
+TEST(QBPDFFont, EmbeddedType1ProgramsWithoutAnEncodingEntryBringTheirOwn)
+{
+    const auto programFont = [](const QByteArray &program) {
+        auto dictionary = fontDictionary("<< /Subtype /Type1 /BaseFont /CMR10 /FontDescriptor << /FontName /CMR10 >> >>");
+        const auto bytes = std::make_shared<const QByteArray>(program);
+        const auto file = std::make_shared<QBPDFObjectStream>(
+            QBPDFMakeDictionary({{QStringLiteral("Length"), QBPDFMakeInteger(bytes->size())}}), bytes,
+            QBPDFObjectStream::Range{0, quint64(bytes->size())});
+        dictionary->object(QStringLiteral("FontDescriptor"))->resolvedDictionary()->setObject(QStringLiteral("FontFile"), file);
+        return QBPDFFont::fontWithFontDictionary(dictionary);
+    };
+    const auto tex = programFont("%!PS-AdobeFont-1.0: CMR10\n/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+                                 "dup 12 /fi put\ndup 65 /B put\nreadonly def\ncurrentfile eexec\ndup 66 /C put");
+    EXPECT_EQ(tex->stringForData("\x0C" "AB"), QStringLiteral("fiBB"));
+    EXPECT_FALSE(tex->hasDifferences());
+    const auto standard = programFont("/Encoding StandardEncoding def\ndup 65 /B put\ncurrentfile eexec");
+    EXPECT_EQ(standard->stringForData("A\x27"), QString::fromUtf16(u"A\u2019"));
+}
+
 TEST(QBPDFFont, DifferencesBeatTheFallbackOfTheCharacterMap)
 {
+    // A map that names a ligature character keeps it; a ligature's glyph name gives its letters.
+    EXPECT_EQ(font("<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /fi] >> >>",
+                   "1 beginbfchar\n<42> <FB03>\nendbfchar\n")->stringForData("AB"),
+              QString::fromUtf16(u"fi\uFB03"));
     const QByteArray map = "1 beginbfchar\n<42> <0078>\nendbfchar\n";
     EXPECT_EQ(font("<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /B] >> >>", map)->stringForData("AB"),
               QStringLiteral("Bx"));

@@ -4,11 +4,36 @@
 #include "model/document/RZPDFDocument.h"
 #include "platform/UniqueNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Copies `from` over `to` in one step, streaming, so a failed copy leaves `to` as it was.
+bool copyOver(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 chunkBytes = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(chunkBytes);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            return false;
+    }
+    return target.commit();
+}
+
+} // namespace
 
 AutosaveScheduler::AutosaveScheduler(std::shared_ptr<RZPDFDocument> document, std::function<bool()> enableAutosaves,
                                      AutosavePolicy policy, QObject *parent)
@@ -16,18 +41,16 @@ AutosaveScheduler::AutosaveScheduler(std::shared_ptr<RZPDFDocument> document, st
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDelayMilliseconds);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        const Outcome outcome = autosave();
-        if (outcome == Outcome::postponed || outcome == Outcome::failed)
-            m_timer.start();
-    });
+    connect(&m_timer, &QTimer::timeout, this, &AutosaveScheduler::autosaveWhenDue);
     // Once the document is saved for real its file holds everything the backup held.
     m_saveToken = qbpdf::NotificationCenter::defaultCenter().addObserver(
         RZPDFPostSaveNotification, document.get(), [this](const qbpdf::Notification &note) {
             const auto operation = SaveOperation(note.userInfo.value(RZPDFSaveOperationKey).toInt());
             if (note.userInfo.value(RZPDFSaveResultKey).toBool()
-                && (operation == SaveOperation::save || operation == SaveOperation::saveAs))
+                && (operation == SaveOperation::save || operation == SaveOperation::saveAs)) {
                 discardAutosavedContents();
+                forgetLastSavedVersion();
+            }
         });
 }
 
@@ -49,7 +72,15 @@ void AutosaveScheduler::scheduleAutosaving()
     const auto document = m_document.lock();
     if (!document)
         return;
-    if (m_policy.scheduleAutosaving(document->autosaveActivity(), m_enableAutosaves()) == AutosavePolicy::Decision::proceed)
+    if (!m_timer.isActive()
+        && m_policy.scheduleAutosaving(document->autosaveActivity(), m_enableAutosaves()) == AutosavePolicy::Decision::proceed)
+        m_timer.start();
+}
+
+void AutosaveScheduler::autosaveWhenDue()
+{
+    const Outcome outcome = autosave();
+    if (outcome == Outcome::postponed || outcome == Outcome::failed)
         m_timer.start();
 }
 
@@ -69,9 +100,17 @@ AutosaveScheduler::Outcome AutosaveScheduler::autosave()
     if (!document || !document->isDocumentEdited())
         return Outcome::notNeeded;
     // One write at a time; the change that came meanwhile is written after it.
-    if (m_writing || m_policy.autosave(document->autosaveActivity()) == AutosavePolicy::Decision::postpone)
+    if (m_writing || m_keeping || m_policy.autosave(document->autosaveActivity()) == AutosavePolicy::Decision::postpone)
         return Outcome::postponed;
-    const bool inPlace = AutosavePolicy::autosavesInPlace(m_enableAutosaves()) && !document->saveNeedsName();
+    bool inPlace = AutosavePolicy::autosavesInPlace(m_enableAutosaves()) && !document->saveNeedsName();
+    // Another program's version of the file is not written over before the user has seen it.
+    if (inPlace && m_mayWriteInPlace && !m_mayWriteInPlace())
+        return Outcome::postponed;
+    if (inPlace && !keepLastSavedVersion(document->fileURL())) {
+        if (m_keeping)
+            return Outcome::postponed;
+        inPlace = false;
+    }
     const QString path = inPlace ? document->fileURL() : backupPath(*document);
     const auto ended = [guard = QPointer(this), inPlace, path](bool written) {
         if (guard)
@@ -101,4 +140,84 @@ void AutosaveScheduler::discardAutosavedContents()
 {
     if (!m_autosavedContentsPath.isEmpty())
         QFile::remove(std::exchange(m_autosavedContentsPath, {}));
+}
+
+bool AutosaveScheduler::hasUnsavedChanges() const
+{
+    const auto document = m_document.lock();
+    return (document && document->isDocumentEdited()) || !m_lastSavedVersionPath.isEmpty();
+}
+
+bool AutosaveScheduler::keepLastSavedVersion(const QString &filePath)
+{
+    if (!m_lastSavedVersionPath.isEmpty() || !QFileInfo(filePath).isFile())
+        return true;
+    if (m_keepingFailed)
+        return false;
+    const QString keptPath = QDir().mkpath(autosaveFolder())
+        ? uniquePath(autosaveFolder() + u'/' + QFileInfo(filePath).completeBaseName() + u" (Last Saved).pdf"_s)
+        : QString();
+    if (keptPath.isEmpty()) {
+        m_keepingFailed = true;
+        return false;
+    }
+    // A second name for the file costs nothing: the autosave replaces the file's name with a new
+    // file and leaves these bytes alone.
+    if (::link(QFile::encodeName(filePath).constData(), QFile::encodeName(keptPath).constData()) == 0) {
+        m_lastSavedVersionPath = keptPath;
+        return true;
+    }
+    // On another file system: a copy, made away from the main thread before any autosave write.
+    m_keeping = true;
+    FileWriteQueue::enqueue([guard = QPointer(this), filePath, keptPath, generation = m_savedGeneration] {
+        const bool copied = QFile::copy(filePath, keptPath);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, keptPath, copied, generation] {
+                if (guard)
+                    guard->keepingEnded(keptPath, copied, generation != guard->m_savedGeneration);
+                else
+                    QFile::remove(keptPath);
+            },
+            Qt::QueuedConnection);
+    });
+    return false;
+}
+
+void AutosaveScheduler::keepingEnded(const QString &copyPath, bool copied, bool stale)
+{
+    m_keeping = false;
+    if (copied && !stale) {
+        m_lastSavedVersionPath = copyPath;
+    } else {
+        QFile::remove(copyPath);
+        m_keepingFailed = !copied;
+    }
+    autosaveWhenDue();
+}
+
+bool AutosaveScheduler::restoreLastSavedVersion()
+{
+    const auto document = m_document.lock();
+    if (m_lastSavedVersionPath.isEmpty() || !document)
+        return true;
+    m_timer.stop();
+    // Autosaves on their way land first, and then give way to the version kept.
+    FileWriteQueue::waitForDone();
+    const QString target = document->fileURL();
+    const bool restored = std::rename(QFile::encodeName(m_lastSavedVersionPath).constData(),
+                                      QFile::encodeName(target).constData()) == 0
+        || copyOver(m_lastSavedVersionPath, target);
+    if (restored)
+        forgetLastSavedVersion();
+    return restored;
+}
+
+void AutosaveScheduler::forgetLastSavedVersion()
+{
+    if (!m_lastSavedVersionPath.isEmpty())
+        QFile::remove(std::exchange(m_lastSavedVersionPath, {}));
+    m_keepingFailed = false;
+    // A copy still on its way holds an older version.
+    ++m_savedGeneration;
 }

@@ -19,7 +19,11 @@ class RZPDFDocument;
 // main thread never waits for the disk; `finished` reports the end. A postponed or failed
 // autosave tries again after the same delay, and an autosave in place leaves the document
 // edited until one succeeds. A real save or discardAutosavedContents removes the backup copy.
-// Main thread.
+//
+// Before the first autosave in place after a real save (or the read), the file as the user
+// saved it is kept aside in the autosave folder, so that closing without saving, or reverting,
+// gives that version back (restoreLastSavedVersion); a real save lets it go. When it cannot be
+// kept aside, autosave writes a backup copy instead of writing over the file. Main thread.
 class AutosaveScheduler : public QObject
 {
     Q_OBJECT
@@ -36,7 +40,8 @@ public:
     // The folder of the backup copies, in the user's application data.
     static QString autosaveFolder();
 
-    // Called when the document changed: starts the delay unless the policy postpones.
+    // Called when the document changed: starts the delay unless it runs already or the policy
+    // postpones, so that steady editing still autosaves once per delay.
     void scheduleAutosaving();
     bool isScheduled() const { return m_timer.isActive(); }
     void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
@@ -48,13 +53,33 @@ public:
     // Removes the backup copy: the document was saved, or closed without saving.
     void discardAutosavedContents();
 
+    // Asked before each autosave in place: false while the file may hold another program's
+    // version that the document has not taken yet (the autosave then waits).
+    void setMayWriteInPlace(std::function<bool()> check) { m_mayWriteInPlace = std::move(check); }
+    // Changes that no real save holds: the document is edited, or autosave wrote over the file
+    // since the last save.
+    bool hasUnsavedChanges() const;
+    // The file as last saved, kept aside while autosave in place writes over it; empty when none.
+    QString lastSavedVersionPath() const { return m_lastSavedVersionPath; }
+    // Puts the version kept aside back in place of the file, once every write on its way has
+    // landed; true also when nothing was kept.
+    bool restoreLastSavedVersion();
+    // Drops the version kept aside: a real save, or another program's version, replaced it.
+    void forgetLastSavedVersion();
+
 Q_SIGNALS:
     void finished(AutosaveScheduler::Outcome outcome);
 
 private:
+    // The delay ended: autosaves, or starts the delay again when it must wait or failed.
+    void autosaveWhenDue();
     // Where a backup copy of the document goes: the one written before, else a new name.
     QString backupPath(const RZPDFDocument &document) const;
     void writeEnded(bool written, bool inPlace, const QString &path);
+    // Whether the file as last saved is kept aside (or there is no file to keep); a copy across
+    // file systems is made on the write queue, and the autosave waits for it.
+    bool keepLastSavedVersion(const QString &filePath);
+    void keepingEnded(const QString &copyPath, bool copied, bool stale);
 
     std::weak_ptr<RZPDFDocument> m_document;
     std::function<bool()> m_enableAutosaves;
@@ -62,5 +87,12 @@ private:
     QTimer m_timer;
     bool m_writing = false;
     QString m_autosavedContentsPath;
+    std::function<bool()> m_mayWriteInPlace;
+    QString m_lastSavedVersionPath;
+    bool m_keeping = false;
+    // Nothing could be kept aside since the last real save: autosave writes backup copies.
+    bool m_keepingFailed = false;
+    // Counts the real saves and outside changes that made a version kept aside stale.
+    quint64 m_savedGeneration = 0;
     qbpdf::NotificationCenter::Token m_saveToken = 0;
 };

@@ -31,8 +31,12 @@ OutsideChangeMonitor::Action OutsideChangeMonitor::decide(const std::optional<Fi
 OutsideChangeMonitor::OutsideChangeMonitor(std::shared_ptr<RZPDFDocument> document, QObject *parent)
     : QObject(parent), m_document(document)
 {
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &OutsideChangeMonitor::fileMayHaveChanged);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &OutsideChangeMonitor::fileMayHaveChanged);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMilliseconds);
+    connect(&m_settle, &QTimer::timeout, this, &OutsideChangeMonitor::fileMayHaveChanged);
+    const auto changed = [this] { m_settle.start(); };
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
     // Our own successful writes become the version known.
     m_saveToken = qbpdf::NotificationCenter::defaultCenter().addObserver(
         RZPDFPostSaveNotification, document.get(), [this](const qbpdf::Notification &note) {
@@ -90,7 +94,8 @@ void OutsideChangeMonitor::fileMayHaveChanged()
     // An autosave of ours under way: its postSave sets the version known.
     if (!document || !m_known || document->isWritingInBackground())
         return;
-    switch (decide(m_known, FileStamp::of(m_path), m_askingToRevert, document->isDocumentEdited())) {
+    const bool unsavedChanges = m_unsavedChanges ? m_unsavedChanges() : document->isDocumentEdited();
+    switch (decide(m_known, FileStamp::of(m_path), m_askingToRevert, unsavedChanges)) {
     case Action::none:
         break;
     case Action::reload:
@@ -115,6 +120,11 @@ void OutsideChangeMonitor::fileMayHaveChanged()
     // An atomic replace leaves the watch on the old file: watch the path again.
     if (!m_path.isEmpty() && QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
         m_watcher.addPath(m_path);
+}
+
+bool OutsideChangeMonitor::fileIsAsKnown() const
+{
+    return !m_askingToRevert && (m_path.isEmpty() || FileStamp::of(m_path) == m_known);
 }
 
 void OutsideChangeMonitor::answerRevert(bool loadNewVersion)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,9 @@ public:
         static std::optional<FileStamp> of(const QString &path);
     };
     enum class Action { none, reload, askToRevert, lookForMove };
+    // Another program's write comes as several changes (a shell redirection empties the file
+    // first): the file is looked at once it has been quiet this long.
+    static constexpr int kSettleMilliseconds = 200;
     // What a look at the file finds to do: nothing while the question is up or when the file is
     // the version known, a search when it is gone, else a reload or the question.
     static Action decide(const std::optional<FileStamp> &known, const std::optional<FileStamp> &current,
@@ -43,6 +48,14 @@ public:
 
     QString watchedPath() const { return m_path; }
     bool isAskingToRevert() const { return m_askingToRevert; }
+    // What counts as unsaved changes when the file changes; the document's edited state unless
+    // set (an autosave in place leaves changes no real save holds).
+    void setUnsavedChangesCheck(std::function<bool()> check) { m_unsavedChanges = std::move(check); }
+    // The file is the version known (or there is none) and no question is up: writing over it
+    // loses nothing of another program's.
+    bool fileIsAsKnown() const;
+    // We wrote the file ourselves outside a save (a version put back): it is the version known.
+    void noteOwnWrite() { watch(m_path); }
     // Looks at the file now (the watcher calls it; tests may too).
     void fileMayHaveChanged();
     // The answer to revertQuestionRaised: load the new version, or keep the document's changes.
@@ -62,9 +75,11 @@ private:
 
     std::weak_ptr<RZPDFDocument> m_document;
     QFileSystemWatcher m_watcher;
+    QTimer m_settle;
     QString m_path;
     QFile m_handle;
     std::optional<FileStamp> m_known;
     bool m_askingToRevert = false;
+    std::function<bool()> m_unsavedChanges;
     qbpdf::NotificationCenter::Token m_saveToken = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "model/import/FileContentType.h"
 #include "model/import/InertTextDocument.h"
+#include "model/import/OfficeDocumentConverter.h"
 #include "model/import/TextDocumentPrinter.h"
 #include "model/imprints/text/RZRichTextCodec.h"
 
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class TextFormat { html, markdown, plain, rtf, unsupported };
+enum class TextFormat { html, markdown, plain, rtf, office };
 
 // Exact types, aliases resolved: a type that only inherits one of these (SVG is XML, and XML
 // is text) is not a word-processor document.
@@ -31,10 +32,10 @@ std::optional<TextFormat> textFormat(const QString &mimeType)
         {u"application/xhtml+xml"_s, TextFormat::html},
         {u"text/markdown"_s, TextFormat::markdown},
         {u"text/plain"_s, TextFormat::plain},
-        {u"application/msword"_s, TextFormat::unsupported},
-        {u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s, TextFormat::unsupported},
-        {u"application/vnd.ms-word.document.macroenabled.12"_s, TextFormat::unsupported},
-        {u"application/vnd.oasis.opendocument.text"_s, TextFormat::unsupported},
+        {OfficeDocumentConverter::wordType, TextFormat::office},
+        {OfficeDocumentConverter::wordOpenXMLType, TextFormat::office},
+        {u"application/vnd.ms-word.document.macroenabled.12"_s, TextFormat::office},
+        {OfficeDocumentConverter::openDocumentTextType, TextFormat::office},
         {u"application/rtf"_s, TextFormat::rtf},
     };
     const auto found = formats.constFind(QMimeDatabase().mimeTypeForName(mimeType).name());
@@ -109,8 +110,11 @@ ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArra
     const std::optional<TextFormat> format = textFormat(mimeType);
     if (!format)
         return ImportResult::failure(unreadableDocumentMessage);
-    if (*format == TextFormat::unsupported)
-        return ImportResult::failure(unsupportedFormatMessage.arg(QMimeDatabase().mimeTypeForName(mimeType).comment()));
+    if (*format == TextFormat::office) {
+        const QString officeType = OfficeDocumentConverter::typeOfContent(data);
+        return officeType.isEmpty() ? ImportResult::failure(unreadableDocumentMessage)
+                                    : OfficeDocumentConverter::makePDFData(data, officeType);
+    }
     if (!TextDocumentPrinter::canLayOutText())
         return ImportResult::failure(unreadableDocumentMessage);
 
@@ -137,5 +141,6 @@ ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArra
 
 ImportResult WordDocumentImport::makePDFDataFromWordDocumentData(const QByteArray &data)
 {
-    return makePDFDataFromWordDocumentData(data, QMimeDatabase().mimeTypeForData(data).name());
+    const QString officeType = OfficeDocumentConverter::typeOfContent(data);
+    return makePDFDataFromWordDocumentData(data, officeType.isEmpty() ? QMimeDatabase().mimeTypeForData(data).name() : officeType);
 }

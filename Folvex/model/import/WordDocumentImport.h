@@ -7,22 +7,18 @@
 // Turns word-processor files into PDF documents: the text is laid out (TextDocumentPrinter) and
 // printed to PDF. HTML, Markdown and plain text go on the default paper with margins of 72
 // points; RTF is read by our own bounded reader (RZRichTextCodec) onto the paper and margins it
-// names. Word and OpenDocument files are recognised and refused: no reader for them is at hand
-// that can be trusted with file input (see unsupportedFormatMessage). Types are MIME type names.
+// names. Word and OpenDocument text documents go to LibreOffice when it is installed
+// (OfficeDocumentConverter), once their content shows that type. Types are MIME type names.
 // Main thread (fonts).
 class WordDocumentImport
 {
 public:
     static inline const QString unreadableDocumentMessage = QStringLiteral("The document could not be read.");
-    // %1: the format's description.
-    static inline const QString unsupportedFormatMessage = QStringLiteral(
-        "Folvex cannot read documents of the type “%1”. Save the document as RTF, HTML or plain text and open "
-        "that file.");
     static inline const QString rtfTooLargeMessage =
         QStringLiteral("The RTF document is too large to be read: it may have at most 4 MB.");
     static constexpr double defaultMargin = 72;
 
-    // Whether files of the type go through the word-processor conversion (also those refused).
+    // Whether files of the type go through the word-processor conversion.
     static bool isWordDocumentType(const QString &mimeType);
     // The same for the type that the path's extension names.
     static bool isWordDocumentFile(const QString &path);

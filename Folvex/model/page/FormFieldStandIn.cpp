@@ -1,5 +1,7 @@
 #include "model/page/FormFieldStandIn.h"
 
+#include "model/forms/FieldChangedNotification.h"
+
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
@@ -94,6 +96,7 @@ void FormFieldStandIn::setFieldName(const QString &name, const QString &value)
 
 void FormFieldStandIn::takeValues(const QStringList &values)
 {
+    const std::optional<QVariant> before = valueOrNil();
     const auto engineWidget = widget();
     if (const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(engineWidget)) {
         const QString value = values.value(0);
@@ -107,4 +110,6 @@ void FormFieldStandIn::takeValues(const QStringList &values)
     engineWidget->storeField();
     // The page reports the change once for all its fields.
     publishSnapshot();
+    if (const std::optional<QVariant> after = valueOrNil(); after != before)
+        FieldChangedNotification::post(*this, after.value_or(QString()));
 }

@@ -6,13 +6,12 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
-#include "platform/TiffWriter.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFImager.h"
+#include "render/export/TiffExport.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -153,26 +152,15 @@ bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerP
 
 bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage)
 {
-    const ActivityBracket exporting(document, &AutosavePolicy::Activity::performingExport);
-    const auto pages = document.pages();
-    const auto engine = document.pdfDocument();
-    TiffWriter writer(device);
-    for (qsizetype index = 0; index < pages.size(); ++index) {
-        qbpdf::NotificationCenter::defaultCenter().post(
-            QBPDFDocumentSaveProgressNotification, engine,
-            {{QStringLiteral("QBPDFDocumentSavePercentage"), double(index) / double(pages.size())}});
-        RZPDFPage &page = *pages.at(index);
-        // The file holds RGB: drawing without alpha saves a conversion.
-        const QImage image = imageForPage(page, page.bounds(), 24, float(pixelsPerInch), true, true);
-        if (image.isNull()) {
-            if (failedPage)
-                *failedPage = index + 1;
+    TiffExport tiff(document, device, pixelsPerInch);
+    while (!tiff.atEnd()) {
+        if (!tiff.addNextPage()) {
+            if (failedPage && tiff.failedPage())
+                *failedPage = tiff.failedPage();
             return false;
         }
-        if (!writer.addPage(image))
-            return false;
     }
-    return !pages.isEmpty() && writer.finish();
+    return tiff.finish();
 }
 
 OCRImaging::Candidate ocrCandidate(RZPDFPage &page)

@@ -6,6 +6,9 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationType.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QPainter>
 
@@ -19,7 +22,31 @@ bool isNeverDrawn(const RZPDFImprint &imprint)
     return kind == u"RZPDFProxyImageImprint" || kind == u"RZPDFAnnotationPopup";
 }
 
+// The object's own one-page drawing: the one the application made, else (an annotation as the
+// file has it) its normal appearance.
+std::shared_ptr<QBPDFDocument> drawingOf(const RZPDFImprint &imprint)
+{
+    const auto object = imprint.pdfImprint();
+    if (const auto own = object ? object->document() : nullptr; own && own->pageCount() > 0)
+        return own;
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(object);
+    const QByteArray appearance = annotation ? annotation->pdfDataForAppearance(QStringLiteral("N")) : QByteArray();
+    return appearance.isEmpty() ? nullptr : QBPDFDocument::initWithData(appearance);
+}
+
 } // namespace
+
+std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint)
+{
+    const QRectF drawn = imprint.drawnBounds();
+    const auto document = drawn.isEmpty() ? nullptr : drawingOf(imprint);
+    const auto page = document ? document->pageAtIndex(0) : nullptr;
+    const QSizeF size = page ? page->bounds().size() : QSizeF();
+    if (size.isEmpty())
+        return std::nullopt;
+    return PrintDrawing{document, QTransform(drawn.width() / size.width(), 0, 0, drawn.height() / size.height(),
+                                             drawn.x(), drawn.y())};
+}
 
 bool printsObject(const RZPDFImprint &imprint, const PrintOptions &options)
 {
@@ -49,11 +76,12 @@ QImage imageForPrint(RZPDFPage &page, const PrintOptions &options, double dotsPe
         return {};
     if (page.hasImprints()) {
         for (const auto &imprint : *page.imprints()) {
-            if (!printsObject(*imprint, options))
+            const auto drawing = printsObject(*imprint, options) ? printDrawing(*imprint) : std::nullopt;
+            if (!drawing)
                 continue;
             painter.save();
             painter.setClipRect(bounds, Qt::IntersectClip);
-            PageDrawing::drawImprint(painter, *imprint);
+            PageDrawing::drawPDFPage(painter, drawing->document, drawing->placement);
             painter.restore();
         }
     }

@@ -3,7 +3,11 @@
 #include "model/export/PrintOptions.h"
 
 #include <QImage>
+#include <optional>
+#include <QTransform>
+#include <memory>
 
+class QBPDFDocument;
 class RZPDFImprint;
 class RZPDFPage;
 
@@ -15,6 +19,17 @@ namespace PageOutput {
 // Whether the object goes on paper: never content images and pop-ups, text boxes only with
 // comments, sticky notes only with notes, others by their print flag.
 bool printsObject(const RZPDFImprint &imprint, const PrintOptions &options);
+// What an object puts on paper: page 0 of `document` placed by `placement` (from that page's
+// default user space to page space).
+struct PrintDrawing
+{
+    std::shared_ptr<QBPDFDocument> document;
+    QTransform placement;
+};
+// The object's own one-page drawing (the one the application made, else, for an annotation as
+// the file has it, its normal appearance) stretched over its drawn bounds; none when it has
+// nothing to draw. Vector and image sheets both print this, so they show the same objects.
+std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint);
 // The page at `dotsPerInch` on white: the content (unless only objects print) and the objects
 // that print. Null, after one log line, when the content cannot
 // be drawn.

@@ -6,7 +6,6 @@
 #include "render/PageDrawing.h"
 #include "render/export/PageOutput.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFPagePlacer.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
@@ -131,18 +130,6 @@ qsizetype paintText(PdfPages &pages, QTextDocument &text, QSizeF paper, double m
     return text.pageCount();
 }
 
-// The object's own one-page drawing: the one the application made, else (an annotation as the
-// file has it) its normal appearance.
-std::shared_ptr<QBPDFDocument> drawingOf(const RZPDFImprint &imprint)
-{
-    const auto object = imprint.pdfImprint();
-    if (const auto own = object ? object->document() : nullptr; own && own->pageCount() > 0)
-        return own;
-    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(object);
-    const QByteArray appearance = annotation ? annotation->pdfDataForAppearance(QStringLiteral("N")) : QByteArray();
-    return appearance.isEmpty() ? nullptr : QBPDFDocument::initWithData(appearance);
-}
-
 // Each object that prints, its own one-page drawing stretched over its drawn bounds as the
 // page view draws it.
 void placeObjects(QBPDFPagePlacer &placer, RZPDFPage &page, const PrintOptions &options)
@@ -150,18 +137,9 @@ void placeObjects(QBPDFPagePlacer &placer, RZPDFPage &page, const PrintOptions &
     if (!page.hasImprints())
         return;
     for (const auto &imprint : *page.imprints()) {
-        const QRectF drawn = imprint->drawnBounds();
-        if (drawn.isEmpty() || !PageOutput::printsObject(*imprint, options))
-            continue;
-        const auto document = drawingOf(*imprint);
-        const auto drawing = document ? document->pageAtIndex(0) : nullptr;
-        if (!drawing)
-            continue;
-        const QSizeF size = drawing->bounds().size();
-        if (size.isEmpty())
-            continue;
-        placer.placePage(*drawing, QTransform(drawn.width() / size.width(), 0, 0, drawn.height() / size.height(),
-                                              drawn.x(), drawn.y()));
+        const auto drawing = PageOutput::printsObject(*imprint, options) ? PageOutput::printDrawing(*imprint) : std::nullopt;
+        if (drawing)
+            placer.placePage(*drawing->document->pageAtIndex(0), drawing->placement);
     }
 }
 

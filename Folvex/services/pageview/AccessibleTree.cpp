@@ -216,5 +216,9 @@ QRectF AccessibleTree::boundsForRange(const Element &textElement, qint64 start, 
 {
     const auto owner = page(textElement);
     const auto pdfPage = owner ? owner->pdfPage() : nullptr;
-    return pdfPage ? PageTextQueries::boundsForRange(*pdfPage, {start, end - start}) : QRectF();
+    if (!pdfPage)
+        return {};
+    // The engine measures text in its own space; pages and objects start at the visible box.
+    const QRectF bounds = PageTextQueries::boundsForRange(*pdfPage, {start, end - start});
+    return bounds.isNull() ? bounds : bounds.translated(-owner->croppedMediaBox().topLeft());
 }

@@ -17,7 +17,8 @@ class RZPDFPage;
 // their titles, roles and values. Form fields are always shown; the page text and the other
 // objects only while the document allows extracting content for accessibility. Elements are
 // made on demand from their address, so a document of many pages costs nothing until asked.
-// Rectangles are in page space (the page's visible box, y up); the view converts them. Main thread.
+// Rectangles and points are in the page's own space, where the page objects live: the visible
+// box starting at the origin, y up; the view converts them. Main thread.
 class AccessibleTree
 {
 public:

@@ -1,5 +1,6 @@
 #include "services/pageview/CursorPolicy.h"
 
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "services/pageview/FineSelection.h"
 #include "services/pageview/PageTextQueries.h"
@@ -102,11 +103,13 @@ bool CursorPolicy::textTool(const CursorState &state, CursorRects &rects)
     const QPointF displayOrigin = state.editingPage->pageOriginOffset();
     for (const auto &link : pdfPage->links())
         rects.add(link->rect().translated(offset - displayOrigin), Cursor::Hand, true);
+    // The engine measures text where the page's visible box has its corner.
+    const QPointF textOffset = offset - state.editingPage->croppedMediaBox().topLeft();
     if (state.modifiers.testFlag(Qt::AltModifier)) {
         rects.add(state.pageRect, Qt::CrossCursor, true);
         return true;
     }
-    const auto addLine = [&](const QRectF &rect) { rects.add(grown(rect.translated(offset), kLineMargin), Qt::IBeamCursor, true); };
+    const auto addLine = [&](const QRectF &rect) { rects.add(grown(rect.translated(textOffset), kLineMargin), Qt::IBeamCursor, true); };
     QSet<const QBPDFBaseline *> linkLines;
     if (state.useDetectedLinks) {
         for (const auto &link : pdfPage->clickableURLs()) {
@@ -116,7 +119,7 @@ bool CursorPolicy::textTool(const CursorState &state, CursorRects &rects)
                 const qbpdf::Range own = line->rangeInPageString();
                 const qsizetype start = std::max(own.location, link.range.location);
                 const qsizetype end = std::min(own.end(), link.range.end());
-                rects.add(line->rectForRangeInPageString({start, end - start}).translated(offset), Cursor::Hand, true);
+                rects.add(line->rectForRangeInPageString({start, end - start}).translated(textOffset), Cursor::Hand, true);
                 if (own.location < link.range.location)
                     addLine(line->rectForRangeInPageString({own.location, link.range.location - own.location}));
                 if (own.end() > link.range.end())
@@ -149,8 +152,12 @@ void CursorPolicy::otherTools(const CursorState &state, CursorRects &rects)
         rects.add(state.bounds, CurrentCursor{});
         return;
     }
-    if (!state.secondPane && state.selectedObjectCursors)
-        state.selectedObjectCursors(rects);
+    if (!state.secondPane) {
+        for (const auto &object : state.selectedObjects) {
+            for (const auto &handle : object->cursorRects(float(state.scale), state.pageRect.topLeft()))
+                rects.add(handle.rect, handle.cursor, true);
+        }
+    }
     if (state.secondPane && state.paletteState != measurementTool)
         rects.add(state.visibleRect, Qt::ForbiddenCursor);
 }

@@ -2,12 +2,13 @@
 
 #include "services/pageview/CursorRects.h"
 
+#include <QList>
 #include <QRectF>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class QBPDFPage;
+class RZPDFImprint;
 class RZPDFPage;
 
 // What the page view knows when it rebuilds its cursor rectangles. Rectangles named "page" are
@@ -40,9 +41,9 @@ struct CursorState
     std::optional<QRectF> fineSelectionBounds;
     // A control point is being dragged.
     bool draggingControlPoint = false;
-    // The selected objects that match the tool register their own handle cursors; none when
-    // nothing is selected.
-    std::function<void(CursorRects &)> selectedObjectCursors;
+    // The selected objects that register their own handle cursors: the whole selection with
+    // the edit tool, else the selected objects of the tool's kind.
+    QList<std::shared_ptr<RZPDFImprint>> selectedObjects;
 };
 
 // Which cursor the page view shows over which of its parts, for the tool in use: handles and

@@ -1,6 +1,7 @@
 #include "services/pageview/FormScriptBridge.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/FieldChangedNotification.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"
@@ -37,9 +38,23 @@ FormScriptBridge::FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document,
     : m_document(document), m_scriptingEnabled(std::move(scriptingEnabled)),
       m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_self(std::make_shared<FormScriptBridge *>(this))
 {
+    const auto observed = document.lock();
+    if (!observed)
+        return;
+    m_fieldChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
+        FieldChangedNotification::name, observed.get(), [this](const qbpdf::Notification &note) {
+            const QVariant value = note.userInfo.value(FieldChangedNotification::valueKey);
+            fieldChanged(note.userInfo.value(FieldChangedNotification::fieldNameKey).toString(),
+                         value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString(),
+                         note.userInfo.value(FieldChangedNotification::widgetKey).value<std::shared_ptr<RZPDFImprint>>());
+        });
 }
 
-FormScriptBridge::~FormScriptBridge() = default;
+FormScriptBridge::~FormScriptBridge()
+{
+    if (m_fieldChanged)
+        qbpdf::NotificationCenter::defaultCenter().removeObserver(*m_fieldChanged);
+}
 
 FormScriptContext *FormScriptBridge::javaScript()
 {
@@ -116,8 +131,12 @@ void FormScriptBridge::fieldChanged(const QString &fieldName, const QString &val
                                     const std::shared_ptr<RZPDFImprint> &widget)
 {
     const auto document = m_document.lock();
-    if (document && !fieldName.isEmpty())
+    // The fields that take the value report their own change; the value is stored already.
+    if (document && !fieldName.isEmpty() && !m_storingValue) {
+        m_storingValue = true;
         document->setFieldName(fieldName, value);
+        m_storingValue = false;
+    }
     if (!javaScript() || m_recalculating)
         return;
     m_recalculating = true;

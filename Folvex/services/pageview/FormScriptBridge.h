@@ -2,6 +2,8 @@
 
 #include "services/pageview/ScriptEvent.h"
 
+#include <QBPDFKit/support/NotificationCenter.h>
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -50,7 +52,8 @@ public:
     std::optional<QString> executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
     // A field's value changed: every field of the name takes it, and a calculation pass is
-    // queued unless one is queued or running already.
+    // queued unless one is queued or running already. The bridge also calls it for each
+    // "FolvexFieldChanged" its document's fields post.
     void fieldChanged(const QString &fieldName, const QString &value, const std::shared_ptr<RZPDFImprint> &widget);
     bool recalculatingFormFields() const { return m_recalculating; }
 
@@ -68,6 +71,8 @@ private:
     Poster m_poster;
     std::unique_ptr<FormScriptContext> m_context;
     bool m_recalculating = false;
+    bool m_storingValue = false;
+    std::optional<qbpdf::NotificationCenter::Token> m_fieldChanged;
     // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
     std::shared_ptr<FormScriptBridge *> m_self;
 };

@@ -8,11 +8,13 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,91 @@ TEST_F(AutosaveWrites, AFailedWriteLeavesTheDocumentEditedAndTriesAgain)
     ASSERT_FALSE(log.lines().isEmpty());
     EXPECT_TRUE(log.lines().last().startsWith(u"Autosave failed: The document \u201cinside.pdf\u201d could not be saved."_s))
         << qPrintable(log.lines().last());
+}
+
+// Autosave in place keeps the file as last saved aside (a second name for it, or a copy made on
+// the write queue when the autosave folder is on another file system); putting it back gives
+// the user's saved file again, and a real save lets it go.
+TEST_F(AutosaveWrites, TheLastSavedVersionIsKeptAsideAndComesBack)
+{
+    QTemporaryDir otherFileSystem(u"/dev/shm/autosave-XXXXXX"_s);
+    for (const bool acrossFileSystems : {false, true}) {
+        SCOPED_TRACE(acrossFileSystems ? "across file systems" : "same file system");
+        if (acrossFileSystems) {
+            if (!otherFileSystem.isValid())
+                GTEST_SKIP() << "no second file system at /dev/shm";
+            qputenv("XDG_DATA_HOME", QFile::encodeName(otherFileSystem.path()));
+        }
+        const auto document = editedDocument(u"kept.pdf"_s);
+        const QString path = document->fileURL();
+        AutosaveScheduler scheduler(document, [] { return true; });
+        EXPECT_TRUE(scheduler.hasUnsavedChanges());
+        // Across file systems the autosave waits for the copy, then writes.
+        const auto autosavedAfterKeeping = [&] {
+            QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
+            const AutosaveScheduler::Outcome started = scheduler.autosave();
+            EXPECT_EQ(started, acrossFileSystems ? AutosaveScheduler::Outcome::postponed : AutosaveScheduler::Outcome::writing);
+            EXPECT_EQ(contents(path), "old") << "nothing is written before the copy is made";
+            EXPECT_TRUE(finished.wait(10000));
+            return finished.isEmpty() ? AutosaveScheduler::Outcome::failed
+                                      : finished.first().first().value<AutosaveScheduler::Outcome>();
+        };
+        ASSERT_EQ(autosavedAfterKeeping(), AutosaveScheduler::Outcome::saved);
+        EXPECT_TRUE(contents(path).startsWith("%PDF-"));
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_TRUE(scheduler.hasUnsavedChanges()) << "no real save holds the changes";
+        const QString kept = scheduler.lastSavedVersionPath();
+        ASSERT_TRUE(kept.startsWith(AutosaveScheduler::autosaveFolder())) << qPrintable(kept);
+        EXPECT_EQ(contents(kept), "old");
+
+        // Later autosaves keep the same version.
+        document->setDocumentEdited(true);
+        ASSERT_EQ(autosaved(scheduler), AutosaveScheduler::Outcome::saved);
+        EXPECT_EQ(scheduler.lastSavedVersionPath(), kept);
+
+        ASSERT_TRUE(scheduler.restoreLastSavedVersion());
+        EXPECT_EQ(contents(path), "old");
+        EXPECT_FALSE(QFile::exists(kept));
+        EXPECT_FALSE(scheduler.hasUnsavedChanges());
+
+        // A real save makes the file the version to go back to.
+        document->setDocumentEdited(true);
+        ASSERT_EQ(autosavedAfterKeeping(), AutosaveScheduler::Outcome::saved);
+        ASSERT_TRUE(QFile::exists(scheduler.lastSavedVersionPath()));
+        const QString keptAgain = scheduler.lastSavedVersionPath();
+        ASSERT_TRUE(document->writeSafelyToURL(path, SaveOperation::save, {}));
+        EXPECT_FALSE(QFile::exists(keptAgain));
+        EXPECT_FALSE(scheduler.hasUnsavedChanges());
+        const QByteArray saved = contents(path);
+        EXPECT_TRUE(scheduler.restoreLastSavedVersion()) << "nothing to put back";
+        EXPECT_EQ(contents(path), saved);
+    }
+}
+
+// Steady editing does not push the autosave back for ever; a file that another program changed
+// is not written over.
+TEST_F(AutosaveWrites, TheDelayRunsFromTheFirstChangeAndAnUnseenFileWaits)
+{
+    const auto document = editedDocument(u"steady.pdf"_s);
+    AutosaveScheduler scheduler(document, [] { return true; });
+    scheduler.setDelay(1000);
+    QElapsedTimer sinceFirstChange;
+    sinceFirstChange.start();
+    scheduler.scheduleAutosaving();
+    QTest::qWait(600);
+    scheduler.scheduleAutosaving();
+    QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_LT(sinceFirstChange.elapsed(), 1500) << "the second change started the delay over";
+
+    bool fileIsOurs = false;
+    scheduler.setMayWriteInPlace([&fileIsOurs] { return fileIsOurs; });
+    document->setDocumentEdited(true);
+    const QByteArray before = contents(document->fileURL());
+    EXPECT_EQ(scheduler.autosave(), AutosaveScheduler::Outcome::postponed);
+    EXPECT_EQ(contents(document->fileURL()), before);
+    fileIsOurs = true;
+    EXPECT_EQ(autosaved(scheduler), AutosaveScheduler::Outcome::saved);
 }
 
 TEST(AutosaveScheduler, ASchedulePostponedByAScriptStartsNoTimer)

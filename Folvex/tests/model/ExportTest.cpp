@@ -12,6 +12,7 @@
 #include "model/page/RZPDFPage.h"
 #include "render/export/DocumentPrinter.h"
 #include "render/export/PageImaging.h"
+#include "render/RZPDFImager.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -460,6 +461,35 @@ TEST_F(Export, PagesReachThePrinterAsVectorsOrBoundedImages)
             EXPECT_EQ(columns.at(3).toInt(), 612 * 150 / 72);
             EXPECT_EQ(columns.at(12).toInt(), 150);
         }
+    }
+}
+
+// The objects from the file print the same whether the pages go out as vectors or, for a
+// document that may only be printed at low resolution, as images.
+TEST_F(Export, FileAnnotationsPrintAlsoAsImages)
+{
+    const auto restricted = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
+    ASSERT_FALSE(restricted->canPrintFullResolution());
+    for (const auto &document : {restricted, document}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        PrintJob job;
+        job.options.comments = true;
+        job.options.imprintsOnly = true;
+        job.pages = QList<qint64>{1};
+        ASSERT_EQ(DocumentPrinter::print(*document, buffer, letter, job), 1);
+        const auto printed = QBPDFDocument::initWithData(bytes);
+        ASSERT_TRUE(printed);
+        const QImage sheet = RZPDFImager::imagerForDocument(printed)->uprightImage(*printed->pageAtIndex(0), 1);
+        ASSERT_EQ(sheet.size(), QSize(612, 792));
+        // The text box's appearance, [100 100 300 150] in page space, is all that prints.
+        int dark = 0;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                if (qGray(sheet.pixel(x, y)) < 128)
+                    dark += QRect(100, 792 - 150, 200, 50).contains(x, y) ? 1 : -1000;
+        EXPECT_GT(dark, 20) << (document == restricted ? "as images" : "as vectors");
     }
 }
 

@@ -205,3 +205,83 @@ TEST_F(FolvexDocExport, TextAgreesWithPdftotextOnRealFiles)
     std::sort(agreements.begin(), agreements.end());
     EXPECT_GE(agreements.at(agreements.size() / 2), 0.97);
 }
+
+namespace {
+
+// Real files whose text equals pdftotext's up to white space: the EQUAL lines of
+// bench/compare-plain-text, which also says how the files were chosen.
+const char *const plainTextFiles[] = {
+    "pdfa-diff__NegativeFontSize_NegativeFontSize.pdf",
+    "pdfa-diff__UnknownFilter_382252277877c00a92f3bb54daef1413bafe5557e2f5f7c32c23e800cd9bdcd4.pdf",
+    "pdfjs__test_pdfs_annotation-choice-widget.pdf",
+    "pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
+    "pdfjs__test_pdfs_bug1513120_reduced.pdf",
+    "pdfjs__test_pdfs_bug1795263.pdf",
+    "pdfjs__test_pdfs_file_pdfjs_test.pdf",
+    "pdfjs__test_pdfs_issue13447.pdf",
+    "pdfjs__test_pdfs_issue14415.pdf",
+    "pdfjs__test_pdfs_issue14565.pdf",
+    "pdfjs__test_pdfs_issue15262.pdf",
+    "pdfjs__test_pdfs_issue15910.pdf",
+    "pdfjs__test_pdfs_issue6069.pdf",
+    "pdfjs__test_pdfs_issue6179_reduced.pdf",
+    "pdfjs__test_pdfs_multimedia_annotations.pdf",
+    "poppler__unittestcases_russian.pdf",
+    "pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_layout-tests_scaled-bitmap-bg.pdf",
+    "pyhanko__internal_common-test-utils_src_pyhanko_testing_commons_test_data_data_pdf_simple-acroform-states.pdf",
+    "pypdf-samples__001-trivial_minimal-document.pdf",
+    "pypdf-samples__013-reportlab-overlay_reportlab-overlay.pdf",
+    "pypdf__resources_selenium-pypdf-issue-177.pdf",
+    "qpdf__qpdf_qtest_qpdf_c-ignore-xref-streams.pdf",
+    "qpdf__qpdf_qtest_qpdf_fields-two-pages.pdf",
+    "qpdf__qpdf_qtest_qpdf_good18.pdf",
+    "qpdf__qpdf_qtest_qpdf_need-appearances-more.pdf",
+    "qpdf__qpdf_qtest_qpdf_other-file-first.pdf",
+    "qpdf__qpdf_qtest_qpdf_page_api_1-out3.pdf",
+    "qpdf__qpdf_qtest_qpdf_test80a1.pdf",
+};
+
+// Removes every page's annotations; prints how many pages had some (as bench/compare-plain-text).
+const char *const stripAnnotations = R"(
+var document = new PDFDocument(scriptArgs[0]);
+var annotated = 0;
+for (var i = 0; i < document.countPages(); ++i) {
+    var page = document.findPage(i);
+    var annotations = page ? page.get("Annots") : null;
+    if (annotations && annotations.isArray()) {
+        page.delete("Annots");
+        ++annotated;
+    }
+}
+if (annotated > 0)
+    document.save(scriptArgs[1]);
+print(annotated);
+)";
+
+} // namespace
+
+// The text of all pages is pdftotext's, character for character once white space is left out,
+// in either of its orders. pdftotext also prints what annotations show, which is no page text:
+// it reads a copy of an annotated file without its annotations.
+TEST_F(FolvexDocExport, TextEqualsPdftotextUpToWhiteSpaceOnRealFiles)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (!have(u"pdftotext"_s) || !have(u"mutool"_s))
+        GTEST_SKIP() << "pdftotext and mutool are needed";
+    const QString script = file(u"strip.js"_s, stripAnnotations);
+    for (const char *name : plainTextFiles) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const ToolRun ours = folvexdoc({u"text"_s, source});
+        ASSERT_EQ(ours.status, 0) << name << qPrintable(ours.err);
+        const QString copy = path(u"page-content.pdf"_s);
+        const bool annotated = runProgram(u"mutool"_s, {u"run"_s, script, source, copy}).out.trimmed() != u"0"_s;
+        const QString read = annotated ? copy : source;
+        const QString reading = withoutWhiteSpace(runProgram(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, read, u"-"_s}).out);
+        const QString raw = withoutWhiteSpace(runProgram(u"pdftotext"_s, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, read, u"-"_s}).out);
+        const QString text = withoutWhiteSpace(ours.out);
+        EXPECT_FALSE(text.isEmpty()) << name;
+        EXPECT_TRUE(text == reading || text == raw) << name << "\nours:      " << qPrintable(text.left(300))
+                                                    << "\npdftotext: " << qPrintable(reading.left(300));
+        QFile::remove(copy);
+    }
+}

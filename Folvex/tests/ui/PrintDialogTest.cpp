@@ -1,6 +1,7 @@
 #include "model/ModelFixtures.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "platform/UserDefaults.h"
 #include "ui/print/DocumentPrintDialog.h"
 #include "ui/print/PrintOptionsTab.h"
 #include "ui/print/SheetDelivery.h"
@@ -10,11 +11,15 @@
 
 #include <QCheckBox>
 #include <QApplication>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -92,27 +97,66 @@ TEST(DocumentPrintDialog, PrintsThroughAPrinterToAFile)
 }
 
 // The preview shows the sheets; printing from it writes them as any print does, text as text.
+// It is modal to its window and runs no event loop of its own.
 TEST(DocumentPrintDialog, ThePreviewShowsTheJobsSheets)
 {
     QTemporaryDir folder;
     const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
     PrintJob job;
     job.pages = QList<qint64>{0, 2};
-    QTimer::singleShot(0, [&folder] {
-        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+    QWidget window;
+    window.show();
+    std::optional<bool> printed;
+    QPointer<QPrintPreviewDialog> dialog =
+        DocumentPrintDialog::openPreview(&window, document, job, [&printed](bool answer) { printed = answer; });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
+    const auto *view = dialog->findChild<QPrintPreviewWidget *>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageCount() == 2; }));
+    QPrinter file;
+    file.setOutputFormat(QPrinter::PdfFormat);
+    file.setOutputFileName(folder.filePath(u"printed.pdf"_s));
+    emit dialog->paintRequested(&file);
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed.has_value() && !dialog; }));
+    EXPECT_TRUE(*printed);
+    const auto pdf = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->pageCount(), 2u);
+    EXPECT_TRUE(pdf->pageAtIndex(1)->pageString().contains(u"Folvex"_s));
+}
+
+// The print dialog is modal to its window; accepted, it prints the range it was given into the
+// printer's file and keeps the options chosen; cancelled, it prints nothing.
+TEST(DocumentPrintDialog, TheDialogPrintsWhenAcceptedAndAnswersOnce)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(u"defaults.conf"_s));
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
+    QWidget window;
+    window.show();
+    for (const bool accept : {false, true}) {
+        QList<bool> answers;
+        QPointer<QPrintDialog> dialog =
+            DocumentPrintDialog::open(&window, document, {}, defaults, [&answers](bool printed) { answers.append(printed); });
         ASSERT_TRUE(dialog);
-        const auto *view = dialog->findChild<QPrintPreviewWidget *>();
-        ASSERT_TRUE(view);
-        EXPECT_EQ(view->pageCount(), 2);
-        QPrinter file;
-        file.setOutputFormat(QPrinter::PdfFormat);
-        file.setOutputFileName(folder.filePath(u"printed.pdf"_s));
-        emit dialog->paintRequested(&file);
-        dialog->reject();
-    });
-    EXPECT_FALSE(DocumentPrintDialog::preview(nullptr, *document, job));
-    const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
-    ASSERT_TRUE(printed);
-    EXPECT_EQ(printed->pageCount(), 2u);
-    EXPECT_TRUE(printed->pageAtIndex(1)->pageString().contains(u"Folvex"_s));
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
+        QPrinter *printer = dialog->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(folder.filePath(u"printed.pdf"_s));
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(2, 3);
+        box(*dialog->findChild<PrintOptionsTab *>(), u"Print notes"_s)->setChecked(true);
+        dialog->done(accept ? QDialog::Accepted : QDialog::Rejected);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }));
+        EXPECT_EQ(answers, QList<bool>{accept});
+        EXPECT_EQ(QFile::exists(folder.filePath(u"printed.pdf"_s)), accept);
+        EXPECT_EQ(PrintOptions::fromUserDefaults(defaults).notes, accept);
+    }
+    const auto pdf = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->pageCount(), 2u);
 }

@@ -169,15 +169,14 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     });
     connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
             [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
-    // A closed document's rendering copies go once the document is gone (renders and page reads
-    // on the way may hold it a moment longer), and the memory goes back to the system, not only
-    // to the allocator's free lists.
+    // A closed document's rendering copies go once the window's teardown let the document go;
+    // a render on the way that still holds it lets them go as it finishes. The document's own
+    // memory goes back to the system, not only to the allocator's free lists.
     connect(window, &QObject::destroyed, this, [this] {
-        for (const int delayMs : {0, 1000, 5000})
-            QTimer::singleShot(delayMs, this, [this] {
-                m_renderer.dropCopiesOfClosedDocuments();
-                malloc_trim(0);
-            });
+        QTimer::singleShot(0, this, [this] {
+            m_renderer.dropCopiesOfClosedDocuments();
+            malloc_trim(0);
+        });
     });
     window->placeOnScreen();
     window->show();

@@ -9,6 +9,7 @@
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocDisplaySeam.h"
+#include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/FramePlacement.h"
 #include "ui/window/SidebarController.h"
@@ -55,7 +56,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       return seam;
                                   },
                                   this)),
-      m_fileCommands(new DocumentFileCommands(this, document))
+      m_fileCommands(new DocumentFileCommands(this, document, [&preferences] { return preferences.enableAutosaves(); })),
+      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
@@ -65,24 +67,21 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     new PageViewEditing(*m_pageView);
     m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
-    connect(m_fileCommands, &DocumentFileCommands::saved, this, &DocumentWindow::refreshTitle);
+    for (const auto fileEvent : {&DocumentFileCommands::saved, &DocumentFileCommands::moved})
+        connect(m_fileCommands, fileEvent, this, &DocumentWindow::refreshTitle);
     makeActions();
     const auto pdfDocument = m_document->pdfDocument();
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
                                               m_preferences.defaultSidebar());
     auto &center = qbpdf::NotificationCenter::defaultCenter();
     for (const QString &name : {RZPDFPagesSavedOrRevertedNotification, RZPDFDocumentReorderedNotification})
-        m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) {
-            m_pageView->reloadPages();
-            refreshTitle();
-        }));
-    // Object edits report page changes too: only a page that came or went changes the column.
+        m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) { reloadPages(); }));
+    // Object edits report page changes too: only another list of pages changes the column.
     m_observations.push_back(center.addObserver(RZPDFPagesChangedNotification, document.get(), [this](const qbpdf::Notification &) {
-        if (m_document->pageCount() != m_pageView->layout().pageCount()) {
-            m_pageView->reloadPages();
-            refreshTitle();
-        }
+        if (pageListChanged())
+            reloadPages();
     }));
+    m_shownPages = pageList();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && now->window() == this)
             post(RZPDFDocDisplayFirstResponderChanged);
@@ -159,6 +158,29 @@ PageViewSeam &DocumentWindow::activePageView() const
 {
     PageViewSeam *child = m_split->childView();
     return child && child->widget()->hasFocus() ? *child : *m_seam;
+}
+
+std::vector<std::weak_ptr<RZPDFPage>> DocumentWindow::pageList() const
+{
+    const auto pages = m_document->pages();
+    return {pages.cbegin(), pages.cend()};
+}
+
+bool DocumentWindow::pageListChanged() const
+{
+    const auto pages = m_document->pages();
+    // Compared by identity without keeping the pages shown alive.
+    return !std::equal(pages.cbegin(), pages.cend(), m_shownPages.cbegin(), m_shownPages.cend(),
+                       [](const std::shared_ptr<RZPDFPage> &page, const std::weak_ptr<RZPDFPage> &shown) {
+                           return !page.owner_before(shown) && !shown.owner_before(page);
+                       });
+}
+
+void DocumentWindow::reloadPages()
+{
+    m_shownPages = pageList();
+    m_pageView->reloadPages();
+    refreshTitle();
 }
 
 void DocumentWindow::refreshTitle()
@@ -275,7 +297,7 @@ void DocumentWindow::closeWithoutAsking()
 
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_closeAnswered && m_document->isDocumentEdited()) {
+    if (!m_closeAnswered && m_fileCommands->hasUnsavedChanges()) {
         event->ignore();
         m_fileCommands->askToClose([this](bool mayClose) {
             if (mayClose)

@@ -19,6 +19,7 @@ inline const QString RZPDFDocDisplayFirstResponderChanged = u"RZPDFDocDisplayFir
 
 class DocDisplaySeam;
 class DocSpecificSettingsStore;
+class DocumentExportCommands;
 class DocumentFileCommands;
 class PageViewSeam;
 class QAction;
@@ -27,6 +28,7 @@ class QSplitter;
 class RZPDFBackgroundPageRenderer;
 class RZPDFDocDisplay;
 class RZPDFDocument;
+class RZPDFPage;
 class SidebarController;
 class SplitController;
 
@@ -58,6 +60,8 @@ public:
     SidebarController &sidebar() const { return *m_sidebar; }
     SplitController &split() const { return *m_split; }
     DocumentFileCommands &fileCommands() const { return *m_fileCommands; }
+    // Print, export and mail, with their menu items.
+    DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
     const Actions &actions() const { return m_actions; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
@@ -86,6 +90,10 @@ protected:
 private:
     void makeActions();
     void refreshTitle();
+    // The page column shows the document's pages again; only another list of pages needs it.
+    void reloadPages();
+    std::vector<std::weak_ptr<RZPDFPage>> pageList() const;
+    bool pageListChanged() const;
     void showPageInTitle(qint64 page);
     // The page view with the focus: the second one of a split, else the main one.
     PageViewSeam &activePageView() const;
@@ -107,6 +115,7 @@ private:
     SidebarController *m_sidebar;
     SplitController *m_split;
     DocumentFileCommands *m_fileCommands;
+    DocumentExportCommands *m_exportCommands;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;
@@ -114,4 +123,6 @@ private:
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;
     std::vector<qbpdf::NotificationCenter::Token> m_observations;
+    // The pages the page column was last loaded with.
+    std::vector<std::weak_ptr<RZPDFPage>> m_shownPages;
 };

@@ -136,6 +136,10 @@ CursorState PageViewCursors::state() const
     state.editingPage = context.page(page);
     state.useDetectedLinks = context.settings().useDetectedLinks;
     state.creatingItem = m_dispatch.creation().isCreating();
+    state.highlightWithinText = m_dispatch.highlightWithinText();
+    state.draggingControlPoint = m_dispatch.moveTracker().state() == MoveResizeTracker::State::resizing;
+    state.selectedObjects = state.paletteState == ToolState::edit ? m_dispatch.selection().items()
+                                                                   : m_dispatch.imprintsMatchingPaletteState();
     if (page == context.firstPageInView())
         state.fineSelectionBounds = m_fine.selectedBounds();
     return state;

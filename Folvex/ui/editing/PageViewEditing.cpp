@@ -6,6 +6,8 @@
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
+#include "ui/pageview/services/PageViewFocus.h"
+#include "ui/pageview/services/PageViewLookUp.h"
 #include "ui/pageview/services/PageViewToolTips.h"
 
 #include <QBPDFKit/support/UndoManager.h>
@@ -64,6 +66,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addDeleteAction();
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
+    new PageViewFocus(display, *m_dispatch);
+    new PageViewLookUp(display);
     PageViewAccessible::attach(display);
 }
 

@@ -17,8 +17,8 @@ class SelectionOverlay;
 // Puts the mouse tools into a page view: its mouse events become presses, drags and releases of
 // the mouse dispatch (or of the fine selection, with that tool), the selection is drawn over the
 // pages, and until the menus exist the view carries the undo, redo and delete keys and one
-// action per tool. It also gives the view its cursors, annotation tool tips and accessible
-// interface. Owned by the view. Main thread.
+// action per tool. It also gives the view its cursors, annotation tool tips, keyboard focus on
+// form fields, word look-up and accessible interface. Owned by the view. Main thread.
 class PageViewEditing : public QObject
 {
     Q_OBJECT

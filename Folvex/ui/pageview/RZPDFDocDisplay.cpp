@@ -4,6 +4,7 @@
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/settings/QBPreferencesManager.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,6 +18,11 @@ namespace {
 const QColor backgroundColour(0x80, 0x80, 0x80);
 const QColor emptyDocumentColour = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 
+bool scriptingEnabled()
+{
+    return QBPreferencesManager::sharedManager().enableJavascript();
+}
+
 } // namespace
 
 RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget *parent)
@@ -25,7 +31,8 @@ RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget 
       m_navigation(std::make_unique<Navigation>(m_layout, std::weak_ptr<const RZPDFDocument>())),
       m_tiles(renderer),
       m_images(renderer, m_tiles),
-      m_painter(renderer.cache(), &m_tiles)
+      m_painter(renderer.cache(), &m_tiles),
+      m_formScripts(std::make_unique<FormScriptBridge>(std::weak_ptr<RZPDFDocument>(), scriptingEnabled))
 {
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -61,6 +68,8 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
                 QMetaObject::invokeMethod(sight, qOverload<>(&QWidget::update), Qt::QueuedConnection);
             });
     m_document = document;
+    // The view runs its document's form scripts: it hears each field change and recalculates.
+    m_formScripts = std::make_unique<FormScriptBridge>(document, scriptingEnabled);
     m_navigation = std::make_unique<Navigation>(m_layout, document);
     m_centreAnchor = {};
     reloadPages();

@@ -6,6 +6,7 @@
 #include "model/view/ZoomModel.h"
 #include "render/PageImageRequests.h"
 #include "render/ZoomedTileCache.h"
+#include "services/pageview/FormScriptBridge.h"
 #include "ui/pageview/PageViewPainter.h"
 
 #include <QBPDFKit/support/NotificationCenter.h>
@@ -134,6 +135,10 @@ public:
     void removeZoomedCacheFor(const RZPDFPage &page);
     const ZoomedTileCache &tileCache() const { return m_tiles; }
 
+    // The form scripts of the document shown (a field change stores the value in every field of
+    // its name and recalculates).
+    FormScriptBridge &formScripts() { return *m_formScripts; }
+
     bool showPageNumbers() const { return m_showPageNumbers; }
     void setShowPageNumbers(bool show);
 
@@ -231,4 +236,5 @@ private:
     PointerObserver m_pointerObserver;
     MouseDispatcher m_mouseDispatcher;
     std::optional<qbpdf::NotificationCenter::Token> m_pagesChanged;
+    std::unique_ptr<FormScriptBridge> m_formScripts;
 };

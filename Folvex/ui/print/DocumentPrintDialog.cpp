@@ -58,10 +58,27 @@ bool deliverJob(QWidget *parent, QPrinter &printer, RZPDFDocument &document, con
     if (printed)
         return true;
     const QString message = error.message.isEmpty() ? QObject::tr("The document could not be printed.") : error.message;
-    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
-    box.setInformativeText(error.informativeText.isEmpty() ? spoolError : error.informativeText);
-    box.exec();
+    auto *box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
+    box->setInformativeText(error.informativeText.isEmpty() ? spoolError : error.informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
     return false;
+}
+
+// Opens a dialog that deletes itself; once it has closed, `finish` (given its result) prints or
+// not, and `done` hears whether it printed. The printer outlives the dialog: the connection that
+// holds it goes with the dialog's QObject.
+void openDialog(QDialog *dialog, std::shared_ptr<QPrinter> printer, std::function<bool(int result)> finish, Done done)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [printer = std::move(printer), finish = std::move(finish), done = std::move(done)](int result) {
+                         const bool printed = finish(result);
+                         if (done)
+                             done(printed);
+                     });
+    dialog->open();
 }
 
 } // namespace
@@ -90,38 +107,47 @@ PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QLis
     return job;
 }
 
-bool preview(QWidget *parent, RZPDFDocument &document, const PrintJob &job)
+QPrintPreviewDialog *openPreview(QWidget *parent, const std::shared_ptr<RZPDFDocument> &document, const PrintJob &job,
+                                 Done done)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto printed = std::make_shared<bool>(false);
+    auto *dialog = new QPrintPreviewDialog(printer.get(), parent);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [dialog, document, job, printed](QPrinter *target) {
         // The preview records pictures; printing from it goes out as any print does.
         if (target->paintEngine()->type() != QPaintEngine::Picture) {
-            deliverJob(&dialog, *target, document, job);
+            *printed = deliverJob(dialog->parentWidget(), *target, *document, job);
             return;
         }
         QByteArray sheets;
         QBuffer buffer(&sheets);
         buffer.open(QIODevice::WriteOnly);
-        if (DocumentPrinter::print(document, buffer, SheetDelivery::paperOf(*target), job))
+        if (DocumentPrinter::print(*document, buffer, SheetDelivery::paperOf(*target), job))
             paintSheets(*target, sheets);
     });
-    return dialog.exec() == QDialog::Accepted;
+    openDialog(dialog, std::move(printer), [printed](int) { return *printed; }, std::move(done));
+    return dialog;
 }
 
-bool run(QWidget *parent, RZPDFDocument &document, const QList<qint64> &selectedPages, UserDefaults &defaults)
+QPrintDialog *open(QWidget *parent, const std::shared_ptr<RZPDFDocument> &document, const QList<qint64> &selectedPages,
+                   UserDefaults &defaults, Done done)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     auto *tab = new PrintOptionsTab(PrintOptions::fromUserDefaults(defaults));
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptionTabs({tab});
-    dialog.setMinMax(1, int(std::max<qint64>(document.pageCount(), 1)));
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, !selectedPages.isEmpty());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const PrintOptions options = tab->options();
-    options.saveToUserDefaults(defaults);
-    return deliverJob(parent, printer, document, jobFor(printer, options, selectedPages, document.pageCount()));
+    auto *dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setOptionTabs({tab});
+    dialog->setMinMax(1, int(std::max<qint64>(document->pageCount(), 1)));
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, !selectedPages.isEmpty());
+    QPrinter *target = printer.get();
+    const auto print = [parent, tab, target, document, selectedPages, defaults = &defaults](int result) {
+        if (result != QDialog::Accepted)
+            return false;
+        const PrintOptions options = tab->options();
+        options.saveToUserDefaults(*defaults);
+        return deliverJob(parent, *target, *document, jobFor(*target, options, selectedPages, document->pageCount()));
+    };
+    openDialog(dialog, std::move(printer), print, std::move(done));
+    return dialog;
 }
 
 } // namespace DocumentPrintDialog

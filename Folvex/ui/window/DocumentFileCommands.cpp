@@ -1,15 +1,48 @@
 #include "ui/window/DocumentFileCommands.h"
 
+#include "model/document/AutosaveScheduler.h"
+#include "model/document/OutsideChangeMonitor.h"
 #include "model/document/RZPDFDocument.h"
+#include "ui/dialogs/DocumentModifiedAlert.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
-DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document)
-    : QObject(window), m_window(window), m_document(std::move(document))
+DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document,
+                                           std::function<bool()> enableAutosaves)
+    : QObject(window), m_window(window), m_document(std::move(document)),
+      m_autosave(new AutosaveScheduler(m_document, std::move(enableAutosaves), AutosavePolicy(), this)),
+      m_outsideChanges(new OutsideChangeMonitor(m_document, this))
 {
+    m_autosave->setMayWriteInPlace([this] { return mayAutosaveInPlace(); });
+    m_outsideChanges->setUnsavedChangesCheck([this] { return hasUnsavedChanges(); });
+    connect(m_outsideChanges, &OutsideChangeMonitor::revertQuestionRaised, this, &DocumentFileCommands::askToLoadModifiedFile);
+    connect(m_outsideChanges, &OutsideChangeMonitor::reloaded, this, [this] {
+        fileReadAgain();
+        Q_EMIT reverted();
+    });
+    connect(m_outsideChanges, &OutsideChangeMonitor::moved, this, &DocumentFileCommands::moved);
+    // Every change starts the autosave delay. An edit marks the document edited after it reports
+    // the change, so the mark is looked at in a turn of its own, once for a burst of reports.
+    auto &center = qbpdf::NotificationCenter::defaultCenter();
+    for (const QString &name : {RZPDFPagesChangedNotification, RZPDFDocumentReorderedNotification})
+        m_observations.push_back(center.addObserver(name, m_document.get(), [this](const qbpdf::Notification &) {
+            if (!std::exchange(m_changeCheckQueued, true))
+                QTimer::singleShot(0, this, [this] {
+                    m_changeCheckQueued = false;
+                    if (m_document->isDocumentEdited())
+                        m_autosave->scheduleAutosaving();
+                });
+        }));
+}
+
+DocumentFileCommands::~DocumentFileCommands()
+{
+    for (const auto token : m_observations)
+        qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 QString DocumentFileCommands::displayName(const RZPDFDocument &document)
@@ -73,7 +106,48 @@ bool DocumentFileCommands::write(const QString &path, bool asNewFile)
 
 bool DocumentFileCommands::canRevert() const
 {
-    return !m_document->fileURL().isEmpty() && m_document->isDocumentEdited() && !m_document->wasCreatedFromImage();
+    return !m_document->fileURL().isEmpty() && hasUnsavedChanges() && !m_document->wasCreatedFromImage();
+}
+
+bool DocumentFileCommands::hasUnsavedChanges() const
+{
+    return m_autosave->hasUnsavedChanges();
+}
+
+void DocumentFileCommands::fileReadAgain()
+{
+    m_autosave->discardAutosavedContents();
+    m_autosave->forgetLastSavedVersion();
+}
+
+bool DocumentFileCommands::giveUpChanges()
+{
+    m_autosave->discardAutosavedContents();
+    const bool restored = m_autosave->restoreLastSavedVersion();
+    if (restored)
+        m_outsideChanges->noteOwnWrite();
+    else
+        showError(tr("The last saved version of the document \u201c%1\u201d could not be put back.").arg(displayName(*m_document)),
+                  tr("It is kept as \u201c%1\u201d.").arg(m_autosave->lastSavedVersionPath()));
+    return restored;
+}
+
+bool DocumentFileCommands::mayAutosaveInPlace()
+{
+    if (m_outsideChanges->fileIsAsKnown())
+        return true;
+    // Looked at in a turn of its own: a reload must not run inside the autosave.
+    QTimer::singleShot(0, m_outsideChanges, &OutsideChangeMonitor::fileMayHaveChanged);
+    return false;
+}
+
+void DocumentFileCommands::askToLoadModifiedFile()
+{
+    // The file is another program's version now: the one kept aside is no longer what to go back to.
+    m_autosave->forgetLastSavedVersion();
+    m_modifiedAlert = new DocumentModifiedAlert(m_window);
+    connect(m_modifiedAlert, &DocumentModifiedAlert::answered, m_outsideChanges, &OutsideChangeMonitor::answerRevert);
+    m_modifiedAlert->open();
 }
 
 void DocumentFileCommands::revert()
@@ -89,7 +163,7 @@ void DocumentFileCommands::revert()
     QPushButton *revertButton = m_question->addButton(tr("Revert"), QMessageBox::DestructiveRole);
     m_question->setDefaultButton(QMessageBox::Cancel);
     connect(m_question, &QMessageBox::finished, this, [this, revertButton] {
-        if (m_question->clickedButton() != revertButton)
+        if (m_question->clickedButton() != revertButton || !giveUpChanges())
             return;
         DocumentAlert error;
         if (m_document->revertToContentsOfURL(m_document->fileURL(), &error))
@@ -102,7 +176,8 @@ void DocumentFileCommands::revert()
 
 void DocumentFileCommands::askToClose(Done decided)
 {
-    if (!m_document->isDocumentEdited()) {
+    if (!hasUnsavedChanges()) {
+        m_autosave->discardAutosavedContents();
         decided(true);
         return;
     }
@@ -123,7 +198,7 @@ void DocumentFileCommands::askToClose(Done decided)
             save(decided);
             break;
         case QMessageBox::Discard:
-            decided(true);
+            decided(giveUpChanges());
             break;
         default:
             decided(false);

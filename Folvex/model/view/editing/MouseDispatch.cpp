@@ -93,6 +93,15 @@ bool MouseDispatch::matchesPaletteState(const RZPDFImprint &imprint) const
     }
 }
 
+ObjectSelection::Items MouseDispatch::imprintsMatchingPaletteState() const
+{
+    ObjectSelection::Items matching;
+    for (const auto &item : m_selection.items())
+        if (matchesPaletteState(*item))
+            matching.append(item);
+    return matching;
+}
+
 bool MouseDispatch::pressIsOnText(qsizetype page) const
 {
     return m_textSelection.hasCharPositionInPage(int(page), m_downMouse);

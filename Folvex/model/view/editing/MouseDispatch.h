@@ -51,6 +51,10 @@ public:
     TextMarkup::Kind markupKind() const { return m_markupKind; }
     void setMarkupKind(TextMarkup::Kind kind) { m_markupKind = kind; }
     bool mouseButtonIsDown() const { return m_mouseButtonIsDown; }
+    // The highlighter marks text under the press rather than drawing freely.
+    bool highlightWithinText() const { return m_highlightWithinText; }
+    // The selected objects of the current tool's kind (none for tools without a kind).
+    ObjectSelection::Items imprintsMatchingPaletteState() const;
     PageViewContext &context() const { return m_context; }
     // The page the object selection, the band and new objects live on.
     qsizetype editingPage() const;

@@ -196,27 +196,6 @@ TEST_F(WordDocumentImportTest, RTFIsReadOntoItsOwnPaper)
               WordDocumentImport::rtfTooLargeMessage);
 }
 
-TEST_F(WordDocumentImportTest, WordAndOpenDocumentFilesAreRefusedByName)
-{
-    struct Case { QString fileName; QByteArray contents; };
-    const Case cases[] = {
-        {u"report.docx"_s, QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "word/document.xml"},
-        {u"report.odt"_s,
-         QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text"},
-        {u"report.doc"_s, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(qPrintable(c.fileName));
-        const QString path = writeFile(c.fileName, c.contents);
-        const QString type = FileContentType::of(path);
-        EXPECT_TRUE(WordDocumentImport::isWordDocumentType(type)) << qPrintable(type);
-        const ImportResult result = DocumentImport::makePDFDataFromFile(path, type);
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.errorMessage.startsWith(u"Folvex cannot read documents of the type “"_s))
-            << qPrintable(result.errorMessage);
-    }
-}
-
 TEST_F(WordDocumentImportTest, TypesAreChosenByContent)
 {
     QImage picture(4, 4, QImage::Format_RGB32);

@@ -82,3 +82,26 @@ TEST(RenderingCopyPool, CopiesOfAClosedDocumentGoWhenAsked)
     pool.dropCopiesOfGoneDocuments();
     EXPECT_TRUE(copy.expired());
 }
+
+TEST(RenderingCopyPool, CopiesGoWhenTheLastHolderOfTheirDocumentLetsGo)
+{
+    RenderingCopyPool pool(2, qint64(1) << 30);
+    auto closed = smallDocument();
+    auto kept = smallDocument();
+    auto lentOfClosed = std::make_unique<RenderingCopyPool::Loan>(pool.borrow(closed));
+    std::weak_ptr<QBPDFRenderingCopy> idle = pool.borrow(closed).copy(); // a second copy, given back at once
+    auto lentOfKept = std::make_unique<RenderingCopyPool::Loan>(pool.borrow(kept));
+    std::weak_ptr<QBPDFRenderingCopy> lent = lentOfClosed->copy();
+    ASSERT_FALSE(idle.expired());
+    ASSERT_NE(idle.lock(), lent.lock());
+
+    // A render held the document's last reference: the copy goes as its loan comes back.
+    closed.reset();
+    lentOfClosed.reset();
+    EXPECT_TRUE(lent.expired());
+    // The idle copy of that document went with any loan that came back.
+    EXPECT_TRUE(idle.expired());
+    std::weak_ptr<QBPDFRenderingCopy> ofKept = lentOfKept->copy();
+    lentOfKept.reset();
+    EXPECT_FALSE(ofKept.expired()) << "a document still held keeps its copies";
+}

@@ -77,6 +77,24 @@ TEST(AccessibleTree, PagesHoldTheirTextAndThenTheirFields)
     EXPECT_EQ(tree.childAt(page, {300, 300}), text);
 }
 
+TEST(AccessibleTree, PageTextAndObjectsShareThePageSpaceOfAnOffsetPage)
+{
+    const AccessibleTree tree(ModelFixtures::opened(PageViewFixtures::offsetForm()));
+    const Element page = tree.child(tree.root(), 0);
+    EXPECT_EQ(tree.bounds(page), QRectF(0, 0, 612, 792));
+    ASSERT_EQ(tree.childCount(page), 2);
+    const Element text = tree.child(page, 0);
+    const Element field = tree.child(page, 1);
+    // The same places as on the page of the form whose box starts at the origin.
+    EXPECT_EQ(tree.bounds(field), QRectF(110, 700, 80, 20));
+    const QRectF word = tree.boundsForRange(text, 0, 6);
+    EXPECT_NEAR(word.x(), 72, 1);
+    EXPECT_TRUE(word.contains(QPointF(100, 605))) << word.x() << " " << word.y();
+    EXPECT_TRUE(tree.bounds(page).contains(word));
+    EXPECT_EQ(tree.childAt(page, {150, 710}), field);
+    EXPECT_EQ(tree.childAt(page, word.center()), text);
+}
+
 TEST(AccessibleTree, FieldsStayVisibleWhateverThePermissions)
 {
     const struct

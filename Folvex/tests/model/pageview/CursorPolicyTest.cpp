@@ -1,6 +1,8 @@
 #include "model/ModelFixtures.h"
+#include "model/pageview/PageViewFixtures.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "services/pageview/CursorPolicy.h"
 
@@ -38,6 +40,21 @@ QList<CursorChoice> cursorsOf(const CursorRects &rects)
     for (const CursorRect &each : rects.rects())
         cursors.append(each.cursor);
     return cursors;
+}
+
+// A plain page object over a rectangle.
+class BoxImprint : public RZPDFImprint
+{
+public:
+    explicit BoxImprint(const QRectF &rect) : RZPDFImprint(nullptr, nullptr)
+    {
+        setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);
+    }
+};
+
+std::shared_ptr<RZPDFImprint> box(const QRectF &rect)
+{
+    return std::make_shared<BoxImprint>(rect);
 }
 
 } // namespace
@@ -122,8 +139,7 @@ TEST(CursorPolicy, TheSecondPaneRefusesEditingButNotTheHandOrMeasuring)
     CursorState state;
     state.secondPane = true;
     state.bounds = state.visibleRect = state.pageRect = letterPage;
-    int asked = 0;
-    state.selectedObjectCursors = [&asked](CursorRects &) { ++asked; };
+    state.selectedObjects = {box({100, 100, 200, 100})};
     const struct
     {
         int tool;
@@ -138,13 +154,60 @@ TEST(CursorPolicy, TheSecondPaneRefusesEditingButNotTheHandOrMeasuring)
         state.paletteState = c.tool;
         EXPECT_EQ(cursorsOf(CursorPolicy::resetCursorRects(state).rects), c.cursors) << c.tool;
     }
-    EXPECT_EQ(asked, 0);
 
     state.secondPane = false;
     state.paletteState = 7;
     state.modifiers = Qt::AltModifier | Qt::ControlModifier;
     EXPECT_EQ(cursorsOf(CursorPolicy::resetCursorRects(state).rects), QList<CursorChoice>{Cursor::ZoomOut});
     state.paletteState = 1;
-    CursorPolicy::resetCursorRects(state);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(CursorPolicy::resetCursorRects(state).rects.rects().size(), 8);
+}
+
+TEST(CursorPolicy, SelectedObjectsRegisterResizeCursorsOnTheirHandles)
+{
+    CursorState state;
+    state.paletteState = 1;
+    state.bounds = state.visibleRect = QRectF(-100, -100, 1000, 1000);
+    state.pageRect = QRectF(50, 20, 612, 792);
+    state.scale = 2;
+    state.selectedObjects = {box({100, 100, 200, 100}), box({400, 400, 3, 100})};
+    const CursorRects rects = CursorPolicy::resetCursorRects(state).rects;
+    // Corners alternate between the two diagonals; upright sides resize across, flat ones up
+    // and down; the box under 5 points wide has no handles.
+    EXPECT_EQ(cursorsOf(rects), (QList<CursorChoice>{Cursor::NESW, Cursor::ResizeLeftRight, Cursor::NWSE,
+                                                     Cursor::ResizeUpDown, Cursor::NESW, Cursor::ResizeLeftRight,
+                                                     Cursor::NWSE, Cursor::ResizeUpDown}));
+    // A handle is 7 screen pixels wide, centred on its corner, on the page where it is shown.
+    EXPECT_EQ(rects.rects().at(0).rect, QRectF(150 - 1.75, 120 - 1.75, 3.5, 3.5));
+    const QRectF leftSide = rects.rects().at(1).rect;
+    EXPECT_EQ(leftSide, QRectF(148.25, 121.75, 3.5, 96.5));
+    for (const CursorRect &each : rects.rects())
+        EXPECT_TRUE(each.setOnMouseEntered);
+
+    // While a handle is dragged the cursor stays what it is.
+    state.draggingControlPoint = true;
+    EXPECT_EQ(cursorsOf(CursorPolicy::resetCursorRects(state).rects), QList<CursorChoice>{CurrentCursor{}});
+}
+
+TEST(CursorPolicy, TheHighlighterCursorGivesWayWhileMarkingText)
+{
+    const auto document = pageWithText("BT /F1 12 Tf 72 700 Td (plain) Tj ET");
+    CursorState state = textToolOn(document->pageAtIndex(0));
+    state.paletteState = 5;
+    EXPECT_EQ(cursorsOf(CursorPolicy::resetCursorRects(state).rects).last(), CursorChoice(Cursor::Highlighter));
+    state.pressedButtons = Qt::LeftButton;
+    state.highlightWithinText = true;
+    EXPECT_EQ(cursorsOf(CursorPolicy::resetCursorRects(state).rects), QList<CursorChoice>{Qt::IBeamCursor});
+}
+
+TEST(CursorPolicy, TextLinesOfAPageWhoseBoxIsOffsetSitOverTheirText)
+{
+    // The word "Folvex" lies at (72, 600) of the page's visible box, which starts at (100, 200).
+    const auto document = ModelFixtures::opened(PageViewFixtures::offsetForm());
+    CursorState state = textToolOn(document->pageAtIndex(0));
+    state.pageRect = QRectF(30, 40, 612, 792);
+    state.bounds = state.visibleRect = QRectF(0, 0, 700, 900);
+    const CursorRects rects = CursorPolicy::resetCursorRects(state).rects;
+    ASSERT_EQ(cursorsOf(rects), QList<CursorChoice>{Qt::IBeamCursor});
+    EXPECT_TRUE(rects.rects().at(0).rect.contains(QPointF(30 + 100, 40 + 605)));
 }

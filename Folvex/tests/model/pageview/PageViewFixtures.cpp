@@ -38,3 +38,14 @@ QByteArray PageViewFixtures::formWithCalculation(const QByteArray &calculate, co
                "/DA (/Helv 0 Tf 0 g) >> >>");
     return pdf.build();
 }
+
+QByteArray PageViewFixtures::offsetForm()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1000 1200] /CropBox [100 200 712 992] "
+               "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R /Annots [10 0 R] >>");
+    pdf.setStream(5, "", "BT /F1 24 Tf 172 800 Td (Folvex) Tj ET");
+    pdf.set(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (B) /Rect [210 900 290 920] /P 4 0 R >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] /DA (/Helv 0 Tf 0 g) >> >>");
+    return pdf.build();
+}

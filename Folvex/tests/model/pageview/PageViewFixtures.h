@@ -15,4 +15,7 @@ namespace PageViewFixtures {
 // further entries of B's additional actions ("/K << … >>").
 QByteArray formWithCalculation(const QByteArray &calculate, const QByteArray &validateA = {},
                                const QByteArray &actionsB = {});
+// The page of formWithCalculation with field B alone and no scripts, its visible box starting
+// at (100, 200) of a larger media box: text and field moved with it.
+QByteArray offsetForm();
 }

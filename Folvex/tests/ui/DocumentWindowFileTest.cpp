@@ -1,0 +1,266 @@
+// The document window and its file: autosave, "Don't Save" after an autosave in place, and
+// changes that other programs make to the file.
+#include "model/ModelFixtures.h"
+#include "model/document/AutosaveScheduler.h"
+#include "model/document/OutsideChangeMonitor.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "support/PdfBuilder.h"
+#include "ui/dialogs/DocumentModifiedAlert.h"
+#include "ui/document/DocumentOpener.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/DocumentFileCommands.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DocumentWindowFileTest : public ::testing::Test
+{
+protected:
+    // The autosave folder is the test's own: tests run side by side.
+    void SetUp() override
+    {
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(u"data"_s)));
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    void TearDown() override
+    {
+        for (DocumentWindow *window : m_opener.windows())
+            window->closeWithoutAsking();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(widget) || qobject_cast<QFileDialog *>(widget))
+                widget->deleteLater();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (m_dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_dataHome);
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    QString write(const QString &name, const QByteArray &data) { return ModelFixtures::writeFile(m_dir, name, data); }
+
+    DocumentWindow *open(const QString &path)
+    {
+        m_opener.openFile(path);
+        const auto windows = m_opener.windows();
+        if (windows.isEmpty())
+            return nullptr;
+        QApplication::processEvents();
+        return windows.last();
+    }
+
+    // Another program writes the file in place, as a shell redirection does.
+    void rewriteFromOutside(const QString &path, const QByteArray &data)
+    {
+        const QString source = write(u"outside.tmp"_s, data);
+        ASSERT_EQ(QProcess::execute(u"/bin/sh"_s, {u"-c"_s, u"cat \"$0\" > \"$1\""_s, source, path}), 0);
+    }
+
+    static QByteArray sha256(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                              : QByteArray();
+    }
+
+    // Changes the document as an edit does: a page goes.
+    static void removeLastPage(DocumentWindow *window)
+    {
+        window->document()->removePageAtIndex(window->document()->pageCount() - 1);
+        window->document()->setDocumentEdited(true);
+    }
+
+    // The autosave that the change scheduled, run now and waited for.
+    static void autosaveNow(DocumentWindow *window)
+    {
+        AutosaveScheduler &scheduler = window->fileCommands().autosaveScheduler();
+        QApplication::processEvents();
+        ASSERT_TRUE(scheduler.isScheduled());
+        QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
+        ASSERT_EQ(scheduler.autosave(), AutosaveScheduler::Outcome::writing);
+        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_EQ(finished.first().first().value<AutosaveScheduler::Outcome>(), AutosaveScheduler::Outcome::saved);
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_dataHome;
+    UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager m_preferences{m_defaults};
+    DocumentOpener m_opener{m_preferences};
+};
+
+// "Save documents automatically" on: the autosave writes over the file without the window
+// taking it for another program's change; closing with "Don't Save" gives the user the file as
+// they saved it.
+TEST_F(DocumentWindowFileTest, DontSaveAfterAnAutosaveInPlacePutsTheSavedFileBack)
+{
+    const QString path = write(u"three.pdf"_s, PdfBuilder::withPages(3).build());
+    const QByteArray saved = sha256(path);
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    DocumentFileCommands &commands = window->fileCommands();
+    QSignalSpy reverted(&commands, &DocumentFileCommands::reverted);
+    removeLastPage(window);
+    autosaveNow(window);
+    EXPECT_NE(sha256(path), saved);
+    EXPECT_FALSE(window->document()->isDocumentEdited());
+    QTest::qWait(300);
+    EXPECT_EQ(reverted.count(), 0) << "our own write is no outside change";
+    EXPECT_EQ(commands.modifiedAlert(), nullptr);
+    EXPECT_TRUE(commands.canRevert());
+
+    QPointer<DocumentWindow> alive(window);
+    window->close();
+    ASSERT_NE(commands.question(), nullptr) << "the changes are in no save of the user's";
+    commands.question()->button(QMessageBox::Discard)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(sha256(path), saved);
+    EXPECT_TRUE(QDir(AutosaveScheduler::autosaveFolder()).isEmpty());
+}
+
+// Revert after an autosave in place reads the version the user saved, not the autosaved one.
+TEST_F(DocumentWindowFileTest, RevertAfterAnAutosaveInPlaceReadsTheSavedVersion)
+{
+    const QString path = write(u"three.pdf"_s, PdfBuilder::withPages(3).build());
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    removeLastPage(window);
+    autosaveNow(window);
+    DocumentFileCommands &commands = window->fileCommands();
+    commands.revert();
+    ASSERT_NE(commands.question(), nullptr);
+    for (QAbstractButton *button : commands.question()->buttons())
+        if (button->text() == u"Revert"_s)
+            button->click();
+    EXPECT_EQ(window->document()->pageCount(), 3);
+    EXPECT_EQ(window->windowTitle(), u"three.pdf (Page 1 of 3)"_s);
+    EXPECT_FALSE(commands.hasUnsavedChanges());
+}
+
+// The preference off: the backup copy goes into the autosave folder, the file stays, and
+// "Don't Save" removes the copy.
+TEST_F(DocumentWindowFileTest, WithThePreferenceOffABackupCopyIsWrittenAndDontSaveRemovesIt)
+{
+    m_preferences.setEnableAutosaves(false);
+    const QString path = write(u"two.pdf"_s, PdfBuilder::withPages(2).build());
+    const QByteArray saved = sha256(path);
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    removeLastPage(window);
+    autosaveNow(window);
+    DocumentFileCommands &commands = window->fileCommands();
+    const QString backup = commands.autosaveScheduler().autosavedContentsPath();
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_EQ(sha256(path), saved);
+    EXPECT_TRUE(window->document()->isDocumentEdited());
+    window->close();
+    commands.question()->button(QMessageBox::Discard)->click();
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_EQ(sha256(path), saved);
+}
+
+// A rewrite by another program reloads a document without changes silently, and asks first for
+// one with changes; our own saves trigger neither.
+TEST_F(DocumentWindowFileTest, AnOutsideRewriteReloadsOrAsksAndOurSavesDoNeither)
+{
+    const QString path = write(u"doc.pdf"_s, PdfBuilder::withPages(2).build());
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    const auto document = window->document();
+    DocumentFileCommands &commands = window->fileCommands();
+
+    rewriteFromOutside(path, PdfBuilder::withPages(3).build());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->pageCount() == 3; }, 5000));
+    EXPECT_EQ(window->windowTitle(), u"doc.pdf (Page 1 of 3)"_s);
+    EXPECT_EQ(window->pageView()->layout().pageCount(), 3);
+
+    removeLastPage(window);
+    rewriteFromOutside(path, PdfBuilder::withPages(4).build());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.modifiedAlert() != nullptr; }, 5000));
+    DocumentModifiedAlert *alert = commands.modifiedAlert();
+    EXPECT_EQ(alert->text(), u"Document was modified"_s);
+    EXPECT_EQ(alert->informativeText(),
+              u"This document has unsaved changes and it was just modified by another application. Would you like to "
+              "discard your changes and load the new version?"_s);
+    EXPECT_EQ(alert->loadNewVersionButton()->text(), u"Load New Version"_s);
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(commands.autosaveScheduler().autosave() == AutosaveScheduler::Outcome::writing)
+        << "another program's version is not written over while the question is up";
+    // A second change while the question is up asks nothing more.
+    rewriteFromOutside(path, PdfBuilder::withPages(5).build());
+    QTest::qWait(200);
+    EXPECT_EQ(commands.modifiedAlert(), alert);
+    for (QAbstractButton *button : alert->buttons())
+        if (button->text() == u"Cancel"_s)
+            button->click();
+    EXPECT_EQ(document->pageCount(), 2) << "the changes are kept";
+
+    rewriteFromOutside(path, PdfBuilder::withPages(1).build());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.modifiedAlert() != nullptr; }, 5000)) << "asked again";
+    commands.modifiedAlert()->loadNewVersionButton()->click();
+    EXPECT_EQ(document->pageCount(), 1);
+    EXPECT_FALSE(commands.hasUnsavedChanges());
+    EXPECT_EQ(window->windowTitle(), u"doc.pdf (Page 1 of 1)"_s);
+
+    QSignalSpy reverted(&commands, &DocumentFileCommands::reverted);
+    document->setDocumentEdited(true);
+    bool saved = false;
+    commands.save([&saved](bool succeeded) { saved = succeeded; });
+    ASSERT_TRUE(saved);
+    QTest::qWait(300);
+    EXPECT_EQ(reverted.count(), 0);
+    EXPECT_EQ(commands.modifiedAlert(), nullptr);
+}
+
+// A renamed file is followed: the window shows its new name, and saves go there.
+TEST_F(DocumentWindowFileTest, ARenamedFileIsFollowed)
+{
+    const QString path = write(u"before.pdf"_s, PdfBuilder::withPages(1).build());
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    const QString renamed = m_dir.filePath(u"after.pdf"_s);
+    ASSERT_TRUE(QFile::rename(path, renamed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->document()->fileURL() == renamed; }, 5000));
+    EXPECT_EQ(window->windowTitle(), u"after.pdf (Page 1 of 1)"_s);
+    EXPECT_EQ(window->fileCommands().outsideChangeMonitor().watchedPath(), renamed);
+}
+
+// A new list of as many pages as before reaches the page column too.
+TEST_F(DocumentWindowFileTest, ANewPageListOfTheSameLengthIsShown)
+{
+    DocumentWindow *window = open(write(u"letter.pdf"_s, ModelFixtures::pagesOfSizes({{612, 792}, {612, 792}})));
+    ASSERT_NE(window, nullptr);
+    const auto document = window->document();
+    const auto wide = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{842, 595}, {842, 595}}));
+    EXPECT_EQ(window->pageView()->layout().pageSize(0), QSizeF(612, 792));
+    document->addExtraDocument(wide);
+    QList<std::shared_ptr<RZPDFPage>> pages;
+    for (const auto &page : wide->pages())
+        pages.append(page);
+    document->setPages(pages);
+    document->somePagesChanged();
+    EXPECT_EQ(window->pageView()->layout().pageSize(0), QSizeF(842, 595));
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#include "model/ModelFixtures.h"
+#include "model/pageview/PageViewFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/pageview/ScriptField.h"
+#include "ui/editing/PageViewEditing.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/LookUpPanel.h"
+#include "ui/pageview/services/PageViewFocus.h"
+#include "ui/pageview/services/PageViewLookUp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window holding a page view with its tools and, after it, a line edit the keyboard can
+// move on to.
+class PageViewFocusTest : public ::testing::Test
+{
+protected:
+    PageViewFocusTest()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&display);
+        layout->addWidget(next);
+        window.resize(700, 900);
+    }
+    void show(const QByteArray &pdf, int tool = ToolState::selectText)
+    {
+        editing.dispatch().setPaletteItem(tool);
+        document = ModelFixtures::opened(pdf);
+        display.setDocument(document);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    std::shared_ptr<RZPDFImprint> fieldOnPage(qint64 page, qsizetype index) const
+    {
+        return document->pageAtIndex(page)->widgets().value(index);
+    }
+    PageViewFocus &focus() const { return *display.viewport()->findChild<PageViewFocus *>(); }
+    PageViewLookUp &lookUp() const { return *display.findChild<PageViewLookUp *>(); }
+    // Where a point of a page's space lies in the viewport.
+    QPointF onViewport(qint64 page, QPointF inPage) const
+    {
+        return display.viewToViewport().map(display.layout().viewRectForPageNo(page).topLeft() + inPage);
+    }
+
+    QWidget window;
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer, &window};
+    PageViewEditing editing{display};
+    QLineEdit *next = new QLineEdit(&window);
+    std::shared_ptr<RZPDFDocument> document;
+};
+
+QByteArray twoPagesOfFields()
+{
+    return ModelFixtures::pagesWithFields(
+        {{ModelFixtures::textField("first"), ModelFixtures::textField("second")}, {ModelFixtures::textField("third")}});
+}
+
+} // namespace
+
+TEST_F(PageViewFocusTest, TheFirstFieldTakesTheFocusAndWearsTheRing)
+{
+    show(twoPagesOfFields());
+    ASSERT_EQ(focus().imprintFocus(), fieldOnPage(0, 0));
+    EXPECT_TRUE(display.hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return focus().hasFocusRingRect(); }));
+    // The field's box on the viewport, grown by the ring on every side.
+    const QPointF lowerLeft = onViewport(0, {10, 10});
+    const QPointF upperRight = onViewport(0, {90, 30});
+    const QRectF expected = QRectF(lowerLeft, upperRight).normalized().adjusted(-4, -4, 4, 4);
+    EXPECT_NEAR(focus().focusRingRect().left(), expected.left(), 1);
+    EXPECT_NEAR(focus().focusRingRect().top(), expected.top(), 1);
+    EXPECT_NEAR(focus().focusRingRect().width(), expected.width(), 1);
+    EXPECT_NEAR(focus().focusRingRect().height(), expected.height(), 1);
+
+    // Losing the active window forgets the focused field.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&display, &deactivate);
+    EXPECT_FALSE(focus().imprintFocus());
+    EXPECT_FALSE(focus().hasFocusRingRect());
+}
+
+TEST_F(PageViewFocusTest, TabMovesThroughTheFieldsAndThenOutOfTheView)
+{
+    show(twoPagesOfFields());
+    QTest::keyClick(&display, Qt::Key_Tab);
+    EXPECT_EQ(focus().imprintFocus(), fieldOnPage(0, 1));
+    QTest::keyClick(&display, Qt::Key_Tab);
+    EXPECT_EQ(focus().imprintFocus(), fieldOnPage(1, 0));
+    QTest::keyClick(&display, Qt::Key_Tab);
+    EXPECT_FALSE(focus().imprintFocus());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return next->hasFocus(); }));
+
+    // Tabbing back into the view starts again at the first field.
+    next->setFocus(Qt::TabFocusReason);
+    display.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return display.hasFocus(); }));
+    EXPECT_EQ(focus().imprintFocus(), fieldOnPage(0, 0));
+}
+
+TEST_F(PageViewFocusTest, OnlyTheFormToolWithoutATextSelectionFocusesAField)
+{
+    show(twoPagesOfFields());
+    ASSERT_TRUE(focus().imprintFocus());
+    // Another tool takes the focus off the field.
+    editing.dispatch().setPaletteItem(ToolState::edit);
+    EXPECT_FALSE(focus().imprintFocus());
+
+    show(twoPagesOfFields(), ToolState::edit);
+    EXPECT_FALSE(focus().imprintFocus());
+    QTest::keyClick(&display, Qt::Key_Tab);
+    EXPECT_FALSE(focus().imprintFocus());
+
+    editing.dispatch().setPaletteItem(ToolState::selectText);
+    editing.dispatch().textSelection().setStream({0, 0, 0, 3});
+    focus().positionCursorToFirstFormField();
+    EXPECT_FALSE(focus().imprintFocus());
+
+    // A document without fields leaves the keyboard where it is.
+    show(ModelFixtures::pages(1));
+    EXPECT_FALSE(focus().imprintFocus());
+}
+
+TEST_F(PageViewFocusTest, AChangedFieldRecalculatesTheViewsForm)
+{
+    show(PageViewFixtures::formWithCalculation(R"(AFSimple_Calculate\("SUM", ["A", "B"]\);)"));
+    ScriptField::setValueFromScript(*document->widgetsNamed(u"A"_s).value(0), u"2"_s);
+    ScriptField::setValueFromScript(*document->widgetsNamed(u"B"_s).value(0), u"3"_s);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return ScriptField::valueText(document->widgetsNamed(u"SUM"_s).value(0).get()) == u"5"_s; }));
+    EXPECT_FALSE(display.formScripts().recalculatingFormFields());
+}
+
+TEST_F(PageViewFocusTest, LookUpFindsTheWordOnAnyPageAndKeepsThePageInView)
+{
+    // Each page draws "Folvex" at (72, 600) in 24-point Helvetica.
+    show(ModelFixtures::pages(2));
+    display.goToPage(1);
+    ASSERT_TRUE(display.pagesInSight().contains(0) || display.pagesInSight().contains(1));
+    const qint64 shownPage = display.pagesInSight().contains(1) ? 1 : 0;
+    const qsizetype toolsPage = editing.dispatch().context().firstPageInView();
+    const int scrolled = display.verticalScrollBar()->value();
+
+    EXPECT_TRUE(lookUp().lookUpAt(onViewport(shownPage, {100, 607})));
+    EXPECT_EQ(lookUp().panel().word(), u"Folvex"_s);
+    EXPECT_EQ(editing.dispatch().context().firstPageInView(), toolsPage);
+    EXPECT_EQ(display.verticalScrollBar()->value(), scrolled);
+
+    // Off the words, and over a widget inside the view, there is nothing to look up.
+    EXPECT_FALSE(lookUp().lookUpAt(onViewport(shownPage, {300, 300})));
+    QWidget inside(display.viewport());
+    inside.setGeometry(QRect(onViewport(shownPage, {100, 607}).toPoint() - QPoint(5, 5), QSize(10, 10)));
+    inside.show();
+    EXPECT_FALSE(lookUp().lookUpAt(onViewport(shownPage, {100, 607})));
+}

@@ -1,0 +1,159 @@
+#include "ui/pageview/services/PageViewFocus.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+
+PageViewFocus::PageViewFocus(RZPDFDocDisplay &display, const MouseDispatch &dispatch)
+    : QWidget(display.viewport()), m_display(display), m_dispatch(dispatch)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(display.viewport()->rect());
+    display.viewport()->installEventFilter(this);
+    display.installEventFilter(this);
+    connect(&display, &RZPDFDocDisplay::documentChanged, this, [this] {
+        m_imprintFocus.reset();
+        clearFocusRingIfPresent();
+        positionCursorToFirstFormField();
+    });
+    // Fields keep the focus only under the tool that fills them.
+    connect(&dispatch.toolState(), &ToolState::changed, this, [this] {
+        if (!m_dispatch.toolState().paletteItemFillsFormAndSelectsText()) {
+            clearFocusRingIfPresent();
+            m_imprintFocus.reset();
+        }
+    });
+    show();
+}
+
+void PageViewFocus::setFocus(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    if (imprint && imprint == imprintFocus())
+        return;
+    clearFocusRingIfPresent();
+    m_display.setFocus(Qt::OtherFocusReason);
+    m_imprintFocus = imprint;
+    update();
+}
+
+bool PageViewFocus::focusOnFieldAfter(const std::shared_ptr<RZPDFImprint> &field, qint64 maxPage)
+{
+    const auto document = m_display.document();
+    if (!document)
+        return false;
+    bool passed = !field;
+    for (qint64 index = 0; index < std::min(maxPage, document->pageCount()); ++index) {
+        const auto page = document->pageAtIndex(index);
+        const RZPDFPage::Snapshot objects = page ? page->imprints() : nullptr;
+        for (const auto &object : objects ? *objects : RZPDFPage::ImprintList()) {
+            if (passed && object->isFormWidget() && !object->isHiddenForScreen()) {
+                setFocus(object);
+                return true;
+            }
+            passed = passed || object == field;
+        }
+    }
+    return false;
+}
+
+void PageViewFocus::positionCursorToFirstFormField()
+{
+    const auto document = m_display.document();
+    const auto pdfDocument = document ? document->pdfDocument() : nullptr;
+    if (pdfDocument && pdfDocument->hasFields() && m_dispatch.toolState().paletteItemFillsFormAndSelectsText()
+        && m_dispatch.textSelection().stream().startChar == -1)
+        focusOnFieldAfter(nullptr, kFirstFieldPages);
+}
+
+void PageViewFocus::clearFocusRingIfPresent()
+{
+    if (!m_hasFocusRingRect)
+        return;
+    m_hasFocusRingRect = false;
+    update(m_focusRingRect.adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset).toAlignedRect());
+}
+
+std::optional<QRectF> PageViewFocus::ringRect() const
+{
+    const auto focused = imprintFocus();
+    const auto document = m_display.document();
+    const qint64 index = focused && document ? document->pageIndexOfImprint(*focused) : -1;
+    if (index < 0 || !m_display.pagesInSight().contains(index))
+        return std::nullopt;
+    const QRectF inView = focused->drawnBounds().translated(m_display.layout().viewRectForPageNo(index).topLeft());
+    return m_display.viewToViewport().mapRect(inView).adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset);
+}
+
+void PageViewFocus::paintEvent(QPaintEvent *)
+{
+    const std::optional<QRectF> ring = ringRect();
+    m_hasFocusRingRect = ring && m_display.hasFocus() && m_display.isActiveWindow();
+    if (!m_hasFocusRingRect)
+        return;
+    m_focusRingRect = *ring;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor colour = palette().color(QPalette::Highlight);
+    colour.setAlphaF(0.6f);
+    painter.setPen(QPen(colour, kRingOutset - 1));
+    painter.drawRoundedRect(m_focusRingRect.adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+}
+
+bool PageViewFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_display.viewport()) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(m_display.viewport()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return tabPressed();
+        break;
+    }
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !imprintFocus())
+            positionCursorToFirstFormField();
+        update();
+        break;
+    }
+    case QEvent::FocusOut:
+        update();
+        break;
+    case QEvent::WindowDeactivate:
+        // The focused object is forgotten with the active window.
+        clearFocusRingIfPresent();
+        m_imprintFocus.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool PageViewFocus::tabPressed()
+{
+    const auto document = m_display.document();
+    if (!document || !m_dispatch.toolState().paletteItemFillsFormAndSelectsText())
+        return false;
+    if (focusOnFieldAfter(imprintFocus(), document->pageCount()))
+        return true;
+    // Past the last field the keyboard moves on to the next widget.
+    clearFocusRingIfPresent();
+    m_imprintFocus.reset();
+    return false;
+}
