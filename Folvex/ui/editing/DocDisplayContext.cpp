@@ -127,6 +127,12 @@ bool DocDisplayContext::hasFirstResponder(const RZPDFImprint &imprint) const
     return m_editor->isEditing(imprint);
 }
 
+void DocDisplayContext::setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    if (m_focusHandler)
+        m_focusHandler(imprint);
+}
+
 void DocDisplayContext::resignViews()
 {
     m_editor->close();

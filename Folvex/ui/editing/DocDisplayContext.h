@@ -40,6 +40,12 @@ public:
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                      const PointerEvent &event) override;
     bool hasFirstResponder(const RZPDFImprint &imprint) const override;
+    void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    // Where the focus goes on screen.
+    void setFocusHandler(std::function<void(const std::shared_ptr<RZPDFImprint> &)> handler)
+    {
+        m_focusHandler = std::move(handler);
+    }
     void resignViews() override;
     InPlaceEditor &inPlaceEditor() const { return *m_editor; }
 
@@ -48,4 +54,5 @@ private:
     Repaint m_repaint;
     qsizetype m_firstPage = 0;
     InPlaceEditor *m_editor;
+    std::function<void(const std::shared_ptr<RZPDFImprint> &)> m_focusHandler;
 };

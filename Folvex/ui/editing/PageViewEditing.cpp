@@ -66,7 +66,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addDeleteAction();
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
-    new PageViewFocus(display, *m_dispatch);
+    auto *focus = new PageViewFocus(display, *m_dispatch);
+    m_context.setFocusHandler([focus](const std::shared_ptr<RZPDFImprint> &imprint) { focus->setFocus(imprint); });
     new PageViewLookUp(display);
     PageViewAccessible::attach(display);
 }

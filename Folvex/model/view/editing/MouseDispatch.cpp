@@ -212,7 +212,7 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
             m_pressHandedOver = true;
             return;
         }
-        m_clicks.clearFocus();
+        m_clicks.clearFocus(m_context);
         if (!event.shift())
             m_stackedSelectionHighlight = false;
         m_highlightWithinText = true;

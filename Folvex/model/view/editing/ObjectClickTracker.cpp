@@ -71,12 +71,22 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
         if (!signature && (isButton ? focus() == hit : context.hasFirstResponder(*hit)))
             return false;
         m_focus = hit;
+        // The focus first: its ring takes the keyboard to the view, which the editor then takes.
+        context.setImprintFocus(hit);
         context.assignViews(hit, page, point, event);
         return true;
     }
     if (takesOverMouse(*hit))
         m_mouseItem = hit;
     return false;
+}
+
+void ObjectClickTracker::clearFocus(PageViewContext &context)
+{
+    if (!m_focus.lock())
+        return;
+    m_focus.reset();
+    context.setImprintFocus(nullptr);
 }
 
 void ObjectClickTracker::releaseMouseItem(PageViewContext &context, qsizetype page, QPointF point)

@@ -30,7 +30,7 @@ public:
     void releaseMouseItem(PageViewContext &context, qsizetype page, QPointF point);
     // The form field with the keyboard focus.
     std::shared_ptr<RZPDFImprint> focus() const { return m_focus.lock(); }
-    void clearFocus() { m_focus.reset(); }
+    void clearFocus(PageViewContext &context);
 
     // A press on `hit` that may open its editor at once: a text box selected before the press.
     // True when it did.

@@ -83,6 +83,8 @@ public:
     {
         (void)imprint, (void)index, (void)pagePoint, (void)event;
     }
+    // The object with the keyboard focus (a form field; none clears it), shown with a ring.
+    virtual void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) { (void)imprint; }
     // The object's editor is open.
     virtual bool hasFirstResponder(const RZPDFImprint &imprint) const { return (void)imprint, false; }
     // Closes any editor, keeping what was typed.
