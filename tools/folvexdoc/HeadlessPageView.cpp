@@ -1,7 +1,19 @@
 #include "HeadlessPageView.h"
 
+#include "DocCommand.h"
+
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/RZPDFFormField.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/imprints/text/TextEditSession.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/PointerEvent.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -19,8 +31,69 @@ HeadlessPageView::HeadlessPageView(std::shared_ptr<RZPDFDocument> document, floa
     }
 }
 
+HeadlessPageView::~HeadlessPageView() = default;
+
 QRectF HeadlessPageView::viewRectForPage(qsizetype index) const
 {
     const QRectF bounds = m_document->pageAtIndex(index)->bounds();
     return {0, m_pageTops.at(index) - bounds.height(), bounds.width(), bounds.height()};
+}
+
+void HeadlessPageView::offerToOpenURL(const QUrl &url)
+{
+    writeLine(u"open "_s + url.toString());
+}
+
+void HeadlessPageView::showMessage(const QString &message)
+{
+    writeLine(u"message "_s + message);
+}
+
+void HeadlessPageView::goToPage(qsizetype index)
+{
+    writeLine(u"page %1"_s.arg(index + 1));
+}
+
+void HeadlessPageView::showNote(const std::shared_ptr<RZPDFImprint> &note)
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(note->pdfImprint());
+    writeLine(u"note "_s + (annotation ? annotation->contents() : QString()).replace(u'\n', u"\\n"_s));
+}
+
+void HeadlessPageView::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype, QPointF pagePoint,
+                                   const PointerEvent &event)
+{
+    resignViews();
+    m_edited = imprint;
+    if (const auto box = std::dynamic_pointer_cast<RZPDFTextImprint>(imprint)) {
+        m_session = std::make_unique<TextEditSession>(box);
+        m_session->click(pagePoint, std::clamp(event.clickCount, 1, 3));
+    }
+}
+
+bool HeadlessPageView::hasFirstResponder(const RZPDFImprint &imprint) const
+{
+    return m_edited.get() == &imprint;
+}
+
+void HeadlessPageView::resignViews()
+{
+    if (m_session)
+        m_session->commit();
+    m_session.reset();
+    m_edited.reset();
+}
+
+bool HeadlessPageView::type(const QString &text)
+{
+    if (m_session) {
+        m_session->insertText(text);
+        return true;
+    }
+    auto *field = dynamic_cast<RZPDFFormField *>(m_edited.get());
+    const auto name = m_edited ? m_edited->fieldName() : std::nullopt;
+    if (!field || !name)
+        return false;
+    field->setFieldName(*name, text);
+    return true;
 }

@@ -3,14 +3,20 @@
 #include "model/view/editing/PageViewContext.h"
 
 #include <QList>
+#include <memory>
+
+class TextEditSession;
 
 // The page view without a screen: pages one below the other, 10 units apart, at a fixed zoom;
 // redrawing, scrolling and zooming do nothing. What the mouse tools need to run from the
-// command line.
+// command line. What would show a dialog or go to a page prints a line instead ("open URL",
+// "message TEXT", "page N", "note TEXT"); a text box's editor is an editing session, a form
+// field's is the field itself, either taking typed text.
 class HeadlessPageView : public PageViewContext
 {
 public:
     HeadlessPageView(std::shared_ptr<RZPDFDocument> document, float zoom, EditingSettings settings);
+    ~HeadlessPageView() override;
 
     std::shared_ptr<RZPDFDocument> document() const override { return m_document; }
     QRectF viewRectForPage(qsizetype index) const override;
@@ -20,6 +26,19 @@ public:
     EditingSettings settings() const override { return m_settings; }
     void setNeedsDisplayInPageRect(qsizetype, const QRectF &) override { }
     void setNeedsDisplay() override { }
+    void offerToOpenURL(const QUrl &url) override;
+    void showMessage(const QString &message) override;
+    void goToPage(qsizetype index) override;
+    void showNote(const std::shared_ptr<RZPDFImprint> &note) override;
+    void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
+                     const PointerEvent &event) override;
+    bool hasFirstResponder(const RZPDFImprint &imprint) const override;
+    void resignViews() override;
+
+    // The object whose editor is open; none.
+    std::shared_ptr<RZPDFImprint> editedImprint() const { return m_edited; }
+    // Typing into the open editor; false without one.
+    bool type(const QString &text);
 
     // A point of page `index` (page space) in view space.
     QPointF viewPointOnPage(qsizetype index, QPointF point) const { return viewPoint(index, point); }
@@ -31,6 +50,8 @@ private:
     float m_zoom;
     EditingSettings m_settings;
     qsizetype m_firstPage = 0;
+    std::shared_ptr<RZPDFImprint> m_edited;
+    std::unique_ptr<TextEditSession> m_session;
     // Where each page's top edge lies (y up, so downwards the values fall).
     QList<double> m_pageTops;
 };

@@ -11,15 +11,18 @@
 
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kStepNames{u"press"_s, u"drag"_s, u"release"_s, u"click"_s, u"undo"_s, u"redo"_s};
+const QStringList kStepNames{u"press"_s, u"drag"_s, u"release"_s, u"click"_s, u"undo"_s, u"redo"_s, u"type"_s};
 
 struct Step
 {
     QString name;
+    QString text;
     qsizetype page = 0;
     QPointF point;
     Qt::KeyboardModifiers modifiers;
@@ -35,15 +38,21 @@ double numberArgument(const QString &text)
     return value;
 }
 
-// "press P X Y [shift] [alt] [ctrl]", "drag …", "release …", "click P X Y [COUNT]", "undo", "redo".
+// "press P X Y [shift] [alt] [ctrl]", "drag …", "release …", "click P X Y [COUNT]", "undo", "redo",
+// "type TEXT".
 QList<Step> parseSteps(const QStringList &words)
 {
     QList<Step> steps;
     for (qsizetype i = 0; i < words.size();) {
-        Step step{words.at(i++)};
+        Step step;
+        step.name = words.at(i++);
         if (!kStepNames.contains(step.name))
             throw DocUsageError{u"track: unknown step \"%1\""_s.arg(step.name)};
-        if (step.name != u"undo"_s && step.name != u"redo"_s) {
+        if (step.name == u"type"_s) {
+            if (i >= words.size())
+                throw DocUsageError{u"track: type needs TEXT"_s};
+            step.text = words.at(i++);
+        } else if (step.name != u"undo"_s && step.name != u"redo"_s) {
             if (i + 3 > words.size())
                 throw DocUsageError{u"track: %1 needs P X Y"_s.arg(step.name)};
             step.page = qsizetype(numberArgument(words.at(i)));
@@ -73,15 +82,23 @@ QString escaped(QString text)
     return text.replace(u'\\', u"\\\\"_s).replace(u'\n', u"\\n"_s).replace(u'\t', u"\\t"_s);
 }
 
+// "P:I" of an object on its page, both from 1; empty for an object on no page.
+QString placeOf(const RZPDFDocument &document, const RZPDFImprint &item)
+{
+    const auto page = item.page();
+    if (!page)
+        return {};
+    const auto list = page->imprints();
+    const auto at = std::find_if(list->cbegin(), list->cend(), [&item](const auto &member) { return member.get() == &item; });
+    return u"%1:%2"_s.arg(document.indexOfPage(page) + 1).arg(at - list->cbegin() + 1);
+}
+
 void printSelection(const RZPDFDocument &document, const ObjectSelection &selection)
 {
     QStringList entries;
-    for (const auto &item : selection.items()) {
-        const auto page = item->page();
-        if (!page)
-            continue;
-        entries.append(u"%1:%2"_s.arg(document.indexOfPage(page) + 1).arg(page->imprints()->indexOf(item) + 1));
-    }
+    for (const auto &item : selection.items())
+        if (const QString place = placeOf(document, *item); !place.isEmpty())
+            entries.append(place);
     writeLine(entries.isEmpty() ? u"selection none"_s : u"selection "_s + entries.join(u' '));
 }
 
@@ -110,6 +127,10 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
     const auto tool = ImprintArgs::takeNumber(arguments, u"--tool"_s);
     const double zoom = ImprintArgs::takeNumber(arguments, u"--zoom"_s).value_or(1);
+    const QString markup = DocArgs::takeOption(arguments, u"--markup"_s);
+    const auto kind = TextMarkup::kindNamed(markup.isEmpty() ? u"highlight"_s : markup);
+    if (!kind)
+        throw DocUsageError{u"--markup is highlight, underline, strikeout or squiggly"_s};
     EditingSettings settings;
     settings.snapToGrid = DocArgs::takeFlag(arguments, u"--grid"_s);
     if (!tool || arguments.isEmpty())
@@ -126,8 +147,14 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     HeadlessPageView view(opened.document, float(zoom), settings);
     MouseDispatch dispatch(view);
     dispatch.setPaletteItem(int(*tool));
+    dispatch.setMarkupKind(*kind);
     double time = 0;
     for (const Step &step : steps) {
+        if (step.name == u"type"_s) {
+            if (!view.type(step.text))
+                throw DocFailure{u"Nothing is being edited to type into."_s};
+            continue;
+        }
         if (step.name == u"undo"_s || step.name == u"redo"_s) {
             step.name == u"undo"_s ? view.undoManager().undo() : view.undoManager().redo();
             continue;
@@ -147,6 +174,9 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
         if (step.name == u"release"_s || step.name == u"click"_s)
             dispatch.mouseUp(event);
     }
+    // Typing ends with the editor, as a click elsewhere ends it.
+    const auto edited = view.editedImprint();
+    view.resignViews();
     if (!out.isEmpty())
         saveDocument(document, out);
     printSelection(document, dispatch.selection());
@@ -156,13 +186,16 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     printTextSelection(dispatch);
     if (const auto &measurement = dispatch.band().measurement(); measurement && dispatch.toolState().paletteItemMeasures())
         writeLine(u"measure "_s + twoDecimals(measurement->distance()));
+    if (edited)
+        writeLine(u"editing "_s + placeOf(document, *edited));
     return 0;
 }
 
 const DocCommand trackCommand(
     "track",
-    "track FILE [-o OUT] --tool N [--zoom Z] [--grid] STEP... (press|drag|release P X Y [shift] [alt] [ctrl], "
-    "click P X Y [COUNT], undo, redo)",
-    "runs the page view's mouse tools on a document without a screen", runTrack);
+    "track FILE [-o OUT] --tool N [--zoom Z] [--grid] [--markup KIND] STEP... (press|drag|release P X Y [shift] "
+    "[alt] [ctrl], click P X Y [COUNT], undo, redo, type TEXT)",
+    // Text boxes and fields lay out their text when typed into, which needs fonts.
+    "runs the page view's mouse tools on a document without a screen", runTrack, DocCommand::Needs::Gui);
 
 } // namespace

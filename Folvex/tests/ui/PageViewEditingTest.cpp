@@ -2,7 +2,9 @@
 #include "model/pageview/PageViewFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
+#include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
@@ -10,6 +12,7 @@
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/text/RZTextView.h"
 
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -17,8 +20,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolTip>
 
@@ -382,4 +388,67 @@ TEST_F(PageViewEditingTest, AssistiveToolsFindOneElementPerPageHoldingItsText)
     // The first page is in sight, where the view shows it.
     const QRect shown = view->child(0)->rect();
     EXPECT_TRUE(shown.contains(display.viewport()->mapToGlobal(onViewport({300, 400}).toPoint())));
+}
+
+TEST_F(PageViewEditingTest, AClickOnASelectedTextBoxEditsItInPlace)
+{
+    const auto page = document->pageAtIndex(0);
+    auto text = RZPDFTextImprint::newTextStorage();
+    QTextCursor(text.get()).insertText(u"Box"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
+    box->setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
+    page->insertImprint(box);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    const auto click = [&](QPointF at) {
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    };
+    click({320, 320});
+    EXPECT_FALSE(display.viewport()->findChild<RZTextView *>());
+    click({320, 320});
+    auto *editor = display.viewport()->findChild<RZTextView *>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+    // The editor lies over the box, which the page no longer draws: the text is not seen twice.
+    EXPECT_TRUE(editor->geometry().contains(onViewport({320, 320}).toPoint()));
+    EXPECT_TRUE(box->snapshot()->drawing.steps.empty());
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, u" two"_s);
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Box two"_s);
+    // A press elsewhere closes it; the document's undo takes the typing back.
+    click({50, 700});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !display.viewport()->findChild<RZTextView *>(); }));
+    EXPECT_FALSE(box->snapshot()->drawing.steps.empty());
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);
+}
+
+TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>");
+    pdf.set(5, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 600 300 620] /F 4 >>");
+    const auto document = ModelFixtures::opened(pdf.build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    QTest::keyClick(&display, Qt::Key_2, Qt::ControlModifier);
+    const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + QPointF(150, 610));
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, at.toPoint());
+    auto *line = display.viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }));
+    QTest::keyClicks(line, u"Ada"_s);
+    QTest::keyClick(line, Qt::Key_Return);
+    const auto field = document->pageAtIndex(0)->widgets().value(0);
+    ASSERT_TRUE(field);
+    const auto value = dynamic_cast<RZPDFFormField &>(*field).valueOrNil();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->toString(), u"Ada"_s);
 }

@@ -1,8 +1,13 @@
 #include "ui/editing/DocDisplayContext.h"
 
+#include "model/imprints/RZPDFImprint.h"
+#include "model/view/editing/PointerEvent.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
+#include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -10,7 +15,7 @@
 #include <algorithm>
 
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
-    : m_display(display), m_repaint(std::move(repaint))
+    : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
 {
 }
 
@@ -97,4 +102,43 @@ void DocDisplayContext::offerToOpenURL(const QUrl &url)
 void DocDisplayContext::showMessage(const QString &message)
 {
     QMessageBox::information(&m_display, QString(), message);
+}
+
+void DocDisplayContext::goToPage(qsizetype index)
+{
+    m_display.goToPage(index);
+}
+
+void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(note->pdfImprint());
+    if (!annotation)
+        return;
+    auto *box = new QMessageBox(QMessageBox::NoIcon, annotation->title(), annotation->contents(), QMessageBox::Close,
+                                &m_display);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->open();
+}
+
+void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
+                                    const PointerEvent &event)
+{
+    m_editor->open(imprint, index, pagePoint, event.clickCount);
+}
+
+bool DocDisplayContext::hasFirstResponder(const RZPDFImprint &imprint) const
+{
+    return m_editor->isEditing(imprint);
+}
+
+void DocDisplayContext::setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    if (m_focusHandler)
+        m_focusHandler(imprint);
+}
+
+void DocDisplayContext::resignViews()
+{
+    m_editor->close();
 }

@@ -6,11 +6,12 @@
 
 #include <functional>
 
+class InPlaceEditor;
 class RZPDFDocDisplay;
 
 // The mouse tools' view of the on-screen page view: its layout and zoom, its repainting,
-// scrolling and zooming, the user's editing preferences, and dialogs for links and refusals.
-// Main thread.
+// scrolling and zooming, the user's editing preferences, dialogs for links, notes and
+// refusals, and the in-place editors of page objects. Main thread.
 class DocDisplayContext : public PageViewContext
 {
 public:
@@ -35,9 +36,24 @@ public:
     void zoomToRect(const QRectF &rect) override;
     void offerToOpenURL(const QUrl &url) override;
     void showMessage(const QString &message) override;
+    void goToPage(qsizetype index) override;
+    void showNote(const std::shared_ptr<RZPDFImprint> &note) override;
+    void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
+                     const PointerEvent &event) override;
+    bool hasFirstResponder(const RZPDFImprint &imprint) const override;
+    void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    // Where the focus goes on screen.
+    void setFocusHandler(std::function<void(const std::shared_ptr<RZPDFImprint> &)> handler)
+    {
+        m_focusHandler = std::move(handler);
+    }
+    void resignViews() override;
+    InPlaceEditor &inPlaceEditor() const { return *m_editor; }
 
 private:
     RZPDFDocDisplay &m_display;
     Repaint m_repaint;
     qsizetype m_firstPage = 0;
+    InPlaceEditor *m_editor;
+    std::function<void(const std::shared_ptr<RZPDFImprint> &)> m_focusHandler;
 };

@@ -29,6 +29,7 @@ struct Tool
 const Tool kTools[] = {
     {ToolState::edit, QT_TRANSLATE_NOOP("PageViewEditing", "Select Objects"), "Ctrl+1"},
     {ToolState::selectText, QT_TRANSLATE_NOOP("PageViewEditing", "Select Text"), "Ctrl+2"},
+    {ToolState::highlighter, QT_TRANSLATE_NOOP("PageViewEditing", "Highlight Text"), "Ctrl+Shift+H"},
     {ToolState::selectRect, QT_TRANSLATE_NOOP("PageViewEditing", "Select Rectangle"), "Ctrl+3"},
     {ToolState::hand, QT_TRANSLATE_NOOP("PageViewEditing", "Hand"), "Ctrl+4"},
     {ToolState::measurement, QT_TRANSLATE_NOOP("PageViewEditing", "Measure"), "Ctrl+5"},
@@ -65,7 +66,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addDeleteAction();
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
-    new PageViewFocus(display, *m_dispatch);
+    auto *focus = new PageViewFocus(display, *m_dispatch);
+    m_context.setFocusHandler([focus](const std::shared_ptr<RZPDFImprint> &imprint) { focus->setFocus(imprint); });
     new PageViewLookUp(display);
     PageViewAccessible::attach(display);
 }

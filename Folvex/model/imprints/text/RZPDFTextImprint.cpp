@@ -383,6 +383,21 @@ void RZPDFTextImprint::paintDecorations(QPainter &painter, const QTextLine &line
         painter.fillRect(QRectF(left, baseline + middle - thickness / 2, right - left, thickness), colour);
 }
 
+void RZPDFTextImprint::setEditedInPlace(bool edited)
+{
+    if (m_editedInPlace == edited)
+        return;
+    m_editedInPlace = edited;
+    publishSnapshot();
+    reportChange(drawnBounds());
+}
+
+void RZPDFTextImprint::draw(RZImprintDrawing &drawing) const
+{
+    if (!m_editedInPlace)
+        RZPDFImprint::draw(drawing);
+}
+
 void RZPDFTextImprint::rerenderInRect(const QRectF &area)
 {
     if (renderingHeldBack() || !pdfImprint() || area.width() <= 0 || area.height() <= 0)

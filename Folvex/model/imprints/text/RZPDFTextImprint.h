@@ -82,6 +82,10 @@ public:
     // Laying out text needs the main thread's fonts.
     bool canDrawInBackground() const override { return false; }
     void rerenderInRect(const QRectF &frame) override;
+    // While an editor on screen shows the box's text over it, the page draws nothing of it, so
+    // that the text is not seen twice.
+    void setEditedInPlace(bool edited);
+    void draw(RZImprintDrawing &drawing) const override;
 
 protected:
     RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page);
@@ -116,4 +120,5 @@ private:
     bool m_wrap = false;
     bool m_hadTag = false;
     int m_combingCount = 0;
+    bool m_editedInPlace = false;
 };

@@ -9,7 +9,11 @@
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 
+#include <QBPDFKit/support/UndoManager.h>
+
 #include <QCoreApplication>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +119,8 @@ void MouseDispatch::mouseDown(const PointerEvent &event)
         m_band.dropMeasurement();
         m_context.setNeedsDisplay();
     }
+    if (!m_tool.paletteItemHighlightsText())
+        m_stackedSelectionHighlight = false;
     m_mouseButtonIsDown = true;
     // The view may have been given its document after the dispatch was made.
     m_textSelection.setDocument(m_context.document());
@@ -154,13 +160,16 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
     m_downMouse = m_lastMouse = m_context.pagePoint(page, event.viewPoint);
     m_downWindowPoint = m_lastWindowPoint = event.windowPoint;
     m_move.reset();
+    m_pressHandedOver = false;
     if (m_create.isCreating()) {
         // A polygon under creation: this press adds a vertex.
         m_create.addPolygonVertex(m_context, page, m_downMouse, event.clickCount, false);
         return;
     }
+    m_context.resignViews();
     if (!m_tool.paletteItemSelectsRect())
         m_band.setHasSelectionRect(m_context, false);
+    m_previouslySelected = m_selection.items();
     if (m_tool.paletteItemSelectsFine())
         return;
     const bool ownKindTool = !m_tool.paletteItemSelectsRect() && !m_tool.paletteItemSelects()
@@ -177,7 +186,13 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
         const auto hits = ObjectSelection::objectsAt(m_context, page, m_downMouse, true);
         hit = hits.isEmpty() ? nullptr : hits.last();
     }
-    if (m_tool.paletteItemFillsFormAndSelectsText() && hit && settings.autoSwitchSelectionTool)
+    if (hit && m_clicks.editOnPress(m_context, page, m_downMouse, event, hit, m_previouslySelected)) {
+        m_pressHandedOver = true;
+        return;
+    }
+    // A link stays with the text tool, which follows it.
+    if (m_tool.paletteItemFillsFormAndSelectsText() && hit && settings.autoSwitchSelectionTool
+        && hit->className() != u"RZPDFAnnotationLink"_s)
         setPaletteItemSelects();
     m_doToggle = (event.shift() || event.command()) && !event.option();
     if (m_tool.paletteItemSelects() && !(onText && m_tool.paletteItemFillsFormAndSelectsText())) {
@@ -194,6 +209,14 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
     if (!highlighterOffText && (m_tool.selectsText() || switchToText)) {
         if (switchToText)
             m_tool.setPaletteState(ToolState::selectText);
+        if (m_tool.paletteItemFillsFormAndSelectsText()
+            && m_clicks.textToolPress(m_context, page, m_downMouse, event)) {
+            m_pressHandedOver = true;
+            return;
+        }
+        m_clicks.clearFocus(m_context);
+        if (!event.shift())
+            m_stackedSelectionHighlight = false;
         m_highlightWithinText = true;
         m_text.press(m_context, int(page), m_downMouse, event);
     }
@@ -231,7 +254,8 @@ void MouseDispatch::mouseMoved(const PointerEvent *event)
 
 void MouseDispatch::mouseDragged(const PointerEvent &event)
 {
-    if (m_context.pageCount() == 0 || !m_mouseButtonIsDown)
+    // A link or note under the press follows the mouse itself until the release.
+    if (m_context.pageCount() == 0 || !m_mouseButtonIsDown || m_pressHandedOver || m_clicks.hasMouseItem())
         return;
     if (m_tool.paletteItemFillsFormAndSelectsText() || (m_tool.paletteItemHighlightsText() && m_highlightWithinText))
         m_text.drag(m_context, event);
@@ -274,6 +298,10 @@ void MouseDispatch::mouseUp(const PointerEvent &event)
     if (!m_tool.selectsText())
         mouseDragged(event);
     m_mouseButtonIsDown = false;
+    if (std::exchange(m_pressHandedOver, false)) {
+        m_move.reset();
+        return;
+    }
     mouseUpInPage(event);
 }
 
@@ -283,14 +311,26 @@ void MouseDispatch::mouseUpInPage(const PointerEvent &event)
     m_snap.dropGuides(m_context);
     if (m_tool.paletteItemIsHand())
         m_band.handRelease(m_context, event, m_downWindowPoint);
-    if (m_tool.selectsText() && m_highlightWithinText)
+    if (m_clicks.hasMouseItem()) {
+        m_clicks.releaseMouseItem(m_context, page, m_context.pagePoint(page, event.viewPoint));
+        // The press left a caret, which selects nothing.
+        if (const auto &s = m_textSelection.stream(); s.startPage == s.endPage && s.startChar == s.endChar)
+            m_textSelection.selectNoneText();
+    } else if (m_tool.selectsText() && m_highlightWithinText) {
         m_text.release(m_context, event);
+        if (m_tool.paletteItemHighlightsText())
+            markTextSelection();
+    }
+    const bool armed = m_move.state() == MoveResizeTracker::State::armed;
     if (m_move.state() == MoveResizeTracker::State::moving || m_move.state() == MoveResizeTracker::State::resizing)
         m_move.release(m_context, page, event);
     else if (m_create.isCreating())
         finishCreating(page);
     else if (m_band.hasSelectionRect() && !m_band.draggingSelectionRect())
         commitBand(page);
+    else if (armed && event.clickCount >= 1 && m_tool.paletteItemSelects() && event.noModifier())
+        m_clicks.editToolClick(m_context, page, m_downMouse, event, m_previouslySelected, m_selection);
+    m_previouslySelected.clear();
     m_move.reset();
     m_band.endPress();
     m_highlightWithinText = false;
@@ -307,6 +347,29 @@ void MouseDispatch::finishCreating(qsizetype page)
     m_selection.selectionNeedsDisplay(m_context, page);
     if (!m_tool.paletteItemHighlightsText() || m_highlightWithinText)
         setPaletteItemSelects();
+}
+
+void MouseDispatch::markTextSelection()
+{
+    const auto document = m_context.document();
+    const TextSelection::Stream &s = m_textSelection.stream();
+    if (!document || s.startPage < 0 || s.startChar < 0 || s.endChar < 0
+        || (s.startPage == s.endPage && s.startChar == s.endChar))
+        return;
+    if (!document->canModify()) {
+        m_context.showMessage(QCoreApplication::translate("MouseDispatch", "This document does not allow changes."));
+        return;
+    }
+    UndoManager &undo = m_context.undoManager();
+    // Only the markup this selection made is taken back, never another step.
+    if (m_stackedSelectionHighlight && undo.canUndo() && undo.undoActionName() == TextMarkup::actionName(m_markupKind))
+        undo.undo();
+    const auto made = TextMarkup::markSelection(undo, m_textSelection, *document, m_markupKind,
+                                                m_context.settings().highlightColor);
+    m_stackedSelectionHighlight = !made.isEmpty();
+    if (m_stackedSelectionHighlight)
+        document->setDocumentEdited(true);
+    m_context.setNeedsDisplay();
 }
 
 void MouseDispatch::commitBand(qsizetype page)

@@ -3,8 +3,10 @@
 #include "model/view/editing/BandTracker.h"
 #include "model/view/editing/CreateTracker.h"
 #include "model/view/editing/MoveResizeTracker.h"
+#include "model/view/editing/ObjectClickTracker.h"
 #include "model/view/editing/ObjectSelection.h"
 #include "model/view/editing/SnapEngine.h"
+#include "model/view/editing/TextMarkup.h"
 #include "model/view/editing/TextSelection.h"
 #include "model/view/editing/TextTracker.h"
 #include "model/view/editing/ToolState.h"
@@ -47,6 +49,10 @@ public:
     const MoveResizeTracker &moveTracker() const { return m_move; }
     SnapEngine &snap() { return m_snap; }
     const SnapEngine &snap() const { return m_snap; }
+    ObjectClickTracker &clicks() { return m_clicks; }
+    // What the highlighter makes of the text it selects.
+    TextMarkup::Kind markupKind() const { return m_markupKind; }
+    void setMarkupKind(TextMarkup::Kind kind) { m_markupKind = kind; }
     bool mouseButtonIsDown() const { return m_mouseButtonIsDown; }
     // The highlighter marks text under the press rather than drawing freely.
     bool highlightWithinText() const { return m_highlightWithinText; }
@@ -77,6 +83,9 @@ private:
     void mouseUpInPage(const PointerEvent &event);
     void finishCreating(qsizetype page);
     void commitBand(qsizetype page);
+    // The highlighter's release over selected text: the markup replaces the one made from the
+    // same selection before it was extended.
+    void markTextSelection();
     bool pressIsOnText(qsizetype page) const;
     // The tool clears what it does not work with.
     void toolChanged(int oldState, int newState);
@@ -91,10 +100,17 @@ private:
     CreateTracker m_create;
     TextTracker m_text{m_textSelection};
     BandTracker m_band;
+    ObjectClickTracker m_clicks;
+    TextMarkup::Kind m_markupKind = TextMarkup::Kind::highlight;
 
     bool m_mouseButtonIsDown = false;
     bool m_highlightWithinText = false;
     bool m_doToggle = false;
+    // The press went to an object's own editor: drags and the release do nothing more.
+    bool m_pressHandedOver = false;
+    // The last markup came from the selection the next Shift-release extends.
+    bool m_stackedSelectionHighlight = false;
+    ObjectSelection::Items m_previouslySelected;
     QPointF m_downMouse;
     QPointF m_lastMouse;
     QPointF m_downWindowPoint;

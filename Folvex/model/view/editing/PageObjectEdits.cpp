@@ -99,6 +99,27 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPD
     return item->copy();
 }
 
+std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint(
+    UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection)
+{
+    const auto page = proxy->page();
+    const auto image = page && isContentImage(*proxy) ? copyOf(proxy) : nullptr;
+    if (!image)
+        return nullptr;
+    Items selected = selection ? selection->items() : Items();
+    // Undone as one: the proxy and its drawing come back, the picture goes.
+    undo.beginUndoGrouping();
+    page->insertImprint(image, page->imprints()->indexOf(proxy));
+    undo.registerUndo([&undo, image, selection] { deleteItems(undo, {image}, selection); });
+    deleteItems(undo, {proxy}, nullptr);
+    undo.endUndoGrouping();
+    if (const qsizetype at = selected.indexOf(proxy); at >= 0 && selection) {
+        selected[at] = image;
+        selection->selectNoChange(selected);
+    }
+    return image;
+}
+
 void PageObjectEdits::registerTransform(UndoManager &undo, const QTransform &applied, const Items &items)
 {
     undo.registerUndo([&undo, applied, items] {

@@ -32,6 +32,12 @@ public:
     static void reshape(const std::shared_ptr<RZPDFImprint> &item, const RZControlPoints &points);
     // The object a copy of `item` is: a proxy of a content image becomes a picture object.
     static std::shared_ptr<RZPDFImprint> copyOf(const std::shared_ptr<RZPDFImprint> &item);
+    // Puts a picture object in the place of a proxy of a content image (on the page, in the
+    // page content and in the selection) as one undo step; none, nothing changed, when the
+    // image cannot be drawn or the proxy is on no page.
+    static std::shared_ptr<RZPDFImprint> replaceImageProxyWithImageImprint(UndoManager &undo,
+                                                                          const std::shared_ptr<RZPDFImprint> &proxy,
+                                                                          QPointer<ObjectSelection> selection);
     static bool isContentImage(const RZPDFImprint &item);
     // After a move by `applied`: registers moving the objects back (and that step's inverse).
     static void registerTransform(UndoManager &undo, const QTransform &applied, const Items &items);

@@ -6,6 +6,8 @@
 #include "model/page/RZPDFPage.h"
 #include "model/view/PageLayout.h"
 
+#include <QCoreApplication>
+
 void PageViewContext::collect(qsizetype index, RZCollector &collector)
 {
     const auto onPage = page(index);
@@ -18,6 +20,18 @@ void PageViewContext::collect(qsizetype index, RZCollector &collector)
 UndoManager &PageViewContext::undoManager()
 {
     return document()->undoManager();
+}
+
+void PageViewContext::openLinkSafely(const QUrl &url)
+{
+    // Only addresses that open in a browser or a mail program: a link in a document must not
+    // launch programs or reach local files.
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto"))
+        offerToOpenURL(url);
+    else
+        showMessage(QCoreApplication::translate("TextTracker", "Links of the kind \"%1\" are not opened.")
+                        .arg(url.scheme()));
 }
 
 std::shared_ptr<RZPDFPage> PageViewContext::page(qsizetype index) const

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QBPDFKit/graphics/QBPDFColor.h>
+
 #include <QRectF>
 #include <QUrl>
 #include <memory>
 
 class RZCollector;
 class RZPDFDocument;
+class RZPDFImprint;
 class RZPDFPage;
 class UndoManager;
+struct PointerEvent;
 
 // The preferences the mouse tools read.
 struct EditingSettings
@@ -24,6 +28,8 @@ struct EditingSettings
     // The modifier that duplicates a move (Option by default; window managers often take
     // Alt+drag, so it is a setting).
     Qt::KeyboardModifier duplicateModifier = Qt::AltModifier;
+    // The colour the highlighter marks text with.
+    QBPDFColor highlightColor = QBPDFColor::colorWithRed(1, 0.7647, 0.004, 0.784);
 };
 
 // What the mouse tools need of the view they work in: its layout, its redrawing, scrolling and
@@ -64,6 +70,25 @@ public:
     virtual void offerToOpenURL(const QUrl &url) { (void)url; }
     // A refused link, or a refused change: the message to show.
     virtual void showMessage(const QString &message) { (void)message; }
+    // A link within the document: shows page `index`.
+    virtual void goToPage(qsizetype index) { (void)index; }
+    // A click on a note: shows its title and text by it.
+    virtual void showNote(const std::shared_ptr<RZPDFImprint> &note) { (void)note; }
+
+    // In-place editing: the object on page `index` takes over the mouse and the keyboard with an
+    // editor of its own placed over it (a text box's text view, a form field's control), the
+    // press at `pagePoint` placing the caret. Objects without an editor ignore it.
+    virtual void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
+                             const PointerEvent &event)
+    {
+        (void)imprint, (void)index, (void)pagePoint, (void)event;
+    }
+    // The object with the keyboard focus (a form field; none clears it), shown with a ring.
+    virtual void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) { (void)imprint; }
+    // The object's editor is open.
+    virtual bool hasFirstResponder(const RZPDFImprint &imprint) const { return (void)imprint, false; }
+    // Closes any editor, keeping what was typed.
+    virtual void resignViews() { }
 
     // The page objects of page `index` that the collector's question hits, in drawing order.
     virtual void collect(qsizetype index, RZCollector &collector);
@@ -71,6 +96,8 @@ public:
     virtual UndoManager &undoManager();
 
     // Helpers over the above.
+    // Offers an address to open when it is http, https or mailto; refuses any other.
+    void openLinkSafely(const QUrl &url);
     std::shared_ptr<RZPDFPage> page(qsizetype index) const;
     qsizetype pageCount() const;
     QPointF pagePoint(qsizetype index, QPointF viewPoint) const;

@@ -188,6 +188,15 @@ QList<QPointF> TextSelection::quadPointsForCharSelectionInPage(int index) const
     return range ? quadPointsForCharRange(*range, index) : QList<QPointF>();
 }
 
+QList<QRectF> TextSelection::rectangleLineRects() const
+{
+    QList<QRectF> rects;
+    if (m_rect.page >= 0)
+        for (const Line &line : sortedLinesInRect())
+            rects.append(line.bounds);
+    return rects;
+}
+
 QRectF TextSelection::boundsForCharRange(qbpdf::Range range, int index) const
 {
     const QList<QPointF> points = quadPointsForCharRange(range, index);

@@ -67,6 +67,8 @@ public:
     // empty when no line holds the range.
     QList<QPointF> quadPointsForCharRange(qbpdf::Range range, int page) const;
     QList<QPointF> quadPointsForCharSelectionInPage(int page) const;
+    // The pieces of the lines inside the rectangular selection, in reading order.
+    QList<QRectF> rectangleLineRects() const;
     // The bounding box of the quad points; (0, 0, -1, -1) without any.
     QRectF boundsForCharRange(qbpdf::Range range, int page) const;
     // The highlight of the selection on a page, in page space: one open subpath per line of a

@@ -3,19 +3,10 @@
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Link schemes a click in page text may open; others are refused.
-bool isOpenableScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
-}
 
 qbpdf::Range unionOf(qbpdf::Range a, qbpdf::Range b)
 {
@@ -167,9 +158,5 @@ void TextTracker::openLinkAtCaret(PageViewContext &context, const PointerEvent &
     const QPointF up = context.pagePoint(s.startPage, event.viewPoint);
     if (!box.contains(up))
         return;
-    if (isOpenableScheme(url))
-        context.offerToOpenURL(url);
-    else
-        context.showMessage(QCoreApplication::translate("TextTracker", "Links of the kind \"%1\" are not opened.")
-                                .arg(url.scheme()));
+    context.openLinkSafely(url);
 }

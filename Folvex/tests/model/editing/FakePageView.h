@@ -38,6 +38,16 @@ public:
     void zoomToRect(const QRectF &) override { zooms.append(QStringLiteral("rect")); }
     void offerToOpenURL(const QUrl &url) override { offered.append(url); }
     void showMessage(const QString &message) override { messages.append(message); }
+    void goToPage(qsizetype index) override { pagesShown.append(index); }
+    void showNote(const std::shared_ptr<RZPDFImprint> &note) override { notes.append(note); }
+    // An editor opens over the object and stays open until resigned.
+    void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype, QPointF, const PointerEvent &) override
+    {
+        assigned.append(imprint);
+        editing = imprint;
+    }
+    bool hasFirstResponder(const RZPDFImprint &imprint) const override { return editing.get() == &imprint; }
+    void resignViews() override { editing.reset(); }
 
     // An event at a point of page `page`'s page space.
     PointerEvent at(qsizetype page, QPointF point, Qt::KeyboardModifiers modifiers = {}, int clicks = 1) const
@@ -57,6 +67,10 @@ public:
     QStringList zooms;
     QList<QUrl> offered;
     QStringList messages;
+    QList<qsizetype> pagesShown;
+    QList<std::shared_ptr<RZPDFImprint>> notes;
+    QList<std::shared_ptr<RZPDFImprint>> assigned;
+    std::shared_ptr<RZPDFImprint> editing;
 
 private:
     std::shared_ptr<RZPDFDocument> m_document;

@@ -250,7 +250,57 @@ TEST_F(TrackCommand, BadStepsAreUsageErrors)
     EXPECT_EQ(track(m_text, {u"press"_s, u"1"_s, u"1"_s, u"1"_s}).status, 2);
     EXPECT_EQ(track(m_text, {u"--tool"_s, u"1"_s, u"jump"_s}).status, 2);
     EXPECT_EQ(track(m_text, {u"--tool"_s, u"1"_s, u"press"_s, u"1"_s, u"x"_s, u"1"_s}).status, 2);
+    EXPECT_EQ(track(m_text, {u"--tool"_s, u"5"_s, u"--markup"_s, u"glow"_s}).status, 2);
+    EXPECT_EQ(track(m_text, {u"--tool"_s, u"1"_s, u"type"_s}).status, 2);
+    // Typing with no editor open.
+    EXPECT_EQ(track(m_text, {u"--tool"_s, u"1"_s, u"type"_s, u"x"_s}).status, 1);
     const ToolRun noPage = track(m_text, {u"--tool"_s, u"1"_s, u"click"_s, u"9"_s, u"1"_s, u"1"_s});
     EXPECT_EQ(noPage.status, 1);
-    EXPECT_EQ(noPage.err, u"The document has no page 9.\n"_s);
+    EXPECT_TRUE(noPage.err.endsWith(u"The document has no page 9.\n"_s)) << qPrintable(noPage.err);
+}
+
+TEST_F(TrackCommand, TheHighlighterSavesMarkupOfTheChosenKind)
+{
+    const ToolRun marked = track(m_text, {u"-o"_s, path(u"out.pdf"_s), u"--tool"_s, u"5"_s, u"--markup"_s,
+                                          u"underline"_s, u"press"_s, u"1"_s, u"74"_s, u"704"_s, u"drag"_s, u"1"_s,
+                                          u"130"_s, u"704"_s, u"release"_s, u"1"_s, u"130"_s, u"704"_s});
+    ASSERT_EQ(marked.status, 0) << qPrintable(marked.err);
+    EXPECT_TRUE(marked.out.contains(u"undo Underline\n"_s)) << qPrintable(marked.out);
+    const QStringList objects = imprints(path(u"out.pdf"_s));
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(objects.first().section(u'\t', 2, 2), u"RZPDFAnnotationMarkup"_s);
+}
+
+TEST_F(TrackCommand, ASecondClickOnATextBoxEditsIt)
+{
+    const ToolRun added = folvexdoc({u"add-text"_s, m_text, u"-o"_s, path(u"box.pdf"_s), u"--page"_s, u"2"_s,
+                                     u"--at"_s, u"100"_s, u"300"_s, u"--text"_s, u"Box"_s});
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    // The box hangs from (100, 300).
+    const QStringList click{u"click"_s, u"2"_s, u"105"_s, u"290"_s};
+    // Three clicks select the paragraph the typing replaces.
+    const ToolRun edited = track(path(u"box.pdf"_s), QStringList{u"-o"_s, path(u"out.pdf"_s), u"--tool"_s, u"1"_s}
+                                                         + click + click + QStringList{u"3"_s, u"type"_s, u"Boxes"_s});
+    ASSERT_EQ(edited.status, 0) << qPrintable(edited.err);
+    EXPECT_TRUE(edited.out.endsWith(u"editing 2:1\n"_s)) << qPrintable(edited.out);
+    EXPECT_TRUE(folvexdoc({u"text-of"_s, path(u"out.pdf"_s), u"--page"_s, u"2"_s, u"--index"_s, u"1"_s})
+                    .out.startsWith(u"text Boxes\n"_s));
+}
+
+TEST_F(TrackCommand, ADoubleClickMakesAPictureOfAContentImage)
+{
+    // A page whose content draws one image.
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 100 0 0 50 100 100 cm /Im1 Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  QByteArray("\x00\xff", 2));
+    const QString in = file(u"image.pdf"_s, pdf.build());
+    const ToolRun made = track(in, {u"-o"_s, path(u"out.pdf"_s), u"--tool"_s, u"1"_s, u"click"_s, u"1"_s, u"150"_s,
+                                    u"120"_s, u"click"_s, u"1"_s, u"150"_s, u"120"_s, u"2"_s});
+    ASSERT_EQ(made.status, 0) << qPrintable(made.err);
+    EXPECT_TRUE(made.out.startsWith(u"selection 1:1\nundo FolvexMenuEditImage\n"_s)) << qPrintable(made.out);
+    EXPECT_EQ(imprints(path(u"out.pdf"_s)),
+              QStringList{u"1\t1\tRZPDFImprint\t100.00\t100.00\t200.00\t150.00\t0.00\tno\t-"_s});
 }

@@ -1,0 +1,165 @@
+#include "model/view/editing/ObjectClickTracker.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZCollector.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/PageObjectEdits.h"
+#include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/PointerEvent.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QCoreApplication>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isFormField(const RZPDFImprint &item)
+{
+    const QString name = item.className();
+    return name == u"RZPDFAnnotationWidgetText"_s || name == u"RZPDFAnnotationWidgetButton"_s
+        || name == u"RZPDFAnnotationWidgetChoice"_s || name == u"RZPDFAnnotationWidgetSignature"_s;
+}
+
+bool isNote(const RZPDFImprint &item)
+{
+    return item.className() == u"RZPDFAnnotationText"_s;
+}
+
+// Links and notes track the mouse themselves; text markup never does.
+bool takesOverMouse(const RZPDFImprint &item)
+{
+    return item.className() == u"RZPDFAnnotationLink"_s || isNote(item);
+}
+
+bool isTextBox(const std::shared_ptr<RZPDFImprint> &item)
+{
+    return std::dynamic_pointer_cast<RZPDFTextImprint>(item) != nullptr;
+}
+
+} // namespace
+
+bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page, QPointF point,
+                                       const PointerEvent &event)
+{
+    m_mouseItem.reset();
+    RZCollector collector(QRectF(point, QSizeF(0, 0)), context.scale(), 0);
+    context.collect(page, collector);
+    collector.removeReadOnlyItems();
+    collector.removeHiddenImprints();
+    const auto hit = collector.top();
+    if (!hit)
+        return false;
+    if (isFormField(*hit)) {
+        const auto document = context.document();
+        if (document && !document->canFillForm()) {
+            context.showMessage(QCoreApplication::translate("ObjectClickTracker",
+                                                            "This document does not allow filling in its form."));
+            return false;
+        }
+        const bool signature = hit->className() == u"RZPDFAnnotationWidgetSignature"_s;
+        // A field that edits already keeps its editor; a button with the focus takes the click
+        // as a button does.
+        const bool isButton = hit->className() == u"RZPDFAnnotationWidgetButton"_s;
+        if (!signature && (isButton ? focus() == hit : context.hasFirstResponder(*hit)))
+            return false;
+        m_focus = hit;
+        // The focus first: its ring takes the keyboard to the view, which the editor then takes.
+        context.setImprintFocus(hit);
+        context.assignViews(hit, page, point, event);
+        return true;
+    }
+    if (takesOverMouse(*hit))
+        m_mouseItem = hit;
+    return false;
+}
+
+void ObjectClickTracker::clearFocus(PageViewContext &context)
+{
+    if (!m_focus.lock())
+        return;
+    m_focus.reset();
+    context.setImprintFocus(nullptr);
+}
+
+void ObjectClickTracker::releaseMouseItem(PageViewContext &context, qsizetype page, QPointF point)
+{
+    const auto item = std::exchange(m_mouseItem, nullptr);
+    // Like a button: letting go elsewhere cancels the click.
+    if (!item || !item->bounds().adjusted(-1, -1, 1, 1).contains(point))
+        return;
+    if (item->className() == u"RZPDFAnnotationLink"_s)
+        followLink(context, page, *item);
+    else
+        context.showNote(item);
+}
+
+void ObjectClickTracker::followLink(PageViewContext &context, qsizetype page, const RZPDFImprint &link)
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotationLink>(link.pdfImprint());
+    const auto destination = annotation ? annotation->destination() : nullptr;
+    if (!destination)
+        return;
+    switch (destination->type()) {
+    case QBPDFDestinationTypePage: {
+        const auto onPage = context.page(page);
+        const auto target = onPage ? onPage->linkTarget(link) : nullptr;
+        const auto document = context.document();
+        if (target && document)
+            context.goToPage(document->indexOfPage(target));
+        break;
+    }
+    case QBPDFDestinationTypeURL:
+        context.openLinkSafely(QUrl(destination->URL()));
+        break;
+    case QBPDFDestinationTypeRemotePage:
+    case QBPDFDestinationTypeLaunch:
+        // Another file may be a program or a script: never opened from a document.
+        context.showMessage(QCoreApplication::translate("ObjectClickTracker", "Links to other files are not opened."));
+        break;
+    default:
+        break;
+    }
+}
+
+bool ObjectClickTracker::editOnPress(PageViewContext &context, qsizetype page, QPointF point,
+                                     const PointerEvent &event, const std::shared_ptr<RZPDFImprint> &hit,
+                                     const Items &previouslySelected)
+{
+    if (!isTextBox(hit) || !previouslySelected.contains(hit) || context.hasFirstResponder(*hit))
+        return false;
+    context.assignViews(hit, page, point, event);
+    return true;
+}
+
+void ObjectClickTracker::editToolClick(PageViewContext &context, qsizetype page, QPointF point,
+                                       const PointerEvent &event, const Items &previouslySelected,
+                                       ObjectSelection &selection)
+{
+    const Items hits = ObjectSelection::objectsAt(context, page, point, false);
+    auto hit = hits.isEmpty() ? nullptr : hits.last();
+    if (!hit || editOnPress(context, page, point, event, hit, previouslySelected) || isTextBox(hit)
+        || event.clickCount != 2)
+        return;
+    if (isNote(*hit)) {
+        context.showNote(hit);
+        return;
+    }
+    if (PageObjectEdits::isContentImage(*hit)) {
+        hit = PageObjectEdits::replaceImageProxyWithImageImprint(context.undoManager(), hit, &selection);
+        if (!hit)
+            return;
+        context.undoManager().setActionName(u"FolvexMenuEditImage"_s);
+        if (const auto document = context.document())
+            document->setDocumentEdited(true);
+        context.setNeedsDisplay();
+    }
+    context.assignViews(hit, page, point, event);
+}
