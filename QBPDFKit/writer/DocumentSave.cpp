@@ -6,7 +6,7 @@
 #include "security/StandardSecurityHandler.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
-#include "writer/PiecedDataWriter.h"
+#include "writer/ChunkedDataWriter.h"
 #include "writer/QBPDFDocumentHelper.h"
 #include "writer/QBPDFFileDataWriter.h"
 #include "writer/QBPDFMutableDataWriter.h"
@@ -205,7 +205,7 @@ std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPD
     };
     if (document->shouldSignDigitallyOnNextSave())
         return bytesOf(signedFullRewrite(document, nullptr));
-    const auto sink = std::make_shared<PiecedDataWriter>();
+    const auto sink = std::make_shared<ChunkedDataWriter>();
     DocumentSave save(document);
     save.writeFullRewrite(*sink);
     if (!save.readsWrittenBytes() || sink->length() == 0) {
@@ -214,7 +214,7 @@ std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPD
         return bytesOf(bytes);
     }
     detail.m_changesAtStoredRewrite = detail.objectChanges();
-    return [sink = std::shared_ptr<const PiecedDataWriter>(sink)] { return sink->joined(); };
+    return [sink = std::shared_ptr<const ChunkedDataWriter>(sink)] { return sink->joined(); };
 }
 
 bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored)

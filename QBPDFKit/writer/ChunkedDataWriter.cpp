@@ -1,4 +1,4 @@
-#include "writer/PiecedDataWriter.h"
+#include "writer/ChunkedDataWriter.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace {
 constexpr qsizetype kOwnPartSize = qsizetype(1) << 20;
 }
 
-void PiecedDataWriter::appendData(QByteArrayView data)
+void ChunkedDataWriter::appendData(QByteArrayView data)
 {
     QBPDFDataWriter::appendData(data);
     if (data.isEmpty())
@@ -28,14 +28,14 @@ void PiecedDataWriter::appendData(QByteArrayView data)
         m_pieces.push_back({nullptr, QByteArrayView(start, data.size())});
 }
 
-void PiecedDataWriter::appendShared(const QBPDFSharedBytes &bytes, QByteArrayView data)
+void ChunkedDataWriter::appendShared(const QBPDFSharedBytes &bytes, QByteArrayView data)
 {
     QBPDFDataWriter::appendData(data);
     if (!data.isEmpty())
         m_pieces.push_back({bytes, data});
 }
 
-QByteArray PiecedDataWriter::joined() const
+QByteArray ChunkedDataWriter::joined() const
 {
     QByteArray bytes;
     bytes.reserve(qsizetype(length()));

@@ -14,7 +14,7 @@ namespace qbpdf {
 // view into them instead of being copied. The thread that writes then hands the joining, and
 // the fresh memory it touches, to the thread that stores the bytes. One thread appends; once
 // nothing is appended any more, joined() may run on any thread, any number of times.
-class PiecedDataWriter : public QBPDFDataWriter
+class ChunkedDataWriter : public QBPDFDataWriter
 {
 public:
     void appendData(QByteArrayView data) override;
