@@ -24,6 +24,17 @@ QByteArray ModelFixtures::pages(int count)
     return PdfBuilder::withPages(count).build();
 }
 
+QByteArray ModelFixtures::pageDrawingOneImage()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 100 0 0 50 100 100 cm /Im1 Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  QByteArray("\x00\xff", 2));
+    return pdf.build();
+}
+
 PdfBuilder ModelFixtures::onePage(const QByteArray &pageEntries, const QByteArray &content)
 {
     PdfBuilder pdf;

@@ -25,6 +25,8 @@ QByteArray pages(int count);
 // One page (object 3, its content stream object 4) with the given page dictionary entries; more
 // objects may be set from 5 on.
 PdfBuilder onePage(const QByteArray &pageEntries, const QByteArray &content);
+// One page drawing a 2 x 1 pixel grey image at (100, 100), 100 x 50 points.
+QByteArray pageDrawingOneImage();
 // The document encrypted (AES-128) with the passwords; `permissions` is the /P value.
 QByteArray encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions);
 // A file the engine reads only by having the renderer redraw it: its root Pages is a Page.

@@ -3,7 +3,6 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
-#include "support/PdfBuilder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -15,13 +14,7 @@ namespace {
 // A page drawing one 2 x 1 pixel image at (100, 100), 100 x 50 points.
 std::shared_ptr<RZPDFPage> pageWithOneImage(std::shared_ptr<RZPDFDocument> &document)
 {
-    PdfBuilder pdf = PdfBuilder::withPages(1);
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
-               "/Contents 5 0 R >>");
-    pdf.setStream(5, "", "q 100 0 0 50 100 100 cm /Im1 Do Q");
-    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
-                  QByteArray("\x00\xff", 2));
-    document = ModelFixtures::opened(pdf.build());
+    document = ModelFixtures::opened(ModelFixtures::pageDrawingOneImage());
     const auto page = document->pageAtIndex(0);
     page->processEmbeddedImages();
     return page;

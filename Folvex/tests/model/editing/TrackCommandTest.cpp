@@ -289,14 +289,7 @@ TEST_F(TrackCommand, ASecondClickOnATextBoxEditsIt)
 
 TEST_F(TrackCommand, ADoubleClickMakesAPictureOfAContentImage)
 {
-    // A page whose content draws one image.
-    PdfBuilder pdf = PdfBuilder::withPages(1);
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
-               "/Contents 5 0 R >>");
-    pdf.setStream(5, "", "q 100 0 0 50 100 100 cm /Im1 Do Q");
-    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
-                  QByteArray("\x00\xff", 2));
-    const QString in = file(u"image.pdf"_s, pdf.build());
+    const QString in = file(u"image.pdf"_s, ModelFixtures::pageDrawingOneImage());
     const ToolRun made = track(in, {u"-o"_s, path(u"out.pdf"_s), u"--tool"_s, u"1"_s, u"click"_s, u"1"_s, u"150"_s,
                                     u"120"_s, u"click"_s, u"1"_s, u"150"_s, u"120"_s, u"2"_s});
     ASSERT_EQ(made.status, 0) << qPrintable(made.err);
