@@ -50,16 +50,10 @@ void paintSheets(QPrinter &printer, const QByteArray &sheets)
 bool deliverJob(QWidget *parent, QPrinter &printer, RZPDFDocument &document, const PrintJob &job)
 {
     DocumentAlert error;
-    QString spoolError;
-    const bool printed = SheetDelivery::deliver(
-        printer, QFileInfo(document.fileURL()).fileName(),
-        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(document, device, paper, job, &error).has_value(); },
-        &spoolError);
-    if (printed)
+    if (print(printer, document, job, &error))
         return true;
-    const QString message = error.message.isEmpty() ? QObject::tr("The document could not be printed.") : error.message;
-    auto *box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
-    box->setInformativeText(error.informativeText.isEmpty() ? spoolError : error.informativeText);
+    auto *box = new QMessageBox(QMessageBox::Warning, error.message, error.message, QMessageBox::Ok, parent);
+    box->setInformativeText(error.informativeText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     return false;
@@ -82,6 +76,24 @@ void openDialog(QDialog *dialog, std::shared_ptr<QPrinter> printer, std::functio
 }
 
 } // namespace
+
+bool print(QPrinter &printer, RZPDFDocument &document, const PrintJob &job, DocumentAlert *error)
+{
+    DocumentAlert failure;
+    QString spoolError;
+    const bool printed = SheetDelivery::deliver(
+        printer, QFileInfo(document.fileURL()).fileName(),
+        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(document, device, paper, job, &failure).has_value(); },
+        &spoolError);
+    if (!printed && error) {
+        *error = failure;
+        if (error->message.isEmpty())
+            error->message = QObject::tr("The document could not be printed.");
+        if (error->informativeText.isEmpty())
+            error->informativeText = spoolError;
+    }
+    return printed;
+}
 
 PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QList<qint64> &selectedPages,
                 qint64 pageCount)

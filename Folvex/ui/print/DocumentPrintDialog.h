@@ -28,6 +28,9 @@ using Done = std::function<void(bool printed)>;
 // the document) or the sidebar's selected pages (0-based).
 PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QList<qint64> &selectedPages,
                 qint64 pageCount);
+// Prints the job onto a printer set up already: the sheets to its file or queue. False, with
+// `error` saying why, when nothing was printed.
+bool print(QPrinter &printer, RZPDFDocument &document, const PrintJob &job, DocumentAlert *error = nullptr);
 // Opens the print dialog over `parent` (the sidebar's selection offered as "Selection" when
 // there is one) and prints when it is accepted; a failure is shown in an alert over `parent`.
 // Answers the dialog, which deletes itself when closed.

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/UserDefaults.h"
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
 #include "ui/pageview/services/LookUpPanel.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
@@ -21,7 +22,10 @@
 #include <QMessageBox>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -92,30 +96,34 @@ TEST_F(PageViewPrinterTest, PrintsTheChosenPagesOnePageASheet)
     file.setOutputFormat(QPrinter::PdfFormat);
     file.setOutputFileName(folder.filePath(u"out.pdf"_s));
     file.setPageSize(QPageSize(QPageSize::Letter));
-    EXPECT_TRUE(printer.print(file, {2, 0}).isEmpty());
+    QString error;
+    EXPECT_TRUE(printer.print(file, {2, 0}, &error)) << qPrintable(error);
     EXPECT_FALSE(printer.isPrinting());
 
     const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"out.pdf"_s));
     ASSERT_TRUE(printed);
     ASSERT_EQ(printed->pageCount(), 2u);
-    // Each sheet is at least the paper's size.
+    // Each sheet is the paper's size.
     EXPECT_EQ(printed->pageAtIndex(0)->mediaBox().size().toSize(), QSize(612, 792));
     EXPECT_EQ(printed->pageAtIndex(1)->mediaBox().size().toSize(), QSize(612, 792));
 }
 
+// The view's Print command opens the window's print dialog without a loop of its own; printing
+// lasts until the dialog has closed, even when it is cancelled.
 TEST_F(PageViewPrinterTest, ACancelledPrintPanelEndsThePrinting)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(2));
+    UserDefaults defaults(folder.filePath(u"defaults.conf"_s));
     PageViewPrinter printer(document, {});
-    bool printingWhileOpen = false;
-    QTimer::singleShot(0, [&] {
-        printingWhileOpen = printer.isPrinting();
-        if (QWidget *panel = QApplication::activeModalWidget())
-            panel->close();
-    });
-    printer.printDocument(nullptr);
-    EXPECT_TRUE(printingWhileOpen);
-    EXPECT_FALSE(printer.isPrinting());
+    QWidget window;
+    window.show();
+    QPointer<QPrintDialog> dialog = printer.printDocument(&window, defaults);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(printer.isPrinting());
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.isPrinting(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }));
 }
 
 TEST(LookUpPanel, NamesTheWordUnderThePointerOrNothing)

@@ -6,33 +6,35 @@
 #include <QString>
 #include <memory>
 
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 class RZPDFDocument;
+class UserDefaults;
 
-// Printing from the page view: the print panel, then one sheet per page as the page view
-// paginates them (centred, turned, reduced to fit, notes below), written by us as a PDF for the
-// printer's file or its print queue. The printing state lasts exactly as long as the print
-// operation, whether it prints or is cancelled, so the view's layout and page reports stop only
-// while a job runs. The document's own data, and so what a save writes, keeps its encryption.
+// Printing from the page view: the view's Print command hands the document to the window's
+// print dialog (DocumentPrintDialog), which lays the sheets out and writes them for the
+// printer's file or queue. The printing state lasts exactly as long as the print, whether it
+// prints or is cancelled, so the view's layout and page reports stop only while a job runs.
 // Main thread.
 class PageViewPrinter
 {
 public:
-    // The document's print options; the paper comes from the printer.
+    // The options for printing onto a printer set up already; the dialog takes the user's.
     PageViewPrinter(const std::shared_ptr<RZPDFDocument> &document, const PrintOptions &options);
 
-    bool isPrinting() const { return m_inPrinting; }
-    // The Print command: refused with a message when the document may not be printed; else the
-    // print panel (with the selection's pages offered as its selection) and, when accepted, the job.
-    void printDocument(QWidget *parent, const QList<qint64> &selectedPages = {});
-    // Prints the pages (all when empty) onto a printer set up already; a file printer gets one
-    // page of each sheet's size, a real one the sheet centred on its paper. Answers the pages
-    // (from 0) that could not be drawn and were left blank; `error` says why nothing printed.
-    QList<qint64> print(QPrinter &printer, const QList<qint64> &pages = {}, QString *error = nullptr);
+    bool isPrinting() const { return *m_inPrinting; }
+    // The Print command: refused with a message when the document may not be printed (and
+    // then no dialog); else opens the print dialog over `parent`, modal to its window, with the
+    // selection's pages offered as its selection. Printing ends when the dialog has closed.
+    QPrintDialog *printDocument(QWidget *parent, UserDefaults &defaults, const QList<qint64> &selectedPages = {});
+    // Prints the pages (all when empty) onto a printer set up already, as the dialog does.
+    // False, with `error` saying why, when nothing was printed.
+    bool print(QPrinter &printer, const QList<qint64> &pages = {}, QString *error = nullptr);
 
 private:
     std::shared_ptr<RZPDFDocument> m_document;
     PrintOptions m_options;
-    bool m_inPrinting = false;
+    // Shared with the dialog's callback, which may run after this printer has gone.
+    std::shared_ptr<bool> m_inPrinting = std::make_shared<bool>(false);
 };
