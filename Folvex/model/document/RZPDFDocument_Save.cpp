@@ -2,12 +2,12 @@
 #include "model/document/RZPDFDocument.h"
 
 #include "model/document/FileWriteQueue.h"
+#include "model/export/TiffExport.h"
 
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/QBLogging.h"
-#include "platform/TiffWriter.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
@@ -170,24 +170,19 @@ void RZPDFDocument::setPageImageMaker(PageImageMaker maker)
 
 std::optional<QByteArray> RZPDFDocument::makeTIFF(int pixelsPerInch, DocumentAlert *error)
 {
-    const auto document = pdfDocument();
-    const auto list = pages();
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadWrite);
-    TiffWriter writer(buffer);
-    for (qsizetype index = 0; index < list.size(); ++index) {
-        qbpdf::NotificationCenter::defaultCenter().post(
-            QBPDFDocumentSaveProgressNotification, document,
-            {{u"QBPDFDocumentSavePercentage"_s, double(index) / double(list.size())}});
-        const QImage image = pageImageMaker() ? pageImageMaker()(*list.at(index), pixelsPerInch) : QImage();
-        if (image.isNull() || !writer.addPage(image)) {
-            setError(error, saveFailure(m_fileURL, u"Page %1 could not be drawn."_s.arg(index + 1)));
+    TiffExport tiff(*this, buffer, pixelsPerInch, pageImageMaker());
+    while (!tiff.atEnd()) {
+        if (!tiff.addNextPage()) {
+            const qsizetype page = tiff.failedPage() ? tiff.failedPage() : qsizetype(tiff.pageCount());
+            setError(error, saveFailure(m_fileURL, u"Page %1 could not be drawn."_s.arg(page)));
             return std::nullopt;
         }
     }
     // A TIFF without a page is no TIFF.
-    if (list.isEmpty() || !writer.finish()) {
+    if (!tiff.finish()) {
         setError(error, saveFailure(m_fileURL, u"The document could not be written."_s));
         return std::nullopt;
     }

@@ -1,14 +1,14 @@
-#include "render/export/TiffExport.h"
+#include "model/export/TiffExport.h"
 
 #include "model/page/RZPDFPage.h"
-#include "render/export/PageImaging.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 
-TiffExport::TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch)
+TiffExport::TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
+                       RZPDFDocument::PageImageMaker drawPage)
     : m_document(document), m_exporting(document, &AutosavePolicy::Activity::performingExport),
-      m_pages(document.pages()), m_pixelsPerInch(pixelsPerInch), m_writer(device)
+      m_pages(document.pages()), m_pixelsPerInch(pixelsPerInch), m_drawPage(std::move(drawPage)), m_writer(device)
 {
 }
 
@@ -20,9 +20,7 @@ bool TiffExport::addNextPage()
     qbpdf::NotificationCenter::defaultCenter().post(
         QBPDFDocumentSaveProgressNotification, m_document.pdfDocument(),
         {{QStringLiteral("QBPDFDocumentSavePercentage"), double(index) / double(m_pages.size())}});
-    RZPDFPage &page = *m_pages.at(index);
-    // The file holds RGB: drawing without alpha saves a conversion.
-    const QImage image = PageImaging::imageForPage(page, page.bounds(), 24, float(m_pixelsPerInch), true, true);
+    const QImage image = m_drawPage ? m_drawPage(*m_pages.at(index), m_pixelsPerInch) : QImage();
     if (image.isNull()) {
         m_failedPage = index + 1;
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/document/RZPDFDocument.h"
 #include "model/export/ActivityBracket.h"
 #include "platform/TiffWriter.h"
 
@@ -7,17 +8,17 @@
 #include <memory>
 
 class QIODevice;
-class RZPDFDocument;
 class RZPDFPage;
 
 // A multi-page TIFF of a document (LZW, each page tagged with the resolution it was drawn at)
 // written into a device one page at a time, so that a window can spread the pages over turns of
-// its event loop. Save progress is posted before each page. The export counts as under way, for
+// its event loop. The pages are drawn by the caller's image maker (the model draws nothing
+// itself). Save progress is posted before each page. The export counts as under way, for
 // autosave, while this lives. Main thread (page objects are drawn too).
 class TiffExport
 {
 public:
-    TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch);
+    TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, RZPDFDocument::PageImageMaker drawPage);
 
     qsizetype pageCount() const { return m_pages.size(); }
     bool atEnd() const { return m_next >= m_pages.size(); }
@@ -34,6 +35,7 @@ private:
     const ActivityBracket m_exporting;
     const QList<std::shared_ptr<RZPDFPage>> m_pages;
     const int m_pixelsPerInch;
+    const RZPDFDocument::PageImageMaker m_drawPage;
     TiffWriter m_writer;
     qsizetype m_next = 0;
     qsizetype m_failedPage = 0;

@@ -2,13 +2,13 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/export/ActivityBracket.h"
+#include "model/export/TiffExport.h"
 #include "model/imprints/RZImageRepHelpers.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFImager.h"
-#include "render/export/TiffExport.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -150,9 +150,15 @@ bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerP
     return true;
 }
 
+QImage tiffPage(RZPDFPage &page, int pixelsPerInch)
+{
+    // The file holds RGB: drawing without alpha saves a conversion.
+    return imageForPage(page, page.bounds(), 24, float(pixelsPerInch), true, true);
+}
+
 bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage)
 {
-    TiffExport tiff(document, device, pixelsPerInch);
+    TiffExport tiff(document, device, pixelsPerInch, tiffPage);
     while (!tiff.atEnd()) {
         if (!tiff.addNextPage()) {
             if (failedPage && tiff.failedPage())

@@ -36,6 +36,9 @@ QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel);
 bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerPixel,
                         const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
                         qsizetype *failedPage = nullptr);
+// The page as one page of a TIFF export: all of it with every object in RGB at `pixelsPerInch`,
+// size limited. Null when it cannot be drawn.
+QImage tiffPage(RZPDFPage &page, int pixelsPerInch);
 // Every page with its objects as a page of a multi-page TIFF (LZW, each tagged with the
 // resolution it was drawn at) written into `device`, one page in memory at a time. False when a
 // page could not be drawn (`failedPage` says which) or the device refused the data.

@@ -6,10 +6,10 @@
 #include "model/export/DocumentText.h"
 #include "model/export/MailCopy.h"
 #include "model/export/ReplacingFile.h"
+#include "model/export/TiffExport.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/Progress.h"
 #include "render/export/PageImaging.h"
-#include "render/export/TiffExport.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/print/DocumentPrintDialog.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -224,7 +224,7 @@ void DocumentExportCommands::exportTIFF(const QString &path)
         report(path, false, exportFailure(target->file.errorString()));
         return;
     }
-    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch);
+    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch, PageImaging::tiffPage);
     runPages(tr("Exporting TIFF"), path, target->tiff->pageCount(), [target](qsizetype) { return target->tiff->addNextPage(); },
              [target](bool completed) { return completed && target->tiff->finish() && target->file.commit(); });
 }
