@@ -152,11 +152,8 @@ QByteArray QBPDFAnnotationText::closedIcon()
 
 QByteArray QBPDFAnnotationText::iconOfState(const QString &state)
 {
-    // The base keeps one appearance PDF whatever the state: each look is made afresh.
-    dropCachedAppearancePDF();
-    const QByteArray data = pdfDataForAppearance(state);
-    dropCachedAppearancePDF();
-    return data;
+    // The base keeps each look under its own name (and sub-state), and a recolouring drops them.
+    return pdfDataForAppearance(state);
 }
 
 std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationText::newInstance() const

@@ -99,6 +99,28 @@ TEST(QBPDFAnnotationText, RecolouringKeepsTheIconObjectsAndReplacesTheirBytes)
     EXPECT_TRUE(decoded(stored->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s)).contains("0.000000 0.000000 1.000000 rg"));
 }
 
+// Each icon is its own look, whichever looks were made and kept before, and after a recolouring
+// both show the new colour.
+TEST(QBPDFAnnotationText, IconsShowTheirOwnLookAfterARecolouring)
+{
+    const auto page = annotatedDocument({})->pages().first();
+    const auto note = QBPDFAnnotationText::annotationWithContents(u"x"_s, QRectF(200, 200, 100, 80), u"T"_s, page,
+                                                                  QRectF(10, 10, 20, 20), QBPDFColor::redColor());
+    const auto content = [](const QByteArray &icon) {
+        const auto look = QBPDFDocument::initWithData(icon);
+        return look ? decoded(look->pageAtIndex(0)->pageDictionary()->streamFor(u"Contents"_s)) : QByteArray();
+    };
+    EXPECT_FALSE(note->pdfDataForAppearance(u"N"_s).isEmpty());
+    EXPECT_TRUE(content(note->openIcon()).startsWith("1.000000 0.000000 0.000000 RG"));
+    EXPECT_TRUE(content(note->closedIcon()).startsWith("0.000000 0.000000 0.000000 RG 1.000000 0.000000 0.000000 rg"));
+
+    note->setFillColor(QBPDFColor::blueColor());
+    EXPECT_TRUE(content(note->closedIcon()).startsWith("0.000000 0.000000 0.000000 RG 0.000000 0.000000 1.000000 rg"));
+    EXPECT_TRUE(content(note->openIcon()).startsWith("0.000000 0.000000 1.000000 RG"));
+    EXPECT_EQ(note->closedIcon(), note->pdfDataForAppearance(u"N"_s));
+    EXPECT_EQ(note->openIcon(), note->pdfDataForAppearance(u"D"_s));
+}
+
 TEST(QBPDFAnnotationText, ANoteReadWithoutAppearanceHoldsOneInItsColour)
 {
     const auto document = annotatedDocument("[20 0 R]", {{20, "<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /C [0 1 0] >>"}});
