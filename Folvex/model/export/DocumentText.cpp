@@ -10,17 +10,31 @@
 
 namespace DocumentText {
 
+QString pageText(RZPDFPage &page)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return {};
+    pdfPage->prepareForSearch();
+    return pdfPage->pageString();
+}
+
+QByteArray textData(const QString &text, bool rich)
+{
+    if (!rich)
+        return text.toUtf8();
+    QTextDocument document;
+    document.setPlainText(text);
+    return RZRichTextCodec::write(document);
+}
+
 namespace {
 
 QString allText(RZPDFDocument &document)
 {
     QString text;
-    for (const auto &page : document.pages()) {
-        if (const auto pdfPage = page->pdfPage()) {
-            pdfPage->prepareForSearch();
-            text += pdfPage->pageString();
-        }
-    }
+    for (const auto &page : document.pages())
+        text += pageText(*page);
     return text;
 }
 
@@ -28,14 +42,12 @@ QString allText(RZPDFDocument &document)
 
 QByteArray plainTextData(RZPDFDocument &document)
 {
-    return allText(document).toUtf8();
+    return textData(allText(document), false);
 }
 
 QByteArray richTextData(RZPDFDocument &document)
 {
-    QTextDocument text;
-    text.setPlainText(allText(document));
-    return RZRichTextCodec::write(text);
+    return textData(allText(document), true);
 }
 
 } // namespace DocumentText

@@ -5,12 +5,14 @@
 #include "ui/window/DocumentExportCommands.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -110,31 +112,79 @@ TEST_F(DocumentExportCommandsTest, TheMenuFollowsThePermissions)
     EXPECT_EQ(m_commands->actions().print->shortcut(), QKeySequence(QKeySequence::Print));
 }
 
-// A TIFF is drawn page by page under a progress sheet, without holding up the window; a
-// cancelled one leaves no file.
-TEST_F(DocumentExportCommandsTest, TiffExportsRunUnderAProgressSheet)
+// Exports work page by page under a progress sheet, without holding up the window; a cancelled
+// one leaves no file, and one that cannot write its file says so and leaves none either.
+TEST_F(DocumentExportCommandsTest, ExportsRunUnderAProgressSheet)
 {
     open(ModelFixtures::pages(3));
-    for (const bool cancel : {true, false}) {
-        const QString path = m_dir.filePath(u"pages.tiff"_s);
-        QSignalSpy finished(m_commands, &DocumentExportCommands::finished);
-        answerDialog(m_commands->actions().exportTIFF, path);
-        ASSERT_TRUE(m_commands->progressSheet());
-        EXPECT_EQ(m_commands->progressSheet()->windowModality(), Qt::WindowModal);
-        if (cancel)
-            m_commands->progressSheet()->cancel();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, slowMs));
-        EXPECT_EQ(finished.first(), (QVariantList{path, !cancel}));
-        EXPECT_EQ(QFile::exists(path), !cancel);
-        EXPECT_FALSE(m_commands->progressSheet());
+    struct Case
+    {
+        QAction *DocumentExportCommands::Actions::*command;
+        QString name;
+        std::function<void(const QString &path)> check;
+    };
+    const Case cases[] = {
+        {&DocumentExportCommands::Actions::exportTIFF, u"pages.tiff"_s,
+         [](const QString &path) {
+             QImageReader reader(path, "tiff");
+             EXPECT_EQ(reader.imageCount(), 3);
+             EXPECT_EQ(qRound(reader.read().dotsPerMeterX() * 0.0254), DocumentExportCommands::tiffPixelsPerInch);
+         }},
+        {&DocumentExportCommands::Actions::exportFlattened, u"flat.pdf"_s,
+         [](const QString &path) {
+             const auto flat = QBPDFDocument::initWithURL(path);
+             ASSERT_TRUE(flat);
+             EXPECT_EQ(flat->pageCount(), 3u);
+             EXPECT_EQ(flat->pageAtIndex(2)->pageString().count(u"Folvex"_s), 1);
+         }},
+        {&DocumentExportCommands::Actions::exportText, u"text.txt"_s,
+         [](const QString &path) {
+             QFile written(path);
+             ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+             EXPECT_EQ(written.readAll().count("Folvex"), 3);
+         }},
+        {&DocumentExportCommands::Actions::exportRichText, u"text.rtf"_s,
+         [](const QString &path) {
+             QFile written(path);
+             ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+             const QByteArray rtf = written.readAll();
+             EXPECT_TRUE(rtf.startsWith("{\\rtf"));
+             EXPECT_EQ(rtf.count("Folvex"), 3);
+         }},
+    };
+    enum Outcome { cancelled, written, unwritable };
+    for (const Case &c : cases) {
+        for (const Outcome outcome : {cancelled, unwritable, written}) {
+            const QString path = m_dir.filePath((outcome == unwritable ? u"missing/"_s : QString()) + c.name);
+            QSignalSpy finished(m_commands, &DocumentExportCommands::finished);
+            answerDialog(m_commands->actions().*c.command, path);
+            // A TIFF's file is opened first: one that cannot be fails before any page.
+            if (outcome != unwritable) {
+                ASSERT_TRUE(m_commands->progressSheet()) << qPrintable(c.name);
+                EXPECT_EQ(m_commands->progressSheet()->windowModality(), Qt::WindowModal);
+            }
+            if (outcome == cancelled)
+                m_commands->progressSheet()->cancel();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, slowMs)) << qPrintable(c.name);
+            EXPECT_EQ(finished.first(), (QVariantList{path, outcome == written})) << qPrintable(c.name);
+            EXPECT_EQ(QFile::exists(path), outcome == written) << qPrintable(c.name);
+            EXPECT_FALSE(m_commands->progressSheet());
+            // Only the failure is told, in an alert over the window.
+            auto *alert = m_window.findChild<QMessageBox *>();
+            EXPECT_EQ(alert != nullptr, outcome == unwritable) << qPrintable(c.name);
+            delete alert;
+        }
+        c.check(m_dir.filePath(c.name));
+        QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        files.removeAll(u"prefs.conf"_s);
+        EXPECT_EQ(files, QStringList{c.name}) << "no file left beside the target";
+        QFile::remove(m_dir.filePath(c.name));
     }
-    QImageReader reader(m_dir.filePath(u"pages.tiff"_s), "tiff");
-    EXPECT_EQ(reader.imageCount(), 3);
-    EXPECT_EQ(qRound(reader.read().dotsPerMeterX() * 0.0254), DocumentExportCommands::tiffPixelsPerInch);
+    EXPECT_FALSE(m_document->autosaveActivity().performingExport);
 }
 
-// Page images go into the chosen folder, one PNG a page numbered from 1; plain text into a file.
-TEST_F(DocumentExportCommandsTest, PageImagesAndTextGoWhereTheUserSaid)
+// Page images go into the chosen folder, one PNG a page numbered from 1.
+TEST_F(DocumentExportCommandsTest, PageImagesGoWhereTheUserSaid)
 {
     open(ModelFixtures::pages(2));
     QSignalSpy finished(m_commands, &DocumentExportCommands::finished);
@@ -142,14 +192,6 @@ TEST_F(DocumentExportCommandsTest, PageImagesAndTextGoWhereTheUserSaid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, slowMs));
     EXPECT_TRUE(finished.takeFirst().at(1).toBool());
     EXPECT_EQ(QDir(m_dir.path()).entryList({u"page-*.png"_s}), (QStringList{u"page-1.png"_s, u"page-2.png"_s}));
-
-    const QString text = m_dir.filePath(u"text.txt"_s);
-    answerDialog(m_commands->actions().exportText, text);
-    ASSERT_EQ(finished.count(), 1);
-    EXPECT_EQ(finished.first(), (QVariantList{text, true}));
-    QFile written(text);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().contains("Folvex"));
 }
 
 // Print opens the print dialog modal to the window and returns at once; accepted, the pages go

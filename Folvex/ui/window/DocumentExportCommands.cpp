@@ -2,8 +2,8 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/export/ActivityBracket.h"
-#include "model/export/DocumentFlattener.h"
 #include "model/export/DocumentText.h"
+#include "model/export/FlattenedCopy.h"
 #include "model/export/MailCopy.h"
 #include "model/export/ReplacingFile.h"
 #include "model/export/TiffExport.h"
@@ -73,6 +73,12 @@ bool writeImage(const QImage &image, const QString &path)
 DocumentAlert exportFailure(const QString &reason)
 {
     return {DocumentExportCommands::tr("The document could not be exported."), reason, {}, 0};
+}
+
+DocumentAlert mailFailure()
+{
+    return {DocumentExportCommands::tr("The document could not be mailed."),
+            DocumentExportCommands::tr("No mail program could be started."), {}, 0};
 }
 
 } // namespace
@@ -204,17 +210,31 @@ void DocumentExportCommands::askForTarget(const QString &title, const QString &f
 
 void DocumentExportCommands::exportFlattened(const QString &path)
 {
-    DocumentAlert error;
-    report(path, DocumentFlattener::flattenToURL(*m_document, path, {}, &error), error);
+    auto flat = std::make_shared<FlattenedCopy>(*m_document);
+    runPages(tr("Exporting Flattened PDF"), path, flat->pageCount(), [flat](qsizetype) { return flat->flattenNextPage(); },
+             [flat, path](bool completed, DocumentAlert &error) { return completed && flat->write(path, &error); });
 }
 
 void DocumentExportCommands::exportText(const QString &path, bool rich)
 {
-    const ActivityBracket exporting(*m_document, &AutosavePolicy::Activity::performingExport);
-    const QByteArray text = rich ? DocumentText::richTextData(*m_document) : DocumentText::plainTextData(*m_document);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
-    report(path, written, exportFailure(file.errorString()));
+    const auto pages = m_document->pages();
+    const auto exporting = std::make_shared<ActivityBracket>(*m_document, &AutosavePolicy::Activity::performingExport);
+    auto text = std::make_shared<QString>();
+    const auto step = [pages, text, exporting](qsizetype index) {
+        *text += DocumentText::pageText(*pages.at(index));
+        return true;
+    };
+    const auto finish = [text, path, rich](bool completed, DocumentAlert &error) {
+        if (!completed)
+            return false;
+        const QByteArray data = DocumentText::textData(*text, rich);
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+            return true;
+        error = exportFailure(file.errorString());
+        return false;
+    };
+    runPages(rich ? tr("Exporting Rich Text") : tr("Exporting Plain Text"), path, pages.size(), step, finish);
 }
 
 void DocumentExportCommands::exportTIFF(const QString &path)
@@ -226,7 +246,9 @@ void DocumentExportCommands::exportTIFF(const QString &path)
     }
     target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch, PageImaging::tiffPage);
     runPages(tr("Exporting TIFF"), path, target->tiff->pageCount(), [target](qsizetype) { return target->tiff->addNextPage(); },
-             [target](bool completed) { return completed && target->tiff->finish() && target->file.commit(); });
+             [target](bool completed, DocumentAlert &) {
+                 return completed && target->tiff->finish() && target->file.commit();
+             });
 }
 
 void DocumentExportCommands::exportPageImages(const QString &folder)
@@ -242,7 +264,7 @@ void DocumentExportCommands::exportPageImages(const QString &folder)
         return true;
     };
     // A cancelled or failed export takes back the images it wrote.
-    const auto finish = [written](bool completed) {
+    const auto finish = [written](bool completed, DocumentAlert &) {
         if (!completed) {
             for (const QString &path : std::as_const(*written))
                 QFile::remove(path);
@@ -254,12 +276,42 @@ void DocumentExportCommands::exportPageImages(const QString &folder)
 
 void DocumentExportCommands::mail(bool flattened)
 {
+    if (m_progressSheet)
+        return;
+    if (flattened) {
+        mailFlattened();
+        return;
+    }
     DocumentAlert error;
-    const bool mailed = flattened ? DocumentFlattener::mailFlattenedDocument(*m_document, &error)
-                                  : MailCopy::mailDocument(*m_document, &error);
+    const bool mailed = MailCopy::mailDocument(*m_document, &error);
     if (!mailed && error.message.isEmpty())
-        error = {tr("The document could not be mailed."), tr("No mail program could be started."), {}, 0};
+        error = mailFailure();
     report({}, mailed, error);
+}
+
+void DocumentExportCommands::mailFlattened()
+{
+    // The menu offers it only then; flattening shows what only full-resolution printing may.
+    if (!m_document->canPrint() || !m_document->canPrintFullResolution())
+        return;
+    const auto path = MailCopy::temporaryPathFor(*m_document);
+    if (!path) {
+        report({}, false, {tr("The document could not be mailed."), tr("No temporary folder could be made."), {}, 0});
+        return;
+    }
+    auto flat = std::make_shared<FlattenedCopy>(*m_document);
+    const auto finish = [flat, path = *path](bool completed, DocumentAlert &error) {
+        if (completed && flat->write(path, &error)) {
+            if (MailCopy::mailFile(path))
+                return true;
+            error = mailFailure();
+        }
+        // The private folder holds nothing else.
+        QFile::remove(path);
+        QFileInfo(path).dir().rmdir(u"."_s);
+        return false;
+    };
+    runPages(tr("Flattening Document"), {}, flat->pageCount(), [flat](qsizetype) { return flat->flattenNextPage(); }, finish);
 }
 
 void DocumentExportCommands::runPages(const QString &title, const QString &path, qsizetype count, Step step, Finish finish)
@@ -294,9 +346,13 @@ void DocumentExportCommands::runNext(const std::shared_ptr<PageRun> &run)
     if (run->progress)
         run->progress->deleteLater();
     const bool completed = !cancelled && run->next == run->count;
-    const bool succeeded = run->finish(completed);
-    const QString reason = completed ? tr("The file could not be written.") : tr("Page %1 could not be exported.").arg(run->next + 1);
-    report(run->path, succeeded, cancelled ? DocumentAlert{} : exportFailure(reason));
+    DocumentAlert error;
+    if (!cancelled) {
+        error = exportFailure(completed ? tr("The file could not be written.")
+                                        : tr("Page %1 could not be exported.").arg(run->next + 1));
+    }
+    const bool succeeded = run->finish(completed, error);
+    report(run->path, succeeded, error);
 }
 
 void DocumentExportCommands::report(const QString &path, bool succeeded, const DocumentAlert &error)

@@ -19,9 +19,10 @@ class UserDefaults;
 // page images, plain and rich text, and mailing the document or a flattened copy. Each command
 // is enabled by what the document's permissions allow (a command run anyway is refused by the
 // model: printing without permission fails with code 128 and prints nothing). Every dialog is
-// modal to the window and opened with open(), never a nested event loop; page-by-page exports
-// draw one page per turn of the event loop under a progress sheet that can cancel them, and a
-// cancelled or failed export leaves no file. Failures are shown in an alert. Main thread.
+// modal to the window and opened with open(), never a nested event loop; exports (and the
+// flattening for mail) work one page per turn of the event loop under a progress sheet that can
+// cancel them, and a cancelled or failed export leaves no file. Failures are shown in an alert.
+// Main thread.
 class DocumentExportCommands : public QObject
 {
     Q_OBJECT
@@ -53,7 +54,9 @@ Q_SIGNALS:
 
 private:
     using Step = std::function<bool(qsizetype index)>;
-    using Finish = std::function<bool(bool completed)>;
+    // Told whether every page was done; answers whether the export succeeded, and may put a
+    // reason of its own in `error`.
+    using Finish = std::function<bool(bool completed, DocumentAlert &error)>;
     struct PageRun;
 
     void makeActions();
@@ -64,11 +67,12 @@ private:
     void exportFlattened(const QString &path);
     void exportText(const QString &path, bool rich);
     void mail(bool flattened);
+    void mailFlattened();
     void exportTIFF(const QString &path);
     void exportPageImages(const QString &folder);
     // Runs `step` for each of `count` pages, one per turn of the event loop, under a progress
-    // sheet titled `title`, until it fails or is cancelled; then `finish` (told whether every page
-    // was done) answers whether the export to `path` succeeded.
+    // sheet titled `title`, until it fails or is cancelled; then `finish` answers whether the
+    // export to `path` succeeded.
     void runPages(const QString &title, const QString &path, qsizetype count, Step step, Finish finish);
     void runNext(const std::shared_ptr<PageRun> &run);
     void report(const QString &path, bool succeeded, const DocumentAlert &error = {});
