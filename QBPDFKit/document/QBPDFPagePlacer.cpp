@@ -17,6 +17,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QIODevice>
+#include <algorithm>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,7 @@ struct QBPDFPagePlacer::Private
         QSizeF size;
         QByteArray content;
         QBPDFDictionaryMap forms;
+        QBPDFDictionaryMap graphicsStates;
         int openGroups = 0;
     };
 
@@ -78,6 +80,10 @@ struct QBPDFPagePlacer::Private
 
     std::shared_ptr<QBPDFObjectReference> formFor(QBPDFPage &page);
     std::shared_ptr<QBPDFObjectStream> contentOf(const QBPDFObjectDictionary &page, QBPDFDictionaryMap &form);
+    // The graphics state operator that sets the opacity and blend mode; none when both are the
+    // defaults.
+    QByteArray graphicsStateFor(double opacity, const QString &blendMode);
+    QBPDFObjectPtr resources() const;
     void finishPage();
 
     std::shared_ptr<QBPDFDocument> document;
@@ -145,6 +151,32 @@ std::shared_ptr<QBPDFObjectReference> QBPDFPagePlacer::Private::formFor(QBPDFPag
     return reference;
 }
 
+QByteArray QBPDFPagePlacer::Private::graphicsStateFor(double opacity, const QString &blendMode)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    const bool blends = !blendMode.isEmpty() && blendMode != u"Normal"_s;
+    if (opacity == 1 && !blends)
+        return {};
+    QBPDFDictionaryMap state{{u"Type"_s, QBPDFMakeName(u"ExtGState"_s)}};
+    if (opacity < 1) {
+        state.insert(u"CA"_s, QBPDFMakeReal(opacity));
+        state.insert(u"ca"_s, QBPDFMakeReal(opacity));
+    }
+    if (blends)
+        state.insert(u"BM"_s, QBPDFMakeName(blendMode));
+    const QString name = u"G"_s + QString::number(current->graphicsStates.size());
+    current->graphicsStates.insert(name, QBPDFMakeDictionary(state));
+    return QBPDFMakeName(name)->directObject() + " gs ";
+}
+
+QBPDFObjectPtr QBPDFPagePlacer::Private::resources() const
+{
+    QBPDFDictionaryMap entries{{u"XObject"_s, QBPDFMakeDictionary(current->forms)}};
+    if (!current->graphicsStates.isEmpty())
+        entries.insert(u"ExtGState"_s, QBPDFMakeDictionary(current->graphicsStates));
+    return QBPDFMakeDictionary(entries);
+}
+
 void QBPDFPagePlacer::Private::finishPage()
 {
     if (!current)
@@ -157,7 +189,7 @@ void QBPDFPagePlacer::Private::finishPage()
     QBPDFDictionaryMap entries{
         {u"Type"_s, QBPDFMakeName(u"Page"_s)},
         {u"MediaBox"_s, QBPDFObjectArrayFromRect(QRectF(QPointF(), current->size))},
-        {u"Resources"_s, QBPDFMakeDictionary({{u"XObject"_s, QBPDFMakeDictionary(current->forms)}})},
+        {u"Resources"_s, resources()},
         {u"Contents"_s, content}};
     if (const auto pagesObject = document->pagesObject())
         entries.insert(u"Parent"_s, QBPDFMakeReference(pagesObject));
@@ -175,7 +207,7 @@ QBPDFPagePlacer::~QBPDFPagePlacer() = default;
 void QBPDFPagePlacer::beginPage(QSizeF size)
 {
     d->finishPage();
-    d->current = Private::PageBeingBuilt{size, {}, {}, 0};
+    d->current = Private::PageBeingBuilt{size, {}, {}, {}, 0};
 }
 
 void QBPDFPagePlacer::beginGroup(const QTransform &matrix, const std::optional<QRectF> &clip)
@@ -199,15 +231,15 @@ void QBPDFPagePlacer::endGroup()
     --d->current->openGroups;
 }
 
-bool QBPDFPagePlacer::placePage(QBPDFPage &page, const QTransform &matrix)
+bool QBPDFPagePlacer::placePage(QBPDFPage &page, const QTransform &matrix, double opacity, const QString &blendMode)
 {
     const auto form = d->current ? d->formFor(page) : nullptr;
     if (!form)
         return false;
     const QString name = u"P"_s + QString::number(d->current->forms.size());
     d->current->forms.insert(name, form);
-    d->current->content += "q " + QBPDFPage::modifyCTMOperationForTransform(matrix) + ' '
-        + QBPDFMakeName(name)->directObject() + " Do Q\n";
+    d->current->content += "q " + d->graphicsStateFor(opacity, blendMode) + QBPDFPage::modifyCTMOperationForTransform(matrix)
+        + ' ' + QBPDFMakeName(name)->directObject() + " Do Q\n";
     return true;
 }
 

@@ -32,11 +32,12 @@ QByteArray sources()
     return pdf.build();
 }
 
+// The page as pdftoppm draws it (its crop box, the PNG on standard output); null without pdftoppm.
 QImage rendered(const QByteArray &pdf, int page)
 {
     const auto run = runTool(u"pdftoppm"_s, {u"-r"_s, u"36"_s, u"-f"_s, QString::number(page), u"-l"_s,
-                                             QString::number(page), u"-png"_s, u"-singlefile"_s, u"{in}"_s, u"{out}"_s}, pdf);
-    return run ? QImage::fromData(run->outputFile) : QImage();
+                                             QString::number(page), u"-cropbox"_s, u"-png"_s, u"-singlefile"_s, u"{in}"_s}, pdf);
+    return run ? QImage::fromData(run->output) : QImage();
 }
 
 } // namespace
@@ -99,4 +100,42 @@ TEST(PagePlacer, PlacesPagesAsFormsThroughTheirMatrices)
         EXPECT_LT(qGray(halves.pixel(5, 44)), 64);
         EXPECT_EQ(qGray(halves.pixel(55, 44)), 255);
     }
+}
+
+// A page placed with an opacity and a blend mode mixes with what lies beneath: yellow
+// multiplied at half opacity over mid grey, plain yellow where nothing lies beneath.
+TEST(PagePlacer, APlacedPageMixesWithWhatLiesBeneath)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R >>");
+    pdf.setStream(5, "", "0.5 g 0 0 50 100 re f");
+    pdf.setStream(6, "", "1 1 0 rg 0 0 100 100 re f");
+    const auto source = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(source);
+    QBPDFPagePlacer placer;
+    for (const auto &[opacity, blendMode] : {std::pair(0.5, u"Multiply"_s), std::pair(1.0, u"Normal"_s)}) {
+        placer.beginPage({100, 100});
+        EXPECT_TRUE(placer.placePage(*source->pageAtIndex(0), {}));
+        EXPECT_TRUE(placer.placePage(*source->pageAtIndex(1), {}, opacity, blendMode));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(placer.write(buffer));
+    EXPECT_EQ(bytes.count("/ExtGState"), 2) << "one graphics state, only for the page that mixes";
+    const QImage mixed = rendered(bytes, 1);
+    if (mixed.isNull())
+        GTEST_SKIP() << "pdftoppm is needed to see the result";
+    // Over grey: (0.5, 0.5, 0) at half opacity over 0.5 grey; beside it yellow at half over white.
+    const QColor overGrey = mixed.pixelColor(10, 25);
+    EXPECT_NEAR(overGrey.red(), 128, 6);
+    EXPECT_NEAR(overGrey.blue(), 64, 6);
+    const QColor overWhite = mixed.pixelColor(40, 25);
+    EXPECT_NEAR(overWhite.red(), 255, 6);
+    EXPECT_NEAR(overWhite.blue(), 128, 6);
+    const QColor covering = rendered(bytes, 2).pixelColor(10, 25);
+    EXPECT_EQ(covering, QColor(255, 255, 0));
 }

@@ -1,5 +1,6 @@
 #include "render/export/PageOutput.h"
 
+#include "model/imprints/RZImprintSnapshot.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
@@ -11,6 +12,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QPainter>
+#include <algorithm>
 
 namespace PageOutput {
 
@@ -36,6 +38,18 @@ std::shared_ptr<QBPDFDocument> drawingOf(const RZPDFImprint &imprint)
 
 } // namespace
 
+QString PrintDrawing::pdfBlendMode() const
+{
+    switch (composition) {
+    case QPainter::CompositionMode_Multiply:
+        return QStringLiteral("Multiply");
+    case QPainter::CompositionMode_Darken:
+        return QStringLiteral("Darken");
+    default:
+        return {};
+    }
+}
+
 std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint)
 {
     const QRectF drawn = imprint.drawnBounds();
@@ -44,8 +58,16 @@ std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint)
     const QSizeF size = page ? page->bounds().size() : QSizeF();
     if (size.isEmpty())
         return std::nullopt;
-    return PrintDrawing{document, QTransform(drawn.width() / size.width(), 0, 0, drawn.height() / size.height(),
-                                             drawn.x(), drawn.y())};
+    PrintDrawing drawing{document, QTransform(drawn.width() / size.width(), 0, 0, drawn.height() / size.height(),
+                                              drawn.x(), drawn.y())};
+    // Opacity and composition as the screen draws the object.
+    if (const auto snapshot = imprint.snapshot()) {
+        const auto &steps = snapshot->drawing.steps;
+        const auto step = std::find_if(steps.cbegin(), steps.cend(), [](const auto &s) { return s.pdf != nullptr; });
+        drawing.alpha = step != steps.cend() ? step->alpha : 1.0;
+        drawing.composition = snapshot->drawing.composition();
+    }
+    return drawing;
 }
 
 bool printsObject(const RZPDFImprint &imprint, const PrintOptions &options)
@@ -81,7 +103,7 @@ QImage imageForPrint(RZPDFPage &page, const PrintOptions &options, double dotsPe
                 continue;
             painter.save();
             painter.setClipRect(bounds, Qt::IntersectClip);
-            PageDrawing::drawPDFPage(painter, drawing->document, drawing->placement);
+            PageDrawing::drawPDFPage(painter, drawing->document, drawing->placement, drawing->alpha, drawing->composition);
             painter.restore();
         }
     }

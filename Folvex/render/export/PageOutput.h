@@ -3,6 +3,8 @@
 #include "model/export/PrintOptions.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QString>
 #include <optional>
 #include <QTransform>
 #include <memory>
@@ -20,15 +22,22 @@ namespace PageOutput {
 // comments, sticky notes only with notes, others by their print flag.
 bool printsObject(const RZPDFImprint &imprint, const PrintOptions &options);
 // What an object puts on paper: page 0 of `document` placed by `placement` (from that page's
-// default user space to page space).
+// default user space to page space), mixed with what lies beneath as on screen: at `alpha`,
+// through `composition` (a highlight multiplies).
 struct PrintDrawing
 {
     std::shared_ptr<QBPDFDocument> document;
     QTransform placement;
+    double alpha = 1;
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+
+    // The PDF blend mode of the composition; empty for plain covering.
+    QString pdfBlendMode() const;
 };
 // The object's own one-page drawing (the one the application made, else, for an annotation as
-// the file has it, its normal appearance) stretched over its drawn bounds; none when it has
-// nothing to draw. Vector and image sheets both print this, so they show the same objects.
+// the file has it, its normal appearance) stretched over its drawn bounds, with the opacity and
+// composition the screen draws it with; none when it has nothing to draw. Vector and image
+// sheets both print this, so they show the same objects.
 std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint);
 // The page at `dotsPerInch` on white: the content (unless only objects print) and the objects
 // that print. Null, after one log line, when the content cannot

@@ -139,7 +139,7 @@ void placeObjects(QBPDFPagePlacer &placer, RZPDFPage &page, const PrintOptions &
     for (const auto &imprint : *page.imprints()) {
         const auto drawing = PageOutput::printsObject(*imprint, options) ? PageOutput::printDrawing(*imprint) : std::nullopt;
         if (drawing)
-            placer.placePage(*drawing->document->pageAtIndex(0), drawing->placement);
+            placer.placePage(*drawing->document->pageAtIndex(0), drawing->placement, drawing->alpha, drawing->pdfBlendMode());
     }
 }
 

@@ -508,3 +508,43 @@ TEST_F(Export, MailedCopiesLieInAPrivateFolderOfTheirOwn)
     for (const QString &copy : {*first, *second})
         QDir(QFileInfo(copy).absolutePath()).removeRecursively();
 }
+
+// A highlight prints as the screen shows it: multiplied with the page beneath at its opacity
+// (CA), whether the page goes out as vectors or as an image.
+TEST(ExportPrinting, HighlightsPrintBlendedAtTheirOpacityAsOnScreen)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [5 0 R] >>");
+    pdf.setStream(4, "", "0.5 g 100 100 200 200 re f");
+    pdf.set(5, "<< /Type /Annot /Subtype /Highlight /Rect [50 150 350 250] /F 4 /C [1 1 0] /CA 0.5 "
+               "/QuadPoints [50 250 350 250 50 150 350 150] /AP << /N 6 0 R >> >>");
+    pdf.setStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 100]", "1 1 0 rg 0 0 300 100 re f");
+    const QByteArray bytes = pdf.build();
+    const auto plain = ModelFixtures::opened(bytes);
+    const auto restricted = ModelFixtures::opened(ModelFixtures::encrypted(bytes, {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
+    auto &page = *plain->pageAtIndex(0);
+    const QImage screen = PageImaging::imageForPage(page, page.bounds(), 32, 72, true, false);
+    ASSERT_FALSE(screen.isNull());
+    // Points in page space (y up) over the grey and beside it, both under the highlight.
+    const QPoint overGrey(200, 792 - 200), overWhite(75, 792 - 200);
+    EXPECT_NEAR(screen.pixelColor(overGrey).blue(), 64, 8) << "the screen multiplies at half opacity";
+    for (const auto &document : {plain, restricted}) {
+        QByteArray sheets;
+        QBuffer buffer(&sheets);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_EQ(DocumentPrinter::print(*document, buffer, letter, {}), 1);
+        const auto printed = QBPDFDocument::initWithData(sheets);
+        ASSERT_TRUE(printed);
+        const QImage sheet = RZPDFImager::imagerForDocument(printed)->uprightImage(*printed->pageAtIndex(0), 1);
+        ASSERT_EQ(sheet.size(), QSize(612, 792));
+        const char *kind = document == plain ? "as vectors" : "as an image";
+        for (const QPoint at : {overGrey, overWhite}) {
+            const QColor printedColour = sheet.pixelColor(at), shown = screen.pixelColor(at);
+            EXPECT_NEAR(printedColour.red(), shown.red(), 8) << kind;
+            EXPECT_NEAR(printedColour.green(), shown.green(), 8) << kind;
+            EXPECT_NEAR(printedColour.blue(), shown.blue(), 8) << kind;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <QTransform>
 #include <memory>
 #include <optional>
@@ -35,7 +36,9 @@ public:
     // Draws `page` as it shows (its visible area turned by its rotation, the lower-left corner at
     // the origin, one unit a point) through `matrix` onto the page begun last. False, nothing
     // drawn, without a page begun or when the source page has no dictionary or visible area.
-    bool placePage(QBPDFPage &page, const QTransform &matrix);
+    // Below an `opacity` of 1 (stroking and filling alike), or with a PDF `blendMode` name
+    // other than "Normal" ("Multiply", "Darken" …), the page mixes with what lies beneath.
+    bool placePage(QBPDFPage &page, const QTransform &matrix, double opacity = 1, const QString &blendMode = {});
     // How many pages were begun.
     qsizetype pageCount() const;
 
