@@ -40,7 +40,7 @@ bool flattenPage(RZPDFPage &page)
 } // namespace
 
 FlattenedCopy::FlattenedCopy(RZPDFDocument &document)
-    : m_document(document), m_exporting(document, &AutosavePolicy::Activity::performingExport),
+    : m_exporting(document, &AutosavePolicy::Activity::performingExport),
       m_copy(PageCopies::documentCopyWithPages(document, document.pages(), std::nullopt, &m_reason))
 {
     if (m_copy)

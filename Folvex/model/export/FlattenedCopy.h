@@ -33,7 +33,6 @@ public:
     bool write(const QString &path, DocumentAlert *error = nullptr);
 
 private:
-    RZPDFDocument &m_document;
     const ActivityBracket m_exporting;
     QString m_reason;
     std::shared_ptr<RZPDFDocument> m_copy;
