@@ -211,6 +211,7 @@ void DocumentOpener::convert(const std::shared_ptr<Reading> &reading)
     auto *progress = new Progress(0, true, job);
     auto *sheet = new RZProgressWindowController;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(QFileInfo(reading->path).fileName());
     sheet->setTitleText(tr("Converting \u201c%1\u201d").arg(QFileInfo(reading->path).fileName()));
     sheet->setSubtitleText(tr("LibreOffice is making a PDF of the document."));
     sheet->setProgress(progress);
