@@ -1,6 +1,7 @@
 #include "core/import/ProcessChecks.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/import/OfficeDocumentConverter.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
@@ -251,6 +252,13 @@ TEST_F(DocumentWindowTest, AWordDocumentConvertsWhileTheProgramGoesOnAndCancelEn
             EXPECT_FALSE(QFileInfo::exists(job[0]));
         }
     }
+    // A converter that fails ends the open with the alert that says so.
+    write(u"bin/soffice"_s, "#!/bin/sh\nexit 1\n");
+    m_opener.openFile(letter);
+    ASSERT_TRUE(QTest::qWaitFor([] { return messageBox() != nullptr; }, slowMs));
+    EXPECT_EQ(messageBox()->informativeText(), OfficeDocumentConverter::failedMessage);
+    EXPECT_EQ(progressSheet(), nullptr);
+    EXPECT_EQ(m_opener.windows().size(), 1);
 }
 
 TEST_F(DocumentWindowTest, APageOpenScriptRunsOnlyWhenScriptingIsOn)
