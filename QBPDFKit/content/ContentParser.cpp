@@ -425,6 +425,7 @@ bool qbpdf::ContentParser::handleTextStateOperator(char second, const Token &tok
             return false;
         const auto size = realOf(operand(1, 2));
         gstate.setTfont(name->stringValue());
+        gstate.setTfontKey(m_sink.fontKey(name->stringValue()));
         gstate.setTfontSize(float(size->realValue()));
         addElement(operand(0, 2).start, end, [&] { structure->addWithFont(name, size); });
         return true;

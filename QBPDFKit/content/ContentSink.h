@@ -64,6 +64,9 @@ public:
     // A font the content selects under `name` without it being among the /Font resources (an
     // ExtGState's /Font entry); `font` is the font dictionary or a reference to it.
     virtual void fontSelected(const QString &name, const QBPDFObjectPtr &font) = 0;
+    // The name the sink keeps the font under that the content selects by `resourceName` from
+    // the resources in force (the page's or the drawn form's).
+    virtual QString fontKey(const QString &resourceName) const { return resourceName; }
 
     // A text-showing operator shows the operand at `range` of `data`, the decoded data of
     // `stream`, in the current graphics state. Answers the blob that stands for it in the

@@ -175,7 +175,13 @@ void QBPDFGraphicsState::setCA(float alpha) { setFloat(m_strokeAlpha, alpha, 1);
 float QBPDFGraphicsState::ca() const { return m_fillAlpha; }
 void QBPDFGraphicsState::setCa(float alpha) { setFloat(m_fillAlpha, alpha, 1); }
 
-void QBPDFGraphicsState::setTfont(const QString &resourceName) { m_font = resourceName; }
+void QBPDFGraphicsState::setTfont(const QString &resourceName)
+{
+    m_font = resourceName;
+    m_fontKey.clear();
+}
+
+void QBPDFGraphicsState::setTfontKey(const QString &key) { m_fontKey = key; }
 
 quint8 QBPDFGraphicsState::Tmode() const { return m_mode; }
 void QBPDFGraphicsState::setTmode(unsigned mode) { m_mode = quint8(mode & 0xFF); }

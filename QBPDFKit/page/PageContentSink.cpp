@@ -10,6 +10,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "page/PageHost.h"
 #include "page/PageContent.h"
+#include "page/PageFonts.h"
 #include "page/QBPDFPagePrivate.h"
 
 #include <algorithm>
@@ -108,6 +109,11 @@ void PageContentSink::fontSelected(const QString &name, const QBPDFObjectPtr &fo
     m_page.setupFontInfoWithDictionary(QBPDFMakeDictionary({{name, font}}), QString());
 }
 
+QString PageContentSink::fontKey(const QString &resourceName) const
+{
+    return m_fontPrefixes.empty() ? resourceName : PageFonts::keyFor(resourceName, m_fontPrefixes.back());
+}
+
 std::shared_ptr<QBPDFTextBlob> PageContentSink::showText(const std::shared_ptr<QBPDFObjectStream> &stream,
                                                         Range range, QByteArrayView data)
 {
@@ -126,12 +132,17 @@ void PageContentSink::beginForm(const QString &name, const std::shared_ptr<QBPDF
 {
     QBPDFPagePrivate::get(m_page).content().addFormRead(form);
     const auto dictionary = form->dictionary();
-    if (const QBPDFObjectPtr resources = dictionary ? dictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr)
+    const QBPDFObjectPtr resources = dictionary ? dictionary->objectFromAncestorsForKey(u"Resources"_s) : nullptr;
+    if (resources)
         m_page.setupFontInfo(resources, name);
+    // A form without resources of its own names the page's.
+    m_fontPrefixes.push_back(resources ? name : QString());
 }
 
 void PageContentSink::endForm(const std::shared_ptr<QBPDFObjectStream> &form)
 {
+    if (!m_fontPrefixes.empty())
+        m_fontPrefixes.pop_back();
     if (isTransparencyGroup(*form))
         m_page.setHasTransparencyGroup(true);
 }

@@ -2,6 +2,8 @@
 
 #include "content/ContentSink.h"
 
+#include <vector>
+
 class QBPDFPage;
 
 namespace qbpdf {
@@ -26,6 +28,7 @@ public:
     void saveGraphicsState() override;
     void restoreGraphicsState() override;
     void fontSelected(const QString &name, const QBPDFObjectPtr &font) override;
+    QString fontKey(const QString &resourceName) const override;
 
     std::shared_ptr<QBPDFTextBlob> showText(const std::shared_ptr<QBPDFObjectStream> &stream, Range range,
                                             QByteArrayView data) override;
@@ -37,6 +40,9 @@ public:
 
 private:
     QBPDFPage &m_page;
+    // For each form being read, the prefix of its own fonts' keys; empty where the form uses
+    // the page's resources.
+    std::vector<QString> m_fontPrefixes;
 };
 
 } // namespace qbpdf

@@ -64,7 +64,12 @@ void PageFonts::add(const std::shared_ptr<QBPDFFont> &font, const QString &name,
 {
     const auto fonts = table();
     const std::lock_guard guard(fonts->lock);
-    fonts->fonts.insert(prefix.isEmpty() ? name : prefix + u'.' + name, font);
+    fonts->fonts.insert(keyFor(name, prefix), font);
+}
+
+QString PageFonts::keyFor(const QString &name, const QString &prefix)
+{
+    return prefix.isEmpty() ? name : prefix + u'.' + name;
 }
 
 std::shared_ptr<QBPDFFont> PageFonts::fontWithName(const QString &name) const

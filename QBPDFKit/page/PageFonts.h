@@ -20,6 +20,8 @@ class PageFonts
 {
 public:
     void add(const std::shared_ptr<QBPDFFont> &font, const QString &name, const QString &prefix);
+    // The key of font `name` of the form drawn as `prefix` (none: the page's own).
+    static QString keyFor(const QString &name, const QString &prefix);
     // The font under exactly `name`, else the first (by key order) under "prefix.name".
     std::shared_ptr<QBPDFFont> fontWithName(const QString &name) const;
     QMap<QString, std::shared_ptr<QBPDFFont>> all() const;

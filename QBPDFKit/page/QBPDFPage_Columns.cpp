@@ -157,7 +157,7 @@ void QBPDFPage::processColumns(const QList<QRectF> &regions)
     for (const auto &baseline : std::as_const(regrouped)) {
         qbpdf::PageTextRebuild::appendLine(*baseline, *newText, *oldText, spaceRatio);
         for (const auto &blob : baseline->blobs())
-            fitBlobText(*newText, *blob, fonts.fontNamed(blob->gstate().Tfont()).get());
+            fitBlobText(*newText, *blob, fonts.fontNamed(blob->gstate().TfontKey()).get());
     }
     d->text().setPageText(newText);
     guard.unlock();

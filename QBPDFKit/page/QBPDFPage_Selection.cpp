@@ -110,7 +110,7 @@ void qbpdf::QBPDFPagePrivate::measureGlyphAdvances()
     PageFonts::RunLookup fonts(*m_fonts);
     for (const auto &blob : blobs) {
         if (!blob->string().isEmpty())
-            qbpdf::GlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().Tfont()).get());
+            qbpdf::GlyphAdvances::measureTextBlob(*blob, fonts.fontNamed(blob->gstate().TfontKey()).get());
     }
 }
 
@@ -132,7 +132,7 @@ void qbpdf::QBPDFPagePrivate::setParagraphStyles()
             if (spacing > 0) {
                 style.paragraphSpacingBefore = spacing;
             } else {
-                const auto font = line->blobs().isEmpty() ? nullptr : fonts.fontNamed(line->blobs().first()->gstate().Tfont());
+                const auto font = line->blobs().isEmpty() ? nullptr : fonts.fontNamed(line->blobs().first()->gstate().TfontKey());
                 const double multiple = spacing + 1 + (font ? font->descent() : 0);
                 style.lineHeightMultiple = multiple < smallestLineHeightMultiple ? 1 : multiple;
             }

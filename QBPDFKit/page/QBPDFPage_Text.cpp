@@ -36,7 +36,7 @@ void QBPDFPage::prepareForSearch()
     const auto attributesOf = [&](const QBPDFTextBlob &blob) {
         const QBPDFGraphicsState &state = blob.gstate();
         const double size = fontSizeFromGraphicsState(&state);
-        const std::shared_ptr<QBPDFFont> lookedUpFont = fonts.fontNamed(state.Tfont());
+        const std::shared_ptr<QBPDFFont> lookedUpFont = fonts.fontNamed(state.TfontKey());
         qbpdf::TextAttributes attributes;
         if (lookedUpFont) {
             attributes.font = d->fonts().platformFontFor(*lookedUpFont, size);
@@ -48,7 +48,7 @@ void QBPDFPage::prepareForSearch()
         return attributes;
     };
     const auto spaceWidthOf = [&](const QBPDFTextBlob &blob) {
-        return qbpdf::WordSpacing::spaceWidthOnPage(blob, fonts.fontNamed(blob.gstate().Tfont()).get());
+        return qbpdf::WordSpacing::spaceWidthOnPage(blob, fonts.fontNamed(blob.gstate().TfontKey()).get());
     };
     auto lines = qbpdf::PageTextBuilder::buildLines(blobs, attributesOf, spaceWidthOf);
     d->text().setModel(blobs, lines.baselines, lines.pageText);

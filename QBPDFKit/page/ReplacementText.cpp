@@ -45,7 +45,7 @@ QRectF unionOfRects(const QList<std::shared_ptr<QBPDFBaseline>> &baselines, Rang
 
 PlatformFont platformFontFor(const QBPDFPage &page, const QBPDFGraphicsState &state, double size)
 {
-    const auto font = page.fontWithName(state.Tfont());
+    const auto font = page.fontWithName(state.TfontKey());
     const auto matched = font ? font->CTFont() : std::nullopt;
     return (matched ? *matched : QBPDFDefaultFont()).fontWithSize(size);
 }
@@ -220,7 +220,7 @@ std::optional<QByteArray> inPageFont(QBPDFPage &page, const QBPDFTextBlob &blob,
 {
     const QBPDFGraphicsState &source = blob.gstate();
     const auto ownFonts = fontsWhereShown(page, blob);
-    const auto font = page.fontWithName(source.Tfont());
+    const auto font = page.fontWithName(source.TfontKey());
     const auto codes = font && ownFonts && ownFonts->object(source.Tfont()) ? codesInFont(*font, string) : std::nullopt;
     if (!codes || codes->isEmpty())
         return std::nullopt;

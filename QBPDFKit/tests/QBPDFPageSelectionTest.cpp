@@ -3,6 +3,7 @@
 #include "support/CostLimitedCache.h"
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "page/QBPDFPagePrivate.h"
+#include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -97,6 +98,41 @@ TEST(QBPDFPageSelectionTest, TwoByteFontsMeasureCodesOfTwoBytes)
     const auto *widths = reinterpret_cast<const double *>(blobs[0]->widthsData().constData());
     EXPECT_EQ(std::vector<double>(widths, widths + blobs[0]->nWidths()), (std::vector<double>{6, 5, 7}));
     EXPECT_EQ(page->charPositionForPoint({112, 702}, nullptr), 2);
+}
+
+// Two forms may give one font name to different fonts: each form's text is read and measured
+// in its own form's font, not in the first font of that name.
+TEST(QBPDFPageSelectionTest, TextInAFormIsReadInThatFormsOwnFont)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "q /Fm0 Do Q q /Fm1 Do Q"}});
+    const quint32 twoByte = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /Test /Encoding /Identity-H /DescendantFonts "
+                                    "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Test /DW 600 >>] >>");
+    const quint32 courier = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+    const auto form = [&](quint32 font, const QByteArray &content) {
+        const quint32 number = pdf.add("null");
+        pdf.setStream(number,
+                      "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 "
+                          + QByteArray::number(font) + " 0 R >> >>",
+                      content);
+        return QByteArray::number(number);
+    };
+    const QByteArray wideForm = form(twoByte, "BT /F1 12 Tf 72 700 Td <00410042> Tj ET");
+    const QByteArray courierForm = form(courier, "BT /F1 20 Tf 72 600 Td (Draft) Tj ET");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject << /Fm0 "
+                   + wideForm + " 0 R /Fm1 " + courierForm + " 0 R >> >> >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    const auto page = document->pages().first();
+    LogCapture log;
+    page->prepareForSelection();
+    EXPECT_TRUE(page->pageString().contains(u"Draft"_s)) << qPrintable(page->pageString());
+    EXPECT_EQ(log.lines(), QStringList());
+    const auto blobs = page->pageTextBlobs();
+    const auto draft = std::find_if(blobs.cbegin(), blobs.cend(), [](const auto &blob) { return blob->string() == u"Draft"_s; });
+    ASSERT_NE(draft, blobs.cend());
+    // Courier's glyphs are 0.6 em wide.
+    const auto *widths = reinterpret_cast<const double *>((*draft)->widthsData().constData());
+    for (int index = 0; index < 5; ++index)
+        EXPECT_NEAR(widths[index], 12, 1e-5) << index;
 }
 
 TEST(QBPDFPageSelectionTest, PointsAndRectanglesFindTheMeasuredCharacters)

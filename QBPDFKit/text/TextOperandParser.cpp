@@ -232,7 +232,7 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
     // Where the text's x axis points left in display space, its glyphs follow each other leftwards.
     shown.runsLeftward = textRendering.m11 < 0;
 
-    const QString &fontName = gstate.Tfont();
+    const QString &fontName = gstate.TfontKey();
     const auto font = fontName.isNull() ? nullptr : fonts(fontName);
     shown.twoByte = font && font->isTwoByte();
     const double fontAscent = font ? font->ascent() : 0;

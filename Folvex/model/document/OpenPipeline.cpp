@@ -4,6 +4,8 @@
 #include "model/export/ScanReduction.h"
 #include "model/import/DocumentImport.h"
 #include "model/import/FileContentType.h"
+#include "model/import/OfficeConversionJob.h"
+#include "model/import/OfficeDocumentConverter.h"
 #include "model/import/WordDocumentImport.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -77,21 +79,45 @@ OpenResult OpenPipeline::readFromData(const QByteArray &data, DocumentType type,
     m_type = type;
     m_importError.clear();
     m_document->resetForRead();
-    if (type != DocumentType::pdf) {
-        const Converter &convert = type == DocumentType::word ? m_converters.word : m_converters.image;
-        m_document->setFileURL({});
-        const ImportedDocument converted = convert ? convert(data, mimeType) : ImportedDocument();
-        if (converted.document) {
-            m_document->setPdfDocument(converted.document);
-            m_document->setWasCreatedFromImage(true);
-            return passwordPhase();
+    if (type == DocumentType::pdf)
+        return engineRead(QBPDFDocument::initWithData(data));
+    m_document->setFileURL({});
+    if (type == DocumentType::word && m_defersOfficeConversion) {
+        m_conversionType = OfficeDocumentConverter::typeOfContent(data);
+        if (!m_conversionType.isEmpty()) {
+            m_conversionData = data;
+            return withFlag(&OpenResult::needsConversion);
         }
-        m_importError = converted.errorMessage;
-        // A word-processor file that did not convert is no PDF either; data of any other type
-        // that is no image is tried as PDF.
-        if (type == DocumentType::word)
-            return failed(DocumentAlert::unreadableFile(m_fileName, m_importError));
     }
+    const Converter &convert = type == DocumentType::word ? m_converters.word : m_converters.image;
+    return adoptConverted(convert ? convert(data, mimeType) : ImportedDocument(), data);
+}
+
+OfficeConversionJob *OpenPipeline::makeOfficeConversion(QObject *parent)
+{
+    return new OfficeConversionJob(std::exchange(m_conversionData, {}), m_conversionType,
+                                   OfficeDocumentConverter::kTimeoutMilliseconds, parent);
+}
+
+OpenResult OpenPipeline::answerConversion(const ImportResult &result, bool cancelled)
+{
+    if (cancelled)
+        return {};
+    return adoptConverted(DocumentImport::pdfDocumentFrom(result), {});
+}
+
+OpenResult OpenPipeline::adoptConverted(const ImportedDocument &converted, const QByteArray &data)
+{
+    if (converted.document) {
+        m_document->setPdfDocument(converted.document);
+        m_document->setWasCreatedFromImage(true);
+        return passwordPhase();
+    }
+    m_importError = converted.errorMessage;
+    // A word-processor file that did not convert is no PDF either; data of any other type
+    // that is no image is tried as PDF.
+    if (m_type == DocumentType::word)
+        return failed(DocumentAlert::unreadableFile(m_fileName, m_importError));
     return engineRead(QBPDFDocument::initWithData(data));
 }
 

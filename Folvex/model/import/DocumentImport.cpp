@@ -26,16 +26,12 @@ ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QStr
                         : ImageImport::makePDFDataFromImage(data);
 }
 
-namespace {
-
-ImportedDocument pdfDocumentFrom(const ImportResult &result)
+ImportedDocument DocumentImport::pdfDocumentFrom(const ImportResult &result)
 {
     if (!result.ok())
         return {nullptr, result.errorMessage};
     return {QBPDFDocument::initWithData(result.pdfData), {}};
 }
-
-} // namespace
 
 ImportedDocument DocumentImport::pdfDocumentFromImage(const QByteArray &data, const QString &)
 {

@@ -33,4 +33,6 @@ public:
     // what content alone does not), or the message when they cannot be converted.
     static ImportedDocument pdfDocumentFromImage(const QByteArray &data, const QString &mimeType = {});
     static ImportedDocument pdfDocumentFromWordDocument(const QByteArray &data, const QString &mimeType = {});
+    // The engine document made from a conversion's PDF bytes, or the conversion's message.
+    static ImportedDocument pdfDocumentFrom(const ImportResult &result);
 };

@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 // private temporary folder that holds the document, the PDF and a fresh LibreOffice profile
 // (macros off, links never updated, so nothing the document names is fetched), killed with
 // everything it started when it runs past the time-out. The type comes from the content.
-// Main thread or any other; it waits for the converter.
+// makePDFData waits for the converter; the window's open runs an OfficeConversionJob instead,
+// which it follows without waiting. Main thread or any other.
 class OfficeDocumentConverter
 {
 public:

@@ -155,10 +155,11 @@ void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool h
 void DocumentAdaptor::Close(const QDBusMessage &message)
 {
     run(message, [this](RZPDFDocument &document) -> DocumentScripting::Outcome {
-        if (document.isDocumentEdited())
+        ScriptableDocuments &documents = m_object.service().documents();
+        if (documents.hasUnsavedChanges(document.shared_from_this()))
             return ScriptingError{ScriptingError::kCommandFailed,
                                   u"The document has unsaved changes: save it before closing it."_s};
-        m_object.service().documents().close(document.shared_from_this());
+        documents.close(document.shared_from_this());
         return std::nullopt;
     });
 }

@@ -66,3 +66,8 @@ std::shared_ptr<RZPDFDocument> OpenedDocuments::open(const QString &path, const 
         m_documents.append(document);
     return document;
 }
+
+bool ScriptableDocuments::hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const
+{
+    return document->isDocumentEdited();
+}

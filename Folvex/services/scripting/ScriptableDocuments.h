@@ -21,6 +21,9 @@ public:
     virtual std::shared_ptr<RZPDFDocument> open(const QString &path, const QString &password, ScriptingError *error)
         = 0;
     virtual void close(const std::shared_ptr<RZPDFDocument> &document) = 0;
+    // Changes that no save holds, which closing would give up: the question a window asks on
+    // closing. A document without a window is never autosaved, so its edited mark tells.
+    virtual bool hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const;
 
     // Reads the file through the application's open path with the script's password. A file
     // that needs an answer (a repair to keep, a password that did not unlock it) is not opened:

@@ -5,17 +5,21 @@
 #include "model/document/OutsideChangeMonitor.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "model/scripting/PrivateSessionBus.h"
 #include "platform/UserDefaults.h"
+#include "services/scripting/ScriptingService.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
 #include "ui/dialogs/DocumentModifiedAlert.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/scripts/WindowDocuments.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,7 +28,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +143,54 @@ TEST_F(DocumentWindowFileTest, DontSaveAfterAnAutosaveInPlacePutsTheSavedFileBac
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(sha256(path), saved);
     EXPECT_TRUE(QDir(AutosaveScheduler::autosaveFolder()).isEmpty());
+}
+
+// A script's Close asks what the window asks on closing: changes that only an autosave in
+// place holds are no save of the user's, so the script is refused until the user saves.
+TEST_F(DocumentWindowFileTest, AScriptsCloseIsRefusedWhileTheWindowWouldAsk)
+{
+    PrivateSessionBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed: there is no private session bus to test on";
+    WindowDocuments documents(m_opener);
+    ScriptingService service(documents, QDBusConnection::connectToBus(bus.address(), u"close-service"_s));
+    ASSERT_TRUE(service.registerOnBus());
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), u"close-client"_s);
+    const auto closeByScript = [&](const std::shared_ptr<RZPDFDocument> &document) {
+        const QDBusMessage message = QDBusMessage::createMethodCall(
+            ScriptingService::kServiceName, service.pathOf(document).path(), u"org.folvex.Document"_s, u"Close"_s);
+        QDBusMessage reply;
+        std::atomic<bool> done = false;
+        std::thread caller([&] {
+            reply = client.call(message, QDBus::Block, 60000);
+            done = true;
+        });
+        while (!done)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        caller.join();
+        return reply;
+    };
+
+    DocumentWindow *window = open(write(u"three.pdf"_s, PdfBuilder::withPages(3).build()));
+    ASSERT_NE(window, nullptr);
+    QPointer<DocumentWindow> alive(window);
+    removeLastPage(window);
+    autosaveNow(window);
+    ASSERT_FALSE(window->document()->isDocumentEdited());
+    const QDBusMessage refused = closeByScript(window->document());
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(refused.errorMessage().startsWith(u"-10000: "_s)) << qPrintable(refused.errorMessage());
+    EXPECT_EQ(window->fileCommands().question(), nullptr) << "a script gets an answer, not the user a question";
+    EXPECT_TRUE(window->isVisible());
+
+    bool saved = false;
+    window->fileCommands().save([&saved](bool succeeded) { saved = succeeded; });
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(closeByScript(window->document()).type(), QDBusMessage::ReplyMessage);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    QDBusConnection::disconnectFromBus(u"close-service"_s);
+    QDBusConnection::disconnectFromBus(u"close-client"_s);
 }
 
 // Revert after an autosave in place reads the version the user saved, not the autosaved one.

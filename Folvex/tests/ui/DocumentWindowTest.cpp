@@ -1,9 +1,12 @@
+#include "core/import/ProcessChecks.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/import/OfficeDocumentConverter.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
+#include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/PasswordSheet.h"
@@ -12,11 +15,15 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,6 +187,78 @@ TEST_F(DocumentWindowTest, AnUnreadableFileGetsOneErrorAndNoWindow)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), u"garbage.pdf"_s);
     EXPECT_FALSE(m_opener.hasDocuments());
+}
+
+// A Word document opens while the program goes on: a stand-in LibreOffice converts it under a
+// progress sheet, whose Cancel ends the converter, what it started and its folder.
+TEST_F(DocumentWindowTest, AWordDocumentConvertsWhileTheProgramGoesOnAndCancelEndsTheConverter)
+{
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"bin"_s));
+    qputenv("PATH", QFile::encodeName(m_dir.filePath(u"bin"_s)));
+    const QByteArray converted = QFile::encodeName(write(u"converted.pdf"_s, PdfBuilder::withPages(2).build()));
+    const QString started = m_dir.filePath(u"started"_s);
+    // Records its folder, its pid and its child's, then hands back the PDF after `seconds`.
+    const auto installConverter = [&](const QByteArray &seconds) {
+        const QByteArray record = QFile::encodeName(started);
+        write(u"bin/soffice"_s, "#!/bin/sh\nPATH=/usr/bin:/bin\nsleep " + seconds + " & echo \"$TMPDIR\" $$ $! > '" + record
+                                  + ".new'; mv '" + record + ".new' '" + record + "'; wait\n"
+                                  "for a in \"$@\"; do [ \"$prev\" = --outdir ] && cp '" + converted
+                                  + "' \"$a/document.pdf\"; prev=\"$a\"; done\n");
+        QFile::setPermissions(m_dir.filePath(u"bin/soffice"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const auto progressSheet = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *sheet = qobject_cast<RZProgressWindowController *>(widget); sheet && sheet->isVisible())
+                return sheet;
+        return static_cast<RZProgressWindowController *>(nullptr);
+    };
+    // An OLE2 compound file with a Word document stream.
+    const QString letter = write(u"letter.doc"_s, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')
+                                                      + QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24));
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "converted");
+        QFile::remove(started);
+        installConverter(cancel ? "30" : "1");
+        QElapsedTimer timer;
+        timer.start();
+        m_opener.openFile(letter);
+        EXPECT_LT(timer.elapsed(), 900) << "the open does not wait for the converter";
+        RZProgressWindowController *sheet = progressSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->cancelButton()->isVisible());
+        EXPECT_TRUE(m_opener.hasDocuments());
+        EXPECT_TRUE(m_opener.windows().isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, slowMs));
+        QFile record(started);
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        const QStringList job = QString::fromUtf8(record.readAll()).simplified().split(u' ');
+        ASSERT_EQ(job.size(), 3);
+        if (cancel) {
+            sheet->cancelButton()->click();
+            for (const QString &pid : job.mid(1))
+                EXPECT_TRUE(QTest::qWaitFor([pid] { return !processIsRunning(pid_t(pid.toInt())); }, 5000)) << qPrintable(pid);
+            EXPECT_FALSE(QFileInfo::exists(job[0])) << "the job's folder is removed";
+            EXPECT_TRUE(m_opener.windows().isEmpty());
+            EXPECT_EQ(messageBox(), nullptr) << "a cancelled open says nothing more";
+            EXPECT_FALSE(m_opener.hasDocuments());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_opener.windows().isEmpty(); }, slowMs));
+            const auto document = m_opener.windows().last()->document();
+            EXPECT_EQ(document->pageCount(), 2);
+            EXPECT_TRUE(document->wasCreatedFromImage());
+            EXPECT_EQ(progressSheet(), nullptr);
+            EXPECT_FALSE(QFileInfo::exists(job[0]));
+        }
+    }
+    // A converter that fails ends the open with the alert that says so.
+    write(u"bin/soffice"_s, "#!/bin/sh\nexit 1\n");
+    m_opener.openFile(letter);
+    ASSERT_TRUE(QTest::qWaitFor([] { return messageBox() != nullptr; }, slowMs));
+    EXPECT_EQ(messageBox()->informativeText(), OfficeDocumentConverter::failedMessage);
+    EXPECT_EQ(progressSheet(), nullptr);
+    EXPECT_EQ(m_opener.windows().size(), 1);
 }
 
 TEST_F(DocumentWindowTest, APageOpenScriptRunsOnlyWhenScriptingIsOn)

@@ -63,6 +63,8 @@ void RZProgressWindowController::cancel()
 
 void RZProgressWindowController::windowDidLoad()
 {
+    // A job that cannot count its work shows a busy bar.
+    m_bar->setRange(0, m_progress && m_progress->totalUnitCount() <= 0 ? 0 : barSteps);
     m_cancel->setVisible(m_progress && m_progress->isCancellable());
     m_line1->setText(m_titleText);
     m_line1->setVisible(!m_titleText.isEmpty());

@@ -10,7 +10,8 @@ class QProgressBar;
 class QPushButton;
 
 // A sheet that follows a long job's progress: up to two lines of text, a bar, an optional
-// counter and, for a cancellable job, Cancel. It ends by itself when all units are done.
+// counter and, for a cancellable job, Cancel. It ends by itself when all units are done; a job
+// without a count of units shows a busy bar.
 // Set the progress, texts and counter style before showing it: they are applied then.
 class RZProgressWindowController : public QDialog
 {

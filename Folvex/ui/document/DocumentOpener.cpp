@@ -3,10 +3,12 @@
 #include "model/document/DocumentAlert.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/import/OfficeConversionJob.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "services/scripting/PageOpenScript.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PasswordSheet.h"
@@ -102,6 +104,8 @@ void DocumentOpener::openFile(const QString &path)
     }
     auto reading = std::make_shared<Reading>();
     reading->path = path;
+    // LibreOffice may take a minute: the program goes on meanwhile.
+    reading->pipeline.setDefersOfficeConversion(true);
     proceed(reading, reading->pipeline.readFromURL(path));
 }
 
@@ -152,6 +156,8 @@ void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const Open
         askRepair(reading);
     } else if (result.needsPassword) {
         askPassword(reading);
+    } else if (result.needsConversion) {
+        convert(reading);
     } else {
         failed(reading, result);
     }
@@ -196,6 +202,34 @@ void DocumentOpener::askRepair(const std::shared_ptr<Reading> &reading)
         proceed(reading, reading->pipeline.answerRepair(keep));
     });
     box->open();
+}
+
+void DocumentOpener::convert(const std::shared_ptr<Reading> &reading)
+{
+    OfficeConversionJob *job = reading->pipeline.makeOfficeConversion(this);
+    // The job cannot tell how far it is: the bar shows only that it runs.
+    auto *progress = new Progress(0, true, job);
+    auto *sheet = new RZProgressWindowController;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(QFileInfo(reading->path).fileName());
+    sheet->setTitleText(tr("Converting \u201c%1\u201d").arg(QFileInfo(reading->path).fileName()));
+    sheet->setSubtitleText(tr("LibreOffice is making a PDF of the document."));
+    sheet->setProgress(progress);
+    connect(sheet, &QDialog::rejected, job, &OfficeConversionJob::cancel);
+    ++m_readsAsking;
+    connect(job, &OfficeConversionJob::finished, this,
+            [this, reading, job, sheet = QPointer(sheet)](const ImportResult &result, bool cancelled) {
+                --m_readsAsking;
+                job->deleteLater();
+                // The window or the alert comes first, so that the program never stands
+                // without a window for a moment.
+                proceed(reading, reading->pipeline.answerConversion(result, cancelled));
+                if (sheet && sheet->isVisible())
+                    sheet->done(QDialog::Accepted);
+            });
+    // No window yet: the sheet stands alone, and every other window stays in use.
+    sheet->displayWithParentWindow(nullptr);
+    job->start();
 }
 
 void DocumentOpener::askPassword(const std::shared_ptr<Reading> &reading)

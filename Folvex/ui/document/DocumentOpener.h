@@ -20,7 +20,8 @@ struct OpenResult;
 
 // Opens files into document windows: reads each through the open pipeline and answers its
 // questions with the user (the repair question, the password sheet on the document's window),
-// each window-modal and opened without a nested event loop. Owns what the windows share: the
+// each window-modal and opened without a nested event loop; a LibreOffice conversion runs
+// meanwhile under a progress sheet that can cancel it. Owns what the windows share: the
 // background page renderer and the magnifier. Main thread.
 class DocumentOpener : public QObject
 {
@@ -59,6 +60,9 @@ private:
     void proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result);
     void askRepair(const std::shared_ptr<Reading> &reading);
     void askPassword(const std::shared_ptr<Reading> &reading);
+    // Lets LibreOffice convert the document while the program goes on, showing a progress
+    // sheet whose Cancel ends the conversion.
+    void convert(const std::shared_ptr<Reading> &reading);
     void failed(const std::shared_ptr<Reading> &reading, const OpenResult &result);
     DocumentWindow *ensureWindow(Reading &reading);
     void pageShown(const std::shared_ptr<RZPDFPage> &page);

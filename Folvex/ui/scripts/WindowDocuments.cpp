@@ -2,6 +2,7 @@
 
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/window/DocumentFileCommands.h"
 
 QList<std::shared_ptr<RZPDFDocument>> WindowDocuments::documents() const
 {
@@ -31,4 +32,13 @@ void WindowDocuments::close(const std::shared_ptr<RZPDFDocument> &document)
         if (window->document() == document)
             window->close();
     }
+}
+
+bool WindowDocuments::hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const
+{
+    for (DocumentWindow *window : m_opener.windows()) {
+        if (window->document() == document)
+            return window->fileCommands().hasUnsavedChanges();
+    }
+    return ScriptableDocuments::hasUnsavedChanges(document);
 }

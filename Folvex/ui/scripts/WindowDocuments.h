@@ -14,6 +14,8 @@ public:
     QList<std::shared_ptr<RZPDFDocument>> documents() const override;
     std::shared_ptr<RZPDFDocument> open(const QString &path, const QString &password, ScriptingError *error) override;
     void close(const std::shared_ptr<RZPDFDocument> &document) override;
+    // As the document's window decides whether to ask on closing.
+    bool hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const override;
 
 private:
     DocumentOpener &m_opener;

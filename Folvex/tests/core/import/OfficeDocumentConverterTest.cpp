@@ -1,7 +1,9 @@
 #include "PdfChecks.h"
+#include "ProcessChecks.h"
 
 #include "model/import/DocumentImport.h"
 #include "model/import/FileContentType.h"
+#include "model/import/OfficeConversionJob.h"
 #include "model/import/OfficeDocumentConverter.h"
 #include "model/import/TextDocumentPrinter.h"
 #include "model/import/WordDocumentImport.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 
@@ -93,17 +96,6 @@ TEST(OfficeDocumentConverter, TheTypeComesFromTheContent)
     };
     for (const auto &c : cases)
         EXPECT_EQ(OfficeDocumentConverter::typeOfContent(c.data), c.type) << c.name;
-}
-
-// Alive and not a zombie waiting for its parent's successor to collect it.
-bool isRunning(pid_t pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype afterName = line.lastIndexOf(')');
-    return afterName >= 0 && line.size() > afterName + 2 && line[afterName + 2] != 'Z';
 }
 
 class OfficeConversion : public ::testing::Test
@@ -234,7 +226,57 @@ TEST_F(OfficeConversion, AMissingFailingOrHangingConverterGivesItsMessage)
     const pid_t childPid = pid_t(child.readAll().trimmed().toInt());
     ASSERT_GT(childPid, 0);
     // The signal is sent; the child takes a moment to go.
-    EXPECT_TRUE(QTest::qWaitFor([childPid] { return !isRunning(childPid); }, 5000)) << "the converter's own child was ended too";
+    EXPECT_TRUE(QTest::qWaitFor([childPid] { return !processIsRunning(childPid); }, 5000)) << "the converter's own child was ended too";
+}
+
+// Followed without waiting: the thread goes on handling events while the converter runs, the
+// result arrives through `finished`, and a cancelled job leaves neither a process nor its folder.
+TEST_F(OfficeConversion, AJobRunsWhileTheEventLoopGoesOnAndCancelLeavesNothing)
+{
+    const QString pids = m_folder.filePath(u"pids"_s);
+    const QString folderFile = m_folder.filePath(u"folder"_s);
+    // Records its folder, its own pid and its child's, then converts after a while or never.
+    const auto installSlowConverter = [&](const QByteArray &seconds) {
+        installConverter("echo \"$TMPDIR\" > '" + QFile::encodeName(folderFile) + "'\nsleep " + seconds + " & echo $$ $! > '"
+                         + QFile::encodeName(pids) + "'; wait\n"
+                         "for a in \"$@\"; do [ \"$prev\" = --outdir ] && cp '"
+                         + QFile::encodeName(m_folder.filePath(u"converted.pdf"_s)) + "' \"$a/document.pdf\"; prev=\"$a\"; done");
+    };
+    const auto readFile = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "converted");
+        QFile::remove(pids);
+        installSlowConverter(cancel ? "30" : "1");
+        OfficeConversionJob job(docx, OfficeDocumentConverter::wordOpenXMLType, 30000);
+        std::optional<std::pair<ImportResult, bool>> ended;
+        QObject::connect(&job, &OfficeConversionJob::finished,
+                         [&ended](const ImportResult &result, bool cancelled) { ended.emplace(result, cancelled); });
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        QElapsedTimer timer;
+        timer.start();
+        job.start();
+        EXPECT_LT(timer.elapsed(), 500) << "start does not wait for the converter";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pids); }, 10000));
+        const QStringList converter = readFile(pids).split(u' ');
+        ASSERT_EQ(converter.size(), 2);
+        QTest::qWait(300);
+        if (cancel)
+            job.cancel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 20000));
+        EXPECT_GT(ticks, 20) << "events were handled while the converter ran";
+        EXPECT_EQ(ended->second, cancel);
+        EXPECT_EQ(ended->first.pdfData.startsWith("%PDF-"), !cancel) << qPrintable(ended->first.errorMessage);
+        EXPECT_FALSE(job.isRunning());
+        for (const QString &pid : converter)
+            EXPECT_TRUE(QTest::qWaitFor([pid] { return !processIsRunning(pid_t(pid.toInt())); }, 5000)) << qPrintable(pid);
+        EXPECT_FALSE(QFileInfo::exists(readFile(folderFile))) << "the job's folder is removed";
+    }
 }
 
 // Without the converter installed the open path says which program is missing; content that is

@@ -47,7 +47,12 @@ public:
     void setTleading(float leading);
     // The font's resource name; a null string when none is set.
     const QString &Tfont() const { return m_font; }
+    // Also forgets the font key.
     void setTfont(const QString &resourceName);
+    // The name the page keeps the font under: a form's own fonts are kept apart from the
+    // page's and other forms' (see QBPDFPage::fontWithName); the resource name where none is set.
+    const QString &TfontKey() const { return m_fontKey.isNull() ? m_font : m_fontKey; }
+    void setTfontKey(const QString &key);
     float TfontSize() const;
     void setTfontSize(float size);
     // The text rendering mode (3 is invisible text).
@@ -105,6 +110,7 @@ private:
     quint8 m_strokeColorSpace = 0;
     quint8 m_nonstrokeColorSpace = 0;
     QString m_font;
+    QString m_fontKey;
     QTransform m_textMatrix;
     QTransform m_textLineMatrix;
     quint64 m_textPlacement = 0;
