@@ -24,6 +24,21 @@ quint32 numberAfter(quint32 number)
 }
 }
 
+ObjectStore::PackedUnread::PackedUnread(const Unread &unread)
+    : m_bits(unread.offset | quint64(unread.source) << kOffsetBits | quint64(unread.flags) << (kOffsetBits + kSourceBits))
+{
+}
+
+bool ObjectStore::PackedUnread::fits(const Unread &unread)
+{
+    return unread.offset <= kOffsetMask && unread.source <= kSourceMask && unread.flags <= kFlagsMask;
+}
+
+ObjectStore::Unread ObjectStore::PackedUnread::unpacked() const
+{
+    return {m_bits & kOffsetMask, source(), quint8(m_bits >> (kOffsetBits + kSourceBits))};
+}
+
 ObjectStore::HandOver::~HandOver()
 {
     const std::lock_guard guard(m_store.m_mutex);
@@ -228,12 +243,13 @@ void ObjectStore::addUnreadLocked(quint32 objectNumber, quint32 generation, cons
         m_objectCount = numberAfter(objectNumber);
     ++m_unreadCount;
     // A number far beyond the count of objects would make the vector as large as the number.
-    if (generation != 0 || objectNumber >= kMaxCompactNumber || objectNumber > 2 * quint64(m_unreadCount) + kCompactSlack) {
+    if (generation != 0 || objectNumber >= kMaxCompactNumber || objectNumber > 2 * quint64(m_unreadCount) + kCompactSlack
+        || !PackedUnread::fits(unread)) {
         m_unreadOthers.emplace(std::pair(objectNumber, generation), unread);
         return;
     }
     growToHold(m_unreadGenerationZero, objectNumber);
-    m_unreadGenerationZero[objectNumber] = unread;
+    m_unreadGenerationZero[objectNumber] = PackedUnread(unread);
 }
 
 void ObjectStore::reserveUnreadObjects(quint32 count)
@@ -252,14 +268,14 @@ void ObjectStore::reserveEntries(qsizetype count)
     references.reserve(references.size() + count);
 }
 
-const ObjectStore::Unread *ObjectStore::unreadLocked(quint32 objectNumber, quint32 generation) const
+std::optional<ObjectStore::Unread> ObjectStore::unreadLocked(quint32 objectNumber, quint32 generation) const
 {
     if (m_unreadCount == 0)
-        return nullptr;
-    if (generation == 0 && objectNumber < m_unreadGenerationZero.size() && m_unreadGenerationZero[objectNumber].source != 0)
-        return &m_unreadGenerationZero[objectNumber];
+        return std::nullopt;
+    if (generation == 0 && objectNumber < m_unreadGenerationZero.size() && m_unreadGenerationZero[objectNumber].source() != 0)
+        return m_unreadGenerationZero[objectNumber].unpacked();
     const auto found = m_unreadOthers.find(std::pair(objectNumber, generation));
-    return found == m_unreadOthers.end() ? nullptr : &found->second;
+    return found == m_unreadOthers.end() ? std::nullopt : std::optional(found->second);
 }
 
 void ObjectStore::forgetUnreadLocked(quint32 objectNumber, quint32 generation) const
@@ -267,7 +283,7 @@ void ObjectStore::forgetUnreadLocked(quint32 objectNumber, quint32 generation) c
     if (!unreadLocked(objectNumber, generation))
         return;
     --m_unreadCount;
-    if (generation == 0 && objectNumber < m_unreadGenerationZero.size() && m_unreadGenerationZero[objectNumber].source != 0)
+    if (generation == 0 && objectNumber < m_unreadGenerationZero.size() && m_unreadGenerationZero[objectNumber].source() != 0)
         m_unreadGenerationZero[objectNumber] = {};
     else
         m_unreadOthers.erase(std::pair(objectNumber, generation));
@@ -284,9 +300,11 @@ std::shared_ptr<QBPDFObjectReference> ObjectStore::materializeLocked(quint32 obj
         entry->setFlags(unread.flags);
     entry->setShared();
     insertEntryLocked(entry, entry, objectNumber, generation);
-    if (generation == 0 && objectNumber < kMaxCompactNumber && objectNumber <= 2 * quint64(m_objectCount) + kCompactSlack) {
+    // Recorded only where it fits: an object not recorded stays parsed.
+    if (generation == 0 && objectNumber < kMaxCompactNumber && objectNumber <= 2 * quint64(m_objectCount) + kCompactSlack
+        && PackedUnread::fits(unread)) {
         growToHold(m_readFromGenerationZero, objectNumber);
-        m_readFromGenerationZero[objectNumber] = unread;
+        m_readFromGenerationZero[objectNumber] = PackedUnread(unread);
     }
     return entry;
 }
@@ -302,7 +320,7 @@ qsizetype ObjectStore::releaseUnheldObjects()
             return 0;
         for (auto it = objects->second.cbegin(); it != objects->second.cend(); ++it) {
             if (it.value().use_count() == 1 && it.key() < m_readFromGenerationZero.size()
-                && m_readFromGenerationZero[it.key()].source != 0)
+                && m_readFromGenerationZero[it.key()].source() != 0)
                 candidates.emplace_back(it.key(), entries->second.value(it.key()));
         }
     }
@@ -323,7 +341,7 @@ qsizetype ObjectStore::releaseUnheldObjects()
             continue;
         released.append(std::move(found.value()));
         objects.erase(found);
-        const Unread &from = m_readFromGenerationZero[number];
+        const Unread from = m_readFromGenerationZero[number].unpacked();
         entry->m_weakLink = {};
         entry->m_strongLink.reset();
         entry->m_objectData = m_sources[from.source - 1];
@@ -341,7 +359,7 @@ void ObjectStore::materializeAllLocked() const
         materializeLocked(number, generation);
     }
     for (quint32 number = 0; m_unreadCount > 0 && number < m_unreadGenerationZero.size(); ++number) {
-        if (m_unreadGenerationZero[number].source != 0)
+        if (m_unreadGenerationZero[number].source() != 0)
             materializeLocked(number, 0);
     }
 }
@@ -371,7 +389,7 @@ std::shared_ptr<QBPDFObjectReference> ObjectStore::referenceWithNumber(quint32 o
 std::optional<ObjectStore::UnreadText> ObjectStore::unreadText(quint32 objectNumber, quint32 generation) const
 {
     std::lock_guard guard(m_mutex);
-    const Unread *unread = unreadLocked(objectNumber, generation);
+    const std::optional<Unread> unread = unreadLocked(objectNumber, generation);
     if (!unread)
         return std::nullopt;
     return UnreadText{m_sources[unread->source - 1], unread->offset, unread->flags};
@@ -457,7 +475,7 @@ qsizetype ObjectStore::newestEntryCount() const
         }
     };
     for (quint32 number = 0; number < m_unreadGenerationZero.size(); ++number)
-        if (m_unreadGenerationZero[number].source != 0)
+        if (m_unreadGenerationZero[number].source() != 0)
             countNumber(number);
     for (const auto &[generation, table] : m_refGenerations)
         for (auto it = table.cbegin(); it != table.cend(); ++it)

@@ -137,6 +137,25 @@ private:
         quint32 source = 0;
         quint8 flags = 0;
     };
+    // An Unread in the 8 bytes of the tables by number: 40 bits of offset, 20 of source, 4 of
+    // flags. Those that do not fit go to the map of others, or are not recorded.
+    class PackedUnread
+    {
+    public:
+        PackedUnread() = default;
+        explicit PackedUnread(const Unread &unread);
+        static bool fits(const Unread &unread);
+        Unread unpacked() const;
+        quint32 source() const { return quint32(m_bits >> kOffsetBits) & kSourceMask; }
+
+    private:
+        static constexpr int kOffsetBits = 40;
+        static constexpr int kSourceBits = 20;
+        static constexpr quint64 kOffsetMask = (quint64(1) << kOffsetBits) - 1;
+        static constexpr quint32 kSourceMask = (1u << kSourceBits) - 1;
+        static constexpr quint8 kFlagsMask = 0xF;
+        quint64 m_bits = 0;
+    };
     static constexpr quint32 kMaxCompactNumber = 1u << 24;
     static constexpr quint64 kCompactSlack = 1u << 16;
     // Stores with at least this many entries are freed on another thread when reset.
@@ -151,7 +170,7 @@ private:
                         quint32 generation);
     void insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry, QBPDFObjectPtr object, quint32 objectNumber,
                            quint32 generation) const;
-    const Unread *unreadLocked(quint32 objectNumber, quint32 generation) const;
+    std::optional<Unread> unreadLocked(quint32 objectNumber, quint32 generation) const;
     std::shared_ptr<QBPDFObjectReference> fullReferenceLocked(quint32 objectNumber, quint32 generation) const;
     bool hasObjectLocked(quint32 objectNumber, quint32 generation) const;
     void addUnreadLocked(quint32 objectNumber, quint32 generation, const Unread &unread);
@@ -168,11 +187,11 @@ private:
     mutable std::map<quint32, QHash<quint32, std::shared_ptr<QBPDFObjectReference>>> m_refGenerations;
     // Unread objects of generation 0 by number, while numbers stay near their count; the others
     // (other generations, a few huge numbers) in a map.
-    mutable std::vector<Unread> m_unreadGenerationZero;
+    mutable std::vector<PackedUnread> m_unreadGenerationZero;
     mutable std::map<std::pair<quint32, quint32>, Unread> m_unreadOthers;
     mutable qsizetype m_unreadCount = 0;
     // Where the entries of generation 0 made from unread objects were read from, by number.
-    mutable std::vector<Unread> m_readFromGenerationZero;
+    mutable std::vector<PackedUnread> m_readFromGenerationZero;
     std::vector<QBPDFSharedBytes> m_sources;
     std::weak_ptr<IndirectObjectHolder> m_holder;
     quint32 m_objectCount = 0;

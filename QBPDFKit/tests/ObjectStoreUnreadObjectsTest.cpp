@@ -121,6 +121,30 @@ TEST(ObjectStoreUnreadObjects, AnUnreadObjectsSourceIsTakenWithoutAnEntry)
     EXPECT_EQ(references.size(), 1u);
 }
 
+TEST(ObjectStoreUnreadObjects, PlacesTooFarOrFlagsTooManyForTheCompactTableStayExact)
+{
+    // Offsets are kept in 40 bits and flags in 4 in the table by number: others are kept apart.
+    const auto document = QBPDFDocument::create();
+    const ObjectText text = objectText({"42", "(far)"});
+    const quint64 far = (quint64(1) << 40) + text.bodies[1];
+    const quint8 unknownFlag = 0x10;
+    qbpdf::documentDetail(*document).setUnreadObject(3, 0, text.bodies[0], text.bytes, qbpdf::ObjectFlagFromObjectStream);
+    qbpdf::documentDetail(*document).setUnreadObject(4, 0, far, text.bytes, 0);
+    qbpdf::documentDetail(*document).setUnreadObject(5, 0, text.bodies[0], text.bytes, unknownFlag);
+    EXPECT_EQ(document->objectEntryCount(), 3);
+
+    const auto compact = qbpdf::documentDetail(*document).referenceWithNumber(3, 0);
+    const auto beyond = qbpdf::documentDetail(*document).referenceWithNumber(4, 0);
+    const auto flagged = qbpdf::documentDetail(*document).referenceWithNumber(5, 0);
+    ASSERT_TRUE(compact && beyond && flagged);
+    EXPECT_EQ(compact->offset(), text.bodies[0]);
+    EXPECT_EQ(compact->flags() & qbpdf::ObjectFlagFromObjectStream, qbpdf::ObjectFlagFromObjectStream);
+    EXPECT_EQ(compact->resolvedObject()->longLongValue(), 42);
+    EXPECT_EQ(beyond->offset(), far);
+    EXPECT_EQ(flagged->offset(), text.bodies[0]);
+    EXPECT_EQ(document->objectEntryCount(), 3);
+}
+
 TEST(ObjectStoreUnreadObjects, ABatchRegistersInOrderAndSkipsWhatHasAnEntry)
 {
     const auto document = QBPDFDocument::create();

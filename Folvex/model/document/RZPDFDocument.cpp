@@ -5,6 +5,8 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 
+#include <utility>
+
 std::shared_ptr<RZPDFDocument> RZPDFDocument::create()
 {
     return std::make_shared<RZPDFDocument>();
@@ -25,6 +27,7 @@ void RZPDFDocument::setPdfDocument(const std::shared_ptr<QBPDFDocument> &documen
 QList<std::shared_ptr<RZPDFPage>> RZPDFDocument::pages() const
 {
     const std::lock_guard guard(m_atomicMutex);
+    wrapAllLocked();
     return m_pages;
 }
 
@@ -32,6 +35,25 @@ void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &pages)
 {
     const std::lock_guard guard(m_atomicMutex);
     m_pages = pages;
+    m_unwrapped.clear();
+    m_unwrappedCount = 0;
+}
+
+void RZPDFDocument::wrapLocked(qsizetype index) const
+{
+    if (index < 0 || index >= m_unwrapped.size() || !m_unwrapped.at(index))
+        return;
+    // Only makes the page model, which reads nothing of the document: safe under the lock.
+    m_pages[index] = RZPDFPage::pageWith(std::exchange(m_unwrapped[index], nullptr),
+                                         std::const_pointer_cast<RZPDFDocument>(weak_from_this().lock()));
+    if (--m_unwrappedCount == 0)
+        m_unwrapped.clear();
+}
+
+void RZPDFDocument::wrapAllLocked() const
+{
+    for (qsizetype index = 0; m_unwrappedCount > 0 && index < m_unwrapped.size(); ++index)
+        wrapLocked(index);
 }
 
 std::vector<RZPDFDocument::ExtraDocument> RZPDFDocument::extraDocuments() const
@@ -76,13 +98,24 @@ void RZPDFDocument::wrapEnginePages()
     const auto document = pdfDocument();
     if (!document)
         return;
-    QList<std::shared_ptr<RZPDFPage>> wrapped;
-    wrapped.reserve(document->pages().size());
-    const auto self = shared_from_this();
-    for (const auto &pdfPage : document->pages())
-        wrapped.append(RZPDFPage::pageWith(pdfPage, self));
-    // One new list instead of one per page: pages are appended as addPage would.
-    setPages(pages() + wrapped);
+    const QList<std::shared_ptr<QBPDFPage>> enginePages = document->pages();
+    {
+        const std::lock_guard guard(m_atomicMutex);
+        // Pages are appended as addPage would, each waiting to be wrapped.
+        const qsizetype first = m_pages.size();
+        m_unwrapped.resize(first);
+        m_unwrapped.append(enginePages);
+        m_pages.resize(m_unwrapped.size());
+        m_unwrappedCount += enginePages.size();
+        // A page without an engine page has nothing to wait for.
+        for (qsizetype index = first; index < m_pages.size(); ++index)
+            if (!m_unwrapped.at(index)) {
+                m_pages[index] = RZPDFPage::pageWith(nullptr, shared_from_this());
+                --m_unwrappedCount;
+            }
+        if (m_unwrappedCount == 0)
+            m_unwrapped.clear();
+    }
     somePagesChanged();
     pagesSavedOrReverted();
 }

@@ -27,6 +27,7 @@ using namespace Qt::StringLiterals;
 
 class QBPDFAnnotation;
 class QBPDFDocument;
+class QBPDFPage;
 class RZPDFImprint;
 class RZPDFPage;
 
@@ -84,7 +85,8 @@ public:
 
     std::shared_ptr<QBPDFDocument> pdfDocument() const;
     void setPdfDocument(const std::shared_ptr<QBPDFDocument> &document);
-    // The pages in page order (a copy of the list; the list is replaced on every change).
+    // The pages in page order (a copy of the list; the list is replaced on every change). Pages
+    // not asked for yet are made first: pageCount, pageAtIndex and pagesInRange make fewer.
     QList<std::shared_ptr<RZPDFPage>> pages() const;
     void setPages(const QList<std::shared_ptr<RZPDFPage>> &pages);
     std::vector<ExtraDocument> extraDocuments() const;
@@ -105,8 +107,8 @@ public:
     // --- Reading (OpenPipeline calls these) ---
     // Drops the engine document and the pages and forgets the document bounds.
     void resetForRead();
-    // Wraps every engine page in order in an application page and posts pagesChanged, then
-    // pagesSavedOrReverted.
+    // Appends every engine page in order to the page list and posts pagesChanged, then
+    // pagesSavedOrReverted. Each is wrapped in an application page on first use.
     void wrapEnginePages();
 
     // --- Passwords and permissions ---
@@ -324,9 +326,17 @@ private:
     bool permitted(bool (QBPDFDocument::*query)() const, bool lostBySignatures) const;
     void changePermission(void (QBPDFDocument::*setter)(bool), bool allowed);
 
+    // Wraps the engine page waiting at `index`, if any; under m_atomicMutex.
+    void wrapLocked(qsizetype index) const;
+    void wrapAllLocked() const;
+
     mutable std::mutex m_atomicMutex; // guards the four atomic fields below
     std::shared_ptr<QBPDFDocument> m_pdfDocument;
-    QList<std::shared_ptr<RZPDFPage>> m_pages;
+    // A large document's pages cost memory when opened: a slot stays empty, its engine page
+    // waiting at the same index of m_unwrapped, until the page is first asked for.
+    mutable QList<std::shared_ptr<RZPDFPage>> m_pages;
+    mutable QList<std::shared_ptr<QBPDFPage>> m_unwrapped;
+    mutable qsizetype m_unwrappedCount = 0;
     std::vector<ExtraDocument> m_extraDocuments;
     std::optional<QString> m_documentPassword;
 

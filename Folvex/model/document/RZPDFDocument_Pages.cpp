@@ -15,22 +15,36 @@
 
 qint64 RZPDFDocument::pageCount() const
 {
-    return pages().size();
+    const std::lock_guard guard(m_atomicMutex);
+    return m_pages.size();
 }
 
 std::shared_ptr<RZPDFPage> RZPDFDocument::pageAtIndex(qint64 index) const
 {
-    return pages().at(index);
+    const std::lock_guard guard(m_atomicMutex);
+    wrapLocked(index);
+    return m_pages.at(index);
 }
 
 QList<std::shared_ptr<RZPDFPage>> RZPDFDocument::pagesInRange(qint64 location, qint64 length) const
 {
-    return pages().mid(location, length);
+    const std::lock_guard guard(m_atomicMutex);
+    // The indices mid takes: the part of the range inside the list.
+    const qint64 size = m_pages.size();
+    const qint64 first = std::clamp<qint64>(location, 0, size);
+    const qint64 end = length < 0 ? size : std::clamp<qint64>(location + length, first, size);
+    for (qint64 index = first; index < end; ++index)
+        wrapLocked(index);
+    return m_pages.mid(location, length);
 }
 
 qint64 RZPDFDocument::indexOfPage(const std::shared_ptr<RZPDFPage> &page) const
 {
-    return pages().indexOf(page);
+    // A page waiting to be wrapped has an empty slot: no page given can be it.
+    if (!page)
+        return kNotFound;
+    const std::lock_guard guard(m_atomicMutex);
+    return m_pages.indexOf(page);
 }
 
 qint64 RZPDFDocument::pageIndexOfImprint(const RZPDFImprint &imprint) const

@@ -118,9 +118,12 @@ bool diminishLargeScan(RZPDFDocument &document)
 {
     // Text on the first page settles it before every page's size is read: opening stays lazy
     // for all but scans.
-    const auto pages = document.pages();
-    if (pages.isEmpty() || !pages.first()->pdfPage() || hasText(*pages.first()->pdfPage()))
+    if (document.pageCount() == 0)
         return false;
+    const auto first = document.pageAtIndex(0)->pdfPage();
+    if (!first || hasText(*first))
+        return false;
+    const auto pages = document.pages();
     // The document's bounds (its pages' united at the origin), taken here so that the
     // document's own cached bounds are first computed after any reduction.
     QSizeF bounds;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -120,6 +123,52 @@ TEST(DocumentPageList, InsertAndRemoveKeepBothListsInStep)
     document->setPagesReordered(reversed);
     EXPECT_EQ(document->pdfDocument()->pages(), enginePagesOf(*document));
     EXPECT_EQ(recorder.names().last(), RZPDFDocumentReorderedNotification);
+}
+
+TEST(DocumentPageList, PagesAreMadeOnceOnFirstUseFromAnyThread)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(40));
+    const auto enginePages = document->pdfDocument()->pages();
+    ASSERT_EQ(document->pageCount(), 40);
+
+    // Eight threads ask for every page, each in its own order, some by range.
+    std::vector<QList<std::shared_ptr<RZPDFPage>>> seen(8);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 8; ++thread) {
+        threads.emplace_back([&, thread] {
+            auto &pages = seen[size_t(thread)];
+            pages.resize(40);
+            for (qint64 step = 0; step < 40; ++step) {
+                const qint64 index = thread % 2 ? 39 - step : (step * 7 + thread) % 40;
+                pages[index] = thread == 2 ? document->pagesInRange(index, 1).first() : document->pageAtIndex(index);
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+
+    const auto pages = document->pages();
+    for (const auto &pagesOfThread : seen)
+        EXPECT_EQ(pagesOfThread, pages);
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        EXPECT_EQ(pages.at(index)->pdfPage(), enginePages.at(index));
+        EXPECT_EQ(pages.at(index)->document(), document);
+        EXPECT_EQ(document->indexOfPage(pages.at(index)), index);
+    }
+    EXPECT_EQ(document->indexOfPage(nullptr), RZPDFDocument::kNotFound);
+    EXPECT_EQ(document->pagesInRange(38, 5), pages.mid(38));
+}
+
+TEST(DocumentPageList, PagesNotMadeYetKeepTheirPlaceThroughEdits)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(4));
+    const auto enginePages = document->pdfDocument()->pages();
+    const auto third = document->pageAtIndex(2);
+    document->removePageAtIndex(0);
+
+    EXPECT_EQ(document->pageAtIndex(1), third);
+    EXPECT_EQ(enginePagesOf(*document), enginePages.mid(1));
+    EXPECT_EQ(document->pdfDocument()->pages(), enginePagesOf(*document));
 }
 
 TEST(DocumentPageList, PageChangedNamesOnlyWhatWasGiven)
