@@ -21,3 +21,5 @@ void Progress::cancel()
     if (m_cancellable)
         m_cancelled = true;
 }
+
+#include "moc_Progress.cpp"

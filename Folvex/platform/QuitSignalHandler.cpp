@@ -37,3 +37,5 @@ QuitSignalHandler::QuitSignalHandler(QObject *parent)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+#include "moc_QuitSignalHandler.cpp"

@@ -72,3 +72,5 @@ void PageImageRequests::cancelAll()
 {
     keepOnly({});
 }
+
+#include "moc_PageImageRequests.cpp"

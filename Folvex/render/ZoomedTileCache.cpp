@@ -104,3 +104,5 @@ void ZoomedTileCache::removePage(const RZPDFPage &page)
     const QString identifier = PageDrawing::pageIdentifier(page);
     m_noted.removeIf([&](const auto &each) { return each.key().page == identifier; });
 }
+
+#include "moc_ZoomedTileCache.cpp"

@@ -221,3 +221,5 @@ void AutosaveScheduler::forgetLastSavedVersion()
     // A copy still on its way holds an older version.
     ++m_savedGeneration;
 }
+
+#include "moc_AutosaveScheduler.cpp"

@@ -139,3 +139,5 @@ void OutsideChangeMonitor::answerRevert(bool loadNewVersion)
     if (document->revertToSavedWithURL(m_path))
         Q_EMIT reloaded();
 }
+
+#include "moc_OutsideChangeMonitor.cpp"

@@ -14,3 +14,5 @@ QVariant InertTextDocument::loadResource(int type, const QUrl &name)
     nothing.fill(Qt::transparent);
     return nothing;
 }
+
+#include "moc_InertTextDocument.cpp"

@@ -125,3 +125,5 @@ void QBNewsFeed::fetch(const QUrl &url, qint64 maximumBytes, bool ignoreCache, c
         done(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll());
     });
 }
+
+#include "moc_QBNewsFeed.cpp"

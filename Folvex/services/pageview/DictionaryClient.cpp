@@ -94,3 +94,5 @@ void DictionaryClient::finish(const QString &failure)
     else
         emit failed(m_word, failure);
 }
+
+#include "moc_DictionaryClient.cpp"

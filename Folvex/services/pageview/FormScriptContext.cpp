@@ -151,3 +151,5 @@ void FormScriptContext::clearEvent()
     m_eventObject = QJSValue();
     m_engine.globalObject().deleteProperty(u"event"_s);
 }
+
+#include "moc_FormScriptContext.cpp"

@@ -59,3 +59,5 @@ QJSValue ScriptField::scriptValueOf(const QString &text)
         return QJSValue(number);
     return QJSValue(text);
 }
+
+#include "moc_ScriptField.cpp"

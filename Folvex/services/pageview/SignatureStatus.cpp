@@ -61,3 +61,5 @@ QString SignatureStatus::toolTip(const QList<std::shared_ptr<QBPDFDigitalSignatu
         text += signature->description() + QStringLiteral("\n\n");
     return text;
 }
+
+#include "moc_SignatureStatus.cpp"

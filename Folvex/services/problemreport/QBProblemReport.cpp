@@ -52,3 +52,5 @@ void QBProblemReport::send(const QUrl &address, const QByteArray &body)
         Q_EMIT sent(status.toInt());
     });
 }
+
+#include "moc_QBProblemReport.cpp"

@@ -22,3 +22,5 @@ QDBusObjectPath ApplicationAdaptor::Open(const QString &path, const QString &pas
     }
     return m_service.pathOf(document);
 }
+
+#include "moc_ApplicationAdaptor.cpp"

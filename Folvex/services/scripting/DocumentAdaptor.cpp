@@ -163,3 +163,5 @@ void DocumentAdaptor::Close(const QDBusMessage &message)
         return std::nullopt;
     });
 }
+
+#include "moc_DocumentAdaptor.cpp"

@@ -83,3 +83,5 @@ void PageAdaptor::StartOCR(const QDBusMessage &message)
 {
     reply(message, ScriptingError::notAvailable(u"Text recognition"_s));
 }
+
+#include "moc_PageAdaptor.cpp"

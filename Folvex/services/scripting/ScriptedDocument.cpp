@@ -69,3 +69,5 @@ void ScriptedDocument::syncPages()
         new PageAdaptor(page, *this, index);
     }
 }
+
+#include "moc_ScriptedDocument.cpp"

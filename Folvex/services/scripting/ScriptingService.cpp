@@ -100,3 +100,5 @@ void ScriptingService::forgetClosedDocuments()
             object->deleteLater();
     }
 }
+
+#include "moc_ScriptingService.cpp"

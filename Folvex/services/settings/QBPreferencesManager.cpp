@@ -277,3 +277,5 @@ QUrl QBPreferencesManager::makerServer() const { return QUrl(m_userDefaults.stri
 void QBPreferencesManager::setMakerServer(const QUrl &value) { setValue(QBMakerServerKey, value.toString()); }
 QUrl QBPreferencesManager::problemReportAddress() const { return QUrl(m_userDefaults.stringForKey(QBProblemReportAddressKey)); }
 void QBPreferencesManager::setProblemReportAddress(const QUrl &value) { setValue(QBProblemReportAddressKey, value.toString()); }
+
+#include "moc_QBPreferencesManager.cpp"

@@ -357,3 +357,5 @@ void TextEditSession::paint(QPainter &painter, bool showCaret) const
         painter.strokePath(caretPath(), pen);
     }
 }
+
+#include "moc_TextEditSession.cpp"

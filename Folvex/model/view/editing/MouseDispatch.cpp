@@ -381,3 +381,5 @@ void MouseDispatch::commitBand(qsizetype page)
     }
     m_context.setNeedsDisplay();
 }
+
+#include "moc_MouseDispatch.cpp"

@@ -194,3 +194,5 @@ void ObjectSelection::lockImagesInPage(RZPDFPage &page, int mode)
             item->setLocked(true);
     }
 }
+
+#include "moc_ObjectSelection.cpp"

@@ -44,3 +44,5 @@ bool ToolState::willCreateAnnotation() const
     const int s = m_paletteState;
     return s == textImprint || s == note || (s >= freeText && s <= sound) || (s >= polygon && s <= callout);
 }
+
+#include "moc_ToolState.cpp"
