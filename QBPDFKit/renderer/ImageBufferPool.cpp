@@ -10,8 +10,9 @@ namespace qbpdf {
 
 namespace {
 
-// Kept unlent: about as many screen-sized page images as there are render threads.
-constexpr std::size_t sharedBudgetBytes = std::size_t(64) << 20;
+// Kept unlent: a page image or two. Images mostly go one at a time, as a bounded cache takes
+// the next, and the next image drawn takes the memory; more would only sit idle.
+constexpr std::size_t sharedBudgetBytes = std::size_t(16) << 20;
 // A buffer may be lent to an image this much smaller than itself (a quarter), no more: the
 // rest would lie unused beside an image that counts as smaller.
 constexpr std::size_t slackDivisor = 4;
