@@ -41,11 +41,12 @@ void writePortablePixmap(const QString &path, const QImage &page)
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1());
-    QByteArray row(qsizetype(image.width()) * 3, Qt::Uninitialized);
+    const int width = image.width(); // a call into Qt for every pixel otherwise
+    QByteArray row(qsizetype(width) * 3, Qt::Uninitialized);
     for (int y = 0; y < image.height(); ++y) {
         const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         char *out = row.data();
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             *out++ = char(qRed(pixels[x]));
             *out++ = char(qGreen(pixels[x]));
             *out++ = char(qBlue(pixels[x]));

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Every rendering copy holds the whole file once more: the copies of one document share this.
-constexpr qint64 copyBudgetBytes = qint64(48) << 20;
-
 PageImageKey keyFor(const PageImageRequest &request)
 {
     QBPDFPage &page = *request.page;
@@ -44,7 +41,7 @@ bool PageImageService::LaterFirst::operator()(const Pending &a, const Pending &b
 
 PageImageService::PageImageService(int workers, qint64 cacheBudget)
     : m_cache(cacheBudget),
-      m_copies(workers, copyBudgetBytes),
+      m_copies(workers),
       m_queue(QStringLiteral("org.folvex.pageRenderer"), workers)
 {
     mapLargeBuffers();

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Every rendering copy holds the whole file once more: the copies of one document share this.
-constexpr qint64 copyBudgetBytes = qint64(64) << 20;
-
 qint64 currentNumber(const std::shared_ptr<const std::atomic<qint64>> &cell)
 {
     return cell ? cell->load() : -1;
@@ -30,7 +27,7 @@ QRectF uprightSection(const QRectF &section, const QRectF &bounds)
 RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cacheBudget, RenderFunction render)
     : m_render(std::move(render)),
       m_cache(cacheBudget),
-      m_copies(workers, copyBudgetBytes),
+      m_copies(workers),
       m_queue(QStringLiteral("org.folvex.pageRenderer"), workers)
 {
 }

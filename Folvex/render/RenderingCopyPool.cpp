@@ -12,6 +12,9 @@ namespace {
 // The renderer keeps data for every page it has drawn: a copy is opened afresh after this many
 // pages, as the engine does with its own copy.
 constexpr int maxUsesPerCopy = 100;
+// The renderer keeps its page bitmap for the next page, up to 16 MB (11 MB for A4 at 150 dpi),
+// besides its own state; what it parses grows with the file, up to about half its bytes.
+constexpr qint64 fixedCopyCost = qint64(16) << 20;
 
 } // namespace
 
@@ -39,11 +42,15 @@ RenderingCopyPool::RenderingCopyPool(int maxCopies, qint64 budgetBytes)
 {
 }
 
+qint64 RenderingCopyPool::copyCost(qint64 fileBytes)
+{
+    return fixedCopyCost + std::max<qint64>(0, fileBytes) / 2;
+}
+
 int RenderingCopyPool::limitFor(const QBPDFDocument &document) const
 {
     const auto bytes = document.dataRepresentation();
-    const qint64 size = bytes ? std::max<qint64>(1, bytes->size()) : 1;
-    return int(std::clamp<qint64>(m_budgetBytes / size, 1, m_maxCopies));
+    return int(std::clamp<qint64>(m_budgetBytes / copyCost(bytes ? bytes->size() : 0), 1, m_maxCopies));
 }
 
 std::optional<RenderingCopyPool::Copy> RenderingCopyPool::takeIdle(Copies &copies, const QBPDFDocument &document)

@@ -13,9 +13,11 @@ class QBPDFRenderingCopy;
 
 // Rendering copies of documents for render threads. A copy is lent to one thread at a time, so
 // one renderer document never draws on two threads, and threads drawing the same document each
-// hold a copy of their own. Each copy holds the whole file once more, so a document gets at
-// most as many copies as fit a budget of bytes (never fewer than one); a thread that finds them
-// all lent waits for one to come back, which only ever means waiting for another render thread.
+// hold a copy of their own. The copies of a document share its bytes; each costs what its
+// renderer parses from them and the bitmap it keeps for its next page (copyCost), so a document
+// gets at most as many copies as fit a budget of bytes (never fewer than one); a thread that
+// finds them all lent waits for one to come back, which only ever means waiting for another
+// render thread.
 // Copies of documents that went away are dropped; old copies (the bytes changed, or many pages
 // drawn, whose data the renderer keeps) are opened afresh. Any thread.
 class RenderingCopyPool
@@ -45,9 +47,17 @@ public:
         Copy m_copy;
     };
 
-    // At most `maxCopies` copies of a document, fewer when its bytes times the copies pass
-    // `budgetBytes`.
-    RenderingCopyPool(int maxCopies, qint64 budgetBytes);
+    // Room for the copies of one document: as many as render threads for files up to a few
+    // megabytes, fewer for larger ones.
+    static constexpr qint64 defaultBudget = qint64(112) << 20;
+
+    // At most `maxCopies` copies of a document, fewer when their cost passes `budgetBytes`.
+    RenderingCopyPool(int maxCopies, qint64 budgetBytes = defaultBudget);
+
+    // What one more copy of a file of `fileBytes` costs, estimated: a fixed part for the
+    // renderer's state and the page bitmap it keeps, and half the file's bytes for the objects
+    // it parses from them.
+    static qint64 copyCost(qint64 fileBytes);
 
     // A copy of the document's current bytes, made when none is free and the limit allows;
     // an empty loan when the renderer cannot open the document.

@@ -1,9 +1,13 @@
 #include "renderer/SplashPageImager.h"
 
+#include "renderer/ImageBufferPool.h"
+
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/gmem.h>
 #include <splash/SplashBitmap.h>
+
+#include <cstring>
 
 namespace qbpdf {
 
@@ -14,6 +18,12 @@ bool drawNoAnnotation(Annot *, void *)
 {
     return false;
 }
+
+// The device draws every page into the bitmap it drew the last one in, when the size is the
+// same, and the image is a copy: a fresh bitmap for every page would cost more in first
+// touches of its memory than drawing a plain page does. A bitmap larger than this (a page
+// zoomed far in) is not kept between pages: the image takes it over.
+constexpr std::size_t keptBitmapBytes = std::size_t(16) << 20;
 
 void freeBitmapData(void *data)
 {
@@ -39,17 +49,42 @@ SplashPageImager::~SplashPageImager() = default;
 
 QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &section)
 {
-    if (index < 0 || index >= m_document.getNumPages())
+    // A page that cannot be had draws nothing, and the bitmap would still hold the last one.
+    if (index < 0 || index >= m_document.getNumPages() || !m_document.getPage(index + 1))
         return {};
     const bool whole = section.isNull();
     m_document.displayPageSlice(m_device.get(), index + 1, dotsPerInch, dotsPerInch, 0, false, true, false,
                                 whole ? -1 : section.x(), whole ? -1 : section.y(), whole ? -1 : section.width(),
                                 whole ? -1 : section.height(), nullptr, nullptr, drawNoAnnotation, nullptr, false);
-    const std::unique_ptr<SplashBitmap> bitmap(m_device->takeBitmap());
+    SplashBitmap *bitmap = m_device->getBitmap();
     if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeXBGR8)
         return {};
-    // The device writes each pixel as blue, green, red and 255: Qt's RGB32 in memory. The image
-    // takes the bitmap's rows over without a copy.
+    if (std::size_t(bitmap->getRowSize()) * std::size_t(bitmap->getHeight()) > keptBitmapBytes)
+        return takeImage();
+    return copyOf(*bitmap);
+}
+
+QImage SplashPageImager::copyOf(const SplashBitmap &bitmap)
+{
+    // The device writes each pixel as blue, green, red and 255: Qt's RGB32 in memory.
+    QImage image = ImageBufferPool::shared().image(bitmap.getWidth(), bitmap.getHeight());
+    if (image.isNull())
+        return {};
+    const std::size_t rowBytes = std::size_t(image.bytesPerLine());
+    const SplashColorConstPtr rows = bitmap.getDataPtr();
+    const int rowSize = bitmap.getRowSize();
+    if (std::size_t(rowSize) == rowBytes) {
+        std::memcpy(image.bits(), rows, rowBytes * std::size_t(image.height()));
+    } else {
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), rows + std::ptrdiff_t(y) * rowSize, rowBytes);
+    }
+    return image;
+}
+
+QImage SplashPageImager::takeImage()
+{
+    const std::unique_ptr<SplashBitmap> bitmap(m_device->takeBitmap());
     const int width = bitmap->getWidth();
     const int height = bitmap->getHeight();
     const int rowSize = bitmap->getRowSize();

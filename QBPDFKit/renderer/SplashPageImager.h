@@ -5,6 +5,7 @@
 #include <memory>
 
 class PDFDoc;
+class SplashBitmap;
 class SplashOutputDev;
 
 namespace qbpdf {
@@ -26,6 +27,12 @@ public:
     QImage image(int index, double dotsPerInch, const QRect &section);
 
 private:
+    // The bitmap's pixels in an image of their own, which later pages leave alone.
+    static QImage copyOf(const SplashBitmap &bitmap);
+    // An image over the device's bitmap, which the device then lets go: for a bitmap too large
+    // to keep for the next page.
+    QImage takeImage();
+
     PDFDoc &m_document;
     std::unique_ptr<SplashOutputDev> m_device;
 };

@@ -137,3 +137,33 @@ TEST(QBPDFDocumentRenderingCopy, AThreadsOwnCopyDrawsTheSamePageAndKnowsItsGener
     EXPECT_GT(document->renderingCopyGeneration(), own->generation());
     EXPECT_FALSE(own->pageImage(2, 72).isNull()) << "an old copy still draws its bytes";
 }
+
+// A copy draws every page into the memory it drew the last one in: each image must show its
+// own page, and an image handed out must stay as it was while later pages are drawn.
+TEST(QBPDFDocumentRenderingCopy, EachImageShowsItsOwnPageWhateverWasDrawnBefore)
+{
+    std::vector<PdfBuilder::Page> pages(3);
+    pages[0].content = "1 0 0 rg 0 0 612 792 re f";
+    pages[1].content = "0 0 1 rg 100 100 50 50 re f";
+    pages[2].content = "";
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(pages).build());
+    ASSERT_TRUE(document);
+    std::vector<QImage> alone;
+    for (quint32 number = 1; number <= 3; ++number)
+        alone.push_back(document->newRenderingCopy()->pageImage(number, 72).convertToFormat(QImage::Format_RGB32));
+    ASSERT_EQ(alone[0].pixel(300, 300), qRgb(255, 0, 0));
+    ASSERT_EQ(alone[2].pixel(300, 300), qRgb(255, 255, 255));
+
+    const auto copy = document->newRenderingCopy();
+    QImage held = copy->pageImage(1, 72);
+    for (const quint32 number : {2u, 3u, 2u, 3u, 1u, 3u}) {
+        const QImage image = copy->pageImage(number, 72);
+        EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), alone[number - 1]) << number;
+        EXPECT_EQ(held.convertToFormat(QImage::Format_RGB32), alone[0]) << "after page " << number;
+    }
+    held = QImage(); // its memory may be lent again
+    EXPECT_EQ(copy->pageImage(3, 72).convertToFormat(QImage::Format_RGB32), alone[2]);
+    EXPECT_EQ(copy->pageImage(2, 72, QRect(90, 630, 80, 80)).convertToFormat(QImage::Format_RGB32),
+              alone[1].copy(90, 630, 80, 80));
+    EXPECT_EQ(copy->pageImage(3, 72).convertToFormat(QImage::Format_RGB32), alone[2]);
+}

@@ -42,8 +42,10 @@ TEST(RenderingCopyPool, ABorrowerPastTheLimitWaitsForACopyToComeBack)
 {
     const auto document = smallDocument();
     ASSERT_TRUE(document);
-    const qint64 fileSize = document->dataRepresentation()->size();
-    RenderingCopyPool pool(4, fileSize); // room for one copy only
+    const qint64 copyCost = RenderingCopyPool::copyCost(document->dataRepresentation()->size());
+    EXPECT_EQ(RenderingCopyPool(4, 3 * copyCost).limitFor(*document), 3);
+    EXPECT_EQ(RenderingCopyPool(2, 3 * copyCost).limitFor(*document), 2);
+    RenderingCopyPool pool(4, copyCost); // room for one copy only
     ASSERT_EQ(pool.limitFor(*document), 1);
     auto held = std::make_unique<RenderingCopyPool::Loan>(pool.borrow(document));
     const auto lent = held->copy();
