@@ -6,11 +6,16 @@
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,15 +25,66 @@ bool isHiddenForScreen(const QBPDFImprint &object)
     return annotation && (annotation->isHidden() || annotation->isNoView());
 }
 
-// Stamps the page's objects that show on screen into its content, then drops them all, on the
-// engine page (the copy's own list is never built).
-bool flattenPage(RZPDFPage &page)
+// Where readers draw an annotation's normal appearance: the form's box through the form's
+// matrix, fitted onto the annotation's rectangle. None when either has no area.
+std::optional<QTransform> appearancePlacement(const QBPDFAnnotation &annotation, const QRectF &box,
+                                              const QRectF &rect)
+{
+    const QTransform matrix = annotation.matrix();
+    const QRectF turned = matrix.mapRect(box);
+    if (!(turned.width() > 0 && turned.height() > 0 && rect.width() > 0 && rect.height() > 0))
+        return std::nullopt;
+    return matrix * QTransform::fromTranslate(-turned.x(), -turned.y())
+        * QTransform::fromScale(rect.width() / turned.width(), rect.height() / turned.height())
+        * QTransform::fromTranslate(rect.x(), rect.y());
+}
+
+// The annotation's own opacity ("CA"), which readers apply to its appearance as a whole.
+double opacityOf(const QBPDFAnnotation &annotation)
+{
+    const auto value = annotation.annotDict()->object(QStringLiteral("CA"));
+    return value ? std::clamp(value->realValue(), 0.0, 1.0) : 1.0;
+}
+
+// An annotation read from the file draws its normal appearance, which lives in the file: it
+// is stamped as a one-page PDF of that appearance, placed as readers place it. An annotation
+// that shows nothing stamps nothing.
+bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation)
+{
+    const QByteArray data = annotation.pdfDataForAppearance(QStringLiteral("N"));
+    const auto appearance = data.isEmpty() ? nullptr : QBPDFImprint::imprintWithData(data, {});
+    const auto appearancePage = appearance ? appearance->document()->pageAtIndex(0) : nullptr;
+    if (!appearancePage)
+        return true;
+    const QRectF box = appearancePage->mediaBox();
+    const auto placement = appearancePlacement(annotation, box, annotation.dictionaryRect());
+    if (!placement)
+        return true;
+    // The form keeps its own coordinates; the placement alone puts it on the page.
+    appearance->setLocation(box.topLeft());
+    return page.embed(*appearance, false, std::nullopt, opacityOf(annotation), QStringLiteral("Flat"), placement,
+                      false);
+}
+
+bool stamp(QBPDFPage &page, QBPDFImprint &object)
+{
+    if (object.document())
+        return page.embed(object, false, std::nullopt, 1.0, QStringLiteral("Flat"), std::nullopt, false);
+    auto *annotation = dynamic_cast<QBPDFAnnotation *>(&object);
+    return !annotation || stampAppearance(page, *annotation);
+}
+
+// Stamps the objects of the source page that show on screen into the copy's content, then
+// drops the copy's objects, on the engine page (the copy's own list is never built). The
+// source's objects are stamped, not the copy's: a copied note or attachment gets an icon of
+// its own, while the window shows the file's. Pop-ups belong to their notes and stay closed.
+bool flattenPage(RZPDFPage &page, RZPDFPage &source)
 {
     const auto pdfPage = page.pdfPage();
-    for (const auto &object : pdfPage->imprints()) {
-        if (isHiddenForScreen(*object) || !object->document())
+    for (const auto &object : source.pdfPage()->imprints()) {
+        if (isHiddenForScreen(*object) || dynamic_cast<const QBPDFAnnotationPopup *>(object.get()))
             continue;
-        if (!pdfPage->embed(*object, false, std::nullopt, 1.0, QStringLiteral("Flat"), std::nullopt, false))
+        if (!stamp(*pdfPage, *object))
             return false;
     }
     pdfPage->setPageImprints({});
@@ -43,15 +99,17 @@ FlattenedCopy::FlattenedCopy(RZPDFDocument &document)
     : m_exporting(document, &AutosavePolicy::Activity::performingExport),
       m_copy(PageCopies::documentCopyWithPages(document, document.pages(), std::nullopt, &m_reason))
 {
-    if (m_copy)
+    if (m_copy) {
         m_pages = m_copy->pages();
+        m_sources = document.pages();
+    }
 }
 
 bool FlattenedCopy::flattenNextPage()
 {
     if (atEnd() || m_failed)
         return false;
-    if (flattenPage(*m_pages.at(m_next))) {
+    if (flattenPage(*m_pages.at(m_next), *m_sources.at(m_next))) {
         ++m_next;
         return true;
     }

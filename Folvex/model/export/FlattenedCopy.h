@@ -12,7 +12,8 @@ class RZPDFPage;
 
 // A flattened copy of a document made one page at a time, so that a window can spread the pages
 // over turns of its event loop: every page object shown on screen is stamped into its page's
-// content as a form XObject and the page keeps no annotations. The copy's pages are copies; the
+// content as a form XObject (an annotation read from the file as its normal appearance, placed
+// as readers place it) and the page keeps no annotations. The copy's pages are copies; the
 // document itself does not change. The export counts as under way, for autosave, while this
 // lives. Main thread (page objects are drawn too).
 class FlattenedCopy
@@ -37,6 +38,8 @@ private:
     QString m_reason;
     std::shared_ptr<RZPDFDocument> m_copy;
     QList<std::shared_ptr<RZPDFPage>> m_pages;
+    // The document's pages, whose objects are stamped into the copies.
+    QList<std::shared_ptr<RZPDFPage>> m_sources;
     qsizetype m_next = 0;
     bool m_failed = false;
 };

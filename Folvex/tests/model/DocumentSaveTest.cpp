@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "ToolProcess.h"
 #include "support/TestCorpus.h"
 
 #include "model/document/OpenPipeline.h"
@@ -81,30 +82,6 @@ TEST_F(DocumentSave, SavedFilesPassQpdfAndCarryTheAskedSecurity)
         EXPECT_TRUE(info.out.contains(u"Pages:           3\n"_s)) << qPrintable(info.out + info.err);
         EXPECT_TRUE(info.out.contains(u"Encrypted:       "_s + c.pdfinfoEncrypted)) << qPrintable(info.out);
     }
-}
-
-// The first page at 40 dpi, as pdftoppm draws it.
-QImage firstPageRender(const QString &pdf, const QString &prefix)
-{
-    runProgram(u"pdftoppm"_s, {u"-r"_s, u"40"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-png"_s, u"-singlefile"_s, pdf, prefix});
-    return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
-}
-
-double shareOfPixelsWithin10Percent(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 0;
-    qint64 close = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int difference = std::max({std::abs(qRed(rowA[x]) - qRed(rowB[x])), std::abs(qGreen(rowA[x]) - qGreen(rowB[x])),
-                                             std::abs(qBlue(rowA[x]) - qBlue(rowB[x]))});
-            close += difference <= 25;
-        }
-    }
-    return double(close) / (qint64(a.width()) * a.height());
 }
 
 // Real files from the corpus (unencrypted, checked clean by qpdf, under 2 MB): the saved copy

@@ -60,6 +60,33 @@ QByteArray annotatedDocument()
     return pdf.build();
 }
 
+// One letter page with content and annotations read from the file: a highlight whose own
+// appearance multiplies (its box away from the origin), a note whose appearance is turned a
+// quarter by its matrix, the note's closed pop-up, and a hidden square.
+QByteArray fileAnnotationsDocument()
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> /Annots [10 0 R 12 0 R 14 0 R 15 0 R] >>");
+    pdf.setStream(4, "", "0.5 g 60 400 500 40 re f BT /F1 48 Tf 72 590 Td (Folvex page) Tj ET");
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(10, "<< /Type /Annot /Subtype /Highlight /Rect [60 560 360 660] /F 4 /C [1 1 0] "
+                "/QuadPoints [60 660 360 660 60 560 360 560] /AP << /N 11 0 R >> >>");
+    pdf.setStream(11, "/Type /XObject /Subtype /Form /BBox [10 10 310 110] "
+                      "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+                  "/M gs 1 1 0 rg 10 10 300 100 re f");
+    pdf.set(12, "<< /Type /Annot /Subtype /Text /Rect [400 680 480 760] /F 4 /Contents (A note) "
+                "/Popup 14 0 R /AP << /N 13 0 R >> >>");
+    pdf.setStream(13, "/Type /XObject /Subtype /Form /BBox [0 0 80 80] /Matrix [0 1 -1 0 80 0]",
+                  "0 0 1 rg 0 0 80 20 re f 1 0 0 rg 0 60 20 20 re f");
+    pdf.set(14, "<< /Type /Annot /Subtype /Popup /Rect [420 500 600 600] /Parent 12 0 R /Open false >>");
+    pdf.set(15, "<< /Type /Annot /Subtype /Square /Rect [60 100 260 300] /F 2 /AP << /N 16 0 R >> >>");
+    pdf.setStream(16, "/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "1 0 0 rg 0 0 200 200 re f");
+    return pdf.build();
+}
+
 QStringList classNames(RZPDFPage &page)
 {
     QStringList names;
@@ -204,6 +231,26 @@ TEST_F(Export, FlatteningStampsTheObjectsIntoPlainPages)
         EXPECT_TRUE(page->annotationImprints().isEmpty());
     // The document keeps its own objects.
     EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 3);
+}
+
+// Annotations read from the file are stamped from their own appearances, placed as readers
+// place them: the flattened page draws what the original draws with its annotations.
+TEST_F(Export, FlatteningStampsAnnotationsReadFromTheFile)
+{
+    if (!have(u"pdftoppm"_s) || !have(u"qpdf"_s))
+        GTEST_SKIP() << "needs pdftoppm and qpdf";
+    const QString original = file(u"annotated.pdf"_s, fileAnnotationsDocument());
+    const QString out = path(u"flat-annotated.pdf"_s);
+    ASSERT_TRUE(DocumentFlattener::flattenToURL(*ModelFixtures::opened(fileAnnotationsDocument()), out));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+    EXPECT_FALSE(toolOutput(u"qpdf"_s, {u"--json"_s, out}).contains(u"/Annots"_s));
+
+    const QImage withAnnotations = firstPageRender(original, path(u"original"_s), 72);
+    const QImage flat = firstPageRender(out, path(u"flat"_s), 72);
+    EXPECT_GE(shareOfPixelsWithin10Percent(withAnnotations, flat), 0.998);
+    // The annotations make a difference that the comparison sees.
+    const QImage without = firstPageRender(original, path(u"without"_s), 72, {u"-hide-annotations"_s});
+    EXPECT_LT(shareOfPixelsWithin10Percent(withAnnotations, without), 0.95);
 }
 
 TEST_F(Export, ACancelledFlatteningLeavesNoFile)
