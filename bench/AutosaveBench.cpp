@@ -35,6 +35,9 @@ int main(int argc, char **argv)
     }
     document->setDocumentEdited(true);
     AutosaveScheduler scheduler(document, [] { return true; });
+    // The edit schedules the autosave, as the document's window does; the bench then autosaves
+    // after 100 ms instead of the delay.
+    scheduler.scheduleAutosaving();
 
     // A tick every millisecond: the longest gap between two ticks is the longest the event loop
     // could not answer input.

@@ -1,8 +1,12 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFFileReadAhead.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
+#include "support/FileBytes.h"
+
+#include <QBPDFKit/support/QBPDFException.h>
 
 QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
 {
@@ -18,6 +22,21 @@ QByteArray QBPDFDocument::dataRepresentationForStoring()
 std::function<QByteArray()> QBPDFRewriteForStoring(QBPDFDocument &document)
 {
     return qbpdf::saveFullRewriteForStoring(document.shared_from_this());
+}
+
+std::function<void()> QBPDFFileReadAhead(const QBPDFDocument &document)
+{
+    const QBPDFSharedBytes bytes = qbpdf::documentDetail(document).sourceBytes();
+    const qbpdf::FileBytes *file = qbpdf::FileBytes::backing(bytes);
+    if (!file || file->isLoaded(0, file->size()))
+        return nullptr;
+    return [bytes] {
+        try {
+            qbpdf::FileBytes::loadAllInParts(bytes);
+        } catch (const qbpdf::NamedException &) {
+            // The file changed or cannot be read: the document's own reads report it.
+        }
+    };
 }
 
 bool QBPDFDocument::adoptStoredRewrite(const QByteArray &stored)

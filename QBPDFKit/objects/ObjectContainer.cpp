@@ -107,6 +107,18 @@ void qbpdf::ObjectContainer::replaceSourceAtDepth(const QBPDFSharedBytes &old, c
     }
 }
 
+bool qbpdf::ObjectContainer::appendTextReferences(std::vector<std::pair<quint32, quint32>> &references) const
+{
+    const QBPDFSharedBytes data = unparsedSource();
+    const quint64 end = m_offset + rawLength();
+    if (!data || rawLength() == 0 || end > quint64(data->size()))
+        return false;
+    // The view ends where the container does: the scan reads no byte past it.
+    const QByteArrayView text = QByteArrayView(*data).first(qsizetype(end));
+    const std::optional<qsizetype> length = qbpdf::PlainContainerScan(text, kMaxDeferredDepth).referencesAt(qsizetype(m_offset), references);
+    return length.has_value();
+}
+
 bool qbpdf::ObjectContainer::isParsed() const
 {
     qbpdf::ObjectLocker locker(m_lock);

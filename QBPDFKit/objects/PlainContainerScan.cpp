@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace {
 constexpr QByteArrayView kOpenDictionary("<<");
@@ -84,6 +85,29 @@ std::optional<qsizetype> qbpdf::PlainContainerScan::entriesAt(qsizetype start, s
     if (!plain)
         return std::nullopt;
     return m_cursor - (m_begin + start);
+}
+
+std::optional<qsizetype> qbpdf::PlainContainerScan::referencesAt(qsizetype start, std::vector<std::pair<quint32, quint32>> &references)
+{
+    const size_t before = references.size();
+    m_references = &references;
+    const std::optional<qsizetype> length = lengthAt(start);
+    m_references = nullptr;
+    if (!length)
+        references.resize(before);
+    return length;
+}
+
+bool qbpdf::PlainContainerScan::noteReference(QByteArrayView number, QByteArrayView generation)
+{
+    bool numberFits = false;
+    bool generationFits = false;
+    const qulonglong object = number.toULongLong(&numberFits);
+    const qulonglong version = generation.toULongLong(&generationFits);
+    if (!numberFits || !generationFits || object == 0 || object > std::numeric_limits<quint32>::max() || version > 65535)
+        return false;
+    m_references->emplace_back(quint32(object), quint32(version));
+    return true;
 }
 
 bool qbpdf::PlainContainerScan::container(int depth)
@@ -189,6 +213,8 @@ bool qbpdf::PlainContainerScan::numberOrReference()
         const char *r = whitespaceEnd(second.end, m_end);
         if (r < m_end && *r == 'R') {
             if (!second.digitsOnly || secondStart == first.end || !endsToken(r + 1, m_end))
+                return false;
+            if (m_references && !noteReference(QByteArrayView(m_cursor, first.end), QByteArrayView(secondStart, second.end)))
                 return false;
             m_cursor = r + 1;
             return true;

@@ -2,8 +2,12 @@
 
 #include <QByteArrayView>
 
+#include <QtGlobal>
+
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace qbpdf {
 // A quick look over a dictionary or array for the position of its matching end, so that it
@@ -24,6 +28,11 @@ public:
     // (escapedKey()), which only the reader decodes.
     std::optional<qsizetype> entriesAt(qsizetype start, std::span<const QByteArrayView> keys,
                                        std::span<std::optional<QByteArrayView>> values);
+    // The references "N G R" the container at `start` holds, appended to `references` in the
+    // order they stand; answers its length as lengthAt() does. Nothing, `references` then left
+    // as it was, when the text is not plain or holds a reference the reader would not take as
+    // it stands (object 0, numbers out of range).
+    std::optional<qsizetype> referencesAt(qsizetype start, std::vector<std::pair<quint32, quint32>> &references);
     // Whether the dictionary entriesAt() read has a key written with escapes.
     bool escapedKey() const { return m_escapedKey; }
 
@@ -43,6 +52,8 @@ private:
     bool numberOrReference();
     bool keyword();
     void noteKey(QByteArrayView key, QByteArrayView value);
+    // Records the reference of those digits; false when it is out of range.
+    bool noteReference(QByteArrayView number, QByteArrayView generation);
     // The plain number token at `p`; no end when there is none.
     Number numberAt(const char *p) const;
 
@@ -54,5 +65,7 @@ private:
     std::span<const QByteArrayView> m_wantedKeys;
     std::span<std::optional<QByteArrayView>> m_wantedValues;
     bool m_escapedKey = false;
+    // Where referencesAt() puts what it finds.
+    std::vector<std::pair<quint32, quint32>> *m_references = nullptr;
 };
 } // namespace qbpdf

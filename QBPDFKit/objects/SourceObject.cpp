@@ -382,12 +382,27 @@ void SourceObject::appendIndirectObject(QByteArray &output, quint32 number, quin
 
 void SourceObject::appendHead(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const
 {
+    appendOpening(output, number, generation, eol);
+    output.append(body());
+    appendAfterBody(output, eol);
+}
+
+void SourceObject::appendOpening(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const
+{
     output += integerBytes(number);
     output += ' ';
     output += integerBytes(generation);
     output += " obj";
     output.append(eol);
-    output.append(QByteArrayView(*m_data).sliced(m_bodyStart, m_bodyEnd - m_bodyStart));
+}
+
+QByteArrayView SourceObject::body() const
+{
+    return QByteArrayView(*m_data).sliced(m_bodyStart, m_bodyEnd - m_bodyStart);
+}
+
+void SourceObject::appendAfterBody(QByteArray &output, QByteArrayView eol) const
+{
     output.append(eol);
     if (m_streamStart >= 0)
         output += "stream\r\n";

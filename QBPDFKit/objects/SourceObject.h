@@ -42,6 +42,11 @@ public:
     // text before the stream's data, the data (empty for an object without a stream), the text
     // after it.
     void appendHead(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const;
+    // The head in three parts, so that the body too can go out from where it lies: "N G obj"
+    // with `eol`, the body, and what comes between the body and the stream's data.
+    void appendOpening(QByteArray &output, quint32 number, quint32 generation, QByteArrayView eol) const;
+    QByteArrayView body() const;
+    void appendAfterBody(QByteArray &output, QByteArrayView eol) const;
     QByteArrayView streamData() const;
     // The bytes streamData() lies in.
     const QBPDFSharedBytes &bytes() const { return m_data; }

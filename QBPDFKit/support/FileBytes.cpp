@@ -30,6 +30,8 @@ constexpr qsizetype kParallelRun = 1024 * 1024;
 constexpr qsizetype kSmallestPart = 256 * 1024;
 constexpr qsizetype kLargestPart = 4 * 1024 * 1024;
 constexpr qsizetype kPartsPerThread = 4;
+// A read ahead holds the loading lock for this much at a time.
+constexpr qsizetype kReadAheadPart = 1024 * 1024;
 
 qint64 modificationTime(const struct stat &status)
 {
@@ -86,6 +88,16 @@ void FileBytes::loadAll(const std::shared_ptr<const QByteArray> &bytes)
         return;
     file->loadRange(0, file->size());
     file->m_complete.store(true, std::memory_order_release);
+}
+
+void FileBytes::loadAllInParts(const std::shared_ptr<const QByteArray> &bytes)
+{
+    FileBytes *file = backing(bytes);
+    if (!file || file->m_complete.load(std::memory_order_acquire))
+        return;
+    for (qsizetype offset = 0; offset < file->size(); offset += kReadAheadPart)
+        file->loadRange(offset, kReadAheadPart);
+    loadAll(bytes);
 }
 
 FileBytes::FileBytes(int descriptor, qint64 modified, qsizetype size)

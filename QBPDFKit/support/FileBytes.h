@@ -26,6 +26,9 @@ public:
     static void load(const std::shared_ptr<const QByteArray> &bytes, qsizetype offset, qsizetype length);
     // Loads every range; cheap once done.
     static void loadAll(const std::shared_ptr<const QByteArray> &bytes);
+    // loadAll() a part at a time, for a thread that reads ahead of the file's users: a user that
+    // loads a range meanwhile waits for one part at most. Throws as loadRange() does.
+    static void loadAllInParts(const std::shared_ptr<const QByteArray> &bytes);
 
     FileBytes(int descriptor, qint64 modified, qsizetype size);
     ~FileBytes();

@@ -100,6 +100,40 @@ TEST(DeferredElement, KeepsItsBytesUntilReadAndFollowsAReplacement)
     EXPECT_EQ(k->directObject(), "[ 1 2 [ 3 ] ]");
 }
 
+// A save takes what a waiting element refers to from its text; a reference the reader would not
+// take as it stands leaves the element to be parsed.
+TEST(DeferredElement, NamesItsReferencesWithoutAParse)
+{
+    using References = std::vector<std::pair<quint32, quint32>>;
+    const struct {
+        QByteArray text;
+        bool told;
+        References references;
+    } cases[] = {
+        {"<< /K [1 0 R 2 0 R 3] /Z 9 >>", true, {{1, 0}, {2, 0}}},
+        {"<< /K<</Font<</F1 5 0 R>>/X[7 3 R /N 8]/B true>>/Z 9>>", true, {{5, 0}, {7, 3}}},
+        {"<< /K [0 0 612 792] /Z 9 >>", true, {}},
+        {"<< /K [1 0 R 0 0 R] /Z 9 >>", false, {}},
+        {"<< /K [4294967296 0 R] /Z 9 >>", false, {}},
+        {"<< /K [1 65536 R] /Z 9 >>", false, {}},
+    };
+    for (const auto &c : cases) {
+        const auto k = containerOf(elementK(readElement(sharedBytes(" " + c.text))));
+        References references{{99, 0}};
+        EXPECT_EQ(k->appendTextReferences(references), c.told) << c.text.constData();
+        References expected{{99, 0}};
+        expected.insert(expected.end(), c.references.begin(), c.references.end());
+        EXPECT_EQ(references, expected) << c.text.constData();
+        EXPECT_FALSE(k->isParsed()) << c.text.constData();
+    }
+    // A parsed element answers from its value, not its text.
+    const auto parsed = containerOf(elementK(readElement(sharedBytes(" << /K [1 0 R] /Z 9 >>"))));
+    parsed->directObject();
+    References none;
+    EXPECT_FALSE(parsed->appendTextReferences(none));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(DeferredElement, TextThatFailsAnEagerParseStillFailsTheWholeObject)
 {
     EXPECT_THROW(readElement(sharedBytes(" << /K << /A >> /Z 9 >>")), qbpdf::FolvexParseFailure);

@@ -369,6 +369,38 @@ TEST(FullRewrite, ObjectsNeverParsedAreCopiedAsTheirTextWithAllTheyReach)
     EXPECT_EQ(std::static_pointer_cast<QBPDFObjectStream>(stream)->decodedData()->data(), "abc");
 }
 
+// A page's inline resources are not parsed for the save: what their text refers to is written,
+// as a parsed object where one was changed, and what nothing reaches is left out.
+TEST(FullRewrite, InlineContainersOfAPageBringWhatTheirTextRefersTo)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+               "/Resources << /Font << /F1 10 0 R >> /XObject << /X1 11 0 R >> /ExtGState<</G1 12 0 R>> >> >>");
+    pdf.setStream(4, "", "q /G1 gs /X1 Do Q BT /F1 12 Tf 20 20 Td (Hi) Tj ET");
+    pdf.set(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.setStream(11, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F2 13 0 R >> >>", "0 0 m 10 10 l S");
+    pdf.set(12, "<< /Type /ExtGState /CA 0.5 >>");
+    pdf.set(13, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    pdf.set(20, "<< /Unused true >>");
+    const auto document = reopened(pdf.build());
+    ASSERT_TRUE(document);
+    document->objectWithNumber(10, 0, true)->resolvedDictionary()->setObject(u"BaseFont"_s, QBPDFMakeName(u"Times-Roman"_s));
+    const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+    const auto reread = reopened(saved);
+    ASSERT_TRUE(reread);
+    const auto resources = reread->pages().first()->pageDictionary()->dictionaryFor(u"Resources"_s);
+    ASSERT_TRUE(resources);
+    EXPECT_EQ(QBPDFStringValueOf(resources->dictionaryFor(u"Font"_s)->dictionaryFor(u"F1"_s)->object(u"BaseFont"_s)), u"Times-Roman"_s);
+    EXPECT_NEAR(resources->dictionaryFor(u"ExtGState"_s)->dictionaryFor(u"G1"_s)->object(u"CA"_s)->realValue(), 0.5, 1e-6);
+    for (const QByteArray &object : {QByteArray("11 0 obj"), QByteArray("12 0 obj"), QByteArray("13 0 obj")})
+        EXPECT_TRUE(saved.contains(object)) << object.constData();
+    EXPECT_FALSE(saved.contains("20 0 obj"));
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+}
+
 // Parsed objects, more than are serialised ahead at a time, go out in number order among the ones
 // copied as their text, each where the table says.
 TEST(FullRewrite, ManyParsedObjectsGoOutInOrderWhereTheTableSays)

@@ -281,7 +281,7 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
         emitter.setPlainString(*m_plain);
     // The trailer carries the encryption dictionary in force.
     const quint32 encryptObject = qbpdf::documentDetail(*m_document).encryptObjectNumber();
-    const std::vector<ObjectCollection::Source> sources = m_objects->sources();
+    const std::vector<ObjectCollection::Source> sources = m_objects->takeSources();
     auto source = sources.cbegin();
     // Both lists ascend by number: merged, the objects go out in number order.
     const auto appendSourcesBefore = [&](quint64 limit) {

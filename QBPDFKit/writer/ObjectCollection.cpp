@@ -2,6 +2,7 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/ObjectContainer.h>
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -120,6 +121,22 @@ QBPDFObjectPtr ObjectCollection::ownTarget(const QBPDFObjectPtr &reference, QBPD
     return replacement ? replacement->resolvedObject() : nullptr;
 }
 
+bool ObjectCollection::takeTextReferences(const QBPDFObjectPtr &container, QBPDFArrayList &pending)
+{
+    const auto waiting = std::dynamic_pointer_cast<const ObjectContainer>(container);
+    const std::shared_ptr<IndirectObjectHolder> holder = qbpdf::objectHolder(m_document);
+    if (!waiting || waiting->holder() != holder)
+        return false;
+    std::vector<SourceObject::Identity> references;
+    if (!waiting->appendTextReferences(references))
+        return false;
+    // Its text lies in the document's own bytes: each reference reaches the document's own
+    // object, so there is nothing to re-point, as for the references of a source.
+    for (const auto &[number, generation] : references)
+        visitReference(QBPDFMakeReferenceWithID(holder, number, generation), pending);
+    return true;
+}
+
 void ObjectCollection::visitEntries(const QBPDFObjectPtr &container, QBPDFArrayList &pending)
 {
     const auto object = std::dynamic_pointer_cast<QBPDFObject>(container);
@@ -137,7 +154,7 @@ void ObjectCollection::visitEntries(const QBPDFObjectPtr &container, QBPDFArrayL
             replace(reference);
             if (const QBPDFObjectPtr target = reference->resolvedObject(); target && take(target))
                 pending.append(target);
-        } else if (isContainer(value) && value->objectNumber() == 0) {
+        } else if (isContainer(value) && value->objectNumber() == 0 && !takeTextReferences(value, pending)) {
             pending.append(value);
         }
     };
@@ -175,9 +192,10 @@ void ObjectCollection::collectFrom(const QBPDFObjectPtr &root)
         visitEntries(pending.takeLast(), pending);
 }
 
-std::vector<ObjectCollection::Source> ObjectCollection::sources() const
+std::vector<ObjectCollection::Source> ObjectCollection::takeSources()
 {
-    std::vector<Source> sorted = m_sources;
+    std::vector<Source> sorted = std::move(m_sources);
+    m_sources.clear();
     std::sort(sorted.begin(), sorted.end(), [](const Source &a, const Source &b) { return a.number < b.number; });
     return sorted;
 }

@@ -16,6 +16,9 @@ namespace qbpdf {
 // document first and the links to them re-pointed, so the output never refers to an object it
 // does not contain. Iterative: any depth, and cycles end. One save, one thread.
 //
+// A direct container read from the document's bytes and still waiting to be parsed (a page's
+// resources written inline) is not parsed either: its text is scanned for its references.
+//
 // Where the document's bytes are plain and the output is not encrypted, an object never parsed
 // is not parsed for the save either: its text is scanned for its references and it is kept as
 // its source, to be copied through.
@@ -39,8 +42,9 @@ public:
     QBPDFObjectPtr numbered(const QBPDFObjectPtr &value) { return m_registrar.registered(value); }
     // The collected objects by ascending number (those kept as sources aside).
     QBPDFArrayList objects() const;
-    // The objects kept as their source text, by ascending number.
-    std::vector<Source> sources() const;
+    // The objects kept as their source text, by ascending number, handed over: the collection
+    // keeps none of them afterwards.
+    std::vector<Source> takeSources();
     bool contains(quint32 number) const { return number < m_collected.size() && m_collected[number]; }
     // The scans of unread objects the save's passes share.
     SourceScans &scans() { return m_scans; }
@@ -51,6 +55,9 @@ private:
     // The reference's target as a numbered object of the document (numbered now when it was not).
     QBPDFObjectPtr ownTarget(const QBPDFObjectPtr &reference, QBPDFObjectPtr &replacement);
     void visitEntries(const QBPDFObjectPtr &container, QBPDFArrayList &pending);
+    // Takes what a direct container that waits to be parsed refers to, read from its text
+    // without parsing it; false when it must be parsed and visited instead.
+    bool takeTextReferences(const QBPDFObjectPtr &container, QBPDFArrayList &pending);
     // Takes what the reference names; answers the reference to store in its place when it must change.
     QBPDFObjectPtr visitReference(const QBPDFObjectPtr &reference, QBPDFArrayList &pending);
     QBPDFObjectPtr takeTarget(const QBPDFObjectPtr &reference, QBPDFArrayList &pending);

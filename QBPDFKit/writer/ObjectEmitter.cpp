@@ -15,6 +15,9 @@ using namespace Qt::StringLiterals;
 namespace qbpdf {
 
 namespace {
+// Bodies of copied objects from this size on are handed to the sink as views of their bytes.
+constexpr qsizetype kSharedBodySize = 256;
+
 // Stand in for the set-aside string and the recorded entry while their object is serialised.
 const QString kPlainStringToken = u"FolvexPlainStringPlaceholder"_s;
 const QString kEntryToken = u"FolvexRecordedEntryPlaceholder"_s;
@@ -112,8 +115,18 @@ void ObjectEmitter::append(quint32 number, quint32 generation, const SourceObjec
 {
     m_table.addObject(number, generation, m_sink.length(), true);
     m_buffer.truncate(0);
-    source.appendHead(m_buffer, number, generation, m_eol);
-    // A stream's data goes to the sink from the source bytes, not through the buffer.
+    source.appendOpening(m_buffer, number, generation, m_eol);
+    // A long body goes to the sink from the source bytes, not through the buffer: a sink that
+    // keeps views of them copies it later, elsewhere. A short one costs less copied.
+    if (const QByteArrayView body = source.body(); body.size() >= kSharedBodySize) {
+        m_sink.appendData(m_buffer);
+        m_sink.appendShared(source.bytes(), body);
+        m_buffer.truncate(0);
+    } else {
+        m_buffer.append(body);
+    }
+    source.appendAfterBody(m_buffer, m_eol);
+    // So does a stream's data.
     if (const QByteArrayView data = source.streamData(); !data.isEmpty()) {
         m_sink.appendData(m_buffer);
         m_sink.appendShared(source.bytes(), data);

@@ -4,6 +4,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "platform/UniqueNames.h"
 
+#include <QBPDFKit/document/QBPDFFileReadAhead.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,9 +74,15 @@ void AutosaveScheduler::scheduleAutosaving()
     const auto document = m_document.lock();
     if (!document)
         return;
-    if (!m_timer.isActive()
-        && m_policy.scheduleAutosaving(document->autosaveActivity(), m_enableAutosaves()) == AutosavePolicy::Decision::proceed)
-        m_timer.start();
+    if (m_timer.isActive()
+        || m_policy.scheduleAutosaving(document->autosaveActivity(), m_enableAutosaves()) != AutosavePolicy::Decision::proceed)
+        return;
+    m_timer.start();
+    // The rewrite reads the whole file: the queue's thread reads it during the delay, so the
+    // autosave does not read it on the main thread.
+    if (const auto pdf = document->pdfDocument())
+        if (std::function<void()> readAhead = QBPDFFileReadAhead(*pdf))
+            FileWriteQueue::enqueue(std::move(readAhead));
 }
 
 void AutosaveScheduler::autosaveWhenDue()

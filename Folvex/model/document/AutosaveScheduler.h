@@ -41,7 +41,8 @@ public:
     static QString autosaveFolder();
 
     // Called when the document changed: starts the delay unless it runs already or the policy
-    // postpones, so that steady editing still autosaves once per delay.
+    // postpones, so that steady editing still autosaves once per delay. The document's file is
+    // read into memory on the write queue's thread meanwhile, for the rewrite.
     void scheduleAutosaving();
     bool isScheduled() const { return m_timer.isActive(); }
     void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
