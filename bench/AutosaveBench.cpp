@@ -36,7 +36,8 @@ int main(int argc, char **argv)
     document->setDocumentEdited(true);
     AutosaveScheduler scheduler(document, [] { return true; });
     // The edit schedules the autosave, as the document's window does; the bench then autosaves
-    // after 100 ms instead of the delay.
+    // after one second instead of the 15 s delay, still time enough for the file's read-ahead
+    // that the delay always leaves room for.
     scheduler.scheduleAutosaving();
 
     // A tick every millisecond: the longest gap between two ticks is the longest the event loop
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
         autosaveMilliseconds = clock.elapsed() - autosaveMilliseconds;
         QTimer::singleShot(50, &app, &QCoreApplication::quit);
     });
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(1000, [&] {
         autosaveMilliseconds = clock.elapsed();
         if (scheduler.autosave() != AutosaveScheduler::Outcome::writing)
             app.quit();
