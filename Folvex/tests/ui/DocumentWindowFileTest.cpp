@@ -1,5 +1,6 @@
 // The document window and its file: autosave, "Don't Save" after an autosave in place, and
 // changes that other programs make to the file.
+#include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/AutosaveScheduler.h"
 #include "model/document/OutsideChangeMonitor.h"
@@ -49,12 +50,7 @@ protected:
 
     void TearDown() override
     {
-        for (DocumentWindow *window : m_opener.windows())
-            window->closeWithoutAsking();
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox *>(widget) || qobject_cast<QFileDialog *>(widget))
-                widget->deleteLater();
-        QApplication::processEvents();
+        closeWindowsAndDialogs(m_opener);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (m_dataHome.isNull())
             qunsetenv("XDG_DATA_HOME");

@@ -1,3 +1,4 @@
+#include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/RZPDFDocument.h"
@@ -95,12 +96,7 @@ class DocumentWindowShellTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (DocumentWindow *window : m_opener.windows())
-            window->closeWithoutAsking();
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox *>(widget) || qobject_cast<QFileDialog *>(widget))
-                widget->deleteLater();
-        QApplication::processEvents();
+        closeWindowsAndDialogs(m_opener);
     }
 
     QString write(const QString &name, const QByteArray &data) { return ModelFixtures::writeFile(m_dir, name, data); }

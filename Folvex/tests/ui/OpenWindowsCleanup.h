@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/document/DocumentOpener.h"
+#include "ui/document/DocumentWindow.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+// Closes what a window test left open: its document windows without asking, and any alert or
+// file dialog still showing, so that the next test starts with no top-level window.
+inline void closeWindowsAndDialogs(const DocumentOpener &opener)
+{
+    for (DocumentWindow *window : opener.windows())
+        window->closeWithoutAsking();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox *>(widget) || qobject_cast<QFileDialog *>(widget))
+            widget->deleteLater();
+    QApplication::processEvents();
+}
