@@ -125,8 +125,9 @@ TEST_F(FormScriptBridgeTest, ARefusedOrFailedCalculationLeavesTheTarget)
         EXPECT_LT(timer.elapsed(), 3000);
         EXPECT_EQ(value(u"SUM"_s), QString());
         EXPECT_EQ(log.lines().size(), c.logged.isEmpty() ? 0 : 1);
-        if (!c.logged.isEmpty())
+        if (!c.logged.isEmpty()) {
             EXPECT_TRUE(log.lines().value(0).startsWith(c.logged)) << log.lines().value(0).toStdString();
+        }
     }
 }
 
