@@ -262,7 +262,8 @@ TEST_F(OfficeConversion, AJobRunsWhileTheEventLoopGoesOnAndCancelLeavesNothing)
         timer.start();
         job.start();
         EXPECT_LT(timer.elapsed(), 500) << "start does not wait for the converter";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pids); }, 10000));
+        // The shell makes the file before it writes the line: wait for both numbers.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(pids).split(u' ').size() == 2; }, 10000));
         const QStringList converter = readFile(pids).split(u' ');
         ASSERT_EQ(converter.size(), 2);
         QTest::qWait(300);
