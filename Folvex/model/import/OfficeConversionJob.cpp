@@ -158,3 +158,5 @@ void OfficeConversionJob::end(const ImportResult &result, bool cancelled)
     m_folder.reset();
     Q_EMIT finished(result, cancelled);
 }
+
+#include "moc_OfficeConversionJob.cpp"
