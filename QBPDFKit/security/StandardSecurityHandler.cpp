@@ -325,10 +325,17 @@ bool qbpdf::StandardSecurityHandler::evaluateEncryptDictionary(const qbpdf::Encr
     m_state.encryptedNoPassword = false;
     const qint64 revision = dictionary.R.value_or(0);
     m_state.encryptionAlgorithm = quint64(revision);
-    for (const std::optional<int> length : candidateKeyLengths(revision)) {
-        m_state.inferredKeyLength = length;
-        if (tryEmptyPassword(revision))
-            return true;
+    try {
+        for (const std::optional<int> length : candidateKeyLengths(revision)) {
+            m_state.inferredKeyLength = length;
+            if (tryEmptyPassword(revision))
+                return true;
+        }
+    } catch (const qbpdf::FolvexLogicError &) {
+        // The cryptographic library failed (it could not be loaded, and said so): no password
+        // can be checked, so the document stays locked instead of being taken for damaged.
+        m_state.canUnlock = false;
+        return false;
     }
     m_state.inferredKeyLength.reset();
     // An empty owner password opens the document too, as its owner, as other readers do.
