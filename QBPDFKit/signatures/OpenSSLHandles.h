@@ -10,14 +10,31 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <QBPDFKit/support/QBPDFException.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QTimeZone>
 #include <QString>
 
 #include <memory>
+#include <type_traits>
 
 namespace qbpdf {
+
+// The result of `step`, or an empty result with the reason in `error` (when given) if the
+// library fails underneath it: when it cannot be loaded, its first call throws.
+template<typename Step>
+std::invoke_result_t<Step> unlessLibraryFails(QString *error, Step step)
+{
+    try {
+        return step();
+    } catch (const FolvexLogicError &failure) {
+        if (error)
+            *error = failure.reason();
+        return {};
+    }
+}
 
 // Owning handles for the library's objects, each released by its own free function.
 template<typename T, void (*Free)(T *)>

@@ -82,7 +82,6 @@ SignatureValidator::SignatureValidator(QBPDFDigitalSignature &signature, const Q
 
 void SignatureValidator::beginValidation()
 {
-    ERR_clear_error();
     QBPDFDigitalSignature &s = m_signature;
     s.m_validated = s.m_signatureValid = s.m_trusted = s.m_isLTV = false;
     s.m_hasEmbeddedTimeStamp = s.m_isOnlyTimeStamp = s.m_timeStampVerified = false;
@@ -94,9 +93,19 @@ void SignatureValidator::beginValidation()
     s.m_chain.clear();
     s.m_chainVerificationStatus.clear();
     s.m_errorStrings.clear();
+    ERR_clear_error();
 }
 
 bool SignatureValidator::run()
+{
+    QString failure;
+    const bool finished = unlessLibraryFails(&failure, [this] { return runSteps(); });
+    if (!failure.isEmpty())
+        addError(failure);
+    return finished;
+}
+
+bool SignatureValidator::runSteps()
 {
     beginValidation();
     checkByteRange();

@@ -18,6 +18,7 @@ public:
     bool run();
 
 private:
+    bool runSteps();
     void beginValidation();
     void checkByteRange();
     bool verifyDigest(const QByteArray &signedData);

@@ -95,47 +95,51 @@ qbpdf::SigningIdentity::~SigningIdentity() = default;
 std::shared_ptr<qbpdf::SigningIdentity> qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(const QString &name,
                                                                                        const QString &email, QString *error)
 {
-    const bool asciiEmail = std::all_of(email.begin(), email.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (name.trimmed().isEmpty() || !asciiEmail) {
-        setError(error, name.trimmed().isEmpty() ? QStringLiteral("the identity needs a name")
-                                                 : QStringLiteral("the e-mail address must be plain ASCII"));
-        return nullptr;
-    }
-    auto keys = std::make_unique<Keys>();
-    keys->privateKey = newRsaKey();
-    if (keys->privateKey)
-        keys->certificate = selfSignedCertificate(keys->privateKey.get(), name.toUtf8(), email.toLatin1());
-    if (!keys->certificate) {
-        setError(error, QStringLiteral("the certificate could not be made: ") + openSSLErrorText());
-        return nullptr;
-    }
-    keys->issuers.reset(sk_X509_new_null());
-    return std::shared_ptr<qbpdf::SigningIdentity>(new qbpdf::SigningIdentity(std::move(keys)));
+    return unlessLibraryFails(error, [&]() -> std::shared_ptr<qbpdf::SigningIdentity> {
+        const bool asciiEmail = std::all_of(email.begin(), email.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (name.trimmed().isEmpty() || !asciiEmail) {
+            setError(error, name.trimmed().isEmpty() ? QStringLiteral("the identity needs a name")
+                                                     : QStringLiteral("the e-mail address must be plain ASCII"));
+            return nullptr;
+        }
+        auto keys = std::make_unique<Keys>();
+        keys->privateKey = newRsaKey();
+        if (keys->privateKey)
+            keys->certificate = selfSignedCertificate(keys->privateKey.get(), name.toUtf8(), email.toLatin1());
+        if (!keys->certificate) {
+            setError(error, QStringLiteral("the certificate could not be made: ") + openSSLErrorText());
+            return nullptr;
+        }
+        keys->issuers.reset(sk_X509_new_null());
+        return std::shared_ptr<qbpdf::SigningIdentity>(new qbpdf::SigningIdentity(std::move(keys)));
+    });
 }
 
 std::shared_ptr<qbpdf::SigningIdentity> qbpdf::SigningIdentity::identityFromPKCS12(const QByteArray &data,
                                                                              const QString &password, QString *error)
 {
-    const BioPtr input = memoryReader(data);
-    const Pkcs12Ptr pkcs12(d2i_PKCS12_bio(input.get(), nullptr));
-    EVP_PKEY *key = nullptr;
-    X509 *certificate = nullptr;
-    STACK_OF(X509) *issuers = nullptr;
-    if (!pkcs12 || PKCS12_parse(pkcs12.get(), password.toUtf8().constData(), &key, &certificate, &issuers) != 1) {
-        setError(error, QStringLiteral("the identity file cannot be read with this password"));
-        ERR_clear_error();
-        return nullptr;
-    }
-    auto keys = std::make_unique<Keys>();
-    keys->privateKey.reset(key);
-    keys->certificate.reset(certificate);
-    keys->issuers.reset(issuers ? issuers : sk_X509_new_null());
-    if (!key || !certificate || X509_check_private_key(certificate, key) != 1) {
-        setError(error, QStringLiteral("the identity file holds no key that belongs to its certificate"));
-        ERR_clear_error();
-        return nullptr;
-    }
-    return std::shared_ptr<qbpdf::SigningIdentity>(new qbpdf::SigningIdentity(std::move(keys)));
+    return unlessLibraryFails(error, [&]() -> std::shared_ptr<qbpdf::SigningIdentity> {
+        const BioPtr input = memoryReader(data);
+        const Pkcs12Ptr pkcs12(d2i_PKCS12_bio(input.get(), nullptr));
+        EVP_PKEY *key = nullptr;
+        X509 *certificate = nullptr;
+        STACK_OF(X509) *issuers = nullptr;
+        if (!pkcs12 || PKCS12_parse(pkcs12.get(), password.toUtf8().constData(), &key, &certificate, &issuers) != 1) {
+            setError(error, QStringLiteral("the identity file cannot be read with this password"));
+            ERR_clear_error();
+            return nullptr;
+        }
+        auto keys = std::make_unique<Keys>();
+        keys->privateKey.reset(key);
+        keys->certificate.reset(certificate);
+        keys->issuers.reset(issuers ? issuers : sk_X509_new_null());
+        if (!key || !certificate || X509_check_private_key(certificate, key) != 1) {
+            setError(error, QStringLiteral("the identity file holds no key that belongs to its certificate"));
+            ERR_clear_error();
+            return nullptr;
+        }
+        return std::shared_ptr<qbpdf::SigningIdentity>(new qbpdf::SigningIdentity(std::move(keys)));
+    });
 }
 
 QByteArray qbpdf::SigningIdentity::pkcs12Data(const QString &password) const

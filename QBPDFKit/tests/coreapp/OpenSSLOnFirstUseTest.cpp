@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include "security/Crypto.h"
 #include "support/LogCapture.h"
@@ -117,7 +118,8 @@ void raceToTheFirstCall()
 }
 
 // With a libcrypto that cannot be loaded, an encrypted file opens locked and refuses every
-// password, and the log says why; digests throw the same reason.
+// password, and the log says why; no signing identity can be made, for the same reason, and
+// digests throw it.
 void withoutTheLibrary(const QByteArray &encrypted)
 {
     const LogCapture log;
@@ -127,10 +129,13 @@ void withoutTheLibrary(const QByteArray &encrypted)
     const QStringList lines = log.lines().filter(QStringLiteral("The OpenSSL libraries cannot be loaded: "));
     if (lines.size() != 1 || !lines.first().contains(QStringLiteral("libcrypto.so")))
         finish(false, qPrintable(log.lines().join(u'\n')));
+    QString error;
+    if (qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(QStringLiteral("Signer"), {}, &error) || error != lines.first())
+        finish(false, qPrintable(QStringLiteral("identity: ") + error));
     try {
         qbpdf::sha256("abc");
-    } catch (const qbpdf::FolvexLogicError &error) {
-        finish(error.reason() == lines.first(), qPrintable(error.reason()));
+    } catch (const qbpdf::FolvexLogicError &failure) {
+        finish(failure.reason() == lines.first(), qPrintable(failure.reason()));
     }
     finish(false, "a digest did not throw");
 }
@@ -152,7 +157,7 @@ TEST(OpenSSLOnFirstUse, ThreadsRacingToTheFirstCallAllGetTheLibrarysResults)
     EXPECT_EXIT(raceToTheFirstCall(), testing::ExitedWithCode(0), "");
 }
 
-TEST(OpenSSLOnFirstUse, ALibraryThatCannotBeLoadedLeavesEncryptedFilesLockedWithTheReason)
+TEST(OpenSSLOnFirstUse, ALibraryThatCannotBeLoadedLeavesEncryptedFilesLockedAndIdentitiesUnmadeWithTheReason)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::optional<QByteArray> encrypted = encryptedFile();
