@@ -5,6 +5,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "services/pageview/FormScriptBridge.h"
 #include "services/pageview/ScriptField.h"
+#include "services/scripting/ScriptRuntime.h"
 
 #include <deque>
 
@@ -62,6 +63,9 @@ int runForm(QStringList arguments, const OpenAnswers &answers)
     const auto &document = opened.document;
     if (!document->canFillForm())
         throw DocFailure{u"The document's security settings do not allow filling in its form."_s};
+    // Without the runtime every script would silently give its default answer.
+    if (scripts && !ScriptRuntime::shared())
+        throw DocFailure{ScriptRuntime::loadError()};
 
     // The calculation pass the view queues runs once the assignment is through.
     std::deque<std::function<void()>> queued;

@@ -3,8 +3,10 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/forms/FieldChangedNotification.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"
+#include "services/scripting/ScriptRuntime.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -36,7 +38,7 @@ void postToEventLoop(std::function<void()> work)
 FormScriptBridge::FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document, std::function<bool()> scriptingEnabled,
                                    Poster poster)
     : m_document(document), m_scriptingEnabled(std::move(scriptingEnabled)),
-      m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_self(std::make_shared<FormScriptBridge *>(this))
+      m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_host(document), m_self(std::make_shared<FormScriptBridge *>(this))
 {
     const auto observed = document.lock();
     if (!observed)
@@ -62,8 +64,13 @@ FormScriptContext *FormScriptBridge::javaScript()
         m_context.reset();
         return nullptr;
     }
-    if (!m_context)
-        m_context = std::make_unique<FormScriptContext>(m_document);
+    if (!m_context && !m_runtimeMissing) {
+        if (ScriptRuntime *runtime = ScriptRuntime::shared())
+            m_context = runtime->makeFormContext(m_host, FormScriptContext::defaultTimeLimit);
+        else
+            QBLogging::write(u"Form scripts cannot run. %1"_s.arg(ScriptRuntime::loadError()));
+        m_runtimeMissing = !m_context;
+    }
     return m_context.get();
 }
 

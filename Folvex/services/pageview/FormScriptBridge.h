@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/pageview/FormScriptDocument.h"
 #include "services/pageview/ScriptEvent.h"
 
 #include <QBPDFKit/support/NotificationCenter.h>
@@ -34,7 +35,7 @@ public:
     ~FormScriptBridge();
 
     // The context, made on first use; none while scripting is off (turning it off drops the
-    // context, so turning it on again starts afresh).
+    // context, so turning it on again starts afresh) or when the script runtime cannot be loaded.
     FormScriptContext *javaScript();
     void executeJavaScript(const QString &script);
 
@@ -69,7 +70,9 @@ private:
     std::weak_ptr<RZPDFDocument> m_document;
     std::function<bool()> m_scriptingEnabled;
     Poster m_poster;
-    std::unique_ptr<FormScriptContext> m_context;
+    FormScriptDocument m_host;
+    std::unique_ptr<FormScriptContext> m_context; // after the host it reaches, so it goes first
+    bool m_runtimeMissing = false; // said once in the log
     bool m_recalculating = false;
     bool m_storingValue = false;
     std::optional<qbpdf::NotificationCenter::Token> m_fieldChanged;

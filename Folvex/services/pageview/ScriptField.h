@@ -1,35 +1,17 @@
 #pragma once
 
-#include <QJSValue>
-#include <QObject>
-#include <memory>
+#include <QString>
 
 class RZPDFImprint;
 
-// A form field as scripts see it (`this.getField(name)`, `event.target`): its name and its
-// value, a number when the text reads as one. Setting the value sets it from the script. Holds
-// the field weakly; a gone field has no value and ignores writes. Main thread.
-class ScriptField : public QObject
+// A form field's value as scripts and the page view read and set it.
+class ScriptField
 {
-    Q_OBJECT
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(QJSValue value READ value WRITE setValue)
 public:
-    explicit ScriptField(const std::shared_ptr<RZPDFImprint> &field);
-
-    QString name() const;
-    QJSValue value() const;
-    void setValue(const QJSValue &value);
+    ScriptField() = delete;
 
     // The field's value as text ("" for none; several chosen items joined by commas).
     static QString valueText(const RZPDFImprint *field);
     // The value the field takes from a script; nothing for a field that is not a form field.
     static void setValueFromScript(RZPDFImprint &field, const QString &value);
-    // A script value as a field stores it: numbers without a needless fraction, none as "".
-    static QString textOf(const QJSValue &value);
-    // The text as scripts read a field's value: a number when it is one.
-    static QJSValue scriptValueOf(const QString &text);
-
-private:
-    std::weak_ptr<RZPDFImprint> m_field;
 };

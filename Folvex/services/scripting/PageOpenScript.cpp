@@ -1,13 +1,10 @@
 #include "services/scripting/PageOpenScript.h"
 
 #include "platform/QBLogging.h"
-#include "services/scripting/ScriptWatchdog.h"
 
 #include <QBPDFKit/navigation/QBPDFAction.h>
 #include <QBPDFKit/navigation/QBPDFAdditionalActions.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-
-#include <QJSEngine>
 
 std::optional<QString> PageOpenScript::takeScript(QBPDFPage &page)
 {
@@ -24,21 +21,12 @@ std::optional<QString> PageOpenScript::takeScript(QBPDFPage &page)
 
 PageOpenScript::Outcome PageOpenScript::run(const QString &code, std::chrono::milliseconds timeLimit)
 {
-    // No extensions installed: no console, no timers, no file or network objects.
-    QJSEngine engine;
-    QJSValue result;
-    {
-        ScriptWatchdog watchdog(engine);
-        const auto watch = watchdog.watch(timeLimit);
-        result = engine.evaluate(code, QStringLiteral("page-open"));
-    }
-    if (engine.isInterrupted()) {
+    ScriptRuntime *runtime = ScriptRuntime::shared();
+    QString error = runtime ? QString() : ScriptRuntime::loadError();
+    const Outcome outcome = runtime ? runtime->runBare(code, QStringLiteral("page-open"), timeLimit, error) : Outcome::Failed;
+    if (outcome == Outcome::Interrupted)
         QBLogging::write(QStringLiteral("Page-open script stopped: it ran longer than %1 ms").arg(timeLimit.count()));
-        return Outcome::Interrupted;
-    }
-    if (result.isError()) {
-        QBLogging::write(QStringLiteral("Page-open script failed: %1").arg(result.toString()));
-        return Outcome::Failed;
-    }
-    return Outcome::Completed;
+    else if (outcome == Outcome::Failed)
+        QBLogging::write(QStringLiteral("Page-open script failed: %1").arg(error));
+    return outcome;
 }

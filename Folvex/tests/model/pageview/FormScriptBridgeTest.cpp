@@ -17,6 +17,8 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -203,6 +205,20 @@ TEST(FormScriptActions, LaunchNeverRunsAndAddressesAsk)
     EXPECT_TRUE(asked.first().contains(address));
 }
 
+// folvexdoc run with these variables set.
+ToolRun folvexdocWith(const QStringList &arguments, const QList<std::pair<QString, QString>> &variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : variables)
+        environment.insert(name, value);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(FOLVEXDOC_PATH), arguments);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 class FormCommandTest : public FolderTest
 {
 };
@@ -229,4 +245,41 @@ TEST_F(FormCommandTest, FillsAndCalculatesAsTheViewDoes)
 
     EXPECT_EQ(folvexdoc({u"form"_s, source, u"--set"_s, u"C"_s, u"1"_s}).status, 1);
     EXPECT_EQ(folvexdoc({u"form"_s, source}).status, 2);
+}
+
+// The script engine and the network libraries it brings are loaded by the commands that run
+// scripts, and by no other: the dynamic loader names every file it maps.
+TEST_F(FormCommandTest, OnlyScriptsLoadTheScriptEngine)
+{
+    const QString source = file(u"form.pdf"_s, PageViewFixtures::formWithCalculation(sumOfAAndB));
+    const QList<std::pair<QString, QString>> listFiles{{u"LD_DEBUG"_s, u"files"_s}};
+    const QStringList scriptLibraries{u"libFolvexScriptRuntime"_s, u"libQt6Qml"_s, u"libQt6Network"_s,
+                                      u"libgssapi_krb5"_s, u"libproxy"_s};
+    const QString opened = folvexdocWith({u"open"_s, source}, listFiles).err;
+    ASSERT_TRUE(opened.contains(u"libQBPDFKit"_s)) << "the loader listed no files";
+    const QString filled = folvexdocWith({u"form"_s, source, u"--set"_s, u"A"_s, u"2"_s}, listFiles).err;
+    for (const QString &library : scriptLibraries) {
+        EXPECT_FALSE(opened.contains(library)) << library.toStdString();
+        EXPECT_TRUE(filled.contains(library)) << library.toStdString();
+    }
+}
+
+// Run with an engine library that has no script runtime beside it, the form command fails
+// with the reason, and without scripts it fills the form as before.
+TEST_F(FormCommandTest, AMissingScriptRuntimeIsAnError)
+{
+    const QString source = file(u"form.pdf"_s, PageViewFixtures::formWithCalculation(sumOfAAndB));
+    const QString engine = QFileInfo(QStringLiteral(QBPDFKIT_LIBRARY_PATH)).fileName();
+    ASSERT_TRUE(QFile::link(QStringLiteral(QBPDFKIT_LIBRARY_PATH), path(engine)));
+    const QString folder = QFileInfo(path(engine)).absolutePath();
+    const QList<std::pair<QString, QString>> elsewhere{{u"LD_LIBRARY_PATH"_s, folder}};
+    const QStringList set{u"--set"_s, u"A"_s, u"2"_s};
+    const ToolRun failed = folvexdocWith(QStringList{u"form"_s, source} + set, elsewhere);
+    EXPECT_EQ(failed.status, 1);
+    // (The last line: the environment may add warnings of its own before it.)
+    EXPECT_EQ(failed.err.trimmed().split(u'\n').last(),
+              u"The script runtime cannot be loaded: %1/folvex/libFolvexScriptRuntime.so is missing"_s.arg(folder));
+    const ToolRun filled = folvexdocWith(QStringList{u"form"_s, source, u"--no-scripts"_s} + set, elsewhere);
+    EXPECT_EQ(filled.status, 0) << filled.err.toStdString();
+    EXPECT_EQ(filled.out, u"field A 2\nfield B -\nfield SUM -\n"_s);
 }

@@ -1,10 +1,8 @@
-#include "services/pageview/FormScriptContext.h"
+#include "scriptengine/JSFormContext.h"
 
-#include "model/document/RZPDFDocument.h"
-#include "model/imprints/RZPDFImprint.h"
-#include "platform/QBLogging.h"
-#include "services/pageview/ScriptField.h"
-#include "services/scripting/ScriptWatchdog.h"
+#include "scriptengine/JSDocument.h"
+#include "scriptengine/JSField.h"
+#include "services/pageview/FormScriptHost.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,50 +38,18 @@ function AFSimple_Calculate(operation, names) {
 
 } // namespace
 
-std::shared_ptr<RZPDFImprint> ScriptDocument::field(const QString &name) const
-{
-    if (m_index)
-        return m_index->value(name);
-    const auto document = m_document.lock();
-    return document ? document->widgetsNamed(name).value(0) : nullptr;
-}
-
-QJSValue ScriptDocument::getField(const QString &name)
-{
-    return fieldObject(field(name));
-}
-
-QJSValue ScriptDocument::fieldObject(const std::shared_ptr<RZPDFImprint> &field)
-{
-    auto *engine = qjsEngine(this);
-    if (!engine || !field)
-        return QJSValue(QJSValue::NullValue);
-    if (const auto made = m_objects.constFind(field.get()); made != m_objects.cend())
-        return *made;
-    QJSValue object = engine->newQObject(new ScriptField(field));
-    if (m_index)
-        m_objects.insert(field.get(), object);
-    return object;
-}
-
-void ScriptDocument::setFieldIndex(std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> index)
-{
-    m_index = std::move(index);
-    m_objects.clear();
-}
-
-FormScriptContext::FormScriptContext(const std::weak_ptr<RZPDFDocument> &document, std::chrono::milliseconds timeLimit)
-    : m_watchdog(m_engine), m_timeLimit(timeLimit)
+JSFormContext::JSFormContext(const FormScriptHost &host, std::chrono::milliseconds timeLimit)
+    : m_host(host), m_watchdog(m_engine), m_timeLimit(timeLimit)
 {
     // The engine owns the document object: it goes with the engine.
-    m_scriptDocument = new ScriptDocument(document);
+    m_scriptDocument = new JSDocument(host);
     m_engine.globalObject().setProperty(u"__folvexDocument"_s, m_engine.newQObject(m_scriptDocument));
     m_engine.evaluate(formHelpers, u"form-helpers"_s);
 }
 
-FormScriptContext::~FormScriptContext() = default;
+JSFormContext::~JSFormContext() = default;
 
-bool FormScriptContext::executeJavaScript(const QString &script)
+bool JSFormContext::executeJavaScript(const QString &script)
 {
     QJSValue result;
     {
@@ -92,33 +58,33 @@ bool FormScriptContext::executeJavaScript(const QString &script)
     }
     if (m_engine.isInterrupted()) {
         m_engine.setInterrupted(false);
-        QBLogging::write(u"Form script stopped: it ran longer than %1 ms"_s.arg(m_timeLimit.count()));
+        m_host.log(u"Form script stopped: it ran longer than %1 ms"_s.arg(m_timeLimit.count()));
         return false;
     }
     if (result.isError()) {
-        QBLogging::write(u"Form script failed: %1"_s.arg(result.toString()));
+        m_host.log(u"Form script failed: %1"_s.arg(result.toString()));
         return false;
     }
     return true;
 }
 
-void FormScriptContext::beginFieldIndex(const QList<std::shared_ptr<RZPDFImprint>> &fields)
+void JSFormContext::beginFieldIndex(const QList<std::shared_ptr<RZPDFImprint>> &fields)
 {
     QHash<QString, std::shared_ptr<RZPDFImprint>> index;
     for (const auto &field : fields) {
-        const QString name = field->fieldName().value_or(QString());
+        const QString name = m_host.nameOf(*field);
         if (!index.contains(name))
             index.insert(name, field);
     }
     m_scriptDocument->setFieldIndex(std::move(index));
 }
 
-void FormScriptContext::endFieldIndex()
+void JSFormContext::endFieldIndex()
 {
     m_scriptDocument->setFieldIndex(std::nullopt);
 }
 
-void FormScriptContext::injectEvent(ScriptEvent &event)
+void JSFormContext::injectEvent(ScriptEvent &event)
 {
     m_event = &event;
     m_eventObject = m_engine.newObject();
@@ -126,7 +92,7 @@ void FormScriptContext::injectEvent(ScriptEvent &event)
     m_eventObject.setProperty(u"type"_s, u"Field"_s);
     m_eventObject.setProperty(u"target"_s, m_scriptDocument->fieldObject(event.target));
     m_eventObject.setProperty(u"source"_s, m_scriptDocument->fieldObject(event.source));
-    m_eventObject.setProperty(u"value"_s, ScriptField::scriptValueOf(event.value));
+    m_eventObject.setProperty(u"value"_s, JSField::scriptValueOf(event.value));
     m_eventObject.setProperty(u"change"_s, event.change);
     m_eventObject.setProperty(u"changeEx"_s, event.changeEx);
     m_eventObject.setProperty(u"willCommit"_s, event.willCommit);
@@ -138,11 +104,11 @@ void FormScriptContext::injectEvent(ScriptEvent &event)
     m_engine.globalObject().setProperty(u"event"_s, m_eventObject);
 }
 
-void FormScriptContext::clearEvent()
+void JSFormContext::clearEvent()
 {
     if (m_event) {
         m_event->rc = m_eventObject.property(u"rc"_s).toBool();
-        m_event->value = ScriptField::textOf(m_eventObject.property(u"value"_s));
+        m_event->value = JSField::textOf(m_eventObject.property(u"value"_s));
         m_event->change = m_eventObject.property(u"change"_s).toString();
         m_event->selStart = qint64(m_eventObject.property(u"selStart"_s).toNumber());
         m_event->selEnd = qint64(m_eventObject.property(u"selEnd"_s).toNumber());
@@ -151,5 +117,3 @@ void FormScriptContext::clearEvent()
     m_eventObject = QJSValue();
     m_engine.globalObject().deleteProperty(u"event"_s);
 }
-
-#include "moc_FormScriptContext.cpp"

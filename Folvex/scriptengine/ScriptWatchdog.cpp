@@ -1,4 +1,4 @@
-#include "services/scripting/ScriptWatchdog.h"
+#include "scriptengine/ScriptWatchdog.h"
 
 #include <QJSEngine>
 

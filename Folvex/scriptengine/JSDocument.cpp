@@ -1,0 +1,37 @@
+#include "scriptengine/JSDocument.h"
+
+#include "scriptengine/JSField.h"
+#include "services/pageview/FormScriptHost.h"
+
+#include <QJSEngine>
+
+std::shared_ptr<RZPDFImprint> JSDocument::field(const QString &name) const
+{
+    return m_index ? m_index->value(name) : m_host.fieldNamed(name);
+}
+
+QJSValue JSDocument::getField(const QString &name)
+{
+    return fieldObject(field(name));
+}
+
+QJSValue JSDocument::fieldObject(const std::shared_ptr<RZPDFImprint> &field)
+{
+    auto *engine = qjsEngine(this);
+    if (!engine || !field)
+        return QJSValue(QJSValue::NullValue);
+    if (const auto made = m_objects.constFind(field.get()); made != m_objects.cend())
+        return *made;
+    QJSValue object = engine->newQObject(new JSField(m_host, field));
+    if (m_index)
+        m_objects.insert(field.get(), object);
+    return object;
+}
+
+void JSDocument::setFieldIndex(std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> index)
+{
+    m_index = std::move(index);
+    m_objects.clear();
+}
+
+#include "moc_JSDocument.cpp"

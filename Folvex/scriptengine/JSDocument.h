@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QJSValue>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+class FormScriptHost;
+class RZPDFImprint;
+
+// The document as scripts see it (`this`): its fields by name.
+class JSDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit JSDocument(const FormScriptHost &host) : m_host(host) {}
+    // The first field of that name, or null.
+    Q_INVOKABLE QJSValue getField(const QString &name);
+    // The script object of a field; null for none. While an index is set, each field's object
+    // is made once and shared by the scripts.
+    QJSValue fieldObject(const std::shared_ptr<RZPDFImprint> &field);
+    // While a pass runs many scripts, the fields by name are looked up once for all of them.
+    void setFieldIndex(std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> index);
+
+private:
+    std::shared_ptr<RZPDFImprint> field(const QString &name) const;
+
+    const FormScriptHost &m_host;
+    std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> m_index;
+    QHash<const RZPDFImprint *, QJSValue> m_objects;
+};

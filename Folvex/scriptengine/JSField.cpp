@@ -1,0 +1,46 @@
+#include "scriptengine/JSField.h"
+
+#include "services/pageview/FormScriptHost.h"
+
+#include <cmath>
+
+JSField::JSField(const FormScriptHost &host, const std::shared_ptr<RZPDFImprint> &field) : m_host(host), m_field(field)
+{
+}
+
+QString JSField::name() const
+{
+    const auto field = m_field.lock();
+    return field ? m_host.nameOf(*field) : QString();
+}
+
+QJSValue JSField::value() const
+{
+    const auto field = m_field.lock();
+    return scriptValueOf(field ? m_host.valueOf(*field) : QString());
+}
+
+void JSField::setValue(const QJSValue &value)
+{
+    if (const auto field = m_field.lock())
+        m_host.setValue(*field, textOf(value));
+}
+
+QString JSField::textOf(const QJSValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return {};
+    // QJSValue's own text of a number is the language's (5, 2.5, 1e+21), with no locale.
+    return value.toString();
+}
+
+QJSValue JSField::scriptValueOf(const QString &text)
+{
+    bool isNumber = false;
+    const double number = text.trimmed().toDouble(&isNumber);
+    if (isNumber && std::isfinite(number) && !text.trimmed().isEmpty())
+        return QJSValue(number);
+    return QJSValue(text);
+}
+
+#include "moc_JSField.cpp"
