@@ -29,7 +29,7 @@ constexpr qsizetype kPrefetchMinimum = 64;
 constexpr qsizetype kKidsPerChunk = 64;
 // Object streams whose kids are read ahead together: enough to keep the threads busy, few
 // enough that their decoded texts stay in the cache of recent ones until the kids are parsed.
-constexpr size_t kStreamsPerBatch = 24;
+constexpr size_t kStreamsPerBatch = 32;
 
 // The object a reference points at, parsed but with its own entries left as they are (a
 // container's resolvedObject() resolves every entry).

@@ -197,8 +197,8 @@ QBPDFObjectPtr QBPDFObjectReference::parseTarget(const std::shared_ptr<qbpdf::In
                                                  TargetGlance *glance)
 {
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
-    // An object stream's decoded bytes live only as long as its placeholders: containers read
-    // from them parse at once instead of holding on to bytes that go away, unless asked to wait.
+    // Containers read from an object stream's text parse at once, unless asked to wait: a
+    // waiting one holds the text's handle and may have to decode the stream again.
     const bool waitsInObjectStream = waiting && (text.flags & qbpdf::ObjectFlagFromObjectStream);
     if (text.flags & qbpdf::ObjectFlagFromObjectStream)
         options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement | (waiting ? QBPDFParseOptionDeferred : 0);
