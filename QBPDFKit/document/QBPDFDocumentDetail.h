@@ -212,6 +212,9 @@ public:
     // Reads the object streams of many kids and parses them on a few threads at once; nothing
     // when there are too few of them in object streams for that.
     std::optional<ReadAheadKids> prefetchKids(const QBPDFArrayList &kids);
+    // Reads ahead the kids at `packed` of `kids`, held in `streams`, into `found`.
+    void readAheadBatch(const QBPDFArrayList &kids, const std::vector<quint32> &streams, const std::vector<qsizetype> &packed,
+                        ReadAheadKids &found);
     // The page dictionaries the read-ahead found in a Kids array, by position, for the walk that
     // follows it (which then neither looks those kids up again nor reads their types); emptied
     // when that walk ends, however it ends. Found by the storage of the array's elements, which

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,9 @@ namespace {
 constexpr qsizetype kPrefetchMinimum = 64;
 // Kids parsed by one thread at a time: large enough to keep the handing out cheap.
 constexpr qsizetype kKidsPerChunk = 64;
+// Object streams whose kids are read ahead together: enough to keep the threads busy, few
+// enough that their decoded texts stay in the cache of recent ones until the kids are parsed.
+constexpr size_t kStreamsPerBatch = 32;
 
 // The object a reference points at, parsed but with its own entries left as they are (a
 // container's resolvedObject() resolves every entry).
@@ -217,7 +221,7 @@ std::optional<qbpdf::QBPDFDocumentPrivate::ReadAheadKids> qbpdf::QBPDFDocumentPr
     // parallel reading would only make contend.
     std::vector<qsizetype> packed;
     std::vector<quint32> streams;
-    std::unordered_set<quint32> seen;
+    std::unordered_map<quint32, size_t> streamPositions;
     for (qsizetype k = 0; k < kids.size(); ++k) {
         const QBPDFObjectPtr &kid = kids.at(k);
         if (!kid || kid->objectType() != QBPDFObjectTypeReference)
@@ -226,14 +230,36 @@ std::optional<qbpdf::QBPDFDocumentPrivate::ReadAheadKids> qbpdf::QBPDFDocumentPr
         if (!stream)
             continue;
         packed.push_back(k);
-        // Neighbouring kids mostly share their stream: the set is asked only when it changes.
-        if ((streams.empty() || streams.back() != *stream) && seen.insert(*stream).second)
+        // Neighbouring kids mostly share their stream: the map is asked only when it changes.
+        if ((streams.empty() || streams.back() != *stream) && streamPositions.emplace(*stream, streams.size()).second)
             streams.push_back(*stream);
     }
     dropRepeatedKids(kids, packed);
     // The threads resolve objects: with an object lock held here, one could wait for it forever.
     if (qsizetype(packed.size()) < kPrefetchMinimum || qbpdf::ObjectLock::anyHeldByCurrentThread())
         return std::nullopt;
+    // The kids of a few object streams at a time: their decoded texts are let go once their kids
+    // are parsed, instead of all of them living at once.
+    std::vector<std::vector<qsizetype>> batches((streams.size() + kStreamsPerBatch - 1) / kStreamsPerBatch);
+    for (qsizetype k : packed) {
+        const QBPDFObjectPtr &kid = kids.at(k);
+        const auto stream = m_crossReference->objectStreamHolding(kid->objectNumber(), kid->generation());
+        batches[streamPositions.at(*stream) / kStreamsPerBatch].push_back(k);
+    }
+    m_store->reserveEntries(qsizetype(packed.size()));
+    ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
+                        std::vector<PrefetchedPage>(size_t(kids.size()))};
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const auto first = streams.begin() + qsizetype(b * kStreamsPerBatch);
+        const std::vector<quint32> batch(first, first + qsizetype(std::min(kStreamsPerBatch, streams.size() - b * kStreamsPerBatch)));
+        readAheadBatch(kids, batch, batches[b], found);
+    }
+    return found;
+}
+
+void qbpdf::QBPDFDocumentPrivate::readAheadBatch(const QBPDFArrayList &kids, const std::vector<quint32> &streams,
+                                                 const std::vector<qsizetype> &packed, ReadAheadKids &found)
+{
     m_crossReference->decodeObjectStreams(*this, streams);
     for (quint32 stream : streams)
         readObjectStream(stream);
@@ -244,10 +270,7 @@ std::optional<qbpdf::QBPDFDocumentPrivate::ReadAheadKids> qbpdf::QBPDFDocumentPr
     texts.reserve(packed.size());
     for (qsizetype k : packed)
         texts.push_back(m_store->unreadText(kids.at(k)->objectNumber(), 0));
-    m_store->reserveEntries(qsizetype(texts.size()));
     const std::shared_ptr<qbpdf::IndirectObjectHolder> objects = holder();
-    ReadAheadKids found{std::vector<std::optional<QBPDFObjectPtr>>(size_t(kids.size())),
-                        std::vector<PrefetchedPage>(size_t(kids.size()))};
     qbpdf::ObjectStore::HandOver handOver(*m_store);
     // The threads take both over from this one, each with a batch of its own.
     const qbpdf::StorelessReferences storeless;
@@ -263,5 +286,4 @@ std::optional<qbpdf::QBPDFDocumentPrivate::ReadAheadKids> qbpdf::QBPDFDocumentPr
                 found.pages[position] = {std::static_pointer_cast<QBPDFObjectDictionary>(target), glance.storesNoImprints};
         }
     });
-    return found;
 }

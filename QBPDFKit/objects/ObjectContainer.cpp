@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFException.h>
 #include "objects/ObjectLocker.h"
+#include "objects/ObjectStreamText.h"
 #include "support/Log.h"
 #include "objects/PlainContainerScan.h"
 #include "objects/ParseWindow.h"
@@ -55,7 +56,8 @@ std::optional<qsizetype> qbpdf::ObjectContainer::plainLength(const QBPDFSharedBy
 
 void qbpdf::ObjectContainer::waitToParse(const QBPDFSharedBytes &data, qsizetype length)
 {
-    m_deferredSource = data;
+    // An object stream's text is held through its handle: decoded again if needed when parsed.
+    m_deferredSource = qbpdf::ObjectStreamText::handleOf(data);
     setRawLength(quint64(length));
 }
 
@@ -67,7 +69,10 @@ bool qbpdf::ObjectContainer::ensureParsed() const
     if (m_parsed)
         return true;
     m_parsed = true;
-    const QBPDFSharedBytes data = m_deferredSource ? std::exchange(m_deferredSource, nullptr) : m_source.lock();
+    const QBPDFSharedBytes data =
+        m_deferredSource ? qbpdf::ObjectStreamText::bytesOf(std::exchange(m_deferredSource, nullptr)) : m_source.lock();
+    // The elements read their text from the source while it is parsed.
+    m_source = data;
     if (!data) {
         qbpdf::logLine(QStringLiteral("Unable to parse %1 object: its source bytes are no longer kept").arg(QLatin1StringView(objectTypeName())));
         return true;
@@ -142,7 +147,7 @@ QBPDFSharedBytes qbpdf::ObjectContainer::unparsedSource() const
     qbpdf::ObjectLocker locker(m_lock);
     if (!locker || m_parsed)
         return nullptr;
-    return m_deferredSource ? m_deferredSource : m_source.lock();
+    return m_deferredSource ? qbpdf::ObjectStreamText::bytesOf(m_deferredSource) : m_source.lock();
 }
 
 bool qbpdf::ObjectContainer::writesSourceText() const

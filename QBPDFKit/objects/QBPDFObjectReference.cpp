@@ -3,6 +3,7 @@
 #include "objects/IndirectObjectHolder.h"
 #include "objects/ObjectLocker.h"
 #include "objects/ObjectCipher.h"
+#include "objects/ObjectStreamText.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "objects/Lexer.h"
 #include "objects/WindowedObjectParse.h"
@@ -196,22 +197,24 @@ QBPDFObjectPtr QBPDFObjectReference::parseTarget(const std::shared_ptr<qbpdf::In
                                                  TargetGlance *glance)
 {
     QBPDFParseOptions options = QBPDFParseOptionIndirect;
-    // An object stream's decoded bytes live only as long as its placeholders: containers read
-    // from them parse at once instead of holding on to bytes that go away, unless asked to wait.
+    // Containers read from an object stream's text parse at once, unless asked to wait: a
+    // waiting one holds the text's handle and may have to decode the stream again.
     const bool waitsInObjectStream = waiting && (text.flags & qbpdf::ObjectFlagFromObjectStream);
     if (text.flags & qbpdf::ObjectFlagFromObjectStream)
         options |= QBPDFParseOptionNoStreamCheck | QBPDFParseOptionContainerElement | (waiting ? QBPDFParseOptionDeferred : 0);
     if (element)
         options |= QBPDFParseOptionContainerElement;
+    // An object stream's text may have to be decoded again.
+    const QBPDFSharedBytes data = qbpdf::ObjectStreamText::bytesOf(text.data);
     QBPDFObjectPtr parsed;
     if (glance && waitsInObjectStream) {
-        parsed = QBPDFObjectDictionary::glancedDictionaryAtOffset(text.offset, document, objectNumber, generation, text.data, options,
+        parsed = QBPDFObjectDictionary::glancedDictionaryAtOffset(text.offset, document, objectNumber, generation, data, options,
                                                                    glance->keys, glance->glances);
         glance->glanced = parsed != nullptr;
     }
     if (!parsed) {
-        parsed = qbpdf::WindowedObjectParse::parse(text.data, text.offset, [&] {
-            return qbpdf::Lexer::objectAtOffset(document, text.data, text.offset, options, objectNumber, generation);
+        parsed = qbpdf::WindowedObjectParse::parse(data, text.offset, [&] {
+            return qbpdf::Lexer::objectAtOffset(document, data, text.offset, options, objectNumber, generation);
         });
     }
     if (!parsed)

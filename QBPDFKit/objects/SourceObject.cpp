@@ -3,6 +3,7 @@
 #include "support/FileBytes.h"
 
 #include "objects/IndirectObjectHolder.h"
+#include "objects/ObjectStreamText.h"
 #include <QBPDFKit/objects/ObjectContainer.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
@@ -310,10 +311,11 @@ std::optional<qint64> integerObject(const std::shared_ptr<IndirectObjectHolder> 
 
 }
 
-std::optional<SourceObject> SourceObject::scan(const QBPDFSharedBytes &data, quint64 offset, bool inObjectStream,
+std::optional<SourceObject> SourceObject::scan(const QBPDFSharedBytes &source, quint64 offset, bool inObjectStream,
                                                const std::shared_ptr<IndirectObjectHolder> &holder,
                                                std::vector<Identity> *references)
 {
+    const QBPDFSharedBytes data = ObjectStreamText::bytesOf(source);
     if (!data || offset >= quint64(data->size()))
         return std::nullopt;
     // The text is scanned where it lies: a file read on demand is read whole first, or the scan

@@ -22,7 +22,7 @@ public:
     using Identity = std::pair<quint32, quint32>;
 
     // Scans the object whose body starts at `offset` of `data` (after "obj", or its start inside
-    // an object stream when `inObjectStream`); its references are appended to `references`
+    // an object stream when `inObjectStream`; `data` may be the handle of its text); its references are appended to `references`
     // when given. An indirect stream length is read from `holder`'s objects. None when the
     // text must be parsed instead.
     static std::optional<SourceObject> scan(const QBPDFSharedBytes &data, quint64 offset, bool inObjectStream,

@@ -7,6 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "objects/Lexer.h"
+#include "objects/ObjectStreamText.h"
 #include "objects/WindowedObjectParse.h"
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -601,7 +602,8 @@ std::optional<QBPDFTrailer::PlacedMembers> QBPDFTrailer::placedMembers(const std
 {
     if (!stream || !stream->holder() || !holdsCompressedObjects(*stream, streamNumber))
         return std::nullopt;
-    PlacedMembers placed{std::make_shared<const QByteArray>(stream->decodedData()->data()), {}};
+    PlacedMembers placed{qbpdf::ObjectStreamText::of(stream), {}, {}};
+    placed.decoded = placed.text->bytes();
     const QByteArray &decoded = *placed.decoded;
     if (decoded.isEmpty())
         throw qbpdf::FolvexParseFailure(QStringLiteral("Expected stream data with length > 0."));
@@ -626,7 +628,7 @@ std::optional<QBPDFTrailer::PlacedMembers> QBPDFTrailer::placedMembers(const std
 
 void QBPDFTrailer::PlacedMembers::registerIn(qbpdf::IndirectObjectHolder &holder) const
 {
-    holder.setUnreadObjects(objects, decoded, qbpdf::ObjectFlagFromObjectStream);
+    holder.setUnreadObjects(objects, text->handle(), qbpdf::ObjectFlagFromObjectStream);
 }
 
 std::shared_ptr<QBPDFObjectDictionary> QBPDFTrailer::info() const

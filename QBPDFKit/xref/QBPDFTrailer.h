@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace qbpdf {
+class ObjectStreamText;
 class XrefView;
 } // namespace qbpdf
 
@@ -52,6 +53,9 @@ public:
     // text lies in.
     struct PlacedMembers
     {
+        // The stream's text, and its handle, with which the objects are registered: the
+        // decoded bytes go once nobody reads them.
+        std::shared_ptr<qbpdf::ObjectStreamText> text;
         QBPDFSharedBytes decoded;
         std::vector<qbpdf::UnreadPlacement> objects;
         // Some of them no entry names: another object stream may hold them too, and the one

@@ -52,7 +52,7 @@ public:
     // store, which nobody changes meanwhile): the entry is not looked up again, so that threads
     // parsing many entries at once do not queue for the store's lock. With `waiting`, a
     // dictionary or array of plain text kept in an object stream waits to be parsed until first
-    // read (holding the stream's decoded bytes until then) instead of being parsed now.
+    // read (holding the handle of the stream's text until then) instead of being parsed now.
     QBPDFObjectPtr resolvedEntryTarget(bool waiting = false) const;
     // Where the text of an object not parsed yet lies: its body's offset in `data` and the
     // object flags of its entry.
