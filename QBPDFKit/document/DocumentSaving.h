@@ -18,6 +18,9 @@ QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &documen
 // (any thread); none when nothing was written. A plain document reads them only in
 // adoptStoredRewrite, and only when no object changed meanwhile; any other re-reads at once.
 std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document);
+// Scans the objects not read yet for the document's next full rewrite, on any thread while the
+// document is in use (see SourceScans).
+void scanSourcesAhead(const std::shared_ptr<QBPDFDocument> &document);
 // The document's bytes rebuilt from `stored`, the rewrite saveFullRewriteForStoring left to read;
 // false, nothing done, when there is none or an object changed since it was made.
 bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored);

@@ -4,6 +4,7 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
+#include "security/StandardSecurityHandler.h"
 #include "support/FileBytes.h"
 
 #include <QBPDFKit/support/QBPDFException.h>
@@ -24,15 +25,22 @@ std::function<QByteArray()> QBPDFRewriteForStoring(QBPDFDocument &document)
     return qbpdf::saveFullRewriteForStoring(document.shared_from_this());
 }
 
-std::function<void()> QBPDFFileReadAhead(const QBPDFDocument &document)
+std::function<void()> QBPDFFileReadAhead(QBPDFDocument &document)
 {
     const QBPDFSharedBytes bytes = qbpdf::documentDetail(document).sourceBytes();
     const qbpdf::FileBytes *file = qbpdf::FileBytes::backing(bytes);
-    if (!file || file->isLoaded(0, file->size()))
+    const bool reads = file && !file->isLoaded(0, file->size());
+    // Only plain bytes are copied through, so only they are scanned.
+    const qbpdf::StandardSecurityHandler &security = qbpdf::documentDetail(document).securityHandler();
+    const bool scans = !security.encryptDictionary() && security.encryptKey().isEmpty();
+    if (!reads && !scans)
         return nullptr;
-    return [bytes] {
+    return [bytes, reads, scans, weak = std::weak_ptr(document.shared_from_this())] {
         try {
-            qbpdf::FileBytes::loadAllInParts(bytes);
+            if (reads)
+                qbpdf::FileBytes::loadAllInParts(bytes);
+            if (const auto document = weak.lock(); document && scans)
+                qbpdf::scanSourcesAhead(document);
         } catch (const qbpdf::NamedException &) {
             // The file changed or cannot be read: the document's own reads report it.
         }
