@@ -32,15 +32,13 @@ std::function<void()> QBPDFFileReadAhead(QBPDFDocument &document)
     const bool reads = file && !file->isLoaded(0, file->size());
     // Only plain bytes are copied through, so only they are scanned.
     const qbpdf::StandardSecurityHandler &security = qbpdf::documentDetail(document).securityHandler();
-    const bool scans = !security.encryptDictionary() && security.encryptKey().isEmpty();
-    if (!reads && !scans)
-        return nullptr;
-    return [bytes, reads, scans, weak = std::weak_ptr(document.shared_from_this())] {
+    const std::function<void()> rewriteAhead =
+        qbpdf::rewriteAhead(document, !security.encryptDictionary() && security.encryptKey().isEmpty());
+    return [bytes, reads, rewriteAhead] {
         try {
             if (reads)
                 qbpdf::FileBytes::loadAllInParts(bytes);
-            if (const auto document = weak.lock(); document && scans)
-                qbpdf::scanSourcesAhead(document);
+            rewriteAhead();
         } catch (const qbpdf::NamedException &) {
             // The file changed or cannot be read: the document's own reads report it.
         }

@@ -36,14 +36,20 @@ void readNamesAgain(QBPDFDocument &document)
     document.processCollection();
 }
 
-// The pages' dictionaries parsed on a few threads, ahead of the passes that read them in turn.
-void parsePagesAhead(const QBPDFDocument &document)
+// References to the pages' numbered dictionaries.
+QBPDFArrayList pageDictionaries(const QBPDFDocument &document)
 {
     QBPDFArrayList pages;
     for (const auto &page : document.pages())
         if (const auto dictionary = page->pageDictionary(); dictionary && dictionary->objectNumber() != 0)
             pages.append(QBPDFMakeReference(dictionary));
-    ParsedAhead::dictionaries(pages);
+    return pages;
+}
+
+// The pages' dictionaries parsed on a few threads, ahead of the passes that read them in turn.
+void parsePagesAhead(const QBPDFDocument &document)
+{
+    ParsedAhead::dictionaries(pageDictionaries(document));
 }
 
 void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &written)
@@ -235,9 +241,14 @@ std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPD
     return joined;
 }
 
-void scanSourcesAhead(const std::shared_ptr<QBPDFDocument> &document)
+std::function<void()> rewriteAhead(QBPDFDocument &document, bool scans)
 {
-    SourceScans::scanAhead(document);
+    // The page list is the document's thread's: which dictionaries to parse is read here.
+    return [pages = pageDictionaries(document), scans, weak = std::weak_ptr(document.shared_from_this())] {
+        ParsedAhead::dictionaries(pages);
+        if (const auto document = weak.lock(); document && scans)
+            SourceScans::scanAhead(document);
+    };
 }
 
 bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored)

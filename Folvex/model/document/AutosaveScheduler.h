@@ -43,7 +43,7 @@ public:
     // Called when the document changed: starts the delay unless it runs already or the policy
     // postpones, so that steady editing still autosaves once per delay. Meanwhile the write
     // queue's thread does what the rewrite can have done ahead: it reads the document's file
-    // into memory and scans the objects the rewrite copies through.
+    // into memory, parses the pages and scans the objects the rewrite copies through.
     void scheduleAutosaving();
     bool isScheduled() const { return m_timer.isActive(); }
     void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
