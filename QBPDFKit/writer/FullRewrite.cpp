@@ -57,6 +57,7 @@ bool isLayoutStream(const QBPDFObjectPtr &object)
     return type == u"ObjStm"_s || type == u"XRef"_s;
 }
 
+// An object of a type the writer does not know is listed as free.
 bool isListed(const QBPDFObjectPtr &object)
 {
     return object->objectType() != QBPDFObjectTypeUnknown;
