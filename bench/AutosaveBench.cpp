@@ -36,8 +36,8 @@ int main(int argc, char **argv)
     document->setDocumentEdited(true);
     AutosaveScheduler scheduler(document, [] { return true; });
     // The edit schedules the autosave, as the document's window does; the bench then autosaves
-    // after one second instead of the 15 s delay, still time enough for the file's read-ahead
-    // that the delay always leaves room for.
+    // after one second instead of the 15 s delay, still time enough for the work the delay
+    // always leaves room for (the file read ahead, the pages parsed, the unread objects scanned).
     scheduler.scheduleAutosaving();
 
     // A tick every millisecond: the longest gap between two ticks is the longest the event loop

@@ -18,6 +18,10 @@ QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &documen
 // (any thread); none when nothing was written. A plain document reads them only in
 // adoptStoredRewrite, and only when no object changed meanwhile; any other re-reads at once.
 std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPDFDocument> &document);
+// The work a full rewrite of the document can have done ahead, on any thread while the document
+// is in use: its pages' dictionaries parsed and, with `scans`, the objects not read yet scanned
+// for the next rewrite to copy (see SourceScans). Made on the document's thread.
+std::function<void()> rewriteAhead(QBPDFDocument &document, bool scans);
 // The document's bytes rebuilt from `stored`, the rewrite saveFullRewriteForStoring left to read;
 // false, nothing done, when there is none or an object changed since it was made.
 bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored);

@@ -4,6 +4,7 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include "document/DocumentSaving.h"
+#include "security/StandardSecurityHandler.h"
 #include "support/FileBytes.h"
 
 #include <QBPDFKit/support/QBPDFException.h>
@@ -24,15 +25,20 @@ std::function<QByteArray()> QBPDFRewriteForStoring(QBPDFDocument &document)
     return qbpdf::saveFullRewriteForStoring(document.shared_from_this());
 }
 
-std::function<void()> QBPDFFileReadAhead(const QBPDFDocument &document)
+std::function<void()> QBPDFFileReadAhead(QBPDFDocument &document)
 {
     const QBPDFSharedBytes bytes = qbpdf::documentDetail(document).sourceBytes();
     const qbpdf::FileBytes *file = qbpdf::FileBytes::backing(bytes);
-    if (!file || file->isLoaded(0, file->size()))
-        return nullptr;
-    return [bytes] {
+    const bool reads = file && !file->isLoaded(0, file->size());
+    // Only plain bytes are copied through, so only they are scanned.
+    const qbpdf::StandardSecurityHandler &security = qbpdf::documentDetail(document).securityHandler();
+    const std::function<void()> rewriteAhead =
+        qbpdf::rewriteAhead(document, !security.encryptDictionary() && security.encryptKey().isEmpty());
+    return [bytes, reads, rewriteAhead] {
         try {
-            qbpdf::FileBytes::loadAllInParts(bytes);
+            if (reads)
+                qbpdf::FileBytes::loadAllInParts(bytes);
+            rewriteAhead();
         } catch (const qbpdf::NamedException &) {
             // The file changed or cannot be read: the document's own reads report it.
         }

@@ -1,6 +1,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include "document/QBPDFDocumentDetail.h"
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFFileReadAhead.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -362,4 +363,23 @@ TEST(DocumentSave, ARewriteForStoringJoinsTheSameBytesOnAnyThread)
     EXPECT_EQ(QString::fromLatin1(bytes).replace(secondID, u"\\1"_s),
               QString::fromLatin1(direct->dataRepresentationForUpdatedDocument()).replace(secondID, u"\\1"_s));
     EXPECT_EQ(join(), bytes);
+}
+
+// The work a rewrite can have done ahead runs on another thread while the document is edited on
+// this one; the rewrite after it is the one made without it.
+TEST(DocumentSave, WorkDoneAheadLeavesTheRewriteAsItWouldBe)
+{
+    const QByteArray file = notesFile(PdfBuilder::XrefForm::Table);
+    const auto ahead = QBPDFDocument::initWithData(file);
+    const auto direct = QBPDFDocument::initWithData(file);
+    const auto work = QBPDFFileReadAhead(*ahead);
+    ASSERT_TRUE(work);
+    std::future<void> done = std::async(std::launch::async, work);
+    for (const auto &document : {ahead, direct})
+        setNote(document, 2, u"changed"_s);
+    done.get();
+    static const QRegularExpression secondID(u"(/ID \\[ <[0-9A-F]+> )<[0-9A-F]+>"_s);
+    const QString written = QString::fromLatin1(ahead->dataRepresentationForStoring()).replace(secondID, u"\\1"_s);
+    EXPECT_TRUE(written.contains(u"(changed)"_s));
+    EXPECT_EQ(written, QString::fromLatin1(direct->dataRepresentationForStoring()).replace(secondID, u"\\1"_s));
 }

@@ -8,6 +8,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 
 #include <gtest/gtest.h>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -61,4 +62,30 @@ TEST(SourceScans, AFieldChainLeavesTheWidgetsOtherObjectsUnread)
     ASSERT_TRUE(qbpdf::documentDetail(*document).isUnreadObject(22, 0));
     EXPECT_EQ(qbpdf::fullFieldName(qbpdf::fieldChain(widget)), u"parent.kid"_s);
     EXPECT_TRUE(qbpdf::documentDetail(*document).isUnreadObject(22, 0));
+}
+
+// Scans made ahead on another thread, while the document is in use, serve its next save: an
+// object read and changed since is written from its value, the others are copied as scanned.
+// A later save of other bytes finds none and scans for itself.
+TEST(SourceScans, ScansMadeAheadServeTheNextSave)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(20, "<< /Kind /Untouched /Next 21 0 R >>");
+    pdf.set(21, "<< /Kind /Old >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Extra 20 0 R >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {});
+    ASSERT_TRUE(document);
+    const auto setKind = [&](const QString &kind) {
+        document->objectWithNumber(21, 0, true)->resolvedDictionary()->setObject(u"Kind"_s, QBPDFMakeName(kind));
+    };
+    std::async(std::launch::async, [&] { qbpdf::SourceScans::scanAhead(document); }).get();
+    setKind(u"Changed"_s);
+    const QByteArray first = document->dataRepresentationForUpdatedDocument();
+    EXPECT_TRUE(first.contains("/Kind /Changed")) << first.constData();
+    EXPECT_TRUE(first.contains("/Kind /Untouched /Next 21 0 R"));
+
+    setKind(u"Updated"_s);
+    const QByteArray second = document->dataRepresentationForUpdatedDocument();
+    EXPECT_TRUE(second.contains("/Kind /Updated")) << second.constData();
+    EXPECT_TRUE(second.contains("/Kind /Untouched /Next 21 0 R"));
 }

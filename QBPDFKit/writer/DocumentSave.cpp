@@ -6,11 +6,11 @@
 #include "security/StandardSecurityHandler.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
-#include "writer/ChunkedDataWriter.h"
 #include "writer/QBPDFDocumentHelper.h"
 #include "writer/QBPDFFileDataWriter.h"
 #include "writer/QBPDFMutableDataWriter.h"
 #include "writer/SaveSigner.h"
+#include "writer/SourceScans.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -36,14 +36,20 @@ void readNamesAgain(QBPDFDocument &document)
     document.processCollection();
 }
 
-// The pages' dictionaries parsed on a few threads, ahead of the passes that read them in turn.
-void parsePagesAhead(const QBPDFDocument &document)
+// References to the pages' numbered dictionaries.
+QBPDFArrayList pageDictionaries(const QBPDFDocument &document)
 {
     QBPDFArrayList pages;
     for (const auto &page : document.pages())
         if (const auto dictionary = page->pageDictionary(); dictionary && dictionary->objectNumber() != 0)
             pages.append(QBPDFMakeReference(dictionary));
-    ParsedAhead::dictionaries(pages);
+    return pages;
+}
+
+// The pages' dictionaries parsed on a few threads, ahead of the passes that read them in turn.
+void parsePagesAhead(const QBPDFDocument &document)
+{
+    ParsedAhead::dictionaries(pageDictionaries(document));
 }
 
 void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &written)
@@ -77,7 +83,7 @@ void DocumentSave::recordStringPlacement(const std::shared_ptr<QBPDFObjectDictio
     m_plain = PlainStringRecord{dictionary, key, entryKey, std::nullopt, std::nullopt};
 }
 
-void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
+void DocumentSave::rewrite(const std::function<void(FullRewrite &, bool encrypt)> &write)
 {
     parsePagesAhead(*m_document);
     // The application's page objects go into their pages first: both kinds of save keep them.
@@ -92,8 +98,20 @@ void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
     if (!m_encrypted && (m_document->pastDecryption() || (!security.encryptDictionary() && security.encryptKey().isEmpty())))
         rewrite.copyUnparsedObjects();
     rewrite.prepare();
-    rewrite.write(sink, m_encrypted);
+    write(rewrite, m_encrypted);
     m_document->setEncryptionStatus(m_savedStatus);
+}
+
+void DocumentSave::writeFullRewrite(QBPDFDataWriter &sink)
+{
+    rewrite([&sink](FullRewrite &rewrite, bool encrypt) { rewrite.write(sink, encrypt); });
+}
+
+std::function<void(QBPDFDataWriter &)> DocumentSave::writeFullRewriteLater()
+{
+    std::function<void(QBPDFDataWriter &)> output;
+    rewrite([&output](FullRewrite &rewrite, bool encrypt) { output = rewrite.writeLater(encrypt); });
+    return output;
 }
 
 bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataWriter &sink, QString *error)
@@ -205,16 +223,32 @@ std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPD
     };
     if (document->shouldSignDigitallyOnNextSave())
         return bytesOf(signedFullRewrite(document, nullptr));
-    const auto sink = std::make_shared<ChunkedDataWriter>();
     DocumentSave save(document);
-    save.writeFullRewrite(*sink);
-    if (!save.readsWrittenBytes() || sink->length() == 0) {
-        const QByteArray bytes = sink->joined();
+    // The objects are serialised now; the copies of unread objects, the table and the joining
+    // are left to the thread that stores the bytes.
+    const auto write = save.writeFullRewriteLater();
+    const auto joined = [write] {
+        QBPDFMutableDataWriter sink;
+        write(sink);
+        return sink.data();
+    };
+    if (!save.readsWrittenBytes()) {
+        const QByteArray bytes = joined();
         save.finish(bytes);
         return bytesOf(bytes);
     }
     detail.m_changesAtStoredRewrite = detail.objectChanges();
-    return [sink = std::shared_ptr<const ChunkedDataWriter>(sink)] { return sink->joined(); };
+    return joined;
+}
+
+std::function<void()> rewriteAhead(QBPDFDocument &document, bool scans)
+{
+    // The page list is the document's thread's: which dictionaries to parse is read here.
+    return [pages = pageDictionaries(document), scans, weak = std::weak_ptr(document.shared_from_this())] {
+        ParsedAhead::dictionaries(pages);
+        if (const auto document = weak.lock(); document && scans)
+            SourceScans::scanAhead(document);
+    };
 }
 
 bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &stored)

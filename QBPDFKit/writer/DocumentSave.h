@@ -5,11 +5,14 @@
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QBPDFDataWriter;
 
 namespace qbpdf {
+
+class FullRewrite;
 
 // One save of a document, as the application saves: the full rewrite (or an update appended
 // to the file read) into a sink, with the document's encryption kept, then the document's bytes
@@ -39,6 +42,11 @@ public:
     std::optional<StringPlacement> entryPlacement() const { return m_plain.entryPlacement; }
 
     void writeFullRewrite(QBPDFDataWriter &sink);
+    // The same rewrite, its objects serialised now and put into a sink when the answer is
+    // called, on any thread, any number of times, whatever the document does meanwhile; the
+    // document's bytes are rebuilt by finish() as after writeFullRewrite. Not with a recorded
+    // string placement.
+    std::function<void(QBPDFDataWriter &)> writeFullRewriteLater();
     // False, with `error` set and nothing written, when no update can be made.
     bool writeIncrementalUpdate(const QByteArray &original, QBPDFDataWriter &sink, QString *error);
     // Rebuilds the document's bytes after a write; `written` is what was written (the document
@@ -52,6 +60,10 @@ public:
     bool readsWrittenBytes() const { return !m_encrypted && !m_decryptedForTheSave; }
 
 private:
+    // The document made ready for a full rewrite, `write` run on it with whether the output is
+    // encrypted, and the document's encryption status put back.
+    void rewrite(const std::function<void(FullRewrite &, bool encrypt)> &write);
+
     std::shared_ptr<QBPDFDocument> m_document;
     PlainStringRecord m_plain;
     bool m_encrypted = false;

@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,85 @@ bool isLayoutStream(const QBPDFObjectPtr &object)
     const QString type = QBPDFStringValueOf(object->dictionaryValue().value(u"Type"_s));
     return type == u"ObjStm"_s || type == u"XRef"_s;
 }
+
+// An object of a type the writer does not know is listed as free.
+bool isListed(const QBPDFObjectPtr &object)
+{
+    return object->objectType() != QBPDFObjectTypeUnknown;
+}
+
+// Whether an object kept as its source text goes out: not when there is no text, nor the old
+// encryption dictionary, which the trailer names anew.
+bool isWritten(const ObjectCollection::Source &source, quint32 skipped)
+{
+    return !source.text.isNull() && source.number != skipped;
+}
+
+// Puts the objects kept as their source text among the others as they go out: both ascend by
+// number, so each source goes before the first other object of a higher number.
+class SourceMerge
+{
+public:
+    SourceMerge(ObjectEmitter &emitter, const std::vector<ObjectCollection::Source> &sources, quint32 skipped)
+        : m_emitter(emitter), m_next(sources.cbegin()), m_end(sources.cend()), m_skipped(skipped)
+    {
+    }
+
+    // Appends the sources numbered below `limit` that have not gone out yet.
+    void appendBefore(quint64 limit)
+    {
+        for (; m_next != m_end && m_next->number < limit; ++m_next)
+            if (isWritten(*m_next, m_skipped))
+                m_emitter.append(m_next->number, m_next->generation, m_next->text);
+    }
+
+private:
+    ObjectEmitter &m_emitter;
+    std::vector<ObjectCollection::Source>::const_iterator m_next;
+    std::vector<ObjectCollection::Source>::const_iterator m_end;
+    quint32 m_skipped;
+};
+
+// The cross-reference table after the objects, then the trailer with its dictionary.
+void appendTableAndTrailer(ObjectEmitter &emitter, QBPDFDataWriter &sink, const QByteArray &trailer, const QByteArray &eol)
+{
+    const quint64 startxref = emitter.appendTable(CrossReferenceTable::Layout::Full);
+    sink.appendData("trailer" + eol + trailer + eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol);
+}
+
+// An object serialised already.
+struct SerialisedObject
+{
+    quint32 number;
+    quint32 generation;
+    bool listed;
+    QByteArray bytes;
+};
+
+// A rewrite's output made ready to go out later: nothing in it refers to the document's
+// objects, so the document may change meanwhile; the sources lie in bytes nothing changes.
+struct LaterOutput
+{
+    QByteArray eol;
+    QByteArray header;
+    std::vector<SerialisedObject> objects;
+    std::vector<ObjectCollection::Source> sources;
+    quint32 skipped = 0;
+    QByteArray trailer;
+
+    void writeTo(QBPDFDataWriter &sink) const
+    {
+        sink.appendData(header);
+        ObjectEmitter emitter(sink, eol);
+        SourceMerge merge(emitter, sources, skipped);
+        for (const SerialisedObject &object : objects) {
+            merge.appendBefore(object.number);
+            emitter.append(object.number, object.generation, object.listed, object.bytes);
+        }
+        merge.appendBefore(std::numeric_limits<quint64>::max());
+        appendTableAndTrailer(emitter, sink, trailer, eol);
+    }
+};
 
 }
 
@@ -272,26 +352,27 @@ QBPDFDictionaryMap FullRewrite::trailerEntries() const
     return entries;
 }
 
-void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
+QByteArray FullRewrite::header(bool encrypt) const
 {
-    const QByteArray eol = m_document->EOL();
-    sink.appendData("%PDF-" + qbpdf::documentDetail(*m_document).writtenVersion(encrypt) + eol);
-    ObjectEmitter emitter(sink, eol);
-    if (m_plain)
-        emitter.setPlainString(*m_plain);
+    return "%PDF-" + qbpdf::documentDetail(*m_document).writtenVersion(encrypt) + m_document->EOL();
+}
+
+QByteArray FullRewrite::trailerDictionary(quint32 highestNumber, bool encrypt) const
+{
+    QBPDFDictionaryMap entries = trailerEntries();
+    entries.insert(u"Size"_s, QBPDFMakeDirectInteger(qint64(highestNumber) + 1));
+    if (encrypt)
+        qbpdf::documentDetail(*m_document).addEncryptionToTrailer(entries);
+    return QBPDFMakeDictionary(entries)->directObject();
+}
+
+void FullRewrite::serialiseInOrder(bool encrypt, const std::function<void(const QBPDFObjectPtr &, QByteArray &)> &take) const
+{
     // The trailer carries the encryption dictionary in force.
     const quint32 encryptObject = qbpdf::documentDetail(*m_document).encryptObjectNumber();
-    const std::vector<ObjectCollection::Source> sources = m_objects->takeSources();
-    auto source = sources.cbegin();
-    // Both lists ascend by number: merged, the objects go out in number order.
-    const auto appendSourcesBefore = [&](quint64 limit) {
-        for (; source != sources.cend() && source->number < limit; ++source)
-            if (!source->text.isNull() && source->number != encryptObject)
-                emitter.append(source->number, source->generation, source->text);
-    };
     const QBPDFArrayList written = objects();
     // Plain dictionaries and arrays are serialised on a few threads, a window at a time, and go
-    // out in order; strings to encrypt and the set-aside string are written on this thread.
+    // out in order; strings to encrypt and the set-aside string are left to `take`.
     const quint32 plainNumber = m_plain && m_plain->holder ? m_plain->holder->objectNumber() : 0;
     const auto serialisedAhead = [&](const QBPDFObjectPtr &object) {
         const QBPDFObjectType type = object->objectType();
@@ -306,31 +387,57 @@ void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
             for (qsizetype k = begin; k < stop; ++k) {
                 if (!serialisedAhead(written[start + k]))
                     continue;
-                // Kept only when whole: an object that fails is written, and fails, on this thread.
+                // Kept only when whole: an object that fails is serialised, and fails, in `take`.
                 QByteArray bytes;
                 written[start + k]->appendIndirectObject(bytes);
                 serialised[size_t(k)] = std::move(bytes);
             }
         });
-        for (qsizetype k = start; k < end; ++k) {
-            const QBPDFObjectPtr &object = written[k];
-            appendSourcesBefore(object->objectNumber());
-            if (encryptObject != 0 && object->objectNumber() == encryptObject)
-                continue;
-            if (serialisedAhead(object) && !serialised[size_t(k - start)].isEmpty())
-                emitter.append(object, serialised[size_t(k - start)]);
-            else
-                emitter.append(object);
-        }
+        for (qsizetype k = start; k < end; ++k)
+            if (encryptObject == 0 || written[k]->objectNumber() != encryptObject)
+                take(written[k], serialised[size_t(k - start)]);
     }
-    appendSourcesBefore(std::numeric_limits<quint64>::max());
-    const quint64 startxref = emitter.appendTable(CrossReferenceTable::Layout::Full);
-    QBPDFDictionaryMap entries = trailerEntries();
-    entries.insert(u"Size"_s, QBPDFMakeDirectInteger(qint64(emitter.highestNumber()) + 1));
-    if (encrypt)
-        qbpdf::documentDetail(*m_document).addEncryptionToTrailer(entries);
-    sink.appendData("trailer" + eol + QBPDFMakeDictionary(entries)->directObject() + eol + "startxref" + eol
-                    + QByteArray::number(startxref) + eol + "%%EOF" + eol);
+}
+
+void FullRewrite::write(QBPDFDataWriter &sink, bool encrypt)
+{
+    sink.appendData(header(encrypt));
+    ObjectEmitter emitter(sink, m_document->EOL());
+    if (m_plain)
+        emitter.setPlainString(*m_plain);
+    const std::vector<ObjectCollection::Source> sources = m_objects->takeSources();
+    SourceMerge merge(emitter, sources, qbpdf::documentDetail(*m_document).encryptObjectNumber());
+    serialiseInOrder(encrypt, [&](const QBPDFObjectPtr &object, QByteArray &serialised) {
+        merge.appendBefore(object->objectNumber());
+        if (serialised.isEmpty())
+            emitter.append(object);
+        else
+            emitter.append(object->objectNumber(), object->generation(), isListed(object), serialised);
+    });
+    merge.appendBefore(std::numeric_limits<quint64>::max());
+    appendTableAndTrailer(emitter, sink, trailerDictionary(emitter.highestNumber(), encrypt), m_document->EOL());
+}
+
+std::function<void(QBPDFDataWriter &)> FullRewrite::writeLater(bool encrypt)
+{
+    auto output = std::make_shared<LaterOutput>();
+    output->eol = m_document->EOL();
+    output->header = header(encrypt);
+    output->skipped = qbpdf::documentDetail(*m_document).encryptObjectNumber();
+    output->sources = m_objects->takeSources();
+    serialiseInOrder(encrypt, [&output](const QBPDFObjectPtr &object, QByteArray &serialised) {
+        if (serialised.isEmpty())
+            object->appendIndirectObject(serialised);
+        output->objects.push_back({object->objectNumber(), object->generation(), isListed(object), std::move(serialised)});
+    });
+    // The table lists the objects by ascending number: the last one of either kind is the highest.
+    quint32 highest = output->objects.empty() ? 0 : output->objects.back().number;
+    const auto lastSource = std::find_if(output->sources.crbegin(), output->sources.crend(),
+                                         [&](const ObjectCollection::Source &source) { return isWritten(source, output->skipped); });
+    if (lastSource != output->sources.crend())
+        highest = std::max(highest, lastSource->number);
+    output->trailer = trailerDictionary(highest, encrypt);
+    return [output = std::shared_ptr<const LaterOutput>(std::move(output))](QBPDFDataWriter &sink) { output->writeTo(sink); };
 }
 
 }

@@ -4,6 +4,7 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,11 @@ public:
     QBPDFArrayList objects() const;
     // Header, objects, table and trailer into the sink (after prepare()).
     void write(QBPDFDataWriter &sink, bool encrypt);
+    // The same output to be put into a sink later, on any thread, any number of times, whatever
+    // the document does meanwhile: the objects are serialised now, on this thread, and the
+    // copies of unread objects, the table and the trailer are put together then. Not with a
+    // recorded plain string, whose place only an immediate write knows (after prepare()).
+    std::function<void(QBPDFDataWriter &)> writeLater(bool encrypt);
     // The trailer entries of the output: the document's, with Root, Info and ID of the output.
     QBPDFDictionaryMap trailerEntries() const;
 
@@ -52,6 +58,13 @@ private:
     // Every portfolio folder names the folder it is listed under as its parent.
     void linkPortfolioFolders();
     std::shared_ptr<QBPDFObjectDictionary> filteredInfo();
+    QByteArray header(bool encrypt) const;
+    // The trailer's dictionary for an output whose highest object number is `highestNumber`.
+    QByteArray trailerDictionary(quint32 highestNumber, bool encrypt) const;
+    // Hands the objects written to `take` by ascending number, each with its serialised form
+    // made ahead on a few threads, or empty for `take` to serialise it (the strings to encrypt,
+    // the set-aside string, an object that failed).
+    void serialiseInOrder(bool encrypt, const std::function<void(const QBPDFObjectPtr &, QByteArray &)> &take) const;
 
     std::shared_ptr<QBPDFDocument> m_document;
     std::unique_ptr<ObjectCollection> m_objects;

@@ -29,6 +29,9 @@ ObjectCollection::ObjectCollection(std::shared_ptr<QBPDFDocument> document, bool
       m_scans(m_document),
       m_collected(m_document->objectCount() + 1, false)
 {
+    // At most one source for each object: room for all at once, so a long list is never moved.
+    if (m_copySources)
+        m_sources.reserve(m_document->objectCount());
 }
 
 bool ObjectCollection::claim(quint32 number)

@@ -105,9 +105,9 @@ void ObjectEmitter::append(const QBPDFObjectPtr &object)
     m_sink.appendData(m_buffer);
 }
 
-void ObjectEmitter::append(const QBPDFObjectPtr &object, QByteArrayView serialised)
+void ObjectEmitter::append(quint32 number, quint32 generation, bool listed, QByteArrayView serialised)
 {
-    m_table.addObject(object->objectNumber(), object->generation(), m_sink.length(), object->objectType() != QBPDFObjectTypeUnknown);
+    m_table.addObject(number, generation, m_sink.length(), listed);
     m_sink.appendData(serialised);
 }
 

@@ -45,8 +45,9 @@ public:
     void setPlainString(PlainStringRecord &record);
     // Appends the object (numbers ascending); an object of unknown type is listed as free.
     void append(const QBPDFObjectPtr &object);
-    // The same for an object serialised already (its appendIndirectObject output).
-    void append(const QBPDFObjectPtr &object, QByteArrayView serialised);
+    // The same for an object serialised already (its appendIndirectObject output); `listed`
+    // false lists it as free.
+    void append(quint32 number, quint32 generation, bool listed, QByteArrayView serialised);
     // Appends an object kept as its source text under that number (numbers ascending).
     void append(quint32 number, quint32 generation, const SourceObject &source);
     // Appends the cross-reference table; answers its offset.

@@ -78,11 +78,10 @@ void AutosaveScheduler::scheduleAutosaving()
         || m_policy.scheduleAutosaving(document->autosaveActivity(), m_enableAutosaves()) != AutosavePolicy::Decision::proceed)
         return;
     m_timer.start();
-    // The rewrite reads the whole file: the queue's thread reads it during the delay, so the
-    // autosave does not read it on the main thread.
+    // The rewrite reads the whole file, the pages and what it copies: the queue's thread does
+    // that during the delay, so the autosave does not on the main thread.
     if (const auto pdf = document->pdfDocument())
-        if (std::function<void()> readAhead = QBPDFFileReadAhead(*pdf))
-            FileWriteQueue::enqueue(std::move(readAhead));
+        FileWriteQueue::enqueue(QBPDFFileReadAhead(*pdf));
 }
 
 void AutosaveScheduler::autosaveWhenDue()

@@ -41,8 +41,9 @@ public:
     static QString autosaveFolder();
 
     // Called when the document changed: starts the delay unless it runs already or the policy
-    // postpones, so that steady editing still autosaves once per delay. The document's file is
-    // read into memory on the write queue's thread meanwhile, for the rewrite.
+    // postpones, so that steady editing still autosaves once per delay. Meanwhile the write
+    // queue's thread does what the rewrite can have done ahead: it reads the document's file
+    // into memory, parses the pages and scans the objects the rewrite copies through.
     void scheduleAutosaving();
     bool isScheduled() const { return m_timer.isActive(); }
     void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
