@@ -86,6 +86,9 @@ public:
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Sets the advances of every blob with text from its font and text state.
     void measureGlyphAdvances();
+    // Builds the text model from the blobs of the parse just made (prepareContentModel), marks
+    // the page prepared for search and keeps the parse in the document's cache. Parse lock held.
+    void buildTextModel();
     void setParagraphStyles();
     // The prepared page's cost: content bytes read, parse tree and text model.
     quint64 preparedMemoryBytes() const;

@@ -314,6 +314,10 @@ public:
     // Parses the page and builds its text model: blobs in reading order, the page text and its
     // lines. Nothing when it is prepared already. Any thread; takes the page lock to build.
     void prepareForSearch();
+    // Whether the content shows any text: whether the page prepared for search has lines. Parses
+    // the content when the page is not prepared, but builds no text model for text, so no
+    // installed font is looked up, and lets that parse go again. Any thread; takes the page lock.
+    bool showsText();
     // The characters of the page text; prepares the page for search first when it is not
     // (parses its content: the first call on a page costs a parse). Any thread.
     QString pageString() const;
