@@ -34,6 +34,10 @@ public:
     QBPDFPagePrivate &operator=(const QBPDFPagePrivate &) = delete;
 
     static QBPDFPagePrivate &get(const QBPDFPage &page) { return *page.d; }
+    // A page of `document` at position `number` (see QBPDFPage::pageWithDocument) whose
+    // dictionary is looked up through `reference` when it is first asked for.
+    static std::shared_ptr<QBPDFPage> pageFoundBy(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
+                                                  QBPDFObjectPtr reference);
 
     // Made on first use: a document opened to be counted never reads its pages' boxes.
     PageGeometry &geometry();
