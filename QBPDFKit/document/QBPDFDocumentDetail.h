@@ -17,6 +17,7 @@
 #include <QHash>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QBPDFTrailer;
@@ -192,15 +193,33 @@ public:
     // Page tree.
     // Rewrites the page tree as one Kids array of the pages' dictionaries, in page order.
     void flattenPageTree();
-    void walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
-                  QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited, int depth);
+    // A page the walk found: its dictionary when the walk read it (or made one in its place),
+    // else the reference that finds it, for a page that looks its dictionary up on first use;
+    // and whether its text showed that it stores no page objects.
+    struct FoundPage
+    {
+        std::shared_ptr<QBPDFObjectDictionary> dictionary;
+        QBPDFObjectPtr reference;
+        bool storesNoImprints = false;
+    };
+    // Walks the Kids list from the root node depth first into the Pages nodes met and the pages.
+    std::vector<FoundPage> findPages(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects);
+    void walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects, std::vector<FoundPage> &pages,
+                  std::set<const void *> &visited, int depth);
+    // A kid that is a page, when the text of an object nobody read yet shows one: the page is
+    // then found without reading the object into the store. Nothing when only reading it tells.
+    std::optional<FoundPage> glanceAtUnreadPage(const QBPDFObjectPtr &kid);
+    // The Kids entry of a page tree node, a reference to it followed but its elements not
+    // resolved: resolving the array would read every page it lists.
+    static QBPDFObjectPtr storedKids(const std::shared_ptr<QBPDFObjectDictionary> &node);
     // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
     void prefetchPageTree(const QBPDFObjectPtr &pages);
     // What the read-ahead found, by kid: the target of a kid parsed, when it is a page tree node
-    // (else null; nothing for a kid left to the walk), and the page dictionaries.
+    // (else null; nothing for a kid left to the walk), and which kids are pages. A page is not
+    // kept: its dictionary is read when the page is first used.
     struct PrefetchedPage
     {
-        std::shared_ptr<QBPDFObjectDictionary> dictionary;
+        bool isPage = false;
         // Its text showed that it stores no page objects.
         bool storesNoImprints = false;
     };
@@ -268,11 +287,9 @@ public:
     bool m_awaitingSetup = false;
 
     QHash<const void *, PrefetchedKids> m_prefetchedPages;
-    // By position among the pages the last walk found: the dictionary of a page read ahead that
-    // stores no page objects (else null), for the open's look for stored page objects, which
-    // takes it. Compared, never followed: the pages hold their dictionaries, and a walk that
-    // rebinds them (the re-read after a rewrite) empties the list first.
-    std::vector<const QBPDFObjectDictionary *> m_pagesStoringNoImprints;
+    // By position among the pages the open made: whether the page's text showed that it stores
+    // no page objects, for the open's look for stored page objects, which takes it.
+    std::vector<bool> m_pagesStoringNoImprints;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

@@ -22,18 +22,21 @@ constexpr qsizetype kParallelMinimum = 64;
 constexpr qsizetype kPagesPerChunk = 256;
 
 // By page, whether it may hold stored page objects: a page dictionary without the key holds
-// none. Nothing is parsed: a page dictionary that waits to be parsed is looked at in its text,
-// unless the page tree's read-ahead saw it without the key (`storingNone`, by page) while it had
-// the text at hand. Large documents are looked at on a few threads at once.
-std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages,
-                                      const std::vector<const QBPDFObjectDictionary *> &storingNone)
+// none. Nothing is parsed: a page the page tree's walk saw without the key (`storingNone`, by
+// page) while it had the text at hand is not looked at again, so its dictionary stays unread;
+// another page's dictionary is looked at in its text when it waits to be parsed. Large
+// documents are looked at on a few threads at once.
+std::vector<char> pagesWithImprintKey(const QList<std::shared_ptr<QBPDFPage>> &pages, const std::vector<bool> &storingNone)
 {
     std::vector<char> candidates(size_t(pages.size()), 1);
     const auto lookAt = [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
+            if (size_t(k) < storingNone.size() && storingNone[size_t(k)]) {
+                candidates[size_t(k)] = 0;
+                continue;
+            }
             const auto dictionary = pages.at(k)->pageDictionary();
-            const bool seenWithout = size_t(k) < storingNone.size() && dictionary && storingNone[size_t(k)] == dictionary.get();
-            if (seenWithout || (dictionary && qbpdf::StoredImprintReader::surelyStoresNone(*dictionary)))
+            if (dictionary && qbpdf::StoredImprintReader::surelyStoresNone(*dictionary))
                 candidates[size_t(k)] = 0;
         }
     };

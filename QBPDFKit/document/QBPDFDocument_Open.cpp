@@ -368,7 +368,9 @@ void qbpdf::QBPDFDocumentPrivate::runSetupSteps(const std::optional<QString> &pa
     if (!pages && !q.isPortfolio())
         throw qbpdf::FolvexParseFailure(QStringLiteral("Empty pages dictionary"));
     prefetchPageTree(pages);
-    q.setPagesObject(pages ? pages->resolvedDictionary() : nullptr);
+    // The node alone: resolving its entries would read every page its Kids list.
+    const auto node = std::dynamic_pointer_cast<QBPDFObjectDictionary>(pages);
+    q.setPagesObject(node || !pages ? node : pages->resolvedDictionary());
     q.processDests();
     q.processCollection();
     q.prepPages();

@@ -44,7 +44,7 @@ std::shared_ptr<QBPDFObjectArray> kidsArray(const QBPDFObjectPtr &node)
     if (!node || node->objectType() != QBPDFObjectTypeDictionary)
         return nullptr;
     return std::dynamic_pointer_cast<QBPDFObjectArray>(
-        parsedTarget(std::static_pointer_cast<QBPDFObjectDictionary>(node)->storedObject(QStringLiteral("Kids"))));
+        qbpdf::QBPDFDocumentPrivate::storedKids(std::static_pointer_cast<QBPDFObjectDictionary>(node)));
 }
 
 // A Kids array of a level, its elements and where they begin among the level's kids.
@@ -142,27 +142,41 @@ void dropRepeatedKids(const QBPDFArrayList &kids, std::vector<qsizetype> &packed
     std::erase_if(packed, [&](qsizetype k) { return !named.insert(numberOf(k)).second; });
 }
 
-// A kid kept in an object stream: parsed from its text when nobody asked for it yet (the
-// thread's registration batch then registers it), which spares a store entry made and dropped
-// for each kid, and glanced at in the same look when the text is plain; else, or when the text
-// does not parse, through its store entry, which parses it again and reports the failure.
-QBPDFObjectPtr readAheadKid(qbpdf::QBPDFDocumentPrivate &document, const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder,
-                            quint32 number, const std::optional<qbpdf::ObjectStore::UnreadText> &text, KidEntries &entries)
+// A kid read from its text when nobody asked for it yet, and glanced at in the same look when
+// the text is plain: it is not registered (none for text that does not parse).
+QBPDFObjectPtr parsedKid(const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder, quint32 number, quint32 generation,
+                         const qbpdf::ObjectStore::UnreadText &text, KidEntries &entries)
+{
+    try {
+        return QBPDFObjectReference::parseTarget(holder, {text.data, text.offset, text.flags}, number, generation, true, false,
+                                                 &entries.request);
+    } catch (const qbpdf::NamedException &) {
+        return nullptr;
+    }
+}
+
+// A kid kept in an object stream: parsed from its text when nobody asked for it yet, which
+// spares a store entry made and dropped for each kid; a page stays unregistered (the walk finds
+// it by its reference, and the page reads its dictionary when it is used), anything else is
+// registered (by the thread's registration batch). Else, or when the text does not parse,
+// through its store entry, which parses it again and reports the failure.
+std::pair<QBPDFObjectPtr, KidGlance> readAheadKid(qbpdf::QBPDFDocumentPrivate &document,
+                                                  const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder, quint32 number,
+                                                  const std::optional<qbpdf::ObjectStore::UnreadText> &text, KidEntries &entries)
 {
     if (text) {
         const qbpdf::LogScope logScope(document.diagnosticsSink(), {number, std::nullopt});
-        try {
-            if (QBPDFObjectPtr parsed = QBPDFObjectReference::parseTarget(holder, {text->data, text->offset, text->flags}, number,
-                                                                          0, true, false, &entries.request)) {
+        if (QBPDFObjectPtr parsed = parsedKid(holder, number, 0, *text, entries)) {
+            const KidGlance glance = glanceAtKid(parsed, entries);
+            if (glance.type != u"Page")
                 document.setObject(parsed, number, 0);
-                return parsed;
-            }
-        } catch (const qbpdf::NamedException &) {
+            return {parsed, glance};
         }
     }
     entries.request.glanced = false;
     const auto entry = document.referenceWithNumber(number, 0);
-    return entry ? entry->resolvedEntryTarget(true) : nullptr;
+    const QBPDFObjectPtr target = entry ? entry->resolvedEntryTarget(true) : nullptr;
+    return {target, glanceAtKid(target, entries)};
 }
 
 bool isPagesNode(const QBPDFObjectPtr &object)
@@ -199,7 +213,10 @@ void qbpdf::QBPDFDocumentPrivate::prefetchPageTree(const QBPDFObjectPtr &pages)
         Level next;
         for (qsizetype k = 0; k < level.kids.size(); ++k) {
             const std::optional<QBPDFObjectPtr> found = prefetched ? prefetched->nodes[size_t(k)] : std::nullopt;
-            const QBPDFObjectPtr node = found ? *found : parsedTarget(level.kids.at(k));
+            // A kid left to the walk is read only when its text does not show a page.
+            const QBPDFObjectPtr node = found                                   ? *found
+                                        : glanceAtUnreadPage(level.kids.at(k)) ? nullptr
+                                                                               : parsedTarget(level.kids.at(k));
             if (isPagesNode(node) && visited.insert(node.get()).second)
                 next.appendKidsOf(node);
         }
@@ -279,11 +296,25 @@ void qbpdf::QBPDFDocumentPrivate::readAheadBatch(const QBPDFArrayList &kids, con
         for (qsizetype k = begin; k < end; ++k) {
             const size_t position = size_t(packed[size_t(k)]);
             KidEntries entries;
-            const QBPDFObjectPtr target = readAheadKid(*this, objects, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)], entries);
-            const KidGlance glance = glanceAtKid(target, entries);
+            const auto [target, glance] = readAheadKid(*this, objects, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)], entries);
             found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
             if (glance.type == u"Page")
-                found.pages[position] = {std::static_pointer_cast<QBPDFObjectDictionary>(target), glance.storesNoImprints};
+                found.pages[position] = {true, glance.storesNoImprints};
         }
     });
+}
+
+std::optional<qbpdf::QBPDFDocumentPrivate::FoundPage> qbpdf::QBPDFDocumentPrivate::glanceAtUnreadPage(const QBPDFObjectPtr &kid)
+{
+    const std::shared_ptr<IndirectObjectHolder> objects = holder();
+    if (!kid || kid->objectType() != QBPDFObjectTypeReference || kid->holder() != objects)
+        return std::nullopt;
+    const std::optional<ObjectStore::UnreadText> text = m_store->unreadText(kid->objectNumber(), kid->generation());
+    if (!text)
+        return std::nullopt;
+    KidEntries entries;
+    const KidGlance glance = glanceAtKid(parsedKid(objects, kid->objectNumber(), kid->generation(), *text, entries), entries);
+    if (glance.type != u"Page")
+        return std::nullopt;
+    return FoundPage{nullptr, kid, glance.storesNoImprints};
 }

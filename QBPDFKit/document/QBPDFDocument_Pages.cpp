@@ -12,6 +12,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/Log.h"
 #include "support/NestingGuard.h"
+#include "page/QBPDFPagePrivate.h"
 
 namespace {
 // FolvexFlags bit of the form-submit instruction page that the writer inserts first.
@@ -33,7 +34,7 @@ QString typeNameOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 // object instead of an array, as some writers make it, becomes the array of that one kid.
 std::optional<QBPDFArrayList> kidsOfNode(const std::shared_ptr<QBPDFObjectDictionary> &node)
 {
-    const QBPDFObjectPtr kids = node ? node->object(QStringLiteral("Kids")) : nullptr;
+    const QBPDFObjectPtr kids = qbpdf::QBPDFDocumentPrivate::storedKids(node);
     if (kids && kids->objectType() == QBPDFObjectTypeArray)
         return kids->arrayValue();
     const auto single = kids ? kids->asDictionary() : nullptr;
@@ -61,13 +62,20 @@ bool kidsNamePagesInOrder(const QBPDFArrayList &kids, const QList<std::shared_pt
     return true;
 }
 
+// The dictionary of a page the walk found, read now when the walk did not read it.
+std::shared_ptr<QBPDFObjectDictionary> dictionaryOf(const qbpdf::QBPDFDocumentPrivate::FoundPage &page)
+{
+    return page.dictionary ? page.dictionary : page.reference->resolvedDictionary();
+}
+
 // A page of the last page's size standing in for a leaf that is not a page.
-std::shared_ptr<QBPDFObjectDictionary> replacementPage(const QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects,
+std::shared_ptr<QBPDFObjectDictionary> replacementPage(const std::vector<qbpdf::QBPDFDocumentPrivate::FoundPage> &pages,
                                                        const std::shared_ptr<QBPDFDocument> &document)
 {
     QBPDFDictionaryMap entries{{QStringLiteral("Type"), QBPDFMakeName(QStringLiteral("Page"))}};
-    if (!pageObjects.isEmpty()) {
-        const QBPDFDictionaryMap previous = pageObjects.last()->dictionaryValue();
+    const auto last = pages.empty() ? nullptr : dictionaryOf(pages.back());
+    if (last) {
+        const QBPDFDictionaryMap previous = last->dictionaryValue();
         for (const QString &key : {u"MediaBox"_qs, u"CropBox"_qs, u"Rotate"_qs, u"Parent"_qs}) {
             if (const auto value = previous.value(key))
                 entries.insert(key, value);
@@ -80,7 +88,7 @@ std::shared_ptr<QBPDFObjectDictionary> replacementPage(const QList<std::shared_p
 void QBPDFDocument::setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> &pagesObject)
 {
     if (pagesObject) {
-        const auto kids = pagesObject->object(QStringLiteral("Kids"));
+        const auto kids = qbpdf::QBPDFDocumentPrivate::storedKids(pagesObject);
         const auto kidList = kids && kids->objectType() == QBPDFObjectTypeArray ? kids->arrayValue() : QBPDFArrayList();
         const auto first = kidList.isEmpty() ? nullptr : kidList.first()->resolvedDictionary();
         const auto flags = first ? first->object(QStringLiteral("FolvexFlags")) : nullptr;
@@ -93,31 +101,44 @@ void QBPDFDocument::setPagesObject(const std::shared_ptr<QBPDFObjectDictionary> 
 void QBPDFDocument::processKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
                                 QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects)
 {
-    d->m_pagesStoringNoImprints.clear();
-    std::set<const void *> visited;
-    if (d->m_pagesObject)
-        visited.insert(d->m_pagesObject.get());
-    d->walkKids(kids, pagesObjects, pageObjects, visited, 0);
+    for (const qbpdf::QBPDFDocumentPrivate::FoundPage &page : d->findPages(kids, pagesObjects))
+        pageObjects.append(dictionaryOf(page));
 }
 
-void qbpdf::QBPDFDocumentPrivate::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects,
-                                           QList<std::shared_ptr<QBPDFObjectDictionary>> &pageObjects, std::set<const void *> &visited,
-                                           int depth)
+std::vector<qbpdf::QBPDFDocumentPrivate::FoundPage> qbpdf::QBPDFDocumentPrivate::findPages(const QBPDFArrayList &kids,
+                                                                                          QBPDFArrayList &pagesObjects)
 {
-    // The pages read ahead for this array are handed over, not copied: the read-ahead is
-    // forgotten when the walk ends. An array met again finds them taken and looks its kids up.
+    std::set<const void *> visited;
+    if (m_pagesObject)
+        visited.insert(m_pagesObject.get());
+    std::vector<FoundPage> pages;
+    walkKids(kids, pagesObjects, pages, visited, 0);
+    return pages;
+}
+
+QBPDFObjectPtr qbpdf::QBPDFDocumentPrivate::storedKids(const std::shared_ptr<QBPDFObjectDictionary> &node)
+{
+    const QBPDFObjectPtr kids = node ? node->storedObject(QStringLiteral("Kids")) : nullptr;
+    return kids && kids->objectType() == QBPDFObjectTypeReference ? kids->resolvedObject() : kids;
+}
+
+void qbpdf::QBPDFDocumentPrivate::walkKids(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects, std::vector<FoundPage> &pages,
+                                           std::set<const void *> &visited, int depth)
+{
+    // What the read-ahead found for this array; it is forgotten when the walk ends.
     const auto prefetched = m_prefetchedPages.find(kids.constData());
-    auto *pagesAhead = prefetched != m_prefetchedPages.end() && prefetched->kids.size() == kids.size() ? &prefetched->pages : nullptr;
+    const auto *pagesAhead = prefetched != m_prefetchedPages.end() && prefetched->kids.size() == kids.size() ? &prefetched->pages : nullptr;
     for (qsizetype k = 0; k < kids.size(); ++k) {
-        if (PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->dictionary) {
-            if (ahead->storesNoImprints) {
-                m_pagesStoringNoImprints.resize(size_t(pageObjects.size()) + 1);
-                m_pagesStoringNoImprints.back() = ahead->dictionary.get();
-            }
-            pageObjects.append(std::move(ahead->dictionary));
+        const QBPDFObjectPtr &kid = kids.at(k);
+        // A page is found by its reference, its dictionary left unread until the page is used.
+        if (const PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->isPage) {
+            pages.push_back({nullptr, kid, ahead->storesNoImprints});
             continue;
         }
-        const QBPDFObjectPtr &kid = kids.at(k);
+        if (std::optional<FoundPage> glanced = glanceAtUnreadPage(kid)) {
+            pages.push_back(std::move(*glanced));
+            continue;
+        }
         const auto dictionary = kid ? kid->resolvedDictionary() : nullptr;
         const QString type = typeNameOf(dictionary);
         if (type == u"Pages") {
@@ -128,12 +149,12 @@ void qbpdf::QBPDFDocumentPrivate::walkKids(const QBPDFArrayList &kids, QBPDFArra
             }
             pagesObjects.append(kid);
             if (const std::optional<QBPDFArrayList> subKids = kidsOfNode(dictionary))
-                walkKids(*subKids, pagesObjects, pageObjects, visited, depth + 1);
+                walkKids(*subKids, pagesObjects, pages, visited, depth + 1);
         } else if (type == u"Page") {
-            pageObjects.append(dictionary);
+            pages.push_back({dictionary, nullptr});
         } else {
             qbpdf::logLine(QStringLiteral("Expected Page or Pages object, found: %1").arg(type.isNull() ? u"(null)"_qs : type));
-            pageObjects.append(replacementPage(pageObjects, q.shared_from_this()));
+            pages.push_back({replacementPage(pages, q.shared_from_this()), nullptr});
         }
     }
 }
@@ -147,20 +168,25 @@ void QBPDFDocument::prepPages()
         kids = tryRepairingPages();
 
     QBPDFArrayList pagesObjects;
-    QList<std::shared_ptr<QBPDFObjectDictionary>> pageObjects;
+    std::vector<qbpdf::QBPDFDocumentPrivate::FoundPage> found;
     {
         // A walk that fails leaves no read-ahead behind for a later one.
         const auto forget = qScopeGuard([this] { d->m_prefetchedPages = {}; });
-        processKids(kids.value_or(QBPDFArrayList()), pagesObjects, pageObjects);
+        found = d->findPages(kids.value_or(QBPDFArrayList()), pagesObjects);
     }
 
-    // Each page is made knowing its position and takes its dictionary over: the list of
-    // pages is kept as it is made, nothing is copied or numbered again.
+    // Each page is made knowing its position and takes its dictionary over, or the reference
+    // that finds it: the list of pages is kept as it is made, nothing is copied or numbered again.
     QList<std::shared_ptr<QBPDFPage>> pages;
-    pages.reserve(pageObjects.size());
+    pages.reserve(qsizetype(found.size()));
+    d->m_pagesStoringNoImprints.assign(found.size(), false);
     const auto self = shared_from_this();
-    for (std::shared_ptr<QBPDFObjectDictionary> &dictionary : pageObjects)
-        pages.append(QBPDFPage::pageWithDocument(self, quint32(pages.size()), std::move(dictionary)));
+    for (qbpdf::QBPDFDocumentPrivate::FoundPage &page : found) {
+        d->m_pagesStoringNoImprints[size_t(pages.size())] = page.storesNoImprints;
+        const auto number = quint32(pages.size());
+        pages.append(page.dictionary ? QBPDFPage::pageWithDocument(self, number, std::move(page.dictionary))
+                                     : qbpdf::QBPDFPagePrivate::pageFoundBy(self, number, std::move(page.reference)));
+    }
     d->m_pages = std::move(pages);
 
     if (quint64(d->m_pages.size()) != pageCount && d->m_pagesObject) {
@@ -196,7 +222,7 @@ void QBPDFDocument::setPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
 
 void QBPDFDocument::updatePageIndexes()
 {
-    const auto kidsObject = d->m_pagesObject ? d->m_pagesObject->object(QStringLiteral("Kids")) : nullptr;
+    const auto kidsObject = qbpdf::QBPDFDocumentPrivate::storedKids(d->m_pagesObject);
     const QBPDFArrayList kids = kidsObject ? kidsObject->arrayValue() : QBPDFArrayList();
     if (kids.size() != d->m_pages.size()) {
         qbpdf::logLine(QStringLiteral("Number of pages in Pages dictionary (%1) is not equal to number of pages in document object (%2)")

@@ -7,6 +7,7 @@
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "page/PageAnnotations.h"
+#include "support/Log.h"
 #include "page/PageContent.h"
 #include "page/PageFonts.h"
 #include "page/PageGeometry.h"
@@ -55,6 +56,25 @@ QBPDFPage::QBPDFPage(const std::shared_ptr<QBPDFDocument> &document, quint32 num
 
 QBPDFPage::~QBPDFPage() = default;
 
+std::shared_ptr<QBPDFObjectDictionary> QBPDFPage::pageDictionary() const
+{
+    if (!m_dictionaryFound.load(std::memory_order_acquire)) {
+        std::call_once(m_dictionaryLookup, [this] {
+            m_pageDictionary = m_dictionaryReference->resolvedDictionary();
+            if (!m_pageDictionary)
+                qbpdf::logLine(u"Page %1 names object %2, which is no page dictionary"_s.arg(m_pageIndex)
+                                   .arg(m_dictionaryReference->objectNumber()));
+            m_dictionaryFound.store(true, std::memory_order_release);
+        });
+    }
+    return m_pageDictionary;
+}
+
+QBPDFObjectPtr QBPDFPage::identifyingObject() const
+{
+    return m_dictionaryFound.load(std::memory_order_acquire) ? QBPDFObjectPtr(m_pageDictionary) : m_dictionaryReference;
+}
+
 QString QBPDFPage::uuid() const
 {
     qbpdf::PageSeldomState &seldom = d->seldom();
@@ -64,12 +84,12 @@ QString QBPDFPage::uuid() const
 
 std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
 {
-    auto entries = m_pageDictionary ? m_pageDictionary->dictionaryValue() : QBPDFDictionaryMap();
+    const auto original = pageDictionary();
+    auto entries = original ? original->dictionaryValue() : QBPDFDictionaryMap();
     for (auto &value : entries)
         value = value->copy();
-    const auto dictionary = m_pageDictionary
-        ? QBPDFMakeDictionaryWithID(entries, m_pageDictionary->holder(), m_pageDictionary->objectNumber(),
-                                    m_pageDictionary->generation())
+    const auto dictionary = original
+        ? QBPDFMakeDictionaryWithID(entries, original->holder(), original->objectNumber(), original->generation())
         : nullptr;
     auto page = pageWithDocument(pageDocument(), m_pageNumber, dictionary);
     page->m_pageIndex = m_pageIndex;
@@ -105,15 +125,24 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
 
 QString QBPDFPage::description() const
 {
-    const QString dictionaryID = m_pageDictionary ? m_pageDictionary->objectID() : u"(null)"_s;
+    const QBPDFObjectPtr identifying = identifyingObject();
+    const QString dictionaryID = identifying ? identifying->objectID() : u"(null)"_s;
     return u"<QBPDFPage: 0x%1> { page #%2, %3 }"_s.arg(quintptr(this), 0, 16).arg(m_pageIndex).arg(dictionaryID);
 }
 
 bool QBPDFPage::isEqual(const QBPDFPage &other) const
 {
-    if (!m_pageDictionary || !other.m_pageDictionary)
-        return m_pageDictionary == other.m_pageDictionary;
-    return m_pageDictionary->isEqual(other.m_pageDictionary);
+    // Indirect dictionaries are equal by identity: a page not read yet is not read to compare it.
+    const QBPDFObjectPtr mine = identifyingObject();
+    const QBPDFObjectPtr theirs = other.identifyingObject();
+    if (mine && theirs && mine->objectNumber() != 0 && theirs->objectNumber() != 0)
+        return mine->objectNumber() == theirs->objectNumber() && mine->generation() == theirs->generation()
+            && mine->holder() && mine->holder() == theirs->holder();
+    const auto dictionary = pageDictionary();
+    const auto otherDictionary = other.pageDictionary();
+    if (!dictionary || !otherDictionary)
+        return dictionary == otherDictionary;
+    return dictionary->isEqual(otherDictionary);
 }
 
 void QBPDFPage::setPageDocument(const std::shared_ptr<QBPDFDocument> &document)
@@ -135,10 +164,13 @@ void QBPDFPage::updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument>
 void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
     qbpdf::QBPDFPagePrivate::countDictionaryChange();
-    if (m_pageDictionary && m_pageDictionary->document() && m_pageDictionary->objectNumber() != 0)
-        d->seldom().previousPageReferences.append(
-            {m_pageDictionary->document(), m_pageDictionary->objectNumber(), m_pageDictionary->generation()});
+    // A dictionary not looked up yet is never looked up: the lookup is spent here.
+    std::call_once(m_dictionaryLookup, [] {});
+    if (const QBPDFObjectPtr previous = identifyingObject(); previous && previous->document() && previous->objectNumber() != 0)
+        d->seldom().previousPageReferences.append({previous->document(), previous->objectNumber(), previous->generation()});
     m_pageDictionary = dictionary;
+    m_dictionaryReference.reset();
+    m_dictionaryFound.store(true, std::memory_order_release);
     if (qbpdf::PageGeometry *geometry = d->geometryIfMade())
         geometry->forget();
     if (qbpdf::PageSeldomState *seldom = d->seldomIfMade())
@@ -147,7 +179,8 @@ void QBPDFPage::setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &
 
 quint32 QBPDFPage::objectNumber() const
 {
-    return m_pageDictionary ? m_pageDictionary->objectNumber() : 0;
+    const QBPDFObjectPtr identifying = identifyingObject();
+    return identifying ? identifying->objectNumber() : 0;
 }
 
 bool QBPDFPage::matchesPageReference(const QBPDFObjectPtr &object) const
@@ -169,13 +202,14 @@ bool QBPDFPage::matchesPageReference(const QBPDFObjectPtr &object) const
         number = target->objectNumber();
         generation = target->generation();
     }
-    const qbpdf::PageReference current{m_pageDictionary ? m_pageDictionary->document() : nullptr, objectNumber(),
-                                       m_pageDictionary ? m_pageDictionary->generation() : 0};
+    const QBPDFObjectPtr identifying = identifyingObject();
+    const qbpdf::PageReference current{identifying ? identifying->document() : nullptr, objectNumber(),
+                                       identifying ? identifying->generation() : 0};
     const auto matches = [&](const qbpdf::PageReference &reference) {
         return sameDocument(reference.document, document) && reference.objectNumber == number
             && reference.generation == generation;
     };
-    if (m_pageDictionary && matches(current))
+    if (identifying && matches(current))
         return true;
     const qbpdf::PageSeldomState *seldom = d->seldomIfMade();
     return seldom && std::any_of(seldom->previousPageReferences.cbegin(), seldom->previousPageReferences.cend(), matches);
@@ -221,7 +255,8 @@ bool QBPDFPage::hasTransparencyGroup() const
     // Reading every form of every page at open costs a large document most of its open time.
     if (!d->content().formGroupsRead) {
         d->content().formGroupsRead = true;
-        if (declaresTransparencyGroup(m_pageDictionary) || qbpdf::StoredImprintReader(m_pageDictionary).hasTransparencyGroup())
+        const auto dictionary = pageDictionary();
+        if (declaresTransparencyGroup(dictionary) || qbpdf::StoredImprintReader(dictionary).hasTransparencyGroup())
             d->content().hasTransparencyGroup = true;
     }
     return d->content().hasTransparencyGroup;

@@ -17,6 +17,16 @@ QBPDFPagePrivate::QBPDFPagePrivate(QBPDFPage &page)
 
 QBPDFPagePrivate::~QBPDFPagePrivate() = default;
 
+std::shared_ptr<QBPDFPage> QBPDFPagePrivate::pageFoundBy(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
+                                                         QBPDFObjectPtr reference)
+{
+    auto page = QBPDFPage::pageWithDocument(document, number, nullptr);
+    page->m_dictionaryReference = std::move(reference);
+    // Published to other threads with the page itself.
+    page->m_dictionaryFound.store(false, std::memory_order_relaxed);
+    return page;
+}
+
 PageGeometry &QBPDFPagePrivate::geometry()
 {
     return m_geometry.part([this] {

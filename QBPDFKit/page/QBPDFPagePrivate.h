@@ -34,6 +34,10 @@ public:
     QBPDFPagePrivate &operator=(const QBPDFPagePrivate &) = delete;
 
     static QBPDFPagePrivate &get(const QBPDFPage &page) { return *page.d; }
+    // A page of `document` at position `number` (see QBPDFPage::pageWithDocument) whose
+    // dictionary is looked up through `reference` when it is first asked for.
+    static std::shared_ptr<QBPDFPage> pageFoundBy(const std::shared_ptr<QBPDFDocument> &document, quint32 number,
+                                                  QBPDFObjectPtr reference);
 
     // Made on first use: a document opened to be counted never reads its pages' boxes.
     PageGeometry &geometry();
@@ -86,6 +90,9 @@ public:
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Sets the advances of every blob with text from its font and text state.
     void measureGlyphAdvances();
+    // Builds the text model from the blobs of the parse just made (prepareContentModel), marks
+    // the page prepared for search and keeps the parse in the document's cache. Parse lock held.
+    void buildTextModel();
     void setParagraphStyles();
     // The prepared page's cost: content bytes read, parse tree and text model.
     quint64 preparedMemoryBytes() const;

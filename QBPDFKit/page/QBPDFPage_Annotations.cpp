@@ -92,7 +92,8 @@ std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
     qbpdf::PageSeldomState &seldom = d->seldom();
     std::lock_guard guard(seldom.imprintsLock);
     if (!seldom.measurements) {
-        const QBPDFObjectPtr viewports = m_pageDictionary ? m_pageDictionary->object(QStringLiteral("VP")) : nullptr;
+        const auto dictionary = pageDictionary();
+        const QBPDFObjectPtr viewports = dictionary ? dictionary->object(QStringLiteral("VP")) : nullptr;
         seldom.measurements = viewports ? qbpdf::readPageMeasurements(viewports) : nullptr;
     }
     return *seldom.measurements;

@@ -190,18 +190,19 @@ void QBPDFPage::resetContent()
 
 void QBPDFPage::useNewStream()
 {
-    if (!m_pageDictionary)
+    const auto dictionary = pageDictionary();
+    if (!dictionary)
         return;
-    const QBPDFObjectPtr contents = m_pageDictionary->object(u"Contents"_s);
+    const QBPDFObjectPtr contents = dictionary->object(u"Contents"_s);
     const auto array = contents ? contents->asArray() : nullptr;
     const QBPDFArrayList before = array ? array->arrayValue() : QBPDFArrayList();
     const bool wasUsingNewStream = isUsingNewStream();
-    d->content().useNewStream(*m_pageDictionary, pageDocument(), m_pageNumber);
+    d->content().useNewStream(*dictionary, pageDocument(), m_pageNumber);
     if (wasUsingNewStream || !isUsingNewStream())
         return;
     // The new stream stands where the streams it was parsed from stood; the streams the content
     // was not parsed from (page objects' drawings, the marker pair) stay where they were.
-    const QBPDFObjectPtr installed = m_pageDictionary->arrayFor(u"Contents"_s)->arrayValue().value(0);
+    const QBPDFObjectPtr installed = dictionary->arrayFor(u"Contents"_s)->arrayValue().value(0);
     QBPDFArrayList entries;
     bool placed = false;
     for (const QBPDFObjectPtr &entry : before) {
@@ -217,7 +218,7 @@ void QBPDFPage::useNewStream()
         return;
     if (!placed)
         entries.prepend(installed);
-    m_pageDictionary->setObject(u"Contents"_s, QBPDFMakeArray(entries));
+    dictionary->setObject(u"Contents"_s, QBPDFMakeArray(entries));
 }
 
 bool QBPDFPage::hasNewStream() const

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 bool QBPDFPage::setupImprints()
 {
-    qbpdf::StoredImprintReader reader(m_pageDictionary);
+    qbpdf::StoredImprintReader reader(pageDictionary());
     const auto imprints = reader.readImprints();
     qbpdf::PageSeldomState &seldom = d->seldom();
     {
@@ -55,7 +55,7 @@ QList<std::shared_ptr<QBPDFImprint>> QBPDFPage::contentImprints() const
 
 bool QBPDFPage::hasImprints() const
 {
-    return qbpdf::StoredImprintReader(m_pageDictionary).hasImprints();
+    return qbpdf::StoredImprintReader(pageDictionary()).hasImprints();
 }
 
 void QBPDFPage::addImprint(const std::shared_ptr<QBPDFImprint> &imprint)

@@ -22,24 +22,49 @@ void QBPDFPage::prepareForSearch()
     if (d->text().preparedForSearch())
         return;
     d->prepareContentModel();
-    auto blobs = pageTextBlobs();
+    d->buildTextModel();
+}
+
+bool QBPDFPage::showsText()
+{
+    {
+        std::lock_guard parsing(d->content().parseLock());
+        if (d->text().preparedForSearch())
+            return !pageBaselines().isEmpty();
+        d->prepareContentModel();
+        // Every run of text ends up on one of the lines the text model would build. Without any,
+        // the model costs nothing more to build: the page is left prepared, as it would be.
+        if (pageTextBlobs().isEmpty()) {
+            d->buildTextModel();
+            return false;
+        }
+    }
+    // The parse was made for one answer: it goes, instead of staying on a page that the cache
+    // of parsed pages does not hold.
+    releaseContentModel();
+    return true;
+}
+
+void qbpdf::QBPDFPagePrivate::buildTextModel()
+{
+    auto blobs = m_page.pageTextBlobs();
     qbpdf::PageTextBuilder::sortIntoReadingOrder(blobs);
     // The gaps between runs decide where words part: the runs are measured, and those shown
     // without a move start where the text before them ends. They are sorted before that (from
     // where they were shown), so that runs shown one after another keep that order, which way
     // ever their text runs.
-    d->measureGlyphAdvances();
+    measureGlyphAdvances();
     QBPDFTextBlob::placeContinuations(blobs);
 
-    std::lock_guard guard(d->text().lock());
-    qbpdf::PageFonts::RunLookup fonts(d->fonts());
+    std::lock_guard guard(m_text->lock());
+    qbpdf::PageFonts::RunLookup fonts(*m_fonts);
     const auto attributesOf = [&](const QBPDFTextBlob &blob) {
         const QBPDFGraphicsState &state = blob.gstate();
-        const double size = fontSizeFromGraphicsState(&state);
+        const double size = QBPDFPage::fontSizeFromGraphicsState(&state);
         const std::shared_ptr<QBPDFFont> lookedUpFont = fonts.fontNamed(state.TfontKey());
         qbpdf::TextAttributes attributes;
         if (lookedUpFont) {
-            attributes.font = d->fonts().platformFontFor(*lookedUpFont, size);
+            attributes.font = m_fonts->platformFontFor(*lookedUpFont, size);
             if (attributes.font)
                 attributes.foregroundColor = state.nonstrokeColor();
         }
@@ -51,9 +76,9 @@ void QBPDFPage::prepareForSearch()
         return qbpdf::WordSpacing::spaceWidthOnPage(blob, fonts.fontNamed(blob.gstate().TfontKey()).get());
     };
     auto lines = qbpdf::PageTextBuilder::buildLines(blobs, attributesOf, spaceWidthOf);
-    d->text().setModel(blobs, lines.baselines, lines.pageText);
-    d->text().setPreparedForSearch(true);
-    d->keepParsedContent();
+    m_text->setModel(blobs, lines.baselines, lines.pageText);
+    m_text->setPreparedForSearch(true);
+    keepParsedContent();
 }
 
 void qbpdf::QBPDFPagePrivate::keepParsedContent()

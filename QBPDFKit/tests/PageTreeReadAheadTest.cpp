@@ -1,6 +1,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "document/QBPDFDocumentDetail.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 
@@ -60,12 +61,11 @@ TEST(PageTreeReadAhead, PagesParsedAheadAreTheStoresObjectsInTreeOrderWithTheirP
     ASSERT_TRUE(document);
     const auto pages = document->pages();
     ASSERT_EQ(pages.size(), kTopPages + kNestedPages + 2);
-    // The pages read ahead from object streams wait to be parsed until first used (the first
-    // is read for its flags).
-    for (int index = 1; index < kTopPages + kNestedPages; ++index) {
-        if (index != kIndirectTypePage)
-            EXPECT_FALSE(pages.at(index)->pageDictionary()->isParsed()) << index;
-    }
+    // The pages are found by their references: their dictionaries are not read into the store
+    // until first used, not even the one whose Type only a parse reads (the first is read for
+    // its flags, the one in the file for the boxes of the page standing in for the kid after it).
+    for (int index = 1; index < kTopPages + kNestedPages; ++index)
+        EXPECT_TRUE(qbpdf::documentDetail(*document).isUnreadObject(pages.at(index)->objectNumber(), 0)) << index;
     const auto nested = document->objectWithNumber(3, 0, true);
     for (int index = 0; index <= kTopPages + kNestedPages; ++index) {
         SCOPED_TRACE(index);

@@ -4,6 +4,9 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
+#include "document/QBPDFDocumentDetail.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +201,46 @@ TEST(QBPDFDocumentPageTree, PagesWaitToBeParsedUntilUsed)
         EXPECT_FALSE(document->pages().at(index)->pageDictionary()->isParsed()) << index;
     for (int index = 0; index < 5; ++index)
         EXPECT_EQ(document->pages().at(index)->mediaBox().width(), 100 + index) << index;
+}
+
+TEST(QBPDFDocumentPageTree, PagesAreFoundByTheirReferencesAndReadOnFirstUse)
+{
+    // A node passing its MediaBox and Rotate down to two pages, one of which turns further, and
+    // a page with boxes of its own.
+    PdfBuilder pdf = treeWithPages("<< /Type /Pages /Count 3 /Kids [ 3 0 R 12 0 R ] >>", 0);
+    pdf.set(3, "<< /Type /Pages /Parent 2 0 R /Kids [ 10 0 R 11 0 R ] /Count 2 /MediaBox [ 0 0 300 400 ] /Rotate 90 >>");
+    pdf.set(10, "<< /Type /Page /Parent 3 0 R >>");
+    pdf.set(11, "<< /Type /Page /Parent 3 0 R /Rotate 180 >>");
+    pdf.set(12, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 500 600 ] /CropBox [ 10 20 110 220 ] >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build(), {{QBPDFDocumentOptionNoRemoveRotationKey, true}});
+    ASSERT_TRUE(document);
+    const auto pages = document->pages();
+    ASSERT_EQ(pageNumbers(document), (QList<quint32>{10, 11, 12}));
+    const auto unread = [&](int index) { return qbpdf::documentDetail(*document).isUnreadObject(10 + index, 0); };
+    // Numbers, positions and equality come from the references (the first page is read for its flags).
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(document->indexForPage(pages.at(index)), quint64(index));
+    EXPECT_FALSE(pages.at(1)->isEqual(*pages.at(2)));
+    EXPECT_TRUE(unread(1) && unread(2));
+
+    // Threads asking at once find the one dictionary the store holds.
+    std::vector<std::shared_ptr<QBPDFObjectDictionary>> found(8);
+    std::vector<std::thread> threads;
+    for (auto &each : found)
+        threads.emplace_back([&each, &pages] { each = pages.at(1)->pageDictionary(); });
+    for (auto &thread : threads)
+        thread.join();
+    ASSERT_TRUE(found.front());
+    for (const auto &each : found)
+        EXPECT_EQ(each, found.front());
+    EXPECT_EQ(document->objectWithNumber(11, 0, true), found.front());
+    EXPECT_FALSE(unread(1));
+
+    EXPECT_EQ(pages.at(0)->mediaBox(), QRectF(0, 0, 300, 400));
+    EXPECT_EQ(pages.at(0)->rotationAngle(), 90u);
+    EXPECT_EQ(pages.at(1)->mediaBox(), QRectF(0, 0, 300, 400));
+    EXPECT_EQ(pages.at(1)->rotationAngle(), 180u);
+    EXPECT_EQ(pages.at(2)->mediaBox(), QRectF(0, 0, 500, 600));
+    EXPECT_EQ(pages.at(2)->cropBox(), QRectF(10, 20, 100, 200));
+    EXPECT_EQ(pages.at(2)->rotationAngle(), 0u);
 }

@@ -10,20 +10,20 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The corpus files from sample-file collections that are not encrypted, as the benchmarks
-// choose them (bench/xref_files.py); none without the corpus's manifest.
-QStringList sampleCorpusFiles()
+// The corpus files that are not encrypted, from the given collections (all for none); none
+// without the corpus's manifest.
+QStringList plainCorpusFiles(const QSet<QString> &repositories = {})
 {
     const QDir corpus = TestCorpus::folder();
     QFile manifest(corpus.filePath(u"manifest.tsv"_s));
     if (!manifest.open(QIODevice::ReadOnly))
         return {};
-    const QSet<QString> sampleRepositories{u"veraPDF/veraPDF-corpus"_s, u"pdf-association/pdf-differences"_s,
-                                           u"pdf-association/safedocs"_s, u"py-pdf/sample-files"_s};
     const QStringList header = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
     const qsizetype fileColumn = header.indexOf(u"file"_s);
     const qsizetype repositoryColumn = header.indexOf(u"source_repo"_s);
@@ -31,11 +31,18 @@ QStringList sampleCorpusFiles()
     QStringList files;
     while (!manifest.atEnd()) {
         const QStringList row = QString::fromUtf8(manifest.readLine()).chopped(1).split(u'\t');
-        if (row.size() == header.size() && sampleRepositories.contains(row[repositoryColumn])
+        if (row.size() == header.size() && (repositories.isEmpty() || repositories.contains(row[repositoryColumn]))
             && row[encryptedColumn] == u"n"_s)
             files.append(corpus.filePath(row[fileColumn]));
     }
     return files;
+}
+
+// The files from sample-file collections, as the benchmarks choose them (bench/xref_files.py).
+QStringList sampleCorpusFiles()
+{
+    return plainCorpusFiles({u"veraPDF/veraPDF-corpus"_s, u"pdf-association/pdf-differences"_s, u"pdf-association/safedocs"_s,
+                             u"py-pdf/sample-files"_s});
 }
 
 // Lines in order, each ending in its one line feed, their ranges and their blobs' ranges
@@ -81,4 +88,39 @@ TEST(QBPDFPageTextCorpusTest, PageTextsOfSampleFilesAreTiledByTheirLines)
             expectTiledPageText(*page);
         }
     }
+}
+
+TEST(QBPDFPageTextCorpusTest, ShowsTextAgreesWithTheTextModel)
+{
+    SKIP_WITHOUT_CORPUS();
+    const QStringList files = plainCorpusFiles();
+    if (files.isEmpty())
+        GTEST_SKIP() << "the corpus has no manifest";
+    // Enough pages of each file to meet its kinds of pages, few enough to stay quick.
+    constexpr quint64 kPagesPerFile = 20;
+    int withText = 0;
+    int withoutText = 0;
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // Each page is asked on a document of its own before anything else touched it, and
+        // prepared for search on another.
+        const auto asked = QBPDFDocument::initWithData(bytes);
+        const auto prepared = QBPDFDocument::initWithData(bytes);
+        if (!asked || !prepared)
+            continue;
+        ASSERT_EQ(asked->pageCount(), prepared->pageCount());
+        for (quint64 index = 0; index < std::min(asked->pageCount(), kPagesPerFile); ++index) {
+            SCOPED_TRACE(index);
+            const bool shows = asked->pageAtIndex(index)->showsText();
+            const auto page = prepared->pageAtIndex(index);
+            page->prepareForSearch();
+            EXPECT_EQ(shows, !page->baselines().isEmpty());
+            ++(shows ? withText : withoutText);
+        }
+    }
+    EXPECT_GT(withText, 0);
+    EXPECT_GT(withoutText, 0);
 }

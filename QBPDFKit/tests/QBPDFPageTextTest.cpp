@@ -233,3 +233,57 @@ TEST(QBPDFPageTextTest, PageTextAsTheFirstCallOfAFreshPage)
     EXPECT_EQ(page->pageString(), u"Hello\nWorld\n"_s);
     EXPECT_EQ(page->textBlobs(), blobs) << "a prepared page is not parsed again";
 }
+
+TEST(QBPDFPageTextTest, ShowsTextAnswersAsTheLinesWould)
+{
+    // A form drawing text, and a Type3 font whose one glyph is a filled square.
+    const QByteArray type3 = "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                             "/CharProcs << /square 11 0 R >> /Encoding << /Differences [65 /square] >> "
+                             "/FirstChar 65 /LastChar 65 /Widths [1000] >>";
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool showsText;
+        QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    } cases[] = {
+        {"paths only", "0 0 1 rg 10 10 100 100 re f", false},
+        {"a string", "BT /F1 12 Tf 10 150 Td (Hello) Tj ET", true},
+        {"a space", "BT /F1 12 Tf 10 150 Td ( ) Tj ET", true},
+        {"invisible (recognised) text", "BT 3 Tr /F1 12 Tf 10 150 Td (Recognised) Tj ET", true},
+        {"an empty string", "BT /F1 12 Tf 10 150 Td () Tj ET", false},
+        {"an empty array", "BT /F1 12 Tf 10 150 Td [] TJ ET", false},
+        {"text object without strings", "BT /F1 12 Tf 10 150 Td ET", false},
+        {"text in a form", "q /Fm1 Do Q", true},
+        {"a Type3 glyph", "BT /F1 12 Tf 10 150 Td (A) Tj ET", true, type3},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        PdfBuilder pdf = PdfBuilder::withPages({{300, 300, each.content}});
+        pdf.set(3, each.font);
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] "
+                   "/Resources << /Font << /F1 3 0 R >> /XObject << /Fm1 10 0 R >> >> /Contents 5 0 R >>");
+        pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >>",
+                      "BT /F1 12 Tf 10 20 Td (Form) Tj ET");
+        pdf.setStream(11, "", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
+        const QByteArray bytes = pdf.build();
+
+        const auto asked = QBPDFDocument::initWithData(bytes);
+        ASSERT_TRUE(asked && !asked->pages().isEmpty());
+        const auto page = asked->pages().first();
+        EXPECT_EQ(page->showsText(), each.showsText);
+        // A page without text is left prepared (its model is empty); text is not modelled.
+        EXPECT_EQ(page->preparedForSearch(), !each.showsText);
+        EXPECT_TRUE(page->baselines().isEmpty());
+        EXPECT_TRUE(page->pageTextBlobs().isEmpty()) << "the parse made for the answer is let go";
+
+        // What the text model finds on a page of its own, and the prepared page's answer.
+        const auto prepared = QBPDFDocument::initWithData(bytes);
+        ASSERT_TRUE(prepared && !prepared->pages().isEmpty());
+        prepared->pages().first()->prepareForSearch();
+        EXPECT_EQ(!prepared->pages().first()->baselines().isEmpty(), each.showsText);
+        EXPECT_EQ(prepared->pages().first()->showsText(), each.showsText);
+        page->prepareForSearch();
+        EXPECT_EQ(page->pageString(), prepared->pages().first()->pageString()) << "asking first changes nothing";
+    }
+}

@@ -49,13 +49,6 @@ std::shared_ptr<RZPDFProxyImageImprint> scanImage(const std::shared_ptr<RZPDFImp
     return proxy;
 }
 
-// Recognised text means the pages were worked on: the reduction leaves them all as they are.
-bool hasText(QBPDFPage &pdfPage)
-{
-    pdfPage.prepareForSearch();
-    return !pdfPage.baselines().isEmpty();
-}
-
 } // namespace
 
 std::optional<QSizeF> targetSizeForScan(QSizeF bounds)
@@ -79,7 +72,8 @@ bool reduceScanIfNeeded(RZPDFDocument &document, QSizeF target)
         const auto pdfPage = page.pdfPage();
         if (!pdfPage)
             return false;
-        if (hasText(*pdfPage))
+        // Recognised text means the pages were worked on: the reduction leaves them all as they are.
+        if (pdfPage->showsText())
             return false;
         pdfPage->processAnnotations();
         page.processEmbeddedImages();
@@ -121,7 +115,7 @@ bool diminishLargeScan(RZPDFDocument &document)
     if (document.pageCount() == 0)
         return false;
     const auto first = document.pageAtIndex(0)->pdfPage();
-    if (!first || hasText(*first))
+    if (!first || first->showsText())
         return false;
     const auto pages = document.pages();
     // The document's bounds (its pages' united at the origin), taken here so that the

@@ -18,8 +18,10 @@
 #include <QStringList>
 #include <QTransform>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QBPDFAdditionalActions;
@@ -82,7 +84,9 @@ public:
     // Sets pageNumber and pageIndex to this page's position among the document's pages; leaves
     // both when the page is not among them.
     void updatePageNumbersAndIndexes(const std::shared_ptr<QBPDFDocument> &document);
-    std::shared_ptr<QBPDFObjectDictionary> pageDictionary() const { return m_pageDictionary; }
+    // The page dictionary. A page of an opened document is made knowing only the reference to
+    // it: the dictionary is looked up on the first call, once, whichever thread makes it.
+    std::shared_ptr<QBPDFObjectDictionary> pageDictionary() const;
     // Rebinds the page to a re-read or replaced dictionary: remembers the old dictionary's
     // identity for matchesPageReference and forgets the cached boxes and rotation.
     void setPageDictionary(const std::shared_ptr<QBPDFObjectDictionary> &dictionary);
@@ -314,6 +318,10 @@ public:
     // Parses the page and builds its text model: blobs in reading order, the page text and its
     // lines. Nothing when it is prepared already. Any thread; takes the page lock to build.
     void prepareForSearch();
+    // Whether the content shows any text: whether the page prepared for search has lines. Parses
+    // the content when the page is not prepared, but builds no text model for text, so no
+    // installed font is looked up, and lets that parse go again. Any thread; takes the page lock.
+    bool showsText();
     // The characters of the page text; prepares the page for search first when it is not
     // (parses its content: the first call on a page costs a parse). Any thread.
     QString pageString() const;
@@ -517,8 +525,17 @@ private:
     // Applies `edit` to the page's objects under the imprints lock (see setPageImprints).
     void editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit);
 
+    // The dictionary when it is found, else the reference it is found by: what tells pages apart
+    // without reading their dictionaries.
+    QBPDFObjectPtr identifyingObject() const;
+
     std::weak_ptr<QBPDFDocument> m_document;
-    std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
+    // Set by the one lookup that m_dictionaryLookup runs (see pageDictionary()), which
+    // m_dictionaryFound then publishes; the reference stays, as the Kids array holds it anyway.
+    mutable std::shared_ptr<QBPDFObjectDictionary> m_pageDictionary;
+    QBPDFObjectPtr m_dictionaryReference;
+    mutable std::once_flag m_dictionaryLookup;
+    mutable std::atomic<bool> m_dictionaryFound{true};
     quint32 m_pageNumber = 0;
     quint32 m_pageIndex = 0;
     // The page's components (geometry, content, text model, fonts and what most pages never
