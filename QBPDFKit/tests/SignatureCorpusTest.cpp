@@ -74,8 +74,9 @@ TEST(SignatureCorpus, VerdictsAgreeWithPdfsig)
             const QString head = signatures[index].first();
             const bool valid = head.contains(u" valid ");
             const bool anomaly = signatures[index].contains(u"  The byte range does not leave out exactly the signature"_qs);
-            if (!(anomaly && !valid))
+            if (!(anomaly && !valid)) {
                 EXPECT_EQ(valid, *expected[index]) << name.toStdString() << ": " << head.toStdString();
+            }
             ++compared;
         }
     }
@@ -121,8 +122,9 @@ TEST(SignatureCorpus, DocumentsStoreOfValidationDataIsReadAndUsed)
         QFile anchor(folder.filePath(u"root.cer"_qs));
         for (const QByteArray &der : stored.certificates) {
             const qbpdf::X509Ptr certificate = qbpdf::certificateFromDER(der);
-            if (certificate && X509_check_issued(certificate.get(), certificate.get()) == X509_V_OK)
+            if (certificate && X509_check_issued(certificate.get(), certificate.get()) == X509_V_OK) {
                 ASSERT_TRUE(anchor.open(QIODevice::WriteOnly) && anchor.write(der) == der.size());
+            }
         }
         anchor.close();
         const QList<QStringList> signatures = blocks(SigningFixture::verify(pdf, {u"--anchor"_qs, anchor.fileName()}));

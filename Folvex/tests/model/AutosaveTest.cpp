@@ -170,8 +170,9 @@ TEST_F(AutosaveWrites, InPlaceOrAsABackupCopyOnlyWhenAllowed)
         EXPECT_EQ(document->isDocumentEdited(), c.edited && !c.inPlace);
         EXPECT_EQ(contents(path) == "old", !c.inPlace);
         // Once its bytes are on disk the engine reads on from what was written.
-        if (c.inPlace)
+        if (c.inPlace) {
             EXPECT_EQ(*document->pdfDocument()->dataRepresentation(), contents(path));
+        }
         EXPECT_EQ(document->fileURL(), c.hasFile ? path : QString());
         const QString backup = scheduler.autosavedContentsPath();
         EXPECT_EQ(!backup.isEmpty(), c.backup);
