@@ -11,6 +11,7 @@
 #include "support/NestingGuard.h"
 #include "objects/ObjectStore.h"
 #include "objects/StorelessReferences.h"
+#include "objects/WindowedObjectParse.h"
 #include "page/StoredImprintReader.h"
 #include "support/ParallelChunks.h"
 #include "xref/CrossReferenceChain.h"
@@ -179,6 +180,31 @@ std::pair<QBPDFObjectPtr, KidGlance> readAheadKid(qbpdf::QBPDFDocumentPrivate &d
     return {target, glanceAtKid(target, entries)};
 }
 
+// Enough for a page dictionary, which takes some hundred bytes.
+constexpr qsizetype kGlanceWindow = 4 * 1024;
+
+// A glance at a kid nobody asked for yet: from a copy of its first bytes when it is a dictionary
+// that lies within them, which leaves none of its bytes loaded in a file read on demand; else
+// from the kid parsedKid() parses. The kid is dropped.
+KidGlance glanceAtUnreadKid(const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder, quint32 number, quint32 generation,
+                            const qbpdf::ObjectStore::UnreadText &text)
+{
+    KidEntries entries;
+    QBPDFSharedBytes copy;
+    try {
+        const QBPDFObjectPtr copied = qbpdf::WindowedObjectParse::parseCopy(
+            text.data, text.offset, kGlanceWindow, copy, [&](const QBPDFSharedBytes &bytes, quint64 offset) {
+                return QBPDFObjectReference::parseTarget(holder, {bytes, offset, text.flags}, number, generation, true, false,
+                                                         &entries.request);
+            });
+        if (copied && copied->objectType() == QBPDFObjectTypeDictionary)
+            return glanceAtKid(copied, entries);
+    } catch (const qbpdf::NamedException &) {
+        return {};
+    }
+    return glanceAtKid(parsedKid(holder, number, generation, text, entries), entries);
+}
+
 bool isPagesNode(const QBPDFObjectPtr &object)
 {
     if (!object || object->objectType() != QBPDFObjectTypeDictionary)
@@ -312,8 +338,7 @@ std::optional<qbpdf::QBPDFDocumentPrivate::FoundPage> qbpdf::QBPDFDocumentPrivat
     const std::optional<ObjectStore::UnreadText> text = m_store->unreadText(kid->objectNumber(), kid->generation());
     if (!text)
         return std::nullopt;
-    KidEntries entries;
-    const KidGlance glance = glanceAtKid(parsedKid(objects, kid->objectNumber(), kid->generation(), *text, entries), entries);
+    const KidGlance glance = glanceAtUnreadKid(objects, kid->objectNumber(), kid->generation(), *text);
     if (glance.type != u"Page")
         return std::nullopt;
     return FoundPage{nullptr, kid, glance.storesNoImprints};

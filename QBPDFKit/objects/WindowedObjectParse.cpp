@@ -14,7 +14,9 @@
 namespace qbpdf {
 
 namespace {
-constexpr qsizetype kFirstWindow = 64 * 1024;
+// The first window is the rest of the object's piece of the file, and at least this: most
+// objects are small, and a window past their piece would load a neighbouring piece for nothing.
+constexpr qsizetype kSmallestFirstWindow = 4 * 1024;
 // Room after an object for what its reader looks at past its end: the "stream" keyword after
 // a dictionary, "endstream" after a stream's data.
 constexpr qsizetype kRoomAfter = 1024;
@@ -55,7 +57,7 @@ QBPDFObjectPtr WindowedObjectParse::parse(const QBPDFSharedBytes &data, quint64 
     if (!file || offset >= quint64(file->size()))
         return parser();
     const qsizetype start = qsizetype(offset);
-    qsizetype window = kFirstWindow;
+    qsizetype window = std::max(kSmallestFirstWindow, file->pieceEnd(start) - start);
     for (;;) {
         file->loadRange(start, window);
         const qsizetype end = std::min(file->size(), start + window);
@@ -79,6 +81,29 @@ QBPDFObjectPtr WindowedObjectParse::parse(const QBPDFSharedBytes &data, quint64 
             return object;
         window = std::max(window * 4, needed - start);
     }
+}
+
+QBPDFObjectPtr WindowedObjectParse::parseCopy(const QBPDFSharedBytes &data, quint64 offset, qsizetype window, QBPDFSharedBytes &copy,
+                                              const std::function<QBPDFObjectPtr(const QBPDFSharedBytes &copy, quint64 offset)> &parser)
+{
+    const FileBytes *file = FileBytes::backing(data);
+    if (!file || offset == 0 || offset >= quint64(file->size()))
+        return nullptr;
+    QByteArray scratch;
+    const QByteArrayView bytes = file->readUnloaded(qsizetype(offset) - 1, window + 1, scratch);
+    // Bytes read into the scratch are handed over as they are; loaded ones are copied.
+    copy = std::make_shared<const QByteArray>(bytes.data() == scratch.constData() ? std::move(scratch) : bytes.toByteArray());
+    QBPDFObjectPtr object;
+    HeldLines lines;
+    try {
+        const LogScope held(&lines);
+        object = parser(copy, 1);
+    } catch (const NamedException &) {
+        return nullptr;
+    }
+    if (!object || lines.any() || extentEnd(QByteArrayView(*copy), 1, object) + kRoomAfter > copy->size())
+        return nullptr;
+    return object;
 }
 
 }

@@ -84,6 +84,8 @@ public:
     // Resets the content, sets up the page fonts and parses: the first steps of preparing the
     // page's text.
     void prepareContentModel();
+    // Whether the page's content shows text, when its tokens alone tell (false: they cannot).
+    bool contentShowsTextForSure();
     // Blobs, images and the graphics state as a new parse expects them.
     void resetParseProducts();
     // The streams to parse: /Contents, with several merged into a new potentialNewStream.

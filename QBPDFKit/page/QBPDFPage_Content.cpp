@@ -23,6 +23,7 @@
 #include "text/AttributedString.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/TextOperandParser.h"
+#include "page/TextPresenceScan.h"
 
 #include <utility>
 
@@ -252,6 +253,22 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFPage::streamStructure()
 bool QBPDFPage::hasStreamStructure() const
 {
     return d->content().streamStructure() != nullptr;
+}
+
+bool qbpdf::QBPDFPagePrivate::contentShowsTextForSure()
+{
+    const auto dictionary = m_page.pageDictionary();
+    const QBPDFObjectPtr contents = dictionary ? dictionary->object(u"Contents"_s) : nullptr;
+    QList<std::shared_ptr<QBPDFObjectStream>> streams;
+    if (const auto single = contents ? contents->asStream() : nullptr)
+        streams.append(single);
+    if (const auto array = contents ? contents->asArray() : nullptr) {
+        for (const QBPDFObjectPtr &element : array->arrayValue()) {
+            if (const auto stream = element ? element->asStream() : nullptr; stream && isTakenForParsing(*stream) && !isImprintMarker(*stream))
+                streams.append(stream);
+        }
+    }
+    return !streams.isEmpty() && qbpdf::TextPresenceScan::findsText(streams, dictionary->objectFromAncestorsForKey(u"Resources"_s));
 }
 
 void qbpdf::QBPDFPagePrivate::prepareContentModel()

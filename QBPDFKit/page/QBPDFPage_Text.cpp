@@ -31,6 +31,10 @@ bool QBPDFPage::showsText()
         std::lock_guard parsing(d->content().parseLock());
         if (d->text().preparedForSearch())
             return !pageBaselines().isEmpty();
+        // Text that the content's tokens show settles it without the parse, its fonts and its
+        // model: most pages answer here.
+        if (d->contentShowsTextForSure())
+            return true;
         d->prepareContentModel();
         // Every run of text ends up on one of the lines the text model would build. Without any,
         // the model costs nothing more to build: the page is left prepared, as it would be.

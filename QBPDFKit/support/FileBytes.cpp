@@ -144,6 +144,12 @@ void FileBytes::unloadRange(qsizetype offset, qsizetype length)
     }
 }
 
+qsizetype FileBytes::pieceEnd(qsizetype offset) const
+{
+    offset = std::clamp<qsizetype>(offset, 0, size());
+    return std::min(size(), (offset / kPieceSize + 1) * kPieceSize);
+}
+
 qsizetype FileBytes::loadedEnd(qsizetype offset) const
 {
     offset = std::clamp<qsizetype>(offset, 0, size());

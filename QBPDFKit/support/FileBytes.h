@@ -36,6 +36,9 @@ public:
     FileBytes &operator=(const FileBytes &) = delete;
 
     qsizetype size() const { return m_buffer.size(); }
+    // Where the piece the file is loaded by that holds `offset` ends: a range up to there loads
+    // that piece alone.
+    qsizetype pieceEnd(qsizetype offset) const;
     // Reads [offset, offset + length) into the buffer where it is not there yet. Throws
     // FolvexParseFailure when the file changed since it was opened.
     void loadRange(qsizetype offset, qsizetype length);

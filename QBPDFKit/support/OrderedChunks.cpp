@@ -9,6 +9,10 @@
 namespace qbpdf {
 
 namespace {
+// A thread joins for every this many chunks: a helper keeps its stack and heap for as long as
+// the process lives, which a short run does not earn back.
+constexpr qsizetype kChunksPerThread = 8;
+
 // Tells the threads to take no more chunks when the consumer leaves, normally or by a throw.
 struct StopOnExit
 {
@@ -44,7 +48,7 @@ void OrderedChunks::run(qsizetype count, qsizetype chunkSize, const Work &prepar
     };
     // The calling thread counts among the threads: it prepares chunks while the next one to
     // consume is not ready.
-    const HelperRun helpers(HelperRun::threadsFor(chunks) - 1, takeChunks);
+    const HelperRun helpers(HelperRun::threadsFor((chunks + kChunksPerThread - 1) / kChunksPerThread) - 1, takeChunks);
     // Destroyed before the helpers are waited for.
     const StopOnExit stopOnExit{stop};
     for (qsizetype chunk = 0; chunk < chunks; ++chunk) {

@@ -6,8 +6,8 @@
 
 namespace qbpdf {
 
-// Prepares chunks of the indexes [0, count) on a few threads at once (HelperRun's, as many as
-// ParallelChunks uses), and consumes them on the calling thread one after another, in order,
+// Prepares chunks of the indexes [0, count) on a few threads at once (HelperRun's, one for every
+// few chunks), and consumes them on the calling thread one after another, in order,
 // each as soon as it is prepared: a serial pass that needs what the threads find runs while they
 // go on, instead of after all of them. The calling thread prepares chunks too while the next one
 // to consume is not ready.

@@ -9,11 +9,13 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/support/QBPDFException.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,84 @@ TEST_F(FileBytesTest, AClassicTableIsLetGoAfterOpenAndReadAgainWhenTheWholeFileI
 
     EXPECT_EQ(document->objectWithNumber(20'009, 0, true)->longLongValue(), 20'009);
     EXPECT_EQ(*document->dataRepresentation(), bytes);
+}
+
+// A small object read alone loads the piece it lies in, not the piece after it.
+TEST_F(FileBytesTest, ASmallObjectLoadsItsOwnPieceOnly)
+{
+    constexpr qint64 kStart = kPiece + 100;
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    qsizetype filler = kPiece;
+    pdf.set(20, "(" + QByteArray(filler, 'x') + ")");
+    pdf.set(21, "<< /Small true >>");
+    pdf.set(22, "(" + QByteArray(3 * kPiece, 'y') + ")");
+    pdf.setTrailer("/Root 1 0 R /Extra [20 0 R 21 0 R 22 0 R]");
+    pdf.build();
+    filler -= pdf.offsetOf(21) - kStart;
+    pdf.set(20, "(" + QByteArray(filler, 'x') + ")");
+    const QByteArray bytes = pdf.build();
+    ASSERT_EQ(pdf.offsetOf(21), kStart);
+
+    const auto document = opened(written(bytes));
+    ASSERT_TRUE(document);
+    const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(qbpdf::documentDetail(*document).sourceBytes());
+    ASSERT_NE(backing, nullptr);
+    const auto object = document->objectWithNumber(21, 0, true);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->dictionaryValue().value(QStringLiteral("Small"))->boolValue());
+    EXPECT_FALSE(backing->isLoaded(2 * kPiece, 1));
+}
+
+// The walk over the page tree at open tells pages from page-tree nodes without loading the
+// pieces that hold them; pages it cannot tell from a short look read as without the look.
+TEST_F(FileBytesTest, OpeningFindsThePagesWithoutLoadingTheirPieces)
+{
+    // A thousand pages with their contents: the second piece holds nothing else, and lies
+    // before the file's tail, which open reads.
+    PdfBuilder pdf = PdfBuilder::withPages(1000);
+    const QByteArray bytes = pdf.build();
+    ASSERT_LT(pdf.offsetOf(4), kPiece);
+    ASSERT_GT(pdf.offsetOf(4 + 2 * 999), 2 * kPiece);
+    ASSERT_GT(bytes.size() - kPiece, 2 * kPiece);
+    // Rotation removal, which reads every page of a small document, is not what is looked at.
+    QString error;
+    const auto document = QBPDFDocument::initWithURL(written(bytes), {{QBPDFDocumentOptionNoRemoveRotationKey, true}}, &error);
+    ASSERT_TRUE(document) << error.toStdString();
+    ASSERT_EQ(document->pageCount(), 1000u);
+    const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(qbpdf::documentDetail(*document).sourceBytes());
+    ASSERT_NE(backing, nullptr);
+    EXPECT_FALSE(backing->isLoaded(kPiece, kPiece));
+    EXPECT_EQ(document->pageAtIndex(400)->mediaBox(), QRectF(0, 0, 612, 792));
+
+    struct Case
+    {
+        const char *name;
+        QByteArray page; // the body of the second page
+        quint64 pages;
+    };
+    const QByteArray pageEntries = "/Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 7 0 R";
+    const std::vector<Case> cases = {
+        {"a page longer than the look", "<< " + pageEntries + " /Filler (" + QByteArray(8 * 1024, 'z') + ") >>", 3},
+        {"a damaged page", "<< " + pageEntries + " /Broken (unclosed >>", 3},
+        {"a page-tree node", "<< /Type /Pages /Parent 2 0 R /Kids [8 0 R 9 0 R] /Count 2 >>", 4},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        PdfBuilder tree = PdfBuilder::withPages(3);
+        tree.set(6, test.page);
+        tree.set(7, "<< /Length 0 >>\nstream\n\nendstream");
+        tree.set(8, "<< /Type /Page /Parent 6 0 R /MediaBox [0 0 500 500] >>");
+        tree.set(9, "<< /Type /Page /Parent 6 0 R /MediaBox [0 0 600 600] >>");
+        const QByteArray bytes = tree.build();
+        const auto fromBytes = QBPDFDocument::initWithData(bytes, {}, &error);
+        ASSERT_TRUE(fromBytes) << error.toStdString();
+        const auto fromPath = opened(written(bytes, QString::fromLatin1(test.name)));
+        ASSERT_TRUE(fromPath);
+        EXPECT_EQ(fromPath->pageCount(), test.pages);
+        ASSERT_EQ(fromPath->pageCount(), fromBytes->pageCount());
+        for (quint64 index = 0; index < fromPath->pageCount(); ++index)
+            EXPECT_EQ(fromPath->pageAtIndex(index)->mediaBox(), fromBytes->pageAtIndex(index)->mediaBox()) << index;
+    }
 }
 
 TEST_F(FileBytesTest, AFileChangedAfterOpenReportsItInsteadOfReadingOtherBytes)

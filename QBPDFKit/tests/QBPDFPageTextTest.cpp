@@ -246,6 +246,7 @@ TEST(QBPDFPageTextTest, ShowsTextAnswersAsTheLinesWould)
         QByteArray content;
         bool showsText;
         QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+        QByteArray formContent = "BT /F1 12 Tf 10 20 Td (Form) Tj ET";
     } cases[] = {
         {"paths only", "0 0 1 rg 10 10 100 100 re f", false},
         {"a string", "BT /F1 12 Tf 10 150 Td (Hello) Tj ET", true},
@@ -256,6 +257,10 @@ TEST(QBPDFPageTextTest, ShowsTextAnswersAsTheLinesWould)
         {"text object without strings", "BT /F1 12 Tf 10 150 Td ET", false},
         {"text in a form", "q /Fm1 Do Q", true},
         {"a Type3 glyph", "BT /F1 12 Tf 10 150 Td (A) Tj ET", true, type3},
+        {"inline image data that spells text", "BI /W 5 /H 1 /BPC 8 /CS /G ID (a)Tj EI 0 0 1 1 re f", false},
+        {"a form that draws itself", "q /Fm1 Do Q", false, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "q /Fm1 Do Q"},
+        {"q glued to its numbers", "q1 0 0 1 5 5 cm BT /F1 12 Tf (A) Tj ET Q", true},
+        {"a quote with its three operands", "BT /F1 12 Tf 14 TL 1 2 (A) \" ET", true},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
@@ -263,8 +268,8 @@ TEST(QBPDFPageTextTest, ShowsTextAnswersAsTheLinesWould)
         pdf.set(3, each.font);
         pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] "
                    "/Resources << /Font << /F1 3 0 R >> /XObject << /Fm1 10 0 R >> >> /Contents 5 0 R >>");
-        pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >>",
-                      "BT /F1 12 Tf 10 20 Td (Form) Tj ET");
+        pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> /XObject << /Fm1 10 0 R >> >>",
+                      each.formContent);
         pdf.setStream(11, "", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
         const QByteArray bytes = pdf.build();
 

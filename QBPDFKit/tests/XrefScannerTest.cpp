@@ -73,6 +73,9 @@ TEST(XrefScanner, ClassicTableSubsections)
     EXPECT_EQ(read.trailerOffset, table.indexOf("trailer"));
 
     EXPECT_THROW(qbpdf::XrefScanner::readClassicTable("xref\n0 900\n0000000000 65535 f \n", 0), qbpdf::FolvexParseFailure);
+    // The same cut table where the bytes may end inside it: none, without an exception.
+    EXPECT_FALSE(qbpdf::XrefScanner::classicTableWithin("xref\n0 900\n0000000000 65535 f \n", 0));
+    EXPECT_EQ(qbpdf::XrefScanner::classicTableWithin(table, 0)->trailerOffset, read.trailerOffset);
 }
 
 TEST(XrefScanner, BigEndianFieldsAndBodies)

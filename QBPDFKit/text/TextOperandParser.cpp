@@ -253,7 +253,7 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
     Decoded &decoded = shown.decoded;
     decodeOperandInto(operand, qbpdf::WordSpacing::adjustmentThreshold(font.get()), decoded);
     // An array of adjustments alone still moves the text: a blob without text that wide.
-    if (decoded.codes.isEmpty() && (decoded.adjustments.isEmpty() || decoded.adjustments.first() == 0))
+    if (!showsSomething(decoded))
         return false;
     if (font && !decoded.codes.isEmpty()) {
         // Wide moves stand for word spaces where the text has none of its own.

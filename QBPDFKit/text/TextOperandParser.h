@@ -71,6 +71,12 @@ public:
                                                    QByteArrayView data);
     // Decodes a string, hex string or "TJ" array; adjustments below -threshold mark spaces.
     static Decoded decodeOperand(QByteArrayView operand, double threshold);
+    // Whether a decoded operand shows anything: codes, or a first adjustment that moves the
+    // text (an array of adjustments alone still does).
+    static bool showsSomething(const Decoded &decoded)
+    {
+        return !decoded.codes.isEmpty() || (!decoded.adjustments.isEmpty() && decoded.adjustments.first() != 0);
+    }
     // The operand's glyphs shown one operator each, for rewriting text around a correction;
     // none when no text operator follows the operand in `data`.
     static std::optional<QByteArray> rewriteText(const Decoded &decoded, bool twoByte, QByteArrayView data,

@@ -52,7 +52,8 @@ void CrossReferenceChain::loadNewestSection(const QBPDFSharedBytes &data)
         file->loadRange(0, file->size());
         return;
     }
-    file->loadRange(qsizetype(*offset) - kWindow, 2 * kWindow);
+    // Only from the offset on: a section that is not there sends the search over the whole file.
+    file->loadRange(qsizetype(*offset), kWindow);
     const qsizetype position = qbpdf::skipWhitespace(bytes, qsizetype(*offset));
     if (!XrefScanner::objectHeaderAt(bytes, position) && !XrefScanner::xrefKeywordAt(bytes, position))
         file->loadRange(0, file->size());

@@ -299,13 +299,10 @@ void QBPDFTrailer::loadClassicTable(qsizetype xrefOffset) const
         file->loadRange(xrefOffset, window);
         if (xrefOffset + window >= file->size())
             return;
-        try {
-            const auto table = qbpdf::XrefScanner::readClassicTable(*m_data, xrefOffset);
-            if (table.trailerOffset + kHeaderBytes <= xrefOffset + window)
-                return;
-        } catch (const qbpdf::NamedException &) {
-            // Entries cut by the window read as damage: the window grows like for a long table.
-        }
+        // Entries cut by the window give no table: the window grows like for a long table.
+        const auto table = qbpdf::XrefScanner::classicTableWithin(*m_data, xrefOffset);
+        if (table && table->trailerOffset + kHeaderBytes <= xrefOffset + window)
+            return;
     }
 }
 

@@ -144,6 +144,14 @@ qsizetype qbpdf::XrefScanner::classicEntryLength(QByteArrayView data, qsizetype 
 
 qbpdf::XrefScanner::ClassicTable qbpdf::XrefScanner::readClassicTable(QByteArrayView data, qsizetype xrefOffset)
 {
+    std::optional<ClassicTable> table = classicTableWithin(data, xrefOffset);
+    if (!table)
+        walkedOffEnd();
+    return std::move(*table);
+}
+
+std::optional<qbpdf::XrefScanner::ClassicTable> qbpdf::XrefScanner::classicTableWithin(QByteArrayView data, qsizetype xrefOffset)
+{
     ClassicTable table;
     qsizetype position = qbpdf::skipWhitespace(data, xrefOffset + kXref.size());
     while (!qbpdf::hasKeywordAt(data, position, "trailer")) {
@@ -163,7 +171,7 @@ qbpdf::XrefScanner::ClassicTable qbpdf::XrefScanner::readClassicTable(QByteArray
         for (quint32 i = 0; i < subsection.count; ++i) {
             position += classicEntryLength(data, position);
             if (position >= data.size())
-                walkedOffEnd();
+                return std::nullopt;
         }
         position = qbpdf::skipWhitespace(data, position);
     }

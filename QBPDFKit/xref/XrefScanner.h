@@ -69,6 +69,10 @@ public:
     // stepping over entries by their fixed length. Entries running past the end raise
     // FolvexParseFailure("Failed to parse trailer -- walked off end").
     static ClassicTable readClassicTable(QByteArrayView data, qsizetype xrefOffset);
+    // readClassicTable() for bytes that may end inside the table, as a window of a file read on
+    // demand does: entries running past the end give none, not an exception (a throw reads the
+    // unwinding tables, which opening a file otherwise leaves unread).
+    static std::optional<ClassicTable> classicTableWithin(QByteArrayView data, qsizetype xrefOffset);
     // One entry at `position`; a leading "-" makes the offset 0.
     static ClassicEntry readClassicEntry(QByteArrayView data, qsizetype position);
     // The bytes from the entry at `position` to the next one (its length in readClassicEntry),
