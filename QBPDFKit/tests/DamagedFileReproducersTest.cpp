@@ -114,9 +114,10 @@ TEST(DamagedFileReproducers, AHugeObjectNumberCostsOneEntry)
             EXPECT_LT(timer.elapsed(), 5000) << qPrintable(command);
             EXPECT_LT(run.outputFile.size(), 10 * 1024) << qPrintable(command);
             // The renderer would build a table up to the number (hundreds of megabytes).
-            if (run.exitCode != 0)
+            if (run.exitCode != 0) {
                 EXPECT_TRUE(run.output.contains("Skipping the redraw of the document: its object numbers reach far beyond its size"))
                     << run.output.constData();
+            }
         }
     }
 }

@@ -138,7 +138,7 @@ TEST(DeferredElement, TextThatFailsAnEagerParseStillFailsTheWholeObject)
 {
     EXPECT_THROW(readElement(sharedBytes(" << /K << /A >> /Z 9 >>")), qbpdf::FolvexParseFailure);
     // Runs of digits ending in bytes that end no number, inside and at the end of an eight-byte block.
-    for (const QByteArray number : {QByteArray("1234567:"), QByteArray("12345678:"), QByteArray("1234567\xff"), QByteArray("123456789012345:")})
+    for (const auto &number : {QByteArray("1234567:"), QByteArray("12345678:"), QByteArray("1234567\xff"), QByteArray("123456789012345:")})
         EXPECT_THROW(readElement(sharedBytes(" << /K [" + number + "] /Z 9 >>")), qbpdf::FolvexParseFailure) << number.constData();
     // 256 levels are read; one more fails the whole object, however deep the deferred part.
     const auto nested = [](int levels) { return sharedBytes(' ' + QByteArray(levels, '[') + QByteArray(levels, ']')); };

@@ -113,8 +113,9 @@ TEST(IncrementalUpdate, AppendsTheChangedObjectsInOneSubsectionPerRun)
         EXPECT_EQ(qbpdf::documentDetail(*reopened).openAttempt(), 1);
         EXPECT_EQ(reopened->pages().at(2)->annotationImprints().first()->contents(), u"third"_s);
         EXPECT_EQ(reopened->pages().at(1)->annotationImprints().first()->contents(), u"note"_s);
-        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
             EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        }
     }
 }
 
@@ -161,8 +162,9 @@ TEST(IncrementalUpdate, EncryptsTheUpdateWithTheFileKeyUnderEachObjectsOwnNumber
         const QByteArray original = encrypted->outputFile;
         const auto document = QBPDFDocument::initWithData(original);
         ASSERT_TRUE(document);
-        if (!c.userPassword.isEmpty())
+        if (!c.userPassword.isEmpty()) {
             ASSERT_TRUE(document->unlockWithPassword(c.userPassword));
+        }
         setNote(document, 0, u"first"_s);
         QString error;
         const QByteArray saved = document->dataRepresentationForIncrementalUpdate(original, &error);

@@ -101,8 +101,9 @@ std::optional<QStringList> qpdfNames(const QByteArray &pdf, const QString &passw
 
 void expectCheckedClean(const QByteArray &pdf)
 {
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, pdf))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, pdf)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }
 
 // The document saved, saved again, and saved after reopening the first save, each read back:
@@ -121,8 +122,9 @@ QList<std::shared_ptr<QBPDFDocument>> savedTwiceAndAfterReopening(const std::sha
         if (!written)
             continue;
         EXPECT_EQ(readNames(written).join(u' ').toStdString(), expectedNames.join(u' ').toStdString());
-        if (const auto names = qpdfNames(saved))
+        if (const auto names = qpdfNames(saved)) {
             EXPECT_EQ(names->join(u' ').toStdString(), expectedNames.join(u' ').toStdString());
+        }
         EXPECT_EQ(treeOf(formOf(written)->arrayFor(u"Fields"_s)->arrayValue()).toStdString(), tree.toStdString());
         read.append(written);
     }
@@ -173,8 +175,9 @@ TEST(DottedFieldNames, PartNamesOfAnEncryptedFileAreEncryptedWithIt)
     ASSERT_TRUE(written->unlockWithPassword(u"u"_s));
     const QString expected = u"a.b.c p.old p.q p.r.s x.y"_s;
     EXPECT_EQ(readNames(written).join(u' ').toStdString(), expected.toStdString());
-    if (const auto names = qpdfNames(saved, u"u"_s))
+    if (const auto names = qpdfNames(saved, u"u"_s)) {
         EXPECT_EQ(names->join(u' ').toStdString(), expected.toStdString());
+    }
 }
 
 TEST(DottedFieldNames, AFileWithoutAFormGetsOneListingTheTopMostParent)

@@ -82,8 +82,9 @@ TEST(FullRewrite, WritesWhatTheCatalogReachesWithPagesStandingAlone)
     ASSERT_TRUE(saved.startsWith("%PDF-1.7"));
     EXPECT_EQ(saved.count("\nxref\n"), 1);
     EXPECT_FALSE(saved.contains("/Prev"));
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 
     const auto written = reopened(saved);
     ASSERT_TRUE(written);
@@ -260,8 +261,9 @@ TEST(FullRewrite, OutlineItemsKeepActionsThatGoElsewhereThanAPage)
         EXPECT_EQ(QBPDFStringValueOf(item->object(u"Title"_s)), QString::fromLatin1(c.title));
         const auto action = item->dictionaryFor(u"A"_s);
         EXPECT_EQ(action ? QBPDFStringValueOf(action->object(u"S"_s)) : QString(), c.kind) << c.title;
-        if (action)
+        if (action) {
             EXPECT_EQ(QBPDFStringValueOf(action->object(c.key)), c.value) << c.title;
+        }
         EXPECT_EQ(bool(item->arrayFor(u"Dest"_s)), c.kind.isEmpty()) << c.title << " goes to a page of its own file";
         item = item->dictionaryFor(u"Next"_s);
     }
@@ -317,8 +319,9 @@ TEST(FullRewrite, RecordsWhereAStringSetAsideWentAndWritesItPlainEvenWhenEncrypt
         save.finish(sink.data());
         const auto written = reopened(sink.data());
         ASSERT_TRUE(written);
-        if (encrypted)
+        if (encrypted) {
             ASSERT_TRUE(written->unlockWithPassword(u"u"_s));
+        }
         const auto value = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(written->allWidgets().first())->value();
         ASSERT_TRUE(value && value->resolvedDictionary());
         EXPECT_EQ(QBPDFStringValueOf(value->resolvedDictionary()->object(u"Name"_s)), u"Signer"_s);
@@ -361,8 +364,9 @@ TEST(FullRewrite, ObjectsNeverParsedAreCopiedAsTheirTextWithAllTheyReach)
     EXPECT_TRUE(saved.contains("22 0 obj\n<< /Length 23 0 R >>\nstream\r\nabc\nendstream\nendobj\n"));
     EXPECT_TRUE(saved.contains("23 0 obj\n3\nendobj\n"));
     EXPECT_FALSE(saved.contains("24 0 obj"));
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
     // The document reads what it saved.
     const auto stream = document->rootObject()->dictionaryFor(u"Extra"_s)->arrayFor(u"Next"_s)->object(1);
     ASSERT_TRUE(stream && stream->objectType() == QBPDFObjectTypeStream);
@@ -397,8 +401,9 @@ TEST(FullRewrite, InlineContainersOfAPageBringWhatTheirTextRefersTo)
     for (const QByteArray &object : {QByteArray("11 0 obj"), QByteArray("12 0 obj"), QByteArray("13 0 obj")})
         EXPECT_TRUE(saved.contains(object)) << object.constData();
     EXPECT_FALSE(saved.contains("20 0 obj"));
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }
 
 // Parsed objects, more than are serialised ahead at a time, go out in number order among the ones
@@ -428,6 +433,7 @@ TEST(FullRewrite, ManyParsedObjectsGoOutInOrderWhereTheTableSays)
     }
     EXPECT_LT(saved.indexOf("4000 0 obj"), saved.indexOf("4001 0 obj"));
     EXPECT_LT(saved.indexOf("4001 0 obj"), saved.indexOf("4002 0 obj"));
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }

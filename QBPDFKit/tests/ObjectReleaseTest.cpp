@@ -80,6 +80,7 @@ TEST(ObjectRelease, ASaveAfterAReleaseHoldsTheObjectsOfTheSaveWithoutIt)
     ASSERT_TRUE(reopened && reopenedKept);
     EXPECT_EQ(objectTexts(*reopened), objectTexts(*reopenedKept));
     EXPECT_EQ(reopened->pages().size(), 3);
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }

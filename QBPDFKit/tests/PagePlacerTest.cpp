@@ -78,8 +78,9 @@ TEST(PagePlacer, PlacesPagesAsFormsThroughTheirMatrices)
     EXPECT_EQ(bytes.count("/BaseFont /Helvetica"), 1);
     EXPECT_EQ(bytes.count("/Subtype /Form"), 2);
 
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
     if (const auto text = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, bytes)) {
         EXPECT_TRUE(text->output.contains("Placed"));
         EXPECT_EQ(text->output.count("Second"), 2);

@@ -114,8 +114,9 @@ TEST(QBPDFAnnotationWithAppearance, AnAnnotationAddedToAPageIsSavedWhetherOrNotI
         SCOPED_TRACE(readFirst ? "annotations read first" : "annotations never read");
         const auto document = annotatedDocument({});
         const auto page = document->pages().first();
-        if (readFirst)
+        if (readFirst) {
             ASSERT_TRUE(page->annotationImprints().isEmpty());
+        }
         const auto markup = highlightAt(QRectF(72, 72, 100, 30), document);
         qbpdf::addAnnotationToPage(markup, page);
         if (readFirst) {

@@ -159,8 +159,9 @@ TEST(QBPDFFolder, FolderWithAFileIsSavedWithItsLinksAndKey)
     EXPECT_EQ(childNames(savedSecond), QStringList{u"inside.txt"_qs});
     EXPECT_EQ(savedSecond->parentFolder(), reread->collection()->rootFolder());
     EXPECT_EQ(savedSecond->childItems().first()->asFile()->data(), QByteArray("in a folder"));
-    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, saved))
+    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, saved)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
     if (const auto shown = runTool(u"mutool"_qs, {u"show"_qs, u"{in}"_qs, u"trailer/Root/Collection/Folders"_qs}, saved)) {
         EXPECT_TRUE(shown->output.contains("/Child")) << shown->output.constData();
         EXPECT_TRUE(shown->output.contains("/ID 0")) << shown->output.constData();
@@ -170,8 +171,9 @@ TEST(QBPDFFolder, FolderWithAFileIsSavedWithItsLinksAndKey)
         EXPECT_TRUE(shown->output.contains("/Parent")) << shown->output.constData();
         EXPECT_TRUE(shown->output.contains("/ID 1")) << shown->output.constData();
     }
-    if (const auto names = runTool(u"mutool"_qs, {u"show"_qs, u"{in}"_qs, u"trailer/Root/Names/EmbeddedFiles/Names"_qs}, saved))
+    if (const auto names = runTool(u"mutool"_qs, {u"show"_qs, u"{in}"_qs, u"trailer/Root/Names/EmbeddedFiles/Names"_qs}, saved)) {
         EXPECT_TRUE(names->output.contains("<2>inside.txt")) << names->output.constData();
+    }
 }
 
 TEST(QBPDFFolder, SavedFoldersNameTheFolderTheyAreListedUnder)
@@ -202,6 +204,7 @@ TEST(QBPDFFolder, SavedFoldersNameTheFolderTheyAreListedUnder)
         EXPECT_EQ(folder->parentFolderId(), parentId) << id;
     }
     EXPECT_EQ(childNames(reread->folderWithId(1)), (QStringList{u"B"_qs, u"C"_qs}));
-    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, saved))
+    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, saved)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }

@@ -42,14 +42,18 @@ TEST(QbpdftoolAttach, AttachedFileIsListedAndReturnedByteForByte)
     const auto listed = runQbpdftool({u"attachments"_qs, u"{in}"_qs}, output);
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed->output.endsWith(" payload.bin\n")) << listed->output.constData();
-    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, output))
+    if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, output)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
-    if (const auto list = runTool(u"qpdf"_qs, {u"--list-attachments"_qs, u"{in}"_qs}, output))
+    }
+    if (const auto list = runTool(u"qpdf"_qs, {u"--list-attachments"_qs, u"{in}"_qs}, output)) {
         EXPECT_TRUE(list->output.contains("payload.bin")) << list->output.constData();
-    if (const auto shown = runTool(u"qpdf"_qs, {u"--show-attachment=payload.bin"_qs, u"{in}"_qs}, output))
+    }
+    if (const auto shown = runTool(u"qpdf"_qs, {u"--show-attachment=payload.bin"_qs, u"{in}"_qs}, output)) {
         EXPECT_EQ(shown->output, payload());
-    if (const auto detach = runTool(u"pdfdetach"_qs, {u"-list"_qs, u"{in}"_qs}, output))
+    }
+    if (const auto detach = runTool(u"pdfdetach"_qs, {u"-list"_qs, u"{in}"_qs}, output)) {
         EXPECT_TRUE(detach->output.contains("payload.bin")) << detach->output.constData();
+    }
 }
 
 TEST(QbpdftoolAttach, ExtractionStaysInsideTheFolderAskedFor)

@@ -31,8 +31,9 @@ QStringList imprintLines(const QByteArray &pdf)
 
 void expectCheckedClean(const QByteArray &pdf)
 {
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, pdf))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, pdf)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }
 
 void expectExtractedText(const QByteArray &pdf, const QStringList &texts)

@@ -43,8 +43,9 @@ TEST(QbpdftoolSave, SavesAsAWholeOrAsAnUpdateAndKeepsWhatTheFileShows)
         EXPECT_EQ(saved->outputFile.startsWith(input), incremental);
         for (const QString &command : {u"annots"_s, u"fields"_s, u"outline"_s, u"pages"_s})
             EXPECT_EQ(listed(command, saved->outputFile), listed(command, input)) << command.toStdString();
-        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved->outputFile))
+        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved->outputFile)) {
             EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        }
     }
     const auto refused = runQbpdftool({u"save"_s, u"{in}"_s, u"{out}"_s, u"--incremental"_s}, PdfBuilder::withJunkBeforeHeader(input));
     ASSERT_TRUE(refused);

@@ -56,8 +56,9 @@ TEST(QbpdftoolSign, EncryptedDocumentIsSignedUnderItsOwnEncryption)
     EXPECT_TRUE(openssl.contains("Verification successful") && openssl.contains("sha256")) << openssl.constData();
     EXPECT_EQ(SigningFixture::verdicts(fixture.verify(signedPdf, {u"--password"_qs, u"user"_qs})),
               QStringList{u"Signature1 valid whole"_qs});
-    if (const auto check = runTool(u"qpdf"_qs, {u"--password=user"_qs, u"--check"_qs, u"{in}"_qs}, signedPdf))
+    if (const auto check = runTool(u"qpdf"_qs, {u"--password=user"_qs, u"--check"_qs, u"{in}"_qs}, signedPdf)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
 }
 
 TEST(QbpdftoolSign, ChangedByteIsModifiedAndLaterUpdateIsPartial)
@@ -137,7 +138,8 @@ TEST(QbpdftoolSign, EveryCrossReferenceFormAndLineEndTakesTheUpdate)
         const QByteArray report = SigningFixture::pdfsigReport(signedPdf);
         EXPECT_TRUE(report.contains("Signature is Valid.") && report.contains("Total document signed")) << name << report.constData();
         EXPECT_EQ(SigningFixture::verdicts(fixture.verify(signedPdf)), QStringList{u"Signature1 valid whole"_qs}) << name;
-        if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, signedPdf))
+        if (const auto check = runTool(u"qpdf"_qs, {u"--check"_qs, u"{in}"_qs}, signedPdf)) {
             EXPECT_EQ(check->exitCode, 0) << name << check->output.constData();
+        }
     }
 }

@@ -61,8 +61,9 @@ TEST(RunContext, HelpersWorkInTheCallersContextForTheRunOnly)
             qbpdf::logLine(u"chunk %1"_s.arg(chunk));
         });
     }
-    if (qbpdf::HelperRun::threadsFor(kChunks) > 1)
+    if (qbpdf::HelperRun::threadsFor(kChunks) > 1) {
         EXPECT_GT(workers, 1u);
+    }
     EXPECT_EQ(storeless.load(), kChunks);
     const QList<qbpdf::Diagnostic> recorded = diagnostics.recorded();
     ASSERT_EQ(recorded.size(), kChunks);

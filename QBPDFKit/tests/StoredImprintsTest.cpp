@@ -440,11 +440,13 @@ TEST(StoredImprints, ListedStreamsThatAreNoPageObjectOfThePageOutliveSaves)
         const QByteArray first = saved(*opened->document());
         const QByteArray second = saved(*reopenedPage(first)->document());
         for (const QByteArray &bytes : {first, second}) {
-            if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+            if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes)) {
                 EXPECT_EQ(check->exitCode, 0) << check->output.constData();
-            if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain", "Imprint"}))
+            }
+            if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain", "Imprint"})) {
                 for (const auto &[word, count] : counts->asKeyValueRange())
                     EXPECT_EQ(count, 1) << word.constData();
+            }
             const auto read = reopenedPage(bytes);
             ASSERT_TRUE(read);
             EXPECT_EQ(read->contentImprints().size(), 2);
@@ -469,10 +471,12 @@ TEST(StoredImprints, AnEditedPageKeepsTheStreamsItsContentWasNotReadFrom)
     ASSERT_TRUE(hit);
     page->remove(hit);
     const QByteArray bytes = saved(*page->document());
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
-    if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain"}))
+    }
+    if (const auto counts = wordCounts(bytes, {"Page text", "Stored", "Foreign", "Plain"})) {
         EXPECT_EQ(*counts, (QMap<QByteArray, qsizetype>{{"Page text", 0}, {"Stored", 1}, {"Foreign", 1}, {"Plain", 1}}));
+    }
     // The stream without a form is page content, read into the edited content.
     const QList<QByteArray> contents = contentData(*reopenedPage(bytes, true));
     ASSERT_EQ(contents.size(), 5);

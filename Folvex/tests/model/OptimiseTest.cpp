@@ -349,7 +349,8 @@ TEST_F(OptimizeCommand, RealImagesNeverGrowWhenOnlySmallerOnesAreKept)
         }
         const std::optional<QByteArray> saved = document->dataOfType(SavePlan{});
         ASSERT_TRUE(saved) << name.toStdString();
-        if (have(u"qpdf"_s))
+        if (have(u"qpdf"_s)) {
             EXPECT_TRUE(qpdfFindsNoErrors(file(u"out.pdf"_s, *saved))) << name.toStdString();
+        }
     }
 }

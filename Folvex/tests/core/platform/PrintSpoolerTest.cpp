@@ -236,10 +236,14 @@ TEST(PrintSpooler, WithoutAPrintSystemTheJobIsRefusedWithAReason)
     qputenv("CUPS_SERVER", "127.0.0.1:9");
     const std::unique_ptr<QTemporaryFile> file(pdfFile("%PDF-1.7\n%%EOF\n"));
     QString error;
-    EXPECT_EQ(PrintSpooler::spoolFile(file->fileName(), {u"Office"_s, u"t"_s}, &error), std::nullopt);
+    PrintSpoolJob job;
+    job.printer = u"Office"_s;
+    job.title = u"t"_s;
+    EXPECT_EQ(PrintSpooler::spoolFile(file->fileName(), job, &error), std::nullopt);
     EXPECT_FALSE(error.isEmpty());
     error.clear();
-    EXPECT_EQ(PrintSpooler::spoolFile(file->fileName(), {{}, u"t"_s}, &error), std::nullopt);
+    job.printer.clear();
+    EXPECT_EQ(PrintSpooler::spoolFile(file->fileName(), job, &error), std::nullopt);
     EXPECT_EQ(error, u"No printer is set up."_s);
     qunsetenv("CUPS_SERVER");
 }

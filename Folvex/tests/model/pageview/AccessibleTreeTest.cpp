@@ -144,9 +144,9 @@ TEST(PageTextCorpus, A11yTextAndWordAtAgreeWithPdftotext)
     SKIP_WITHOUT_CORPUS();
     if (!have(u"pdftotext"_s))
         GTEST_SKIP() << "needs pdftotext";
-    for (const QString name : {u"pdfcpu__pkg_testdata_xdp_2.0.pdf"_s,
-                               u"pdfcpu__pkg_samples_signatures_adbe.x509.rsa_sha1_sample01.pdf"_s,
-                               u"pdfcpu__pkg_samples_stamp_text_TextMarginsRoundCornersAndColoredBorder.pdf"_s}) {
+    for (const auto &name : {u"pdfcpu__pkg_testdata_xdp_2.0.pdf"_s,
+                             u"pdfcpu__pkg_samples_signatures_adbe.x509.rsa_sha1_sample01.pdf"_s,
+                             u"pdfcpu__pkg_samples_stamp_text_TextMarginsRoundCornersAndColoredBorder.pdf"_s}) {
         SCOPED_TRACE(name.toStdString());
         const QString pdf = TestCorpus::filePath(name);
         const QStringList theirs =

@@ -32,7 +32,9 @@ protected:
     {
         document = ModelFixtures::opened(PageViewFixtures::imageSquareAndText());
         page = document->pageAtIndex(0);
-        selection = FineSelection::create(document, PageContentUpdates(document, {[this](RZPDFPage &) { ++refreshes; }}));
+        PageContentUpdates::ViewHooks hooks;
+        hooks.pageRefreshed = [this](RZPDFPage &) { ++refreshes; };
+        selection = FineSelection::create(document, PageContentUpdates(document, hooks));
         selection->setEditingPage(page);
     }
     QRectF selectedBox() const
@@ -157,8 +159,9 @@ TEST(FineSelectionCursors, HandlesKeepTheirScreenSizeAtAnyZoom)
     FineSelection::draggingCursors(QRectF(100, 100, 200, 100), 2.0, rects);
     ASSERT_EQ(rects.rects().size(), 9);
     for (const CursorRect &each : rects.rects()) {
-        if (each.cursor == CursorChoice(RZCursorTable::Cursor::NWSE) || each.cursor == CursorChoice(RZCursorTable::Cursor::NESW))
+        if (each.cursor == CursorChoice(RZCursorTable::Cursor::NWSE) || each.cursor == CursorChoice(RZCursorTable::Cursor::NESW)) {
             EXPECT_EQ(each.rect.size(), QSizeF(2.5, 2.5));
+        }
     }
 }
 
