@@ -806,6 +806,13 @@ bool qbpdf::ContentParser::handleForm(const QString &name, const std::shared_ptr
                      .arg(m_sink.pageNumber()));
         return false;
     }
+    if (m_formStack.drawn >= maximumFormsDrawn) {
+        // Said once: every form drawn after it is left out.
+        if (m_formStack.drawn++ == maximumFormsDrawn)
+            qbpdf::logLine(u"More than %1 Form XObjects drawn on document page %2; the rest are not read."_s.arg(maximumFormsDrawn).arg(
+                m_sink.pageNumber()));
+        return false;
+    }
     m_sink.beginForm(name, form);
     m_sink.saveGraphicsState();
     const auto formStructure = QBPDFStreamStructure::create();

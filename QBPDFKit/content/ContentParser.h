@@ -45,6 +45,9 @@ public:
 
     // Forms nest at most this deep; deeper ones stay unparsed in the data.
     static constexpr int maximumFormDepth = 32;
+    // Forms drawn in one page's parse: forms that draw each other several times would otherwise
+    // be read a number of times that doubles at each level.
+    static constexpr qsizetype maximumFormsDrawn = 1 << 16;
 
 private:
     // An operator's bytes (at most three) packed into one number, so that telling operators
@@ -89,6 +92,7 @@ private:
     {
         std::set<const QBPDFObjectStream *> forms;
         int depth = 0;
+        qsizetype drawn = 0;
     };
     // A form on the stack for the time of its parse.
     struct FormEntry
@@ -97,6 +101,7 @@ private:
         {
             stack.forms.insert(form);
             ++stack.depth;
+            ++stack.drawn;
         }
         ~FormEntry()
         {

@@ -81,6 +81,7 @@ bool TextPresenceScan::streamShowsText(const QBPDFObjectStream &stream, int dept
                 form->releaseDecodedData();
                 if (shows)
                     return true;
+                m_formsWithoutText.insert(form);
             }
         }
         operands = 0;
@@ -100,7 +101,8 @@ std::shared_ptr<QBPDFObjectStream> TextPresenceScan::formNamed(const QBPDFObject
     const QBPDFObjectPtr entry = entryOf(entryOf(resources, u"XObject"_s), name->stringValue());
     const auto form = entry ? entry->asStream() : nullptr;
     const QBPDFObjectPtr subtype = form ? form->object(u"Subtype"_s) : nullptr;
-    if (!form || QBPDFStringValueOf(subtype ? subtype->resolvedObject() : nullptr) != u"Form"_s || m_forms.contains(form.get()))
+    if (!form || QBPDFStringValueOf(subtype ? subtype->resolvedObject() : nullptr) != u"Form"_s || m_forms.contains(form.get())
+        || m_formsWithoutText.contains(form))
         return nullptr;
     return form;
 }

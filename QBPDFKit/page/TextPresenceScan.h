@@ -34,6 +34,9 @@ private:
     QBPDFObjectPtr m_pageResources;
     // The forms being read, as the parse keeps them: a form that draws itself is not entered again.
     std::set<const QBPDFObjectStream *> m_forms;
+    // Forms read without text found: drawn again, they are not read again. Forms that draw each
+    // other several times would otherwise be read a number of times that doubles at each level.
+    std::set<std::shared_ptr<QBPDFObjectStream>> m_formsWithoutText;
 };
 
 } // namespace qbpdf

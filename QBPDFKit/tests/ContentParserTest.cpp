@@ -313,6 +313,28 @@ TEST(ContentParserTest, FormsThatDrawThemselvesAreEnteredOnce)
     EXPECT_NEAR((*path)->path().boundingRect().right(), 10 + std::sqrt(0.5), 0.01); // (10, 10) stroked 2 wide
 }
 
+// Thirty levels of forms that each draw the next twice would be read 2^30 times: the parse
+// stops drawing forms after a budget, says so once, and keeps what it read.
+TEST(ContentParserTest, FormsDrawnTooOftenAreLeftOutOnce)
+{
+    constexpr int kLevels = 30;
+    LogCapture log;
+    ParsedPage fixture("/Fm Do 0 0 m 5 5 l S");
+    fixture.pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 5 0 R "
+                       "/Resources << /XObject << /Fm 10 0 R >> >> >>");
+    for (int level = 0; level < kLevels; ++level) {
+        const bool last = level == kLevels - 1;
+        const QByteArray resources = last ? "" : "/Resources << /XObject << /Fm " + QByteArray::number(11 + level) + " 0 R >> >>";
+        fixture.pdf.setStream(10 + level, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] " + resources,
+                              last ? "0 0 1 1 re f" : "/Fm Do /Fm Do");
+    }
+    fixture.parse();
+    const QString line = u"More than %1 Form XObjects drawn on document page 0; the rest are not read."_s.arg(
+        qbpdf::ContentParser::maximumFormsDrawn);
+    EXPECT_EQ(log.lines().count(line), 1);
+    EXPECT_TRUE(describe(fixture.structure).endsWith(u" | path[0 0 m 5 5 l S]"_s)) << "the page's own content is kept";
+}
+
 TEST(ContentParserTest, AFailedParseLeavesAnUnusableStructureAndTheOwnStreams)
 {
     LogCapture log;

@@ -234,6 +234,26 @@ TEST(QBPDFPageTextTest, PageTextAsTheFirstCallOfAFreshPage)
     EXPECT_EQ(page->textBlobs(), blobs) << "a prepared page is not parsed again";
 }
 
+// Forms without text that each draw the next one twice, as deep as forms are read, before the
+// page's text: each form is read once, not once for every way of reaching it (2^30 reads).
+TEST(QBPDFPageTextTest, ShowsTextReadsAFormDrawnManyTimesOnce)
+{
+    constexpr int kLevels = 30;
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 300, "q /Fm Do Q BT /F1 12 Tf 10 150 Td (After) Tj ET"}});
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] "
+               "/Resources << /Font << /F1 3 0 R >> /XObject << /Fm 10 0 R >> >> /Contents 5 0 R >>");
+    for (int level = 0; level < kLevels; ++level) {
+        const bool last = level == kLevels - 1;
+        const QByteArray resources = last ? "" : "/Resources << /XObject << /Fm " + QByteArray::number(11 + level) + " 0 R >> >>";
+        pdf.setStream(10 + level, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] " + resources,
+                      last ? "0 0 1 1 re f" : "/Fm Do /Fm Do");
+    }
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document && !document->pages().isEmpty());
+    EXPECT_TRUE(document->pages().first()->showsText());
+}
+
 TEST(QBPDFPageTextTest, ShowsTextAnswersAsTheLinesWould)
 {
     // A form drawing text, and a Type3 font whose one glyph is a filled square.
