@@ -13,6 +13,9 @@ namespace {
 // Kept unlent: a page image or two. Images mostly go one at a time, as a bounded cache takes
 // the next, and the next image drawn takes the memory; more would only sit idle.
 constexpr std::size_t sharedBudgetBytes = std::size_t(16) << 20;
+// Long enough for the next image of a burst of drawing, short enough that a program that stopped
+// drawing soon holds none.
+constexpr std::chrono::milliseconds sharedKeptFor{2000};
 // A buffer may be lent to an image this much smaller than itself (a quarter), no more: the
 // rest would lie unused beside an image that counts as smaller.
 constexpr std::size_t slackDivisor = 4;
@@ -29,14 +32,24 @@ std::size_t roundUp(std::size_t value, std::size_t step)
 ImageBufferPool &ImageBufferPool::shared()
 {
     // Never destroyed: the last images may go after every static object.
-    static ImageBufferPool *const pool = std::make_unique<ImageBufferPool>(sharedBudgetBytes).release();
+    static ImageBufferPool *const pool = std::make_unique<ImageBufferPool>(sharedBudgetBytes, sharedKeptFor).release();
     return *pool;
 }
 
-ImageBufferPool::ImageBufferPool(std::size_t budgetBytes) : m_budget(budgetBytes) {}
+ImageBufferPool::ImageBufferPool(std::size_t budgetBytes, std::chrono::milliseconds keptFor)
+    : m_budget(budgetBytes), m_keptFor(keptFor)
+{
+}
 
 ImageBufferPool::~ImageBufferPool()
 {
+    {
+        std::lock_guard guard(m_mutex);
+        m_closing = true;
+    }
+    m_changed.notify_all();
+    if (m_dropper.joinable())
+        m_dropper.join();
     for (const Buffer &buffer : m_kept)
         unmap(buffer);
 }
@@ -97,6 +110,7 @@ void ImageBufferPool::giveBack(Buffer buffer)
         if (buffer.length > m_budget) {
             dropped.push_back(buffer);
         } else {
+            buffer.givenBack = std::chrono::steady_clock::now();
             m_kept.push_back(buffer);
             m_keptBytes += buffer.length;
             while (m_keptBytes > m_budget) {
@@ -104,10 +118,35 @@ void ImageBufferPool::giveBack(Buffer buffer)
                 m_keptBytes -= m_kept.front().length;
                 m_kept.erase(m_kept.begin());
             }
+            if (!m_dropper.joinable())
+                m_dropper = std::thread([this] { dropOldBuffers(); });
         }
     }
+    m_changed.notify_all();
     for (const Buffer &gone : dropped)
         unmap(gone);
+}
+
+void ImageBufferPool::dropOldBuffers()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_closing) {
+        if (m_kept.empty()) {
+            m_changed.wait(lock);
+            continue;
+        }
+        const auto due = m_kept.front().givenBack + m_keptFor;
+        if (std::chrono::steady_clock::now() < due) {
+            m_changed.wait_until(lock, due);
+            continue;
+        }
+        const Buffer old = m_kept.front();
+        m_kept.erase(m_kept.begin());
+        m_keptBytes -= old.length;
+        lock.unlock();
+        unmap(old);
+        lock.lock();
+    }
 }
 
 void ImageBufferPool::imageGone(void *lent)
@@ -140,7 +179,7 @@ ImageBufferPool::Buffer ImageBufferPool::map(std::size_t length)
     // Mapped all at once: the image is written whole at once anyway, and a fault for every page
     // of it costs many times more. Where the system cannot, the faults come as it is written.
     madvise(data, rounded, MADV_POPULATE_WRITE);
-    return {data, rounded};
+    return {data, rounded, {}};
 }
 
 void ImageBufferPool::unmap(const Buffer &buffer)

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using qbpdf::ImageBufferPool;
 
 namespace {
 
 constexpr std::size_t megabyte = std::size_t(1) << 20;
+// Longer than any test: memory kept unlent stays for the test's whole run.
+constexpr std::chrono::hours keptLong{1};
 
 // 1 MiB as RGB32 rows of 512 pixels.
 QImage megabyteImage(ImageBufferPool &pool, int extraRows = 0)
@@ -18,7 +23,7 @@ QImage megabyteImage(ImageBufferPool &pool, int extraRows = 0)
 
 TEST(ImageBufferPool, MemoryIsLentAgainOnlyOnceEveryImageOverItIsGone)
 {
-    ImageBufferPool pool(8 * megabyte);
+    ImageBufferPool pool(8 * megabyte, keptLong);
     QImage first = megabyteImage(pool);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.format(), QImage::Format_RGB32);
@@ -35,7 +40,7 @@ TEST(ImageBufferPool, MemoryIsLentAgainOnlyOnceEveryImageOverItIsGone)
 
 TEST(ImageBufferPool, LendsAKeptBufferOnlyToAnImageOfAboutItsSize)
 {
-    ImageBufferPool pool(8 * megabyte);
+    ImageBufferPool pool(8 * megabyte, keptLong);
     const uchar *memory = nullptr;
     {
         const QImage image = megabyteImage(pool);
@@ -56,7 +61,7 @@ TEST(ImageBufferPool, LendsAKeptBufferOnlyToAnImageOfAboutItsSize)
 
 TEST(ImageBufferPool, KeepsNoMoreThanItsBudget)
 {
-    ImageBufferPool pool(3 * megabyte);
+    ImageBufferPool pool(3 * megabyte, keptLong);
     {
         std::vector<QImage> images;
         for (int i = 0; i < 5; ++i)
@@ -67,4 +72,25 @@ TEST(ImageBufferPool, KeepsNoMoreThanItsBudget)
     EXPECT_EQ(pool.keptBytes(), 3 * megabyte);
     EXPECT_TRUE(pool.image(0, 10).isNull());
     EXPECT_TRUE(pool.image(1 << 30, 1 << 30).isNull());
+}
+
+TEST(ImageBufferPool, KeptMemoryGoesBackOnceUnlentForItsTime)
+{
+    using namespace std::chrono_literals;
+    ImageBufferPool pool(8 * megabyte, 500ms);
+    megabyteImage(pool);
+    EXPECT_EQ(pool.keptBytes(), megabyte);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (pool.keptBytes() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(pool.keptBytes(), 0u);
+
+    // Memory lent to an image stays however long the image lives.
+    QImage held = megabyteImage(pool);
+    ASSERT_FALSE(held.isNull());
+    megabyteImage(pool);
+    std::this_thread::sleep_for(1s);
+    held.fill(Qt::white);
+    EXPECT_EQ(held.pixel(511, 511), QColor(Qt::white).rgb());
+    EXPECT_EQ(pool.keptBytes(), 0u);
 }
