@@ -88,7 +88,9 @@ public:
     bool contentShowsTextForSure();
     // Blobs, images and the graphics state as a new parse expects them.
     void resetParseProducts();
-    // The streams to parse: /Contents, with several merged into a new potentialNewStream.
+    // The page's own content streams: /Contents, imprint streams not flattened left out.
+    QList<std::shared_ptr<QBPDFObjectStream>> contentStreams() const;
+    // The streams to parse: contentStreams(), several merged into a new potentialNewStream.
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Sets the advances of every blob with text from its font and text state.
     void measureGlyphAdvances();

@@ -47,7 +47,7 @@ bool isImprintMarker(const QBPDFObjectStream &stream)
 
 } // namespace
 
-QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreamsForParsing()
+QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreams() const
 {
     const auto dictionary = m_page.pageDictionary();
     const QBPDFObjectPtr contents = dictionary ? dictionary->object(u"Contents"_s) : nullptr;
@@ -60,6 +60,12 @@ QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStream
                 streams.append(stream);
         }
     }
+    return streams;
+}
+
+QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreamsForParsing()
+{
+    const QList<std::shared_ptr<QBPDFObjectStream>> streams = contentStreams();
     if (streams.size() < 2)
         return streams;
 
@@ -257,18 +263,10 @@ bool QBPDFPage::hasStreamStructure() const
 
 bool qbpdf::QBPDFPagePrivate::contentShowsTextForSure()
 {
-    const auto dictionary = m_page.pageDictionary();
-    const QBPDFObjectPtr contents = dictionary ? dictionary->object(u"Contents"_s) : nullptr;
-    QList<std::shared_ptr<QBPDFObjectStream>> streams;
-    if (const auto single = contents ? contents->asStream() : nullptr)
-        streams.append(single);
-    if (const auto array = contents ? contents->asArray() : nullptr) {
-        for (const QBPDFObjectPtr &element : array->arrayValue()) {
-            if (const auto stream = element ? element->asStream() : nullptr; stream && isTakenForParsing(*stream) && !isImprintMarker(*stream))
-                streams.append(stream);
-        }
-    }
-    return !streams.isEmpty() && qbpdf::TextPresenceScan::findsText(streams, dictionary->objectFromAncestorsForKey(u"Resources"_s));
+    // Imprint markers show no text: taken or not, they change nothing here.
+    const QList<std::shared_ptr<QBPDFObjectStream>> streams = contentStreams();
+    return !streams.isEmpty()
+        && qbpdf::TextPresenceScan::findsText(streams, m_page.pageDictionary()->objectFromAncestorsForKey(u"Resources"_s));
 }
 
 void qbpdf::QBPDFPagePrivate::prepareContentModel()

@@ -204,6 +204,27 @@ TEST_F(FileBytesTest, OpeningFindsThePagesWithoutLoadingTheirPieces)
     }
 }
 
+// Text that the content's tokens show answers whether the page shows text without setting up
+// its fonts: the piece that holds the font's descriptor is not read.
+TEST_F(FileBytesTest, ShowsTextFromTheTokensLeavesTheFontsUnread)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(3, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FontDescriptor 30 0 R >>");
+    // The descriptor lies alone between fillers: away from what open reads, the file's start and
+    // its tail.
+    pdf.set(20, "(" + QByteArray(3 * kPiece, 'x') + ")");
+    pdf.set(30, "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /Ascent 905 /Descent -212 >>");
+    pdf.set(31, "(" + QByteArray(2 * kPiece, 'y') + ")");
+    pdf.setTrailer("/Root 1 0 R /Extra [20 0 R 31 0 R]");
+    const auto document = opened(written(pdf.build()));
+    ASSERT_TRUE(document);
+    const qbpdf::FileBytes *backing = qbpdf::FileBytes::backing(qbpdf::documentDetail(*document).sourceBytes());
+    ASSERT_NE(backing, nullptr);
+    ASSERT_FALSE(backing->isLoaded(pdf.offsetOf(30), 1));
+    EXPECT_TRUE(document->pageAtIndex(0)->showsText());
+    EXPECT_FALSE(backing->isLoaded(pdf.offsetOf(30), 1));
+}
+
 TEST_F(FileBytesTest, AFileChangedAfterOpenReportsItInsteadOfReadingOtherBytes)
 {
     struct Change
