@@ -1,17 +1,16 @@
 #pragma once
 
+#include "model/view/editing/InPlaceEditing.h"
 #include "model/view/editing/PageViewContext.h"
 
 #include <QList>
 #include <memory>
 
-class TextEditSession;
-
 // The page view without a screen: pages one below the other, 10 units apart, at a fixed zoom;
 // redrawing, scrolling and zooming do nothing. What the mouse tools need to run from the
 // command line. What would show a dialog or go to a page prints a line instead ("open URL",
-// "message TEXT", "page N", "note TEXT"); a text box's editor is an editing session, a form
-// field's is the field itself, either taking typed text.
+// "message TEXT", "page N", "note TEXT"); the editors objects open are the page view's own
+// (InPlaceEditing), typed into directly.
 class HeadlessPageView : public PageViewContext
 {
 public:
@@ -36,9 +35,9 @@ public:
     void resignViews() override;
 
     // The object whose editor is open; none.
-    std::shared_ptr<RZPDFImprint> editedImprint() const { return m_edited; }
+    std::shared_ptr<RZPDFImprint> editedImprint() const { return m_editing.imprint(); }
     // Typing into the open editor; false without one.
-    bool type(const QString &text);
+    bool type(const QString &text) { return m_editing.type(text); }
 
     // A point of page `index` (page space) in view space.
     QPointF viewPointOnPage(qsizetype index, QPointF point) const { return viewPoint(index, point); }
@@ -50,8 +49,7 @@ private:
     float m_zoom;
     EditingSettings m_settings;
     qsizetype m_firstPage = 0;
-    std::shared_ptr<RZPDFImprint> m_edited;
-    std::unique_ptr<TextEditSession> m_session;
+    InPlaceEditing m_editing;
     // Where each page's top edge lies (y up, so downwards the values fall).
     QList<double> m_pageTops;
 };
