@@ -134,6 +134,20 @@ std::optional<QString> FormScriptBridge::executeFormatEvent(const std::shared_pt
     return event.value;
 }
 
+bool FormScriptBridge::enterValue(const std::shared_ptr<RZPDFImprint> &field, const QString &fieldName,
+                                  const QString &value)
+{
+    const QString current = ScriptField::valueText(field.get());
+    const auto typed = executeKeystrokeEvent(field, value, QString(), false, current, 0, current.size());
+    if (typed && !typed->rc)
+        return false;
+    const auto committed = executeKeystrokeEvent(field, QString(), QString(), true, value, -1, -1);
+    if ((committed && !committed->rc) || !executeValidateEvent(field, value))
+        return false;
+    fieldChanged(fieldName, value, field);
+    return true;
+}
+
 void FormScriptBridge::fieldChanged(const QString &fieldName, const QString &value,
                                     const std::shared_ptr<RZPDFImprint> &widget)
 {

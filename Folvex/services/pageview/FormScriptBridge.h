@@ -52,6 +52,11 @@ public:
     // The text the field shows for the value; none without a script.
     std::optional<QString> executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
+    // A value typed into the field and committed: the keystroke script sees the change and then
+    // the commit, the validate script may refuse it; an accepted value goes to fieldChanged.
+    // False when a script refused it.
+    bool enterValue(const std::shared_ptr<RZPDFImprint> &field, const QString &fieldName, const QString &value);
+
     // A field's value changed: every field of the name takes it, and a calculation pass is
     // queued unless one is queued or running already. The bridge also calls it for each
     // "FolvexFieldChanged" its document's fields post.
