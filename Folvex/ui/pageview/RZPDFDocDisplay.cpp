@@ -239,6 +239,14 @@ void RZPDFDocDisplay::zoomToWidth()
     changeZoom([this](ZoomModel &model) { model.zoomToWidth(viewport()->size(), ZoomModel::fitPageSize(m_layout)); });
 }
 
+void RZPDFDocDisplay::zoomToRect(const QRectF &viewRect)
+{
+    if (viewRect.isEmpty())
+        return;
+    scrollToCenterOnPoint(viewRect.center());
+    changeZoom([&](ZoomModel &model) { model.zoomToRect(viewRect, viewport()->size()); });
+}
+
 void RZPDFDocDisplay::zoomToFitIfNeeded()
 {
     switch (m_zoom.zoomToFit()) {
@@ -434,6 +442,12 @@ void RZPDFDocDisplay::showStartingPage(bool bottom)
 void RZPDFDocDisplay::goToPage(qint64 index)
 {
     m_navigation->gotoPageNo(index);
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::followLinkToPage(qint64 index)
+{
+    m_navigation->linkForwardToPage(index);
     showStartingPage();
 }
 

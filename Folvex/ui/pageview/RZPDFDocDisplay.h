@@ -92,11 +92,16 @@ public:
     // until the zoom is changed otherwise.
     void zoomToFit();
     void zoomToWidth();
+    // The zoom tool's rectangle (view space) comes to the middle of the sight and fills it in its
+    // longer direction.
+    void zoomToRect(const QRectF &viewRect);
 
     // --- Navigation (continuous: scrolling; otherwise the page shown changes) ---
     Navigation &navigation() { return *m_navigation; }
     // Makes the page the starting page and brings its top into sight.
     void goToPage(qint64 index);
+    // Follows a link to the page: the page left goes onto the link history.
+    void followLinkToPage(qint64 index);
     void pageDown();
     void pageUp();
     void goToFirstPage();
