@@ -18,8 +18,9 @@ constexpr double kPageGap = 10;
 } // namespace
 
 HeadlessPageView::HeadlessPageView(std::shared_ptr<RZPDFDocument> document, float zoom, EditingSettings settings)
-    : m_document(std::move(document)), m_zoom(zoom), m_settings(settings)
+    : m_document(std::move(document)), m_settings(settings)
 {
+    m_zoom.setZoom(zoom);
     double top = 0;
     for (qsizetype i = 0; i < m_document->pageCount(); ++i) {
         m_pageTops.append(top);

@@ -2,12 +2,13 @@
 
 #include "model/view/editing/InPlaceEditing.h"
 #include "model/view/editing/PageViewContext.h"
+#include "model/view/ZoomModel.h"
 
 #include <QList>
 #include <memory>
 
-// The page view without a screen: pages one below the other, 10 units apart, at a fixed zoom;
-// redrawing, scrolling and zooming do nothing. What the mouse tools need to run from the
+// The page view without a screen: pages one below the other, 10 units apart, zoomed by the page
+// view's zoom rules (with no sight to fit a rectangle into); redrawing and scrolling do nothing. What the mouse tools need to run from the
 // command line. What would show a dialog or go to a page prints a line instead ("open URL",
 // "message TEXT", "page N", "note TEXT"); the editors objects open are the page view's own
 // (InPlaceEditing), typed into directly.
@@ -19,12 +20,14 @@ public:
 
     std::shared_ptr<RZPDFDocument> document() const override { return m_document; }
     QRectF viewRectForPage(qsizetype index) const override;
-    float scale() const override { return m_zoom; }
+    float scale() const override { return m_zoom.zoom(); }
     qsizetype firstPageInView() const override { return m_firstPage; }
     void setFirstPageInView(qsizetype index) override { m_firstPage = index; }
     EditingSettings settings() const override { return m_settings; }
     void setNeedsDisplayInPageRect(qsizetype, const QRectF &) override { }
     void setNeedsDisplay() override { }
+    void zoomIn() override { m_zoom.zoomIn(); }
+    void zoomOut() override { m_zoom.zoomOut(); }
     void offerToOpenURL(const QUrl &url) override;
     void showMessage(const QString &message) override;
     void goToPage(qsizetype index) override;
@@ -42,11 +45,11 @@ public:
     // A point of page `index` (page space) in view space.
     QPointF viewPointOnPage(qsizetype index, QPointF point) const { return viewPoint(index, point); }
     // The view point on screen: scaled by the zoom, y down.
-    QPointF windowPoint(QPointF viewPoint) const { return {viewPoint.x() * m_zoom, -viewPoint.y() * m_zoom}; }
+    QPointF windowPoint(QPointF viewPoint) const { return QPointF(viewPoint.x(), -viewPoint.y()) * scale(); }
 
 private:
     std::shared_ptr<RZPDFDocument> m_document;
-    float m_zoom;
+    ZoomModel m_zoom;
     EditingSettings m_settings;
     qsizetype m_firstPage = 0;
     InPlaceEditing m_editing;

@@ -2,6 +2,7 @@
 #include "HeadlessPageView.h"
 #include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
+#include "ViewCommandSupport.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -145,6 +146,7 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     for (const auto &page : document.pages())
         page->processEmbeddedImages();
     HeadlessPageView view(opened.document, float(zoom), settings);
+    const float startZoom = view.scale();
     MouseDispatch dispatch(view);
     dispatch.setPaletteItem(int(*tool));
     dispatch.setMarkupKind(*kind);
@@ -188,6 +190,8 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
         writeLine(u"measure "_s + twoDecimals(measurement->distance()));
     if (edited)
         writeLine(u"editing "_s + placeOf(document, *edited));
+    if (view.scale() != startZoom)
+        writeLine(u"zoom "_s + zoomText(view.scale()));
     return 0;
 }
 
