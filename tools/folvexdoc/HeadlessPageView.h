@@ -35,6 +35,9 @@ public:
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                      const PointerEvent &event) override;
     bool hasFirstResponder(const RZPDFImprint &imprint) const override;
+    void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) override { m_focus = imprint; }
+    // The form field with the keyboard focus; none.
+    std::shared_ptr<RZPDFImprint> imprintFocus() const { return m_focus; }
     void resignViews() override;
 
     // The object whose editor is open; none.
@@ -53,6 +56,7 @@ private:
     EditingSettings m_settings;
     qsizetype m_firstPage = 0;
     InPlaceEditing m_editing;
+    std::shared_ptr<RZPDFImprint> m_focus;
     // Where each page's top edge lies (y up, so downwards the values fall).
     QList<double> m_pageTops;
 };
