@@ -27,17 +27,6 @@ RZBezierPath ellipseIn(const QRectF &r)
     return path;
 }
 
-RZBezierPath rectangleIn(const QRectF &r)
-{
-    RZBezierPath path;
-    path.moveTo(r.topLeft());
-    path.lineTo({r.right(), r.top()});
-    path.lineTo(r.bottomRight());
-    path.lineTo({r.left(), r.bottom()});
-    path.closePath();
-    return path;
-}
-
 std::shared_ptr<RZPDFImprint> freeHand(std::shared_ptr<RZPDFStrokeImprint> stroke, QPointF start)
 {
     RZBezierPath path;
@@ -86,7 +75,7 @@ std::shared_ptr<RZPDFImprint> StrokeTools::polygon(const std::shared_ptr<RZPDFPa
 
 std::shared_ptr<RZPDFImprint> StrokeTools::rectangle(const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
-    return shape(page, start, rectangleIn(kShapeBox));
+    return shape(page, start, RZBezierShapes::bezierPathWithRect(kShapeBox));
 }
 
 std::shared_ptr<RZPDFImprint> StrokeTools::circle(const std::shared_ptr<RZPDFPage> &page, QPointF start)
