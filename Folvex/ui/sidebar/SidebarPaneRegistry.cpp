@@ -1,15 +1,17 @@
 #include "ui/sidebar/SidebarPaneRegistry.h"
 
-#include "ui/sidebar/PlaceholderPane.h"
-
-#include <QCoreApplication>
+#include "ui/sidebar/RZAnnotationsViewController.h"
+#include "ui/sidebar/RZAttachmentsViewController.h"
+#include "ui/sidebar/RZBookmarksViewController.h"
+#include "ui/sidebar/RZFormFieldsViewController.h"
+#include "ui/sidebar/RZThumbnailsViewController.h"
 
 namespace {
 
-SidebarPaneRegistry::Row placeholder(const char *title, bool shown = true)
+template <class Pane>
+SidebarPaneRegistry::Row row(bool shown = true)
 {
-    return {[title] { return std::make_unique<PlaceholderPane>(QCoreApplication::translate("SidebarController", title)); },
-            shown};
+    return {[] { return std::make_unique<Pane>(); }, shown};
 }
 
 } // namespace
@@ -17,12 +19,12 @@ SidebarPaneRegistry::Row placeholder(const char *title, bool shown = true)
 std::vector<SidebarPaneRegistry::Row> &SidebarPaneRegistry::table()
 {
     static std::vector<Row> rows{
-        placeholder(QT_TRANSLATE_NOOP("SidebarController", "Thumbnails")),
-        placeholder(QT_TRANSLATE_NOOP("SidebarController", "Bookmarks")),
-        placeholder(QT_TRANSLATE_NOOP("SidebarController", "Annotations")),
-        placeholder(QT_TRANSLATE_NOOP("SidebarController", "Attachments")),
+        row<RZThumbnailsViewController>(),
+        row<RZBookmarksViewController>(),
+        row<RZAnnotationsViewController>(),
+        row<RZAttachmentsViewController>(),
         // The form fields pane is kept, but the sidebar does not show it.
-        placeholder(QT_TRANSLATE_NOOP("SidebarController", "Form Fields"), false),
+        row<RZFormFieldsViewController>(false),
     };
     return rows;
 }
