@@ -1,17 +1,17 @@
 #pragma once
 
+#include "model/view/ZoomModel.h"
 #include "model/view/editing/InPlaceEditing.h"
 #include "model/view/editing/PageViewContext.h"
-#include "model/view/ZoomModel.h"
 
 #include <QList>
 #include <memory>
 
 // The page view without a screen: pages one below the other, 10 units apart, zoomed by the page
-// view's zoom rules (with no sight to fit a rectangle into); redrawing and scrolling do nothing. What the mouse tools need to run from the
-// command line. What would show a dialog or go to a page prints a line instead ("open URL",
-// "message TEXT", "page N", "note TEXT"); the editors objects open are the page view's own
-// (InPlaceEditing), typed into directly.
+// view's zoom rules (with no sight to fit a rectangle into); redrawing and scrolling do nothing.
+// What the mouse tools need to run from the command line. What would show a dialog or go to a
+// page prints a line instead ("open URL", "message TEXT", "page N", "note TEXT"); the editors
+// objects open are the page view's own (InPlaceEditing), typed into directly.
 class HeadlessPageView : public PageViewContext
 {
 public:

@@ -247,7 +247,7 @@ void DocumentOpener::askPassword(const std::shared_ptr<Reading> &reading, const 
     DocumentWindow *window = ensureWindow(*reading);
     if (!reading->sheet) {
         reading->sheet = new PasswordSheet(window);
-        connect(reading->sheet, &QDialog::accepted, this, [this, reading] {
+        connect(reading->sheet, &QDialog::accepted, this, [reading] {
             reading->conversation->answerPassword(reading->sheet->password());
         });
         connect(reading->sheet, &QDialog::rejected, window, &QWidget::close);

@@ -12,7 +12,6 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
-
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
     : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
 {
