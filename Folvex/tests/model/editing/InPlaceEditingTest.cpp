@@ -36,6 +36,7 @@ protected:
         QTextCursor(text.get()).insertText(u"Box"_s);
         box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
         box->setRectControlPointsOrigin({100, 100}, {300, 140}, 0);
+        page->imprints();
         page->insertImprint(box);
         document->setDocumentEdited(false);
     }
