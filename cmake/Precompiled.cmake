@@ -42,8 +42,9 @@ function(folvex_precompile_headers target)
 endfunction()
 
 # TARGETS use DONOR's precompiled header, so that programs of one or two units need none of their
-# own. They must be compiled with the same options (a mismatch shows as an -Winvalid-pch warning
-# and a slow build), and they see every header it holds.
+# own. They must be compiled with the same options and define at least the donor's macros (GCC
+# skips the header otherwise, with an -Winvalid-pch warning: a library's NAME_EXPORTS, Qt Test's
+# or a test suite's paths rule it out), and they see every header it holds.
 function(folvex_reuse_precompiled_headers donor)
   if(FOLVEX_PCH)
     foreach(target IN LISTS ARGN)
