@@ -9,7 +9,6 @@
 #include "services/pageview/FormScriptBridge.h"
 #include "ui/pageview/PageViewPainter.h"
 
-
 #include <QAbstractScrollArea>
 #include <QTimer>
 #include <functional>
