@@ -1,6 +1,7 @@
 #include "model/page/FormFieldStandIn.h"
 
-#include "model/forms/FieldChangedNotification.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
@@ -110,6 +111,10 @@ void FormFieldStandIn::takeValues(const QStringList &values)
     engineWidget->storeField();
     // The page reports the change once for all its fields.
     publishSnapshot();
-    if (const std::optional<QVariant> after = valueOrNil(); after != before)
-        FieldChangedNotification::post(*this, after.value_or(QString()));
+    if (const std::optional<QVariant> after = valueOrNil(); after != before) {
+        // A field on no document's page has nobody to tell.
+        const auto onPage = page();
+        if (const auto document = onPage ? onPage->document() : nullptr)
+            document->fieldChanged(*this, after.value_or(QString()));
+    }
 }

@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/PageObjectStandIn.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/images/QBPDFImage.h>
@@ -37,6 +38,7 @@ std::shared_ptr<QBPDFPage> RZPDFPage::pdfPage() const
 
 void RZPDFPage::setPdfPage(const std::shared_ptr<QBPDFPage> &pdfPage)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     m_pdfPage = pdfPage;
 }
 
@@ -167,6 +169,7 @@ void RZPDFPage::mirrorRemoval(const RZPDFImprint &imprint)
 
 void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (const auto name = imprint->fieldName())
         imprint->setFieldName(uniqueFieldName(*name));
     ImprintList list = currentList();
@@ -220,6 +223,7 @@ void RZPDFPage::addImprintsFromArray(const ImprintList &imprints)
 
 void RZPDFPage::removeImprint(const std::shared_ptr<RZPDFImprint> &imprint)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     imprint->preRemoveFrom(*this);
     ImprintList list = currentList();
     if (!list.removeOne(imprint))

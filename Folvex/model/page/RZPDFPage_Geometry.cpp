@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
@@ -82,6 +83,7 @@ void RZPDFPage::setRotationAngle(quint64 angle)
 
 void RZPDFPage::rotatePage(qint64 degrees)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!m_pdfPage)
         return;
     const QRectF previous = bounds();

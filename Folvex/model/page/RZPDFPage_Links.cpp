@@ -4,6 +4,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -57,6 +58,7 @@ RZPDFAnnotLinksDest RZPDFPage::annotLinksDest()
 
 void RZPDFPage::setAnnotLinksDest(const RZPDFAnnotLinksDest &saved)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
         return;
     const auto owner = document();
