@@ -63,7 +63,7 @@ int runPrint(QStringList arguments, const OpenAnswers &answers)
     if (out.isEmpty())
         throw DocUsageError{QString::fromLatin1(printUsage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    if (!opened.document->canPrint())
+    if (!opened.document->permissions().canPrint())
         throw DocFailure{u"The document's security settings do not allow printing it."_s};
     const PrintPaginator paginator(opened.document, options, paper, scale.isEmpty() ? 1 : positiveNumber(scale),
                                    pages.isEmpty() ? QList<qint64>() : pageIndexes(pages, opened.document->pageCount()));

@@ -8,6 +8,7 @@
 #include "model/document/SaveReport.h"
 #include "model/page/RZPDFAnnotLinksDest.h"
 
+#include <QBPDFKit/security/QBPDFPermissions.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDateTime>
@@ -99,32 +100,13 @@ public:
     // a failure (an empty password too) and says whether to ask again or close.
     PasswordAnswer answerPassword(const QString &password);
 
-    // Without an engine document every getter answers yes and every setter does nothing.
-    // The content-changing getters also answer no while valid digital signatures are held.
-    bool canAssembleDocument() const;
-    bool canCopy() const;
-    bool canFillForm() const;
-    bool canModify() const;
-    bool canModifyAnnotations() const;
-    bool canPrint() const;
-    bool canPrintFullResolution() const;
-    bool canExtract() const;
-    bool canUserAssembleDocument() const;
-    bool canUserCopy() const;
-    bool canUserFillForm() const;
-    bool canUserModify() const;
-    bool canUserModifyAnnotations() const;
-    bool canUserPrint() const;
-    bool canUserPrintFullResolution() const;
-    bool canUserExtract() const;
-    void setCanAssembleDocument(bool allowed);
-    void setCanCopy(bool allowed);
-    void setCanFillForm(bool allowed);
-    void setCanModify(bool allowed);
-    void setCanModifyAnnotations(bool allowed);
-    void setCanPrint(bool allowed);
-    void setCanPrintFullResolution(bool allowed);
-    void setCanExtract(bool allowed);
+    // The engine document's permissions in force and those stored for users. Without an engine
+    // document everything is permitted and setPermissions does nothing. While valid digital
+    // signatures are held, the permissions that change content answer no; their bits stay, so
+    // a value set back stores what the engine document held.
+    QBPDFPermissions permissions() const;
+    QBPDFPermissions userPermissions() const;
+    void setPermissions(QBPDFPermissions permissions);
 
     // --- Page list; every edit keeps the engine document's list in step ---
     qint64 pageCount() const;
@@ -317,10 +299,9 @@ private:
 
     // The engine document, made empty first when there is none.
     std::shared_ptr<QBPDFDocument> ensuredPdfDocument();
-    // The engine's answer to a permission query, yes without an engine document; with
-    // `lostBySignatures`, no while the document holds valid digital signatures.
-    bool permitted(bool (QBPDFDocument::*query)() const, bool lostBySignatures) const;
-    void changePermission(void (QBPDFDocument::*setter)(bool), bool allowed);
+    // The engine's permissions (`query`), all without an engine document, less those valid
+    // digital signatures take away.
+    QBPDFPermissions permitted(QBPDFPermissions (QBPDFDocument::*query)() const) const;
 
     // Wraps the engine page waiting at `index`, if any; under m_atomicMutex.
     void wrapLocked(qsizetype index) const;

@@ -42,7 +42,7 @@ QList<std::shared_ptr<RZPDFPage>> pagesOf(RZPDFDocument &document, const PrintJo
 std::optional<qint64> DocumentPrinter::print(RZPDFDocument &document, QIODevice &output, QSizeF paper,
                                              const PrintJob &job, DocumentAlert *error)
 {
-    if (!document.canPrint()) {
+    if (!document.permissions().canPrint()) {
         setError(error, QStringLiteral("The document\u2019s owner does not allow printing it."),
                  QStringLiteral("NSCocoaErrorDomain"), notPermittedCode);
         return std::nullopt;

@@ -154,7 +154,7 @@ PrintSheetWriter::~PrintSheetWriter() = default;
 
 PrintSheetWriter::Resolution PrintSheetWriter::resolutionFor(const RZPDFDocument &document)
 {
-    return document.canPrintFullResolution() ? Resolution() : Resolution(restrictedDotsPerInch);
+    return document.permissions().canPrintFullResolution() ? Resolution() : Resolution(restrictedDotsPerInch);
 }
 
 void PrintSheetWriter::addPage(const std::shared_ptr<RZPDFPage> &page, const PrintSheetLayout &layout, QSizeF sheetSize)

@@ -208,7 +208,7 @@ TEST_F(Export, TheSummaryPrintsAnnotationTextsLiterally)
 TEST_F(Export, PrintingWithoutPermissionPrintsNothing)
 {
     const auto locked = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~4u));
-    ASSERT_FALSE(locked->canPrint());
+    ASSERT_FALSE(locked->permissions().canPrint());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -487,8 +487,8 @@ TEST_F(Export, PagesReachThePrinterAsVectorsOrBoundedImages)
         GTEST_SKIP() << "pdfimages and pdftotext are needed";
     const auto restricted = ModelFixtures::opened(
         ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
-    ASSERT_TRUE(restricted->canPrint());
-    ASSERT_FALSE(restricted->canPrintFullResolution());
+    ASSERT_TRUE(restricted->permissions().canPrint());
+    ASSERT_FALSE(restricted->permissions().canPrintFullResolution());
     const auto plain = ModelFixtures::opened(ModelFixtures::pages(1));
     for (const auto &[document, images] : {std::pair(restricted, 1), std::pair(plain, 0)}) {
         const QString out = path(u"sheets.pdf"_s);
@@ -516,7 +516,7 @@ TEST_F(Export, PagesReachThePrinterAsVectorsOrBoundedImages)
 TEST_F(Export, FileAnnotationsPrintAlsoAsImages)
 {
     const auto restricted = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
-    ASSERT_FALSE(restricted->canPrintFullResolution());
+    ASSERT_FALSE(restricted->permissions().canPrintFullResolution());
     for (const auto &document : {restricted, document}) {
         QByteArray bytes;
         QBuffer buffer(&bytes);

@@ -137,14 +137,15 @@ void DocumentExportCommands::makeActions()
 
 void DocumentExportCommands::updateActions()
 {
-    const bool print = m_document->canPrint();
+    const QBPDFPermissions permissions = m_document->permissions();
+    const bool print = permissions.canPrint();
     // Drawn pages show what only printing at full resolution may show.
-    const bool drawn = print && m_document->canPrintFullResolution();
+    const bool drawn = print && permissions.canPrintFullResolution();
     m_actions.print->setEnabled(print);
     for (QAction *action : {m_actions.exportFlattened, m_actions.exportTIFF, m_actions.exportPageImages, m_actions.mailFlattened})
         action->setEnabled(drawn);
-    m_actions.exportText->setEnabled(m_document->canCopy());
-    m_actions.exportRichText->setEnabled(m_document->canCopy());
+    m_actions.exportText->setEnabled(permissions.canCopy());
+    m_actions.exportRichText->setEnabled(permissions.canCopy());
 }
 
 void DocumentExportCommands::addToMenu(QMenu *file, DocumentExportCommands *commands)
@@ -292,7 +293,8 @@ void DocumentExportCommands::mail(bool flattened)
 void DocumentExportCommands::mailFlattened()
 {
     // The menu offers it only then; flattening shows what only full-resolution printing may.
-    if (!m_document->canPrint() || !m_document->canPrintFullResolution())
+    const QBPDFPermissions permissions = m_document->permissions();
+    if (!permissions.canPrint() || !permissions.canPrintFullResolution())
         return;
     const auto path = MailCopy::temporaryPathFor(*m_document);
     if (!path) {

@@ -14,7 +14,7 @@ PageViewPrinter::PageViewPrinter(const std::shared_ptr<RZPDFDocument> &document,
 
 QPrintDialog *PageViewPrinter::printDocument(QWidget *parent, UserDefaults &defaults, const QList<qint64> &selectedPages)
 {
-    if (!m_document->canPrint()) {
+    if (!m_document->permissions().canPrint()) {
         auto *box = new QMessageBox(QMessageBox::Warning, QObject::tr("Print"),
                                     QObject::tr("The document's security settings do not allow printing it."),
                                     QMessageBox::Ok, parent);
