@@ -10,6 +10,7 @@
 #include <QBPDFKit/support/NotificationCenter.h>
 
 #include <future>
+#include <malloc.h>
 
 namespace {
 
@@ -29,6 +30,15 @@ RenderJob imageJob(const PageImageRequest &request)
     return {RenderJob::Kind::pageImage, nullptr, request.scale, request.section, request.page, request.pixels};
 }
 
+// Page images are megabytes each and come and go all the time. Left alone, the allocator raises
+// its threshold for mapping memory to the size of the first image freed and serves later ones
+// from its heap, which then keeps its peak for good; a fixed threshold maps and unmaps them.
+void mapLargeBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+}
+
 } // namespace
 
 RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cacheBudget, RenderFunction render)
@@ -37,6 +47,7 @@ RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cac
       m_copies(workers),
       m_queue(QStringLiteral("org.folvex.pageRenderer"), workers)
 {
+    mapLargeBuffers();
 }
 
 RZPDFBackgroundPageRenderer::~RZPDFBackgroundPageRenderer() = default;
