@@ -1,7 +1,7 @@
 // Renders pages of a file the way the page view asks for them: the document opened as the
-// window opens it, and each page's image asked of the background page renderer (every render
-// thread draws from its own rendering copy, results come back on this thread and stay in its
-// cache). Reports the wall time from open to the last image and the process's peak resident
+// window opens it, and each page's image asked of the background page renderer, two per render
+// thread at a time (every render thread draws from its own rendering copy, results come back on
+// this thread and stay in its cache). Reports the wall time from open to the last image and the process's peak resident
 // memory. Run by bench/compare-render.
 //
 // Usage: render-bench FILE [--first N] [--last M] [--dpi D] [--cache-mb MB] [-o DIR]
@@ -19,6 +19,7 @@
 #include <QImageWriter>
 #include <QThreadPool>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -99,13 +100,22 @@ int main(int argc, char **argv)
     const QByteArray format = option(arguments, "--format", "png").toLatin1();
     RZPDFBackgroundPageRenderer renderer(workers, cacheBytes);
     qint64 delivered = 0;
-    for (qint64 number = first; number <= last; ++number)
+    qint64 next = first;
+    // Pages are asked for a few at a time, as the page view asks for those it shows while it
+    // scrolls: all of them at once would time a queue of images waiting for this thread.
+    std::function<void()> askNext = [&] {
+        const qint64 number = next++;
         renderer.computeCache(document->pageAtIndex(number - 1), scale, nullptr, [&, number](const QImage &image) {
             // Written on pooled threads: this thread writing every page would time the writing.
             if (!folder.isEmpty())
                 QThreadPool::globalInstance()->start([&, number, image] { writeImage(folder, number, format, image); });
             ++delivered;
+            if (next <= last)
+                askNext();
         });
+    };
+    while (next <= last && next < first + 2 * qint64(workers))
+        askNext();
     while (renderer.pendingCount() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
