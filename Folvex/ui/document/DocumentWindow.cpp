@@ -58,7 +58,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                   },
                                   this)),
       m_fileCommands(new DocumentFileCommands(this, document, [&preferences] { return preferences.enableAutosaves(); })),
-      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults()))
+      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults(), renderer))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())

@@ -94,8 +94,8 @@ struct DocumentExportCommands::PageRun
 };
 
 DocumentExportCommands::DocumentExportCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document,
-                                               UserDefaults &defaults)
-    : QObject(window), m_window(window), m_document(std::move(document)), m_defaults(defaults)
+                                               UserDefaults &defaults, RZPDFBackgroundPageRenderer &renderer)
+    : QObject(window), m_window(window), m_document(std::move(document)), m_defaults(defaults), m_renderer(renderer)
 {
     makeActions();
     updateActions();
@@ -175,7 +175,7 @@ void DocumentExportCommands::print()
         m_dialog->raise();
         return;
     }
-    m_dialog = DocumentPrintDialog::open(m_window, m_document, {}, m_defaults,
+    m_dialog = DocumentPrintDialog::open(m_renderer, m_window, m_document, {}, m_defaults,
                                          [this](bool printed) { report({}, printed); });
 }
 
@@ -245,7 +245,10 @@ void DocumentExportCommands::exportTIFF(const QString &path)
         report(path, false, exportFailure(target->file.errorString()));
         return;
     }
-    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch, PageImaging::tiffPage);
+    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch,
+                         [renderer = &m_renderer](RZPDFPage &page, int pixelsPerInch) {
+                             return PageImaging::tiffPage(*renderer, page, pixelsPerInch);
+                         });
     runPages(tr("Exporting TIFF"), path, target->tiff->pageCount(), [target](qsizetype) { return target->tiff->addNextPage(); },
              [target](bool completed, DocumentAlert &) {
                  return completed && target->tiff->finish() && target->file.commit();
@@ -257,9 +260,9 @@ void DocumentExportCommands::exportPageImages(const QString &folder)
     const auto pages = m_document->pages();
     const auto exporting = std::make_shared<ActivityBracket>(*m_document, &AutosavePolicy::Activity::performingExport);
     auto written = std::make_shared<QStringList>();
-    const auto step = [pages, folder, written, exporting](qsizetype index) {
+    const auto step = [renderer = &m_renderer, pages, folder, written, exporting](qsizetype index) {
         const QString path = QDir(folder).filePath(u"page-%1.png"_s.arg(index + 1));
-        if (!writeImage(PageImaging::imageDataForPage(*pages.at(index), pageImageDotsPerInch, 24), path))
+        if (!writeImage(PageImaging::imageDataForPage(*renderer, *pages.at(index), pageImageDotsPerInch, 24), path))
             return false;
         written->append(path);
         return true;
