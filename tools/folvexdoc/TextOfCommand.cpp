@@ -4,8 +4,8 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/imprints/text/RZRichTextCodec.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
+#include "model/richtext/RZRichTextCodec.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 #include "model/export/DocumentText.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/imprints/text/RZRichTextCodec.h"
+#include "model/richtext/RZRichTextCodec.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>

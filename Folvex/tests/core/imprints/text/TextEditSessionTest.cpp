@@ -1,6 +1,6 @@
 #include "model/imprints/text/RZBezierPathFlattener.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 #include "model/imprints/text/TextEditSession.h"
 
 #include <QSignalSpy>
