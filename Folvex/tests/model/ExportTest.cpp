@@ -7,7 +7,7 @@
 #include "model/export/DocumentText.h"
 #include "model/export/MailCopy.h"
 #include "model/export/PageCopies.h"
-#include "model/export/ScanReduction.h"
+#include "model/document/ScanReduction.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/export/DocumentPrinter.h"

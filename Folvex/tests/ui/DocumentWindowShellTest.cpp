@@ -1,6 +1,6 @@
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
-#include "model/document/DocSpecificSettingsStore.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "model/document/RZPDFDocument.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/document/DocSpecificSettingsStore.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "model/document/DocumentController.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 

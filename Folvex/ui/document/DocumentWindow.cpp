@@ -1,6 +1,6 @@
 #include "ui/document/DocumentWindow.h"
 
-#include "model/document/DocSpecificSettingsStore.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
 #include "render/PageDrawing.h"
