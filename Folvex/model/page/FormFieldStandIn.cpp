@@ -1,6 +1,6 @@
 #include "model/page/FormFieldStandIn.h"
 
-#include "model/forms/FieldChangedNotification.h"
+#include "model/page/FieldChangedNotification.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>

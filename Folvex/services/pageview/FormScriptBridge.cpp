@@ -1,7 +1,7 @@
 #include "services/pageview/FormScriptBridge.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/forms/FieldChangedNotification.h"
+#include "model/page/FieldChangedNotification.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"

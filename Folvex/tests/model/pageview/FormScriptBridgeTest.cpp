@@ -4,7 +4,7 @@
 
 #include "core/LogCapture.h"
 #include "model/document/RZPDFDocument.h"
-#include "model/forms/FieldChangedNotification.h"
+#include "model/page/FieldChangedNotification.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "services/pageview/FormScriptBridge.h"
 #include "services/pageview/FormScriptContext.h"

@@ -1,6 +1,5 @@
-#include "model/forms/FieldChangedNotification.h"
+#include "model/page/FieldChangedNotification.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
