@@ -4,6 +4,7 @@
 #include "model/document/DocumentAlert.h"
 #include "model/document/SavePlan.h"
 #include "model/page/RZPDFAnnotLinksDest.h"
+#include "model/page/RZPageDocumentLink.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -63,11 +64,12 @@ enum class SaveOperation { save, saveAs, saveTo, autosaveInPlace, autosaveElsewh
 // The application's document: the engine document a file was read into and the application
 // pages that wrap its pages, one per engine page and in the same order. It answers for the page
 // list, the permissions and the passwords, and tells the rest of the application of changes by
-// notification. Reading is OpenPipeline's business.
+// notification. Reading is OpenPipeline's business. Its pages reach it as their
+// RZPageDocumentLink.
 //
 // Main thread, except the atomic accessors (pdfDocument, pages, extraDocuments,
 // documentPassword), which worker threads may read.
-class RZPDFDocument : public std::enable_shared_from_this<RZPDFDocument>
+class RZPDFDocument : public std::enable_shared_from_this<RZPDFDocument>, public RZPageDocumentLink
 {
 public:
     // A document kept alive because pages or page objects were taken from it.
@@ -295,6 +297,20 @@ public:
     bool revertToSavedWithURL(const QString &path);
 
 private:
+    // --- What its pages ask ---
+    std::shared_ptr<RZPDFDocument> linkedDocument() override { return shared_from_this(); }
+    QList<std::shared_ptr<RZPDFPage>> documentPages() const override { return pages(); }
+    QStringList documentWidgetNames() const override { return widgetNames(); }
+    void reportPageChange(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<RZPDFImprint> &imprint,
+                          const std::optional<QRectF> &rect, const std::optional<QRectF> &prevRect,
+                          bool endEditing) override
+    {
+        pageChanged(page, imprint, rect, prevRect, endEditing);
+    }
+    void markEdited() override { setDocumentEdited(true); }
+    UndoManager &documentUndoManager() override { return m_undoManager; }
+    RZImprintPageLink::PrintChoices printChoices() const override { return {m_printComments, m_printNotes}; }
+
     // Applies the plan's or a script's passwords; false when they do not verify.
     bool applySecurity(const SavePlan &plan, DocumentAlert *error);
     void prepareDocumentInformation();

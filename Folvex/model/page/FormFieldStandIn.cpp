@@ -53,7 +53,7 @@ void showChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
 } // namespace
 
 FormFieldStandIn::FormFieldStandIn(const QString &className, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
-                                   const std::shared_ptr<RZPDFPage> &page)
+                                   const std::shared_ptr<RZImprintPageLink> &page)
     : PageObjectStandIn(className, widget, page)
 {
 }
