@@ -9,7 +9,6 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDateTime>
-#include <QImage>
 #include <functional>
 
 #include <QList>
@@ -253,13 +252,6 @@ public:
     void setPrintComments(bool print) { m_printComments = print; }
     bool printNotes() const { return m_printNotes; }
     void setPrintNotes(bool print) { m_printNotes = print; }
-    // Draws a page with its objects at a resolution in pixels per inch, for TIFF export. The
-    // model draws nothing itself: the render layer installs this once at start-up.
-    using PageImageMaker = std::function<QImage(RZPDFPage &page, int pixelsPerInch)>;
-    static void setPageImageMaker(PageImageMaker maker);
-    // Every page drawn with its objects as one page of a multi-page TIFF (LZW), posting save
-    // progress before each page. None when a page cannot be drawn or no image maker is installed.
-    std::optional<QByteArray> makeTIFF(int pixelsPerInch, DocumentAlert *error = nullptr);
     // The bytes of the save under way, as the plan asks: passwords and permissions applied, the
     // document information and the page objects prepared; after a save in place or a save-as
     // the page list wraps the written engine document. None when the plan's passwords do not
@@ -322,8 +314,8 @@ private:
     using PDFWriter = std::function<bool(QBPDFDocument &document, QString &reason)>;
     // The steps every save takes around the write: security, preSave, progress, the document
     // information and page objects, then `writePDF`; afterwards the extra documents are let go
-    // and a real save adopts what was written. A TIFF's bytes; an empty array once a PDF was
-    // written; none on failure.
+    // and a real save adopts what was written. A TIFF's bytes (from the plan's format writer);
+    // an empty array once a PDF was written; none on failure.
     std::optional<QByteArray> makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error);
     // After a background write: the engine document reads the bytes it wrote unless the document
     // was changed since they were made (it then reads on from its old bytes, which hold the same).

@@ -9,6 +9,7 @@
 #include "platform/QBLogging.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFImager.h"
+#include "render/export/TiffPageImages.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -158,7 +159,7 @@ QImage tiffPage(RZPDFPage &page, int pixelsPerInch)
 
 bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage)
 {
-    TiffExport tiff(document, device, pixelsPerInch, tiffPage);
+    TiffExport tiff(document, device, pixelsPerInch, std::make_shared<TiffPageImages>());
     while (!tiff.atEnd()) {
         if (!tiff.addNextPage()) {
             if (failedPage && tiff.failedPage())

@@ -10,6 +10,7 @@
 #include "model/page/RZPDFPage.h"
 #include "platform/Progress.h"
 #include "render/export/PageImaging.h"
+#include "render/export/TiffPageImages.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/print/DocumentPrintDialog.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -244,7 +245,7 @@ void DocumentExportCommands::exportTIFF(const QString &path)
         report(path, false, exportFailure(target->file.errorString()));
         return;
     }
-    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch, PageImaging::tiffPage);
+    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch, std::make_shared<TiffPageImages>());
     runPages(tr("Exporting TIFF"), path, target->tiff->pageCount(), [target](qsizetype) { return target->tiff->addNextPage(); },
              [target](bool completed, DocumentAlert &) {
                  return completed && target->tiff->finish() && target->file.commit();
