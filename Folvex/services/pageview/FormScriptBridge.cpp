@@ -1,8 +1,8 @@
 #include "services/pageview/FormScriptBridge.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/page/FieldChangedNotification.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/page/FieldChangedNotification.h"
 #include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"
