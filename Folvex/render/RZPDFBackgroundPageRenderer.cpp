@@ -7,7 +7,6 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 namespace {
 
@@ -189,8 +188,6 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
                 return;
             m_cache.insert(PageDrawing::pageImageKey(*page), *image, admission);
             page->setNeedsCacheRefresh(false);
-            qbpdf::NotificationCenter::defaultCenter().post(RZPDFPageSectionCacheAvailableNotification, page->document(),
-                                                            {{RZPDFPageKey, QVariant::fromValue(page)}});
             for (const ImageCallback &each : callbacks)
                 each(*image);
         });

@@ -75,8 +75,7 @@ public:
     void cancelThumbnailGeneration(const QList<std::shared_ptr<RZPDFPage>> &pages);
     // Renders the page's image at `scale` pixels per point unless one is pending for the page,
     // whose callbacks then get this request's result too. `provider` is the page's view (none:
-    // −1). The image is kept in the cache as the page's image, and the page's document posts
-    // RZPDFPageSectionCacheAvailableNotification, before the callbacks run.
+    // −1). The image is kept in the cache as the page's image before the callbacks run.
     void computeCache(const std::shared_ptr<RZPDFPage> &page, double scale, const SeqNumberProvider *provider,
                       ImageCallback callback,
                       PageImageCache::Admission admission = PageImageCache::Admission::visible);

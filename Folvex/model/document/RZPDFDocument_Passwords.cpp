@@ -1,8 +1,9 @@
 // Passwords and permissions of the document.
 #include "model/document/RZPDFDocument.h"
 
+#include "platform/MainThread.h"
+
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 bool RZPDFDocument::isPasswordProtected() const
 {
@@ -19,13 +20,13 @@ std::optional<QString> RZPDFDocument::passwordPrompt() const
 
 RZPDFDocument::PasswordAnswer RZPDFDocument::answerPassword(const QString &password)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     const auto document = pdfDocument();
     if (!password.isEmpty() && document && document->unlockWithPassword(password)) {
-        // A portfolio is shown by its own window, which observers of the key rebuild.
+        // A portfolio's pages are not a page list: its own window shows its files.
         if (!isPortfolio())
             wrapEnginePages();
         setDocumentPassword(password);
-        qbpdf::NotificationCenter::defaultCenter().post(RZPDFDocumentPdfDocumentKey, shared_from_this());
         return PasswordAnswer::Unlocked;
     }
     ++m_passwordTries;

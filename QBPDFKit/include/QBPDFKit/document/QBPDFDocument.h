@@ -468,6 +468,18 @@ public:
     // The same saved to `path` as writeToURL saves.
     bool writeIncrementalUpdateToURL(const QString &path, const QByteArray &original, QString *error = nullptr);
 
+    // --- Save progress ---
+    // Receives how far a save of the document has come, as a fraction from 0 to 1, synchronously
+    // on the saving thread. Set and read like the signing state, before and after the save;
+    // none stops the reports.
+    using SaveProgressHandler = std::function<void(double fraction)>;
+    void setSaveProgressHandler(SaveProgressHandler handler);
+    SaveProgressHandler saveProgressHandler() const;
+    // Tells the handler, and the observers of QBPDFDocumentSaveProgressNotification, that a save
+    // has come so far. The full rewrite reports after each page it writes (the page's index
+    // divided by the page count); so may a caller that writes the document in a form of its own.
+    void reportSaveProgress(double fraction);
+
     // --- Signing state ---
     // The identity to sign with at the next save (the signing engine's own object, held
     // opaque here) and the signature field to sign.
