@@ -1,7 +1,6 @@
 #include "app/QBAppDelegate.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/QuitSignalHandler.h"
-#include "render/PageDrawing.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/scripts/WindowScripting.h"
 
@@ -40,7 +39,6 @@ int main(int argc, char **argv)
     describeApplication();
     application.setQuitOnLastWindowClosed(false);
     QuitSignalHandler quitSignals;
-    PageDrawing::installPageImageMaker();
 
     QBAppDelegate delegate(QBPreferencesManager::sharedManager(), ApplicationInfo::bundledDataPath());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &QBAppDelegate::applicationWillTerminate);

@@ -1,6 +1,5 @@
 #include "render/PageDrawing.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
@@ -449,20 +448,6 @@ QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager)
         drawImprints(painter, page, {RZPDFImagerTarget::Screen, scale, {}, 1, false, nullptr}, nullptr);
     }
     return image;
-}
-
-void installPageImageMaker()
-{
-    RZPDFDocument::setPageImageMaker([](RZPDFPage &page, int pixelsPerInch) {
-        const QSizeF size = drawableBounds(page).size();
-        QImage image = renderThumbnail(page, size.width() * pixelsPerInch / 72);
-        // A page too large for the asked resolution is drawn at a lower one; the image says
-        // which, so that it still shows at the page's size.
-        const int dotsPerMeter = qRound(cappedScale(size, pixelsPerInch / 72.0) * 72 / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    });
 }
 
 bool drawThumbnailIfExists(QPainter &painter, RZPDFPage &page, const QRectF &rect, PageImageCache &cache)

@@ -136,10 +136,6 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
 bool canDrawThumbnailInBackground(RZPDFPage &page);
 // The page with its objects `width` pixels wide on white (pdftoppm's size for that width).
 QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager = nullptr);
-// Lets documents draw their pages for TIFF export: each page with its objects on white at the
-// asked resolution (lower where the page would pass maximumBitmapPixels; the image's dots per
-// meter say which), through renderThumbnail. Called once at start-up.
-void installPageImageMaker();
 // Draws the page's thumbnail into `rect` when the cache holds one; false when it does not.
 bool drawThumbnailIfExists(QPainter &painter, RZPDFPage &page, const QRectF &rect, PageImageCache &cache);
 

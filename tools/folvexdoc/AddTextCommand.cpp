@@ -5,8 +5,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZColorStrings.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
 #include "model/page/RZPDFPage.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #include "DocCommand.h"
 
-#include "model/document/DocSpecificSettingsStore.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "model/view/ViewSettings.h"
 #include "platform/UserDefaults.h"
 

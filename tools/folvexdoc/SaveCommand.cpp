@@ -1,6 +1,9 @@
 #include "DocCommand.h"
 #include "OpenedDocument.h"
 
+#include "model/export/TiffSaveWriter.h"
+#include "render/ThumbnailPageImages.h"
+
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
@@ -56,9 +59,10 @@ SavePlan savePlan(QStringList &arguments)
 {
     SavePlan plan;
     const QString format = DocArgs::takeOption(arguments, QStringLiteral("--format"));
-    if (format == QStringLiteral("tiff"))
+    if (format == QStringLiteral("tiff")) {
         plan.format = SavePlan::Format::tiff;
-    else if (!format.isEmpty() && format != QStringLiteral("pdf"))
+        plan.formatWriter = std::make_shared<TiffSaveWriter>(std::make_shared<ThumbnailPageImages>());
+    } else if (!format.isEmpty() && format != QStringLiteral("pdf"))
         throw DocUsageError{QStringLiteral("--format takes pdf or tiff")};
     const QString pixelsPerInch = DocArgs::takeOption(arguments, QStringLiteral("--ppi"));
     if (!pixelsPerInch.isEmpty()) {

@@ -4,9 +4,9 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/imprints/text/RZRichTextCodec.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
 #include "model/page/RZPDFPage.h"
+#include "model/richtext/RZRichTextCodec.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 
 #include <QTextDocument>
 

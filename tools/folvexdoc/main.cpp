@@ -2,7 +2,6 @@
 #include "OpenedDocument.h"
 
 #include "model/document/OpenPipeline.h"
-#include "render/PageDrawing.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -57,7 +56,6 @@ int main(int argc, char **argv)
     // Standard error carries the one message the application would show (and the model's own
     // log lines); the engine's diagnostics come back with QT_LOGGING_RULES="qbpdfkit*=true".
     QLoggingCategory::setFilterRules(QStringLiteral("qbpdfkit*=false"));
-    PageDrawing::installPageImageMaker();
     const int status = runCommand(*found->second, app->arguments().mid(2));
     // Everything is written: the system takes the documents' memory back at once.
     std::fflush(stdout);

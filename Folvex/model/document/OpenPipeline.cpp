@@ -1,7 +1,7 @@
 #include "model/document/OpenPipeline.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/export/ScanReduction.h"
+#include "model/document/ScanReduction.h"
 #include "model/import/DocumentImport.h"
 #include "model/import/FileContentType.h"
 #include "model/import/OfficeConversionJob.h"

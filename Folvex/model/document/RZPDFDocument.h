@@ -7,12 +7,12 @@
 #include "model/document/SavePlan.h"
 #include "model/document/SaveReport.h"
 #include "model/page/RZPDFAnnotLinksDest.h"
+#include "model/page/RZPageDocumentLink.h"
 
 #include <QBPDFKit/security/QBPDFPermissions.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDateTime>
-#include <QImage>
 #include <functional>
 
 #include <QList>
@@ -39,13 +39,14 @@ class RZPDFPage;
 // The application's document: the engine document a file was read into and the application
 // pages that wrap its pages, one per engine page and in the same order. It answers for the page
 // list, the permissions and the passwords, and tells the rest of the application of changes by
-// its signals. Reading is OpenPipeline's business.
+// its signals. Reading is OpenPipeline's business. Its pages reach it as their
+// RZPageDocumentLink.
 //
 // Main thread, except the atomic accessors (pdfDocument, pages, extraDocuments,
 // documentPassword), which worker threads may read, and the change reports, which any thread may
 // make: the document lives on the main thread, so a listener connected with a context object
 // of that thread hears every report there, in order.
-class RZPDFDocument : public QObject, public std::enable_shared_from_this<RZPDFDocument>
+class RZPDFDocument : public QObject, public std::enable_shared_from_this<RZPDFDocument>, public RZPageDocumentLink
 {
     Q_OBJECT
 public:
@@ -214,13 +215,6 @@ public:
     void setPrintComments(bool print) { m_printComments = print; }
     bool printNotes() const { return m_printNotes; }
     void setPrintNotes(bool print) { m_printNotes = print; }
-    // Draws a page with its objects at a resolution in pixels per inch, for TIFF export. The
-    // model draws nothing itself: the render layer installs this once at start-up.
-    using PageImageMaker = std::function<QImage(RZPDFPage &page, int pixelsPerInch)>;
-    static void setPageImageMaker(PageImageMaker maker);
-    // Every page drawn with its objects as one page of a multi-page TIFF (LZW), reporting save
-    // progress before each page. None when a page cannot be drawn or no image maker is installed.
-    std::optional<QByteArray> makeTIFF(int pixelsPerInch, DocumentAlert *error = nullptr);
     // The bytes of the save under way, as the plan asks: passwords and permissions applied, the
     // document information and the page objects prepared; after a save in place or a save-as
     // the page list wraps the written engine document. None when the plan's passwords do not
@@ -274,6 +268,21 @@ Q_SIGNALS:
     void fieldValueChanged(const FieldChange &change);
 
 private:
+    // --- What its pages ask ---
+    std::shared_ptr<RZPDFDocument> linkedDocument() override { return shared_from_this(); }
+    QList<std::shared_ptr<RZPDFPage>> documentPages() const override { return pages(); }
+    QStringList documentWidgetNames() const override { return widgetNames(); }
+    void reportPageChange(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<RZPDFImprint> &imprint,
+                          const std::optional<QRectF> &rect, const std::optional<QRectF> &prevRect,
+                          bool endEditing) override
+    {
+        pageChanged(page, imprint, rect, prevRect, endEditing);
+    }
+    void reportFieldChange(RZPDFImprint &field, const QVariant &value) override { fieldChanged(field, value); }
+    void markEdited() override { setDocumentEdited(true); }
+    UndoManager &documentUndoManager() override { return m_undoManager; }
+    RZImprintPageLink::PrintChoices printChoices() const override { return {m_printComments, m_printNotes}; }
+
     // Applies the plan's or a script's passwords; false when they do not verify.
     bool applySecurity(const SavePlan &plan, DocumentAlert *error);
     void prepareDocumentInformation();
@@ -285,8 +294,8 @@ private:
     using PDFWriter = std::function<bool(QBPDFDocument &document, QString &reason)>;
     // The steps every save takes around the write: security, progress, the document
     // information and page objects, then `writePDF`; afterwards the extra documents are let go
-    // and a real save adopts what was written. A TIFF's bytes; an empty array once a PDF was
-    // written; none on failure.
+    // and a real save adopts what was written. A TIFF's bytes (from the plan's format writer);
+    // an empty array once a PDF was written; none on failure.
     std::optional<QByteArray> makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error);
     // After a background write: the engine document reads the bytes it wrote unless the document
     // was changed since they were made (it then reads on from its old bytes, which hold the same).

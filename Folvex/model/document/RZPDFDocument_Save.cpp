@@ -2,7 +2,7 @@
 #include "model/document/RZPDFDocument.h"
 
 #include "model/document/FileWriteQueue.h"
-#include "model/export/TiffExport.h"
+#include "model/document/SaveFormatWriter.h"
 
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -14,7 +14,6 @@
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -27,12 +26,6 @@ const QString cocoaErrorDomain = u"NSCocoaErrorDomain"_s;
 constexpr int writeUnknownErrorCode = 512;
 const QString pdfTypeName = u"com.adobe.pdf"_s;
 const QString tiffTypeName = u"public.tiff"_s;
-
-RZPDFDocument::PageImageMaker &pageImageMaker()
-{
-    static RZPDFDocument::PageImageMaker maker;
-    return maker;
-}
 
 void setError(DocumentAlert *error, const DocumentAlert &alert)
 {
@@ -170,32 +163,6 @@ void RZPDFDocument::adoptWrittenDocument()
     pagesSavedOrReverted();
 }
 
-void RZPDFDocument::setPageImageMaker(PageImageMaker maker)
-{
-    pageImageMaker() = std::move(maker);
-}
-
-std::optional<QByteArray> RZPDFDocument::makeTIFF(int pixelsPerInch, DocumentAlert *error)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadWrite);
-    TiffExport tiff(*this, buffer, pixelsPerInch, pageImageMaker());
-    while (!tiff.atEnd()) {
-        if (!tiff.addNextPage()) {
-            const qsizetype page = tiff.failedPage() ? tiff.failedPage() : qsizetype(tiff.pageCount());
-            setError(error, saveFailure(m_fileURL, u"Page %1 could not be drawn."_s.arg(page)));
-            return std::nullopt;
-        }
-    }
-    // A TIFF without a page is no TIFF.
-    if (!tiff.finish()) {
-        setError(error, saveFailure(m_fileURL, u"The document could not be written."_s));
-        return std::nullopt;
-    }
-    return data;
-}
-
 std::optional<QByteArray> RZPDFDocument::makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error)
 {
     FOLVEX_ASSERT_MAIN_THREAD();
@@ -207,8 +174,13 @@ std::optional<QByteArray> RZPDFDocument::makeSave(const SavePlan &plan, const PD
     if (!applySecurity(plan, error))
         return std::nullopt;
     const SaveProgressReport progress(document, reportsSaveProgress() ? m_saveProgressHandler : nullptr);
-    if (plan.format == SavePlan::Format::tiff)
-        return makeTIFF(plan.tiffPixelsPerInch, error);
+    if (plan.format == SavePlan::Format::tiff) {
+        QString reason;
+        auto data = plan.formatWriter ? plan.formatWriter->write(*this, plan, reason) : std::nullopt;
+        if (!data)
+            setError(error, saveFailure(m_fileURL, reason.isEmpty() ? u"The document could not be written."_s : reason));
+        return data;
+    }
     prepareDocumentInformation();
     preparePageObjectsForSaving();
     QString reason;

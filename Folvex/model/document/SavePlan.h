@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+
+class SaveFormatWriter;
 
 // What a save is asked to write, as the save panel's accessory (or folvexdoc) fills it: the
 // format, and optionally new security for the written file. A plan without security keeps the
@@ -14,6 +17,9 @@ struct SavePlan
     Format format = Format::pdf;
     // The resolution of a TIFF's page images: 300, 200 or 72 pixels per inch.
     int tiffPixelsPerInch = 300;
+    // What makes the bytes of a format other than PDF (the export layer's TiffSaveWriter for a
+    // TIFF), since the document draws no pages; a TIFF plan without one fails.
+    std::shared_ptr<const SaveFormatWriter> formatWriter;
     // Set: the file is written with this scheme (a QBPDFEncryptionType code; 0 writes it
     // unencrypted) and the passwords and permissions below.
     std::optional<quint32> encryptionType;

@@ -1,8 +1,8 @@
 #include "model/export/DocumentText.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/imprints/text/RZRichTextCodec.h"
 #include "model/page/RZPDFPage.h"
+#include "model/richtext/RZRichTextCodec.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 

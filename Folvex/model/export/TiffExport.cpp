@@ -5,9 +5,9 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 TiffExport::TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
-                       RZPDFDocument::PageImageMaker drawPage)
+                       std::shared_ptr<const PageImageSource> pageImages)
     : m_document(document), m_exporting(document, &AutosavePolicy::Activity::performingExport),
-      m_pages(document.pages()), m_pixelsPerInch(pixelsPerInch), m_drawPage(std::move(drawPage)), m_writer(device)
+      m_pages(document.pages()), m_pixelsPerInch(pixelsPerInch), m_pageImages(std::move(pageImages)), m_writer(device)
 {
 }
 
@@ -18,7 +18,7 @@ bool TiffExport::addNextPage()
     const qsizetype index = m_next++;
     if (const auto engine = m_document.pdfDocument())
         engine->reportSaveProgress(double(index) / double(m_pages.size()));
-    const QImage image = m_drawPage ? m_drawPage(*m_pages.at(index), m_pixelsPerInch) : QImage();
+    const QImage image = m_pageImages ? m_pageImages->pageImage(*m_pages.at(index), m_pixelsPerInch) : QImage();
     if (image.isNull()) {
         m_failedPage = index + 1;
         return false;

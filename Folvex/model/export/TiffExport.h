@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/export/ActivityBracket.h"
+#include "model/export/PageImageSource.h"
 #include "platform/TiffWriter.h"
 
 #include <QList>
@@ -12,13 +13,14 @@ class RZPDFPage;
 
 // A multi-page TIFF of a document (LZW, each page tagged with the resolution it was drawn at)
 // written into a device one page at a time, so that a window can spread the pages over turns of
-// its event loop. The pages are drawn by the caller's image maker (the model draws nothing
-// itself). Save progress is reported to the engine document before each page. The export counts as under way, for
-// autosave, while this lives. Main thread (page objects are drawn too).
+// its event loop. The pages are drawn by the caller's page image source (the model draws nothing
+// itself). Save progress is reported to the engine document before each page. The export counts
+// as under way, for autosave, while this lives. Main thread (page objects are drawn too).
 class TiffExport
 {
 public:
-    TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, RZPDFDocument::PageImageMaker drawPage);
+    TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
+               std::shared_ptr<const PageImageSource> pageImages);
 
     qsizetype pageCount() const { return m_pages.size(); }
     bool atEnd() const { return m_next >= m_pages.size(); }
@@ -35,7 +37,7 @@ private:
     const ActivityBracket m_exporting;
     const QList<std::shared_ptr<RZPDFPage>> m_pages;
     const int m_pixelsPerInch;
-    const RZPDFDocument::PageImageMaker m_drawPage;
+    const std::shared_ptr<const PageImageSource> m_pageImages;
     TiffWriter m_writer;
     qsizetype m_next = 0;
     qsizetype m_failedPage = 0;

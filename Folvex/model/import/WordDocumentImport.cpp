@@ -4,7 +4,7 @@
 #include "model/import/InertTextDocument.h"
 #include "model/import/OfficeDocumentConverter.h"
 #include "model/import/TextDocumentPrinter.h"
-#include "model/imprints/text/RZRichTextCodec.h"
+#include "model/richtext/RZRichTextCodec.h"
 
 #include <QFile>
 #include <QHash>

@@ -7,7 +7,7 @@
 
 class QBPDFImprint;
 class RZPDFImprint;
-class RZPDFPage;
+class RZImprintPageLink;
 
 // Which page-object class a stored property dictionary makes. The kind keys are tested in a
 // fixed order and the first one present wins; a kind is made only when its class has been
@@ -19,7 +19,7 @@ class RZImprintKinds
 {
 public:
     using Factory = std::function<std::shared_ptr<RZPDFImprint>(const std::shared_ptr<QBPDFImprint> &,
-                                                                const std::shared_ptr<RZPDFPage> &)>;
+                                                                const std::shared_ptr<RZImprintPageLink> &)>;
 
     // The kind keys in the order they are tested.
     static const QStringList &kindKeys();

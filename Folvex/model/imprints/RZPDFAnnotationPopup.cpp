@@ -20,13 +20,13 @@ double whole(double value)
 } // namespace
 
 RZPDFAnnotationPopup::RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
-                                           const std::shared_ptr<RZPDFPage> &page)
+                                           const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(popup, page)
 {
 }
 
 std::shared_ptr<RZPDFAnnotationPopup> RZPDFAnnotationPopup::imprintWith(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
-                                                                        const std::shared_ptr<RZPDFPage> &page)
+                                                                        const std::shared_ptr<RZImprintPageLink> &page)
 {
     return std::shared_ptr<RZPDFAnnotationPopup>(new RZPDFAnnotationPopup(popup, page));
 }

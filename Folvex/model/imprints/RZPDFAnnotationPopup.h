@@ -11,7 +11,7 @@ class RZPDFAnnotationPopup : public RZPDFImprint
 {
 public:
     static std::shared_ptr<RZPDFAnnotationPopup> imprintWith(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
-                                                             const std::shared_ptr<RZPDFPage> &page);
+                                                             const std::shared_ptr<RZImprintPageLink> &page);
 
     // Where the indicator goes for a parent with these control points (none: no parent).
     static QRectF noteRectFor(const std::optional<RZControlPoints> &parentPoints);
@@ -43,7 +43,7 @@ public:
     bool canDrawInBackground() const override { return false; }
 
 private:
-    RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup, const std::shared_ptr<RZPDFPage> &page);
+    RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<QBPDFAnnotationPopup> enginePopup() const;
 
     std::weak_ptr<RZPDFImprint> m_parent;

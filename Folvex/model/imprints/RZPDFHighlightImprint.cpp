@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 std::shared_ptr<RZPDFHighlightImprint> RZPDFHighlightImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                                          const std::shared_ptr<RZPDFPage> &page)
+                                                                          const std::shared_ptr<RZImprintPageLink> &page)
 {
     return std::shared_ptr<RZPDFHighlightImprint>(new RZPDFHighlightImprint(engineOrBlank(pdfImprint), page));
 }

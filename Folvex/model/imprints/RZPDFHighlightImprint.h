@@ -8,7 +8,7 @@ class RZPDFHighlightImprint : public RZPDFStrokeImprint
 {
 public:
     static std::shared_ptr<RZPDFHighlightImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                              const std::shared_ptr<RZPDFPage> &page);
+                                                              const std::shared_ptr<RZImprintPageLink> &page);
 
     QString className() const override { return QStringLiteral("RZPDFHighlightImprint"); }
     // The first stored path; without "path", a rectangle of the object's bounds.

@@ -28,22 +28,22 @@ const QString kControlPoints = QString::fromLatin1(RZPDFImprint::kControlPointsK
 const QString kLocked = QString::fromLatin1(RZPDFImprint::kLockedKey);
 const QString kColor = QString::fromLatin1(RZPDFImprint::kColorKey);
 
-std::optional<QPointF> croppedOrigin(const RZPDFPage *page)
+std::optional<QPointF> croppedOrigin(const RZImprintPageLink *page)
 {
     if (!page)
         return std::nullopt;
-    const auto box = RZImprintPageLink::croppedMediaBox(*page);
+    const auto box = page->imprintSpaceBox();
     return box ? std::optional<QPointF>(box->topLeft()) : std::nullopt;
 }
 
 } // namespace
 
-RZPDFImprint::RZPDFImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page)
+RZPDFImprint::RZPDFImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page)
 {
     initWith(pdfImprint, page);
 }
 
-void RZPDFImprint::initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page)
+void RZPDFImprint::initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page)
 {
     m_beingInitialized = true;
     m_pdfImprint = pdfImprint;
@@ -85,7 +85,7 @@ void RZPDFImprint::readStoredPoints(const QVariant &stored)
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                        const std::shared_ptr<RZPDFPage> &page)
+                                                        const std::shared_ptr<RZImprintPageLink> &page)
 {
     if (pdfImprint && pdfImprint->dictionary()) {
         if (const auto factory = RZImprintKinds::factoryFor(*pdfImprint->dictionary()))
@@ -95,7 +95,7 @@ std::shared_ptr<RZPDFImprint> RZPDFImprint::imprintWith(const std::shared_ptr<QB
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFImprint::imprintWithImageRep(const std::shared_ptr<const RZImageRep> &rep,
-                                                                const std::shared_ptr<RZPDFPage> &page)
+                                                                const std::shared_ptr<RZImprintPageLink> &page)
 {
     const QRectF rect(QPointF(0, 0), rep->size());
     QByteArray data;
@@ -143,7 +143,13 @@ QString RZPDFImprint::description() const
                              qPrintable(fieldName().value_or(u"Not a field"_s)), b.x(), b.y(), b.width(), b.height());
 }
 
-void RZPDFImprint::setPage(const std::shared_ptr<RZPDFPage> &page)
+std::shared_ptr<RZPDFPage> RZPDFImprint::page() const
+{
+    const auto link = pageLink();
+    return link ? link->linkedPage() : nullptr;
+}
+
+void RZPDFImprint::setPage(const std::shared_ptr<RZImprintPageLink> &page)
 {
     m_page = page;
     m_beingInitialized = false;
@@ -152,7 +158,7 @@ void RZPDFImprint::setPage(const std::shared_ptr<RZPDFPage> &page)
         resized();
 }
 
-void RZPDFImprint::setPageWithoutRedraw(const std::shared_ptr<RZPDFPage> &page)
+void RZPDFImprint::setPageWithoutRedraw(const std::shared_ptr<RZImprintPageLink> &page)
 {
     m_page = page;
     m_beingInitialized = true;
@@ -189,9 +195,9 @@ void RZPDFImprint::setBaseControlPointsFromPDFImprint()
 {
     QPointF origin = m_pdfImprint ? m_pdfImprint->location() : QPointF();
     const QSizeF size = m_pdfImprint ? m_pdfImprint->size() : QSizeF(0, 0);
-    const auto owner = page();
-    if (const auto box = owner ? RZImprintPageLink::croppedMediaBox(*owner) : std::nullopt) {
-        if (RZImprintPageLink::rotationAngle(*owner) == 180)
+    const auto owner = pageLink();
+    if (const auto box = owner ? owner->imprintSpaceBox() : std::nullopt) {
+        if (owner->pageRotation() == 180)
             origin = QPointF(box->width() - (origin.x() + size.width()), box->height() - (origin.y() + size.height()));
         else
             origin -= box->topLeft();
@@ -262,13 +268,13 @@ void RZPDFImprint::setHeight(float height)
     rerender();
 }
 
-QPointF RZPDFImprint::computeOriginOffsetWithPage(const RZPDFPage *page, QPointF origin)
+QPointF RZPDFImprint::computeOriginOffsetWithPage(const RZImprintPageLink *page, QPointF origin)
 {
     const auto offset = croppedOrigin(page);
     return offset ? origin + QPointF(double(float(offset->x())), double(float(offset->y()))) : origin;
 }
 
-QRectF RZPDFImprint::computeRectOriginOffsetWithinPage(const RZPDFPage *page, const QRectF &rect)
+QRectF RZPDFImprint::computeRectOriginOffsetWithinPage(const RZImprintPageLink *page, const QRectF &rect)
 {
     const auto offset = croppedOrigin(page);
     return offset ? rect.translated(-*offset) : rect;
@@ -276,7 +282,7 @@ QRectF RZPDFImprint::computeRectOriginOffsetWithinPage(const RZPDFPage *page, co
 
 QPointF RZPDFImprint::computeOriginOffsetWith(QPointF origin) const
 {
-    return computeOriginOffsetWithPage(page().get(), origin);
+    return computeOriginOffsetWithPage(pageLink().get(), origin);
 }
 
 // --- Changing the shape ---
@@ -595,8 +601,8 @@ void RZPDFImprint::installContent(const QByteArray &data, const QRectF &frame)
     alignToBounds();
     m_pdfImprint->setDictionary(storedDictionary());
     m_pdfImprint->setSize(frame.size());
-    const auto owner = page();
-    const auto offset = owner ? RZImprintPageLink::croppedMediaBox(*owner) : std::nullopt;
+    const auto owner = pageLink();
+    const auto offset = owner ? owner->imprintSpaceBox() : std::nullopt;
     m_pdfImprint->setLocation(frame.topLeft() + (offset ? offset->topLeft() : QPointF()));
     const auto previous = snapshot();
     publishSnapshot();
@@ -648,8 +654,8 @@ QByteArray RZPDFImprint::imageData() const
 
 void RZPDFImprint::reportChange(const QRectF &previous)
 {
-    if (const auto owner = page())
-        RZImprintPageLink::imprintChanged(*owner, shared_from_this(), drawnBounds(), previous);
+    if (const auto owner = pageLink())
+        owner->imprintChanged(shared_from_this(), drawnBounds(), previous);
 }
 
 // --- Reading from other threads ---

@@ -20,6 +20,7 @@ class QBPDFImprint;
 class QPainter;
 class RZCollector;
 class RZImageRep;
+class RZImprintPageLink;
 class RZPDFPage;
 
 // The application's editable page object: everything the user places on a page and can select,
@@ -45,10 +46,10 @@ public:
     // The page object for an engine object a page reads back, of the kind its property
     // dictionary names (a plain object when it names none, or a kind not registered).
     static std::shared_ptr<RZPDFImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                     const std::shared_ptr<RZPDFPage> &page);
+                                                     const std::shared_ptr<RZImprintPageLink> &page);
     // A plain object showing `rep` at its own size, at the page's cropped media box origin.
     static std::shared_ptr<RZPDFImprint> imprintWithImageRep(const std::shared_ptr<const RZImageRep> &rep,
-                                                             const std::shared_ptr<RZPDFPage> &page);
+                                                             const std::shared_ptr<RZImprintPageLink> &page);
     // A copy of the same class, without page.
     std::shared_ptr<RZPDFImprint> copy() const;
 
@@ -57,12 +58,15 @@ public:
     // Debug text.
     QString description() const;
 
-    std::shared_ptr<RZPDFPage> page() const { return m_page.lock(); }
+    // The page as the layers above know it; none without one.
+    std::shared_ptr<RZPDFPage> page() const;
+    // What the object asks of its page; none without one.
+    std::shared_ptr<RZImprintPageLink> pageLink() const { return m_page.lock(); }
     // Stores the page and ends initialisation; on a page, the engine object follows the points
     // and the content is rendered again.
-    void setPage(const std::shared_ptr<RZPDFPage> &page);
+    void setPage(const std::shared_ptr<RZImprintPageLink> &page);
     // Stores the page and holds re-rendering back until doneInitialization().
-    void setPageWithoutRedraw(const std::shared_ptr<RZPDFPage> &page);
+    void setPageWithoutRedraw(const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<QBPDFImprint> pdfImprint() const { return m_pdfImprint; }
     void setPdfImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint) { m_pdfImprint = pdfImprint; }
 
@@ -102,9 +106,9 @@ public:
 
     // Imprint space to the engine page's space: plus the cropped media box origin (narrowed to
     // single precision); unchanged without a page.
-    static QPointF computeOriginOffsetWithPage(const RZPDFPage *page, QPointF origin);
+    static QPointF computeOriginOffsetWithPage(const RZImprintPageLink *page, QPointF origin);
     // Engine page space to imprint space.
-    static QRectF computeRectOriginOffsetWithinPage(const RZPDFPage *page, const QRectF &rect);
+    static QRectF computeRectOriginOffsetWithinPage(const RZImprintPageLink *page, const QRectF &rect);
     QPointF computeOriginOffsetWith(QPointF origin) const;
 
     // --- Changing the shape ---
@@ -191,8 +195,8 @@ public:
     virtual bool shouldPrint() const;
 
     // Hooks after insertion into and before removal from a page.
-    virtual void postAddTo(RZPDFPage &) { }
-    virtual void preRemoveFrom(RZPDFPage &) { }
+    virtual void postAddTo(RZImprintPageLink &) { }
+    virtual void preRemoveFrom(RZImprintPageLink &) { }
 
     // --- Content ---
     // Renders the content again for the current shape (held back while initialising or dragged).
@@ -256,8 +260,8 @@ public:
 protected:
     // Wraps `pdfImprint` on `page` (either may be absent): points from the stored dictionary or
     // the engine rectangle, colour and lock from the dictionary.
-    RZPDFImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page);
-    void initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page);
+    RZPDFImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
+    void initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     // A new object of this class (copy()).
     virtual std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const;
     // The dictionary a re-render stores; subclasses add their keys.
@@ -293,7 +297,7 @@ private:
     bool m_beingInitialized = true;
     qint32 m_dragType = 0;
     std::optional<QBPDFColor> m_color;
-    std::weak_ptr<RZPDFPage> m_page;
+    std::weak_ptr<RZImprintPageLink> m_page;
     std::shared_ptr<QBPDFImprint> m_pdfImprint;
     std::shared_ptr<const RZImageRep> m_imageRep;
     QString m_path;

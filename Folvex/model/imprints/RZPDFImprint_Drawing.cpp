@@ -1,12 +1,11 @@
 // What page objects draw, their bitmaps, their selection look and their annotation appearances.
 #include "model/imprints/RZPDFImprint.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImageRepHelpers.h"
+#include "model/imprints/RZImprintPageLink.h"
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFImageRenderer.h"
-#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
@@ -124,12 +123,12 @@ bool RZPDFImprint::shouldPrint() const
 {
     if (!m_pdfImprint)
         return false;
-    const auto owner = page();
-    const auto document = owner ? owner->document() : nullptr;
-    if (document && std::dynamic_pointer_cast<QBPDFAnnotationFreeText>(m_pdfImprint))
-        return document->printComments();
-    if (document && std::dynamic_pointer_cast<QBPDFAnnotationText>(m_pdfImprint))
-        return document->printNotes();
+    const auto owner = pageLink();
+    const auto choices = owner ? owner->documentPrintChoices() : std::nullopt;
+    if (choices && std::dynamic_pointer_cast<QBPDFAnnotationFreeText>(m_pdfImprint))
+        return choices->comments;
+    if (choices && std::dynamic_pointer_cast<QBPDFAnnotationText>(m_pdfImprint))
+        return choices->notes;
     return m_pdfImprint->flagPrint() && !isAlwaysHidden();
 }
 

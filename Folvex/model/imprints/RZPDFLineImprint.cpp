@@ -5,7 +5,7 @@
 using namespace Qt::StringLiterals;
 
 std::shared_ptr<RZPDFLineImprint> RZPDFLineImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                                const std::shared_ptr<RZPDFPage> &page)
+                                                                const std::shared_ptr<RZImprintPageLink> &page)
 {
     auto line = std::shared_ptr<RZPDFLineImprint>(new RZPDFLineImprint(engineOrBlank(pdfImprint), page));
     // A new line starts as two points at the origin.

@@ -8,7 +8,7 @@ class RZPDFLineImprint : public RZPDFStrokeImprint
 {
 public:
     static std::shared_ptr<RZPDFLineImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                         const std::shared_ptr<RZPDFPage> &page);
+                                                         const std::shared_ptr<RZImprintPageLink> &page);
 
     QString className() const override { return QStringLiteral("RZPDFLineImprint"); }
 

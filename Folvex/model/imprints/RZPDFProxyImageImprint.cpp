@@ -1,9 +1,7 @@
 #include "model/imprints/RZPDFProxyImageImprint.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImprintPageLink.h"
-#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/content/Node.h>
@@ -16,7 +14,7 @@
 #include <algorithm>
 
 RZPDFProxyImageImprint::RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image,
-                                               const std::shared_ptr<RZPDFPage> &page)
+                                               const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(nullptr, page), m_image(image)
 {
     // Not drawn by the object: no colour of its own.
@@ -25,7 +23,7 @@ RZPDFProxyImageImprint::RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage>
 }
 
 std::shared_ptr<RZPDFProxyImageImprint> RZPDFProxyImageImprint::imprintWithPDFImage(const std::shared_ptr<QBPDFImage> &image,
-                                                                                    const std::shared_ptr<RZPDFPage> &page)
+                                                                                    const std::shared_ptr<RZImprintPageLink> &page)
 {
     return std::shared_ptr<RZPDFProxyImageImprint>(new RZPDFProxyImageImprint(image, page));
 }
@@ -45,8 +43,8 @@ void RZPDFProxyImageImprint::syncPoints()
 
 std::shared_ptr<QBPDFPage> RZPDFProxyImageImprint::enginePage() const
 {
-    const auto owner = page();
-    return owner ? RZImprintPageLink::pdfPage(*owner) : nullptr;
+    const auto owner = pageLink();
+    return owner ? owner->contentPage() : nullptr;
 }
 
 std::shared_ptr<Interactable> RZPDFProxyImageImprint::interactable()
@@ -76,8 +74,8 @@ bool RZPDFProxyImageImprint::editContent(const ContentEdit &edit)
     if (!pdfPage || !group || !edit(*pdfPage, group))
         return false;
     syncPoints();
-    if (const auto owner = page())
-        RZImprintPageLink::contentChanged(*owner);
+    if (const auto owner = pageLink())
+        owner->contentChanged();
     return true;
 }
 
@@ -119,14 +117,14 @@ void followPageUndo(UndoManager &document, const std::shared_ptr<QBPDFPage> &pdf
 
 } // namespace
 
-void RZPDFProxyImageImprint::preRemoveFrom(RZPDFPage &page)
+void RZPDFProxyImageImprint::preRemoveFrom(RZImprintPageLink &page)
 {
     if (!canRemoveFromContent())
         return;
     const auto pdfPage = enginePage();
     pdfPage->remove(interactable());
-    if (const auto document = page.document())
-        followPageUndo(document->undoManager(), pdfPage);
+    if (UndoManager *undo = page.documentUndoManager())
+        followPageUndo(*undo, pdfPage);
 }
 
 QByteArray RZPDFProxyImageImprint::pdfImageData() const

@@ -17,7 +17,7 @@ class RZPDFProxyImageImprint : public RZPDFImprint
 {
 public:
     static std::shared_ptr<RZPDFProxyImageImprint> imprintWithPDFImage(const std::shared_ptr<QBPDFImage> &image,
-                                                                       const std::shared_ptr<RZPDFPage> &page);
+                                                                       const std::shared_ptr<RZImprintPageLink> &page);
 
     QString className() const override { return QStringLiteral("RZPDFProxyImageImprint"); }
     std::shared_ptr<QBPDFImage> pdfImage() const { return m_image; }
@@ -40,7 +40,7 @@ public:
     bool canRemoveFromContent();
     // Takes the image's drawing out of this page's content only (a stream other pages share
     // stays), as one step of the engine page's undo manager that the document's undo drives.
-    void preRemoveFrom(RZPDFPage &page) override;
+    void preRemoveFrom(RZImprintPageLink &page) override;
 
     // One page showing only the image, at its pixel size.
     QByteArray pdfImageData() const;
@@ -53,7 +53,7 @@ protected:
     bool isPlainImageObject() const override { return false; }
 
 private:
-    RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image, const std::shared_ptr<RZPDFPage> &page);
+    RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<QBPDFPage> enginePage() const;
     using ContentEdit = std::function<bool(QBPDFPage &, const std::shared_ptr<Interactable> &)>;
     // Runs an edit of the page content on the image's group; false when there is none or the

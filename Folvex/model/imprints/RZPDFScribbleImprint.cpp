@@ -3,7 +3,7 @@
 #include "model/imprints/RZBezierSmoothing.h"
 
 std::shared_ptr<RZPDFScribbleImprint> RZPDFScribbleImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                                        const std::shared_ptr<RZPDFPage> &page)
+                                                                        const std::shared_ptr<RZImprintPageLink> &page)
 {
     return std::shared_ptr<RZPDFScribbleImprint>(new RZPDFScribbleImprint(engineOrBlank(pdfImprint), page));
 }

@@ -8,7 +8,7 @@ class RZPDFScribbleImprint : public RZPDFStrokeImprint
 {
 public:
     static std::shared_ptr<RZPDFScribbleImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                             const std::shared_ptr<RZPDFPage> &page);
+                                                             const std::shared_ptr<RZImprintPageLink> &page);
 
     QString className() const override { return QStringLiteral("RZPDFScribbleImprint"); }
     // Replaces the paths by the smoothed form of their joined path.

@@ -49,13 +49,13 @@ std::shared_ptr<QBPDFImprint> RZPDFStrokeImprint::engineOrBlank(const std::share
 }
 
 std::shared_ptr<RZPDFStrokeImprint> RZPDFStrokeImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                                    const std::shared_ptr<RZPDFPage> &page)
+                                                                    const std::shared_ptr<RZImprintPageLink> &page)
 {
     return std::shared_ptr<RZPDFStrokeImprint>(new RZPDFStrokeImprint(engineOrBlank(pdfImprint), page));
 }
 
 RZPDFStrokeImprint::RZPDFStrokeImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                       const std::shared_ptr<RZPDFPage> &page)
+                                       const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page)
 {
     stillBeingInitialized();

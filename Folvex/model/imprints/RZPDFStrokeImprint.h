@@ -21,7 +21,7 @@ public:
 
     // A new stroke object on `page` (which may be absent): black, width 1, no paths yet.
     static std::shared_ptr<RZPDFStrokeImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                           const std::shared_ptr<RZPDFPage> &page);
+                                                           const std::shared_ptr<RZImprintPageLink> &page);
 
     QString className() const override { return QStringLiteral("RZPDFStrokeImprint"); }
 
@@ -70,7 +70,7 @@ public:
     void rerenderInRect(const QRectF &frame) override;
 
 protected:
-    RZPDFStrokeImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page);
+    RZPDFStrokeImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     // The engine object, or a new one without content or dictionary.
     static std::shared_ptr<QBPDFImprint> engineOrBlank(const std::shared_ptr<QBPDFImprint> &pdfImprint);
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;

@@ -31,7 +31,7 @@ QRectF RZPDFTextRenderer::unionRect() const
     return area;
 }
 
-std::shared_ptr<RZPDFImprint> RZPDFTextRenderer::imprintWithPage(const std::shared_ptr<RZPDFPage> &page) const
+std::shared_ptr<RZPDFImprint> RZPDFTextRenderer::imprintWithPage(const std::shared_ptr<RZImprintPageLink> &page) const
 {
     if (m_entries.isEmpty())
         return nullptr;

@@ -8,7 +8,7 @@
 #include <memory>
 
 class RZPDFImprint;
-class RZPDFPage;
+class RZImprintPageLink;
 
 // Collects short texts at points (headers, footers, line numbers) and turns them into one
 // locked picture object drawn as PDF text. Main thread (fonts).
@@ -21,7 +21,7 @@ public:
     // The texts' area: the union of their boxes.
     QRectF unionRect() const;
     // A locked object covering the texts' area grown by 1 on every side; none without texts.
-    std::shared_ptr<RZPDFImprint> imprintWithPage(const std::shared_ptr<RZPDFPage> &page) const;
+    std::shared_ptr<RZPDFImprint> imprintWithPage(const std::shared_ptr<RZImprintPageLink> &page) const;
 
 private:
     struct Entry

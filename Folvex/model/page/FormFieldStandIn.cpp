@@ -1,6 +1,5 @@
 #include "model/page/FormFieldStandIn.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
@@ -54,7 +53,7 @@ void showChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
 } // namespace
 
 FormFieldStandIn::FormFieldStandIn(const QString &className, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
-                                   const std::shared_ptr<RZPDFPage> &page)
+                                   const std::shared_ptr<RZImprintPageLink> &page)
     : PageObjectStandIn(className, widget, page)
 {
 }
@@ -112,9 +111,7 @@ void FormFieldStandIn::takeValues(const QStringList &values)
     // The page reports the change once for all its fields.
     publishSnapshot();
     if (const std::optional<QVariant> after = valueOrNil(); after != before) {
-        // A field on no document's page has nobody to tell.
-        const auto onPage = page();
-        if (const auto document = onPage ? onPage->document() : nullptr)
-            document->fieldChanged(*this, after.value_or(QString()));
+        if (const auto onPage = page())
+            onPage->fieldChanged(*this, after.value_or(QString()));
     }
 }

@@ -12,7 +12,7 @@ class FormFieldStandIn : public PageObjectStandIn, public RZPDFFormField
 {
 public:
     FormFieldStandIn(const QString &className, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
-                     const std::shared_ptr<RZPDFPage> &page);
+                     const std::shared_ptr<RZImprintPageLink> &page);
 
     std::optional<QVariant> valueOrNil() const override;
     bool required() const override;

@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 PageObjectStandIn::PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                     const std::shared_ptr<RZPDFPage> &page)
+                                     const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page), m_className(className)
 {
     // The base published before this class could say what it draws.
@@ -20,7 +20,7 @@ PageObjectStandIn::PageObjectStandIn(const QString &className, const std::shared
 
 std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const QString &className,
                                                                            const std::shared_ptr<QBPDFAnnotation> &annotation,
-                                                                           const std::shared_ptr<RZPDFPage> &page)
+                                                                           const std::shared_ptr<RZImprintPageLink> &page)
 {
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
     const QBPDFWidgetType type = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;

@@ -17,7 +17,7 @@ class PageObjectStandIn : public RZPDFImprint
 public:
     static std::shared_ptr<PageObjectStandIn> standInForAnnotation(const QString &className,
                                                                    const std::shared_ptr<QBPDFAnnotation> &annotation,
-                                                                   const std::shared_ptr<RZPDFPage> &page);
+                                                                   const std::shared_ptr<RZImprintPageLink> &page);
 
     QString className() const override { return m_className; }
     std::shared_ptr<QBPDFAnnotation> pdfAnnotation() const;
@@ -34,7 +34,7 @@ public:
 
 protected:
     PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                      const std::shared_ptr<RZPDFPage> &page);
+                      const std::shared_ptr<RZImprintPageLink> &page);
     // A copy stands in for the same kind.
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
 

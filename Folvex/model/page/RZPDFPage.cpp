@@ -1,6 +1,5 @@
 #include "model/page/RZPDFPage.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/PageObjectStandIn.h"
@@ -14,21 +13,27 @@
 #include <algorithm>
 
 std::shared_ptr<RZPDFPage> RZPDFPage::pageWith(const std::shared_ptr<QBPDFPage> &pdfPage,
-                                               const std::shared_ptr<RZPDFDocument> &document)
+                                               const std::shared_ptr<RZPageDocumentLink> &document)
 {
     return std::make_shared<RZPDFPage>(pdfPage, document);
 }
 
-RZPDFPage::RZPDFPage(const std::shared_ptr<QBPDFPage> &pdfPage, const std::shared_ptr<RZPDFDocument> &document)
+RZPDFPage::RZPDFPage(const std::shared_ptr<QBPDFPage> &pdfPage, const std::shared_ptr<RZPageDocumentLink> &document)
     : m_pdfPage(pdfPage), m_document(document)
 {
 }
 
 std::shared_ptr<RZPDFPage> RZPDFPage::copy() const
 {
-    auto page = pageWith(m_pdfPage ? m_pdfPage->copy() : nullptr, document());
+    auto page = pageWith(m_pdfPage ? m_pdfPage->copy() : nullptr, m_document.lock());
     page->m_appliedRotation = m_appliedRotation;
     return page;
+}
+
+std::shared_ptr<RZPDFDocument> RZPDFPage::document() const
+{
+    const auto link = m_document.lock();
+    return link ? link->linkedDocument() : nullptr;
 }
 
 std::shared_ptr<QBPDFPage> RZPDFPage::pdfPage() const
@@ -187,8 +192,8 @@ void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsiz
 
 QString RZPDFPage::uniqueFieldName(const QString &name)
 {
-    const std::shared_ptr<RZPDFDocument> owner = document();
-    const QStringList names = owner ? owner->widgetNames() : widgetNames().value_or(QStringList());
+    const auto owner = m_document.lock();
+    const QStringList names = owner ? owner->documentWidgetNames() : widgetNames().value_or(QStringList());
     if (!names.contains(name))
         return name;
     const QString base = baseName(name);
@@ -292,8 +297,8 @@ void RZPDFPage::pageChanged(const std::shared_ptr<RZPDFImprint> &imprint, const 
         return;
     m_needsThumbnailRefresh = true;
     ++m_imprintsGeneration;
-    if (const auto owner = document())
-        owner->pageChanged(shared_from_this(), imprint, rect, prevRect, endEditing);
+    if (const auto owner = m_document.lock())
+        owner->reportPageChange(shared_from_this(), imprint, rect, prevRect, endEditing);
 }
 
 void RZPDFPage::pageChanged()
@@ -302,8 +307,14 @@ void RZPDFPage::pageChanged()
         return;
     m_needsThumbnailRefresh = true;
     ++m_imprintsGeneration;
-    if (const auto owner = document())
-        owner->pageChanged(shared_from_this(), nullptr, std::nullopt, std::nullopt, false);
+    if (const auto owner = m_document.lock())
+        owner->reportPageChange(shared_from_this(), nullptr, std::nullopt, std::nullopt, false);
+}
+
+void RZPDFPage::fieldChanged(RZPDFImprint &field, const QVariant &value)
+{
+    if (const auto owner = m_document.lock())
+        owner->reportFieldChange(field, value);
 }
 
 // --- Form fields ---

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/forms/RZPDFFormField.h"
+#include "model/imprints/RZImprintPageLink.h"
 #include "model/page/RZPDFAnnotLinksDest.h"
+#include "model/page/RZPageDocumentLink.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/support/Range.h>
@@ -36,16 +38,17 @@ class RZPDFImprint;
 // whole by every edit, so worker threads (search, the annotations pane, the renderer) read the
 // snapshot they were handed while the main thread edits. Building may happen on any thread;
 // editing happens on the main thread. Every insertion and removal is mirrored into the engine
-// page, so saving writes the page objects back.
-class RZPDFPage : public std::enable_shared_from_this<RZPDFPage>
+// page, so saving writes the page objects back. Its page objects reach it as their
+// RZImprintPageLink; it reaches its document as its RZPageDocumentLink.
+class RZPDFPage : public std::enable_shared_from_this<RZPDFPage>, public RZImprintPageLink
 {
 public:
     using ImprintList = QList<std::shared_ptr<RZPDFImprint>>;
     using Snapshot = std::shared_ptr<const ImprintList>;
 
     static std::shared_ptr<RZPDFPage> pageWith(const std::shared_ptr<QBPDFPage> &pdfPage,
-                                               const std::shared_ptr<RZPDFDocument> &document);
-    RZPDFPage(const std::shared_ptr<QBPDFPage> &pdfPage, const std::shared_ptr<RZPDFDocument> &document);
+                                               const std::shared_ptr<RZPageDocumentLink> &document);
+    RZPDFPage(const std::shared_ptr<QBPDFPage> &pdfPage, const std::shared_ptr<RZPageDocumentLink> &document);
     RZPDFPage(const RZPDFPage &) = delete;
     RZPDFPage &operator=(const RZPDFPage &) = delete;
     // A page over a copy of the engine page, of the same document; it builds its own list.
@@ -53,8 +56,9 @@ public:
 
     std::shared_ptr<QBPDFPage> pdfPage() const;
     void setPdfPage(const std::shared_ptr<QBPDFPage> &pdfPage);
-    std::shared_ptr<RZPDFDocument> document() const { return m_document.lock(); }
-    void setDocument(const std::shared_ptr<RZPDFDocument> &document) { m_document = document; }
+    // The document as the layers above know it; none without one. Any thread.
+    std::shared_ptr<RZPDFDocument> document() const;
+    void setDocument(const std::shared_ptr<RZPageDocumentLink> &document) { m_document = document; }
     qint32 appliedRotation() const { return m_appliedRotation; }
 
     // --- The page-object list ---
@@ -98,6 +102,8 @@ public:
     void pageChanged(const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &rect, const QRectF &prevRect,
                      bool endEditing = false);
     void pageChanged();
+    // A form field of the page took `value`; a page of no document has nobody to tell.
+    void fieldChanged(RZPDFImprint &field, const QVariant &value);
     bool needsThumbnailRefresh() const { return m_needsThumbnailRefresh; }
     void setNeedsThumbnailRefresh(bool needs) { m_needsThumbnailRefresh = needs; }
 
@@ -217,6 +223,19 @@ public:
     void rotatePage(qint64 degrees);
 
 private:
+    // --- What its page objects ask (RZPDFPage_ImprintLink.cpp for the longer answers) ---
+    std::shared_ptr<RZPDFPage> linkedPage() override { return shared_from_this(); }
+    std::optional<QRectF> imprintSpaceBox() const override;
+    std::shared_ptr<QBPDFPage> contentPage() const override { return pdfPage(); }
+    int pageRotation() const override { return int(rotationAngle()); }
+    void imprintChanged(const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &now, const QRectF &previous) override
+    {
+        pageChanged(imprint, now, previous);
+    }
+    void contentChanged() override;
+    std::optional<PrintChoices> documentPrintChoices() const override;
+    UndoManager *documentUndoManager() override;
+
     void publish(const ImprintList &list);
     ImprintList currentList() const;
     void buildList(bool withAnnotations);
@@ -230,7 +249,7 @@ private:
                                  const std::shared_ptr<RZPDFImprint> &imprint);
 
     std::shared_ptr<QBPDFPage> m_pdfPage;
-    std::weak_ptr<RZPDFDocument> m_document;
+    std::weak_ptr<RZPageDocumentLink> m_document;
     qint32 m_appliedRotation = 0;
 
     mutable std::mutex m_snapshotMutex; // guards m_snapshot only; held for a pointer copy

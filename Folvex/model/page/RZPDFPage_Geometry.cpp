@@ -1,6 +1,5 @@
 #include "model/page/RZPDFPage.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/MainThread.h"
 
@@ -77,8 +76,8 @@ void RZPDFPage::setRotationAngle(quint64 angle)
         return;
     // The angle turns the page clockwise, as its /Rotate entry does; rotatePage turns it the other way.
     rotatePage((qint64(current) - qint64(angle) + 360) % 360);
-    if (const auto owner = document())
-        owner->setDocumentEdited(true);
+    if (const auto owner = m_document.lock())
+        owner->markEdited();
 }
 
 void RZPDFPage::rotatePage(qint64 degrees)

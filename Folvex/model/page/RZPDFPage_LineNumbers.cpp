@@ -1,11 +1,11 @@
 // Numbering text lines with a column of numbers placed as an ordinary, locked page object.
 #include "model/page/RZPDFPage.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/LineNumberColumn.h"
 
 #include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/support/UndoManager.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -64,10 +64,10 @@ void RZPDFPage::clearLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imp
 void RZPDFPage::registerLineNumbersUndo(void (RZPDFPage::*undo)(const std::shared_ptr<RZPDFImprint> &),
                                         const std::shared_ptr<RZPDFImprint> &imprint)
 {
-    const auto owner = document();
+    const auto owner = m_document.lock();
     if (!owner)
         return;
-    owner->undoManager().registerUndo([page = weak_from_this(), undo, imprint] {
+    owner->documentUndoManager().registerUndo([page = weak_from_this(), undo, imprint] {
         if (const auto held = page.lock())
             (held.get()->*undo)(imprint);
     });

@@ -2,7 +2,6 @@
 // given back afterwards, so links follow their pages and lose pages that left the document.
 #include "model/page/RZPDFPage.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/MainThread.h"
 
@@ -27,11 +26,11 @@ std::shared_ptr<QBPDFDestination> pageDestinationOf(const RZPDFImprint &imprint)
 std::shared_ptr<RZPDFPage> RZPDFPage::linkTarget(const RZPDFImprint &link) const
 {
     const auto destination = pageDestinationOf(link);
-    const auto owner = document();
+    const auto owner = m_document.lock();
     const auto enginePage = destination ? destination->page() : nullptr;
     if (!enginePage || !owner)
         return nullptr;
-    for (const auto &page : owner->pages()) {
+    for (const auto &page : owner->documentPages()) {
         if (page->pdfPage() == enginePage)
             return page;
     }
@@ -61,8 +60,8 @@ void RZPDFPage::setAnnotLinksDest(const RZPDFAnnotLinksDest &saved)
     FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
         return;
-    const auto owner = document();
-    const auto pages = owner ? owner->pages() : QList<std::shared_ptr<RZPDFPage>>();
+    const auto owner = m_document.lock();
+    const auto pages = owner ? owner->documentPages() : QList<std::shared_ptr<RZPDFPage>>();
     const auto inDocument = [&pages](const std::shared_ptr<QBPDFPage> &enginePage) {
         return std::any_of(pages.cbegin(), pages.cend(), [&](const auto &page) { return page->pdfPage() == enginePage; });
     };

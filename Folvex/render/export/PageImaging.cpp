@@ -9,6 +9,7 @@
 #include "platform/QBLogging.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "render/export/TiffPageImages.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -147,8 +148,7 @@ QImage tiffPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int pixe
 bool writeTIFF(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
                qsizetype *failedPage)
 {
-    TiffExport tiff(document, device, pixelsPerInch,
-                    [&renderer](RZPDFPage &page, int resolution) { return tiffPage(renderer, page, resolution); });
+    TiffExport tiff(document, device, pixelsPerInch, std::make_shared<TiffPageImages>(renderer));
     while (!tiff.atEnd()) {
         if (!tiff.addNextPage()) {
             if (failedPage && tiff.failedPage())

@@ -1,6 +1,6 @@
 #include "core/LogCapture.h"
 #include "model/ModelFixtures.h"
-#include "model/document/DocSpecificSettingsStore.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>

@@ -4,8 +4,9 @@
 
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/export/TiffSaveWriter.h"
 #include "model/page/RZPDFPage.h"
-#include "render/PageDrawing.h"
+#include "render/ThumbnailPageImages.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -300,7 +301,6 @@ TEST_F(DocumentSave, OnlyLargeDocumentsReportProgress)
 // shows it at its size.
 TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
 {
-    PageDrawing::installPageImageMaker();
     const auto document = ModelFixtures::opened(PdfBuilder::withPages({{}, {14400, 7200, ""}}).build());
     document->setDocumentEdited(true);
     const QString fileBefore = document->fileURL();
@@ -310,6 +310,7 @@ TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
     SavePlan plan;
     plan.format = SavePlan::Format::tiff;
     plan.tiffPixelsPerInch = 72;
+    plan.formatWriter = std::make_shared<TiffSaveWriter>(std::make_shared<ThumbnailPageImages>());
     DocumentAlert error;
     ASSERT_TRUE(document->writeSafelyToURL(path(u"export.tiff"_s), SaveOperation::saveAs, plan, &error))
         << qPrintable(error.oneLine());
@@ -325,6 +326,18 @@ TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
     ASSERT_FALSE(huge.isNull());
     EXPECT_LT(huge.width(), 14400) << "drawn below the asked 72 pixels per inch";
     EXPECT_NEAR(huge.width() / (huge.dotsPerMeterX() * 0.0254) * 72, 14400, 144);
+}
+
+// The document draws no pages: a TIFF plan with nothing to make its bytes fails, writing nothing.
+TEST_F(DocumentSave, ATiffPlanWithoutAWriterFails)
+{
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages({{}}).build());
+    SavePlan plan;
+    plan.format = SavePlan::Format::tiff;
+    DocumentAlert error;
+    EXPECT_FALSE(document->writeSafelyToURL(path(u"export.tiff"_s), SaveOperation::saveTo, plan, &error));
+    EXPECT_FALSE(QFile::exists(path(u"export.tiff"_s)));
+    EXPECT_EQ(error.informativeText, u"The document could not be written."_s);
 }
 
 // A document made from an image asks for a name at its first save, and not after it.

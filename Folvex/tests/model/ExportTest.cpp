@@ -3,11 +3,11 @@
 #include "core/LogCapture.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/document/ScanReduction.h"
 #include "model/export/DocumentFlattener.h"
 #include "model/export/DocumentText.h"
 #include "model/export/MailCopy.h"
 #include "model/export/PageCopies.h"
-#include "model/export/ScanReduction.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/RZPDFBackgroundPageRenderer.h"

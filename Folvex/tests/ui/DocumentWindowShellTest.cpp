@@ -1,7 +1,7 @@
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
-#include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/DocumentController.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ui/document/DocumentWindow.h"
 
-#include "model/document/DocSpecificSettingsStore.h"
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/view/DocSpecificSettingsStore.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"

@@ -10,6 +10,7 @@
 #include "model/page/RZPDFPage.h"
 #include "platform/Progress.h"
 #include "render/export/PageImaging.h"
+#include "render/export/TiffPageImages.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/print/DocumentPrintDialog.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -246,9 +247,7 @@ void DocumentExportCommands::exportTIFF(const QString &path)
         return;
     }
     target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch,
-                         [renderer = &m_renderer](RZPDFPage &page, int pixelsPerInch) {
-                             return PageImaging::tiffPage(*renderer, page, pixelsPerInch);
-                         });
+                         std::make_shared<TiffPageImages>(m_renderer));
     runPages(tr("Exporting TIFF"), path, target->tiff->pageCount(), [target](qsizetype) { return target->tiff->addNextPage(); },
              [target](bool completed, DocumentAlert &) {
                  return completed && target->tiff->finish() && target->file.commit();

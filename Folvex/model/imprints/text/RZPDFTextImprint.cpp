@@ -3,8 +3,8 @@
 #include "model/imprints/RZControlPointData.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImageRenderer.h"
-#include "model/imprints/text/RZRichTextCodec.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
+#include "model/richtext/RZRichTextCodec.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
@@ -58,7 +58,7 @@ QPointF unit(QPointF v, QPointF fallback)
 } // namespace
 
 RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                   const std::shared_ptr<RZPDFPage> &page)
+                                   const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page), m_text(newTextStorage())
 {
     stillBeingInitialized();
@@ -91,7 +91,7 @@ void RZPDFTextImprint::readTextFrom(const QVariantMap &dictionary)
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFTextImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                            const std::shared_ptr<RZPDFPage> &page)
+                                                            const std::shared_ptr<RZImprintPageLink> &page)
 {
     return std::shared_ptr<RZPDFImprint>(new RZPDFTextImprint(pdfImprint, page));
 }
@@ -108,7 +108,7 @@ std::unique_ptr<QTextDocument> RZPDFTextImprint::newTextStorage()
 }
 
 std::shared_ptr<RZPDFTextImprint> RZPDFTextImprint::imprintWithTextStorage(std::unique_ptr<QTextDocument> text,
-                                                                           const std::shared_ptr<RZPDFPage> &page)
+                                                                           const std::shared_ptr<RZImprintPageLink> &page)
 {
     auto engine = QBPDFImprint::imprintWithData({}, computeOriginOffsetWithPage(page.get(), QPointF(0, 0)));
     engine->setSize(kNewSize);

@@ -34,10 +34,10 @@ public:
 
     // The page object for a stored engine object whose dictionary has "textData".
     static std::shared_ptr<RZPDFImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
-                                                     const std::shared_ptr<RZPDFPage> &page);
+                                                     const std::shared_ptr<RZImprintPageLink> &page);
     // A new 100 x 50 box holding `text` at the page's cropped media box origin.
     static std::shared_ptr<RZPDFTextImprint> imprintWithTextStorage(std::unique_ptr<QTextDocument> text,
-                                                                    const std::shared_ptr<RZPDFPage> &page);
+                                                                    const std::shared_ptr<RZImprintPageLink> &page);
     // An empty text with the default font (12 pt).
     static std::unique_ptr<QTextDocument> newTextStorage();
     ~RZPDFTextImprint() override;
@@ -88,7 +88,7 @@ public:
     void draw(RZImprintDrawing &drawing) const override;
 
 protected:
-    RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZPDFPage> &page);
+    RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
     QVariantMap storedDictionary() const override;
     bool isPlainImageObject() const override { return false; }

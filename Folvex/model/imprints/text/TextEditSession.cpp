@@ -1,8 +1,7 @@
 #include "model/imprints/text/TextEditSession.h"
 
-#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImprintPageLink.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -46,10 +45,9 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
     // Undo reaches back to the session's start, not into how the text was built.
     m_imprint->textStorage().clearUndoRedoStacks();
     m_imprint->layoutText();
-    const auto page = m_imprint->page();
-    const auto document = page ? page->document() : nullptr;
-    if (document) {
-        m_undoManager = &document->undoManager();
+    const auto page = m_imprint->pageLink();
+    if (UndoManager *undo = page ? page->documentUndoManager() : nullptr) {
+        m_undoManager = undo;
     } else {
         m_ownUndoManager = std::make_unique<UndoManager>();
         m_undoManager = m_ownUndoManager.get();

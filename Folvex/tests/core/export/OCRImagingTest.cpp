@@ -1,6 +1,6 @@
+#include "model/document/ScanReduction.h"
 #include "model/export/MailCopy.h"
 #include "model/export/OCRImaging.h"
-#include "model/export/ScanReduction.h"
 
 #include <gtest/gtest.h>
 

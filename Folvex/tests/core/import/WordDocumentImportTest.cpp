@@ -5,7 +5,7 @@
 #include "model/import/ImageImport.h"
 #include "model/import/TextDocumentPrinter.h"
 #include "model/import/WordDocumentImport.h"
-#include "model/imprints/text/RZRichTextCodec.h"
+#include "model/richtext/RZRichTextCodec.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 

@@ -1,8 +1,8 @@
 #include "model/imprints/RZControlPointData.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/imprints/text/RZRichTextCodec.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
+#include "model/richtext/RZRichTextCodec.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>

@@ -1,7 +1,7 @@
 #include "model/imprints/text/RZBezierPathFlattener.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
 #include "model/imprints/text/TextEditSession.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 
 #include <QSignalSpy>
 #include <QTest>

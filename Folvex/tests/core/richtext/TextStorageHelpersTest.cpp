@@ -1,5 +1,5 @@
-#include "model/imprints/text/RZRichTextCodec.h"
-#include "model/imprints/text/RZTextStorageHelpers.h"
+#include "model/richtext/RZRichTextCodec.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

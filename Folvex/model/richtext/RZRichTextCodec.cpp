@@ -1,4 +1,4 @@
-#include "model/imprints/text/RZRichTextCodec.h"
+#include "model/richtext/RZRichTextCodec.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "model/document/DocSpecificSettingsStore.h"
+#include "model/view/DocSpecificSettingsStore.h"
 
 #include "platform/QBLogging.h"
 #include "platform/UserDefaults.h"

@@ -1,4 +1,4 @@
-#include "model/imprints/text/RZTextStorageHelpers.h"
+#include "model/richtext/RZTextStorageHelpers.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "model/export/ScanReduction.h"
+#include "model/document/ScanReduction.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
