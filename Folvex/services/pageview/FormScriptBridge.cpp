@@ -2,7 +2,6 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/page/FieldChangedNotification.h"
 #include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"

@@ -5,7 +5,6 @@
 #include "core/LogCapture.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/page/FieldChangedNotification.h"
 #include "services/pageview/FormScriptBridge.h"
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"
