@@ -31,7 +31,7 @@ double clampedSide(double side)
 
 bool isContentImageProxy(const RZPDFImprint &imprint)
 {
-    return imprint.className() == QLatin1String("RZPDFProxyImageImprint");
+    return imprint.kind() == ImprintKind::contentImage;
 }
 
 bool popupShows(const RZPDFImprint &popup)
@@ -371,7 +371,7 @@ RZPDFPage::ImprintList imprintsInDrawingOrder(const RZPDFPage::ImprintList &impr
     RZPDFPage::ImprintList ordered;
     RZPDFPage::ImprintList popups;
     for (const auto &imprint : imprints) {
-        if (imprint->className() != QLatin1String("RZPDFAnnotationPopup"))
+        if (imprint->kind() != ImprintKind::popup)
             ordered.append(imprint);
         else if (popupShows(*imprint))
             popups.append(imprint);

@@ -16,7 +16,7 @@ public:
     // Where the indicator goes for a parent with these control points (none: no parent).
     static QRectF noteRectFor(const std::optional<RZControlPoints> &parentPoints);
 
-    QString className() const override { return QStringLiteral("RZPDFAnnotationPopup"); }
+    ImprintKind kind() const override { return ImprintKind::popup; }
     std::shared_ptr<RZPDFImprint> parent() const { return m_parent.lock(); }
     // Moves the pop-up to `parent` (none detaches it), carrying the old parent's note text.
     void setParent(const std::shared_ptr<RZPDFImprint> &parent);

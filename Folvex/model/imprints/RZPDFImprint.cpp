@@ -133,6 +133,11 @@ std::shared_ptr<RZPDFImprint> RZPDFImprint::copy() const
     return copied;
 }
 
+QString RZPDFImprint::className() const
+{
+    return RZImprintKinds::className(kind());
+}
+
 QString RZPDFImprint::description() const
 {
     const QRectF b = drawnBounds();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/imprints/ImprintKind.h"
 #include "model/imprints/RZControlPoints.h"
 #include "model/imprints/RZCursorTable.h"
 #include "model/imprints/RZImprintSnapshot.h"
@@ -53,8 +54,10 @@ public:
     // A copy of the same class, without page.
     std::shared_ptr<RZPDFImprint> copy() const;
 
+    // The object's class, for the code that treats one class differently.
+    virtual ImprintKind kind() const { return ImprintKind::picture; }
     // The class name as lists and scripts show it ("RZPDFImprint" for the base class).
-    virtual QString className() const { return QStringLiteral("RZPDFImprint"); }
+    QString className() const;
     // Debug text.
     QString description() const;
 

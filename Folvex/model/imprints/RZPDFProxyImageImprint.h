@@ -19,7 +19,7 @@ public:
     static std::shared_ptr<RZPDFProxyImageImprint> imprintWithPDFImage(const std::shared_ptr<QBPDFImage> &image,
                                                                        const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return QStringLiteral("RZPDFProxyImageImprint"); }
+    ImprintKind kind() const override { return ImprintKind::contentImage; }
     std::shared_ptr<QBPDFImage> pdfImage() const { return m_image; }
     // The image's placement on the page.
     QRectF bounds() const override;

@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<RZPDFStrokeImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                            const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return QStringLiteral("RZPDFStrokeImprint"); }
+    ImprintKind kind() const override { return ImprintKind::stroke; }
 
     // The paths, loaded on first use from "path" under the engine object's matrix.
     virtual QList<RZBezierPath> bezierPaths();

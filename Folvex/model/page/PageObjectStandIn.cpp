@@ -10,28 +10,28 @@
 
 using namespace Qt::StringLiterals;
 
-PageObjectStandIn::PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
+PageObjectStandIn::PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                      const std::shared_ptr<RZImprintPageLink> &page)
-    : RZPDFImprint(pdfImprint, page), m_className(className)
+    : RZPDFImprint(pdfImprint, page), m_kind(kind)
 {
     // The base published before this class could say what it draws.
     publishSnapshot();
 }
 
-std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const QString &className,
+std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(ImprintKind kind,
                                                                            const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                                            const std::shared_ptr<RZImprintPageLink> &page)
 {
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
     const QBPDFWidgetType type = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;
     if (type == QBPDFWidgetTypeText || type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
-        return std::make_shared<FormFieldStandIn>(className, widget, page);
-    return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(className, annotation, page));
+        return std::make_shared<FormFieldStandIn>(kind, widget, page);
+    return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(kind, annotation, page));
 }
 
 std::shared_ptr<RZPDFImprint> PageObjectStandIn::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
 {
-    return standInForAnnotation(m_className, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
+    return standInForAnnotation(m_kind, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
 }
 
 std::shared_ptr<QBPDFAnnotation> PageObjectStandIn::pdfAnnotation() const

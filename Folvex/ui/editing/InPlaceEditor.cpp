@@ -37,7 +37,7 @@ void InPlaceEditor::open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype
     m_page = index;
     if (std::dynamic_pointer_cast<RZPDFTextImprint>(imprint))
         openTextBox(index, pagePoint, clickCount);
-    else if (imprint->className() == u"RZPDFAnnotationWidgetText"_s && dynamic_cast<RZPDFFormField *>(imprint.get()))
+    else if (imprint->kind() == ImprintKind::textField && dynamic_cast<RZPDFFormField *>(imprint.get()))
         openTextField();
     if (!m_editor) {
         m_imprint.reset();

@@ -42,7 +42,7 @@ public:
     static std::unique_ptr<QTextDocument> newTextStorage();
     ~RZPDFTextImprint() override;
 
-    QString className() const override { return QStringLiteral("RZPDFTextImprint"); }
+    ImprintKind kind() const override { return ImprintKind::textBox; }
     QTextDocument &textStorage() { return *m_text; }
     const QTextDocument &textStorage() const { return *m_text; }
     // Takes over the text and renders again.

@@ -79,7 +79,7 @@ RZBezierPath pathOf(const QList<RZBezierPath::Element> &elements)
 
 bool isExactlyStroke(const RZPDFImprint &imprint)
 {
-    return imprint.className() == u"RZPDFStrokeImprint";
+    return imprint.kind() == ImprintKind::stroke;
 }
 
 } // namespace

@@ -25,33 +25,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A kind registered under `name`: a plain object that says which class it stands for.
+// A kind registered for `kind`: a plain object that says which class it stands for.
 class NamedKind : public RZPDFImprint
 {
 public:
-    NamedKind(const std::shared_ptr<QBPDFImprint> &engine, QString name) : RZPDFImprint(engine, nullptr), m_name(std::move(name)) { }
-    QString className() const override { return m_name; }
-    bool isFormWidget() const override { return m_name.startsWith(u"RZPDFAnnotationWidget"); }
+    NamedKind(const std::shared_ptr<QBPDFImprint> &engine, ImprintKind kind) : RZPDFImprint(engine, nullptr), m_kind(kind) { }
+    ImprintKind kind() const override { return m_kind; }
+    bool isFormWidget() const override { return RZImprintKinds::isFormField(m_kind); }
 
 private:
-    QString m_name;
+    ImprintKind m_kind;
 };
 
 // Registers a stand-in class for every kind key; the registry is process-wide, so the result
 // puts this build's own kinds back when it goes.
 std::shared_ptr<void> registerTestKinds()
 {
-    const std::pair<const char *, const char *> kinds[] = {
-        {"link", "RZPDFAnnotationLink"},         {"annotationText", "RZPDFAnnotationText"},
-        {"widgetButton", "RZPDFAnnotationWidgetButton"}, {"widgetText", "RZPDFAnnotationWidgetText"},
-        {"textData", "RZPDFTextImprint"},        {"line", "RZPDFLineImprint"},
-        {"highlight", "RZPDFHighlightImprint"},  {"path", "RZPDFStrokeImprint"},
-        {"widgetChoice", "RZPDFAnnotationWidgetChoice"}};
-    for (const auto &[key, name] : kinds) {
-        const QString className = QString::fromLatin1(name);
+    const std::pair<const char *, ImprintKind> kinds[] = {
+        {"link", ImprintKind::link},           {"annotationText", ImprintKind::note},
+        {"widgetButton", ImprintKind::buttonField}, {"widgetText", ImprintKind::textField},
+        {"textData", ImprintKind::textBox},    {"line", ImprintKind::line},
+        {"highlight", ImprintKind::highlight}, {"path", ImprintKind::stroke},
+        {"widgetChoice", ImprintKind::choiceField}};
+    for (const auto &[key, kind] : kinds) {
         RZImprintKinds::registerKind(QString::fromLatin1(key), QMetaType::fromType<QByteArray>(),
-                                     [className](const auto &engine, const auto &) {
-                                         return std::make_shared<NamedKind>(engine, className);
+                                     [kind](const auto &engine, const auto &) {
+                                         return std::make_shared<NamedKind>(engine, kind);
                                      });
     }
     return std::shared_ptr<void>(nullptr, [](void *) { RZImprintKinds::resetToBuiltInKinds(); });
