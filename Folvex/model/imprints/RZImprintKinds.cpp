@@ -89,6 +89,30 @@ bool RZImprintKinds::isPicture(ImprintKind kind)
     return kind == ImprintKind::picture || kind == ImprintKind::contentImage;
 }
 
+AnnotationSummaryList RZImprintKinds::summaryList(ImprintKind kind)
+{
+    using List = AnnotationSummaryList;
+    switch (kind) {
+    case ImprintKind::textBox:
+        return List::texts;
+    case ImprintKind::note:
+    case ImprintKind::annotationLine:
+    case ImprintKind::shape:
+    case ImprintKind::polygon:
+    case ImprintKind::stamp:
+    case ImprintKind::ink:
+        return List::notes;
+    case ImprintKind::freeText:
+        return List::comments;
+    case ImprintKind::link:
+        return List::links;
+    case ImprintKind::markup:
+        return List::highlights;
+    default:
+        return List::none;
+    }
+}
+
 const QStringList &RZImprintKinds::kindKeys()
 {
     static const QStringList keys{u"link"_s,     u"annotationText"_s, u"widgetButton"_s,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/imprints/ImprintKind.h"
+#include "model/summary/AnnotationSummaryRecord.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -31,6 +32,9 @@ public:
     // Whether objects of `kind` show a picture: plain pictures and images of the page content,
     // not their subclasses.
     static bool isPicture(ImprintKind kind);
+
+    // The annotations pane's list objects of `kind` belong in.
+    static AnnotationSummaryList summaryList(ImprintKind kind);
 
     // The kind keys in the order they are tested.
     static const QStringList &kindKeys();

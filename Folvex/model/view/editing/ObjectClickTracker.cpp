@@ -137,7 +137,7 @@ void ObjectClickTracker::editToolClick(PageViewContext &context, qsizetype page,
     if (!hit || editOnPress(context, page, point, event, hit, previouslySelected) || isTextBox(hit)
         || event.clickCount != 2)
         return;
-    if (isNote(*hit)) {
+    if (hit->kind() == ImprintKind::note) {
         context.showNote(hit);
         return;
     }

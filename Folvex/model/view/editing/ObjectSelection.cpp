@@ -179,7 +179,7 @@ void ObjectSelection::lockImagesInPage(RZPDFPage &page, int mode)
     const QRectF pageBounds = page.bounds();
     const float pageArea = float(pageBounds.width() * pageBounds.height());
     for (const auto &item : *page.imprints()) {
-        if (!isImage(*item))
+        if (!RZImprintKinds::isPicture(item->kind()))
             continue;
         const QRectF b = item->bounds();
         if (mode == 0)

@@ -80,6 +80,25 @@ TEST(RZPDFImprintTest, KindKeysChooseTheClassInTheirOrder)
     EXPECT_EQ(RZPDFImprint::imprintWith(nullptr, nullptr)->className(), u"RZPDFImprint"_s);
 }
 
+// Only the exact classes the annotations pane lists have a list: a call-out is a text box the
+// pane does not list, and sounds, pop-ups and the application's own drawings have none.
+TEST(RZPDFImprintTest, EachKindBelongsInTheSummaryListOfItsClass)
+{
+    using List = AnnotationSummaryList;
+    const std::pair<ImprintKind, List> cases[] = {
+        {ImprintKind::note, List::notes},          {ImprintKind::ink, List::notes},
+        {ImprintKind::annotationLine, List::notes}, {ImprintKind::shape, List::notes},
+        {ImprintKind::polygon, List::notes},       {ImprintKind::stamp, List::notes},
+        {ImprintKind::freeText, List::comments},   {ImprintKind::callout, List::none},
+        {ImprintKind::link, List::links},          {ImprintKind::markup, List::highlights},
+        {ImprintKind::textBox, List::texts},       {ImprintKind::sound, List::none},
+        {ImprintKind::popup, List::none},          {ImprintKind::stroke, List::none},
+        {ImprintKind::picture, List::none},        {ImprintKind::textField, List::none},
+    };
+    for (const auto &[kind, list] : cases)
+        EXPECT_EQ(RZImprintKinds::summaryList(kind), list) << RZImprintKinds::className(kind).toStdString();
+}
+
 TEST(RZPDFImprintTest, StoredControlPointsGoThroughTheMatrixAndBackIntoTheDictionary)
 {
     const QByteArray stored = RZControlPointData::encode(RZControlPoints({QPointF(1, 2), QPointF(3, 4)}));
