@@ -14,11 +14,9 @@ public:
     // The first stored path; without "path", a rectangle of the object's bounds.
     RZBezierPath bezierPath() override;
     qint32 layer() const override { return -1; }
-    bool isUsedWithGuides() const override { return false; }
 
 protected:
-    using RZPDFStrokeImprint::RZPDFStrokeImprint;
+    RZPDFHighlightImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<RZPDFStrokeImprint> makeSameKind(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
     QVariantMap storedDictionary() const override;
-    bool multipliesColors() const override { return true; }
 };

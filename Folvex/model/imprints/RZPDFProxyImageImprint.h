@@ -48,10 +48,6 @@ public:
     // cannot be drawn.
     std::shared_ptr<RZPDFImprint> imageImprint() const;
 
-protected:
-    // Its points are the image's placement, never rounded apart from it.
-    bool isPlainImageObject() const override { return false; }
-
 private:
     RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<QBPDFPage> enginePage() const;

@@ -14,6 +14,10 @@ PageObjectStandIn::PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBP
                                      const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page), m_kind(kind)
 {
+    // Highlights multiply with the page beneath, as readers show them.
+    const auto annotation = pdfAnnotation();
+    if (annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight)
+        capabilitiesToFill().compositionOperation = ImprintCapabilities::kMultiply;
     // The base published before this class could say what it draws.
     publishSnapshot();
 }
@@ -62,12 +66,6 @@ void PageObjectStandIn::draw(RZImprintDrawing &drawing) const
     const auto opacity = annotation->annotDict()->object(u"CA"_s);
     if (opacity && !drawing.isEmpty())
         drawing.steps.last().alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
-}
-
-int PageObjectStandIn::compositionOperation() const
-{
-    const auto annotation = pdfAnnotation();
-    return annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight ? 14 : 2;
 }
 
 void PageObjectStandIn::resized()

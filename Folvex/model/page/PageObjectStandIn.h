@@ -26,8 +26,6 @@ public:
     void setFieldName(const QString &name) override;
     // The annotation's normal appearance, as the file stores it.
     void draw(RZImprintDrawing &drawing) const override;
-    // Highlights multiply with the page beneath, as readers show them.
-    int compositionOperation() const override;
     // The note indicator that follows the annotation when it moves or changes size.
     void setPopupImprint(const std::shared_ptr<RZPDFAnnotationPopup> &popup) { m_popup = popup; }
     void resized() override;

@@ -79,8 +79,6 @@ public:
     bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
     // The selection is outlined along the object's own outline.
     std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
-    // Laying out text needs the main thread's fonts.
-    bool canDrawInBackground() const override { return false; }
     void rerenderInRect(const QRectF &frame) override;
     // While an editor on screen shows the box's text over it, the page draws nothing of it, so
     // that the text is not seen twice.
@@ -91,7 +89,6 @@ protected:
     RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
     QVariantMap storedDictionary() const override;
-    bool isPlainImageObject() const override { return false; }
 
 private:
     void readTextFrom(const QVariantMap &dictionary);

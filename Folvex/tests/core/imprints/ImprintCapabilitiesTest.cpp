@@ -1,0 +1,57 @@
+#include "ImprintTestSupport.h"
+
+#include "model/imprints/RZPDFAnnotationPopup.h"
+#include "model/imprints/RZPDFHighlightImprint.h"
+#include "model/imprints/RZPDFLineImprint.h"
+#include "model/imprints/RZPDFScribbleImprint.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What each class says it allows, and that a copy and a re-read object say the same: the
+// renderer and the page view act on these, so a class that forgot one would be drawn or
+// resized wrongly.
+TEST(ImprintCapabilities, EachClassFillsInWhatDiffersFromAPlainPicture)
+{
+    using C = ImprintCapabilities;
+    const C plain;
+    C stroke;
+    stroke.prefersNotToBeCached = true;
+    stroke.isPlainImageObject = false;
+    C highlight = stroke;
+    highlight.isUsedWithGuides = false;
+    highlight.compositionOperation = C::kMultiply;
+    C text;
+    text.canDrawInBackground = false;
+    text.isPlainImageObject = false;
+    C popup;
+    popup.isUsedWithGuides = false;
+    popup.canBeCachedForScreen = false;
+    popup.canDrawInBackground = false;
+    const auto enginePopup = QBPDFAnnotationPopup::annotationWithRect(QRectF(0, 0, 10, 10), 0, false, nullptr, nullptr);
+    struct Case
+    {
+        std::shared_ptr<RZPDFImprint> imprint;
+        C expected;
+    };
+    const Case cases[] = {
+        {imprintWithDictionary({}), plain},
+        {pictureImprint(4, 4), plain},
+        {RZPDFStrokeImprint::imprintWith(nullptr, nullptr), stroke},
+        {RZPDFScribbleImprint::imprintWith(nullptr, nullptr), stroke},
+        {RZPDFLineImprint::imprintWith(nullptr, nullptr), stroke},
+        {RZPDFHighlightImprint::imprintWith(nullptr, nullptr), highlight},
+        {RZPDFTextImprint::imprintWithTextStorage(RZPDFTextImprint::newTextStorage(), nullptr), text},
+        {RZPDFAnnotationPopup::imprintWith(enginePopup, nullptr), popup},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.imprint->capabilities(), c.expected) << c.imprint->className().toStdString();
+        EXPECT_EQ(c.imprint->copy()->capabilities(), c.expected) << "copy of " << c.imprint->className().toStdString();
+    }
+}
+
+} // namespace
