@@ -98,7 +98,7 @@ int main(int argc, char **argv)
             return 1;
         HeadlessPageView view(document, 1, {});
         MouseDispatch dispatch(view);
-        dispatch.setPaletteItem(3);
+        dispatch.setPaletteItem(ToolState::selectText);
         dispatch.mouseDown(at(view, from));
         dispatch.mouseDragged(at(view, (from + to) / 2));
         dispatch.mouseUp(at(view, to));

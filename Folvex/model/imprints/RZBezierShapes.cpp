@@ -52,6 +52,17 @@ void copyStraightElement(RZBezierPath &copy, const RZBezierPath::Element &elemen
 
 } // namespace
 
+RZBezierPath bezierPathWithRect(const QRectF &rect)
+{
+    RZBezierPath path;
+    path.moveTo(rect.topLeft());
+    path.lineTo({rect.right(), rect.top()});
+    path.lineTo(rect.bottomRight());
+    path.lineTo({rect.left(), rect.bottom()});
+    path.closePath();
+    return path;
+}
+
 RZBezierPath bezierPathWithRoundRectInRect(const QRectF &rect, double radius)
 {
     const QRectF inner = rect.adjusted(radius, radius, -radius, -radius);

@@ -6,6 +6,8 @@
 // page points.
 namespace RZBezierShapes {
 
+// The closed outline of `rect`, from its top left corner through its top right.
+RZBezierPath bezierPathWithRect(const QRectF &rect);
 // A rectangle with quarter-circle corners of `radius`.
 RZBezierPath bezierPathWithRoundRectInRect(const QRectF &rect, double radius);
 // The closed four-corner outline a straight segment is selected by: `stretch` + 1 (truncated)

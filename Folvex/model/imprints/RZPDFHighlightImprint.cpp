@@ -1,5 +1,7 @@
 #include "model/imprints/RZPDFHighlightImprint.h"
 
+#include "model/imprints/RZBezierShapes.h"
+
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 using namespace Qt::StringLiterals;
@@ -27,16 +29,8 @@ std::shared_ptr<RZPDFStrokeImprint> RZPDFHighlightImprint::makeSameKind(const st
 RZBezierPath RZPDFHighlightImprint::bezierPath()
 {
     const auto dictionary = pdfImprint() ? pdfImprint()->dictionary() : std::nullopt;
-    if (!storedPaths() && !(dictionary && dictionary->contains(QString::fromLatin1(kPathKey)))) {
-        const QRectF b = bounds();
-        RZBezierPath box;
-        box.moveTo(b.topLeft());
-        box.lineTo({b.right(), b.top()});
-        box.lineTo(b.bottomRight());
-        box.lineTo({b.left(), b.bottom()});
-        box.closePath();
-        setStoredPaths(QList<RZBezierPath>{box});
-    }
+    if (!storedPaths() && !(dictionary && dictionary->contains(QString::fromLatin1(kPathKey))))
+        setStoredPaths(QList<RZBezierPath>{RZBezierShapes::bezierPathWithRect(bounds())});
     const QList<RZBezierPath> paths = bezierPaths();
     return paths.isEmpty() ? RZBezierPath() : paths.first();
 }

@@ -2,6 +2,7 @@
 
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/tools/ToolRegistry.h"
 #include "services/pageview/FineSelection.h"
 #include "services/pageview/PageTextQueries.h"
 
@@ -12,20 +13,18 @@
 #include <QSet>
 
 using RZCursorTable::Cursor;
+using Rule = ToolDescriptor::CursorRule;
 
 namespace {
-
-constexpr int textAndFormsTool = 3;
-constexpr int rectangleSelectionTool = 4;
-constexpr int highlighterTool = 5;
-constexpr int measurementTool = 6;
-constexpr int handToolState = 7;
-constexpr int textBoxTool = 20;
-constexpr int fineSelectionTool = 1001;
 
 QRectF grown(const QRectF &rect, double margin)
 {
     return rect.adjusted(-margin, -margin, margin, margin);
+}
+
+CursorChoice choiceOf(const ToolDescriptor::CursorShape &shape)
+{
+    return std::visit([](auto cursor) { return CursorChoice(cursor); }, shape);
 }
 
 } // namespace
@@ -34,25 +33,35 @@ CursorPolicy::Result CursorPolicy::resetCursorRects(const CursorState &state)
 {
     Result result{CursorRects(state.visibleRect)};
     CursorRects &rects = result.rects;
-    const int tool = state.paletteState;
-    if (tool == rectangleSelectionTool) {
-        rectangleTool(state, rects);
-    } else if (tool == fineSelectionTool && !state.secondPane) {
+    // A number no tool has gets the selected objects' handles, and is refused in a second pane.
+    const ToolDescriptor *tool = ToolRegistry::find(state.paletteState);
+    const ToolDescriptor::Cursor cursor = tool ? tool->cursor : ToolDescriptor::Cursor{};
+    const bool ruleHolds = !state.secondPane || cursor.inSecondPane;
+    switch (ruleHolds ? cursor.rule : Rule::objects) {
+    case Rule::region:
+        rectangleTool(state, cursor, rects);
+        break;
+    case Rule::fine:
         if (state.fineSelectionBounds)
             FineSelection::draggingCursors(state.fineSelectionBounds->translated(state.pageRect.topLeft()), state.scale,
                                            rects);
-        rects.add(state.bounds, Cursor::FineSelect, true);
-    } else if (tool == textBoxTool && !state.secondPane) {
+        addShape(cursor, state.bounds, rects);
+        break;
+    case Rule::textBox:
         if (state.creatingItem)
             rects.add(state.pageRect, Cursor::Crosshair, true);
         else
-            rects.add(state.bounds, Qt::IBeamCursor, true);
-    } else if (tool == textAndFormsTool || (tool == highlighterTool && !state.secondPane)) {
-        result.needsSelectionPreparation = !textTool(state, rects);
-    } else if (tool == handToolState) {
-        handTool(state, rects);
-    } else {
-        otherTools(state, rects);
+            addShape(cursor, state.bounds, rects);
+        break;
+    case Rule::text:
+        result.needsSelectionPreparation = !textTool(state, cursor, rects);
+        break;
+    case Rule::hand:
+        handTool(state, cursor, rects);
+        break;
+    case Rule::objects:
+        otherTools(state, cursor, ruleHolds, rects);
+        break;
     }
     return result;
 }
@@ -63,13 +72,19 @@ void CursorPolicy::computeSelectables(QBPDFPage &page)
     page.processAnnotations();
 }
 
-void CursorPolicy::rectangleTool(const CursorState &state, CursorRects &rects)
+void CursorPolicy::addShape(const ToolDescriptor::Cursor &cursor, const QRectF &rect, CursorRects &rects)
+{
+    if (cursor.shape)
+        rects.add(rect, choiceOf(*cursor.shape), true);
+}
+
+void CursorPolicy::rectangleTool(const CursorState &state, const ToolDescriptor::Cursor &cursor, CursorRects &rects)
 {
     if (state.draggingSelectionRect) {
         rects.add(state.bounds, CurrentCursor{}, true);
         return;
     }
-    rects.add(state.bounds, Cursor::Crosshair, true);
+    addShape(cursor, state.bounds, rects);
     if (!state.selectionRect || state.pressedButtons != Qt::NoButton)
         return;
     QRectF region = *state.selectionRect;
@@ -92,7 +107,7 @@ void CursorPolicy::rectangleTool(const CursorState &state, CursorRects &rects)
     rects.addEdgeSelect({x + w, y, 1, h}, Qt::SizeHorCursor, 7);
 }
 
-bool CursorPolicy::textTool(const CursorState &state, CursorRects &rects)
+bool CursorPolicy::textTool(const CursorState &state, const ToolDescriptor::Cursor &cursor, CursorRects &rects)
 {
     const auto pdfPage = state.editingPage ? state.editingPage->pdfPage() : nullptr;
     if (!pdfPage)
@@ -131,22 +146,24 @@ bool CursorPolicy::textTool(const CursorState &state, CursorRects &rects)
         if (!linkLines.contains(line.get()))
             addLine(line->rectForRangeInPageString(line->rangeInPageString()));
     }
-    if (state.paletteState == highlighterTool && !(state.pressedButtons != Qt::NoButton && state.highlightWithinText))
-        rects.add(state.pageRect, Cursor::Highlighter, true);
+    // The highlighter's own cursor gives way while it marks text.
+    if (!(state.pressedButtons != Qt::NoButton && state.highlightWithinText))
+        addShape(cursor, state.pageRect, rects);
     return true;
 }
 
-void CursorPolicy::handTool(const CursorState &state, CursorRects &rects)
+void CursorPolicy::handTool(const CursorState &state, const ToolDescriptor::Cursor &cursor, CursorRects &rects)
 {
-    CursorChoice cursor = Qt::OpenHandCursor;
     if (state.modifiers.testFlag(Qt::AltModifier))
-        cursor = state.modifiers.testFlag(Qt::ControlModifier) ? Cursor::ZoomOut : Cursor::ZoomIn;
+        rects.add(state.bounds, state.modifiers.testFlag(Qt::ControlModifier) ? Cursor::ZoomOut : Cursor::ZoomIn, true);
     else if (state.pressedButtons == Qt::LeftButton)
-        cursor = Qt::ClosedHandCursor;
-    rects.add(state.bounds, cursor, true);
+        rects.add(state.bounds, Qt::ClosedHandCursor, true);
+    else
+        addShape(cursor, state.bounds, rects);
 }
 
-void CursorPolicy::otherTools(const CursorState &state, CursorRects &rects)
+void CursorPolicy::otherTools(const CursorState &state, const ToolDescriptor::Cursor &cursor, bool ruleHolds,
+                              CursorRects &rects)
 {
     if (state.draggingControlPoint) {
         rects.add(state.bounds, CurrentCursor{});
@@ -158,6 +175,8 @@ void CursorPolicy::otherTools(const CursorState &state, CursorRects &rects)
                 rects.add(handle.rect, handle.cursor, true);
         }
     }
-    if (state.secondPane && state.paletteState != measurementTool)
+    if (!ruleHolds)
         rects.add(state.visibleRect, Qt::ForbiddenCursor);
+    else if (!state.secondPane)
+        addShape(cursor, state.bounds, rects);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/view/tools/ToolDescriptor.h"
 #include "services/pageview/CursorRects.h"
 
 #include <QList>
@@ -15,8 +16,7 @@ class RZPDFPage;
 // in the first page in view's own space; the others in view coordinates (page units).
 struct CursorState
 {
-    // The palette state: 1 edit, 3 text and forms, 4 rectangle selection, 5 highlighter,
-    // 6 measurement, 7 hand, 20 text box, 1001 fine selection, others the creation tools.
+    // The palette state: the tool whose cursor rule and cursor apply.
     int paletteState = 1;
     bool secondPane = false;
     QRectF bounds;
@@ -46,10 +46,11 @@ struct CursorState
     QList<std::shared_ptr<RZPDFImprint>> selectedObjects;
 };
 
-// Which cursor the page view shows over which of its parts, for the tool in use: handles and
-// the region with the rectangle tool, text lines and links with the text tools (one rectangle
-// per line, up to three for a line that holds a detected address), hands and zooms, and the
-// selected objects' handles otherwise. Widget-free: the view turns the list into Qt cursors.
+// Which cursor the page view shows over which of its parts, by the cursor rule and cursor of the
+// tool in use: handles and the region with the rectangle tool, text lines and links with the
+// text tools (one rectangle per line, up to three for a line that holds a detected address),
+// hands and zooms, and the selected objects' handles otherwise. Widget-free: the view turns the
+// list into Qt cursors.
 class CursorPolicy
 {
 public:
@@ -70,8 +71,13 @@ public:
     static void computeSelectables(QBPDFPage &page);
 
 private:
-    static void rectangleTool(const CursorState &state, CursorRects &rects);
-    static bool textTool(const CursorState &state, CursorRects &rects);
-    static void handTool(const CursorState &state, CursorRects &rects);
-    static void otherTools(const CursorState &state, CursorRects &rects);
+    // The tool's own cursor over `rect`, when it has one.
+    static void addShape(const ToolDescriptor::Cursor &cursor, const QRectF &rect, CursorRects &rects);
+    static void rectangleTool(const CursorState &state, const ToolDescriptor::Cursor &cursor, CursorRects &rects);
+    static bool textTool(const CursorState &state, const ToolDescriptor::Cursor &cursor, CursorRects &rects);
+    static void handTool(const CursorState &state, const ToolDescriptor::Cursor &cursor, CursorRects &rects);
+    // The selected objects' handles; where the tool's rule does not hold (a second pane), the
+    // pane refuses it.
+    static void otherTools(const CursorState &state, const ToolDescriptor::Cursor &cursor, bool ruleHolds,
+                           CursorRects &rects);
 };

@@ -9,6 +9,8 @@
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/PlaceholderPane.h"
+#include "ui/sidebar/SidebarPaneRegistry.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/PageViewSeam.h"
 #include "ui/window/PaneCollapse.h"
@@ -18,6 +20,7 @@
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -249,6 +252,43 @@ TEST_F(DocumentWindowShellTest, ADocumentAskingForItsAttachmentsOpensOnThatTabWh
 
     DocumentWindow *plain = open(write(u"plain.pdf"_s, PdfBuilder::withPages(1).build()));
     EXPECT_TRUE(plain->sidebar().isCollapsed());
+}
+
+// A pane that keeps what its window hands it and counts how often the window takes it back.
+class RecordingPane : public PlaceholderPane
+{
+public:
+    RecordingPane(SidebarContext &received, int &detached)
+        : PlaceholderPane(u"Recording"_s), m_received(received), m_detached(detached)
+    {
+    }
+    void attach(const SidebarContext &context) override { m_received = context; }
+    void detach() override { ++m_detached; }
+
+private:
+    SidebarContext &m_received;
+    int &m_detached;
+};
+
+TEST_F(DocumentWindowShellTest, APaneAddedToTheRegistryGetsATabAndTheWindowsDocumentPageViewAndPageImages)
+{
+    SidebarContext received;
+    int detached = 0;
+    const int tab = SidebarPaneRegistry::add({[&] { return std::make_unique<RecordingPane>(received, detached); }});
+    DocumentWindow *window = open(write(u"a.pdf"_s, PdfBuilder::withPages(1).build()));
+    SidebarPaneRegistry::remove(tab);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(received.document, window->document());
+    EXPECT_EQ(received.pageView, window->pageView());
+    EXPECT_EQ(received.pageImages, &m_opener.renderer());
+    EXPECT_EQ(window->sidebar().stack()->count(), 5);
+    window->sidebar().selectTab(tab);
+    EXPECT_EQ(window->sidebar().selectedTab(), tab);
+    EXPECT_EQ(window->sidebar().pane(tab)->objectName(), u"Recording"_s);
+    EXPECT_EQ(window->actions().sidebarTabs.last()->text(), u"Recording"_s);
+    received = {};
+    closeNow(window);
+    EXPECT_EQ(detached, 1);
 }
 
 TEST_F(DocumentWindowShellTest, AClosedWindowLetsItsDocumentAndItsPageImagesGo)

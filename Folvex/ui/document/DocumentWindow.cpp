@@ -8,6 +8,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/SidebarPane.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -65,6 +66,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     setCentralWidget(m_outer);
     m_pageView->setDocument(document);
     new PageViewEditing(*m_pageView);
+    m_sidebar->attach({document, m_pageView, &m_renderer});
     m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
     for (const auto fileEvent : {&DocumentFileCommands::saved, &DocumentFileCommands::moved})
@@ -91,6 +93,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
 
 DocumentWindow::~DocumentWindow()
 {
+    m_sidebar->detach();
     for (const auto token : m_observations)
         qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
     // The shared cache would keep the pages' images until they were evicted, and nothing could
@@ -123,8 +126,8 @@ void DocumentWindow::makeActions()
         m_sidebar->setCollapsed(!m_sidebar->isCollapsed(), QGuiApplication::queryKeyboardModifiers());
     });
     m_actions.toggleSidebar->setCheckable(true);
-    for (int tab = 0; tab < SidebarController::kShownTabs; ++tab) {
-        QAction *item = action(SidebarController::tabTitle(tab), {}, [this, tab] {
+    for (const int tab : m_sidebar->shownTabs()) {
+        QAction *item = action(m_sidebar->tabTitle(tab), {}, [this, tab] {
             if (m_sidebar->isCollapsed())
                 m_sidebar->setCollapsed(false);
             m_sidebar->selectTab(tab);

@@ -138,8 +138,8 @@ CursorState PageViewCursors::state() const
     state.creatingItem = m_dispatch.creation().isCreating();
     state.highlightWithinText = m_dispatch.highlightWithinText();
     state.draggingControlPoint = m_dispatch.moveTracker().state() == MoveResizeTracker::State::resizing;
-    state.selectedObjects = state.paletteState == ToolState::edit ? m_dispatch.selection().items()
-                                                                   : m_dispatch.imprintsMatchingPaletteState();
+    state.selectedObjects = m_dispatch.toolState().paletteItemSelects() ? m_dispatch.selection().items()
+                                                                         : m_dispatch.imprintsMatchingPaletteState();
     if (page == context.firstPageInView())
         state.fineSelectionBounds = m_fine.selectedBounds();
     return state;

@@ -14,33 +14,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMouseEvent>
-
-namespace {
-
-struct Tool
-{
-    int state;
-    const char *name;
-    const char *shortcut;
-};
-
-// The palette's tools, each on a key until the tool palette exists.
-const Tool kTools[] = {
-    {ToolState::edit, QT_TRANSLATE_NOOP("PageViewEditing", "Select Objects"), "Ctrl+1"},
-    {ToolState::selectText, QT_TRANSLATE_NOOP("PageViewEditing", "Select Text"), "Ctrl+2"},
-    {ToolState::highlighter, QT_TRANSLATE_NOOP("PageViewEditing", "Highlight Text"), "Ctrl+Shift+H"},
-    {ToolState::selectRect, QT_TRANSLATE_NOOP("PageViewEditing", "Select Rectangle"), "Ctrl+3"},
-    {ToolState::hand, QT_TRANSLATE_NOOP("PageViewEditing", "Hand"), "Ctrl+4"},
-    {ToolState::measurement, QT_TRANSLATE_NOOP("PageViewEditing", "Measure"), "Ctrl+5"},
-    {ToolState::scribble, QT_TRANSLATE_NOOP("PageViewEditing", "Scribble"), "Ctrl+6"},
-    {ToolState::line, QT_TRANSLATE_NOOP("PageViewEditing", "Line"), "Ctrl+7"},
-    {ToolState::rectangleShape, QT_TRANSLATE_NOOP("PageViewEditing", "Rectangle"), "Ctrl+8"},
-    {ToolState::circleShape, QT_TRANSLATE_NOOP("PageViewEditing", "Circle"), "Ctrl+9"},
-    {ToolState::selectFine, QT_TRANSLATE_NOOP("PageViewEditing", "Select Page Content"), "Ctrl+0"},
-};
-
-} // namespace
 
 PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     : QObject(&display),
@@ -191,21 +166,24 @@ void PageViewEditing::addUndoActions()
 
 void PageViewEditing::addToolActions()
 {
-    for (const Tool &tool : kTools) {
-        auto *action = new QAction(tr(tool.name), m_tools);
+    // The tools with a label, each on its key until the tool palette exists.
+    for (const ToolDescriptor &tool : ToolRegistry::tools()) {
+        if (*tool.label == '\0')
+            continue;
+        auto *action = new QAction(QCoreApplication::translate("ToolRegistry", tool.label), m_tools);
         action->setCheckable(true);
-        action->setChecked(tool.state == m_dispatch->toolState().paletteState());
+        action->setChecked(tool.number == m_dispatch->toolState().paletteState());
         action->setShortcut(QKeySequence(QString::fromLatin1(tool.shortcut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setData(tool.state);
-        connect(action, &QAction::triggered, this, [this, state = tool.state] { m_dispatch->setPaletteItem(state); });
+        action->setData(tool.number);
+        connect(action, &QAction::triggered, this, [this, state = tool.number] { m_dispatch->setPaletteItem(state); });
         m_display.addAction(action);
     }
     // The tools also change from the views themselves (after an object is made, say).
     connect(&m_dispatch->toolState(), &ToolState::changed, this, [this](int, int state) {
         for (QAction *action : m_tools->actions())
             action->setChecked(action->data().toInt() == state);
-        if (state != ToolState::selectFine)
+        if (!m_dispatch->toolState().paletteItemSelectsFine())
             m_fine.clear();
     });
 }
@@ -219,6 +197,6 @@ void PageViewEditing::addDeleteAction()
     action->setEnabled(m_dispatch->toolState().paletteItemSelectsFine());
     connect(action, &QAction::triggered, this, [this] { m_fine.deleteSelected(); });
     connect(&m_dispatch->toolState(), &ToolState::changed, action,
-            [action](int, int state) { action->setEnabled(state == ToolState::selectFine); });
+            [this, action] { action->setEnabled(m_dispatch->toolState().paletteItemSelectsFine()); });
     m_display.addAction(action);
 }

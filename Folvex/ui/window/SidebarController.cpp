@@ -1,35 +1,29 @@
 #include "ui/window/SidebarController.h"
 
 #include "platform/UserDefaults.h"
+#include "ui/sidebar/SidebarPane.h"
+#include "ui/sidebar/SidebarPaneRegistry.h"
 #include "ui/window/PaneCollapse.h"
 
-#include <QLabel>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
-
-namespace {
-
-// The panes' contents belong to the sidebar's own classes; until they come, each pane names itself.
-QWidget *placeholderPane(const QString &name, QWidget *parent)
-{
-    auto *pane = new QLabel(name, parent);
-    pane->setAlignment(Qt::AlignCenter);
-    pane->setObjectName(name);
-    return pane;
-}
-
-} // namespace
 
 SidebarController::SidebarController(QSplitter *split, UserDefaults &defaults, QObject *parent)
     : QObject(parent), m_split(split), m_defaults(defaults), m_stack(new QStackedWidget)
 {
     m_defaults.registerDefaults({{sidebarWidthKey, kDefaultSidebarWidth}});
-    for (int tab = 0; tab < kShownTabs; ++tab)
-        m_stack->addWidget(m_panes.at(tab) = placeholderPane(tabTitle(tab), m_stack));
-    // The form fields pane is kept, but the sidebar does not show it.
-    m_panes.at(formFields) = placeholderPane(tabTitle(formFields), m_stack);
-    m_panes.at(formFields)->hide();
+    for (const SidebarPaneRegistry::Row &row : SidebarPaneRegistry::rows()) {
+        std::unique_ptr<SidebarPane> pane = row.make();
+        QWidget *widget = pane->widget();
+        if (row.shown) {
+            m_stack->addWidget(widget);
+        } else {
+            widget->setParent(m_stack);
+            widget->hide();
+        }
+        m_panes.push_back({std::move(pane), widget, row.shown});
+    }
     m_split->insertWidget(0, m_stack);
     m_split->setCollapsible(0, false);
     m_split->setStretchFactor(0, 0);
@@ -42,21 +36,51 @@ SidebarController::SidebarController(QSplitter *split, UserDefaults &defaults, Q
     });
 }
 
-QString SidebarController::tabTitle(int tab)
+SidebarController::~SidebarController() = default;
+
+QString SidebarController::tabTitle(int tab) const
 {
-    const QStringList titles{tr("Thumbnails"), tr("Bookmarks"), tr("Annotations"), tr("Attachments"), tr("Form Fields")};
-    return titles.value(tab);
+    return tab >= 0 && tab < int(m_panes.size()) ? m_panes.at(tab).pane->title() : QString();
+}
+
+QList<int> SidebarController::shownTabs() const
+{
+    QList<int> tabs;
+    for (int tab = 0; tab < int(m_panes.size()); ++tab)
+        if (m_panes.at(tab).shown)
+            tabs.append(tab);
+    return tabs;
+}
+
+QWidget *SidebarController::pane(int tab) const
+{
+    return m_panes.at(tab).widget;
+}
+
+void SidebarController::attach(const SidebarContext &context)
+{
+    for (const Pane &each : m_panes)
+        each.pane->attach(context);
+}
+
+void SidebarController::detach()
+{
+    for (const Pane &each : m_panes)
+        each.pane->detach();
 }
 
 int SidebarController::selectedTab() const
 {
-    return m_stack->currentIndex();
+    for (int tab = 0; tab < int(m_panes.size()); ++tab)
+        if (m_panes.at(tab).shown && m_panes.at(tab).widget == m_stack->currentWidget())
+            return tab;
+    return -1;
 }
 
 void SidebarController::selectTab(int tab)
 {
-    if (tab >= 0 && tab < kShownTabs)
-        m_stack->setCurrentIndex(tab);
+    if (tab >= 0 && tab < int(m_panes.size()) && m_panes.at(tab).shown)
+        m_stack->setCurrentWidget(m_panes.at(tab).widget);
 }
 
 void SidebarController::restoreWidth(int splitWidth)

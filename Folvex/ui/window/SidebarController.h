@@ -1,40 +1,51 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QVariantAnimation>
-#include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 class QSplitter;
 class QStackedWidget;
 class QWidget;
+class SidebarPane;
 class UserDefaults;
+struct SidebarContext;
 
-// The document window's sidebar: the stack of panes at the left of the window's split, its
-// width, its tab and whether it is collapsed. Collapsing or expanding resizes the window by the
-// sidebar's width, so the page view keeps its size and place on screen. Main thread.
+// The document window's sidebar: the stack of panes at the left of the window's split, made from
+// the pane registry's rows, its width, its tab and whether it is collapsed. Collapsing or
+// expanding resizes the window by the sidebar's width, so the page view keeps its size and place
+// on screen. Main thread.
 class SidebarController : public QObject
 {
     Q_OBJECT
 public:
-    // Tab indexes, shared with the sidebar preference and the menu items' data.
+    // Tab indexes (the pane registry's rows), shared with the sidebar preference and the menu
+    // items' data.
     enum Tab { thumbnails = 0, bookmarks = 1, annotations = 2, attachments = 3, formFields = 4 };
-    static constexpr int kShownTabs = 4;
     static inline const QString sidebarWidthKey = u"Sidebar Width"_s;
     static constexpr double kDefaultSidebarWidth = 150;
 
     // Puts the sidebar in front of the split's other panes.
     SidebarController(QSplitter *split, UserDefaults &defaults, QObject *parent = nullptr);
+    ~SidebarController() override;
 
     // The tab's name, as its pane and its menu item show it.
-    static QString tabTitle(int tab);
+    QString tabTitle(int tab) const;
+    // The tabs the sidebar shows, in order.
+    QList<int> shownTabs() const;
 
     QStackedWidget *stack() const { return m_stack; }
-    // The pane of a tab, formFields too: that pane is held, but not shown in the sidebar.
-    QWidget *pane(Tab tab) const { return m_panes.at(tab); }
+    // The pane's widget of a tab, formFields too: that pane is held, but not shown in the sidebar.
+    QWidget *pane(int tab) const;
+    // Hands every pane the window's document, page view and page images, or takes them back.
+    void attach(const SidebarContext &context);
+    void detach();
     int selectedTab() const;
     // Selects one of the shown tabs (others are ignored) without expanding a collapsed sidebar.
     void selectTab(int tab);
@@ -62,7 +73,14 @@ private:
     QSplitter *m_split;
     UserDefaults &m_defaults;
     QStackedWidget *m_stack;
-    std::array<QPointer<QWidget>, kShownTabs + 1> m_panes;
+    struct Pane
+    {
+        std::unique_ptr<SidebarPane> pane;
+        QPointer<QWidget> widget;
+        bool shown;
+    };
+
+    std::vector<Pane> m_panes;
     int m_expandedWidth = 0;
     QPointer<QVariantAnimation> m_animation;
 };

@@ -1,13 +1,12 @@
 #include "model/view/editing/CreateTracker.h"
 
-#include "model/imprints/RZBezierShapes.h"
-#include "model/imprints/RZPDFHighlightImprint.h"
 #include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 #include "model/view/editing/ToolState.h"
+#include "model/view/tools/ToolRegistry.h"
 
 #include <cmath>
 
@@ -16,44 +15,6 @@ namespace {
 // Objects whose drawn bounds stay within this size on release get the default size.
 constexpr float kTinySize = 4;
 constexpr QSizeF kDefaultSize{96, 16};
-// The unit box the built-in shapes are drawn in; rendering fits them to the object's box.
-const QRectF kShapeBox(0, 0, 100, 100);
-
-RZBezierPath ellipseIn(const QRectF &r)
-{
-    // Four quarter arcs, each a cubic with the usual circle constant.
-    constexpr double k = 0.5522847498;
-    const QPointF c = r.center();
-    const double rx = r.width() / 2;
-    const double ry = r.height() / 2;
-    RZBezierPath path;
-    path.moveTo({c.x() + rx, c.y()});
-    path.curveTo({c.x() + rx, c.y() + k * ry}, {c.x() + k * rx, c.y() + ry}, {c.x(), c.y() + ry});
-    path.curveTo({c.x() - k * rx, c.y() + ry}, {c.x() - rx, c.y() + k * ry}, {c.x() - rx, c.y()});
-    path.curveTo({c.x() - rx, c.y() - k * ry}, {c.x() - k * rx, c.y() - ry}, {c.x(), c.y() - ry});
-    path.curveTo({c.x() + k * rx, c.y() - ry}, {c.x() + rx, c.y() - k * ry}, {c.x() + rx, c.y()});
-    path.closePath();
-    return path;
-}
-
-RZBezierPath shapePath(int tool)
-{
-    switch (tool) {
-    case ToolState::circleShape:
-        return ellipseIn(kShapeBox);
-    case ToolState::roundedRectangleShape:
-        return RZBezierShapes::bezierPathWithRoundRectInRect(kShapeBox, 10);
-    default: {
-        RZBezierPath path;
-        path.moveTo(kShapeBox.topLeft());
-        path.lineTo({kShapeBox.right(), kShapeBox.top()});
-        path.lineTo(kShapeBox.bottomRight());
-        path.lineTo({kShapeBox.left(), kShapeBox.bottom()});
-        path.closePath();
-        return path;
-    }
-    }
-}
 
 RZBezierPath pathOf(const QList<RZBezierPath::Element> &elements)
 {
@@ -84,49 +45,26 @@ bool isExactlyStroke(const RZPDFImprint &imprint)
 
 } // namespace
 
-std::shared_ptr<RZPDFImprint> CreateTracker::createStroke(int tool, const std::shared_ptr<RZPDFPage> &page,
-                                                          QPointF start)
+bool CreateTracker::draws(ToolDescriptor::Drawing drawing) const
 {
-    std::shared_ptr<RZPDFStrokeImprint> stroke;
-    if (tool == ToolState::scribble || tool == ToolState::highlighter) {
-        stroke = tool == ToolState::scribble
-            ? std::static_pointer_cast<RZPDFStrokeImprint>(RZPDFScribbleImprint::imprintWith(nullptr, page))
-            : RZPDFHighlightImprint::imprintWith(nullptr, page);
-        RZBezierPath path;
-        path.moveTo(start);
-        stroke->setBeingCreated(true);
-        stroke->setBezierPath(path);
-    } else if (tool == ToolState::line) {
-        const auto line = RZPDFLineImprint::imprintWith(nullptr, page);
-        line->setBeingCreated(true);
-        line->setLineControlPointsOrigin(start, start);
-        stroke = line;
-    } else if (tool == ToolState::polygon) {
-        stroke = RZPDFStrokeImprint::imprintWith(nullptr, page);
-        stroke->setBeingCreated(true);
-        stroke->setRectControlPointsOrigin(start, start, 0);
-    } else if (tool >= ToolState::rectangleShape && tool <= ToolState::roundedRectangleShape) {
-        stroke = RZPDFStrokeImprint::imprintWith(nullptr, page);
-        stroke->setBeingCreated(true);
-        stroke->setBezierPath(shapePath(tool));
-        stroke->setRectControlPointsOrigin(start, start, 0);
-    }
-    return stroke;
+    const ToolDescriptor *tool = ToolRegistry::find(m_tool);
+    return tool && tool->drawing == drawing;
 }
 
 bool CreateTracker::isFreeHand() const
 {
-    return m_item && (m_tool == ToolState::scribble || m_tool == ToolState::highlighter);
+    return m_item && draws(ToolDescriptor::Drawing::freeHand);
 }
 
 bool CreateTracker::isPolygon() const
 {
-    return m_item && m_tool == ToolState::polygon && isExactlyStroke(*m_item) && m_item->isBeingCreated();
+    return m_item && draws(ToolDescriptor::Drawing::polygon) && isExactlyStroke(*m_item) && m_item->isBeingCreated();
 }
 
 bool CreateTracker::begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
-    m_item = m_factory ? m_factory(tool, page, start) : nullptr;
+    const ToolDescriptor *descriptor = ToolRegistry::find(tool);
+    m_item = descriptor && descriptor->factory ? descriptor->factory(page, start) : nullptr;
     m_tool = tool;
     return m_item != nullptr;
 }
@@ -251,7 +189,10 @@ std::shared_ptr<RZPDFImprint> CreateTracker::finish()
     const QRectF drawn = m_item->drawnBounds();
     const float w = float(drawn.width());
     const float h = float(drawn.height());
-    if (std::abs(w) <= kTinySize && std::abs(h) <= kTinySize && m_tool != ToolState::scribble && !isPolygon())
+    // A scribble keeps its size however small: a dot is a scribble too.
+    const ToolDescriptor *tool = ToolRegistry::find(m_tool);
+    const bool keepsTinySize = tool && tool->family == ToolDescriptor::Family::scribble;
+    if (std::abs(w) <= kTinySize && std::abs(h) <= kTinySize && !keepsTinySize && !isPolygon())
         m_item->translateViaControlPoint(m_item->controlPoints().indexOriginForControlPoint(0),
                                          QSizeF(kDefaultSize.width() - w, -kDefaultSize.height() - h));
     if (m_item->nControlPoints() == 4)
@@ -278,8 +219,8 @@ std::shared_ptr<RZPDFImprint> CreateTracker::abandon()
     if (!item)
         return nullptr;
     item->setBeingCreated(false);
-    if (const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(item); stroke && isExactlyStroke(*item)
-                                                                                && m_tool == ToolState::polygon) {
+    if (const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(item);
+        stroke && isExactlyStroke(*item) && draws(ToolDescriptor::Drawing::polygon)) {
         stroke->consolidateLastPoint();
         stroke->sizeToFit();
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/view/editing/SnapEngine.h"
+#include "model/view/tools/ToolDescriptor.h"
 
 #include <QPointF>
-#include <functional>
 #include <memory>
 
 class PageViewContext;
@@ -21,21 +21,14 @@ struct PointerEvent;
 class CreateTracker
 {
 public:
-    // Makes the object of a tool at a point of a page, not added to it; none for a tool that
-    // makes none. The page view's creation hooks answer this; the default covers the strokes.
-    using Factory = std::function<std::shared_ptr<RZPDFImprint>(int tool, const std::shared_ptr<RZPDFPage> &page,
-                                                                QPointF start)>;
-    static std::shared_ptr<RZPDFImprint> createStroke(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start);
-
-    void setFactory(Factory factory) { m_factory = std::move(factory); }
-
     const std::shared_ptr<RZPDFImprint> &newCreateItem() const { return m_item; }
     bool isCreating() const { return m_item != nullptr; }
     // A polygon under creation (it outlives its releases).
     bool isPolygon() const;
     // A scribble or a highlighter stroke under creation: drawn point by point.
     bool isFreeHand() const;
-    // Starts an object of the tool at `start`; false when the tool makes none.
+    // Starts an object of the tool (a palette number) at `start`, made by the tool's factory;
+    // false when the tool makes none.
     bool begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPointF start);
     // A later press while a polygon is drawn: adds a vertex, or closes it on a double click.
     // `createdByThisPress`: the press also made the polygon.
@@ -55,7 +48,9 @@ private:
                    const PointerEvent &event, const ToolState &tool, SnapEngine &snap);
     void growPolygon(PageViewContext &context, qsizetype page, QPointF origin, QPointF location);
 
-    Factory m_factory = &CreateTracker::createStroke;
+    // How the tool that made the object grows it.
+    bool draws(ToolDescriptor::Drawing drawing) const;
+
     std::shared_ptr<RZPDFImprint> m_item;
     int m_tool = 0;
 };

@@ -1,9 +1,7 @@
 #include "model/view/editing/MouseDispatch.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/imprints/RZPDFLineImprint.h"
-#include "model/imprints/RZPDFScribbleImprint.h"
-#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
@@ -42,14 +40,15 @@ bool MouseDispatch::hasTextSelection() const
     return m_tool.selectsText() && m_textSelection.hasTextSelection();
 }
 
-void MouseDispatch::toolChanged(int, int newState)
+void MouseDispatch::toolChanged()
 {
     // Hover guides belong to the tool that showed them.
     m_snap.handleBaselineGuidesForTextImprint(m_context, m_tool, nullptr);
-    if (newState == ToolState::selectText || newState == ToolState::highlighter || newState == ToolState::selectFine) {
+    // The tool is the new one already.
+    if (m_tool.selectsText() || m_tool.paletteItemSelectsFine()) {
         m_band.setHasSelectionRect(m_context, false);
         m_selection.selectNone();
-    } else if (newState == ToolState::edit) {
+    } else if (m_tool.paletteItemSelects()) {
         m_band.setHasSelectionRect(m_context, false);
         m_textSelection.selectNoneText();
     }
@@ -76,30 +75,11 @@ void MouseDispatch::releaseNewCreateItemIfNeeded()
         PageObjectEdits::addItems(m_context.undoManager(), page, {item}, &m_selection);
 }
 
-bool MouseDispatch::matchesPaletteState(const RZPDFImprint &imprint) const
-{
-    switch (m_tool.paletteState()) {
-    case ToolState::textImprint:
-        return dynamic_cast<const RZPDFTextImprint *>(&imprint) != nullptr;
-    case ToolState::polygon:
-    case ToolState::rectangleShape:
-    case ToolState::circleShape:
-    case ToolState::roundedRectangleShape:
-        return dynamic_cast<const RZPDFStrokeImprint *>(&imprint) != nullptr;
-    case ToolState::scribble:
-        return dynamic_cast<const RZPDFScribbleImprint *>(&imprint) != nullptr;
-    case ToolState::line:
-        return dynamic_cast<const RZPDFLineImprint *>(&imprint) != nullptr;
-    default:
-        return false;
-    }
-}
-
 ObjectSelection::Items MouseDispatch::imprintsMatchingPaletteState() const
 {
     ObjectSelection::Items matching;
     for (const auto &item : m_selection.items())
-        if (matchesPaletteState(*item))
+        if (m_tool.matches(*item))
             matching.append(item);
     return matching;
 }
@@ -135,7 +115,7 @@ bool MouseDispatch::pressOnOwnKind(qsizetype page)
 {
     ObjectSelection::Items matching;
     for (const auto &item : ObjectSelection::objectsAt(m_context, page, m_downMouse, false))
-        if (matchesPaletteState(*item))
+        if (m_tool.matches(*item))
             matching.append(item);
     if (matching.isEmpty())
         return false;

@@ -88,8 +88,7 @@ private:
     void markTextSelection();
     bool pressIsOnText(qsizetype page) const;
     // The tool clears what it does not work with.
-    void toolChanged(int oldState, int newState);
-    bool matchesPaletteState(const RZPDFImprint &imprint) const;
+    void toolChanged();
 
     PageViewContext &m_context;
     ObjectSelection m_selection;

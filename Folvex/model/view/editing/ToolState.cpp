@@ -20,29 +20,38 @@ void ToolState::restorePaletteState()
 
 int ToolState::toolStateFromPaletteState(int state)
 {
-    if (state >= formTextField && state <= formSubmit)
-        return 4;
-    switch (state) {
-    case textImprint:
-    case note:
-    case urlLink:
-    case freeText:
-    case cloud:
-    case fileAttachment:
-    case sound:
-    case scribble:
-        return 2;
-    case polygon:
-        return 3;
-    default:
-        return state >= rectangleShape && state <= callout ? 3 : 0;
-    }
+    const ToolDescriptor *tool = ToolRegistry::find(state);
+    return tool ? tool->editingBarGroup() : 0;
+}
+
+bool ToolState::is(Action action) const
+{
+    const ToolDescriptor *tool = descriptor();
+    return tool && tool->action == action;
+}
+
+bool ToolState::is(Family family) const
+{
+    const ToolDescriptor *tool = descriptor();
+    return tool && tool->family == family;
+}
+
+bool ToolState::paletteItemIsLine() const
+{
+    const ToolDescriptor *tool = descriptor();
+    return tool && tool->drawing == ToolDescriptor::Drawing::line;
 }
 
 bool ToolState::willCreateAnnotation() const
 {
-    const int s = m_paletteState;
-    return s == textImprint || s == note || (s >= freeText && s <= sound) || (s >= polygon && s <= callout);
+    const ToolDescriptor *tool = descriptor();
+    return tool && tool->makesAnnotation;
+}
+
+bool ToolState::matches(const RZPDFImprint &imprint) const
+{
+    const ToolDescriptor *tool = descriptor();
+    return tool && tool->matches(imprint);
 }
 
 #include "moc_ToolState.cpp"

@@ -2,7 +2,7 @@
 
 #include "model/imprints/RZImprintPageLink.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectInteger.h>
@@ -74,16 +74,19 @@ TEST(ImprintPageLinkTest, ChangesAndPrintChoicesGoThroughThePage)
     image.fill(Qt::red);
     const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
     page->changes.clear();
+    // A move places the object and draws it again, each step reported to the page.
     picture->setXPosition(5);
-    ASSERT_EQ(page->changes.size(), 1);
-    EXPECT_EQ(page->changes.first().first, picture);
-    EXPECT_EQ(page->changes.first().second, picture->drawnBounds());
+    ASSERT_FALSE(page->changes.isEmpty());
+    for (const auto &[imprint, now] : page->changes)
+        EXPECT_EQ(imprint, picture);
+    EXPECT_EQ(page->changes.last().second, picture->drawnBounds());
+    EXPECT_EQ(picture->drawnBounds().x(), 5);
     EXPECT_EQ(picture->pdfImprint()->location(), picture->drawnBounds().topLeft() + QPointF(20, 30));
 
     // A printing note prints by its flag on a page of no document, else as the document's
     // print choices say.
     const auto note = RZPDFImprint::imprintWith(
-        QBPDFAnnotation::annotationWithDictionary(
+        QBPDFAnnotationText::annotationWithDictionary(
             QBPDFMakeDictionary({
                 {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
                 {u"Subtype"_s, QBPDFMakeName(u"Text"_s)},

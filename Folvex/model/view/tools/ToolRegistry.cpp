@@ -1,0 +1,118 @@
+#include "model/view/tools/ToolRegistry.h"
+
+#include "model/imprints/RZPDFLineImprint.h"
+#include "model/imprints/RZPDFScribbleImprint.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/view/tools/StrokeTools.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace {
+
+using Action = ToolDescriptor::Action;
+using Family = ToolDescriptor::Family;
+using Drawing = ToolDescriptor::Drawing;
+using Rule = ToolDescriptor::CursorRule;
+using RZCursorTable::Cursor;
+
+template <class Kind>
+bool isKind(const RZPDFImprint &imprint)
+{
+    return dynamic_cast<const Kind *>(&imprint) != nullptr;
+}
+
+std::vector<ToolDescriptor> builtInTools()
+{
+    using T = ToolRegistry;
+    return {
+        {.number = T::edit, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Select Objects"), .shortcut = "Ctrl+1",
+         .action = Action::selectObjects},
+        {.number = T::selectText, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Select Text"), .shortcut = "Ctrl+2",
+         .action = Action::selectTextAndFillForms, .cursor = {Rule::text, std::nullopt, true}},
+        {.number = T::highlighter, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Highlight Text"),
+         .shortcut = "Ctrl+Shift+H", .action = Action::highlightText, .drawing = Drawing::freeHand,
+         .cursor = {Rule::text, Cursor::Highlighter}, .factory = &StrokeTools::highlight},
+        {.number = T::selectRect, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Select Rectangle"), .shortcut = "Ctrl+3",
+         .action = Action::selectRect, .cursor = {Rule::region, Cursor::Crosshair, true}},
+        {.number = T::hand, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Hand"), .shortcut = "Ctrl+4",
+         .action = Action::hand, .cursor = {Rule::hand, Qt::OpenHandCursor, true}},
+        {.number = T::measurement, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Measure"), .shortcut = "Ctrl+5",
+         .action = Action::measure, .cursor = {Rule::objects, std::nullopt, true}},
+        {.number = T::scribble, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Scribble"), .shortcut = "Ctrl+6",
+         .family = Family::scribble, .drawing = Drawing::freeHand, .makesAnnotation = true,
+         .factory = &StrokeTools::scribble, .matcher = &isKind<RZPDFScribbleImprint>},
+        {.number = T::line, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Line"), .shortcut = "Ctrl+7",
+         .family = Family::shape, .drawing = Drawing::line, .makesAnnotation = true, .factory = &StrokeTools::line,
+         .matcher = &isKind<RZPDFLineImprint>},
+        {.number = T::rectangleShape, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Rectangle"), .shortcut = "Ctrl+8",
+         .family = Family::shape, .makesAnnotation = true, .factory = &StrokeTools::rectangle,
+         .matcher = &isKind<RZPDFStrokeImprint>},
+        {.number = T::circleShape, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Circle"), .shortcut = "Ctrl+9",
+         .family = Family::shape, .makesAnnotation = true, .factory = &StrokeTools::circle,
+         .matcher = &isKind<RZPDFStrokeImprint>},
+        {.number = T::selectFine, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Select Page Content"),
+         .shortcut = "Ctrl+0", .action = Action::selectFine, .cursor = {Rule::fine, Cursor::FineSelect}},
+        // The tools below have no menu item yet.
+        {.number = T::formTextField, .family = Family::formField},
+        {.number = T::formCheckBox, .family = Family::formField},
+        {.number = T::formRadioButton, .family = Family::formField},
+        {.number = T::formPopUpChoice, .family = Family::formField},
+        {.number = T::formListChoice, .family = Family::formField},
+        {.number = T::formSignature, .family = Family::formField},
+        {.number = T::formSubmit, .family = Family::formField},
+        {.number = T::textImprint, .family = Family::text, .makesAnnotation = true,
+         .cursor = {Rule::textBox, Qt::IBeamCursor}, .matcher = &isKind<RZPDFTextImprint>},
+        {.number = T::note, .family = Family::markup, .makesAnnotation = true},
+        {.number = T::urlLink, .family = Family::markup},
+        {.number = T::freeText, .family = Family::markup, .makesAnnotation = true},
+        {.number = T::cloud, .family = Family::markup, .makesAnnotation = true},
+        {.number = T::fileAttachment, .family = Family::markup, .makesAnnotation = true},
+        {.number = T::sound, .family = Family::markup, .makesAnnotation = true},
+        {.number = T::polygon, .family = Family::polygon, .drawing = Drawing::polygon, .makesAnnotation = true,
+         .factory = &StrokeTools::polygon, .matcher = &isKind<RZPDFStrokeImprint>},
+        {.number = T::roundedRectangleShape, .family = Family::shape, .makesAnnotation = true,
+         .factory = &StrokeTools::roundedRectangle, .matcher = &isKind<RZPDFStrokeImprint>},
+        {.number = T::callout, .family = Family::callout, .makesAnnotation = true},
+    };
+}
+
+} // namespace
+
+std::vector<ToolDescriptor> &ToolRegistry::table()
+{
+    static std::vector<ToolDescriptor> tools = builtInTools();
+    return tools;
+}
+
+const ToolDescriptor *ToolRegistry::find(int number)
+{
+    const auto &tools = table();
+    const auto found = std::find_if(tools.cbegin(), tools.cend(), [number](const ToolDescriptor &tool) {
+        return tool.number == number;
+    });
+    return found == tools.cend() ? nullptr : &*found;
+}
+
+const std::vector<ToolDescriptor> &ToolRegistry::tools()
+{
+    return table();
+}
+
+void ToolRegistry::add(ToolDescriptor tool)
+{
+    auto &tools = table();
+    const auto same = std::find_if(tools.begin(), tools.end(), [&tool](const ToolDescriptor &each) {
+        return each.number == tool.number;
+    });
+    if (same == tools.end())
+        tools.push_back(std::move(tool));
+    else
+        *same = std::move(tool);
+}
+
+void ToolRegistry::remove(int number)
+{
+    std::erase_if(table(), [number](const ToolDescriptor &tool) { return tool.number == number; });
+}

@@ -1,0 +1,8 @@
+#include "ui/sidebar/RZAttachmentsViewController.h"
+
+#include <QCoreApplication>
+
+RZAttachmentsViewController::RZAttachmentsViewController()
+    : PlaceholderPane(QCoreApplication::translate("SidebarController", "Attachments"))
+{
+}
