@@ -61,7 +61,7 @@ int runForm(QStringList arguments, const OpenAnswers &answers)
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto &document = opened.document;
-    if (!document->canFillForm())
+    if (!document->permissions().canFillForm())
         throw DocFailure{u"The document's security settings do not allow filling in its form."_s};
     // Without the runtime every script would silently give its default answer.
     if (scripts && !ScriptRuntime::shared())

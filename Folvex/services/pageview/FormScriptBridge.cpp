@@ -28,6 +28,12 @@ std::shared_ptr<QBPDFAction> scriptAction(const std::shared_ptr<QBPDFAnnotation>
     return action && action->actionType() == QBPDFActionTypeJavaScript ? action : nullptr;
 }
 
+// Several chosen items are one value to scripts, joined by commas.
+QString valueText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+}
+
 void postToEventLoop(std::function<void()> work)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
@@ -43,19 +49,15 @@ FormScriptBridge::FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document,
     const auto observed = document.lock();
     if (!observed)
         return;
-    m_fieldChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
-        FieldChangedNotification::name, observed.get(), [this](const qbpdf::Notification &note) {
-            const QVariant value = note.userInfo.value(FieldChangedNotification::valueKey);
-            fieldChanged(note.userInfo.value(FieldChangedNotification::fieldNameKey).toString(),
-                         value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString(),
-                         note.userInfo.value(FieldChangedNotification::widgetKey).value<std::shared_ptr<RZPDFImprint>>());
-        });
+    m_fieldChanged = QObject::connect(observed.get(), &RZPDFDocument::fieldValueChanged, observed.get(),
+                                      [this](const FieldChange &change) {
+                                          fieldChanged(change.fieldName, valueText(change.value), change.widget);
+                                      });
 }
 
 FormScriptBridge::~FormScriptBridge()
 {
-    if (m_fieldChanged)
-        qbpdf::NotificationCenter::defaultCenter().removeObserver(*m_fieldChanged);
+    QObject::disconnect(m_fieldChanged);
 }
 
 FormScriptContext *FormScriptBridge::javaScript()

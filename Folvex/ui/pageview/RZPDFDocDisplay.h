@@ -9,8 +9,6 @@
 #include "services/pageview/FormScriptBridge.h"
 #include "ui/pageview/PageViewPainter.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QAbstractScrollArea>
 #include <QTimer>
 #include <functional>
@@ -213,7 +211,6 @@ private:
     void askForImages(const QList<PageViewPainter::Painted> &painted);
     void pageShown(qint64 index);
     bool dispatchMouse(QMouseEvent *event);
-    void stopObserving();
 
     RZPDFBackgroundPageRenderer &m_renderer;
     std::weak_ptr<RZPDFDocument> m_document;
@@ -235,6 +232,6 @@ private:
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;
     MouseDispatcher m_mouseDispatcher;
-    std::optional<qbpdf::NotificationCenter::Token> m_pagesChanged;
+    QMetaObject::Connection m_pagesChanged;
     std::unique_ptr<FormScriptBridge> m_formScripts;
 };

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -227,9 +229,9 @@ TEST(PageContentUpdates, DocumentDataIsRebuiltOncePerEngineDocument)
     const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
     int cleared = 0;
     const PageContentUpdates updates(document, {{}, {}, [&cleared] { ++cleared; }});
-    NotificationRecorder recorder(document.get());
+    ReportRecorder recorder(*document);
     updates.updateDocData(document->pages());
-    EXPECT_EQ(recorder.names().count(RZPDFPagesChangedNotification), 3);
+    EXPECT_EQ(std::ranges::count(recorder.kinds(), ReportRecorder::Kind::pagesChanged), 3);
     EXPECT_EQ(cleared, 1);
 }
 
