@@ -31,7 +31,7 @@ double clampedSide(double side)
 
 bool isContentImageProxy(const RZPDFImprint &imprint)
 {
-    return imprint.className() == QLatin1String("RZPDFProxyImageImprint");
+    return imprint.kind() == ImprintKind::contentImage;
 }
 
 bool popupShows(const RZPDFImprint &popup)
@@ -371,7 +371,7 @@ RZPDFPage::ImprintList imprintsInDrawingOrder(const RZPDFPage::ImprintList &impr
     RZPDFPage::ImprintList ordered;
     RZPDFPage::ImprintList popups;
     for (const auto &imprint : imprints) {
-        if (imprint->className() != QLatin1String("RZPDFAnnotationPopup"))
+        if (imprint->kind() != ImprintKind::popup)
             ordered.append(imprint);
         else if (popupShows(*imprint))
             popups.append(imprint);
@@ -390,7 +390,7 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
             continue;
         if (screen && context.rect && !imprint->drawnBounds().intersects(*context.rect))
             continue;
-        if (screen && cache && imprint->dragType() == 0 && imprint->canBeCachedForScreen()) {
+        if (screen && cache && imprint->dragType() == 0 && imprint->capabilities().canBeCachedForScreen) {
             const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->drawnBounds(), context.scale);
             const auto snapshot = imprint->snapshot();
             painter.save();
@@ -417,7 +417,7 @@ bool canDrawThumbnailInBackground(RZPDFPage &page)
         return true;
     const RZPDFPage::Snapshot imprints = page.imprints();
     return std::all_of(imprints->cbegin(), imprints->cend(),
-                       [](const auto &imprint) { return imprint->canDrawInBackground(); });
+                       [](const auto &imprint) { return imprint->capabilities().canDrawInBackground; });
 }
 
 QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager)

@@ -40,7 +40,7 @@ const std::array<Row, 8> rows{{
 std::shared_ptr<RZPDFProxyImageImprint> scanImage(const std::shared_ptr<RZPDFImprint> &object, QBPDFPage &pdfPage)
 {
     auto proxy = std::dynamic_pointer_cast<RZPDFProxyImageImprint>(object);
-    if (!proxy || proxy->className() != u"RZPDFProxyImageImprint" || !proxy->pdfImage())
+    if (!proxy || proxy->kind() != ImprintKind::contentImage || !proxy->pdfImage())
         return nullptr;
     const QRectF media = pdfPage.mediaBox();
     const auto &image = *proxy->pdfImage();

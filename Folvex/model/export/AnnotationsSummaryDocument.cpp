@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/import/InertTextDocument.h"
+#include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/summary/AnnotationsSummaryBuilder.h"
@@ -19,7 +20,8 @@ namespace {
 AnnotationSummaryRecord recordOf(const RZPDFImprint &imprint)
 {
     AnnotationSummaryRecord record;
-    record.className = imprint.className();
+    record.list = RZImprintKinds::summaryList(imprint.kind());
+    record.isStamp = imprint.kind() == ImprintKind::stamp;
     record.listText = imprint.displayStringRep();
     const auto engineObject = imprint.pdfImprint();
     record.hasEngineObject = engineObject != nullptr;

@@ -1,5 +1,6 @@
 #include "model/export/OCRImaging.h"
 
+#include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -75,8 +76,7 @@ float imageCoverage(RZPDFPage &page)
         return 0;
     float coverage = 0;
     for (const auto &imprint : *page.imprints()) {
-        const QString kind = imprint->className();
-        if (kind != u"RZPDFImprint" && kind != u"RZPDFProxyImageImprint")
+        if (!RZImprintKinds::isPicture(imprint->kind()))
             continue;
         const QRectF box = imprint->bounds();
         coverage += float(box.width() * box.height() / pageArea);
@@ -109,8 +109,7 @@ int preferredOCRBitDepth(RZPDFPage &page)
     page.pdfPage()->processAnnotations();
     page.processEmbeddedImages();
     for (const auto &imprint : *page.imprints()) {
-        const QString kind = imprint->className();
-        if ((kind == u"RZPDFImprint" || kind == u"RZPDFProxyImageImprint") && !isGrey(*imprint))
+        if (RZImprintKinds::isPicture(imprint->kind()) && !isGrey(*imprint))
             return colour;
     }
     return grey;

@@ -47,8 +47,7 @@ std::shared_ptr<QBPDFDocument> freshEngineDocument(RZPDFDocument &source, QStrin
 
 bool isCopiedWithPage(const RZPDFImprint &imprint)
 {
-    const QString kind = imprint.className();
-    if (kind == u"RZPDFProxyImageImprint" || kind == u"RZPDFAnnotationPopup")
+    if (imprint.kind() == ImprintKind::contentImage || imprint.kind() == ImprintKind::popup)
         return false;
     // A link to a page of this document would lead nowhere in the copy.
     const auto link = std::dynamic_pointer_cast<QBPDFAnnotationLink>(imprint.pdfImprint());

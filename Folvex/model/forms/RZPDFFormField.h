@@ -23,5 +23,3 @@ public:
     virtual void setFieldName(const QString &name, const QString &value) = 0;
 };
 
-// Field values gathered from the pages: class name → (field name → value, "" for none).
-using RZPDFWidgetValues = QMap<QString, QMap<QString, QVariant>>;

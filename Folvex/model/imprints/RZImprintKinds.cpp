@@ -6,6 +6,7 @@
 #include "model/imprints/text/RZPDFTextImprint.h"
 
 #include <QHash>
+#include <array>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,36 @@ struct Kind
     QMetaType valueType;
     RZImprintKinds::Factory factory;
 };
+
+// The class name of each kind, in the order of ImprintKind.
+constexpr std::array<const char *, 25> kClassNames = {
+    "RZPDFImprint",
+    "RZPDFProxyImageImprint",
+    "RZPDFTextImprint",
+    "RZPDFStrokeImprint",
+    "RZPDFScribbleImprint",
+    "RZPDFLineImprint",
+    "RZPDFHighlightImprint",
+    "RZPDFAnnotationText",
+    "RZPDFAnnotationLink",
+    "RZPDFAnnotationFreeText",
+    "RZPDFAnnotationCallout",
+    "RZPDFAnnotationLine",
+    "RZPDFAnnotationShape",
+    "RZPDFAnnotationPolygon",
+    "RZPDFAnnotationMarkup",
+    "RZPDFAnnotationStamp",
+    "RZPDFAnnotationCaret",
+    "RZPDFAnnotationInk",
+    "RZPDFAnnotationPopup",
+    "RZPDFAnnotationFileAttachment",
+    "RZPDFAnnotationSound",
+    "RZPDFAnnotationWidgetText",
+    "RZPDFAnnotationWidgetButton",
+    "RZPDFAnnotationWidgetChoice",
+    "RZPDFAnnotationWidgetSignature",
+};
+static_assert(kClassNames.size() == std::size_t(ImprintKind::signatureField) + 1);
 
 // The kinds this build makes, known before any page is read.
 QHash<QString, Kind> builtInKinds()
@@ -41,6 +72,46 @@ Registry &registry()
 }
 
 } // namespace
+
+QString RZImprintKinds::className(ImprintKind kind)
+{
+    return QString::fromLatin1(kClassNames.at(std::size_t(kind)));
+}
+
+bool RZImprintKinds::isFormField(ImprintKind kind)
+{
+    return kind == ImprintKind::textField || kind == ImprintKind::buttonField || kind == ImprintKind::choiceField
+        || kind == ImprintKind::signatureField;
+}
+
+bool RZImprintKinds::isPicture(ImprintKind kind)
+{
+    return kind == ImprintKind::picture || kind == ImprintKind::contentImage;
+}
+
+AnnotationSummaryList RZImprintKinds::summaryList(ImprintKind kind)
+{
+    using List = AnnotationSummaryList;
+    switch (kind) {
+    case ImprintKind::textBox:
+        return List::texts;
+    case ImprintKind::note:
+    case ImprintKind::annotationLine:
+    case ImprintKind::shape:
+    case ImprintKind::polygon:
+    case ImprintKind::stamp:
+    case ImprintKind::ink:
+        return List::notes;
+    case ImprintKind::freeText:
+        return List::comments;
+    case ImprintKind::link:
+        return List::links;
+    case ImprintKind::markup:
+        return List::highlights;
+    default:
+        return List::none;
+    }
+}
 
 const QStringList &RZImprintKinds::kindKeys()
 {

@@ -23,6 +23,11 @@ RZPDFAnnotationPopup::RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotation
                                            const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(popup, page)
 {
+    ImprintCapabilities &capabilities = capabilitiesToFill();
+    capabilities.isUsedWithGuides = false;
+    // Drawn directly on the main thread, never from a kept bitmap.
+    capabilities.canBeCachedForScreen = false;
+    capabilities.canDrawInBackground = false;
 }
 
 std::shared_ptr<RZPDFAnnotationPopup> RZPDFAnnotationPopup::imprintWith(const std::shared_ptr<QBPDFAnnotationPopup> &popup,

@@ -16,7 +16,7 @@ public:
     // Where the indicator goes for a parent with these control points (none: no parent).
     static QRectF noteRectFor(const std::optional<RZControlPoints> &parentPoints);
 
-    QString className() const override { return QStringLiteral("RZPDFAnnotationPopup"); }
+    ImprintKind kind() const override { return ImprintKind::popup; }
     std::shared_ptr<RZPDFImprint> parent() const { return m_parent.lock(); }
     // Moves the pop-up to `parent` (none detaches it), carrying the old parent's note text.
     void setParent(const std::shared_ptr<RZPDFImprint> &parent);
@@ -30,17 +30,13 @@ public:
     QPainterPath boundsPath() const override;
     // A click on the indicator collects the parent instead, once.
     void addIfSelected(RZCollector &collector) override;
-    bool isUsedWithGuides() const override { return false; }
     // Handles on the indicator.
     void drawSelection(QPainter &painter, float zoom) const override;
-    // Drawn directly, never from a kept bitmap.
-    bool canBeCachedForScreen() const override { return false; }
     // The note indicator in its rectangle; nothing while the rectangle is empty.
     void draw(RZImprintDrawing &drawing) const override;
     // The picture of a note: a yellow sheet with a turned-down corner and lines of writing, at
     // twice the indicator's size in pixels.
     static const QImage &noteIndicator();
-    bool canDrawInBackground() const override { return false; }
 
 private:
     RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup, const std::shared_ptr<RZImprintPageLink> &page);

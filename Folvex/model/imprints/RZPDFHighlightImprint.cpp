@@ -6,6 +6,15 @@
 
 using namespace Qt::StringLiterals;
 
+RZPDFHighlightImprint::RZPDFHighlightImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint,
+                                             const std::shared_ptr<RZImprintPageLink> &page)
+    : RZPDFStrokeImprint(pdfImprint, page)
+{
+    capabilitiesToFill().isUsedWithGuides = false;
+    // It multiplies with the page beneath also where the page draws it.
+    capabilitiesToFill().compositionOperation = ImprintCapabilities::kMultiply;
+}
+
 std::shared_ptr<RZPDFHighlightImprint> RZPDFHighlightImprint::imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                                           const std::shared_ptr<RZImprintPageLink> &page)
 {

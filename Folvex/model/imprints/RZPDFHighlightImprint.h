@@ -10,15 +10,13 @@ public:
     static std::shared_ptr<RZPDFHighlightImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                               const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return QStringLiteral("RZPDFHighlightImprint"); }
+    ImprintKind kind() const override { return ImprintKind::highlight; }
     // The first stored path; without "path", a rectangle of the object's bounds.
     RZBezierPath bezierPath() override;
     qint32 layer() const override { return -1; }
-    bool isUsedWithGuides() const override { return false; }
 
 protected:
-    using RZPDFStrokeImprint::RZPDFStrokeImprint;
+    RZPDFHighlightImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<RZPDFStrokeImprint> makeSameKind(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
     QVariantMap storedDictionary() const override;
-    bool multipliesColors() const override { return true; }
 };

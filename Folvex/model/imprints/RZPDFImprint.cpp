@@ -133,6 +133,11 @@ std::shared_ptr<RZPDFImprint> RZPDFImprint::copy() const
     return copied;
 }
 
+QString RZPDFImprint::className() const
+{
+    return RZImprintKinds::className(kind());
+}
+
 QString RZPDFImprint::description() const
 {
     const QRectF b = drawnBounds();
@@ -333,7 +338,7 @@ void RZPDFImprint::transform(const QTransform &transform)
 
 void RZPDFImprint::alignToBounds()
 {
-    if (!isPlainImageObject() || m_points.count() != 4)
+    if (!m_capabilities.isPlainImageObject || m_points.count() != 4)
         return;
     const QRectF b = drawnBounds();
     m_points = RZControlPoints::rectangle(b.topLeft(), b.bottomRight());
@@ -355,7 +360,7 @@ void RZPDFImprint::scaleAroundTranslation(const QTransform &translation, const Q
 
 void RZPDFImprint::fixTransform()
 {
-    if (isPlainImageObject())
+    if (m_capabilities.isPlainImageObject)
         m_points.roundToWholePoints();
     // The rounded points reach the dictionary also when the content needs no new rendering.
     pushControlPointsToPDFDictionary();
@@ -366,7 +371,7 @@ void RZPDFImprint::fixTransform()
         const auto content = document ? document->pageAtIndex(0) : nullptr;
         const QSizeF contentSize = content ? content->mediaBox().size() : QSizeF(-1, -1);
         // A plain picture still turned in its points has the turn yet to render.
-        const bool turnPending = isPlainImageObject() && boundsWithRotation().angle != 0;
+        const bool turnPending = m_capabilities.isPlainImageObject && boundsWithRotation().angle != 0;
         const bool sameSize = std::abs(contentSize.width() - b.width()) < 1e-4
             && std::abs(contentSize.height() - b.height()) < 1e-4;
         if (sameSize && !turnPending) {
@@ -414,7 +419,7 @@ QList<RZPDFImprint::CursorRect> RZPDFImprint::cursorRects(float zoom, QPointF pa
 {
     using RZCursorTable::Cursor;
     const auto [unrotated, angle] = boundsWithRotation();
-    if (!canResize() || std::abs(unrotated.width()) < 5 || std::abs(unrotated.height()) < 5)
+    if (!m_capabilities.canResize || std::abs(unrotated.width()) < 5 || std::abs(unrotated.height()) < 5)
         return {};
     const qsizetype n = m_points.count();
     const float a = angle - 44.99f;
@@ -474,7 +479,7 @@ void RZPDFImprint::addIfSelected(RZCollector &collector)
 
 void RZPDFImprint::addIfControlPointSelected(RZCollector &collector)
 {
-    if (m_locked || layer() != collector.layer() || !canResize())
+    if (m_locked || layer() != collector.layer() || !m_capabilities.canResize)
         return;
     const QPointF q = collector.pointValue();
     const float zoom = collector.zoomFactor();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/imprints/ImprintCapabilities.h"
+#include "model/imprints/ImprintKind.h"
 #include "model/imprints/RZControlPoints.h"
 #include "model/imprints/RZCursorTable.h"
 #include "model/imprints/RZImprintSnapshot.h"
@@ -53,8 +55,10 @@ public:
     // A copy of the same class, without page.
     std::shared_ptr<RZPDFImprint> copy() const;
 
+    // The object's class, for the code that treats one class differently.
+    virtual ImprintKind kind() const { return ImprintKind::picture; }
     // The class name as lists and scripts show it ("RZPDFImprint" for the base class).
-    virtual QString className() const { return QStringLiteral("RZPDFImprint"); }
+    QString className() const;
     // Debug text.
     QString description() const;
 
@@ -176,13 +180,7 @@ public:
     virtual void setFieldName(const QString &) { }
 
     // --- Capabilities ---
-    virtual bool canResize() const { return true; }
-    virtual bool shouldResizeProportionally() const { return false; }
-    virtual bool isUsedWithGuides() const { return true; }
-    virtual bool hasName() const { return false; }
-    // Whether the object may be drawn off the main thread.
-    virtual bool canDrawInBackground() const { return true; }
-    virtual bool prefersNotToBeCached() const { return false; }
+    const ImprintCapabilities &capabilities() const { return m_capabilities; }
     // The engine object is a form field's widget; a read-only one (the field's flag or the
     // annotation's).
     virtual bool isFormWidget() const;
@@ -223,8 +221,6 @@ public:
     // into the object's unturned box and turned as the engine object's matrix says; nothing
     // for empty data or a box without area.
     void drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const;
-    // How the drawing goes onto the page: 2 covers what lies beneath, 14 multiplies, 17 darkens.
-    virtual int compositionOperation() const { return 2; }
     // The outline stroked around the selected object; none here.
     virtual std::optional<QPainterPath> selectionOutlinePath() const { return std::nullopt; }
     // The selection look at `zoom` in imprint space: the outline in translucent blue, then on
@@ -233,8 +229,6 @@ public:
     {
         drawSelectionWithPoints(painter, zoom, m_points);
     }
-    // Whether the page may keep a bitmap of the object for the screen.
-    virtual bool canBeCachedForScreen() const { return true; }
     // Makes the object's drawing the normal appearance of its engine annotation (nothing for
     // other engine objects), translucent at the colour's alpha. Main thread.
     void setupAppearance();
@@ -266,9 +260,8 @@ protected:
     virtual std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const;
     // The dictionary a re-render stores; subclasses add their keys.
     virtual QVariantMap storedDictionary() const;
-    // Whether this is a plain picture or PDF object (not a subclass): such objects keep no
-    // rotation in their points and are placed on whole points.
-    virtual bool isPlainImageObject() const { return true; }
+    // What a subclass fills in when it is made.
+    ImprintCapabilities &capabilitiesToFill() { return m_capabilities; }
     // Makes `data` (a one-page PDF covering `frame`) the content, stores the dictionary and
     // tells the page.
     void installContent(const QByteArray &data, const QRectF &frame);
@@ -292,6 +285,7 @@ private:
     void publish(const QString &searchText);
 
     RZControlPoints m_points;
+    ImprintCapabilities m_capabilities;
     bool m_locked = false;
     bool m_beingCreated = false;
     bool m_beingInitialized = true;

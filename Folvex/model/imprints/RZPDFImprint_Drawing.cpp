@@ -79,7 +79,7 @@ void RZPDFImprint::draw(RZImprintDrawing &drawing) const
     placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
     // A plain picture shows at its colour's alpha; other kinds carry theirs in their content.
     const double alpha = typeid(*this) == typeid(RZPDFImprint) ? alphaValue() : 1.0;
-    drawing.addPDF(document, placement.transform(), alpha, compositionFor(compositionOperation()));
+    drawing.addPDF(document, placement.transform(), alpha, compositionFor(capabilities().compositionOperation));
 }
 
 void RZPDFImprint::drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const
@@ -116,7 +116,7 @@ void RZPDFImprint::drawWithAppearanceData(RZImprintDrawing &drawing, const QByte
         placement.then(QTransform::fromScale(s, s));
     }
     placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
-    drawing.addPDF(m_appearanceDocument, placement.transform(), 1.0, compositionFor(compositionOperation()));
+    drawing.addPDF(m_appearanceDocument, placement.transform(), 1.0, compositionFor(capabilities().compositionOperation));
 }
 
 bool RZPDFImprint::shouldPrint() const

@@ -10,7 +10,7 @@ public:
     static std::shared_ptr<RZPDFLineImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                          const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return QStringLiteral("RZPDFLineImprint"); }
+    ImprintKind kind() const override { return ImprintKind::line; }
 
     void setLineControlPointsOrigin(QPointF start, QPointF end);
     // The second control point's coordinates (0 with fewer than two points); the setters keep

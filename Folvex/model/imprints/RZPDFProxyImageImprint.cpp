@@ -17,6 +17,8 @@ RZPDFProxyImageImprint::RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage>
                                                const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(nullptr, page), m_image(image)
 {
+    // Its points are the image's placement, never rounded apart from it.
+    capabilitiesToFill().isPlainImageObject = false;
     // Not drawn by the object: no colour of its own.
     setColor(std::nullopt);
     syncPoints();

@@ -19,7 +19,7 @@ public:
     static std::shared_ptr<RZPDFProxyImageImprint> imprintWithPDFImage(const std::shared_ptr<QBPDFImage> &image,
                                                                        const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return QStringLiteral("RZPDFProxyImageImprint"); }
+    ImprintKind kind() const override { return ImprintKind::contentImage; }
     std::shared_ptr<QBPDFImage> pdfImage() const { return m_image; }
     // The image's placement on the page.
     QRectF bounds() const override;
@@ -47,10 +47,6 @@ public:
     // A picture object showing the image where it stands, without page; none when the image
     // cannot be drawn.
     std::shared_ptr<RZPDFImprint> imageImprint() const;
-
-protected:
-    // Its points are the image's placement, never rounded apart from it.
-    bool isPlainImageObject() const override { return false; }
 
 private:
     RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image, const std::shared_ptr<RZImprintPageLink> &page);

@@ -10,7 +10,7 @@ public:
     static std::shared_ptr<RZPDFScribbleImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                              const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return QStringLiteral("RZPDFScribbleImprint"); }
+    ImprintKind kind() const override { return ImprintKind::scribble; }
     // Replaces the paths by the smoothed form of their joined path.
     void smoothPath();
 

@@ -58,6 +58,8 @@ RZPDFStrokeImprint::RZPDFStrokeImprint(const std::shared_ptr<QBPDFImprint> &pdfI
                                        const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page)
 {
+    capabilitiesToFill().prefersNotToBeCached = true;
+    capabilitiesToFill().isPlainImageObject = false;
     stillBeingInitialized();
     const std::optional<QVariantMap> &dictionary = pdfImprint->dictionary();
     if (dictionary)
@@ -267,7 +269,7 @@ void RZPDFStrokeImprint::rerenderInRect(const QRectF &frame)
         style.fillColor = m_fillColor;
         style.width = strokeWidthF();
         style.dash = patternArray();
-        style.multiply = multipliesColors();
+        style.multiply = capabilities().compositionOperation == ImprintCapabilities::kMultiply;
         const auto content = QBPDFDocument::initWithData(RZPDFStrokeRenderer::dataWithPDF(paths, frame.size(), style));
         if (content)
             engine->setDocument(content);

@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<RZPDFStrokeImprint> imprintWith(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                                            const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return QStringLiteral("RZPDFStrokeImprint"); }
+    ImprintKind kind() const override { return ImprintKind::stroke; }
 
     // The paths, loaded on first use from "path" under the engine object's matrix.
     virtual QList<RZBezierPath> bezierPaths();
@@ -56,8 +56,6 @@ public:
     // The paths as drawn: fitted into the control points' box, in imprint space.
     virtual QList<RZBezierPath> renderedPaths();
 
-    // A highlighter stroke multiplies with the page beneath also where the page draws it.
-    int compositionOperation() const override { return multipliesColors() ? 14 : 2; }
     // The selection is outlined along the object's own outline.
     std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
 
@@ -66,7 +64,6 @@ public:
     QRectF firstPointConsolidationRectWithZoom(float zoom);
     bool consolidateLastPoint();
 
-    bool prefersNotToBeCached() const override { return true; }
     void rerenderInRect(const QRectF &frame) override;
 
 protected:
@@ -77,8 +74,6 @@ protected:
     // An object of this class over `pdfImprint`, without page.
     virtual std::shared_ptr<RZPDFStrokeImprint> makeSameKind(const std::shared_ptr<QBPDFImprint> &pdfImprint) const;
     QVariantMap storedDictionary() const override;
-    bool isPlainImageObject() const override { return false; }
-    virtual bool multipliesColors() const { return false; }
     bool renderingSuppressed() const { return beingInitialized() || isBeingCreated(); }
     const std::optional<QList<RZBezierPath>> &storedPaths() const { return m_paths; }
     void setStoredPaths(const std::optional<QList<RZBezierPath>> &paths) { m_paths = paths; }

@@ -52,9 +52,9 @@ void showChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
 
 } // namespace
 
-FormFieldStandIn::FormFieldStandIn(const QString &className, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
+FormFieldStandIn::FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
                                    const std::shared_ptr<RZImprintPageLink> &page)
-    : PageObjectStandIn(className, widget, page)
+    : PageObjectStandIn(kind, widget, page)
 {
 }
 

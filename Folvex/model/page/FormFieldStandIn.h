@@ -11,7 +11,7 @@ class QBPDFAnnotationWidget;
 class FormFieldStandIn : public PageObjectStandIn, public RZPDFFormField
 {
 public:
-    FormFieldStandIn(const QString &className, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
+    FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
                      const std::shared_ptr<RZImprintPageLink> &page);
 
     std::optional<QVariant> valueOrNil() const override;

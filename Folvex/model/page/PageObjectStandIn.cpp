@@ -10,28 +10,32 @@
 
 using namespace Qt::StringLiterals;
 
-PageObjectStandIn::PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
+PageObjectStandIn::PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                      const std::shared_ptr<RZImprintPageLink> &page)
-    : RZPDFImprint(pdfImprint, page), m_className(className)
+    : RZPDFImprint(pdfImprint, page), m_kind(kind)
 {
+    // Highlights multiply with the page beneath, as readers show them.
+    const auto annotation = pdfAnnotation();
+    if (annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight)
+        capabilitiesToFill().compositionOperation = ImprintCapabilities::kMultiply;
     // The base published before this class could say what it draws.
     publishSnapshot();
 }
 
-std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(const QString &className,
+std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(ImprintKind kind,
                                                                            const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                                            const std::shared_ptr<RZImprintPageLink> &page)
 {
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
     const QBPDFWidgetType type = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;
     if (type == QBPDFWidgetTypeText || type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
-        return std::make_shared<FormFieldStandIn>(className, widget, page);
-    return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(className, annotation, page));
+        return std::make_shared<FormFieldStandIn>(kind, widget, page);
+    return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(kind, annotation, page));
 }
 
 std::shared_ptr<RZPDFImprint> PageObjectStandIn::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
 {
-    return standInForAnnotation(m_className, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
+    return standInForAnnotation(m_kind, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
 }
 
 std::shared_ptr<QBPDFAnnotation> PageObjectStandIn::pdfAnnotation() const
@@ -62,12 +66,6 @@ void PageObjectStandIn::draw(RZImprintDrawing &drawing) const
     const auto opacity = annotation->annotDict()->object(u"CA"_s);
     if (opacity && !drawing.isEmpty())
         drawing.steps.last().alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
-}
-
-int PageObjectStandIn::compositionOperation() const
-{
-    const auto annotation = pdfAnnotation();
-    return annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight ? 14 : 2;
 }
 
 void PageObjectStandIn::resized()

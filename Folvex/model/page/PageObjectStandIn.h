@@ -9,36 +9,34 @@ class QBPDFAnnotation;
 class RZPDFAnnotationPopup;
 
 // The page object a page makes for an engine annotation or form widget while the page-object
-// class of its kind is not there yet: it carries the class name that kind has, wraps the
+// class of its kind is not there yet: it carries that kind, wraps the
 // annotation as its engine imprint, draws the annotation's stored appearance and answers (for
 // widgets) the field name.
 class PageObjectStandIn : public RZPDFImprint
 {
 public:
-    static std::shared_ptr<PageObjectStandIn> standInForAnnotation(const QString &className,
+    static std::shared_ptr<PageObjectStandIn> standInForAnnotation(ImprintKind kind,
                                                                    const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                                    const std::shared_ptr<RZImprintPageLink> &page);
 
-    QString className() const override { return m_className; }
+    ImprintKind kind() const override { return m_kind; }
     std::shared_ptr<QBPDFAnnotation> pdfAnnotation() const;
     qint32 layer() const override { return 0; }
     std::optional<QString> fieldName() const override;
     void setFieldName(const QString &name) override;
     // The annotation's normal appearance, as the file stores it.
     void draw(RZImprintDrawing &drawing) const override;
-    // Highlights multiply with the page beneath, as readers show them.
-    int compositionOperation() const override;
     // The note indicator that follows the annotation when it moves or changes size.
     void setPopupImprint(const std::shared_ptr<RZPDFAnnotationPopup> &popup) { m_popup = popup; }
     void resized() override;
 
 protected:
-    PageObjectStandIn(const QString &className, const std::shared_ptr<QBPDFImprint> &pdfImprint,
+    PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                       const std::shared_ptr<RZImprintPageLink> &page);
     // A copy stands in for the same kind.
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
 
 private:
-    QString m_className;
+    ImprintKind m_kind;
     std::weak_ptr<RZPDFAnnotationPopup> m_popup;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/forms/RZPDFFormField.h"
+#include "model/imprints/ImprintKind.h"
 #include "model/imprints/RZImprintPageLink.h"
 #include "model/page/RZPDFAnnotLinksDest.h"
 #include "model/page/RZPageDocumentLink.h"
@@ -29,6 +30,9 @@ class RZPDFDocument;
 class QFont;
 class QTextDocument;
 class RZPDFImprint;
+
+// Field values gathered from the pages: field kind → (field name → value, "" for none).
+using RZPDFWidgetValues = QMap<ImprintKind, QMap<QString, QVariant>>;
 
 // The application's page: one engine page of an open document and the list of the page's
 // editable page objects, built lazily from the engine page's stored imprints and annotations,
@@ -142,7 +146,7 @@ public:
     // Renames the fields whose names are among `names` (in use elsewhere) to the first free
     // "base name + number"; fields of this page that shared a name keep sharing the new one.
     void renameFieldsNamedIn(const QStringList &names);
-    // Adds every field's value under [class name][field name] ("" for no value).
+    // Adds every field's value under [kind][field name] ("" for no value).
     void widgetValuesInto(RZPDFWidgetValues &values);
     // The required fields whose value in `values` is missing or only white space; none when
     // there is none.

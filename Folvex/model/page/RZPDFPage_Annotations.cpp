@@ -1,4 +1,4 @@
-// Wrapping the engine page's annotations and form widgets in page objects, by the class table.
+// Wrapping the engine page's annotations and form widgets in page objects, by the kind table.
 #include "model/page/RZPDFPage.h"
 
 #include "model/imprints/RZPDFAnnotationPopup.h"
@@ -11,43 +11,45 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <array>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The page-object class of each annotation type (index), empty for the types that stay unwrapped.
-constexpr std::array<const char *, 26> kClassOfType = {
-    "",                              // 0 unknown
-    "RZPDFAnnotationText",           // 1 Text
-    "RZPDFAnnotationLink",           // 2 Link
-    "RZPDFAnnotationFreeText",       // 3 FreeText (a callout by its "IT")
-    "RZPDFAnnotationLine",           // 4 Line
-    "RZPDFAnnotationShape",          // 5 Square
-    "RZPDFAnnotationShape",          // 6 Circle
-    "RZPDFAnnotationPolygon",        // 7 Polygon and PolyLine
-    "",                              // 8
-    "RZPDFAnnotationMarkup",         // 9 Highlight
-    "RZPDFAnnotationMarkup",         // 10 Underline
-    "RZPDFAnnotationMarkup",         // 11 Squiggly
-    "RZPDFAnnotationMarkup",         // 12 StrikeOut
-    "RZPDFAnnotationStamp",          // 13 Stamp
-    "RZPDFAnnotationCaret",          // 14 Caret
-    "RZPDFAnnotationInk",            // 15 Ink
-    "RZPDFAnnotationPopup",          // 16 Popup
-    "RZPDFAnnotationFileAttachment", // 17 FileAttachment
-    "RZPDFAnnotationSound",          // 18 Sound
-    "",                              // 19 Movie: unsupported
-    "",                              // 20 Widget: by widget type
-    "", "", "", "", "",              // 21 Screen, 22 PrinterMark, 23 TrapNet, 24 Watermark, 25 3D
+// The page-object kind of each annotation type (index), none for the types that stay unwrapped.
+using Kind = std::optional<ImprintKind>;
+constexpr std::array<Kind, 26> kKindOfType = {
+    std::nullopt,                 // 0 unknown
+    ImprintKind::note,            // 1 Text
+    ImprintKind::link,            // 2 Link
+    ImprintKind::freeText,        // 3 FreeText (a callout by its "IT")
+    ImprintKind::annotationLine,  // 4 Line
+    ImprintKind::shape,           // 5 Square
+    ImprintKind::shape,           // 6 Circle
+    ImprintKind::polygon,         // 7 Polygon and PolyLine
+    std::nullopt,                 // 8
+    ImprintKind::markup,          // 9 Highlight
+    ImprintKind::markup,          // 10 Underline
+    ImprintKind::markup,          // 11 Squiggly
+    ImprintKind::markup,          // 12 StrikeOut
+    ImprintKind::stamp,           // 13 Stamp
+    ImprintKind::caret,           // 14 Caret
+    ImprintKind::ink,             // 15 Ink
+    ImprintKind::popup,           // 16 Popup
+    ImprintKind::fileAttachment,  // 17 FileAttachment
+    ImprintKind::sound,           // 18 Sound
+    std::nullopt,                 // 19 Movie: unsupported
+    std::nullopt,                 // 20 Widget: by widget type
+    std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, // 21 Screen … 25 3D
 };
 
-constexpr std::array<const char *, 5> kClassOfWidgetType = {
-    "", // generic: unknown
-    "RZPDFAnnotationWidgetText",
-    "RZPDFAnnotationWidgetButton",
-    "RZPDFAnnotationWidgetChoice",
-    "RZPDFAnnotationWidgetSignature",
+constexpr std::array<Kind, 5> kKindOfWidgetType = {
+    std::nullopt, // generic: unknown
+    ImprintKind::textField,
+    ImprintKind::buttonField,
+    ImprintKind::choiceField,
+    ImprintKind::signatureField,
 };
 
 bool isUnsupportedType(QBPDFAnnotationType type)
@@ -62,28 +64,28 @@ bool isCallout(const QBPDFAnnotation &annotation)
     return intent && intent->stringValue() == u"FreeTextCallout"_s;
 }
 
-// The class name for the annotation, or a null string (with the log line) when it stays unwrapped.
-QString classNameFor(const QBPDFAnnotation &annotation)
+// The kind for the annotation, or none (with the log line) when it stays unwrapped.
+Kind kindFor(const QBPDFAnnotation &annotation)
 {
     const QBPDFAnnotationType type = annotation.annotationType();
     if (type == QBPDFAnnotationTypeWidget) {
         const auto *widget = dynamic_cast<const QBPDFAnnotationWidget *>(&annotation);
         const QBPDFWidgetType widgetType = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;
-        if (widgetType < kClassOfWidgetType.size() && *kClassOfWidgetType[widgetType])
-            return QString::fromLatin1(kClassOfWidgetType[widgetType]);
+        if (widgetType < kKindOfWidgetType.size() && kKindOfWidgetType[widgetType])
+            return kKindOfWidgetType[widgetType];
         // The widget type as a number: printed as a character it would be a control code.
         QBLogging::write(u"Unknown annotation widget type: %1"_s.arg(widgetType));
-        return {};
+        return std::nullopt;
     }
     if (type == QBPDFAnnotationTypeFreeText && isCallout(annotation))
-        return u"RZPDFAnnotationCallout"_s;
-    if (type < kClassOfType.size() && *kClassOfType[type])
-        return QString::fromLatin1(kClassOfType[type]);
+        return ImprintKind::callout;
+    if (type < kKindOfType.size() && kKindOfType[type])
+        return kKindOfType[type];
     if (isUnsupportedType(type))
         QBLogging::write(u"Unsupported annotation type: %1"_s.arg(annotation.annotationTypeName()));
     else
         QBLogging::write(u"Unknown annotation type: %1"_s.arg(annotation.annotationTypeName()));
-    return {};
+    return std::nullopt;
 }
 
 } // namespace
@@ -97,15 +99,15 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
     QList<std::shared_ptr<RZPDFAnnotationPopup>> popups;
     QList<std::shared_ptr<PageObjectStandIn>> others;
     for (const auto &annotation : m_pdfPage->annotationImprints()) {
-        const QString className = classNameFor(*annotation);
-        if (className.isNull())
+        const Kind kind = kindFor(*annotation);
+        if (!kind)
             continue;
         if (const auto enginePopup = std::dynamic_pointer_cast<QBPDFAnnotationPopup>(annotation)) {
             popups.append(RZPDFAnnotationPopup::imprintWith(enginePopup, self));
             wrapped.append(popups.last());
             continue;
         }
-        others.append(PageObjectStandIn::standInForAnnotation(className, annotation, self));
+        others.append(PageObjectStandIn::standInForAnnotation(*kind, annotation, self));
         wrapped.append(others.last());
     }
     // A note that has text shows it itself: its pop-up leaves the list. Other pop-ups show

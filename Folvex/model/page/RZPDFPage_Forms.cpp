@@ -97,7 +97,7 @@ void RZPDFPage::widgetValuesInto(RZPDFWidgetValues &values)
         const RZPDFFormField *field = formFieldOf(imprint);
         const std::optional<QString> name = imprint->fieldName();
         if (field && name)
-            values[imprint->className()].insert(*name, field->valueOrNil().value_or(QVariant(QString())));
+            values[imprint->kind()].insert(*name, field->valueOrNil().value_or(QVariant(QString())));
     }
 }
 
@@ -110,7 +110,7 @@ std::optional<RZPDFPage::ImprintList> RZPDFPage::widgetsRequiredAndNotFilledValu
         const RZPDFFormField *field = formFieldOf(imprint);
         if (!field || !field->required())
             continue;
-        const auto ofClass = values.constFind(imprint->className());
+        const auto ofClass = values.constFind(imprint->kind());
         const std::optional<QString> name = imprint->fieldName();
         std::optional<QVariant> value;
         if (ofClass != values.cend() && name && ofClass->contains(*name))

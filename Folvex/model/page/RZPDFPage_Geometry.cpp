@@ -111,7 +111,7 @@ void RZPDFPage::rotatePage(qint64 degrees)
     for (const auto &imprint : *imprints()) {
         const auto pdfImprint = imprint->pdfImprint();
         const bool turnedByEngine = baked && pdfImprint && pdfImprint->imprintType() == 2;
-        if (imprint->className() != QLatin1String("RZPDFProxyImageImprint") && !turnedByEngine)
+        if (imprint->kind() != ImprintKind::contentImage && !turnedByEngine)
             imprint->transform(transform);
     }
     if (baked) {

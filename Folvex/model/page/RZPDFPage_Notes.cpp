@@ -47,7 +47,7 @@ RZPDFPage::ImprintList RZPDFPage::orderedNotes()
         return *m_orderedNotes;
     ImprintList notes;
     for (const auto &imprint : currentList()) {
-        if (imprint->className() == u"RZPDFAnnotationText"_s)
+        if (imprint->kind() == ImprintKind::note)
             notes.append(imprint);
     }
     std::ranges::stable_sort(notes, locationCompare);

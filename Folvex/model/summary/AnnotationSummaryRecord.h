@@ -3,12 +3,18 @@
 #include <QDateTime>
 #include <QString>
 
+// The annotations pane's list a page object's class belongs in; classes never listed (call-outs,
+// sounds, pop-ups, pictures …) belong in none, and subclasses of a listed class are not listed.
+enum class AnnotationSummaryList { none, texts, notes, comments, links, highlights };
+
 // What the annotations summary needs to know of one page object, taken from the page's
 // page-object list by the document.
 struct AnnotationSummaryRecord
 {
-    // The page object's exact class name ("RZPDFAnnotationText", "RZPDFTextImprint" …).
-    QString className;
+    // The list the page object's class belongs in.
+    AnnotationSummaryList list = AnnotationSummaryList::none;
+    // A stamp that marks a highlight also follows the highlights switch.
+    bool isStamp = false;
     // The text the object shows in lists; an object without one is not listed.
     QString listText;
     // Whether the object has an engine object; one without takes a number but makes no entry.

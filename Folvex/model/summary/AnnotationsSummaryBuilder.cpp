@@ -5,7 +5,6 @@
 #include "model/summary/MustacheTemplate.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QLocale>
 #include <QVariantList>
 
@@ -13,33 +12,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The switch that an exactly named class needs; subclasses (a callout is a text box) and
-// other classes are never listed.
-enum class Switch { texts, notes, comments, links, highlights };
-const QHash<QString, Switch> &listedClasses()
+// Whether the pane's switch for `list` is on; the objects of no list never are.
+bool isOn(AnnotationSummaryList list, const AnnotationsSummaryVisibility &visibility)
 {
-    static const QHash<QString, Switch> classes = {
-        {u"RZPDFAnnotationFreeText"_s, Switch::comments}, {u"RZPDFAnnotationInk"_s, Switch::notes},
-        {u"RZPDFAnnotationLine"_s, Switch::notes},        {u"RZPDFAnnotationLink"_s, Switch::links},
-        {u"RZPDFAnnotationMarkup"_s, Switch::highlights}, {u"RZPDFAnnotationPolygon"_s, Switch::notes},
-        {u"RZPDFAnnotationShape"_s, Switch::notes},       {u"RZPDFAnnotationStamp"_s, Switch::notes},
-        {u"RZPDFAnnotationText"_s, Switch::notes},        {u"RZPDFTextImprint"_s, Switch::texts},
-    };
-    return classes;
-}
-
-bool isOn(Switch which, const AnnotationsSummaryVisibility &visibility)
-{
-    switch (which) {
-    case Switch::texts:
+    switch (list) {
+    case AnnotationSummaryList::none:
+        return false;
+    case AnnotationSummaryList::texts:
         return visibility.showTexts;
-    case Switch::notes:
+    case AnnotationSummaryList::notes:
         return visibility.showNotes;
-    case Switch::comments:
+    case AnnotationSummaryList::comments:
         return visibility.showComments;
-    case Switch::links:
+    case AnnotationSummaryList::links:
         return visibility.showLinks;
-    case Switch::highlights:
+    case AnnotationSummaryList::highlights:
         return visibility.showHighlights;
     }
     return false;
@@ -91,11 +78,10 @@ td.contents { white-space: pre-wrap; }
 bool AnnotationsSummaryBuilder::isListed(const AnnotationSummaryRecord &record,
                                          const AnnotationsSummaryVisibility &visibility)
 {
-    const auto found = listedClasses().constFind(record.className);
-    if (found == listedClasses().cend() || !isOn(*found, visibility) || record.listText.isEmpty())
+    if (!isOn(record.list, visibility) || record.listText.isEmpty())
         return false;
     // A stamp that marks a highlight also follows the highlights switch.
-    const bool highlightStamp = record.className == u"RZPDFAnnotationStamp"
+    const bool highlightStamp = record.isStamp
         && (record.subject == u"Highlight" || record.title == u"Highlight");
     return !highlightStamp || visibility.showHighlights;
 }

@@ -49,8 +49,8 @@ void drawObjects(QImage &image, RZPDFPage &page, const QRectF &bounds, double sc
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setWorldTransform(PageDrawing::pageToView(bounds, scale));
     for (const auto &imprint : *page.imprints()) {
-        const bool plainPicture = imprint->className() == u"RZPDFImprint";
-        if (plainPicture || (drawAnnotations && imprint->className() != u"RZPDFProxyImageImprint"))
+        const bool plainPicture = imprint->kind() == ImprintKind::picture;
+        if (plainPicture || (drawAnnotations && imprint->kind() != ImprintKind::contentImage))
             PageDrawing::drawImprint(painter, *imprint);
     }
 }

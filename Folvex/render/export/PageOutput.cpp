@@ -21,8 +21,7 @@ namespace {
 
 bool isNeverDrawn(const RZPDFImprint &imprint)
 {
-    const QString kind = imprint.className();
-    return kind == u"RZPDFProxyImageImprint" || kind == u"RZPDFAnnotationPopup";
+    return imprint.kind() == ImprintKind::contentImage || imprint.kind() == ImprintKind::popup;
 }
 
 // The object's own one-page drawing: the one the application made, else (an annotation as the

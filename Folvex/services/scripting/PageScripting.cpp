@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kProxyImageClass = u"RZPDFProxyImageImprint"_s;
-
 // The turn rotatePage makes to bring the page from `current` to `angle` degrees.
 qint64 turnBetween(quint64 current, quint64 angle)
 {
@@ -133,7 +131,7 @@ QList<std::shared_ptr<RZPDFImprint>> PageScripting::imprintsViaScript(RZPDFPage 
 qsizetype PageScripting::imageProxyCount(const QList<std::shared_ptr<RZPDFImprint>> &imprints)
 {
     const auto firstOther = std::find_if(imprints.begin(), imprints.end(),
-                                         [](const auto &imprint) { return imprint->className() != kProxyImageClass; });
+                                         [](const auto &imprint) { return imprint->kind() != ImprintKind::contentImage; });
     return firstOther - imprints.begin();
 }
 

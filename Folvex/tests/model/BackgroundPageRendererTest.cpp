@@ -79,8 +79,7 @@ public:
 class MainThreadOnlyImprint : public RZPDFImprint
 {
 public:
-    MainThreadOnlyImprint() : RZPDFImprint(nullptr, nullptr) { }
-    bool canDrawInBackground() const override { return false; }
+    MainThreadOnlyImprint() : RZPDFImprint(nullptr, nullptr) { capabilitiesToFill().canDrawInBackground = false; }
 };
 
 class BackgroundPageRenderer : public ::testing::Test

@@ -100,7 +100,7 @@ QString linkKinds(RZPDFPage &page)
 {
     QStringList kinds;
     for (const auto &imprint : *page.imprints()) {
-        if (imprint->className() == u"RZPDFAnnotationLink")
+        if (imprint->kind() == ImprintKind::link)
             kinds.append(page.linkTarget(*imprint) ? u"page"_s : u"other"_s);
     }
     return kinds.join(u' ');

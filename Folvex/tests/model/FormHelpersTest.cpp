@@ -65,10 +65,10 @@ TEST(PageFormHelpers, ValuesAreGatheredByClassAndName)
           "/FT /Ch /T (list) /Ff 2097152 /Opt [(a) (b) (c)] /V [(a) (c)]"}}));
     RZPDFWidgetValues values;
     document->pageAtIndex(0)->widgetValuesInto(values);
-    EXPECT_EQ(values.value(u"RZPDFAnnotationWidgetText"_s),
+    EXPECT_EQ(values.value(ImprintKind::textField),
               (QMap<QString, QVariant>{{u"empty"_s, u""_s}, {u"typed"_s, u"hello"_s}}));
-    EXPECT_EQ(values.value(u"RZPDFAnnotationWidgetButton"_s).value(u"box"_s), QVariant(u"Yes"_s));
-    EXPECT_EQ(values.value(u"RZPDFAnnotationWidgetChoice"_s).value(u"list"_s), QVariant(QStringList{u"a"_s, u"c"_s}));
+    EXPECT_EQ(values.value(ImprintKind::buttonField).value(u"box"_s), QVariant(u"Yes"_s));
+    EXPECT_EQ(values.value(ImprintKind::choiceField).value(u"list"_s), QVariant(QStringList{u"a"_s, u"c"_s}));
 }
 
 TEST(DocumentFormHelpers, RequiredFieldsCountAsFilledByAnyFieldOfTheirName)

@@ -61,6 +61,9 @@ RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImpri
                                    const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page), m_text(newTextStorage())
 {
+    // Laying out text needs the main thread's fonts.
+    capabilitiesToFill().canDrawInBackground = false;
+    capabilitiesToFill().isPlainImageObject = false;
     stillBeingInitialized();
     if (pdfImprint && pdfImprint->dictionary())
         readTextFrom(*pdfImprint->dictionary());

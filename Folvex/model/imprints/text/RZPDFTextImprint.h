@@ -42,7 +42,7 @@ public:
     static std::unique_ptr<QTextDocument> newTextStorage();
     ~RZPDFTextImprint() override;
 
-    QString className() const override { return QStringLiteral("RZPDFTextImprint"); }
+    ImprintKind kind() const override { return ImprintKind::textBox; }
     QTextDocument &textStorage() { return *m_text; }
     const QTextDocument &textStorage() const { return *m_text; }
     // Takes over the text and renders again.
@@ -79,8 +79,6 @@ public:
     bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
     // The selection is outlined along the object's own outline.
     std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
-    // Laying out text needs the main thread's fonts.
-    bool canDrawInBackground() const override { return false; }
     void rerenderInRect(const QRectF &frame) override;
     // While an editor on screen shows the box's text over it, the page draws nothing of it, so
     // that the text is not seen twice.
@@ -91,7 +89,6 @@ protected:
     RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
     QVariantMap storedDictionary() const override;
-    bool isPlainImageObject() const override { return false; }
 
 private:
     void readTextFrom(const QVariantMap &dictionary);

@@ -39,7 +39,7 @@ RZBezierPath pathOf(const QList<RZBezierPath::Element> &elements)
 
 bool isExactlyStroke(const RZPDFImprint &imprint)
 {
-    return imprint.className() == u"RZPDFStrokeImprint";
+    return imprint.kind() == ImprintKind::stroke;
 }
 
 } // namespace
@@ -166,7 +166,7 @@ void CreateTracker::growShape(PageViewContext &context, qsizetype page, QPointF 
                                             : SnapEngine::constrainToSquare(location, origin);
     // Command inverts "Snap to Guides"; unlike a move, the grid does not turn the guides off.
     location = snap.snapPointToGuides(location, event.command() != settings.snapToGuides);
-    if (!m_item->canResize())
+    if (!m_item->capabilities().canResize)
         return;
     if (const auto line = std::dynamic_pointer_cast<RZPDFLineImprint>(m_item)) {
         line->setLineControlPointsOrigin(origin, location);

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 InPlaceEditing::InPlaceEditing() = default;
 
 InPlaceEditing::~InPlaceEditing()
@@ -23,7 +21,7 @@ InPlaceEditing::Editor InPlaceEditing::editorFor(const RZPDFImprint &imprint)
     if (dynamic_cast<const RZPDFTextImprint *>(&imprint))
         return Editor::textBox;
     // Check boxes, buttons and lists take clicks, not typing.
-    if (imprint.className() == u"RZPDFAnnotationWidgetText"_s && dynamic_cast<const RZPDFFormField *>(&imprint))
+    if (imprint.kind() == ImprintKind::textField && dynamic_cast<const RZPDFFormField *>(&imprint))
         return Editor::textField;
     return Editor::none;
 }

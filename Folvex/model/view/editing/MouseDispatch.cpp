@@ -172,7 +172,7 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
     }
     // A link stays with the text tool, which follows it.
     if (m_tool.paletteItemFillsFormAndSelectsText() && hit && settings.autoSwitchSelectionTool
-        && hit->className() != u"RZPDFAnnotationLink"_s)
+        && hit->kind() != ImprintKind::link)
         setPaletteItemSelects();
     m_doToggle = (event.shift() || event.command()) && !event.option();
     if (m_tool.paletteItemSelects() && !(onText && m_tool.paletteItemFillsFormAndSelectsText())) {
@@ -185,7 +185,7 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
     const bool switchToText = settings.autoSwitchSelectionTool && !hit && !event.option() && onText
         && m_tool.paletteItemSelects() && !event.shift() && !event.command();
     const bool highlighterOffText = !onText && m_tool.paletteItemHighlightsText()
-        && (!hit || hit->className() == u"RZPDFProxyImageImprint"_s);
+        && (!hit || hit->kind() == ImprintKind::contentImage);
     if (!highlighterOffText && (m_tool.selectsText() || switchToText)) {
         if (switchToText)
             m_tool.setPaletteState(ToolState::selectText);

@@ -192,7 +192,7 @@ void MoveResizeTracker::resizeStep(PageViewContext &context, QPointF location, c
     double sx = scaleFactor(scalesX, newLoc.x(), constrainedOrigin.x(), corner.x(), dragOrigin.x());
     double sy = scaleFactor(scalesY, newLoc.y(), constrainedOrigin.y(), corner.y(), dragOrigin.y());
     const bool proportional = std::any_of(m_selection.items().cbegin(), m_selection.items().cend(),
-                                          [](const auto &i) { return i->shouldResizeProportionally(); });
+                                          [](const auto &i) { return i->capabilities().shouldResizeProportionally; });
     QTransform s = scaleWithFactors(sx, sy, event.shift(), proportional);
     const QTransform t = QTransform::fromTranslate(-anchor.x(), -anchor.y());
     // Command inverts "Snap to Guides"; the grid turns the guides off.
@@ -220,7 +220,7 @@ void MoveResizeTracker::resizeStep(PageViewContext &context, QPointF location, c
     const QTransform back = r.inverted();
     const QPointF handlePoint = location + back.map(guideShift) - back.map(QPointF());
     for (const auto &selected : m_selection.items()) {
-        if (!selected->canResize())
+        if (!selected->capabilities().canResize)
             continue;
         const qsizetype n = selected->nControlPoints();
         if (selected == item && m_controlPointDragged && (n == 2 || n >= 5))

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZCollector.h"
+#include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -21,22 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isFormField(const RZPDFImprint &item)
-{
-    const QString name = item.className();
-    return name == u"RZPDFAnnotationWidgetText"_s || name == u"RZPDFAnnotationWidgetButton"_s
-        || name == u"RZPDFAnnotationWidgetChoice"_s || name == u"RZPDFAnnotationWidgetSignature"_s;
-}
-
-bool isNote(const RZPDFImprint &item)
-{
-    return item.className() == u"RZPDFAnnotationText"_s;
-}
-
 // Links and notes track the mouse themselves; text markup never does.
 bool takesOverMouse(const RZPDFImprint &item)
 {
-    return item.className() == u"RZPDFAnnotationLink"_s || isNote(item);
+    return item.kind() == ImprintKind::link || item.kind() == ImprintKind::note;
 }
 
 bool isTextBox(const std::shared_ptr<RZPDFImprint> &item)
@@ -57,17 +46,17 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
     const auto hit = collector.top();
     if (!hit)
         return false;
-    if (isFormField(*hit)) {
+    if (RZImprintKinds::isFormField(hit->kind())) {
         const auto document = context.document();
         if (document && !document->permissions().canFillForm()) {
             context.showMessage(QCoreApplication::translate("ObjectClickTracker",
                                                             "This document does not allow filling in its form."));
             return false;
         }
-        const bool signature = hit->className() == u"RZPDFAnnotationWidgetSignature"_s;
+        const bool signature = hit->kind() == ImprintKind::signatureField;
         // A field that edits already keeps its editor; a button with the focus takes the click
         // as a button does.
-        const bool isButton = hit->className() == u"RZPDFAnnotationWidgetButton"_s;
+        const bool isButton = hit->kind() == ImprintKind::buttonField;
         if (!signature && (isButton ? focus() == hit : context.hasFirstResponder(*hit)))
             return false;
         m_focus = hit;
@@ -95,7 +84,7 @@ void ObjectClickTracker::releaseMouseItem(PageViewContext &context, qsizetype pa
     // Like a button: letting go elsewhere cancels the click.
     if (!item || !item->bounds().adjusted(-1, -1, 1, 1).contains(point))
         return;
-    if (item->className() == u"RZPDFAnnotationLink"_s)
+    if (item->kind() == ImprintKind::link)
         followLink(context, page, *item);
     else
         context.showNote(item);
@@ -148,7 +137,7 @@ void ObjectClickTracker::editToolClick(PageViewContext &context, qsizetype page,
     if (!hit || editOnPress(context, page, point, event, hit, previouslySelected) || isTextBox(hit)
         || event.clickCount != 2)
         return;
-    if (isNote(*hit)) {
+    if (hit->kind() == ImprintKind::note) {
         context.showNote(hit);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZCollector.h"
+#include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -142,13 +143,6 @@ bool ObjectSelection::containsLockedItem() const
 
 namespace {
 
-// Plain pictures and images of the page content, not their subclasses.
-bool isImage(const RZPDFImprint &item)
-{
-    const QString name = item.className();
-    return name == u"RZPDFImprint" || name == u"RZPDFProxyImageImprint";
-}
-
 bool isText(const std::shared_ptr<RZPDFImprint> &item)
 {
     return std::dynamic_pointer_cast<RZPDFTextImprint>(item) != nullptr;
@@ -161,7 +155,7 @@ constexpr float kLockingShare = 0.6f;
 
 bool ObjectSelection::hasSingleImageSelected() const
 {
-    return m_items.size() == 1 && isImage(*m_items.first());
+    return m_items.size() == 1 && RZImprintKinds::isPicture(m_items.first()->kind());
 }
 
 bool ObjectSelection::hasSingleTextItemSelected() const
@@ -186,7 +180,7 @@ void ObjectSelection::lockImagesInPage(RZPDFPage &page, int mode)
     const QRectF pageBounds = page.bounds();
     const float pageArea = float(pageBounds.width() * pageBounds.height());
     for (const auto &item : *page.imprints()) {
-        if (!isImage(*item))
+        if (!RZImprintKinds::isPicture(item->kind()))
             continue;
         const QRectF b = item->bounds();
         if (mode == 0)

@@ -62,7 +62,7 @@ void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointe
 
 bool PageObjectEdits::isContentImage(const RZPDFImprint &item)
 {
-    return item.className() == u"RZPDFProxyImageImprint";
+    return item.kind() == ImprintKind::contentImage;
 }
 
 void PageObjectEdits::moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform)

@@ -127,7 +127,7 @@ std::shared_ptr<RZPDFImprint> TextMarkup::markupWithQuadPoints(const QList<QPoin
     for (qsizetype i = 0; i + 3 < points.size(); i += 4)
         content += lineMark(kind, points.constData() + i);
     annotation->updateAppearance(content + "Q\n", {});
-    return PageObjectStandIn::standInForAnnotation(u"RZPDFAnnotationMarkup"_s, annotation, page);
+    return PageObjectStandIn::standInForAnnotation(ImprintKind::markup, annotation, page);
 }
 
 ObjectSelection::Items TextMarkup::markSelection(UndoManager &undo, const TextSelection &selection,

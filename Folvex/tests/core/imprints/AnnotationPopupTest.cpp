@@ -51,7 +51,7 @@ TEST(AnnotationPopup, FollowsItsParentCarriesTheNoteAndSelectsTheParent)
     ASSERT_EQ(steps.size(), 1);
     EXPECT_EQ(steps[0].imageRect, QRectF(146, 226, 18, 16));
     EXPECT_EQ(steps[0].image, RZPDFAnnotationPopup::noteIndicator());
-    EXPECT_FALSE(popup->canBeCachedForScreen());
+    EXPECT_FALSE(popup->capabilities().canBeCachedForScreen);
     // Selected, its handles sit on the indicator.
     QImage selection(200, 300, QImage::Format_RGB32);
     selection.fill(Qt::black);

@@ -25,33 +25,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A kind registered under `name`: a plain object that says which class it stands for.
+// A kind registered for `kind`: a plain object that says which class it stands for.
 class NamedKind : public RZPDFImprint
 {
 public:
-    NamedKind(const std::shared_ptr<QBPDFImprint> &engine, QString name) : RZPDFImprint(engine, nullptr), m_name(std::move(name)) { }
-    QString className() const override { return m_name; }
-    bool isFormWidget() const override { return m_name.startsWith(u"RZPDFAnnotationWidget"); }
+    NamedKind(const std::shared_ptr<QBPDFImprint> &engine, ImprintKind kind) : RZPDFImprint(engine, nullptr), m_kind(kind) { }
+    ImprintKind kind() const override { return m_kind; }
+    bool isFormWidget() const override { return RZImprintKinds::isFormField(m_kind); }
 
 private:
-    QString m_name;
+    ImprintKind m_kind;
 };
 
 // Registers a stand-in class for every kind key; the registry is process-wide, so the result
 // puts this build's own kinds back when it goes.
 std::shared_ptr<void> registerTestKinds()
 {
-    const std::pair<const char *, const char *> kinds[] = {
-        {"link", "RZPDFAnnotationLink"},         {"annotationText", "RZPDFAnnotationText"},
-        {"widgetButton", "RZPDFAnnotationWidgetButton"}, {"widgetText", "RZPDFAnnotationWidgetText"},
-        {"textData", "RZPDFTextImprint"},        {"line", "RZPDFLineImprint"},
-        {"highlight", "RZPDFHighlightImprint"},  {"path", "RZPDFStrokeImprint"},
-        {"widgetChoice", "RZPDFAnnotationWidgetChoice"}};
-    for (const auto &[key, name] : kinds) {
-        const QString className = QString::fromLatin1(name);
+    const std::pair<const char *, ImprintKind> kinds[] = {
+        {"link", ImprintKind::link},           {"annotationText", ImprintKind::note},
+        {"widgetButton", ImprintKind::buttonField}, {"widgetText", ImprintKind::textField},
+        {"textData", ImprintKind::textBox},    {"line", ImprintKind::line},
+        {"highlight", ImprintKind::highlight}, {"path", ImprintKind::stroke},
+        {"widgetChoice", ImprintKind::choiceField}};
+    for (const auto &[key, kind] : kinds) {
         RZImprintKinds::registerKind(QString::fromLatin1(key), QMetaType::fromType<QByteArray>(),
-                                     [className](const auto &engine, const auto &) {
-                                         return std::make_shared<NamedKind>(engine, className);
+                                     [kind](const auto &engine, const auto &) {
+                                         return std::make_shared<NamedKind>(engine, kind);
                                      });
     }
     return std::shared_ptr<void>(nullptr, [](void *) { RZImprintKinds::resetToBuiltInKinds(); });
@@ -79,6 +78,25 @@ TEST(RZPDFImprintTest, KindKeysChooseTheClassInTheirOrder)
     for (const Case &c : cases)
         EXPECT_EQ(imprintWithDictionary(c.dictionary)->className(), c.className) << c.dictionary.keys().join(u',').toStdString();
     EXPECT_EQ(RZPDFImprint::imprintWith(nullptr, nullptr)->className(), u"RZPDFImprint"_s);
+}
+
+// Only the exact classes the annotations pane lists have a list: a call-out is a text box the
+// pane does not list, and sounds, pop-ups and the application's own drawings have none.
+TEST(RZPDFImprintTest, EachKindBelongsInTheSummaryListOfItsClass)
+{
+    using List = AnnotationSummaryList;
+    const std::pair<ImprintKind, List> cases[] = {
+        {ImprintKind::note, List::notes},          {ImprintKind::ink, List::notes},
+        {ImprintKind::annotationLine, List::notes}, {ImprintKind::shape, List::notes},
+        {ImprintKind::polygon, List::notes},       {ImprintKind::stamp, List::notes},
+        {ImprintKind::freeText, List::comments},   {ImprintKind::callout, List::none},
+        {ImprintKind::link, List::links},          {ImprintKind::markup, List::highlights},
+        {ImprintKind::textBox, List::texts},       {ImprintKind::sound, List::none},
+        {ImprintKind::popup, List::none},          {ImprintKind::stroke, List::none},
+        {ImprintKind::picture, List::none},        {ImprintKind::textField, List::none},
+    };
+    for (const auto &[kind, list] : cases)
+        EXPECT_EQ(RZImprintKinds::summaryList(kind), list) << RZImprintKinds::className(kind).toStdString();
 }
 
 TEST(RZPDFImprintTest, StoredControlPointsGoThroughTheMatrixAndBackIntoTheDictionary)

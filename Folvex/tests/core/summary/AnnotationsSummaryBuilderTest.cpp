@@ -10,19 +10,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-AnnotationSummaryRecord note(const QString &className, const QString &listText = u"words"_s)
+using List = AnnotationSummaryList;
+
+AnnotationSummaryRecord note(List list, const QString &listText = u"words"_s)
 {
     AnnotationSummaryRecord record;
-    record.className = className;
+    record.list = list;
     record.listText = listText;
-    record.isAnnotation = className != u"RZPDFTextImprint";
+    record.isAnnotation = list != List::texts;
     record.annotationTypeName = u"Text"_s;
     return record;
 }
 
 AnnotationSummaryRecord stamp(const QString &subject)
 {
-    AnnotationSummaryRecord record = note(u"RZPDFAnnotationStamp"_s);
+    AnnotationSummaryRecord record = note(List::notes);
+    record.isStamp = true;
     record.subject = subject;
     return record;
 }
@@ -34,7 +37,7 @@ AnnotationsSummaryVisibility only(bool AnnotationsSummaryVisibility::*field)
     return visibility;
 }
 
-TEST(AnnotationsSummaryBuilderTest, ListsExactClassesWhoseSwitchIsOn)
+TEST(AnnotationsSummaryBuilderTest, ListsWhatIsInAListWhoseSwitchIsOn)
 {
     using V = AnnotationsSummaryVisibility;
     const V all;
@@ -42,15 +45,14 @@ TEST(AnnotationsSummaryBuilderTest, ListsExactClassesWhoseSwitchIsOn)
     notesAndHighlights.showHighlights = true;
     struct Case { const char *name; AnnotationSummaryRecord record; V visibility; bool listed; };
     const Case cases[] = {
-        {"note with notes on", note(u"RZPDFAnnotationText"_s), only(&V::showNotes), true},
-        {"note with notes off", note(u"RZPDFAnnotationText"_s), only(&V::showComments), false},
-        {"text box is a comment", note(u"RZPDFAnnotationFreeText"_s), only(&V::showComments), true},
-        {"callout is never listed", note(u"RZPDFAnnotationCallout"_s), all, false},
-        {"sound is never listed", note(u"RZPDFAnnotationSound"_s), all, false},
-        {"link", note(u"RZPDFAnnotationLink"_s), only(&V::showLinks), true},
-        {"markup is a highlight", note(u"RZPDFAnnotationMarkup"_s), only(&V::showHighlights), true},
-        {"text object", note(u"RZPDFTextImprint"_s), only(&V::showTexts), true},
-        {"text object without text", note(u"RZPDFTextImprint"_s, {}), all, false},
+        {"note with notes on", note(List::notes), only(&V::showNotes), true},
+        {"note with notes off", note(List::notes), only(&V::showComments), false},
+        {"comment", note(List::comments), only(&V::showComments), true},
+        {"no list", note(List::none), all, false},
+        {"link", note(List::links), only(&V::showLinks), true},
+        {"highlight", note(List::highlights), only(&V::showHighlights), true},
+        {"text object", note(List::texts), only(&V::showTexts), true},
+        {"text object without text", note(List::texts, {}), all, false},
         {"stamp needs notes", stamp(u"Approved"_s), only(&V::showNotes), true},
         {"highlight stamp needs highlights too", stamp(u"Highlight"_s), only(&V::showNotes), false},
         {"highlight stamp with both", stamp(u"Highlight"_s), notesAndHighlights, true},
@@ -62,13 +64,13 @@ TEST(AnnotationsSummaryBuilderTest, ListsExactClassesWhoseSwitchIsOn)
 
 TEST(AnnotationsSummaryBuilderTest, NumbersRunAcrossPagesAndEveryPageHasATitle)
 {
-    AnnotationSummaryRecord withoutEngineObject = note(u"RZPDFAnnotationInk"_s);
+    AnnotationSummaryRecord withoutEngineObject = note(List::notes);
     withoutEngineObject.hasEngineObject = false;
     const QList<QList<AnnotationSummaryRecord>> pages = {
-        {note(u"RZPDFAnnotationText"_s, u"first"_s), note(u"RZPDFTextImprint"_s, {}),
-         note(u"RZPDFAnnotationLine"_s, u"second"_s)},
-        {note(u"RZPDFAnnotationCallout"_s)},
-        {withoutEngineObject, note(u"RZPDFAnnotationShape"_s, u"fourth"_s)},
+        {note(List::notes, u"first"_s), note(List::texts, {}),
+         note(List::notes, u"second"_s)},
+        {note(List::none)},
+        {withoutEngineObject, note(List::notes, u"fourth"_s)},
     };
     const QVariantMap document = AnnotationsSummaryBuilder::documentDictionary(u"plan.pdf"_s, pages, {});
     EXPECT_TRUE(document.value(u"title"_s).toString().contains(u"plan.pdf"_s));
@@ -92,12 +94,12 @@ TEST(AnnotationsSummaryBuilderTest, NumbersRunAcrossPagesAndEveryPageHasATitle)
 
 TEST(AnnotationsSummaryBuilderTest, EntryFields)
 {
-    AnnotationSummaryRecord annotation = note(u"RZPDFAnnotationText"_s, u"Check this"_s);
+    AnnotationSummaryRecord annotation = note(List::notes, u"Check this"_s);
     annotation.title = u"Dana"_s;
     annotation.modified = QDateTime(QDate(2024, 3, 5), QTime(14, 30));
-    AnnotationSummaryRecord unnamed = note(u"RZPDFAnnotationInk"_s);
+    AnnotationSummaryRecord unnamed = note(List::notes);
     unnamed.annotationTypeName = u"Ink"_s;
-    const AnnotationSummaryRecord textObject = note(u"RZPDFTextImprint"_s, u"Body"_s);
+    const AnnotationSummaryRecord textObject = note(List::texts, u"Body"_s);
     const QVariantMap document =
         AnnotationsSummaryBuilder::documentDictionary(u"a.pdf"_s, {{annotation, unnamed, textObject}}, {});
     const QVariantList entries = document.value(u"pages"_s).toList().first().toMap().value(u"annotations"_s).toList();
@@ -116,9 +118,9 @@ TEST(AnnotationsSummaryBuilderTest, EntryFields)
 TEST(AnnotationsSummaryBuilderTest, PrintsEachEntryLiterallyWithoutLoadingAnything)
 {
     const QString markup = u"<img src=\"http://example.invalid/track.png\"> {{title}} & more"_s;
-    AnnotationSummaryRecord tricky = note(u"RZPDFAnnotationText"_s, markup);
+    AnnotationSummaryRecord tricky = note(List::notes, markup);
     tricky.title = u"<b>Eve</b>"_s;
-    const QList<QList<AnnotationSummaryRecord>> pages = {{note(u"RZPDFAnnotationText"_s, u"Plain remark"_s)}, {}, {tricky}};
+    const QList<QList<AnnotationSummaryRecord>> pages = {{note(List::notes, u"Plain remark"_s)}, {}, {tricky}};
     const QString html =
         AnnotationsSummaryBuilder::html(AnnotationsSummaryBuilder::documentDictionary(u"doc.pdf"_s, pages, {}));
     EXPECT_FALSE(html.contains(u"<img"_s));

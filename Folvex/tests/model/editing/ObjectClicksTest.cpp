@@ -170,7 +170,7 @@ TEST(ObjectClicksOnImages, ADoubleClickTurnsAContentImageIntoAPictureAsOneStep)
         const auto again = reread->pageAtIndex(0);
         again->processEmbeddedImages();
         return std::count_if(again->imprints()->cbegin(), again->imprints()->cend(),
-                             [](const auto &item) { return item->className() == u"RZPDFProxyImageImprint"_s; });
+                             [](const auto &item) { return item->kind() == ImprintKind::contentImage; });
     };
     clickAt(1);
     ASSERT_EQ(page->imprints()->size(), 1);
