@@ -3,10 +3,15 @@
 # header, and small targets built with the same flags use another target's. The lists hold only
 # headers that rarely change, as a change to any of them rebuilds every unit of the target.
 #
+# Off by default: each header is some 175 MB, and loading it into every unit costs more system
+# time than the parsing it saves. A clean build took 15,650 CPU-seconds with them and 8,580
+# without on the same 8-core machine (30 against 18 minutes idle). Turn them on where loading
+# them is cheaper.
+#
 # A precompiled header is included first in every unit, so it hides a missing include: build
-# once with -DFOLVEX_PCH=OFF after moving includes around. The engine's public headers are checked
-# on their own by QBPDFKitPublicHeadersAlone, which never uses one.
-option(FOLVEX_PCH "Precompile the standard, Qt and engine headers most units include" ON)
+# once with them off after moving includes around. The engine's public headers are checked on
+# their own by QBPDFKitPublicHeadersAlone, which never uses one.
+option(FOLVEX_PCH "Precompile the standard, Qt and engine headers most units include" OFF)
 
 set(FOLVEX_PCH_STANDARD <algorithm> <array> <atomic> <functional> <map> <memory> <mutex> <optional>
   <set> <span> <utility> <variant> <vector>)
