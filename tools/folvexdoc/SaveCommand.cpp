@@ -2,7 +2,8 @@
 #include "OpenedDocument.h"
 
 #include "model/export/TiffSaveWriter.h"
-#include "render/ThumbnailPageImages.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "render/export/TiffPageImages.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -54,14 +55,14 @@ quint32 encryptionType(const QString &text)
 }
 
 // The plan the options ask for: without security options the document keeps its own; with
-// passwords or permissions but no scheme, AES-256.
-SavePlan savePlan(QStringList &arguments)
+// passwords or permissions but no scheme, AES-256. A TIFF save draws through `renderer`.
+SavePlan savePlan(QStringList &arguments, RZPDFBackgroundPageRenderer &renderer)
 {
     SavePlan plan;
     const QString format = DocArgs::takeOption(arguments, QStringLiteral("--format"));
     if (format == QStringLiteral("tiff")) {
         plan.format = SavePlan::Format::tiff;
-        plan.formatWriter = std::make_shared<TiffSaveWriter>(std::make_shared<ThumbnailPageImages>());
+        plan.formatWriter = std::make_shared<TiffSaveWriter>(std::make_shared<TiffPageImages>(renderer));
     } else if (!format.isEmpty() && format != QStringLiteral("pdf"))
         throw DocUsageError{QStringLiteral("--format takes pdf or tiff")};
     const QString pixelsPerInch = DocArgs::takeOption(arguments, QStringLiteral("--ppi"));
@@ -89,7 +90,8 @@ SavePlan savePlan(QStringList &arguments)
 int runSave(QStringList arguments, const OpenAnswers &answers)
 {
     const QString out = DocArgs::takeOption(arguments, QStringLiteral("-o"));
-    const SavePlan plan = savePlan(arguments);
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    const SavePlan plan = savePlan(arguments, renderer);
     DocArgs::expectPositional(arguments, 1);
     if (out.isEmpty())
         throw DocUsageError{QStringLiteral("save needs -o OUT")};

@@ -161,10 +161,4 @@ void RZPDFDocument::fieldChanged(RZPDFImprint &field, const QVariant &value)
     Q_EMIT fieldValueChanged({field.fieldName().value_or(QString()), value, field.weak_from_this().lock()});
 }
 
-void RZPDFDocument::setEditMode(qint32 mode)
-{
-    FOLVEX_ASSERT_MAIN_THREAD();
-    m_editMode = mode;
-}
-
 #include "moc_RZPDFDocument.cpp"

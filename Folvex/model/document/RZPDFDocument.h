@@ -146,8 +146,6 @@ public:
     void pagesSavedOrReverted();
     // A form field's value changed to `value`: reports fieldValueChanged.
     void fieldChanged(RZPDFImprint &field, const QVariant &value);
-    qint32 editMode() const { return m_editMode; }
-    void setEditMode(qint32 mode);
 
     // --- Form fields ---
     // The field names of every page, in page order, duplicates kept.
@@ -332,7 +330,6 @@ private:
     bool m_wasCreatedFromImage = false;
     bool m_hasValidDigitalSignatures = false;
     qint32 m_passwordTries = 0;
-    qint32 m_editMode = 0;
     UndoManager m_undoManager;
     bool m_documentEdited = false;
     // Edits marked since the document was made: a background write knows whether one came meanwhile.

@@ -6,7 +6,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/export/TiffSaveWriter.h"
 #include "model/page/RZPDFPage.h"
-#include "render/ThumbnailPageImages.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "render/export/TiffPageImages.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -310,7 +311,8 @@ TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
     SavePlan plan;
     plan.format = SavePlan::Format::tiff;
     plan.tiffPixelsPerInch = 72;
-    plan.formatWriter = std::make_shared<TiffSaveWriter>(std::make_shared<ThumbnailPageImages>());
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    plan.formatWriter = std::make_shared<TiffSaveWriter>(std::make_shared<TiffPageImages>(renderer));
     DocumentAlert error;
     ASSERT_TRUE(document->writeSafelyToURL(path(u"export.tiff"_s), SaveOperation::saveAs, plan, &error))
         << qPrintable(error.oneLine());

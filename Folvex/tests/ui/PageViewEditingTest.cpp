@@ -423,6 +423,30 @@ TEST_F(PageViewEditingTest, AClickOnASelectedTextBoxEditsItInPlace)
     EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);
 }
 
+namespace {
+
+// A page view that edits `document`, shown.
+struct FormView
+{
+    explicit FormView(const std::shared_ptr<RZPDFDocument> &document)
+    {
+        display.resize(700, 900);
+        display.setDocument(document);
+        display.show();
+    }
+    // Where a point of page 1's space lies in the viewport.
+    QPoint onViewport(QPointF inPage) const
+    {
+        return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage).toPoint();
+    }
+
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+};
+
+} // namespace
+
 TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
 {
     PdfBuilder pdf;
@@ -431,17 +455,11 @@ TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
     pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>");
     pdf.set(5, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 600 300 620] /F 4 >>");
     const auto document = ModelFixtures::opened(pdf.build());
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display{renderer};
-    PageViewEditing editing{display};
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
-    QTest::keyClick(&display, Qt::Key_2, Qt::ControlModifier);
-    const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + QPointF(150, 610));
-    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, at.toPoint());
-    auto *line = display.viewport()->findChild<QLineEdit *>();
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({150, 610}));
+    auto *line = view.display.viewport()->findChild<QLineEdit *>();
     ASSERT_TRUE(line);
     ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }));
     QTest::keyClicks(line, u"Ada"_s);
@@ -463,24 +481,16 @@ TEST(PageViewEditingForms, TheWindowAndFolvexdocTypeTheSameValueIntoAField)
     const QPointF elsewhere(300, 400);
 
     const auto document = ModelFixtures::opened(pdf);
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display{renderer};
-    PageViewEditing editing{display};
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
-    QTest::keyClick(&display, Qt::Key_2, Qt::ControlModifier);
-    const auto onViewport = [&](QPointF inPage) {
-        return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage).toPoint();
-    };
-    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(field));
-    auto *line = display.viewport()->findChild<QLineEdit *>();
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(field));
+    auto *line = view.display.viewport()->findChild<QLineEdit *>();
     ASSERT_TRUE(line);
     ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }));
     QTest::keyClicks(line, u"Ad"_s);
     QTest::keyClicks(line, u"a"_s);
-    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(elsewhere));
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(elsewhere));
     const auto value = dynamic_cast<RZPDFFormField &>(*document->pageAtIndex(0)->widgets().value(0)).valueOrNil();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->toString(), u"Ada"_s);
