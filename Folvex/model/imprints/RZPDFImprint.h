@@ -1,12 +1,11 @@
 #pragma once
 
 #include "model/imprints/ImprintCapabilities.h"
+#include "model/imprints/ImprintGeometry.h"
+#include "model/imprints/ImprintStoredForm.h"
 #include "model/imprints/ImprintKind.h"
 #include "model/imprints/RZControlPoints.h"
-#include "model/imprints/RZCursorTable.h"
 #include "model/imprints/RZImprintSnapshot.h"
-
-#include <QBPDFKit/graphics/QBPDFColor.h>
 
 #include <QImage>
 #include <QPainterPath>
@@ -36,11 +35,6 @@ class RZPDFPage;
 class RZPDFImprint : public std::enable_shared_from_this<RZPDFImprint>
 {
 public:
-    // The property dictionary's base keys.
-    static constexpr const char *kControlPointsKey = "controlPoints";
-    static constexpr const char *kLockedKey = "locked";
-    static constexpr const char *kColorKey = "color";
-
     RZPDFImprint(const RZPDFImprint &) = delete;
     RZPDFImprint &operator=(const RZPDFImprint &) = delete;
     virtual ~RZPDFImprint() = default;
@@ -74,89 +68,13 @@ public:
     std::shared_ptr<QBPDFImprint> pdfImprint() const { return m_pdfImprint; }
     void setPdfImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint) { m_pdfImprint = pdfImprint; }
 
-    // --- Control points ---
-    const RZControlPoints &controlPoints() const { return m_points; }
-    qsizetype nControlPoints() const { return m_points.count(); }
-    // Sets the points (non-finite ones fall back to four points at (0, 0)), writes them into
-    // the dictionary, and moves and sizes the engine object to them.
-    void setControlPoints(const RZControlPoints &points);
-    // Sets the points and nothing else.
-    void setControlPointsNoSideEffects(const RZControlPoints &points) { m_points = points; }
-    void setControlPointToPoint(QPointF point, qsizetype index);
-    void setRectControlPointsOrigin(QPointF origin, QPointF corner, float rotation);
-    // Rectangle points from the engine object's rectangle on the page.
-    void setBaseControlPointsFromPDFImprint();
-    void normalizeRectangle();
-    void makeDefaultControlPoints() { setControlPoints(RZControlPoints::defaultPoints()); }
-    void pushControlPointsToPDFDictionary();
-
-    // --- Geometry (imprint space) ---
-    virtual QPainterPath boundsPath() const { return m_points.boundsPath(); }
-    // The object's box and the area it covers when drawn.
-    virtual QRectF bounds() const { return drawnBounds(); }
-    virtual QRectF drawnBounds() const { return m_points.drawnBounds(); }
-    RZControlPoints::Rotated boundsWithRotation() const { return m_points.boundsWithRotation(); }
-    QPointF centerPoint() const { return m_points.centerPoint(); }
-    QPointF originForControlPoint(qsizetype index) const;
-    QRectF selectionBoundsWithZoom(float zoom) const;
-    float xPosition() const;
-    float yPosition() const;
-    float width() const { return float(boundsWithRotation().rect.width()); }
-    float height() const { return float(boundsWithRotation().rect.height()); }
-    void setXPosition(float x);
-    void setYPosition(float y);
-    void setWidth(float width);
-    void setHeight(float height);
-
-    // Imprint space to the engine page's space: plus the cropped media box origin (narrowed to
-    // single precision); unchanged without a page.
-    static QPointF computeOriginOffsetWithPage(const RZImprintPageLink *page, QPointF origin);
-    // Engine page space to imprint space.
-    static QRectF computeRectOriginOffsetWithinPage(const RZImprintPageLink *page, const QRectF &rect);
-    QPointF computeOriginOffsetWith(QPointF origin) const;
-
-    // --- Changing the shape ---
-    // The engine object follows the drawn bounds; then the content is rendered again.
-    virtual void resized();
-    void translateViaControlPoint(qsizetype index, QSizeF offset);
-    virtual void transform(const QTransform &transform);
-    // Scales by `scale` in the object's own unrotated frame around `translation`.
-    void scaleAroundTranslation(const QTransform &translation, const QTransform &scale);
-    // After a drag: whole points for plain objects, the engine object placed, content rendered.
-    void fixTransform();
-    void sizeToFit(const QRectF &rect) { size(drawnBounds().size(), rect); }
-    // Shrinks (never grows) an object of `size` to fit `rect`'s size and centres it in a
-    // rectangle of that size at (0, 0).
-    void size(QSizeF size, const QRectF &rect);
-    // Moves the object so that `rect` would be centred on `center`, kept inside `within`.
-    void fixCenterOfRect(const QRectF &rect, QPointF center, const QRectF &within);
-
-    // --- Handles and hit testing ---
-    int controlPointIndexAt(QPointF point, float zoom) const { return m_points.controlPointIndexAt(point, zoom); }
-    int controlSideIndexAt(QPointF point, float zoom) const { return m_points.controlSideIndexAt(point, zoom); }
-    // The resize cursors over the handles of the selected object at `zoom`, in the view's
-    // coordinates where the page's rectangle starts at `pageOrigin`; none for objects that do
-    // not resize or whose unrotated box is under 5 units wide or high.
-    struct CursorRect
-    {
-        QRectF rect;
-        RZCursorTable::Cursor cursor;
-    };
-    QList<CursorRect> cursorRects(float zoom, QPointF pageOrigin) const;
-    // Adds the object when the collector's point (within 4 units) or band hits it.
-    virtual void addIfSelected(RZCollector &collector);
-    // Adds the object when the collector's point lies on one of its resize handles.
-    void addIfControlPointSelected(RZCollector &collector);
-    virtual bool hitTest(QPointF) const { return true; }
+    // --- Parts ---
+    // Where the object stands and how it changes shape.
+    ImprintGeometry &geometry() const { return *m_geometry; }
+    // What the engine object's dictionary keeps of it.
+    ImprintStoredForm &storedForm() const { return *m_storedForm; }
 
     // --- State ---
-    std::optional<QBPDFColor> color() const { return m_color; }
-    // Renders again unless held back.
-    void setColor(const std::optional<QBPDFColor> &color);
-    double alphaValue() const { return m_color ? m_color->alpha() : 1.0; }
-    bool hasColor() const { return m_color.has_value(); }
-    bool locked() const { return m_locked; }
-    void setLocked(bool locked) { m_locked = locked; }
     // -1 for flattened engine objects, else 0.
     virtual qint32 layer() const;
     void setFlatten(bool flatten);
@@ -227,7 +145,7 @@ public:
     // every control point a white handle 5 screen units wide framed in the painter's pen colour.
     virtual void drawSelection(QPainter &painter, float zoom) const
     {
-        drawSelectionWithPoints(painter, zoom, m_points);
+        drawSelectionWithPoints(painter, zoom, geometry().controlPoints());
     }
     // Makes the object's drawing the normal appearance of its engine annotation (nothing for
     // other engine objects), translucent at the colour's alpha. Main thread.
@@ -260,6 +178,9 @@ protected:
     virtual std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const;
     // The dictionary a re-render stores; subclasses add their keys.
     virtual QVariantMap storedDictionary() const;
+    // A class whose shape is not its points' box puts its own geometry in when it is made;
+    // the points stay.
+    void setGeometry(std::unique_ptr<ImprintGeometry> geometry);
     // What a subclass fills in when it is made.
     ImprintCapabilities &capabilitiesToFill() { return m_capabilities; }
     // Makes `data` (a one-page PDF covering `frame`) the content, stores the dictionary and
@@ -274,23 +195,19 @@ protected:
     void reportChange(const QRectF &previous);
 
 private:
-    void readStoredPoints(const QVariant &stored);
-    // Moves (and, given a size, sizes) the engine object where it is not there yet.
-    void placeEngineObject(QPointF location, std::optional<QSizeF> size);
-    // Plain pictures: the points become the upright box of their drawn bounds.
-    void alignToBounds();
+    friend class ImprintGeometry;
+
     void replaceContent(const QByteArray &pdfData);
     // Publishes what the object draws where it now stands, its text as last published.
     void publishPlacement();
     void publish(const QString &searchText);
 
-    RZControlPoints m_points;
+    std::unique_ptr<ImprintGeometry> m_geometry;
+    std::unique_ptr<ImprintStoredForm> m_storedForm;
     ImprintCapabilities m_capabilities;
-    bool m_locked = false;
     bool m_beingCreated = false;
     bool m_beingInitialized = true;
     qint32 m_dragType = 0;
-    std::optional<QBPDFColor> m_color;
     std::weak_ptr<RZImprintPageLink> m_page;
     std::shared_ptr<QBPDFImprint> m_pdfImprint;
     std::shared_ptr<const RZImageRep> m_imageRep;

@@ -70,7 +70,7 @@ void RZPDFImprint::draw(RZImprintDrawing &drawing) const
     if (!content)
         return;
     const QRectF box = content->mediaBox();
-    const QRectF b = bounds();
+    const QRectF b = m_geometry->bounds();
     if (!(box.width() > 0 && box.height() > 0))
         return;
     Concatenation placement;
@@ -78,7 +78,7 @@ void RZPDFImprint::draw(RZImprintDrawing &drawing) const
     placement.then(QTransform::fromScale(b.width() / box.width(), b.height() / box.height()));
     placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
     // A plain picture shows at its colour's alpha; other kinds carry theirs in their content.
-    const double alpha = typeid(*this) == typeid(RZPDFImprint) ? alphaValue() : 1.0;
+    const double alpha = typeid(*this) == typeid(RZPDFImprint) ? m_storedForm->alphaValue() : 1.0;
     drawing.addPDF(document, placement.transform(), alpha, compositionFor(capabilities().compositionOperation));
 }
 
@@ -94,7 +94,7 @@ void RZPDFImprint::drawWithAppearanceData(RZImprintDrawing &drawing, const QByte
     const QRectF box = page ? page->mediaBox() : QRectF();
     if (!(box.width() > 0 && box.height() > 0))
         return;
-    const QRectF b = boundsWithRotation().rect.normalized();
+    const QRectF b = m_geometry->boundsWithRotation().rect.normalized();
     const QTransform matrix = m_pdfImprint ? m_pdfImprint->matrix() : QTransform();
     const double theta = std::atan2(matrix.m12(), matrix.m11()) * 180 / std::numbers::pi;
     const int degrees = (int(theta) + 360) % 360;
@@ -183,7 +183,7 @@ void RZPDFImprint::setupAppearance()
     RZImprintDrawing drawing;
     draw(drawing);
     const auto step = std::find_if(drawing.steps.cbegin(), drawing.steps.cend(), [](const auto &s) { return s.pdf; });
-    const QRectF b = bounds();
+    const QRectF b = m_geometry->bounds();
     if (!annotation || step == drawing.steps.cend() || b.isEmpty())
         return;
     // The object drawn alone on a page of its bounds.
@@ -207,7 +207,7 @@ void RZPDFImprint::setupAppearance()
         QSet<quint32> copied;
         form.insert(u"Resources"_s, QBPDFAnnotation::copyResourcesFor(resources, nullptr, copied));
     }
-    const double alpha = m_color ? m_color->alpha() : 0;
+    const double alpha = m_storedForm->hasColor() ? m_storedForm->alphaValue() : 0;
     if (alpha != 1 && alpha != 0)
         form.insert(u"CA"_s, QBPDFMakeReal(alpha));
     const auto stream = QBPDFMakeStream(form, content, {0, quint64(content.size())});
