@@ -14,6 +14,7 @@
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/pageview/CursorPolicy.h"
 #include "services/pageview/FormScriptBridge.h"
 #include "services/pageview/PrintPaginator.h"
@@ -133,8 +134,9 @@ void printing(const QTemporaryDir &folder)
     if (!document)
         return;
     const QString out = folder.filePath(QStringLiteral("printed.pdf"));
+    RZPDFBackgroundPageRenderer renderer;
     const double ours = bestOf(3, [&] {
-        const PrintPaginator paginator(document, {}, {612, 792});
+        const PrintPaginator paginator(renderer, document, {}, {612, 792});
         QFile target(out);
         target.open(QIODevice::WriteOnly);
         paginator.write(target, false);

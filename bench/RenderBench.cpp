@@ -1,25 +1,25 @@
-// Renders pages of a file through the application's render layer (PageImageService: every
-// worker draws from its own rendering copy), the way the page view asks for them, and reports
-// the wall time from open to the last image and the process's peak resident memory.
-// Run by bench/compare-render.
+// Renders pages of a file the way the page view asks for them: the document opened as the
+// window opens it, and each page's image asked of the background page renderer, two per render
+// thread at a time (every render thread draws from its own rendering copy, results come back on
+// this thread and stay in its cache). Reports the wall time from open to the last image and the process's peak resident
+// memory. Run by bench/compare-render.
 //
 // Usage: render-bench FILE [--first N] [--last M] [--dpi D] [--cache-mb MB] [-o DIR]
 // Pages are counted from 1 (all of them by default); with -o every image is written as
 // DIR/N.png. Prints "pages N", "seconds S" and "peak-rss-mb R".
 
-#include "render/PageImageService.h"
-
-#include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/page/QBPDFPage.h>
+#include "model/document/OpenPipeline.h"
+#include "model/document/RZPDFDocument.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
-#include <condition_variable>
+#include <QThreadPool>
 #include <cstdio>
-#include <mutex>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -83,13 +83,13 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    QString error;
-    const auto document = QBPDFDocument::initWithURL(arguments.first(), {}, &error);
-    if (!document) {
-        std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
+    const auto document = RZPDFDocument::create();
+    const OpenResult opened = OpenPipeline(document).readFromURL(arguments.first());
+    if (!opened.opened) {
+        std::fprintf(stderr, "cannot open: %s\n", opened.error ? qPrintable(opened.error->oneLine()) : "");
         return 1;
     }
-    const qint64 count = qint64(document->pageCount());
+    const qint64 count = document->pageCount();
     const qint64 first = std::max<qint64>(1, option(arguments, "--first", "1").toLongLong());
     const qint64 last = std::min(count, option(arguments, "--last", QString::number(count)).toLongLong());
     const double scale = option(arguments, "--dpi", "150").toDouble() / 72;
@@ -98,25 +98,30 @@ int main(int argc, char **argv)
 
     const int workers = option(arguments, "--workers", QString::number(ConcurrentTaskQueue::defaultWorkerCount())).toInt();
     const QByteArray format = option(arguments, "--format", "png").toLatin1();
-    PageImageService service(workers, cacheBytes);
-    std::mutex mutex;
-    std::condition_variable allDone;
-    qint64 remaining = std::max<qint64>(0, last - first + 1);
-    qint64 failed = 0;
-    for (qint64 number = first; number <= last; ++number)
-        service.request({document->pageAtIndex(quint64(number - 1)), scale, {}, int(-number), {}},
-                        [&, number](const QImage &image) {
-                            if (!image.isNull() && !folder.isEmpty())
-                                writeImage(folder, number, format, image);
-                            std::lock_guard guard(mutex);
-                            failed += image.isNull();
-                            if (--remaining == 0)
-                                allDone.notify_all();
-                        });
-    {
-        std::unique_lock lock(mutex);
-        allDone.wait(lock, [&] { return remaining == 0; });
-    }
+    RZPDFBackgroundPageRenderer renderer(workers, cacheBytes);
+    qint64 delivered = 0;
+    qint64 next = first;
+    // Pages are asked for a few at a time, as the page view asks for those it shows while it
+    // scrolls: all of them at once would time a queue of images waiting for this thread.
+    std::function<void()> askNext = [&] {
+        const qint64 number = next++;
+        renderer.computeCache(document->pageAtIndex(number - 1), scale, nullptr, [&, number](const QImage &image) {
+            // Written on pooled threads: this thread writing every page would time the writing.
+            if (!folder.isEmpty())
+                QThreadPool::globalInstance()->start([&, number, image] { writeImage(folder, number, format, image); });
+            ++delivered;
+            if (next <= last)
+                askNext();
+        });
+    };
+    while (next <= last && next < first + 2 * qint64(workers))
+        askNext();
+    while (renderer.pendingCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    // A page that cannot be drawn is delivered as the placeholder the page view shows.
+    const qint64 failed = std::max<qint64>(0, last - first + 1) - delivered;
     std::printf("pages %lld\nfailed %lld\nseconds %.3f\npeak-rss-mb %.1f\n", last - first + 1, failed,
                 timer.elapsed() / 1000.0, peakResidentMegabytes());
     return 0;

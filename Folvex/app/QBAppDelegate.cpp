@@ -233,7 +233,7 @@ void QBAppDelegate::doPreferences()
         m_preferencesWindow = new QBPreferencesTabViewController;
         m_preferencesWindow->insertTabViewItem(new QBPreferencesGeneralViewController(m_preferences), 0);
         m_preferencesWindow->insertTabViewItem(new QBPreferencesEditingViewController(m_preferences), 1);
-        m_preferencesWindow->insertTabViewItem(new QBPreferencesUpdateViewController(m_defaults), 2);
+        m_preferencesWindow->insertTabViewItem(new QBPreferencesUpdateViewController(m_defaults, m_updateController), 2);
         m_preferencesWindow->setChangeNotifier(&m_preferences.changeNotifier());
     }
     m_preferencesWindow->show();

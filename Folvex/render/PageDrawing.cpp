@@ -101,13 +101,13 @@ QImage withoutPaper(const QImage &image)
     return drawn;
 }
 
-void logFailure(const RZPDFPage &page)
+} // namespace
+
+void logUndrawnPage(const RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
     QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage ? pdfPage->pageIndex() + 1 : 0));
 }
-
-} // namespace
 
 // On a raster device the renderer's image at the device's resolution: its own drawing is the
 // more faithful.
@@ -273,7 +273,7 @@ void drawImageInRect(QPainter &painter, const QRectF &rect, const QImage &image,
 
 QImage failedPageImage(RZPDFPage &page, double scale)
 {
-    logFailure(page);
+    logUndrawnPage(page);
     const QRectF bounds = drawableBounds(page);
     scale = cappedScale(bounds.size(), scale);
     QImage image(QSizeF(bounds.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -308,7 +308,7 @@ bool drawPageOnly(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
         painter.restore();
     }
     if (!drawn) {
-        logFailure(page);
+        logUndrawnPage(page);
         drawPlaceholder(painter, bounds, context.scale, context.alpha);
     }
     return drawn;

@@ -92,6 +92,8 @@ void drawPageNumber(QPainter &painter, const QRectF &bounds, double scale, qint6
 // Draws the image into a rectangle of page space, upright.
 void drawImageInRect(QPainter &painter, const QRectF &rect, const QImage &image, const QRectF &source = {},
                      double alpha = 1);
+// The one log line saying the page could not be drawn.
+void logUndrawnPage(const RZPDFPage &page);
 // The placeholder image of the page at `scale` pixels per point (capped), after one log line
 // saying the page could not be drawn: what shows in place of a page that fails to render.
 QImage failedPageImage(RZPDFPage &page, double scale);

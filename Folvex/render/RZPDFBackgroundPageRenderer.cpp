@@ -7,7 +7,9 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/NotificationCenter.h>
+
+#include <future>
+#include <malloc.h>
 
 namespace {
 
@@ -22,6 +24,20 @@ QRectF uprightSection(const QRectF &section, const QRectF &bounds)
     return {section.x() - bounds.x(), bounds.bottom() - section.bottom(), section.width(), section.height()};
 }
 
+RenderJob imageJob(const PageImageRequest &request)
+{
+    return {RenderJob::Kind::pageImage, nullptr, request.scale, request.section, request.page, request.pixels};
+}
+
+// Page images are megabytes each and come and go all the time. Left alone, the allocator raises
+// its threshold for mapping memory to the size of the first image freed and serves later ones
+// from its heap, which then keeps its peak for good; a fixed threshold maps and unmaps them.
+void mapLargeBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+}
+
 } // namespace
 
 RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cacheBudget, RenderFunction render)
@@ -30,12 +46,19 @@ RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cac
       m_copies(workers),
       m_queue(QStringLiteral("org.folvex.pageRenderer"), workers)
 {
+    mapLargeBuffers();
 }
 
 RZPDFBackgroundPageRenderer::~RZPDFBackgroundPageRenderer() = default;
 
 QImage RZPDFBackgroundPageRenderer::renderPage(const RenderJob &job, RZPDFImager *imager)
 {
+    if (job.kind == RenderJob::Kind::pageImage) {
+        if (!imager)
+            return {};
+        return job.pixels.isValid() ? imager->uprightImageOfSize(*job.pdfPage, job.scale, job.section, job.pixels)
+                                    : imager->uprightImage(*job.pdfPage, job.scale, job.section);
+    }
     RZPDFPage &page = *job.page;
     if (job.kind == RenderJob::Kind::thumbnail)
         return PageDrawing::renderThumbnail(page, job.scale, imager);
@@ -55,7 +78,7 @@ QImage RZPDFBackgroundPageRenderer::render(const RenderJob &job)
 {
     if (m_render)
         return m_render(job, nullptr);
-    const auto pdfPage = job.page->pdfPage();
+    const auto pdfPage = job.pdfPage ? job.pdfPage : job.page->pdfPage();
     const RenderingCopyPool::Loan loan = m_copies.borrow(pdfPage ? pdfPage->document() : nullptr);
     if (!loan.copy())
         return renderPage(job, nullptr);
@@ -79,7 +102,7 @@ void RZPDFBackgroundPageRenderer::deliver(std::function<void()> step)
 qsizetype RZPDFBackgroundPageRenderer::pendingCount() const
 {
     std::lock_guard guard(m_mutex);
-    return qsizetype(m_thumbnails.size() + m_caches.size() + m_zoomed.size());
+    return qsizetype(m_thumbnails.size() + m_caches.size() + m_zoomed.size() + m_imageTickets.size());
 }
 
 // --- Thumbnails ---
@@ -107,7 +130,7 @@ void RZPDFBackgroundPageRenderer::queueThumbnail(const std::shared_ptr<RZPDFPage
     const auto image = std::make_shared<QImage>();
     auto item = WorkItem::create([this, weakPage, width, image] {
         if (const auto page = weakPage.lock())
-            *image = render({RenderJob::Kind::thumbnail, page, width, {}});
+            *image = render({RenderJob::Kind::thumbnail, page, width, {}, nullptr, {}});
     });
     const WorkItem *identity = item.get();
     const RZPDFPage *key = page.get();
@@ -168,7 +191,7 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
         const auto page = weakPage.lock();
         if (!page || !page->document() || currentNumber(cell) != captured)
             return;
-        *image = render({RenderJob::Kind::pageCache, page, scale, {}});
+        *image = render({RenderJob::Kind::pageCache, page, scale, {}, nullptr, {}});
     });
     const WorkItem *identity = item.get();
     const RZPDFPage *key = page.get();
@@ -189,8 +212,6 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
                 return;
             m_cache.insert(PageDrawing::pageImageKey(*page), *image, admission);
             page->setNeedsCacheRefresh(false);
-            qbpdf::NotificationCenter::defaultCenter().post(RZPDFPageSectionCacheAvailableNotification, page->document(),
-                                                            {{RZPDFPageKey, QVariant::fromValue(page)}});
             for (const ImageCallback &each : callbacks)
                 each(*image);
         });
@@ -226,7 +247,7 @@ void RZPDFBackgroundPageRenderer::computeZoomedRender(const std::shared_ptr<RZPD
         const auto page = weakPage.lock();
         if (!page || !page->document() || currentNumber(cell) != captured)
             return;
-        *image = render({RenderJob::Kind::zoomed, page, scale, section});
+        *image = render({RenderJob::Kind::zoomed, page, scale, section, nullptr, {}});
     });
     const WorkItem *identity = item.get();
     item->notify([this, identity, weakPage, section, scale, cell, captured, image, callback] {
@@ -255,4 +276,67 @@ void RZPDFBackgroundPageRenderer::clearAllTasksFor(const RZPDFDocument &document
     const QList<std::shared_ptr<RZPDFPage>> pages = document.pages();
     cancelThumbnailGeneration(pages);
     cancelCacheGeneration(pages);
+}
+
+// --- Page images ---
+
+bool RZPDFBackgroundPageRenderer::LaterFirst::operator()(const WaitingImage &a, const WaitingImage &b) const
+{
+    if (a.request.priority != b.request.priority)
+        return a.request.priority < b.request.priority;
+    return a.order > b.order;
+}
+
+QImage RZPDFBackgroundPageRenderer::pageImage(const PageImageRequest &request)
+{
+    if (!request.page)
+        return {};
+    // A render thread waiting for the others could leave none to draw.
+    if (m_queue.currentWorker() >= 0)
+        return request.cancel.isCancelled() ? QImage() : render(imageJob(request));
+    auto answer = std::make_shared<std::promise<QImage>>();
+    std::future<QImage> image = answer->get_future();
+    std::shared_ptr<WorkItem> ticket;
+    {
+        std::lock_guard guard(m_mutex);
+        const quint64 order = m_nextImageOrder++;
+        m_images.push({request, [answer](const QImage &drawn) { answer->set_value(drawn); }, order});
+        // Any ticket draws the most urgent request waiting when it runs, not necessarily its own.
+        ticket = WorkItem::create([this, order] { drawNextImage(order); });
+        m_imageTickets.emplace(order, ticket);
+    }
+    m_queue.enqueue(std::nullopt, std::move(ticket));
+    try {
+        return image.get();
+    } catch (const std::future_error &) {
+        return {}; // the renderer went away first
+    }
+}
+
+std::optional<RZPDFBackgroundPageRenderer::WaitingImage> RZPDFBackgroundPageRenderer::takeNextImage()
+{
+    std::vector<WaitingImage> cancelled;
+    std::optional<WaitingImage> next;
+    {
+        std::lock_guard guard(m_mutex);
+        while (!next && !m_images.empty()) {
+            WaitingImage top = m_images.top();
+            m_images.pop();
+            if (top.request.cancel.isCancelled())
+                cancelled.push_back(std::move(top));
+            else
+                next = std::move(top);
+        }
+    }
+    for (const WaitingImage &each : cancelled)
+        each.answer({});
+    return next;
+}
+
+void RZPDFBackgroundPageRenderer::drawNextImage(quint64 ticket)
+{
+    if (std::optional<WaitingImage> next = takeNextImage())
+        next->answer(render(imageJob(next->request)));
+    std::lock_guard guard(m_mutex);
+    m_imageTickets.erase(ticket);
 }

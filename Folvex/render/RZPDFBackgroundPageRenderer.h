@@ -2,6 +2,7 @@
 
 #include "render/ConcurrentTaskQueue.h"
 #include "render/PageImageCache.h"
+#include "render/PageImageRequest.h"
 #include "render/RenderingCopyPool.h"
 #include "render/SeqNumberProvider.h"
 
@@ -14,7 +15,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <queue>
+#include <vector>
 
+class QBPDFPage;
 class RZPDFDocument;
 class RZPDFImager;
 class RZPDFPage;
@@ -22,17 +26,23 @@ class RZPDFPage;
 // One render the background renderer asks its render function for.
 struct RenderJob
 {
-    enum class Kind { thumbnail, pageCache, zoomed };
+    enum class Kind { thumbnail, pageCache, zoomed, pageImage };
     Kind kind = Kind::pageCache;
+    // The page; none for page images, which name their engine page.
     std::shared_ptr<RZPDFPage> page;
-    // Thumbnails: the width in pixels. Page caches and zoomed sections: pixels per point.
+    // Thumbnails: the width in pixels. Others: pixels per point.
     double scale = 1;
-    // Zoomed sections: the part of the page, in page space.
+    // Zoomed sections: the part of the page, in page space. Page images: as PageImageRequest.
     QRectF section;
+    // Page images: the engine page and the size the image must have (PageImageRequest).
+    std::shared_ptr<QBPDFPage> pdfPage;
+    QSize pixels;
 };
 
-// Renders thumbnails, page caches and zoomed sections of pages off the requester's thread on a
-// ConcurrentTaskQueue, and keeps them in the one PageImageCache the page drawing reads.
+// The application's one page-image service: renders thumbnails, page caches and zoomed sections
+// of pages off the requester's thread on a ConcurrentTaskQueue, and keeps them in the one
+// PageImageCache the page drawing reads; and draws the page images that exports, prints,
+// previews and command-line tools wait for on the same queue.
 //
 // Requests come on one thread, the requester's (the thread the renderer was made on: the main
 // thread in the application); results are delivered there through its event loop, never on a
@@ -43,6 +53,9 @@ struct RenderJob
 // still delivered. Thumbnails of pages with objects that cannot draw off the main thread are
 // rendered on the requester's thread. The application has one, made by its document opener with
 // the cache budget the user chose and lent to every window and the magnifier.
+// Page images (pageImage) may be asked for on any thread, and the caller waits: no render thread
+// ever waits for another thread than a render thread, so a caller on the main thread is safe;
+// one of the renderer's own render threads draws its request itself.
 class RZPDFBackgroundPageRenderer
 {
 public:
@@ -75,8 +88,7 @@ public:
     void cancelThumbnailGeneration(const QList<std::shared_ptr<RZPDFPage>> &pages);
     // Renders the page's image at `scale` pixels per point unless one is pending for the page,
     // whose callbacks then get this request's result too. `provider` is the page's view (none:
-    // −1). The image is kept in the cache as the page's image, and the page's document posts
-    // RZPDFPageSectionCacheAvailableNotification, before the callbacks run.
+    // −1). The image is kept in the cache as the page's image before the callbacks run.
     void computeCache(const std::shared_ptr<RZPDFPage> &page, double scale, const SeqNumberProvider *provider,
                       ImageCallback callback,
                       PageImageCache::Admission admission = PageImageCache::Admission::visible);
@@ -90,7 +102,11 @@ public:
     // Lets the rendering copies of documents that went away go (each render does too, as it
     // lets its page go).
     void dropCopiesOfClosedDocuments() { m_copies.dropCopiesOfGoneDocuments(); }
-    // Renders queued or running (thumbnails and page caches).
+    // The page image the request asks for, drawn on a render thread while the caller waits
+    // (waiting requests most urgent first, then in the order asked), not kept in the cache. Null
+    // when the page cannot be drawn or the request was cancelled before it was drawn. Any thread.
+    QImage pageImage(const PageImageRequest &request);
+    // Renders queued or running (thumbnails, page caches, zoomed sections and page images).
     qsizetype pendingCount() const;
 
 private:
@@ -99,21 +115,41 @@ private:
         std::shared_ptr<WorkItem> item;
         std::vector<ImageCallback> callbacks;
     };
+    struct WaitingImage
+    {
+        PageImageRequest request;
+        // Hands the image (null: none) to the waiting caller.
+        ImageCallback answer;
+        quint64 order = 0;
+    };
+    struct LaterFirst
+    {
+        bool operator()(const WaitingImage &a, const WaitingImage &b) const;
+    };
 
     // Runs on the requester's thread, after the requests already queued there.
     void deliver(std::function<void()> step);
     QImage render(const RenderJob &job);
     void queueThumbnail(const std::shared_ptr<RZPDFPage> &page, double width, std::optional<double> delay,
                         const PageCallback &callback);
+    // Draws the most urgent waiting page image, answering the cancelled ones it passes; runs on
+    // a render thread for the ticket of one request, not necessarily that one's.
+    void drawNextImage(quint64 ticket);
+    std::optional<WaitingImage> takeNextImage();
 
     RenderFunction m_render;
     PageImageCache m_cache;
     RenderingCopyPool m_copies;
     QObject m_home; // lives on the requester's thread; deliveries are queued to it
-    mutable std::mutex m_mutex; // guards the three tables
+    mutable std::mutex m_mutex; // guards the tables and the waiting page images
     std::map<const RZPDFPage *, std::shared_ptr<WorkItem>> m_thumbnails;
     std::map<const RZPDFPage *, PendingCache> m_caches;
     std::map<const WorkItem *, std::shared_ptr<WorkItem>> m_zoomed;
+    std::priority_queue<WaitingImage, std::vector<WaitingImage>, LaterFirst> m_images;
+    // One work item per page image asked for, kept here because the queue holds admitted items
+    // weakly.
+    std::map<quint64, std::shared_ptr<WorkItem>> m_imageTickets;
+    quint64 m_nextImageOrder = 0;
     // Last, so that its workers stop before anything they use goes.
     ConcurrentTaskQueue m_queue;
 };

@@ -140,6 +140,21 @@ QImage RZPDFImager::uprightImage(QBPDFPage &page, double scale, const QRectF &se
     return m_copy->pageImage(page.pageIndex() + 1, pointsPerInch * scale, uprightPixels(page, scale, section));
 }
 
+QImage RZPDFImager::uprightImageOfSize(QBPDFPage &page, double scale, const QRectF &section, const QSize &pixels)
+{
+    QImage image = uprightImage(page, scale, section);
+    if (image.size() == pixels)
+        return image;
+    image = QImage(pixels, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const bool drawn = drawUpright(page, painter, scale, section);
+    painter.end();
+    return drawn ? image : QImage();
+}
+
 bool RZPDFImager::drawContent(QBPDFPage &page, QPainter &painter)
 {
     const quint32 number = page.pageIndex() + 1;

@@ -304,6 +304,7 @@ public:
     // The count of object changes when a rewrite the caller stores first was made, until it is
     // read (writer/DocumentSave.cpp).
     std::optional<quint64> m_changesAtStoredRewrite;
+    QBPDFDocument::SaveProgressHandler m_saveProgressHandler;
     std::shared_ptr<void> m_signingIdentity;
     std::shared_ptr<QBPDFAnnotation> m_signatureWidget;
     bool m_digitallySigned = false;

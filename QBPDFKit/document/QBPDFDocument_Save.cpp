@@ -12,6 +12,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/NotificationCenter.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "objects/SourceObject.h"
 #include "security/DocumentSecurity.h"
@@ -266,4 +267,22 @@ void QBPDFDocument::decryptDocDataIfNeeded()
     std::lock_guard guard(d->m_rebuildLock);
     if (!pastDecryption())
         updateDocData();
+}
+
+void QBPDFDocument::setSaveProgressHandler(SaveProgressHandler handler)
+{
+    d->m_saveProgressHandler = std::move(handler);
+}
+
+QBPDFDocument::SaveProgressHandler QBPDFDocument::saveProgressHandler() const
+{
+    return d->m_saveProgressHandler;
+}
+
+void QBPDFDocument::reportSaveProgress(double fraction)
+{
+    if (d->m_saveProgressHandler)
+        d->m_saveProgressHandler(fraction);
+    qbpdf::NotificationCenter::defaultCenter().post(QBPDFDocumentSaveProgressNotification, shared_from_this(),
+                                                    {{QStringLiteral("QBPDFDocumentSavePercentage"), fraction}});
 }

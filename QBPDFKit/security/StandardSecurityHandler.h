@@ -4,6 +4,7 @@
 #include "security/EncryptDictionaryValues.h"
 #include "objects/ObjectCipher.h"
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/security/QBPDFPermissions.h>
 
 #include <QByteArray>
 #include <QList>
@@ -23,22 +24,13 @@ namespace qbpdf {
 // dictionary as plain values, so the document's part is small: at open it gives the first ID
 // string and the values read from the trailer's Encrypt dictionary; after Unlocked it finishes
 // opening; strings and streams call decryptData() and encryptData() as encryptionStatus() says;
-// after setUserPassword() or a permission setter it writes encryptDictionary() back (or drops the
-// Encrypt entries when there is none). Not thread-safe: the owning document serialises calls
-// under its lock. Never logs a password; the user password it keeps lives only in memory.
+// after setUserPassword() or setAccessPermissions() it writes encryptDictionary() back (or
+// drops the Encrypt entries when there is none). Not thread-safe: the owning document
+// serialises calls under its lock. Never logs a password; the user password it keeps lives only in memory.
 class StandardSecurityHandler
 {
 public:
-    // Permission masks of the P value.
-    static constexpr quint32 kPrintMask = 4;
-    static constexpr quint32 kModifyMask = 8;
-    static constexpr quint32 kCopyMask = 16;
-    static constexpr quint32 kAnnotateMask = 32;
-    static constexpr quint32 kFillFormMask = 256;
-    static constexpr quint32 kExtractMask = 512;
-    static constexpr quint32 kAssembleMask = 1024;
-    static constexpr quint32 kPrintFullResolutionMask = 2048;
-    static constexpr quint32 kAllPermissions = 0xFFFFFFFC;
+    static constexpr quint32 kAllPermissions = QBPDFPermissions::kAllPermissions;
 
     enum class UnlockResult {
         Refused,     // wrong password, unsupported handler or failed Perms check; nothing changed
@@ -125,32 +117,9 @@ public:
     void setAccessPermissions(quint32 permissions);
     bool permissionsChangeKey() const;
     bool hasAccessForPermissionMasks(quint32 mask, bool userAccess) const;
-    void setAccess(bool allowed, quint32 mask);
-
-    bool canPrint() const { return permitted(accessPermissions(), kPrintMask); }
-    bool canModify() const { return permitted(accessPermissions(), kModifyMask); }
-    bool canCopy() const { return permitted(accessPermissions(), kCopyMask); }
-    bool canModifyAnnotations() const { return permitted(accessPermissions(), kAnnotateMask); }
-    bool canFillForm() const { return permitted(accessPermissions(), kFillFormMask); }
-    bool canExtract() const { return permitted(accessPermissions(), kExtractMask); }
-    bool canAssembleDocument() const { return permitted(accessPermissions(), kAssembleMask); }
-    bool canPrintFullResolution() const { return permitted(accessPermissions(), kPrintFullResolutionMask); }
-    bool canUserPrint() const { return permitted(userAccessPermissions(), kPrintMask); }
-    bool canUserModify() const { return permitted(userAccessPermissions(), kModifyMask); }
-    bool canUserCopy() const { return permitted(userAccessPermissions(), kCopyMask); }
-    bool canUserModifyAnnotations() const { return permitted(userAccessPermissions(), kAnnotateMask); }
-    bool canUserFillForm() const { return permitted(userAccessPermissions(), kFillFormMask); }
-    bool canUserExtract() const { return permitted(userAccessPermissions(), kExtractMask); }
-    bool canUserAssembleDocument() const { return permitted(userAccessPermissions(), kAssembleMask); }
-    bool canUserPrintFullResolution() const { return permitted(userAccessPermissions(), kPrintFullResolutionMask); }
-    void setCanPrint(bool allowed) { setAccess(allowed, kPrintMask); }
-    void setCanModify(bool allowed) { setAccess(allowed, kModifyMask); }
-    void setCanCopy(bool allowed) { setAccess(allowed, kCopyMask); }
-    void setCanModifyAnnotations(bool allowed) { setAccess(allowed, kAnnotateMask); }
-    void setCanFillForm(bool allowed) { setAccess(allowed, kFillFormMask); }
-    void setCanExtract(bool allowed) { setAccess(allowed, kExtractMask); }
-    void setCanAssembleDocument(bool allowed) { setAccess(allowed, kAssembleMask); }
-    void setCanPrintFullResolution(bool allowed) { setAccess(allowed, kPrintFullResolutionMask); }
+    // The permissions in force and those stored, read as the dictionary's revision reads them.
+    QBPDFPermissions permissions() const { return QBPDFPermissions(accessPermissions(), readsRevision2()); }
+    QBPDFPermissions userPermissions() const { return QBPDFPermissions(userAccessPermissions(), readsRevision2()); }
 
     // --- State ---
 
@@ -207,7 +176,8 @@ private:
         QByteArray keptKey, keptU, keptUE, keptO, keptOE;
     };
 
-    bool permitted(quint32 permissions, quint32 mask) const;
+    // The dictionary is of revision 2, which has no permission bits above 6.
+    bool readsRevision2() const;
     static std::optional<QString> paddedPasswordText(QByteArrayView padded);
     qint64 dictionaryRevision() const;
     int keyLength(qint64 revision) const;

@@ -216,24 +216,9 @@ void qbpdf::StandardSecurityHandler::buildRC4(const NewPasswords &passwords, qui
 
 // --- Permissions ---
 
-bool qbpdf::StandardSecurityHandler::permitted(quint32 permissions, quint32 mask) const
+bool qbpdf::StandardSecurityHandler::readsRevision2() const
 {
-    // Revision 2 has no bits 9 to 12: their permissions follow the bits that cover them there.
-    if (m_state.dictionary && dictionaryRevision() < 3) {
-        switch (mask) {
-        case kFillFormMask: mask = kAnnotateMask; break;
-        case kExtractMask: mask = kCopyMask; break;
-        case kAssembleMask: mask = kModifyMask; break;
-        case kPrintFullResolutionMask: mask = kPrintMask; break;
-        default: break;
-        }
-    }
-    switch (mask) {
-    case kAnnotateMask: return permissions & (kModifyMask | kAnnotateMask);
-    case kFillFormMask: return permissions & (kModifyMask | kAnnotateMask | kFillFormMask);
-    case kAssembleMask: return permissions & (kModifyMask | kAssembleMask);
-    default: return permissions & mask;
-    }
+    return m_state.dictionary && dictionaryRevision() < 3;
 }
 
 quint32 qbpdf::StandardSecurityHandler::accessPermissions() const
@@ -275,7 +260,3 @@ bool qbpdf::StandardSecurityHandler::hasAccessForPermissionMasks(quint32 mask, b
     return ((userAccess ? userAccessPermissions() : accessPermissions()) & mask) == mask;
 }
 
-void qbpdf::StandardSecurityHandler::setAccess(bool allowed, quint32 mask)
-{
-    setAccessPermissions(allowed ? m_state.accessPermissions | mask : m_state.accessPermissions & ~mask);
-}

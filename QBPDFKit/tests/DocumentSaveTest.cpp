@@ -6,6 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/support/NotificationCenter.h>
 #include "support/FileBytes.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
@@ -384,4 +385,28 @@ TEST(DocumentSave, WorkDoneAheadLeavesTheRewriteAsItWouldBe)
     const QString written = QString::fromLatin1(ahead->dataRepresentationForStoring()).replace(secondID, u"\\1"_s);
     EXPECT_TRUE(written.contains(u"(changed)"_s));
     EXPECT_EQ(written, QString::fromLatin1(direct->dataRepresentationForStoring()).replace(secondID, u"\\1"_s));
+}
+
+// A save reports after each page it writes, on the saving thread, to the document's handler and
+// to the notification's observers alike; a document without a handler saves as well.
+TEST(DocumentSave, ProgressReachesTheHandlerAfterEachPage)
+{
+    const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(4).build());
+    ASSERT_TRUE(document);
+    QList<double> handled;
+    QList<double> posted;
+    document->setSaveProgressHandler([&handled](double fraction) { handled.append(fraction); });
+    const auto observer = qbpdf::NotificationCenter::defaultCenter().addObserver(
+        QBPDFDocumentSaveProgressNotification, document.get(), [&posted](const qbpdf::Notification &note) {
+            posted.append(note.userInfo.value(u"QBPDFDocumentSavePercentage"_s).toDouble());
+        });
+    EXPECT_FALSE(document->dataRepresentationForUpdatedDocument().isEmpty());
+    qbpdf::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_EQ(handled, (QList<double>{0, 0.25, 0.5, 0.75}));
+    EXPECT_EQ(posted, handled);
+
+    document->setSaveProgressHandler(nullptr);
+    EXPECT_FALSE(document->saveProgressHandler());
+    EXPECT_FALSE(document->dataRepresentationForUpdatedDocument().isEmpty());
+    EXPECT_EQ(handled.size(), 4);
 }

@@ -2,8 +2,10 @@
 # holding only its include, with the public folder and Qt on the path and nothing of the engine's
 # private folders. One more unit includes them all and keeps every inline function they define,
 # and the whole is linked against the library with nothing left undefined, so that what a header
-# defines inline calls only what the library exports. Built by the test below, not by the normal
-# build, so that the test is what fails when a header does not stand alone.
+# defines inline calls only what the library exports. The build compiles the units alongside
+# everything else, so that they run in parallel and ccache keeps them; the test below brings them
+# up to date, so that it fails when a header changed since does not stand alone. No precompiled
+# header here: it would supply what a header forgot to include.
 file(GLOB_RECURSE QBPDFKIT_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/QBPDFKit/include
   ${PROJECT_SOURCE_DIR}/QBPDFKit/include/QBPDFKit/*.h)
 set(public_header_units)
@@ -17,7 +19,7 @@ foreach(header ${QBPDFKIT_PUBLIC_HEADERS})
 endforeach()
 set(all_public_headers_unit ${CMAKE_CURRENT_BINARY_DIR}/public-headers/all.cpp)
 file(CONFIGURE OUTPUT ${all_public_headers_unit} CONTENT "${all_public_headers}")
-add_library(QBPDFKitPublicHeadersAlone SHARED EXCLUDE_FROM_ALL ${public_header_units} ${all_public_headers_unit})
+add_library(QBPDFKitPublicHeadersAlone SHARED ${public_header_units} ${all_public_headers_unit})
 target_include_directories(QBPDFKitPublicHeadersAlone PRIVATE ${PROJECT_SOURCE_DIR}/QBPDFKit/include)
 target_link_libraries(QBPDFKitPublicHeadersAlone PRIVATE QBPDFKit Qt6::Core Qt6::Gui)
 # Nothing here runs: unoptimised and without debug information, the units compile fast.

@@ -157,13 +157,13 @@ TEST(QBPDFDocumentSecurity, SavingKeepsTheEncryptionAndNewPermissionsKeepTheUser
 
         // New permissions set by the owner: the file still needs the user password.
         const auto owner = opened(*file, QStringLiteral("o"));
-        owner->setAccessPermissions(Handler::kAllPermissions & ~Handler::kPrintMask);
+        owner->setAccessPermissions(QBPDFPermissions::kAllPermissions & ~QBPDFPermissions::kPrintMask);
         const auto restricted = QBPDFDocument::initWithData(owner->dataRepresentationForUpdatedDocument());
         EXPECT_TRUE(restricted->isLocked());
         EXPECT_FALSE(restricted->unlockWithPassword(QString()));
         EXPECT_TRUE(restricted->unlockWithPassword(QStringLiteral("u")));
-        EXPECT_FALSE(qbpdf::documentDetail(*restricted).securityHandler().canUserPrint());
-        EXPECT_TRUE(qbpdf::documentDetail(*restricted).securityHandler().canUserCopy());
+        EXPECT_FALSE(qbpdf::documentDetail(*restricted).securityHandler().userPermissions().canPrint());
+        EXPECT_TRUE(qbpdf::documentDetail(*restricted).securityHandler().userPermissions().canCopy());
         EXPECT_EQ(pageContent(restricted), kContent);
     }
 }
@@ -195,22 +195,24 @@ TEST(QBPDFDocumentSecurity, DocumentPermissionSettersTouchOnlyTheirOwnBitAndReac
         SCOPED_TRACE(int(type));
         const auto plain = QBPDFDocument::initWithData(plainFile());
         plain->setUserPassword(QStringLiteral("u"), QStringLiteral("o"), QBPDFDocument::kAllPermissions, type, true);
-        plain->setCanModify(false);
-        plain->setCanPrint(false);
+        QBPDFPermissions permissions = plain->userPermissions();
+        permissions.setCanModify(false);
+        permissions.setCanPrint(false);
+        plain->setPermissions(permissions);
         EXPECT_EQ(plain->userAccessPermissions(), QBPDFDocument::kAllPermissions & ~quint32(4 | 8));
         // Annotating, form filling and assembling keep their own bits; revision 2 has no bits
         // above 6, so assembling follows the modify bit there.
-        EXPECT_TRUE(plain->canUserModifyAnnotations());
-        EXPECT_TRUE(plain->canUserFillForm());
-        EXPECT_EQ(plain->canUserAssembleDocument(), type != QBPDFEncryptionTypeRC4_40);
+        EXPECT_TRUE(plain->userPermissions().canModifyAnnotations());
+        EXPECT_TRUE(plain->userPermissions().canFillForm());
+        EXPECT_EQ(plain->userPermissions().canAssembleDocument(), type != QBPDFEncryptionTypeRC4_40);
         EXPECT_FALSE(plain->hasAccessForPermissionMasks(4, true));
 
         const auto user = QBPDFDocument::initWithData(plain->dataRepresentationForUpdatedDocument());
         EXPECT_TRUE(user->unlockWithPassword(QStringLiteral("u")));
         EXPECT_FALSE(user->isOwner());
-        EXPECT_FALSE(user->canPrint());
-        EXPECT_FALSE(user->canModify());
-        EXPECT_TRUE(user->canCopy());
+        EXPECT_FALSE(user->permissions().canPrint());
+        EXPECT_FALSE(user->permissions().canModify());
+        EXPECT_TRUE(user->permissions().canCopy());
         EXPECT_FALSE(user->encryptKey().isEmpty());
     }
 }

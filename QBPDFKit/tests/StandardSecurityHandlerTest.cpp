@@ -105,10 +105,10 @@ qbpdf::StandardSecurityHandler handlerFor(const QpdfFile &file)
 
 QByteArray userPermissions(const qbpdf::StandardSecurityHandler &handler)
 {
-    const std::array<bool, 8> answers = {handler.canUserPrint(), handler.canUserPrintFullResolution(),
-                                         handler.canUserModify(), handler.canUserCopy(),
-                                         handler.canUserModifyAnnotations(), handler.canUserFillForm(),
-                                         handler.canUserExtract(), handler.canUserAssembleDocument()};
+    const QBPDFPermissions user = handler.userPermissions();
+    const std::array<bool, 8> answers = {user.canPrint(),   user.canPrintFullResolution(), user.canModify(),
+                                         user.canCopy(),    user.canModifyAnnotations(),   user.canFillForm(),
+                                         user.canExtract(), user.canAssembleDocument()};
     QByteArray out;
     for (const bool answer : answers)
         out += answer ? '1' : '0';
@@ -315,6 +315,7 @@ TEST(Crypto, RC4AndRandomBytes)
 TEST(StandardSecurityHandler, PermissionQueries)
 {
     using H = qbpdf::StandardSecurityHandler;
+    using P = QBPDFPermissions;
     const struct
     {
         qint64 R;
@@ -342,13 +343,13 @@ TEST(StandardSecurityHandler, PermissionQueries)
     // Owner of a print-only document: everything until the permissions are changed.
     H owner = handlerFor(qpdfFile("aes-256-r5"));
     ASSERT_EQ(owner.unlockWithPassword(QStringLiteral("o")), Result::Unlocked);
-    owner.setAccessPermissions(0xFFFFF000 | H::kPrintMask);
+    owner.setAccessPermissions(0xFFFFF000 | P::kPrintMask);
     EXPECT_TRUE(owner.accessPermissionsChanged());
-    EXPECT_FALSE(owner.canCopy());
-    owner.setCanCopy(true);
-    EXPECT_EQ(owner.accessPermissions(), 0xFFFFF000 | H::kPrintMask | H::kCopyMask);
-    EXPECT_TRUE(owner.hasAccessForPermissionMasks(H::kPrintMask | H::kCopyMask, true));
-    EXPECT_FALSE(owner.hasAccessForPermissionMasks(H::kPrintMask | H::kModifyMask, false));
+    EXPECT_FALSE(owner.permissions().canCopy());
+    owner.setAccessPermissions(owner.userAccessPermissions() | P::kCopyMask);
+    EXPECT_EQ(owner.accessPermissions(), 0xFFFFF000 | P::kPrintMask | P::kCopyMask);
+    EXPECT_TRUE(owner.hasAccessForPermissionMasks(P::kPrintMask | P::kCopyMask, true));
+    EXPECT_FALSE(owner.hasAccessForPermissionMasks(P::kPrintMask | P::kModifyMask, false));
     EXPECT_EQ(owner.encryptDictionary()->P, owner.accessPermissions());
 }
 
@@ -424,7 +425,7 @@ TEST(StandardSecurityHandler, NewPasswordsForEveryTypeOpenInQpdfAndPoppler)
         qint64 V;
         qint64 length;
     } cases[] = {{1, 2, 2, 40}, {4, 3, 2, 128}, {2, 4, 4, 128}, {3, 5, 5, 256}, {6, 6, 5, 256}, {77, 2, 2, 40}, {9999, 2, 2, 40}};
-    const quint32 permissions = qbpdf::StandardSecurityHandler::kAllPermissions & ~qbpdf::StandardSecurityHandler::kCopyMask;
+    const quint32 permissions = QBPDFPermissions::kAllPermissions & ~QBPDFPermissions::kCopyMask;
     const QByteArray content = "0 0 1 rg 20 20 100 50 re f";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
@@ -446,7 +447,7 @@ TEST(StandardSecurityHandler, NewPasswordsForEveryTypeOpenInQpdfAndPoppler)
         EXPECT_EQ(asUser.unlockWithPassword(QStringLiteral("u2")), Result::Unlocked);
         EXPECT_FALSE(asUser.isOwner());
         EXPECT_EQ(asUser.encryptKey(), handler.encryptKey());
-        EXPECT_FALSE(asUser.canUserCopy());
+        EXPECT_FALSE(asUser.userPermissions().canCopy());
         qbpdf::StandardSecurityHandler asOwner = reopened(handler);
         EXPECT_EQ(asOwner.unlockWithPassword(QStringLiteral("o2")), Result::Unlocked);
         EXPECT_TRUE(asOwner.isOwner());
@@ -511,7 +512,7 @@ TEST(StandardSecurityHandler, EqualPasswordsMakeNoOwner)
 TEST(StandardSecurityHandler, AnOwnerPasswordThatIsAlsoTheUserPasswordOpensAsOwner)
 {
     // The owner test passes for such a password, so it grants owner access like any owner password.
-    const quint32 noPrinting = qbpdf::StandardSecurityHandler::kAllPermissions & ~qbpdf::StandardSecurityHandler::kPrintMask;
+    const quint32 noPrinting = QBPDFPermissions::kAllPermissions & ~QBPDFPermissions::kPrintMask;
     for (const quint32 type : {QBPDFEncryptionTypeRC4_40, QBPDFEncryptionTypeRC4_128, QBPDFEncryptionTypeAES128,
                                QBPDFEncryptionTypeAES256, QBPDFEncryptionTypeAES256Rev6}) {
         SCOPED_TRACE(type);
@@ -537,7 +538,7 @@ TEST(StandardSecurityHandler, NewPermissionsKeepTheUserPassword)
         qbpdf::StandardSecurityHandler handler = handlerFor(file);
         ASSERT_EQ(handler.unlockWithPassword(QStringLiteral("o")), Result::Unlocked);
         const qbpdf::EncryptDictionaryValues before = *handler.encryptDictionary();
-        handler.setCanPrint(false);
+        handler.setAccessPermissions(handler.userAccessPermissions() & ~QBPDFPermissions::kPrintMask);
         int decryptions = 0;
         // The save after a change of permissions: no user password, the owner password it was opened with.
         handler.setUserPassword(std::nullopt, QStringLiteral("o"), handler.userAccessPermissions(), std::nullopt,
@@ -555,7 +556,7 @@ TEST(StandardSecurityHandler, NewPermissionsKeepTheUserPassword)
         EXPECT_FALSE(fresh.evaluateEncryptDictionary(*handler.encryptDictionary())); // still needs a password
         EXPECT_EQ(fresh.unlockWithPassword(QStringLiteral("u")), Result::Unlocked);
         EXPECT_FALSE(fresh.isOwner());
-        EXPECT_FALSE(fresh.canUserPrint());
+        EXPECT_FALSE(fresh.userPermissions().canPrint());
         EXPECT_EQ(fresh.encryptKey(), handler.encryptKey());
     }
 }

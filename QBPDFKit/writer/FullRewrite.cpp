@@ -23,7 +23,6 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QCoreApplication>
@@ -186,9 +185,7 @@ void FullRewrite::writePages(const std::shared_ptr<QBPDFObjectDictionary> &pages
             annotations.writeAnnotations(page, entries);
         dictionary->setDictionaryValue(entries);
         kids.append(QBPDFMakeReference(dictionary));
-        NotificationCenter::defaultCenter().post(
-            QBPDFDocumentSaveProgressNotification, m_document,
-            {{u"QBPDFDocumentSavePercentage"_s, double(index) / double(pages.size())}});
+        m_document->reportSaveProgress(double(index) / double(pages.size()));
     }
     QBPDFDictionaryMap entries = pagesObject->dictionaryValue();
     for (const QString &key : {u"Resources"_s, u"Rotate"_s, u"Parent"_s})

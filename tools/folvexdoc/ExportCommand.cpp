@@ -6,6 +6,7 @@
 #include "model/export/DocumentText.h"
 #include "model/export/ReplacingFile.h"
 #include "model/page/RZPDFPage.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "render/export/PageImaging.h"
 
 #include <QDir>
@@ -36,7 +37,8 @@ int runTiff(QStringList arguments, const OpenAnswers &answers)
     if (!file.open())
         throw DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
     qsizetype failedPage = 0;
-    if (!PageImaging::writeTIFF(*opened.document, file.device(), pixelsPerInch, &failedPage))
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    if (!PageImaging::writeTIFF(renderer, *opened.document, file.device(), pixelsPerInch, &failedPage))
         throw failedPage ? pageFailure(failedPage) : DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
     if (!file.commit())
         throw DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
@@ -70,7 +72,9 @@ int runBitmaps(QStringList arguments, const OpenAnswers &answers)
         return true;
     };
     qsizetype failedPage = 0;
-    if (!PageImaging::iteratePageBitmaps(*opened.document, dotsPerInch, bitsPerPixel, writePage, &failedPage)) {
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    if (!PageImaging::iteratePageBitmaps(renderer, *opened.document, dotsPerInch, bitsPerPixel, writePage,
+                                         &failedPage)) {
         for (const QString &path : written)
             QFile::remove(path);
         throw failedPage ? pageFailure(failedPage) : DocFailure{QStringLiteral("Cannot write into %1.").arg(output)};
@@ -97,8 +101,9 @@ int runOCRCandidates(QStringList arguments, const OpenAnswers &answers)
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto pages = opened.document->pages();
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     for (qsizetype index = 0; index < pages.size(); ++index) {
-        const auto verdict = PageImaging::ocrCandidate(*pages.at(index));
+        const auto verdict = PageImaging::ocrCandidate(renderer, *pages.at(index));
         const QString word = verdict == OCRImaging::Candidate::yes ? QStringLiteral("yes")
             : verdict == OCRImaging::Candidate::no                 ? QStringLiteral("no")
                                                                     : QStringLiteral("undecided");

@@ -1,9 +1,11 @@
 #include "DocCommand.h"
+#include "HeadlessPageView.h"
 #include "OpenedDocument.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/page/RZPDFPage.h"
-#include "services/pageview/FineSelection.h"
+#include "services/pageview/FineSelectionTool.h"
+
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <QBPDFKit/content/Interactable.h>
 
@@ -44,9 +46,9 @@ private:
     qsizetype m_next = 0;
 };
 
-void reportSelection(const FineSelection &selection)
+void reportSelection(const FineSelectionTool &tool)
 {
-    const auto selected = selection.selectedInteractable();
+    const auto selected = tool.selectedInteractable();
     if (!selected) {
         writeLine(u"selected none"_s);
         return;
@@ -57,13 +59,13 @@ void reportSelection(const FineSelection &selection)
                                                 twoDecimals(box.bottom())));
 }
 
-void check(FineSelection::Outcome outcome, const FineSelection &selection)
+// The page view without a screen, whose refusals end the command.
+class RefusingPageView : public HeadlessPageView
 {
-    if (outcome == FineSelection::Outcome::NeedsPermission)
-        throw DocFailure{u"The document's security settings do not allow changing it."_s};
-    if (outcome == FineSelection::Outcome::Refused)
-        throw DocFailure{selection.refusal()};
-}
+public:
+    using HeadlessPageView::HeadlessPageView;
+    void showMessage(const QString &message) override { throw DocFailure{message}; }
+};
 
 // Works the fine-selection tool on one page as the page view would, step by step, then saves.
 int runFine(QStringList arguments, const OpenAnswers &answers)
@@ -73,28 +75,27 @@ int runFine(QStringList arguments, const OpenAnswers &answers)
     if (out.isEmpty() || pageNumber < 1 || arguments.isEmpty())
         throw DocUsageError{QString::fromLatin1(fineUsage)};
     const OpenedDocument opened = openDocument(arguments.takeFirst(), answers);
-    const auto page = chosenPages(*opened.document, pageNumber).front().second;
-    const auto selection = FineSelection::create(opened.document, PageContentUpdates(opened.document));
-    selection->setEditingPage(page);
+    const qsizetype index = chosenPages(*opened.document, pageNumber).front().first - 1;
+    RefusingPageView view(opened.document, 1, {});
+    FineSelectionTool tool(view, {});
+    const auto onPage = [&view, index](QPointF point) { return view.viewPointOnPage(index, point); };
     UndoManager &undo = opened.document->undoManager();
 
     StepReader steps(arguments);
-    QPointF down;
     while (!steps.atEnd()) {
         const QString step = steps.word();
         if (step == u"press") {
-            down = steps.point();
+            const QPointF down = onPage(steps.point());
             // Command shows the outlines of the object under the pointer before the press.
-            selection->prepareForBounds(down, steps.takeWord(u"ctrl"_s));
-            selection->press(down);
-            reportSelection(*selection);
+            tool.press(down, steps.takeWord(u"ctrl"_s));
+            reportSelection(tool);
         } else if (step == u"drag") {
-            selection->drag(steps.point(), down);
+            tool.drag(onPage(steps.point()));
         } else if (step == u"release") {
-            check(selection->release(steps.point(), down), *selection);
-            reportSelection(*selection);
+            tool.release(onPage(steps.point()));
+            reportSelection(tool);
         } else if (step == u"delete") {
-            check(selection->deleteSelected(), *selection);
+            tool.deleteSelected();
         } else if (step == u"undo") {
             undo.undo();
         } else if (step == u"redo") {

@@ -35,23 +35,6 @@ QList<Assignment> takeAssignments(QStringList &arguments)
     return assignments;
 }
 
-// Types the value into the field as the page view commits an edit: the keystroke script sees
-// the change and then the commit, the validate script may refuse it; an accepted value is
-// stored in every field of the name and the calculations run. False when a script refused it.
-bool enter(FormScriptBridge &bridge, const std::shared_ptr<RZPDFImprint> &field, const Assignment &assignment)
-{
-    const QString current = ScriptField::valueText(field.get());
-    const auto typed = bridge.executeKeystrokeEvent(field, assignment.value, QString(), false, current, 0,
-                                                    current.size());
-    if (typed && !typed->rc)
-        return false;
-    const auto committed = bridge.executeKeystrokeEvent(field, QString(), QString(), true, assignment.value, -1, -1);
-    if ((committed && !committed->rc) || !bridge.executeValidateEvent(field, assignment.value))
-        return false;
-    bridge.fieldChanged(assignment.name, assignment.value, field);
-    return true;
-}
-
 // Fills fields as the page view does with its scripts, then prints every field as shown.
 int runForm(QStringList arguments, const OpenAnswers &answers)
 {
@@ -61,7 +44,7 @@ int runForm(QStringList arguments, const OpenAnswers &answers)
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto &document = opened.document;
-    if (!document->canFillForm())
+    if (!document->permissions().canFillForm())
         throw DocFailure{u"The document's security settings do not allow filling in its form."_s};
     // Without the runtime every script would silently give its default answer.
     if (scripts && !ScriptRuntime::shared())
@@ -75,7 +58,7 @@ int runForm(QStringList arguments, const OpenAnswers &answers)
         const auto fields = document->widgetsNamed(assignment.name);
         if (fields.isEmpty())
             throw DocFailure{u"The document has no field named %1."_s.arg(assignment.name)};
-        if (!enter(bridge, fields.first(), assignment))
+        if (!bridge.enterValue(fields.first(), assignment.name, assignment.value))
             qWarning("The form's script refused the value of %s.", qPrintable(assignment.name));
         for (; !queued.empty(); queued.pop_front())
             queued.front()();

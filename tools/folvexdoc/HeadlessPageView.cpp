@@ -3,15 +3,11 @@
 #include "DocCommand.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/forms/RZPDFFormField.h"
-#include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/imprints/text/TextEditSession.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PointerEvent.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +18,9 @@ constexpr double kPageGap = 10;
 } // namespace
 
 HeadlessPageView::HeadlessPageView(std::shared_ptr<RZPDFDocument> document, float zoom, EditingSettings settings)
-    : m_document(std::move(document)), m_zoom(zoom), m_settings(settings)
+    : m_document(std::move(document)), m_settings(settings)
 {
+    m_zoom.setZoom(zoom);
     double top = 0;
     for (qsizetype i = 0; i < m_document->pageCount(); ++i) {
         m_pageTops.append(top);
@@ -60,40 +57,18 @@ void HeadlessPageView::showNote(const std::shared_ptr<RZPDFImprint> &note)
     writeLine(u"note "_s + (annotation ? annotation->contents() : QString()).replace(u'\n', u"\\n"_s));
 }
 
-void HeadlessPageView::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype, QPointF pagePoint,
+void HeadlessPageView::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                                    const PointerEvent &event)
 {
-    resignViews();
-    m_edited = imprint;
-    if (const auto box = std::dynamic_pointer_cast<RZPDFTextImprint>(imprint)) {
-        m_session = std::make_unique<TextEditSession>(box);
-        m_session->click(pagePoint, std::clamp(event.clickCount, 1, 3));
-    }
+    m_editing.open(imprint, index, pagePoint, event.clickCount);
 }
 
 bool HeadlessPageView::hasFirstResponder(const RZPDFImprint &imprint) const
 {
-    return m_edited.get() == &imprint;
+    return m_editing.isEditing(imprint);
 }
 
 void HeadlessPageView::resignViews()
 {
-    if (m_session)
-        m_session->commit();
-    m_session.reset();
-    m_edited.reset();
-}
-
-bool HeadlessPageView::type(const QString &text)
-{
-    if (m_session) {
-        m_session->insertText(text);
-        return true;
-    }
-    auto *field = dynamic_cast<RZPDFFormField *>(m_edited.get());
-    const auto name = m_edited ? m_edited->fieldName() : std::nullopt;
-    if (!field || !name)
-        return false;
-    field->setFieldName(*name, text);
-    return true;
+    m_editing.close();
 }

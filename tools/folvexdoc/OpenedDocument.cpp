@@ -1,5 +1,6 @@
 #include "OpenedDocument.h"
 
+#include "model/document/OpenConversation.h"
 #include "model/document/RZPDFDocument.h"
 
 #include <QFileInfo>
@@ -18,28 +19,31 @@ OpenAnswers takeOpenAnswers(QStringList &arguments)
 
 OpenedDocument openDocument(const QString &path, const OpenAnswers &answers)
 {
-    OpenedDocument opened{RZPDFDocument::create()};
-    OpenPipeline pipeline(opened.document);
-    OpenResult result = pipeline.readFromURL(path);
-    if (result.needsRepairConsent) {
+    // The answers come at once, so the conversation has ended when read() returns.
+    std::optional<DocFailure> failure;
+    OpenConversation::Answerer answerer;
+    answerer.askRepair = [&answers](OpenConversation &conversation) {
         if (!answers.acceptRepair)
             throw DocFailure{DocumentAlert::repairedFile().oneLine()};
-        result = pipeline.answerRepair(true);
-    }
-    while (result.needsPassword) {
+        conversation.answerRepair(true);
+    };
+    answerer.askPassword = [&answers, &path](OpenConversation &conversation, const std::optional<QString> &prompt) {
         // No further password is like Cancel on the prompt: the document closes.
-        if (opened.tries == answers.passwords.size())
-            throw DocFailure{opened.document->passwordPrompt().value_or(
+        if (conversation.passwordTries() == answers.passwords.size())
+            throw DocFailure{prompt.value_or(
                 QStringLiteral("\u201c%1\u201d is locked: a password is needed to open it.").arg(QFileInfo(path).fileName()))};
-        result = pipeline.answerPassword(answers.passwords.at(opened.tries++));
-    }
-    if (result.error)
-        throw DocFailure{result.error->oneLine()};
-    if (!result.opened)
-        throw DocFailure{QStringLiteral("The document could not be opened.")};
-    opened.type = pipeline.type();
-    opened.repaired = pipeline.repaired();
-    return opened;
+        conversation.answerPassword(answers.passwords.at(conversation.passwordTries()));
+    };
+    answerer.opened = [](OpenConversation &) {};
+    answerer.failed = [&failure](OpenConversation &, const std::optional<DocumentAlert> &error) {
+        failure = DocFailure{error ? error->oneLine() : QStringLiteral("The document could not be opened.")};
+    };
+    OpenConversation conversation(RZPDFDocument::create(), std::move(answerer));
+    conversation.read(path);
+    if (failure)
+        throw *failure;
+    return {conversation.document(), conversation.pipeline().type(), conversation.pipeline().repaired(),
+            conversation.passwordTries()};
 }
 
 void saveDocument(RZPDFDocument &document, const QString &out, const SavePlan &plan)

@@ -9,36 +9,33 @@ namespace {
 
 struct Permission
 {
-    const char *name;
-    bool (RZPDFDocument::*query)() const;
+    const char *name; // after "can" for the permission in force, after "canUser" for the user's
+    bool (QBPDFPermissions::*query)() const;
 };
 
-// Row by row, the permission in force and then the user's.
-constexpr std::array<Permission, 16> kPermissions = {{
-    {"canAssembleDocument", &RZPDFDocument::canAssembleDocument},
-    {"canUserAssembleDocument", &RZPDFDocument::canUserAssembleDocument},
-    {"canCopy", &RZPDFDocument::canCopy},
-    {"canUserCopy", &RZPDFDocument::canUserCopy},
-    {"canFillForm", &RZPDFDocument::canFillForm},
-    {"canUserFillForm", &RZPDFDocument::canUserFillForm},
-    {"canModify", &RZPDFDocument::canModify},
-    {"canUserModify", &RZPDFDocument::canUserModify},
-    {"canModifyAnnotations", &RZPDFDocument::canModifyAnnotations},
-    {"canUserModifyAnnotations", &RZPDFDocument::canUserModifyAnnotations},
-    {"canPrint", &RZPDFDocument::canPrint},
-    {"canUserPrint", &RZPDFDocument::canUserPrint},
-    {"canPrintFullResolution", &RZPDFDocument::canPrintFullResolution},
-    {"canUserPrintFullResolution", &RZPDFDocument::canUserPrintFullResolution},
-    {"canExtract", &RZPDFDocument::canExtract},
-    {"canUserExtract", &RZPDFDocument::canUserExtract},
+constexpr std::array<Permission, 8> kPermissions = {{
+    {"AssembleDocument", &QBPDFPermissions::canAssembleDocument},
+    {"Copy", &QBPDFPermissions::canCopy},
+    {"FillForm", &QBPDFPermissions::canFillForm},
+    {"Modify", &QBPDFPermissions::canModify},
+    {"ModifyAnnotations", &QBPDFPermissions::canModifyAnnotations},
+    {"Print", &QBPDFPermissions::canPrint},
+    {"PrintFullResolution", &QBPDFPermissions::canPrintFullResolution},
+    {"Extract", &QBPDFPermissions::canExtract},
 }};
 
+// Row by row, the permission in force and then the user's.
 int runPerms(QStringList arguments, const OpenAnswers &answers)
 {
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    for (const Permission &permission : kPermissions)
-        writeLine(QStringLiteral("%1 %2").arg(QString::fromLatin1(permission.name), yesNo((*opened.document.*permission.query)())));
+    const QBPDFPermissions inForce = opened.document->permissions();
+    const QBPDFPermissions user = opened.document->userPermissions();
+    for (const Permission &permission : kPermissions) {
+        const QString name = QString::fromLatin1(permission.name);
+        writeLine(QStringLiteral("can%1 %2").arg(name, yesNo((inForce.*permission.query)())));
+        writeLine(QStringLiteral("canUser%1 %2").arg(name, yesNo((user.*permission.query)())));
+    }
     return 0;
 }
 

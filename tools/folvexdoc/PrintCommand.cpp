@@ -2,6 +2,7 @@
 #include "OpenedDocument.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/pageview/PrintPaginator.h"
 
 #include <QSaveFile>
@@ -63,9 +64,10 @@ int runPrint(QStringList arguments, const OpenAnswers &answers)
     if (out.isEmpty())
         throw DocUsageError{QString::fromLatin1(printUsage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    if (!opened.document->canPrint())
+    if (!opened.document->permissions().canPrint())
         throw DocFailure{u"The document's security settings do not allow printing it."_s};
-    const PrintPaginator paginator(opened.document, options, paper, scale.isEmpty() ? 1 : positiveNumber(scale),
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    const PrintPaginator paginator(renderer, opened.document, options, paper, scale.isEmpty() ? 1 : positiveNumber(scale),
                                    pages.isEmpty() ? QList<qint64>() : pageIndexes(pages, opened.document->pageCount()));
     if (paginator.sheetCount() == 0)
         throw DocFailure{u"The document has no pages to print."_s};

@@ -3,6 +3,7 @@
 #include "OpenedDocument.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "render/export/DocumentPrinter.h"
 
 #include <QPageSize>
@@ -47,7 +48,9 @@ int runPrintDoc(QStringList arguments, const OpenAnswers &answers)
     if (!target.open(QIODevice::WriteOnly))
         throw DocFailure{QStringLiteral("Cannot write %1.").arg(output)};
     DocumentAlert error;
-    const auto sheets = DocumentPrinter::print(*opened.document, target, paper.size(QPageSize::Point), job, &error);
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    const auto sheets =
+        DocumentPrinter::print(renderer, *opened.document, target, paper.size(QPageSize::Point), job, &error);
     if (!sheets) {
         target.cancelWriting();
         throw DocFailure{error.oneLine()};

@@ -4,12 +4,11 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
-#include "render/PageImageService.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
-#include <future>
 
 namespace {
 
@@ -29,7 +28,7 @@ double takeDotsPerInch(QStringList &arguments)
 }
 
 // The page's content as the page view shows it (upright, its crop box, no annotations), drawn
-// through the render layer, with --objects also the page objects as shown there; written as PNG;
+// by the background page renderer, with --objects also the page objects as shown there; written as PNG;
 // prints "size W H".
 int runRender(QStringList arguments, const OpenAnswers &answers)
 {
@@ -45,11 +44,8 @@ int runRender(QStringList arguments, const OpenAnswers &answers)
     if (pageNumber > pages.size())
         throw DocFailure{QStringLiteral("The document has no page %1.").arg(pageNumber)};
 
-    PageImageService service(1, 0);
-    std::promise<QImage> drawn;
-    service.request({pages.at(pageNumber - 1)->pdfPage(), dotsPerInch / 72, {}, 0, {}},
-                    [&drawn](const QImage &image) { drawn.set_value(image); });
-    QImage image = drawn.get_future().get();
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    QImage image = renderer.pageImage({pages.at(pageNumber - 1)->pdfPage(), dotsPerInch / 72});
     if (image.isNull())
         throw DocFailure{QStringLiteral("Page %1 could not be drawn.").arg(pageNumber)};
     if (objects) {

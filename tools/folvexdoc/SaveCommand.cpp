@@ -14,14 +14,14 @@ namespace {
 
 // The names --allow takes and the permission bits they grant.
 constexpr std::array<std::pair<const char *, quint32>, 8> permissionNames{{
-    {"print", 4},
-    {"modify", 8},
-    {"copy", 16},
-    {"annotate", 32},
-    {"fill", 256},
-    {"extract", 512},
-    {"assemble", 1024},
-    {"print-high", 2048},
+    {"print", QBPDFPermissions::kPrintMask},
+    {"modify", QBPDFPermissions::kModifyMask},
+    {"copy", QBPDFPermissions::kCopyMask},
+    {"annotate", QBPDFPermissions::kAnnotateMask},
+    {"fill", QBPDFPermissions::kFillFormMask},
+    {"extract", QBPDFPermissions::kExtractMask},
+    {"assemble", QBPDFPermissions::kAssembleMask},
+    {"print-high", QBPDFPermissions::kPrintFullResolutionMask},
 }};
 
 quint32 allowedPermissions(const QString &list)

@@ -2,10 +2,12 @@
 #include "HeadlessPageView.h"
 #include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
+#include "ViewCommandSupport.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/FieldFocus.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PointerEvent.h"
 
@@ -17,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kStepNames{u"press"_s, u"drag"_s, u"release"_s, u"click"_s, u"undo"_s, u"redo"_s, u"type"_s};
+const QStringList kStepNames{u"press"_s, u"drag"_s, u"release"_s, u"click"_s, u"undo"_s, u"redo"_s, u"type"_s, u"tab"_s};
 
 struct Step
 {
@@ -39,7 +41,7 @@ double numberArgument(const QString &text)
 }
 
 // "press P X Y [shift] [alt] [ctrl]", "drag …", "release …", "click P X Y [COUNT]", "undo", "redo",
-// "type TEXT".
+// "type TEXT", "tab".
 QList<Step> parseSteps(const QStringList &words)
 {
     QList<Step> steps;
@@ -52,7 +54,7 @@ QList<Step> parseSteps(const QStringList &words)
             if (i >= words.size())
                 throw DocUsageError{u"track: type needs TEXT"_s};
             step.text = words.at(i++);
-        } else if (step.name != u"undo"_s && step.name != u"redo"_s) {
+        } else if (step.name != u"undo"_s && step.name != u"redo"_s && step.name != u"tab"_s) {
             if (i + 3 > words.size())
                 throw DocUsageError{u"track: %1 needs P X Y"_s.arg(step.name)};
             step.page = qsizetype(numberArgument(words.at(i)));
@@ -145,14 +147,22 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     for (const auto &page : document.pages())
         page->processEmbeddedImages();
     HeadlessPageView view(opened.document, float(zoom), settings);
+    const float startZoom = view.scale();
     MouseDispatch dispatch(view);
     dispatch.setPaletteItem(int(*tool));
     dispatch.setMarkupKind(*kind);
+    // As the document is shown: the tool that fills forms focuses the first field.
+    view.setImprintFocus(FieldFocus::firstField(document, dispatch));
     double time = 0;
     for (const Step &step : steps) {
         if (step.name == u"type"_s) {
             if (!view.type(step.text))
                 throw DocFailure{u"Nothing is being edited to type into."_s};
+            continue;
+        }
+        if (step.name == u"tab"_s) {
+            if (const auto next = FieldFocus::afterTab(document, dispatch, view.imprintFocus()))
+                view.setImprintFocus(*next);
             continue;
         }
         if (step.name == u"undo"_s || step.name == u"redo"_s) {
@@ -188,13 +198,17 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
         writeLine(u"measure "_s + twoDecimals(measurement->distance()));
     if (edited)
         writeLine(u"editing "_s + placeOf(document, *edited));
+    if (const auto focus = view.imprintFocus())
+        writeLine(u"focus "_s + placeOf(document, *focus));
+    if (view.scale() != startZoom)
+        writeLine(u"zoom "_s + zoomText(view.scale()));
     return 0;
 }
 
 const DocCommand trackCommand(
     "track",
     "track FILE [-o OUT] --tool N [--zoom Z] [--grid] [--markup KIND] STEP... (press|drag|release P X Y [shift] "
-    "[alt] [ctrl], click P X Y [COUNT], undo, redo, type TEXT)",
+    "[alt] [ctrl], click P X Y [COUNT], undo, redo, type TEXT, tab)",
     // Text boxes and fields lay out their text when typed into, which needs fonts.
     "runs the page view's mouse tools on a document without a screen", runTrack, DocCommand::Needs::Gui);
 

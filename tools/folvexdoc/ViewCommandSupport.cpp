@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 
+#include <charconv>
 #include <cmath>
 
 ViewOptions takeViewOptions(QStringList &arguments)
@@ -29,6 +30,13 @@ PageLayout layoutOf(const RZPDFDocument &document, const ViewOptions &options)
     layout.setFacingPageOne(!options.firstAlone);
     layout.setStartingPageInView(options.startIndex);
     return layout;
+}
+
+QString zoomText(float zoom)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, zoom);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 double numberArgument(const QString &text, const QString &what)

@@ -21,5 +21,8 @@ ViewOptions takeViewOptions(QStringList &arguments);
 // Throws DocFailure when the starting page does not exist.
 PageLayout layoutOf(const RZPDFDocument &document, const ViewOptions &options);
 
+// A zoom factor as the commands print it: the shortest text that reads back as the same float.
+QString zoomText(float zoom);
+
 // A number argument; throws DocUsageError naming `what` when it is not one.
 double numberArgument(const QString &text, const QString &what);

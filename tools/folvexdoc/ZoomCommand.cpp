@@ -5,17 +5,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/view/ZoomModel.h"
 
-#include <charconv>
-
 namespace {
-
-// The shortest text that reads back as the same float.
-QString zoomText(float zoom)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, zoom);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
-}
 
 // Removes "--name W H" and answers the size; none when absent.
 std::optional<QSizeF> takeSize(QStringList &arguments, const QString &name)

@@ -11,19 +11,19 @@ int runPerms(const QStringList &arguments)
 {
     ToolArgs::expectPositional(arguments, 1);
     const auto document = openedDocument(arguments.first());
-    const QBPDFDocument &security = *document;
+    const QBPDFPermissions user = document->userPermissions();
     const auto line = [](const char *key, bool value) {
         writeLine(QStringLiteral("%1: %2").arg(QLatin1String(key), value ? u"yes" : u"no"));
     };
-    line("owner", security.isOwner());
-    line("print", security.canUserPrint());
-    line("modify", security.canUserModify());
-    line("extract", security.canUserCopy());
-    line("annotate", security.canUserModifyAnnotations());
-    line("fill-forms", security.canUserFillForm());
-    line("extract-accessibility", security.canUserExtract());
-    line("assemble", security.canUserAssembleDocument());
-    line("print-high", security.canUserPrintFullResolution());
+    line("owner", document->isOwner());
+    line("print", user.canPrint());
+    line("modify", user.canModify());
+    line("extract", user.canCopy());
+    line("annotate", user.canModifyAnnotations());
+    line("fill-forms", user.canFillForm());
+    line("extract-accessibility", user.canExtract());
+    line("assemble", user.canAssembleDocument());
+    line("print-high", user.canPrintFullResolution());
     return 0;
 }
 

@@ -45,20 +45,16 @@ AutosaveScheduler::AutosaveScheduler(std::shared_ptr<RZPDFDocument> document, st
     m_timer.setInterval(kDelayMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &AutosaveScheduler::autosaveWhenDue);
     // Once the document is saved for real its file holds everything the backup held.
-    m_saveToken = qbpdf::NotificationCenter::defaultCenter().addObserver(
-        RZPDFPostSaveNotification, document.get(), [this](const qbpdf::Notification &note) {
-            const auto operation = SaveOperation(note.userInfo.value(RZPDFSaveOperationKey).toInt());
-            if (note.userInfo.value(RZPDFSaveResultKey).toBool()
-                && (operation == SaveOperation::save || operation == SaveOperation::saveAs)) {
-                discardAutosavedContents();
-                forgetLastSavedVersion();
-            }
-        });
+    connect(document.get(), &RZPDFDocument::saveFinished, this, [this](const SaveReport &report) {
+        if (report.result && (report.operation == SaveOperation::save || report.operation == SaveOperation::saveAs)) {
+            discardAutosavedContents();
+            forgetLastSavedVersion();
+        }
+    });
 }
 
 AutosaveScheduler::~AutosaveScheduler()
 {
-    qbpdf::NotificationCenter::defaultCenter().removeObserver(m_saveToken);
     // The document is closing: its last autosave lands before the program may end.
     if (m_writing)
         FileWriteQueue::waitForDone();

@@ -2,8 +2,6 @@
 
 #include "model/document/AutosavePolicy.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -96,5 +94,4 @@ private:
     bool m_keepingFailed = false;
     // Counts the real saves and outside changes that made a version kept aside stale.
     quint64 m_savedGeneration = 0;
-    qbpdf::NotificationCenter::Token m_saveToken = 0;
 };

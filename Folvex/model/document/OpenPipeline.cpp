@@ -9,7 +9,6 @@
 #include "model/import/WordDocumentImport.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QFile>
 #include <QFileInfo>

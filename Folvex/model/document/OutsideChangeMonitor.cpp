@@ -38,22 +38,15 @@ OutsideChangeMonitor::OutsideChangeMonitor(std::shared_ptr<RZPDFDocument> docume
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
     // Our own successful writes become the version known.
-    m_saveToken = qbpdf::NotificationCenter::defaultCenter().addObserver(
-        RZPDFPostSaveNotification, document.get(), [this](const qbpdf::Notification &note) {
-            const auto saved = m_document.lock();
-            if (saved && note.userInfo.value(RZPDFSaveResultKey).toBool()
-                && saved->fileURL() == note.userInfo.value(RZPDFSaveURLKey).toString())
-                watch(saved->fileURL());
-            else
-                // A change to the file while an autosave of ours was written elsewhere went unseen.
-                fileMayHaveChanged();
-        });
+    connect(document.get(), &RZPDFDocument::saveFinished, this, [this](const SaveReport &report) {
+        const auto saved = m_document.lock();
+        if (saved && report.result && saved->fileURL() == report.url)
+            watch(saved->fileURL());
+        else
+            // A change to the file while an autosave of ours was written elsewhere went unseen.
+            fileMayHaveChanged();
+    });
     watch(document->fileURL());
-}
-
-OutsideChangeMonitor::~OutsideChangeMonitor()
-{
-    qbpdf::NotificationCenter::defaultCenter().removeObserver(m_saveToken);
 }
 
 void OutsideChangeMonitor::watch(const QString &path)

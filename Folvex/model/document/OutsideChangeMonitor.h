@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -44,7 +42,6 @@ public:
                          bool askingToRevert, bool documentEdited);
 
     explicit OutsideChangeMonitor(std::shared_ptr<RZPDFDocument> document, QObject *parent = nullptr);
-    ~OutsideChangeMonitor() override;
 
     QString watchedPath() const { return m_path; }
     bool isAskingToRevert() const { return m_askingToRevert; }
@@ -81,5 +78,4 @@ private:
     std::optional<FileStamp> m_known;
     bool m_askingToRevert = false;
     std::function<bool()> m_unsavedChanges;
-    qbpdf::NotificationCenter::Token m_saveToken = 0;
 };

@@ -1,15 +1,22 @@
 #include "model/document/RZPDFDocument.h"
 
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
+#include <QCoreApplication>
 #include <utility>
 
 std::shared_ptr<RZPDFDocument> RZPDFDocument::create()
 {
-    return std::make_shared<RZPDFDocument>();
+    auto document = std::make_shared<RZPDFDocument>();
+    // Its reports reach listeners that connected without a context of their own on the thread
+    // they live on.
+    if (const QCoreApplication *application = QCoreApplication::instance())
+        document->moveToThread(application->thread());
+    return document;
 }
 
 std::shared_ptr<QBPDFDocument> RZPDFDocument::pdfDocument() const
@@ -20,6 +27,7 @@ std::shared_ptr<QBPDFDocument> RZPDFDocument::pdfDocument() const
 
 void RZPDFDocument::setPdfDocument(const std::shared_ptr<QBPDFDocument> &document)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     const std::lock_guard guard(m_atomicMutex);
     m_pdfDocument = document;
 }
@@ -33,6 +41,7 @@ QList<std::shared_ptr<RZPDFPage>> RZPDFDocument::pages() const
 
 void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &pages)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     const std::lock_guard guard(m_atomicMutex);
     m_pages = pages;
     m_unwrapped.clear();
@@ -95,6 +104,7 @@ void RZPDFDocument::resetForRead()
 
 void RZPDFDocument::wrapEnginePages()
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     const auto document = pdfDocument();
     if (!document)
         return;
@@ -130,40 +140,31 @@ QStringList RZPDFDocument::widgetNames() const
 
 // --- Change reports ---
 
-void RZPDFDocument::postNotification(const QString &name, const QVariantMap &userInfo)
+void RZPDFDocument::somePagesChanged(const PageChange &change)
 {
-    qbpdf::NotificationCenter::defaultCenter().post(name, shared_from_this(), userInfo);
-}
-
-void RZPDFDocument::somePagesChanged(const QVariantMap &userInfo)
-{
-    postNotification(RZPDFPagesChangedNotification, userInfo);
+    Q_EMIT pagesChanged(change);
 }
 
 void RZPDFDocument::pageChanged(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<RZPDFImprint> &imprint,
                                 const std::optional<QRectF> &rect, const std::optional<QRectF> &prevRect, bool endEditing)
 {
-    QVariantMap userInfo;
-    if (page)
-        userInfo.insert(RZPDFPageKey, QVariant::fromValue(page));
-    if (imprint)
-        userInfo.insert(RZPDFImprintKey, QVariant::fromValue(imprint));
-    if (rect)
-        userInfo.insert(RZPDFImprintRectKey, *rect);
-    if (prevRect)
-        userInfo.insert(RZPDFImprintPrevRectKey, *prevRect);
-    if (endEditing)
-        userInfo.insert(RZPDFEndEditingKey, u"true"_s);
-    somePagesChanged(userInfo);
+    somePagesChanged({page, imprint, rect, prevRect, endEditing});
 }
 
 void RZPDFDocument::pagesSavedOrReverted()
 {
-    postNotification(RZPDFPagesSavedOrRevertedNotification);
+    Q_EMIT pagesWereSavedOrReverted();
+}
+
+void RZPDFDocument::fieldChanged(RZPDFImprint &field, const QVariant &value)
+{
+    Q_EMIT fieldValueChanged({field.fieldName().value_or(QString()), value, field.weak_from_this().lock()});
 }
 
 void RZPDFDocument::setEditMode(qint32 mode)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     m_editMode = mode;
-    postNotification(RZPDFEditModeNotification);
 }
+
+#include "moc_RZPDFDocument.cpp"

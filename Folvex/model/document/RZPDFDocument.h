@@ -2,16 +2,21 @@
 
 #include "model/document/AutosavePolicy.h"
 #include "model/document/DocumentAlert.h"
+#include "model/document/FieldChange.h"
+#include "model/document/PageChange.h"
 #include "model/document/SavePlan.h"
+#include "model/document/SaveReport.h"
 #include "model/page/RZPDFAnnotLinksDest.h"
 #include "model/page/RZPageDocumentLink.h"
 
+#include <QBPDFKit/security/QBPDFPermissions.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDateTime>
 #include <functional>
 
 #include <QList>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -31,45 +36,19 @@ class QBPDFPage;
 class RZPDFImprint;
 class RZPDFPage;
 
-// Notifications of the document, posted on the default NotificationCenter with the document as
-// sender.
-inline const QString RZPDFPagesChangedNotification = u"pagesChanged"_s;
-inline const QString RZPDFPagesSavedOrRevertedNotification = u"pagesSavedOrReverted"_s;
-inline const QString RZPDFDocumentReorderedNotification = u"documentReordered"_s;
-inline const QString RZPDFEditModeNotification = u"editMode"_s;
-// A page's image has been rendered; the userInfo names the page.
-inline const QString RZPDFPageSectionCacheAvailableNotification = u"pageSectionCacheAvailable"_s;
-// The key posted when the engine document is replaced (a password unlocked it).
-inline const QString RZPDFDocumentPdfDocumentKey = u"pdfDocument"_s;
-// userInfo keys of a pages-changed notification that names a page or page object.
-inline const QString RZPDFPageKey = u"page"_s;
-inline const QString RZPDFImprintKey = u"pageImprint"_s;
-inline const QString RZPDFImprintRectKey = u"pageImprintRect"_s;
-inline const QString RZPDFImprintPrevRectKey = u"pageImprintPrevRect"_s;
-inline const QString RZPDFEndEditingKey = u"endEditing"_s;
-// Posted before a save makes its data, and after every write that was not refused; the second
-// carries the userInfo keys below.
-inline const QString RZPDFPreSaveNotification = u"preSave"_s;
-inline const QString RZPDFPostSaveNotification = u"postSave"_s;
-inline const QString RZPDFSaveURLKey = u"url"_s;
-inline const QString RZPDFSaveTypeNameKey = u"typeName"_s;
-inline const QString RZPDFSaveOperationKey = u"saveOperation"_s;
-inline const QString RZPDFSaveResultKey = u"result"_s;
-
-// The kinds of write: a save adopts what it wrote and takes the file as the document's; a save
-// to a copy and an autosave elsewhere leave the document as it is.
-enum class SaveOperation { save, saveAs, saveTo, autosaveInPlace, autosaveElsewhere };
-
 // The application's document: the engine document a file was read into and the application
 // pages that wrap its pages, one per engine page and in the same order. It answers for the page
 // list, the permissions and the passwords, and tells the rest of the application of changes by
-// notification. Reading is OpenPipeline's business. Its pages reach it as their
+// its signals. Reading is OpenPipeline's business. Its pages reach it as their
 // RZPageDocumentLink.
 //
 // Main thread, except the atomic accessors (pdfDocument, pages, extraDocuments,
-// documentPassword), which worker threads may read.
-class RZPDFDocument : public std::enable_shared_from_this<RZPDFDocument>, public RZPageDocumentLink
+// documentPassword), which worker threads may read, and the change reports, which any thread may
+// make: the document lives on the main thread, so a listener connected with a context object
+// of that thread hears every report there, in order.
+class RZPDFDocument : public QObject, public std::enable_shared_from_this<RZPDFDocument>, public RZPageDocumentLink
 {
+    Q_OBJECT
 public:
     // A document kept alive because pages or page objects were taken from it.
     using ExtraDocument = std::variant<std::shared_ptr<QBPDFDocument>, std::shared_ptr<RZPDFDocument>>;
@@ -78,7 +57,7 @@ public:
     static constexpr qint32 kPasswordTriesAllowed = 3;
     static constexpr qint64 kNotFound = -1;
 
-    // No engine document, no pages.
+    // No engine document, no pages; on the main thread whichever thread makes it.
     static std::shared_ptr<RZPDFDocument> create();
     RZPDFDocument() = default;
     RZPDFDocument(const RZPDFDocument &) = delete;
@@ -108,8 +87,8 @@ public:
     // --- Reading (OpenPipeline calls these) ---
     // Drops the engine document and the pages and forgets the document bounds.
     void resetForRead();
-    // Appends every engine page in order to the page list and posts pagesChanged, then
-    // pagesSavedOrReverted. Each is wrapped in an application page on first use.
+    // Appends every engine page in order to the page list and reports pagesChanged, then
+    // pagesWereSavedOrReverted. Each is wrapped in an application page on first use.
     void wrapEnginePages();
 
     // --- Passwords and permissions ---
@@ -122,32 +101,13 @@ public:
     // a failure (an empty password too) and says whether to ask again or close.
     PasswordAnswer answerPassword(const QString &password);
 
-    // Without an engine document every getter answers yes and every setter does nothing.
-    // The content-changing getters also answer no while valid digital signatures are held.
-    bool canAssembleDocument() const;
-    bool canCopy() const;
-    bool canFillForm() const;
-    bool canModify() const;
-    bool canModifyAnnotations() const;
-    bool canPrint() const;
-    bool canPrintFullResolution() const;
-    bool canExtract() const;
-    bool canUserAssembleDocument() const;
-    bool canUserCopy() const;
-    bool canUserFillForm() const;
-    bool canUserModify() const;
-    bool canUserModifyAnnotations() const;
-    bool canUserPrint() const;
-    bool canUserPrintFullResolution() const;
-    bool canUserExtract() const;
-    void setCanAssembleDocument(bool allowed);
-    void setCanCopy(bool allowed);
-    void setCanFillForm(bool allowed);
-    void setCanModify(bool allowed);
-    void setCanModifyAnnotations(bool allowed);
-    void setCanPrint(bool allowed);
-    void setCanPrintFullResolution(bool allowed);
-    void setCanExtract(bool allowed);
+    // The engine document's permissions in force and those stored for users. Without an engine
+    // document everything is permitted and setPermissions does nothing. While valid digital
+    // signatures are held, the permissions that change content answer no; their bits stay, so
+    // a value set back stores what the engine document held.
+    QBPDFPermissions permissions() const;
+    QBPDFPermissions userPermissions() const;
+    void setPermissions(QBPDFPermissions permissions);
 
     // --- Page list; every edit keeps the engine document's list in step ---
     qint64 pageCount() const;
@@ -157,7 +117,7 @@ public:
     // kNotFound when absent.
     qint64 indexOfPage(const std::shared_ptr<RZPDFPage> &page) const;
     qint64 pageIndexOfImprint(const RZPDFImprint &imprint) const;
-    // Appends a page that wraps an engine page the engine document already has; posts nothing.
+    // Appends a page that wraps an engine page the engine document already has; reports nothing.
     void addPage(const std::shared_ptr<RZPDFPage> &page);
     // Appends pages of another document, with an outline item titled `title` ("---" for none)
     // that leads to the first of them and holds the outline items they brought.
@@ -167,7 +127,7 @@ public:
     void removePage(const std::shared_ptr<RZPDFPage> &page);
     // Ignores an index at or past the end.
     void removePageAtIndex(qint64 index);
-    // Replaces the whole list (reordering, undo, copies) and posts documentReordered.
+    // Replaces the whole list (reordering, undo, copies) and reports pagesWereReordered.
     void setPagesReordered(const QList<std::shared_ptr<RZPDFPage>> &pages);
     // The same, then each page gets back the link targets saved at its index (none past the
     // end of `linksDest`); without `linksDest` no link is touched. (RZPDFDocument_Links.cpp)
@@ -176,14 +136,17 @@ public:
     // Every page's link targets, in page order, taken before the list changes.
     QList<RZPDFAnnotLinksDest> savePagesAnnotLinksDestArray() const;
 
-    // --- Change reports ---
-    void somePagesChanged(const QVariantMap &userInfo = {});
-    // Posts pagesChanged with the keys of the values given.
+    // --- Change reports (any thread) ---
+    // Reports pagesChanged with what `change` knows (by default: nothing, no page named).
+    void somePagesChanged(const PageChange &change = {});
+    // Reports pagesChanged naming the values given.
     void pageChanged(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<RZPDFImprint> &imprint,
                      const std::optional<QRectF> &rect, const std::optional<QRectF> &prevRect, bool endEditing);
+    // Reports pagesWereSavedOrReverted.
     void pagesSavedOrReverted();
+    // A form field's value changed to `value`: reports fieldValueChanged.
+    void fieldChanged(RZPDFImprint &field, const QVariant &value);
     qint32 editMode() const { return m_editMode; }
-    // Stores the mode and posts editMode, also when it did not change.
     void setEditMode(qint32 mode);
 
     // --- Form fields ---
@@ -260,15 +223,16 @@ public:
     // Writes the document to `path` in one step (a temporary file renamed over the target), so
     // that a failed write leaves the old file whole. Refuses an existing read-only target
     // (kReadOnlyTargetCode). After success a save or save-as makes `path` the document's file
-    // and clears the edited state. Posts postSave after every write that was not refused.
+    // and clears the edited state. Reports saveFinished after every write that was not refused.
     bool writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
                           DocumentAlert *error = nullptr);
     // An autosave's write with the bytes made now and written on FileWriteQueue's thread, so
     // the main thread does not wait for the disk: refuses a read-only target as above; an
     // autosave in place clears the edited state now and sets it again when the write fails.
     // The engine reads the written bytes after the write, in a turn of their own, unless the
-    // document changed meanwhile. `done` runs on the main thread after postSave. False, with `done` never called, when
-    // the target was refused or no bytes were made. Main thread, with an event loop.
+    // document changed meanwhile. `done` runs on the main thread after saveFinished. False, with
+    // `done` never called, when the target was refused or no bytes were made. Main thread, with
+    // an event loop.
     bool writeSafelyInBackground(const QString &path, SaveOperation operation, std::function<void(bool written)> done,
                                  DocumentAlert *error = nullptr);
     // A path in a new private folder in the temporary folder, named as the document's file
@@ -288,6 +252,21 @@ public:
     // The same, logging "Couldn't revert to saved document: %@" when it fails.
     bool revertToSavedWithURL(const QString &path);
 
+Q_SIGNALS:
+    // Pages were added, removed or changed, or a page object changed: `change` says what the
+    // report knows. Listeners of the page list (the window's column, autosave, scripting) and
+    // of the pages' pixels (the page view) hear it.
+    void pagesChanged(const PageChange &change);
+    // The page list was read again: after a read, an unlock, a revert or a save that adopted
+    // what it wrote.
+    void pagesWereSavedOrReverted();
+    // The page list was replaced as a whole (reordering, undo, copies).
+    void pagesWereReordered();
+    // A write that was not refused ended (after a failed one too), on the main thread.
+    void saveFinished(const SaveReport &report);
+    // A form field took another value: the document's form scripts recalculate.
+    void fieldValueChanged(const FieldChange &change);
+
 private:
     // --- What its pages ask ---
     std::shared_ptr<RZPDFDocument> linkedDocument() override { return shared_from_this(); }
@@ -299,6 +278,7 @@ private:
     {
         pageChanged(page, imprint, rect, prevRect, endEditing);
     }
+    void reportFieldChange(RZPDFImprint &field, const QVariant &value) override { fieldChanged(field, value); }
     void markEdited() override { setDocumentEdited(true); }
     UndoManager &documentUndoManager() override { return m_undoManager; }
     RZImprintPageLink::PrintChoices printChoices() const override { return {m_printComments, m_printNotes}; }
@@ -312,7 +292,7 @@ private:
     // Writes the engine document the way the caller chooses; false with a reason (or none) when
     // nothing usable was written.
     using PDFWriter = std::function<bool(QBPDFDocument &document, QString &reason)>;
-    // The steps every save takes around the write: security, preSave, progress, the document
+    // The steps every save takes around the write: security, progress, the document
     // information and page objects, then `writePDF`; afterwards the extra documents are let go
     // and a real save adopts what was written. A TIFF's bytes (from the plan's format writer);
     // an empty array once a PDF was written; none on failure.
@@ -323,16 +303,14 @@ private:
     bool refusesTarget(const QString &path, DocumentAlert *error) const;
     // The write makes `path` the document's file.
     static bool takesWrittenFile(SaveOperation operation, const SavePlan &plan);
-    // After a write: the document takes the file when it should, and postSave reports the write.
+    // After a write: the document takes the file when it should, and saveFinished reports it.
     void finishWrite(const QString &path, SaveOperation operation, const SavePlan &plan, bool written);
 
     // The engine document, made empty first when there is none.
     std::shared_ptr<QBPDFDocument> ensuredPdfDocument();
-    void postNotification(const QString &name, const QVariantMap &userInfo = {});
-    // The engine's answer to a permission query, yes without an engine document; with
-    // `lostBySignatures`, no while the document holds valid digital signatures.
-    bool permitted(bool (QBPDFDocument::*query)() const, bool lostBySignatures) const;
-    void changePermission(void (QBPDFDocument::*setter)(bool), bool allowed);
+    // The engine's permissions (`query`), all without an engine document, less those valid
+    // digital signatures take away.
+    QBPDFPermissions permitted(QBPDFPermissions (QBPDFDocument::*query)() const) const;
 
     // Wraps the engine page waiting at `index`, if any; under m_atomicMutex.
     void wrapLocked(qsizetype index) const;

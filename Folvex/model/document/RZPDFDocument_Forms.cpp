@@ -3,6 +3,7 @@
 
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -37,6 +38,7 @@ QList<std::shared_ptr<RZPDFImprint>> RZPDFDocument::widgetsBelowPartialName(cons
 
 void RZPDFDocument::resetForm()
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     for (const auto &page : pages())
         page->resetForm();
     somePagesChanged();

@@ -2,6 +2,7 @@
 #include "model/document/RZPDFDocument.h"
 
 #include "model/page/RZPDFPage.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -17,6 +18,7 @@ QList<RZPDFAnnotLinksDest> RZPDFDocument::savePagesAnnotLinksDestArray() const
 void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
                              const std::optional<QList<RZPDFAnnotLinksDest>> &linksDest)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     const auto document = ensuredPdfDocument();
     setPages(list);
     QList<std::shared_ptr<QBPDFPage>> enginePages;
@@ -30,5 +32,5 @@ void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
         if (linksDest && !linksDest->isEmpty())
             page->setAnnotLinksDest(linksDest->value(index));
     }
-    postNotification(RZPDFDocumentReorderedNotification);
+    Q_EMIT pagesWereReordered();
 }

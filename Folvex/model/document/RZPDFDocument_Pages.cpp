@@ -3,13 +3,13 @@
 
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/navigation/QBPDFOutline.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 #include <algorithm>
 
@@ -69,6 +69,7 @@ std::shared_ptr<QBPDFDocument> RZPDFDocument::ensuredPdfDocument()
 
 void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, const std::optional<QString> &title)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     setPages(pages() + added);
     const auto document = ensuredPdfDocument();
     const quint64 base = document->pageCount();
@@ -107,6 +108,7 @@ void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, con
 
 void RZPDFDocument::insertPage(const std::shared_ptr<RZPDFPage> &page, qint64 index)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     auto list = pages();
     list.insert(index, page);
     setPages(list);
@@ -121,6 +123,7 @@ void RZPDFDocument::removePage(const std::shared_ptr<RZPDFPage> &page)
 
 void RZPDFDocument::removePageAtIndex(qint64 index)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     auto list = pages();
     if (index < 0 || index >= list.size())
         return;

@@ -1,8 +1,9 @@
 // Passwords and permissions of the document.
 #include "model/document/RZPDFDocument.h"
 
+#include "platform/MainThread.h"
+
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 bool RZPDFDocument::isPasswordProtected() const
 {
@@ -19,56 +20,48 @@ std::optional<QString> RZPDFDocument::passwordPrompt() const
 
 RZPDFDocument::PasswordAnswer RZPDFDocument::answerPassword(const QString &password)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     const auto document = pdfDocument();
     if (!password.isEmpty() && document && document->unlockWithPassword(password)) {
-        // A portfolio is shown by its own window, which observers of the key rebuild.
+        // A portfolio's pages are not a page list: its own window shows its files.
         if (!isPortfolio())
             wrapEnginePages();
         setDocumentPassword(password);
-        qbpdf::NotificationCenter::defaultCenter().post(RZPDFDocumentPdfDocumentKey, shared_from_this());
         return PasswordAnswer::Unlocked;
     }
     ++m_passwordTries;
     return m_passwordTries < kPasswordTriesAllowed ? PasswordAnswer::TryAgain : PasswordAnswer::Close;
 }
 
-bool RZPDFDocument::permitted(bool (QBPDFDocument::*query)() const, bool lostBySignatures) const
+namespace {
+
+// Valid digital signatures take away the permissions that change content.
+constexpr quint32 kLostBySignatures = QBPDFPermissions::kModifyMask | QBPDFPermissions::kAnnotateMask
+                                      | QBPDFPermissions::kFillFormMask | QBPDFPermissions::kAssembleMask;
+
+} // namespace
+
+QBPDFPermissions RZPDFDocument::permitted(QBPDFPermissions (QBPDFDocument::*query)() const) const
 {
     const auto document = pdfDocument();
     if (!document)
-        return true;
-    return (document.get()->*query)() && !(lostBySignatures && m_hasValidDigitalSignatures);
+        return QBPDFPermissions();
+    const QBPDFPermissions permissions = (document.get()->*query)();
+    return m_hasValidDigitalSignatures ? permissions.withheld(kLostBySignatures) : permissions;
 }
 
-void RZPDFDocument::changePermission(void (QBPDFDocument::*setter)(bool), bool allowed)
+QBPDFPermissions RZPDFDocument::permissions() const
+{
+    return permitted(&QBPDFDocument::permissions);
+}
+
+QBPDFPermissions RZPDFDocument::userPermissions() const
+{
+    return permitted(&QBPDFDocument::userPermissions);
+}
+
+void RZPDFDocument::setPermissions(QBPDFPermissions permissions)
 {
     if (const auto document = pdfDocument())
-        (document.get()->*setter)(allowed);
+        document->setPermissions(permissions);
 }
-
-// Valid digital signatures take away the permissions that change content.
-bool RZPDFDocument::canAssembleDocument() const { return permitted(&QBPDFDocument::canAssembleDocument, true); }
-bool RZPDFDocument::canCopy() const { return permitted(&QBPDFDocument::canCopy, false); }
-bool RZPDFDocument::canFillForm() const { return permitted(&QBPDFDocument::canFillForm, true); }
-bool RZPDFDocument::canModify() const { return permitted(&QBPDFDocument::canModify, true); }
-bool RZPDFDocument::canModifyAnnotations() const { return permitted(&QBPDFDocument::canModifyAnnotations, true); }
-bool RZPDFDocument::canPrint() const { return permitted(&QBPDFDocument::canPrint, false); }
-bool RZPDFDocument::canPrintFullResolution() const { return permitted(&QBPDFDocument::canPrintFullResolution, false); }
-bool RZPDFDocument::canExtract() const { return permitted(&QBPDFDocument::canExtract, false); }
-bool RZPDFDocument::canUserAssembleDocument() const { return permitted(&QBPDFDocument::canUserAssembleDocument, true); }
-bool RZPDFDocument::canUserCopy() const { return permitted(&QBPDFDocument::canUserCopy, false); }
-bool RZPDFDocument::canUserFillForm() const { return permitted(&QBPDFDocument::canUserFillForm, true); }
-bool RZPDFDocument::canUserModify() const { return permitted(&QBPDFDocument::canUserModify, true); }
-bool RZPDFDocument::canUserModifyAnnotations() const { return permitted(&QBPDFDocument::canUserModifyAnnotations, true); }
-bool RZPDFDocument::canUserPrint() const { return permitted(&QBPDFDocument::canUserPrint, false); }
-bool RZPDFDocument::canUserPrintFullResolution() const { return permitted(&QBPDFDocument::canUserPrintFullResolution, false); }
-bool RZPDFDocument::canUserExtract() const { return permitted(&QBPDFDocument::canUserExtract, false); }
-
-void RZPDFDocument::setCanAssembleDocument(bool allowed) { changePermission(&QBPDFDocument::setCanAssembleDocument, allowed); }
-void RZPDFDocument::setCanCopy(bool allowed) { changePermission(&QBPDFDocument::setCanCopy, allowed); }
-void RZPDFDocument::setCanFillForm(bool allowed) { changePermission(&QBPDFDocument::setCanFillForm, allowed); }
-void RZPDFDocument::setCanModify(bool allowed) { changePermission(&QBPDFDocument::setCanModify, allowed); }
-void RZPDFDocument::setCanModifyAnnotations(bool allowed) { changePermission(&QBPDFDocument::setCanModifyAnnotations, allowed); }
-void RZPDFDocument::setCanPrint(bool allowed) { changePermission(&QBPDFDocument::setCanPrint, allowed); }
-void RZPDFDocument::setCanPrintFullResolution(bool allowed) { changePermission(&QBPDFDocument::setCanPrintFullResolution, allowed); }
-void RZPDFDocument::setCanExtract(bool allowed) { changePermission(&QBPDFDocument::setCanExtract, allowed); }

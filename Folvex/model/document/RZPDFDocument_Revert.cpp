@@ -2,12 +2,14 @@
 #include "model/document/RZPDFDocument.h"
 
 #include "model/document/OpenPipeline.h"
+#include "platform/MainThread.h"
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 bool RZPDFDocument::revertToContentsOfURL(const QString &path, DocumentAlert *error)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     // Read into a document of its own, so that a failed read leaves this one as it was.
     const auto reread = RZPDFDocument::create();
     reread->setDocumentPassword(documentPassword());

@@ -7,12 +7,12 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/MainThread.h"
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +44,8 @@ bool adoptsWrittenDocument(SaveOperation operation)
     return operation == SaveOperation::save || operation == SaveOperation::saveAs;
 }
 
-// Reports the engine's save progress in percent, never backwards, while it lives.
+// Reports the engine document's save progress in percent, never backwards, while it lives; the
+// engine's handler is its own meanwhile and the one before it comes back afterwards.
 class SaveProgressReport
 {
 public:
@@ -53,19 +54,25 @@ public:
         if (!handler)
             return;
         handler(0);
-        m_token = qbpdf::NotificationCenter::defaultCenter().addObserver(
-            QBPDFDocumentSaveProgressNotification, document.get(), [this, handler](const qbpdf::Notification &note) {
-                const auto percent = quint32(note.userInfo.value(u"QBPDFDocumentSavePercentage"_s).toDouble() * 100);
-                if (percent > m_percent)
-                    handler(m_percent = percent);
-            });
+        m_document = document;
+        m_previous = document->saveProgressHandler();
+        document->setSaveProgressHandler([this, handler](double fraction) {
+            const auto percent = quint32(fraction * 100);
+            if (percent > m_percent)
+                handler(m_percent = percent);
+        });
     }
-    ~SaveProgressReport() { qbpdf::NotificationCenter::defaultCenter().removeObserver(m_token); }
+    ~SaveProgressReport()
+    {
+        if (m_document)
+            m_document->setSaveProgressHandler(std::move(m_previous));
+    }
     SaveProgressReport(const SaveProgressReport &) = delete;
     SaveProgressReport &operator=(const SaveProgressReport &) = delete;
 
 private:
-    qbpdf::NotificationCenter::Token m_token = 0;
+    std::shared_ptr<QBPDFDocument> m_document;
+    QBPDFDocument::SaveProgressHandler m_previous;
     quint32 m_percent = 0;
 };
 
@@ -158,6 +165,7 @@ void RZPDFDocument::adoptWrittenDocument()
 
 std::optional<QByteArray> RZPDFDocument::makeSave(const SavePlan &plan, const PDFWriter &writePDF, DocumentAlert *error)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     const auto document = pdfDocument();
     if (!document) {
         setError(error, saveFailure(m_fileURL, u"The document has no content to write."_s));
@@ -165,7 +173,6 @@ std::optional<QByteArray> RZPDFDocument::makeSave(const SavePlan &plan, const PD
     }
     if (!applySecurity(plan, error))
         return std::nullopt;
-    postNotification(RZPDFPreSaveNotification);
     const SaveProgressReport progress(document, reportsSaveProgress() ? m_saveProgressHandler : nullptr);
     if (plan.format == SavePlan::Format::tiff) {
         QString reason;
@@ -241,16 +248,13 @@ void RZPDFDocument::finishWrite(const QString &path, SaveOperation operation, co
         pdfDocument()->setFileURL(path);
         m_wasCreatedFromImage = false;
     }
-    postNotification(RZPDFPostSaveNotification,
-                     {{RZPDFSaveURLKey, path},
-                      {RZPDFSaveTypeNameKey, plan.format == SavePlan::Format::tiff ? tiffTypeName : pdfTypeName},
-                      {RZPDFSaveOperationKey, int(operation)},
-                      {RZPDFSaveResultKey, written}});
+    Q_EMIT saveFinished({path, plan.format == SavePlan::Format::tiff ? tiffTypeName : pdfTypeName, operation, written});
 }
 
 bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
                                      DocumentAlert *error)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (refusesTarget(path, error))
         return false;
     // A write still queued from an autosave lands first, so this one has the last word.
@@ -280,6 +284,7 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
 bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation operation,
                                             std::function<void(bool written)> done, DocumentAlert *error)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (refusesTarget(path, error))
         return false;
     m_currentSaveOperationType = operation;

@@ -3,7 +3,6 @@
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 TiffExport::TiffExport(RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
                        std::shared_ptr<const PageImageSource> pageImages)
@@ -17,9 +16,8 @@ bool TiffExport::addNextPage()
     if (atEnd())
         return false;
     const qsizetype index = m_next++;
-    qbpdf::NotificationCenter::defaultCenter().post(
-        QBPDFDocumentSaveProgressNotification, m_document.pdfDocument(),
-        {{QStringLiteral("QBPDFDocumentSavePercentage"), double(index) / double(m_pages.size())}});
+    if (const auto engine = m_document.pdfDocument())
+        engine->reportSaveProgress(double(index) / double(m_pages.size()));
     const QImage image = m_pageImages ? m_pageImages->pageImage(*m_pages.at(index), m_pixelsPerInch) : QImage();
     if (image.isNull()) {
         m_failedPage = index + 1;

@@ -14,8 +14,8 @@ class RZPDFPage;
 // A multi-page TIFF of a document (LZW, each page tagged with the resolution it was drawn at)
 // written into a device one page at a time, so that a window can spread the pages over turns of
 // its event loop. The pages are drawn by the caller's page image source (the model draws nothing
-// itself). Save progress is posted before each page. The export counts as under way, for
-// autosave, while this lives. Main thread (page objects are drawn too).
+// itself). Save progress is reported to the engine document before each page. The export counts
+// as under way, for autosave, while this lives. Main thread (page objects are drawn too).
 class TiffExport
 {
 public:

@@ -1,6 +1,6 @@
 #include "model/page/FormFieldStandIn.h"
 
-#include "model/page/FieldChangedNotification.h"
+#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
@@ -110,6 +110,8 @@ void FormFieldStandIn::takeValues(const QStringList &values)
     engineWidget->storeField();
     // The page reports the change once for all its fields.
     publishSnapshot();
-    if (const std::optional<QVariant> after = valueOrNil(); after != before)
-        FieldChangedNotification::post(*this, after.value_or(QString()));
+    if (const std::optional<QVariant> after = valueOrNil(); after != before) {
+        if (const auto onPage = page())
+            onPage->fieldChanged(*this, after.value_or(QString()));
+    }
 }

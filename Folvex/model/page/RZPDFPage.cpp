@@ -3,6 +3,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/PageObjectStandIn.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/images/QBPDFImage.h>
@@ -42,6 +43,7 @@ std::shared_ptr<QBPDFPage> RZPDFPage::pdfPage() const
 
 void RZPDFPage::setPdfPage(const std::shared_ptr<QBPDFPage> &pdfPage)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     m_pdfPage = pdfPage;
 }
 
@@ -172,6 +174,7 @@ void RZPDFPage::mirrorRemoval(const RZPDFImprint &imprint)
 
 void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (const auto name = imprint->fieldName())
         imprint->setFieldName(uniqueFieldName(*name));
     ImprintList list = currentList();
@@ -225,6 +228,7 @@ void RZPDFPage::addImprintsFromArray(const ImprintList &imprints)
 
 void RZPDFPage::removeImprint(const std::shared_ptr<RZPDFImprint> &imprint)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     imprint->preRemoveFrom(*this);
     ImprintList list = currentList();
     if (!list.removeOne(imprint))
@@ -305,6 +309,12 @@ void RZPDFPage::pageChanged()
     ++m_imprintsGeneration;
     if (const auto owner = m_document.lock())
         owner->reportPageChange(shared_from_this(), nullptr, std::nullopt, std::nullopt, false);
+}
+
+void RZPDFPage::fieldChanged(RZPDFImprint &field, const QVariant &value)
+{
+    if (const auto owner = m_document.lock())
+        owner->reportFieldChange(field, value);
 }
 
 // --- Form fields ---

@@ -106,6 +106,8 @@ public:
     void pageChanged(const std::shared_ptr<RZPDFImprint> &imprint, const QRectF &rect, const QRectF &prevRect,
                      bool endEditing = false);
     void pageChanged();
+    // A form field of the page took `value`; a page of no document has nobody to tell.
+    void fieldChanged(RZPDFImprint &field, const QVariant &value);
     bool needsThumbnailRefresh() const { return m_needsThumbnailRefresh; }
     void setNeedsThumbnailRefresh(bool needs) { m_needsThumbnailRefresh = needs; }
 

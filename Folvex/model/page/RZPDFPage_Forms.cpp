@@ -3,6 +3,7 @@
 
 #include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "platform/MainThread.h"
 
 #include <QHash>
 #include <QSet>
@@ -28,6 +29,7 @@ bool isFilled(const std::optional<QVariant> &value)
 
 void RZPDFPage::resetForm()
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
         return;
     for (const auto &imprint : *imprints()) {
@@ -38,6 +40,7 @@ void RZPDFPage::resetForm()
 
 void RZPDFPage::setFieldName(const QString &name, const QString &value)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
         return;
     for (const auto &imprint : *imprints()) {
@@ -60,6 +63,7 @@ std::optional<RZPDFPage::ImprintList> RZPDFPage::widgetsNamed(const QString &nam
 
 void RZPDFPage::renameFieldsNamedIn(const QStringList &names)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
         return;
     QSet<QString> inUse(names.cbegin(), names.cend());

@@ -1,6 +1,7 @@
 #include "model/page/RZPDFPage.h"
 
 #include "model/imprints/RZPDFImprint.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
@@ -81,6 +82,7 @@ void RZPDFPage::setRotationAngle(quint64 angle)
 
 void RZPDFPage::rotatePage(qint64 degrees)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!m_pdfPage)
         return;
     const QRectF previous = bounds();

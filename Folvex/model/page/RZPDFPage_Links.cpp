@@ -3,6 +3,7 @@
 #include "model/page/RZPDFPage.h"
 
 #include "model/imprints/RZPDFImprint.h"
+#include "platform/MainThread.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -56,6 +57,7 @@ RZPDFAnnotLinksDest RZPDFPage::annotLinksDest()
 
 void RZPDFPage::setAnnotLinksDest(const RZPDFAnnotLinksDest &saved)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
         return;
     const auto owner = m_document.lock();

@@ -1,6 +1,8 @@
 // Writing edits of the page's text into its content streams.
 #include "model/page/RZPDFPage.h"
 
+#include "platform/MainThread.h"
+
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -67,6 +69,7 @@ void addFonts(QBPDFPage &page, const QBPDFDictionaryMap &fonts)
 bool RZPDFPage::replaceRanges(const QList<qbpdf::Range> &ranges, const QList<ContentReplacement> &replacements,
                               const std::shared_ptr<QBPDFObjectStream> &content)
 {
+    FOLVEX_ASSERT_MAIN_THREAD();
     if (!content || !m_pdfPage || ranges.size() != replacements.size())
         return false;
     const QByteArray decoded = content->decodedData()->data();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRectF>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,8 @@ public:
     virtual void reportPageChange(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<RZPDFImprint> &imprint,
                                   const std::optional<QRectF> &rect, const std::optional<QRectF> &prevRect,
                                   bool endEditing) = 0;
+    // A form field of a page took `value`.
+    virtual void reportFieldChange(RZPDFImprint &field, const QVariant &value) = 0;
     // Marks the document as having unsaved changes.
     virtual void markEdited() = 0;
     virtual UndoManager &documentUndoManager() = 0;

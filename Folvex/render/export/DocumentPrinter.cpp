@@ -39,10 +39,10 @@ QList<std::shared_ptr<RZPDFPage>> pagesOf(RZPDFDocument &document, const PrintJo
 
 } // namespace
 
-std::optional<qint64> DocumentPrinter::print(RZPDFDocument &document, QIODevice &output, QSizeF paper,
-                                             const PrintJob &job, DocumentAlert *error)
+std::optional<qint64> DocumentPrinter::print(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document,
+                                             QIODevice &output, QSizeF paper, const PrintJob &job, DocumentAlert *error)
 {
-    if (!document.canPrint()) {
+    if (!document.permissions().canPrint()) {
         setError(error, QStringLiteral("The document\u2019s owner does not allow printing it."),
                  QStringLiteral("NSCocoaErrorDomain"), notPermittedCode);
         return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<qint64> DocumentPrinter::print(RZPDFDocument &document, QIODevice 
                                         : QStringLiteral("The paper has no size."));
         return std::nullopt;
     }
-    PrintSheetWriter sheets(job.options, PrintSheetWriter::resolutionFor(document));
+    PrintSheetWriter sheets(renderer, job.options, PrintSheetWriter::resolutionFor(document));
     for (const auto &page : pages)
         sheets.addPage(page, PrintSheetLayout(PageDrawing::drawableBounds(*page).size(), paper, job.scale, job.options), paper);
     if (job.options.annotationsSummary) {

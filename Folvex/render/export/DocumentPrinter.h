@@ -8,6 +8,7 @@
 #include <optional>
 
 class QIODevice;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 
 // What one print asks for.
@@ -22,11 +23,11 @@ struct PrintJob
 
 // Prints a document onto sheets of one paper size, written as a PDF (for a file, or for the
 // print spooler): each page centred on its sheet as the print options place it, as vectors
-// (as images of at most 150 dots per inch when the document may not be printed at full
-// resolution), with its notes table below it when notes print; then (or instead) the
-// annotations summary, laid out as text on sheets of its own with 36-point margins. The
-// summary is a document of its own: the printed document's page list never changes. Main
-// thread.
+// (as images of at most 150 dots per inch, their content asked of `renderer`, when the
+// document may not be printed at full resolution), with its notes table below it when notes
+// print; then (or instead) the annotations summary, laid out as text on sheets of its own with
+// 36-point margins. The summary is a document of its own: the printed document's page list
+// never changes. Main thread.
 class DocumentPrinter
 {
 public:
@@ -36,6 +37,7 @@ public:
     // The number of sheets written to `output`; none when the document may not be printed
     // (code 128, nothing written), a page could not be drawn or the output refused the bytes
     // (`error` says why; what was written is then to be discarded).
-    static std::optional<qint64> print(RZPDFDocument &document, QIODevice &output, QSizeF paper, const PrintJob &job,
+    static std::optional<qint64> print(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document,
+                                       QIODevice &output, QSizeF paper, const PrintJob &job,
                                        DocumentAlert *error = nullptr);
 };

@@ -8,10 +8,9 @@
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
 #include "render/PageDrawing.h"
-#include "render/RZPDFImager.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "render/export/TiffPageImages.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QCoreApplication>
@@ -58,8 +57,8 @@ void drawObjects(QImage &image, RZPDFPage &page, const QRectF &bounds, double sc
 
 } // namespace
 
-QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsPerInch, bool drawAnnotations,
-                    bool limitSize)
+QImage imageForPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, const QRectF &bounds, int bits,
+                    float dotsPerInch, bool drawAnnotations, bool limitSize)
 {
     const QImage::Format format = OCRImaging::formatForBits(bits);
     auto geometry = OCRImaging::bitmapGeometry(bounds.size(), dotsPerInch, limitSize);
@@ -70,30 +69,18 @@ QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsP
         geometry = OCRImaging::bitmapGeometry(bounds.size(), float(geometry.scale * 72 * lower), false);
     }
     const auto pdfPage = page.pdfPage();
-    const auto imager = pdfPage ? RZPDFImager::imagerForDocument(pdfPage->document()) : nullptr;
-    if (format == QImage::Format_Invalid || format == QImage::Format_Mono || !imager) {
+    if (format == QImage::Format_Invalid || format == QImage::Format_Mono || !pdfPage) {
         logCreationProblem(bits, geometry.pixels);
         return {};
     }
-    imager->setHasTransparencyGroup(pdfPage->hasTransparencyGroup());
-    // The page section upright, from the top-left corner: the renderer's own image is the
-    // quickest when it comes out at the size asked; else it is drawn into one of that size.
-    const QRectF section(bounds.x(), page.bounds().height() - bounds.y() - bounds.height(), bounds.width(),
-                         bounds.height());
-    QImage image = imager->uprightImage(*pdfPage, geometry.scale, section);
-    if (image.size() != geometry.pixels) {
-        image = QImage(geometry.pixels, QImage::Format_RGB32);
-        if (image.isNull()) {
-            logCreationProblem(bits, geometry.pixels);
-            return {};
-        }
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        if (!imager->drawUpright(*pdfPage, painter, geometry.scale, section))
-            image = QImage();
-    }
+    // The page section upright, from the top-left corner, of exactly the size asked.
+    PageImageRequest request(pdfPage, geometry.scale,
+                             QRectF(bounds.x(), page.bounds().height() - bounds.y() - bounds.height(), bounds.width(),
+                                    bounds.height()));
+    request.pixels = geometry.pixels;
+    QImage image = renderer.pageImage(request);
     if (image.isNull()) {
-        QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage->pageIndex() + 1));
+        PageDrawing::logUndrawnPage(page);
         return {};
     }
     if (page.hasImprints())
@@ -105,25 +92,26 @@ QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsP
     return result;
 }
 
-QImage imageForOCR(RZPDFPage &page, int bits)
+QImage imageForOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int bits)
 {
-    return imageForPage(page, page.bounds(), bits, ocrDotsPerInch, false, true);
+    return imageForPage(renderer, page, page.bounds(), bits, ocrDotsPerInch, false, true);
 }
 
-QImage imageForOCRFromAnyThread(RZPDFPage &page, int bits)
+QImage imageForOCRFromAnyThread(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int bits)
 {
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread())
-        return imageForOCR(page, bits);
+        return imageForOCR(renderer, page, bits);
     QImage image;
-    QMetaObject::invokeMethod(application, [&] { image = imageForOCR(page, bits); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        application, [&] { image = imageForOCR(renderer, page, bits); }, Qt::BlockingQueuedConnection);
     return image;
 }
 
-QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel)
+QImage imageDataForPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, float dotsPerInch, int bitsPerPixel)
 {
     const bool oneBit = bitsPerPixel == 1;
-    QImage image = imageForPage(page, page.bounds(), oneBit ? 8 : bitsPerPixel, dotsPerInch, true, false);
+    QImage image = imageForPage(renderer, page, page.bounds(), oneBit ? 8 : bitsPerPixel, dotsPerInch, true, false);
     if (!oneBit || image.isNull())
         return image;
     QImage bitmap = RZImageRepHelpers::convertToBitmap(image, false);
@@ -132,14 +120,14 @@ QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel)
     return bitmap;
 }
 
-bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerPixel,
-                        const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
+bool iteratePageBitmaps(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, float dotsPerInch,
+                        int bitsPerPixel, const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
                         qsizetype *failedPage)
 {
     const ActivityBracket exporting(document, &AutosavePolicy::Activity::performingExport);
     const auto pages = document.pages();
     for (qsizetype index = 0; index < pages.size(); ++index) {
-        const QImage image = imageDataForPage(*pages.at(index), dotsPerInch, bitsPerPixel);
+        const QImage image = imageDataForPage(renderer, *pages.at(index), dotsPerInch, bitsPerPixel);
         if (image.isNull()) {
             if (failedPage)
                 *failedPage = index + 1;
@@ -151,15 +139,16 @@ bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerP
     return true;
 }
 
-QImage tiffPage(RZPDFPage &page, int pixelsPerInch)
+QImage tiffPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int pixelsPerInch)
 {
     // The file holds RGB: drawing without alpha saves a conversion.
-    return imageForPage(page, page.bounds(), 24, float(pixelsPerInch), true, true);
+    return imageForPage(renderer, page, page.bounds(), 24, float(pixelsPerInch), true, true);
 }
 
-bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage)
+bool writeTIFF(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
+               qsizetype *failedPage)
 {
-    TiffExport tiff(document, device, pixelsPerInch, std::make_shared<TiffPageImages>());
+    TiffExport tiff(document, device, pixelsPerInch, std::make_shared<TiffPageImages>(renderer));
     while (!tiff.atEnd()) {
         if (!tiff.addNextPage()) {
             if (failedPage && tiff.failedPage())
@@ -170,13 +159,13 @@ bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qs
     return tiff.finish();
 }
 
-OCRImaging::Candidate ocrCandidate(RZPDFPage &page)
+OCRImaging::Candidate ocrCandidate(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page)
 {
     const bool hasText = OCRImaging::hasText(page);
     const QRectF bounds = page.bounds();
     const float coverage = hasText ? 0 : OCRImaging::imageCoverage(page);
-    return OCRImaging::candidateVerdict(hasText, bounds.size(), coverage, [&page] {
-        return OCRImaging::proportionBlack(imageForOCR(page, 8));
+    return OCRImaging::candidateVerdict(hasText, bounds.size(), coverage, [&renderer, &page] {
+        return OCRImaging::proportionBlack(imageForOCR(renderer, page, 8));
     });
 }
 

@@ -7,11 +7,13 @@
 #include <functional>
 
 class QIODevice;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 class RZPDFPage;
 
 // Page bitmaps for text recognition and image export: a page drawn with its objects into a
-// bitmap of a given depth and resolution. Main thread (page objects are drawn too).
+// bitmap of a given depth and resolution, its content asked of the background page renderer.
+// Main thread (page objects are drawn too).
 namespace PageImaging {
 
 // The part `bounds` (page space) of the page with its objects at `dotsPerInch` (limited to
@@ -19,31 +21,32 @@ namespace PageImaging {
 // resolution drawn at): 32 bits ARGB, 24 RGB, 8 grey. Plain picture objects are always drawn,
 // the others only with `drawAnnotations`. Null, after one log line, when the bitmap cannot be
 // made or the page cannot be drawn.
-QImage imageForPage(RZPDFPage &page, const QRectF &bounds, int bits, float dotsPerInch, bool drawAnnotations,
-                    bool limitSize);
+QImage imageForPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, const QRectF &bounds, int bits,
+                    float dotsPerInch, bool drawAnnotations, bool limitSize);
 // imageForPage of the whole page at 300 dots per inch, annotations not drawn, size limited.
-QImage imageForOCR(RZPDFPage &page, int bits);
+QImage imageForOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int bits);
 // The same for callers on worker threads: drawn on the main thread while the caller waits (page
-// objects draw on the main thread only). Any thread; the main thread must be running its event
-// loop when called from another.
-QImage imageForOCRFromAnyThread(RZPDFPage &page, int bits);
+// objects draw on the main thread only). Any thread but the renderer's own render threads; the
+// main thread must be running its event loop when called from another.
+QImage imageForOCRFromAnyThread(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int bits);
 // The page as one image of an export: all of it with every object at `dotsPerInch` and
 // `bitsPerPixel` (1 is drawn in grey, then thresholded to one bit). Null when it cannot be drawn.
-QImage imageDataForPage(RZPDFPage &page, float dotsPerInch, int bitsPerPixel);
+QImage imageDataForPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, float dotsPerInch, int bitsPerPixel);
 // Hands `handler` each page's imageDataForPage with its 1-based number, one page at a time,
 // until it answers false. False when it stopped it or a page could not be drawn (`failedPage`,
 // 1-based, says which).
-bool iteratePageBitmaps(RZPDFDocument &document, float dotsPerInch, int bitsPerPixel,
-                        const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
+bool iteratePageBitmaps(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, float dotsPerInch,
+                        int bitsPerPixel, const std::function<bool(const QImage &image, qsizetype pageNumber)> &handler,
                         qsizetype *failedPage = nullptr);
 // The page as one page of a TIFF export: all of it with every object in RGB at `pixelsPerInch`,
 // size limited. Null when it cannot be drawn.
-QImage tiffPage(RZPDFPage &page, int pixelsPerInch);
+QImage tiffPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int pixelsPerInch);
 // Every page with its objects as a page of a multi-page TIFF (LZW, each tagged with the
 // resolution it was drawn at) written into `device`, one page in memory at a time. False when a
 // page could not be drawn (`failedPage` says which) or the device refused the data.
-bool writeTIFF(RZPDFDocument &document, QIODevice &device, int pixelsPerInch, qsizetype *failedPage = nullptr);
+bool writeTIFF(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
+               qsizetype *failedPage = nullptr);
 // Whether the page is worth recognising (no verdict is kept: the page has no field for it).
-OCRImaging::Candidate ocrCandidate(RZPDFPage &page);
+OCRImaging::Candidate ocrCandidate(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page);
 
 } // namespace PageImaging

@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationType.h>
@@ -33,6 +34,27 @@ std::shared_ptr<QBPDFDocument> drawingOf(const RZPDFImprint &imprint)
     const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(object);
     const QByteArray appearance = annotation ? annotation->pdfDataForAppearance(QStringLiteral("N")) : QByteArray();
     return appearance.isEmpty() ? nullptr : QBPDFDocument::initWithData(appearance);
+}
+
+QImage whitePaper(const QSize &pixels)
+{
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// The page's content as the renderer draws it on white, `pixels` large; null, after one log
+// line, when it cannot be drawn.
+QImage content(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, double scale, const QSize &pixels)
+{
+    PageImageRequest request(page.pdfPage(), scale);
+    request.pixels = pixels;
+    QImage image = renderer.pageImage(request);
+    if (image.isNull())
+        PageDrawing::logUndrawnPage(page);
+    else if (image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB32);
+    return image;
 }
 
 } // namespace
@@ -81,30 +103,26 @@ bool printsObject(const RZPDFImprint &imprint, const PrintOptions &options)
     return imprint.shouldPrint();
 }
 
-QImage imageForPrint(RZPDFPage &page, const PrintOptions &options, double dotsPerInch)
+QImage imageForPrint(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, const PrintOptions &options,
+                     double dotsPerInch)
 {
     const QRectF bounds = PageDrawing::drawableBounds(page);
     const double scale = PageDrawing::cappedScale(bounds.size(), dotsPerInch / 72);
-    QImage image(QSizeF(bounds.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
+    const QSize pixels = QSizeF(bounds.size() * scale).toSize().expandedTo(QSize(1, 1));
+    QImage image = options.imprintsOnly ? whitePaper(pixels) : content(renderer, page, scale, pixels);
+    if (image.isNull() || !page.hasImprints())
+        return image;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setWorldTransform(PageDrawing::pageToView(bounds, scale));
-    if (!options.imprintsOnly
-        && !PageDrawing::drawPageOnly(painter, page, {RZPDFImagerTarget::Screen, scale, std::nullopt, 1, false, nullptr}))
-        return {};
-    if (page.hasImprints()) {
-        for (const auto &imprint : *page.imprints()) {
-            const auto drawing = printsObject(*imprint, options) ? printDrawing(*imprint) : std::nullopt;
-            if (!drawing)
-                continue;
-            painter.save();
-            painter.setClipRect(bounds, Qt::IntersectClip);
-            PageDrawing::drawPDFPage(painter, drawing->document, drawing->placement, drawing->alpha, drawing->composition);
-            painter.restore();
-        }
+    for (const auto &imprint : *page.imprints()) {
+        const auto drawing = printsObject(*imprint, options) ? printDrawing(*imprint) : std::nullopt;
+        if (!drawing)
+            continue;
+        painter.save();
+        painter.setClipRect(bounds, Qt::IntersectClip);
+        PageDrawing::drawPDFPage(painter, drawing->document, drawing->placement, drawing->alpha, drawing->composition);
+        painter.restore();
     }
     return image;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QBPDFDocument;
+class RZPDFBackgroundPageRenderer;
 class RZPDFImprint;
 class RZPDFPage;
 
@@ -39,9 +40,10 @@ struct PrintDrawing
 // composition the screen draws it with; none when it has nothing to draw. Vector and image
 // sheets both print this, so they show the same objects.
 std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint);
-// The page at `dotsPerInch` on white: the content (unless only objects print) and the objects
-// that print. Null, after one log line, when the content cannot
-// be drawn.
-QImage imageForPrint(RZPDFPage &page, const PrintOptions &options, double dotsPerInch);
+// The page at `dotsPerInch` on white: the content (unless only objects print), asked of the
+// background page renderer, and the objects that print. Null, after one log line, when the
+// content cannot be drawn.
+QImage imageForPrint(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, const PrintOptions &options,
+                     double dotsPerInch);
 
 } // namespace PageOutput

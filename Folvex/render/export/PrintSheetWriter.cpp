@@ -145,8 +145,9 @@ void placeObjects(QBPDFPagePlacer &placer, RZPDFPage &page, const PrintOptions &
 
 } // namespace
 
-PrintSheetWriter::PrintSheetWriter(const PrintOptions &options, Resolution imageDotsPerInch)
-    : m_options(options), m_imageDotsPerInch(imageDotsPerInch)
+PrintSheetWriter::PrintSheetWriter(RZPDFBackgroundPageRenderer &renderer, const PrintOptions &options,
+                                   Resolution imageDotsPerInch)
+    : m_renderer(renderer), m_options(options), m_imageDotsPerInch(imageDotsPerInch)
 {
 }
 
@@ -154,7 +155,7 @@ PrintSheetWriter::~PrintSheetWriter() = default;
 
 PrintSheetWriter::Resolution PrintSheetWriter::resolutionFor(const RZPDFDocument &document)
 {
-    return document.canPrintFullResolution() ? Resolution() : Resolution(restrictedDotsPerInch);
+    return document.permissions().canPrintFullResolution() ? Resolution() : Resolution(restrictedDotsPerInch);
 }
 
 void PrintSheetWriter::addPage(const std::shared_ptr<RZPDFPage> &page, const PrintSheetLayout &layout, QSizeF sheetSize)
@@ -253,7 +254,7 @@ std::optional<PrintSheetWriter::Written> PrintSheetWriter::writeImages(QIODevice
         if (!painter)
             return std::nullopt;
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage image = PageOutput::imageForPrint(*sheet.page, m_options, dotsPerInch);
+        const QImage image = PageOutput::imageForPrint(m_renderer, *sheet.page, m_options, dotsPerInch);
         const QTransform toSheet = yUp(sheet.size);
         if (image.isNull()) {
             written.blankPages.append(sheet.page);

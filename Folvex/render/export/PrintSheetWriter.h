@@ -13,6 +13,7 @@ class QBPDFDocument;
 class QBPDFPage;
 class QIODevice;
 class QTextDocument;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 class RZPDFPage;
 
@@ -22,7 +23,7 @@ class RZPDFPage;
 // As vectors, the page content is placed as it is (text stays text), each object's own drawing
 // over it, and the notes and texts, laid out by Qt's PDF writer, are placed the same way. As
 // images (a document that may not be printed at full resolution), each page with its objects is
-// drawn at a bounded resolution. Main thread.
+// drawn at a bounded resolution, its content asked of the background page renderer. Main thread.
 class PrintSheetWriter
 {
 public:
@@ -30,7 +31,7 @@ public:
     using Resolution = std::optional<double>;
     static constexpr double restrictedDotsPerInch = 150;
 
-    PrintSheetWriter(const PrintOptions &options, Resolution imageDotsPerInch);
+    PrintSheetWriter(RZPDFBackgroundPageRenderer &renderer, const PrintOptions &options, Resolution imageDotsPerInch);
     ~PrintSheetWriter();
     // Vectors when the document may be printed at full resolution, else images of at most
     // restrictedDotsPerInch.
@@ -68,6 +69,7 @@ private:
     std::optional<Written> writeVectors(QIODevice &device);
     std::optional<Written> writeImages(QIODevice &device, double dotsPerInch);
 
+    RZPDFBackgroundPageRenderer &m_renderer;
     PrintOptions m_options;
     Resolution m_imageDotsPerInch;
     std::vector<Sheet> m_sheets;

@@ -91,7 +91,7 @@ void FineSelection::drag(QPointF location, QPointF downPoint)
 FineSelection::Outcome FineSelection::release(QPointF location, QPointF downPoint)
 {
     const auto document = m_document.lock();
-    if (document && !document->canModify())
+    if (document && !document->permissions().canModify())
         return Outcome::NeedsPermission;
     if (!m_selected || !m_page || !m_dragStarted)
         return Outcome::Nothing;
@@ -128,7 +128,7 @@ FineSelection::Outcome FineSelection::position(const std::shared_ptr<RZPDFPage> 
 FineSelection::Outcome FineSelection::deleteSelected()
 {
     const auto document = m_document.lock();
-    if (document && !document->canAssembleDocument())
+    if (document && !document->permissions().canAssembleDocument())
         return Outcome::NeedsPermission;
     return m_selected ? deleteInteractable(m_selected) : Outcome::Nothing;
 }

@@ -2,7 +2,6 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/page/FieldChangedNotification.h"
 #include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"
@@ -28,6 +27,12 @@ std::shared_ptr<QBPDFAction> scriptAction(const std::shared_ptr<QBPDFAnnotation>
     return action && action->actionType() == QBPDFActionTypeJavaScript ? action : nullptr;
 }
 
+// Several chosen items are one value to scripts, joined by commas.
+QString valueText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+}
+
 void postToEventLoop(std::function<void()> work)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
@@ -43,19 +48,15 @@ FormScriptBridge::FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document,
     const auto observed = document.lock();
     if (!observed)
         return;
-    m_fieldChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
-        FieldChangedNotification::name, observed.get(), [this](const qbpdf::Notification &note) {
-            const QVariant value = note.userInfo.value(FieldChangedNotification::valueKey);
-            fieldChanged(note.userInfo.value(FieldChangedNotification::fieldNameKey).toString(),
-                         value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString(),
-                         note.userInfo.value(FieldChangedNotification::widgetKey).value<std::shared_ptr<RZPDFImprint>>());
-        });
+    m_fieldChanged = QObject::connect(observed.get(), &RZPDFDocument::fieldValueChanged, observed.get(),
+                                      [this](const FieldChange &change) {
+                                          fieldChanged(change.fieldName, valueText(change.value), change.widget);
+                                      });
 }
 
 FormScriptBridge::~FormScriptBridge()
 {
-    if (m_fieldChanged)
-        qbpdf::NotificationCenter::defaultCenter().removeObserver(*m_fieldChanged);
+    QObject::disconnect(m_fieldChanged);
 }
 
 FormScriptContext *FormScriptBridge::javaScript()
@@ -132,6 +133,20 @@ std::optional<QString> FormScriptBridge::executeFormatEvent(const std::shared_pt
     if (!runFieldScript(field, QBPDFAdditionalActionTypeFormat, event))
         return std::nullopt;
     return event.value;
+}
+
+bool FormScriptBridge::enterValue(const std::shared_ptr<RZPDFImprint> &field, const QString &fieldName,
+                                  const QString &value)
+{
+    const QString current = ScriptField::valueText(field.get());
+    const auto typed = executeKeystrokeEvent(field, value, QString(), false, current, 0, current.size());
+    if (typed && !typed->rc)
+        return false;
+    const auto committed = executeKeystrokeEvent(field, QString(), QString(), true, value, -1, -1);
+    if ((committed && !committed->rc) || !executeValidateEvent(field, value))
+        return false;
+    fieldChanged(fieldName, value, field);
+    return true;
 }
 
 void FormScriptBridge::fieldChanged(const QString &fieldName, const QString &value,

@@ -3,8 +3,7 @@
 #include "services/pageview/FormScriptDocument.h"
 #include "services/pageview/ScriptEvent.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
+#include <QMetaObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -52,9 +51,14 @@ public:
     // The text the field shows for the value; none without a script.
     std::optional<QString> executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
+    // A value typed into the field and committed: the keystroke script sees the change and then
+    // the commit, the validate script may refuse it; an accepted value goes to fieldChanged.
+    // False when a script refused it.
+    bool enterValue(const std::shared_ptr<RZPDFImprint> &field, const QString &fieldName, const QString &value);
+
     // A field's value changed: every field of the name takes it, and a calculation pass is
     // queued unless one is queued or running already. The bridge also calls it for each
-    // "FolvexFieldChanged" its document's fields post.
+    // change of a field its document reports.
     void fieldChanged(const QString &fieldName, const QString &value, const std::shared_ptr<RZPDFImprint> &widget);
     bool recalculatingFormFields() const { return m_recalculating; }
 
@@ -75,7 +79,7 @@ private:
     bool m_runtimeMissing = false; // said once in the log
     bool m_recalculating = false;
     bool m_storingValue = false;
-    std::optional<qbpdf::NotificationCenter::Token> m_fieldChanged;
+    QMetaObject::Connection m_fieldChanged;
     // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
     std::shared_ptr<FormScriptBridge *> m_self;
 };

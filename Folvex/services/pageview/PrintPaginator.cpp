@@ -4,9 +4,10 @@
 #include "model/page/RZPDFPage.h"
 #include "render/export/PrintSheetWriter.h"
 
-PrintPaginator::PrintPaginator(const std::shared_ptr<RZPDFDocument> &document, const PrintOptions &options,
-                               QSizeF paperSize, double scale, QList<qint64> pageIndexes)
-    : m_document(document), m_options(options), m_paperSize(paperSize), m_scale(scale), m_pageIndexes(std::move(pageIndexes))
+PrintPaginator::PrintPaginator(RZPDFBackgroundPageRenderer &renderer, const std::shared_ptr<RZPDFDocument> &document,
+                               const PrintOptions &options, QSizeF paperSize, double scale, QList<qint64> pageIndexes)
+    : m_renderer(renderer), m_document(document), m_options(options), m_paperSize(paperSize), m_scale(scale),
+      m_pageIndexes(std::move(pageIndexes))
 {
     if (m_pageIndexes.isEmpty()) {
         for (qint64 index = 0; index < document->pageCount(); ++index)
@@ -38,7 +39,7 @@ PrintSheet PrintPaginator::sheet(qint64 number) const
 
 std::optional<QList<qint64>> PrintPaginator::write(QIODevice &device, bool onPaper) const
 {
-    PrintSheetWriter sheets(m_options, PrintSheetWriter::resolutionFor(*m_document));
+    PrintSheetWriter sheets(m_renderer, m_options, PrintSheetWriter::resolutionFor(*m_document));
     for (qint64 number = 1; number <= sheetCount(); ++number) {
         const PrintSheetLayout placement = layout(number);
         sheets.addPage(m_document->pageAtIndex(m_pageIndexes.at(number - 1)), placement,

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QIODevice;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 
 // One print sheet: the document page it shows (0-based), its rectangle (the page bounds' origin,
@@ -31,9 +32,9 @@ class PrintPaginator
 {
 public:
     // `paperSize` and `scale` are the printer's; `pageIndexes` the pages to print in order (a
-    // selection), or empty for every page.
-    PrintPaginator(const std::shared_ptr<RZPDFDocument> &document, const PrintOptions &options, QSizeF paperSize,
-                   double scale = 1, QList<qint64> pageIndexes = {});
+    // selection), or empty for every page. Sheets printed as images ask `renderer` for them.
+    PrintPaginator(RZPDFBackgroundPageRenderer &renderer, const std::shared_ptr<RZPDFDocument> &document,
+                   const PrintOptions &options, QSizeF paperSize, double scale = 1, QList<qint64> pageIndexes = {});
 
     qint64 sheetCount() const { return m_pageIndexes.size(); }
     PrintSheet sheet(qint64 number) const;
@@ -51,6 +52,7 @@ public:
 private:
     PrintSheetLayout layout(qint64 number) const;
 
+    RZPDFBackgroundPageRenderer &m_renderer;
     std::shared_ptr<RZPDFDocument> m_document;
     PrintOptions m_options;
     QSizeF m_paperSize;

@@ -21,19 +21,19 @@ namespace {
 struct PermissionCode
 {
     const char *code;
-    bool (RZPDFDocument::*allowed)() const;
-    void (RZPDFDocument::*allow)(bool);
+    bool (QBPDFPermissions::*allowed)() const;
+    void (QBPDFPermissions::*allow)(bool);
 };
 
 const std::array<PermissionCode, 8> kPermissionCodes{{
-    {"PDfd", &RZPDFDocument::canPrint, &RZPDFDocument::setCanPrint},
-    {"PDfe", &RZPDFDocument::canPrintFullResolution, &RZPDFDocument::setCanPrintFullResolution},
-    {"PDff", &RZPDFDocument::canModify, &RZPDFDocument::setCanModify},
-    {"PDfg", &RZPDFDocument::canAssembleDocument, &RZPDFDocument::setCanAssembleDocument},
-    {"PDfh", &RZPDFDocument::canCopy, &RZPDFDocument::setCanCopy},
-    {"PDfi", &RZPDFDocument::canFillForm, &RZPDFDocument::setCanFillForm},
-    {"PDfj", &RZPDFDocument::canModifyAnnotations, &RZPDFDocument::setCanModifyAnnotations},
-    {"PDfk", &RZPDFDocument::canExtract, &RZPDFDocument::setCanExtract},
+    {"PDfd", &QBPDFPermissions::canPrint, &QBPDFPermissions::setCanPrint},
+    {"PDfe", &QBPDFPermissions::canPrintFullResolution, &QBPDFPermissions::setCanPrintFullResolution},
+    {"PDff", &QBPDFPermissions::canModify, &QBPDFPermissions::setCanModify},
+    {"PDfg", &QBPDFPermissions::canAssembleDocument, &QBPDFPermissions::setCanAssembleDocument},
+    {"PDfh", &QBPDFPermissions::canCopy, &QBPDFPermissions::setCanCopy},
+    {"PDfi", &QBPDFPermissions::canFillForm, &QBPDFPermissions::setCanFillForm},
+    {"PDfj", &QBPDFPermissions::canModifyAnnotations, &QBPDFPermissions::setCanModifyAnnotations},
+    {"PDfk", &QBPDFPermissions::canExtract, &QBPDFPermissions::setCanExtract},
 }};
 
 const QString kNoBlankOwnerPassword = u"Owner password cannot be blank."_s;
@@ -61,7 +61,7 @@ void registerPageListUndo(RZPDFDocument &document, const PageList &previous, con
 DocumentScripting::Outcome changePages(RZPDFDocument &document, const QString &actionName,
                                        const std::function<void()> &change)
 {
-    if (!document.canAssembleDocument())
+    if (!document.permissions().canAssembleDocument())
         return ScriptingError::accessError(u"The document's permissions do not allow changing its pages."_s);
     const PageList previous = document.pages();
     change();
@@ -73,9 +73,10 @@ DocumentScripting::Outcome changePages(RZPDFDocument &document, const QString &a
 
 QList<bool> permissionStates(const RZPDFDocument &document)
 {
+    const QBPDFPermissions permissions = document.permissions();
     QList<bool> states;
     for (const auto &permission : kPermissionCodes)
-        states.append((document.*permission.allowed)());
+        states.append((permissions.*permission.allowed)());
     return states;
 }
 
@@ -87,8 +88,10 @@ void setPermissionStates(RZPDFDocument &document, const QList<bool> &states)
             setPermissionStates(*owner, previous);
     });
     document.undoManager().setActionName(u"Change Permissions"_s);
+    QBPDFPermissions permissions = document.userPermissions();
     for (qsizetype index = 0; index < states.size(); ++index)
-        (document.*kPermissionCodes.at(index).allow)(states.at(index));
+        (permissions.*kPermissionCodes.at(index).allow)(states.at(index));
+    document.setPermissions(permissions);
     document.setDocumentEdited(true);
 }
 
@@ -147,9 +150,10 @@ std::optional<ScriptingError> checkSavePath(const QString &path)
 
 QStringList DocumentScripting::permissionsFromScript(const RZPDFDocument &document)
 {
+    const QBPDFPermissions permissions = document.permissions();
     QStringList codes;
     for (const auto &permission : kPermissionCodes) {
-        if ((document.*permission.allowed)())
+        if ((permissions.*permission.allowed)())
             codes.append(QString::fromLatin1(permission.code));
     }
     return codes;
@@ -227,7 +231,7 @@ DocumentScripting::Outcome DocumentScripting::removePage(RZPDFDocument &document
 DocumentScripting::Outcome DocumentScripting::appendPagesFrom(RZPDFDocument &document,
                                                               const std::shared_ptr<RZPDFDocument> &source)
 {
-    if (!source->canCopy() && source.get() != &document)
+    if (!source->permissions().canCopy() && source.get() != &document)
         return ScriptingError::accessError(u"The other document's permissions do not allow copying its pages."_s);
     return changePages(document, u"Add Pages"_s, [&document, &source] {
         PageList copies;

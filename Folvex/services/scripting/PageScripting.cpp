@@ -111,7 +111,7 @@ std::optional<ScriptingError> PageScripting::setRotationFromScript(RZPDFPage &pa
     const auto document = page.document();
     if (!document || !page.pdfPage())
         return ScriptingError{ScriptingError::kCommandFailed, u"The page is no longer in a document."_s};
-    if (!document->canAssembleDocument())
+    if (!document->permissions().canAssembleDocument())
         return ScriptingError::accessError(u"The document's permissions do not allow rotating its pages."_s);
     const quint64 current = page.rotationAngle();
     if ((degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) || quint64(degrees) == current)
@@ -149,7 +149,7 @@ std::optional<ScriptingError> PageScripting::insertImage(RZPDFPage &page, const 
     const auto document = page.document();
     if (!document || !page.pdfPage())
         return ScriptingError{ScriptingError::kCommandFailed, u"The page is no longer in a document."_s};
-    if (!document->canModify())
+    if (!document->permissions().canModify())
         return ScriptingError::accessError(u"The document's permissions do not allow changing its pages."_s);
     if (!withinPageSpace(box))
         return ScriptingError::parameterError(
@@ -191,7 +191,7 @@ std::optional<ScriptingError> PageScripting::removeFromImprintsViaScriptAtIndex(
     const auto imprints = imprintsViaScript(page);
     if (index < 0 || index >= imprints.size())
         return ScriptingError{ScriptingError::kInvalidIndex, u"There is no page object at that index."_s};
-    if (!document->canModify())
+    if (!document->permissions().canModify())
         return ScriptingError::accessError(u"The document's permissions do not allow changing its pages."_s);
     removeImprint(page, *document, imprints.at(index), u"Delete"_s);
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "services/scripting/ScriptRuntime.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -47,7 +47,7 @@ QString ScriptRuntime::moduleFile()
 {
     // Any function of the engine's library tells where that library is.
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&qbpdf::NotificationCenter::defaultCenter), &info) == 0 || !info.dli_fname)
+    if (dladdr(reinterpret_cast<const void *>(&QBPDFDocument::create), &info) == 0 || !info.dli_fname)
         return {};
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
            + QStringLiteral("/" FOLVEX_PRIVATE_FOLDER "/" FOLVEX_SCRIPT_RUNTIME_FILE);

@@ -5,9 +5,6 @@
 #include "services/scripting/PageAdaptor.h"
 #include "services/scripting/ScriptingService.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 ScriptedDocument::ScriptedDocument(const std::shared_ptr<RZPDFDocument> &document, quint64 number,
                                    ScriptingService &service, QObject *parent)
     : QObject(parent)
@@ -20,26 +17,12 @@ ScriptedDocument::ScriptedDocument(const std::shared_ptr<RZPDFDocument> &documen
     m_pageObjects->setObjectName(u"page"_s);
     new DocumentAdaptor(this);
     syncPages();
-    // Pages come and go by the user's hand too. The notification may come from any thread and
-    // while this object goes away: the work is handed to the main thread, which checks it is
-    // still there.
-    auto &center = qbpdf::NotificationCenter::defaultCenter();
-    const QPointer<ScriptedDocument> self(this);
-    for (const QString &name :
-         {RZPDFPagesChangedNotification, RZPDFDocumentReorderedNotification, RZPDFPagesSavedOrRevertedNotification}) {
-        m_observations.push_back(center.addObserver(name, document.get(), [self](const qbpdf::Notification &) {
-            QMetaObject::invokeMethod(qApp, [self] {
-                if (self)
-                    self->syncPages();
-            });
-        }));
-    }
-}
-
-ScriptedDocument::~ScriptedDocument()
-{
-    for (const auto token : m_observations)
-        qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
+    // Pages come and go by the user's hand too. A report from another thread is handed to this
+    // object's, and dropped when the object has gone meanwhile.
+    const RZPDFDocument *reporter = document.get();
+    connect(reporter, &RZPDFDocument::pagesChanged, this, &ScriptedDocument::syncPages);
+    connect(reporter, &RZPDFDocument::pagesWereReordered, this, &ScriptedDocument::syncPages);
+    connect(reporter, &RZPDFDocument::pagesWereSavedOrReverted, this, &ScriptedDocument::syncPages);
 }
 
 std::shared_ptr<RZPDFDocument> ScriptedDocument::document() const

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QDBusObjectPath>
 #include <QObject>
 #include <memory>
-#include <vector>
 
 class RZPDFDocument;
 class RZPDFPage;
@@ -20,7 +17,6 @@ class ScriptedDocument : public QObject
 public:
     ScriptedDocument(const std::shared_ptr<RZPDFDocument> &document, quint64 number, ScriptingService &service,
                      QObject *parent);
-    ~ScriptedDocument() override;
 
     // None once the document is no longer open.
     std::shared_ptr<RZPDFDocument> document() const;
@@ -36,5 +32,4 @@ private:
     ScriptingService &m_service;
     QDBusObjectPath m_path;
     QObject *m_pageObjects;
-    std::vector<qbpdf::NotificationCenter::Token> m_observations;
 };

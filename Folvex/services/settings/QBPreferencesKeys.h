@@ -56,6 +56,5 @@ inline const QString QBNewsFeedEnabledKey = u"newsFeedEnabled"_s;
 inline const QString QBMakerServerKey = u"makerServer"_s;
 inline const QString QBProblemReportAddressKey = u"problemReportAddress"_s;
 
-inline const QString QBPreferencesDidChangeNotification = u"QBPreferencesDidChange"_s;
 inline constexpr unsigned QBOCRCompletedSoundTag = 1;
 inline constexpr unsigned QBOCRFailedSoundTag = 1;

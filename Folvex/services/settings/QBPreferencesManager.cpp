@@ -2,8 +2,6 @@
 
 #include "platform/UserDefaults.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -129,12 +127,8 @@ void QBPreferencesManager::registerDefaults()
     });
 }
 
-// Posted on the default centre with the manager as sender; the manager is not owned by the
-// notification, so the sender shares no ownership.
 void QBPreferencesManager::postPreferencesDidChange()
 {
-    qbpdf::NotificationCenter::defaultCenter().post(QBPreferencesDidChangeNotification,
-                                                    std::shared_ptr<void>(std::shared_ptr<void>(), this));
     Q_EMIT preferencesDidChange();
 }
 

@@ -13,9 +13,8 @@ class UserDefaults;
 // The application's preferences: the registered default of each key and one typed accessor per
 // preference. Getters read the user defaults and setters write them at once, so a value set
 // anywhere is seen everywhere on the next read; a stored value that cannot be read gives the
-// default. Only a Preferences pane's change is announced: QBPreferencesDidChangeNotification on
-// the default notification centre with the manager as sender, and preferencesDidChange for Qt
-// connections; setters post nothing. Accessors: any thread.
+// default. Only a Preferences pane's change is announced, by preferencesDidChange; setters
+// announce nothing. Accessors: any thread.
 class QBPreferencesManager : public QObject
 {
     Q_OBJECT
@@ -28,7 +27,7 @@ public:
     UserDefaults &userDefaults() const { return m_userDefaults; }
     QBPreferencesViewControllerChangeNotifier &changeNotifier() { return m_changeNotifier; }
     void registerDefaults();
-    // Announces that a pane changed preferences, on the notification centre and as a signal.
+    // Announces that a pane changed preferences.
     void postPreferencesDidChange();
 
     // Helvetica 12 pt, the fallback of both fonts.

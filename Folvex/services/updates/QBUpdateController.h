@@ -1,33 +1,26 @@
 #pragma once
 
+#include <QDateTime>
+#include <QObject>
 #include <QString>
-#include <QtGlobal>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
 inline const QString QBUpdateControllerLastStatusPreference = u"applaststatus"_s;
 inline const QString QBUpdateControllerLastUpdatePreference = u"applastupdated"_s;
 
-// The notifications between the Updates pane and the controller, on the default centre.
-inline const QString QBUpdateControllerGetPrefsNotification = u"QBUpdateControllerGetPrefsNotification"_s;
-inline const QString QBUpdateControllerPrefsNotification = u"QBUpdateControllerPrefsNotification"_s;
-inline const QString QBUpdateControllerUpdateStatusNotification = u"QBUpdateControllerUpdateStatusNotification"_s;
-
-// The Updates pane's counterpart on the default notification centre. Folvex is updated by the
-// system's packages, so there is no updater to drive: asked for its settings, the controller
-// answers that Folvex checks for nothing itself. Observes from construction to destruction.
-class QBUpdateController
+// The Updates pane's counterpart. Folvex is updated by the system's packages, so there is no
+// updater to drive and no setting of one to answer: the controller only tells the pane of the
+// outcome of a check, should one be reported.
+class QBUpdateController : public QObject
 {
+    Q_OBJECT
 public:
-    QBUpdateController();
-    ~QBUpdateController();
-    QBUpdateController(const QBUpdateController &) = delete;
-    QBUpdateController &operator=(const QBUpdateController &) = delete;
+    using QObject::QObject;
 
-    // Posts QBUpdateControllerPrefsNotification: "checkUpdates" and "sendProfile" false,
-    // "checkInterval" 0 seconds.
-    void getPrefs();
-
-private:
-    quint64 m_getPrefsObservation = 0;
+Q_SIGNALS:
+    // A check finished: its result (0 the latest version is in use, 5 a newer one is available,
+    // anything else unknown) and when. Any thread.
+    void updateStatus(const QVariant &result, const QDateTime &time);
 };

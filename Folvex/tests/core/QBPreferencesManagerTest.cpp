@@ -1,7 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
@@ -144,20 +143,11 @@ TEST_F(QBPreferencesManagerTest, NameGoesOnAnnotationsOnlyWhenAsked)
 TEST_F(QBPreferencesManagerTest, OnlyAPaneChangeIsAnnounced)
 {
     QSignalSpy spy(&manager, &QBPreferencesManager::preferencesDidChange);
-    QList<qbpdf::Notification> posted;
-    qbpdf::NotificationCenter &center = qbpdf::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver(QBPreferencesDidChangeNotification, nullptr,
-                                          [&](const qbpdf::Notification &note) { posted.append(note); });
     manager.setShowGuides(false);
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_TRUE(posted.isEmpty());
     QObject pane, changed;
     manager.changeNotifier().viewControllerDidChange(&pane, &changed);
-    center.removeObserver(token);
     EXPECT_EQ(spy.count(), 1);
-    ASSERT_EQ(posted.size(), 1);
-    EXPECT_EQ(posted[0].sender.get(), &manager);
-    EXPECT_TRUE(posted[0].userInfo.isEmpty());
 }
 
 } // namespace

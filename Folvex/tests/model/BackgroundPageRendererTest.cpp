@@ -114,7 +114,6 @@ TEST_F(BackgroundPageRenderer, PageCacheRequestsForOnePageAreCoalescedAndDeliver
         EXPECT_EQ(image.size(), QSize(4, 4));
         deliveredOn.push_back(QThread::currentThread());
     };
-    NotificationRecorder recorder(document.get());
     renderer.computeCache(page, 1, &view, note);
     renderer.computeCache(page, 1, &view, note);
     fake.release();
@@ -124,9 +123,6 @@ TEST_F(BackgroundPageRenderer, PageCacheRequestsForOnePageAreCoalescedAndDeliver
     EXPECT_NE(fake.threads().front(), QThread::currentThread());
     EXPECT_TRUE(renderer.cache().find(PageDrawing::pageImageKey(*page)));
     EXPECT_FALSE(page->needsCacheRefresh());
-    // The document tells its observers once that the page's image is there.
-    ASSERT_EQ(recorder.names(), QStringList({RZPDFPageSectionCacheAvailableNotification}));
-    EXPECT_EQ(recorder.notifications().front().userInfo.value(RZPDFPageKey).value<std::shared_ptr<RZPDFPage>>(), page);
 }
 
 TEST_F(BackgroundPageRenderer, SequenceNumbersThatMoveOnDropResultsExceptMinusOneAtDelivery)

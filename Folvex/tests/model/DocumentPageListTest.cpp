@@ -10,6 +10,9 @@
 #include <QBPDFKit/navigation/QBPDFOutline.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -18,6 +21,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using Kind = ReportRecorder::Kind;
 
 // Two pages with the outline items A1 and A2 leading to the first and B1 to the second.
 QByteArray twoPagesWithOutline()
@@ -83,10 +88,10 @@ TEST(DocumentPageList, AppendingNoPagesAddsNoOutlineItemButStillReports)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
     const auto itemsBefore = document->pdfDocument()->outlineRoot()->children().size();
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     document->addPages({}, std::nullopt);
     EXPECT_EQ(document->pdfDocument()->outlineRoot()->children().size(), itemsBefore);
-    EXPECT_EQ(recorder.names(), QStringList({RZPDFPagesChangedNotification}));
+    EXPECT_EQ(recorder.kinds(), std::vector<Kind>({Kind::pagesChanged}));
 }
 
 TEST(DocumentPageList, InsertingIntoADocumentWithoutEngineDocumentMakesAnEmptyOne)
@@ -104,11 +109,11 @@ TEST(DocumentPageList, InsertAndRemoveKeepBothListsInStep)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
     const auto first = document->pageAtIndex(0);
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
 
     document->removePageAtIndex(3); // past the end: nothing
     document->removePageAtIndex(-1);
-    EXPECT_TRUE(recorder.names().isEmpty());
+    EXPECT_TRUE(recorder.reports().empty());
 
     document->removePage(first);
     EXPECT_EQ(document->pageCount(), 2);
@@ -116,13 +121,13 @@ TEST(DocumentPageList, InsertAndRemoveKeepBothListsInStep)
     document->insertPage(first, 2);
     EXPECT_EQ(document->indexOfPage(first), 2);
     EXPECT_EQ(document->pdfDocument()->pages(), enginePagesOf(*document));
-    EXPECT_EQ(recorder.names(), QStringList({RZPDFPagesChangedNotification, RZPDFPagesChangedNotification}));
+    EXPECT_EQ(recorder.kinds(), std::vector<Kind>({Kind::pagesChanged, Kind::pagesChanged}));
 
     auto reversed = document->pages();
     std::reverse(reversed.begin(), reversed.end());
     document->setPagesReordered(reversed);
     EXPECT_EQ(document->pdfDocument()->pages(), enginePagesOf(*document));
-    EXPECT_EQ(recorder.names().last(), RZPDFDocumentReorderedNotification);
+    EXPECT_EQ(recorder.kinds().back(), Kind::reordered);
 }
 
 TEST(DocumentPageList, PagesAreMadeOnceOnFirstUseFromAnyThread)
@@ -175,26 +180,45 @@ TEST(DocumentPageList, PageChangedNamesOnlyWhatWasGiven)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
     const auto imprint = RZPDFImprint::imprintWith(nullptr, nullptr);
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     document->pageChanged(nullptr, imprint, std::nullopt, std::nullopt, true);
     document->pageChanged(document->pageAtIndex(0), nullptr, QRectF(1, 2, 3, 4), QRectF(0, 0, 1, 1), false);
 
-    ASSERT_EQ(recorder.notifications().size(), 2u);
-    EXPECT_EQ(recorder.notifications().at(0).userInfo.keys(), QStringList({u"endEditing"_s, u"pageImprint"_s}));
-    EXPECT_EQ(recorder.notifications().at(0).userInfo.value(u"endEditing"_s).toString(), u"true"_s);
-    const QVariantMap second = recorder.notifications().at(1).userInfo;
-    EXPECT_EQ(second.keys(), QStringList({u"page"_s, u"pageImprintPrevRect"_s, u"pageImprintRect"_s}));
-    EXPECT_EQ(second.value(u"pageImprintRect"_s).toRectF(), QRectF(1, 2, 3, 4));
+    ASSERT_EQ(recorder.kinds(), std::vector<Kind>({Kind::pagesChanged, Kind::pagesChanged}));
+    const PageChange &first = recorder.reports().at(0).change;
+    EXPECT_EQ(first.page, nullptr);
+    EXPECT_EQ(first.imprint, imprint);
+    EXPECT_FALSE(first.rect || first.prevRect);
+    EXPECT_TRUE(first.endEditing);
+    const PageChange &second = recorder.reports().at(1).change;
+    EXPECT_EQ(second.page, document->pageAtIndex(0));
+    EXPECT_EQ(second.imprint, nullptr);
+    EXPECT_EQ(second.rect, QRectF(1, 2, 3, 4));
+    EXPECT_EQ(second.prevRect, QRectF(0, 0, 1, 1));
+    EXPECT_FALSE(second.endEditing);
 }
 
-TEST(DocumentPageList, EditModeIsPostedEvenWhenUnchanged)
+// A page may report a change from any thread: a listener of the main thread hears it there, in
+// a later turn, with all it says.
+TEST(DocumentPageList, AReportFromAWorkerThreadArrivesOnTheMainThread)
 {
-    const auto document = RZPDFDocument::create();
-    const NotificationRecorder recorder(document.get());
-    document->setEditMode(0);
-    document->setEditMode(2);
-    EXPECT_EQ(document->editMode(), 2);
-    EXPECT_EQ(recorder.names(), QStringList({RZPDFEditModeNotification, RZPDFEditModeNotification}));
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    QObject listener;
+    std::vector<std::pair<QThread *, PageChange>> heard;
+    QObject::connect(document.get(), &RZPDFDocument::pagesChanged, &listener,
+                     [&heard](const PageChange &change) { heard.emplace_back(QThread::currentThread(), change); });
+    std::thread([&page] { page->pageChanged(nullptr, QRectF(1, 2, 3, 4), QRectF(5, 6, 7, 8), true); }).join();
+    EXPECT_TRUE(heard.empty()) << "never called on the worker";
+
+    QCoreApplication::processEvents();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.front().first, QThread::currentThread());
+    const PageChange &change = heard.front().second;
+    EXPECT_EQ(change.page, page);
+    EXPECT_EQ(change.rect, QRectF(1, 2, 3, 4));
+    EXPECT_EQ(change.prevRect, QRectF(5, 6, 7, 8));
+    EXPECT_TRUE(change.endEditing);
 }
 
 TEST(DocumentGeometry, BoundsAreTheUnionOfThePagesUntilTheNextRead)

@@ -29,6 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Kind = ReportRecorder::Kind;
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -162,17 +164,17 @@ TEST_F(DocumentSave, ASaveAdoptsWhatItWroteAndAnnouncesIt)
     const auto document = ModelFixtures::opened(ModelFixtures::pages(2));
     document->setDocumentEdited(true);
     document->addExtraDocument(QBPDFDocument::blankDocument());
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     const QString target = path(u"saved.pdf"_s);
     DocumentAlert error;
     ASSERT_TRUE(document->writeSafelyToURL(target, SaveOperation::saveAs, {}, &error)) << qPrintable(error.oneLine());
 
-    EXPECT_EQ(recorder.names(), (QStringList{RZPDFPreSaveNotification, RZPDFPagesChangedNotification,
-                                             RZPDFPagesSavedOrRevertedNotification, RZPDFPostSaveNotification}));
-    const QVariantMap postSave = recorder.notifications().back().userInfo;
-    EXPECT_EQ(postSave.value(RZPDFSaveURLKey).toString(), target);
-    EXPECT_EQ(postSave.value(RZPDFSaveTypeNameKey).toString(), u"com.adobe.pdf"_s);
-    EXPECT_TRUE(postSave.value(RZPDFSaveResultKey).toBool());
+    EXPECT_EQ(recorder.kinds(), std::vector<Kind>({Kind::pagesChanged, Kind::savedOrReverted, Kind::saveFinished}));
+    const SaveReport &saved = recorder.reports().back().save;
+    EXPECT_EQ(saved.url, target);
+    EXPECT_EQ(saved.typeName, u"com.adobe.pdf"_s);
+    EXPECT_EQ(saved.operation, SaveOperation::saveAs);
+    EXPECT_TRUE(saved.result);
     EXPECT_EQ(document->fileURL(), target);
     EXPECT_EQ(document->pdfDocument()->fileURL(), target);
     EXPECT_FALSE(document->isDocumentEdited());
@@ -210,16 +212,16 @@ TEST_F(DocumentSave, ACopyOrARefusedWriteLeavesTheDocumentAsItWas)
 
     const QString readOnly = file(u"read-only.pdf"_s, "old");
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     DocumentAlert error;
     EXPECT_FALSE(document->writeSafelyToURL(readOnly, SaveOperation::saveAs, {}, &error));
     EXPECT_EQ(error.code, RZPDFDocument::kReadOnlyTargetCode);
     EXPECT_EQ(error.domain, u"NSCocoaErrorDomain"_s);
-    EXPECT_TRUE(recorder.names().isEmpty()) << "a refused write posts nothing";
+    EXPECT_TRUE(recorder.reports().empty()) << "a refused write reports nothing";
     EXPECT_EQ(document->fileURL(), original);
     EXPECT_NE(document->pdfDocument()->fileURL(), readOnly);
 
-    // Password and verification differ: nothing written, no preSave, still edited.
+    // Password and verification differ: nothing made or written, the failure reported, still edited.
     SavePlan mismatch;
     mismatch.encryptionType = QBPDFEncryptionTypeAES128;
     mismatch.userPassword = u"one"_s;
@@ -227,7 +229,8 @@ TEST_F(DocumentSave, ACopyOrARefusedWriteLeavesTheDocumentAsItWas)
     const QString target = path(u"mismatch.pdf"_s);
     EXPECT_FALSE(document->writeSafelyToURL(target, SaveOperation::save, mismatch, &error));
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_FALSE(recorder.names().contains(RZPDFPreSaveNotification));
+    ASSERT_EQ(recorder.kinds(), std::vector<Kind>({Kind::saveFinished}));
+    EXPECT_FALSE(recorder.reports().back().save.result);
     EXPECT_TRUE(document->isDocumentEdited());
 }
 
@@ -271,7 +274,8 @@ TEST_F(DocumentSave, AScriptPasswordEncryptsOneSaveWithEveryPermission)
     EXPECT_EQ(locked->userAccessPermissions(), QBPDFDocument::kAllPermissions);
 }
 
-// Large documents report their progress, never backwards; small ones stay quiet.
+// Large documents report their progress, heard from the engine while it writes, never
+// backwards; small ones stay quiet. The engine document keeps no handler of the save's.
 TEST_F(DocumentSave, OnlyLargeDocumentsReportProgress)
 {
     for (const int pageCount : {30, 31}) {
@@ -280,6 +284,7 @@ TEST_F(DocumentSave, OnlyLargeDocumentsReportProgress)
         document->setSaveProgressHandler([&reported](quint32 percent) { reported.append(percent); });
         EXPECT_EQ(document->reportsSaveProgress(), pageCount == 31);
         ASSERT_TRUE(document->dataOfType({}));
+        EXPECT_FALSE(document->pdfDocument()->saveProgressHandler());
         if (pageCount == 30) {
             EXPECT_TRUE(reported.isEmpty());
             continue;
@@ -299,8 +304,9 @@ TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
     const auto document = ModelFixtures::opened(PdfBuilder::withPages({{}, {14400, 7200, ""}}).build());
     document->setDocumentEdited(true);
     const QString fileBefore = document->fileURL();
-    const NotificationRecorder recorder(document.get());
-    const NotificationRecorder engineRecorder(document->pdfDocument().get());
+    const ReportRecorder recorder(*document);
+    QList<double> fractions;
+    document->pdfDocument()->setSaveProgressHandler([&fractions](double fraction) { fractions.append(fraction); });
     SavePlan plan;
     plan.format = SavePlan::Format::tiff;
     plan.tiffPixelsPerInch = 72;
@@ -311,11 +317,7 @@ TEST_F(DocumentSave, ATiffSaveIsAnExportThatReportsEachPage)
 
     EXPECT_EQ(document->fileURL(), fileBefore);
     EXPECT_TRUE(document->isDocumentEdited());
-    EXPECT_EQ(recorder.notifications().back().userInfo.value(RZPDFSaveTypeNameKey).toString(), u"public.tiff"_s);
-    QList<double> fractions;
-    for (const auto &note : engineRecorder.notifications())
-        if (note.name == QBPDFDocumentSaveProgressNotification)
-            fractions.append(note.userInfo.value(u"QBPDFDocumentSavePercentage"_s).toDouble());
+    EXPECT_EQ(recorder.reports().back().save.typeName, u"public.tiff"_s);
     EXPECT_EQ(fractions, (QList<double>{0, 0.5}));
     QImageReader reader(path(u"export.tiff"_s), "tiff");
     ASSERT_EQ(reader.imageCount(), 2);

@@ -10,6 +10,7 @@
 #include "model/export/PageCopies.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "render/export/DocumentPrinter.h"
 #include "render/export/PageImaging.h"
 #include "render/RZPDFImager.h"
@@ -115,6 +116,7 @@ class Export : public FolderTest
 {
 protected:
     std::shared_ptr<RZPDFDocument> document = ModelFixtures::opened(annotatedDocument());
+    RZPDFBackgroundPageRenderer renderer{1, 0};
 };
 
 } // namespace
@@ -176,7 +178,7 @@ TEST_F(Export, PrintingPutsTheSummaryAfterThePagesWithoutChangingTheDocument)
         job.options.annotationsSummary = c.summary;
         job.options.annotationsSummaryOnly = c.summaryOnly;
         job.pages = c.pages;
-        EXPECT_EQ(DocumentPrinter::print(*document, out, letter, job), c.sheets) << c.name;
+        EXPECT_EQ(DocumentPrinter::print(renderer, *document, out, letter, job), c.sheets) << c.name;
         EXPECT_EQ(QBPDFDocument::initWithData(out.data())->pageCount(), quint64(c.sheets)) << c.name;
         EXPECT_FALSE(document->autosaveActivity().performingPrint) << c.name;
         EXPECT_EQ(document->pageCount(), 3) << c.name;
@@ -194,7 +196,7 @@ TEST_F(Export, TheSummaryPrintsAnnotationTextsLiterally)
         PrintJob job;
         job.options.annotationsSummary = true;
         job.options.annotationsSummaryOnly = true;
-        ASSERT_EQ(DocumentPrinter::print(*document, file, letter, job), 1);
+        ASSERT_EQ(DocumentPrinter::print(renderer, *document, file, letter, job), 1);
     }
     const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
     EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
@@ -208,12 +210,12 @@ TEST_F(Export, TheSummaryPrintsAnnotationTextsLiterally)
 TEST_F(Export, PrintingWithoutPermissionPrintsNothing)
 {
     const auto locked = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~4u));
-    ASSERT_FALSE(locked->canPrint());
+    ASSERT_FALSE(locked->permissions().canPrint());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     DocumentAlert error;
-    EXPECT_EQ(DocumentPrinter::print(*locked, buffer, letter, {}, &error), std::nullopt);
+    EXPECT_EQ(DocumentPrinter::print(renderer, *locked, buffer, letter, {}, &error), std::nullopt);
     EXPECT_EQ(error.code, DocumentPrinter::notPermittedCode);
     EXPECT_EQ(error.domain, u"NSCocoaErrorDomain"_s);
     EXPECT_TRUE(bytes.isEmpty());
@@ -271,7 +273,7 @@ TEST_F(Export, TiffPagesAtTheAskedResolution)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(PageImaging::writeTIFF(*document, buffer, 72));
+    ASSERT_TRUE(PageImaging::writeTIFF(renderer, *document, buffer, 72));
     buffer.seek(0);
     QImageReader reader(&buffer, "tiff");
     EXPECT_EQ(reader.imageCount(), 3);
@@ -283,15 +285,17 @@ TEST_F(Export, TiffPagesAtTheAskedResolution)
 TEST_F(Export, OneBitBitmapsNumberedFromOne)
 {
     QList<qsizetype> numbers;
-    ASSERT_TRUE(PageImaging::iteratePageBitmaps(*document, 36, 1, [&numbers](const QImage &image, qsizetype number) {
-        EXPECT_EQ(image.format(), QImage::Format_Mono);
-        EXPECT_EQ(image.size(), QSize(306, 396));
-        numbers.append(number);
-        return true;
-    }));
+    ASSERT_TRUE(
+        PageImaging::iteratePageBitmaps(renderer, *document, 36, 1, [&numbers](const QImage &image, qsizetype number) {
+            EXPECT_EQ(image.format(), QImage::Format_Mono);
+            EXPECT_EQ(image.size(), QSize(306, 396));
+            numbers.append(number);
+            return true;
+        }));
     EXPECT_EQ(numbers, QList<qsizetype>({1, 2, 3}));
     // The handler stops the iteration.
-    EXPECT_FALSE(PageImaging::iteratePageBitmaps(*document, 36, 8, [](const QImage &, qsizetype) { return false; }));
+    EXPECT_FALSE(
+        PageImaging::iteratePageBitmaps(renderer, *document, 36, 8, [](const QImage &, qsizetype) { return false; }));
 }
 
 TEST_F(Export, PlainTextOfAllPages)
@@ -322,6 +326,7 @@ QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false, boo
 
 TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
 {
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     struct Case
     {
         const char *name;
@@ -336,7 +341,7 @@ TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
     };
     for (const Case &c : cases) {
         const auto document = ModelFixtures::opened(c.pdf);
-        EXPECT_EQ(PageImaging::ocrCandidate(*document->pageAtIndex(0)), c.verdict) << c.name;
+        EXPECT_EQ(PageImaging::ocrCandidate(renderer, *document->pageAtIndex(0)), c.verdict) << c.name;
     }
 }
 
@@ -380,10 +385,12 @@ TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
 
 TEST(ExportScans, WorkerThreadsGetOCRImagesDrawnOnTheMainThread)
 {
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     const auto document = ModelFixtures::opened(scanPage({612, 792}, {61, 79}, char(0xFF)));
     QImage image;
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { image = PageImaging::imageForOCRFromAnyThread(*document->pageAtIndex(0), 8); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { image = PageImaging::imageForOCRFromAnyThread(renderer, *document->pageAtIndex(0), 8); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
@@ -415,8 +422,9 @@ TEST(ExportCopies, PagesAreFoundWhereTheyAreNowAndUnsavedPagesAreRefused)
 
 TEST(ExportScans, PagesTooLargeForTheResolutionAreDrawnAtALowerOne)
 {
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{1224, 1584}}));
-    const QImage image = PageImaging::imageDataForPage(*document->pageAtIndex(0), 600, 8);
+    const QImage image = PageImaging::imageDataForPage(renderer, *document->pageAtIndex(0), 600, 8);
     ASSERT_FALSE(image.isNull());
     EXPECT_LE(qint64(image.width()) * image.height(), qint64(4096) * 4096);
     const double drawnAt = image.dotsPerMeterX() * 0.0254;
@@ -435,7 +443,7 @@ TEST_F(Export, NotesPrintInATableBelowTheirPage)
         PrintJob job;
         job.options.notes = true;
         job.pages = QList<qint64>{0};
-        ASSERT_EQ(DocumentPrinter::print(*document, file, letter, job), 1);
+        ASSERT_EQ(DocumentPrinter::print(renderer, *document, file, letter, job), 1);
     }
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
@@ -470,7 +478,7 @@ TEST_F(Export, PrintedObjectsFollowThePrintOptions)
             job.options.comments = c.comments;
             job.options.imprintsOnly = c.objectsOnly;
             job.pages = QList<qint64>{1};
-            ASSERT_EQ(DocumentPrinter::print(*document, file, letter, job), 1) << c.name;
+            ASSERT_EQ(DocumentPrinter::print(renderer, *document, file, letter, job), 1) << c.name;
         }
         EXPECT_TRUE(qpdfFindsNoErrors(out)) << c.name;
         const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
@@ -487,15 +495,15 @@ TEST_F(Export, PagesReachThePrinterAsVectorsOrBoundedImages)
         GTEST_SKIP() << "pdfimages and pdftotext are needed";
     const auto restricted = ModelFixtures::opened(
         ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
-    ASSERT_TRUE(restricted->canPrint());
-    ASSERT_FALSE(restricted->canPrintFullResolution());
+    ASSERT_TRUE(restricted->permissions().canPrint());
+    ASSERT_FALSE(restricted->permissions().canPrintFullResolution());
     const auto plain = ModelFixtures::opened(ModelFixtures::pages(1));
     for (const auto &[document, images] : {std::pair(restricted, 1), std::pair(plain, 0)}) {
         const QString out = path(u"sheets.pdf"_s);
         {
             QFile file(out);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(DocumentPrinter::print(*document, file, letter, {}), 1);
+            ASSERT_EQ(DocumentPrinter::print(renderer, *document, file, letter, {}), 1);
         }
         EXPECT_TRUE(qpdfFindsNoErrors(out));
         // page num type width height color comp bpc enc interp object ID x-ppi y-ppi …
@@ -516,7 +524,7 @@ TEST_F(Export, PagesReachThePrinterAsVectorsOrBoundedImages)
 TEST_F(Export, FileAnnotationsPrintAlsoAsImages)
 {
     const auto restricted = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
-    ASSERT_FALSE(restricted->canPrintFullResolution());
+    ASSERT_FALSE(restricted->permissions().canPrintFullResolution());
     for (const auto &document : {restricted, document}) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -525,7 +533,7 @@ TEST_F(Export, FileAnnotationsPrintAlsoAsImages)
         job.options.comments = true;
         job.options.imprintsOnly = true;
         job.pages = QList<qint64>{1};
-        ASSERT_EQ(DocumentPrinter::print(*document, buffer, letter, job), 1);
+        ASSERT_EQ(DocumentPrinter::print(renderer, *document, buffer, letter, job), 1);
         const auto printed = QBPDFDocument::initWithData(bytes);
         ASSERT_TRUE(printed);
         const QImage sheet = RZPDFImager::imagerForDocument(printed)->uprightImage(*printed->pageAtIndex(0), 1);
@@ -560,6 +568,7 @@ TEST_F(Export, MailedCopiesLieInAPrivateFolderOfTheirOwn)
 // (CA), whether the page goes out as vectors or as an image.
 TEST(ExportPrinting, HighlightsPrintBlendedAtTheirOpacityAsOnScreen)
 {
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -572,7 +581,7 @@ TEST(ExportPrinting, HighlightsPrintBlendedAtTheirOpacityAsOnScreen)
     const auto plain = ModelFixtures::opened(bytes);
     const auto restricted = ModelFixtures::opened(ModelFixtures::encrypted(bytes, {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
     auto &page = *plain->pageAtIndex(0);
-    const QImage screen = PageImaging::imageForPage(page, page.bounds(), 32, 72, true, false);
+    const QImage screen = PageImaging::imageForPage(renderer, page, page.bounds(), 32, 72, true, false);
     ASSERT_FALSE(screen.isNull());
     // Points in page space (y up) over the grey and beside it, both under the highlight.
     const QPoint overGrey(200, 792 - 200), overWhite(75, 792 - 200);
@@ -581,7 +590,7 @@ TEST(ExportPrinting, HighlightsPrintBlendedAtTheirOpacityAsOnScreen)
         QByteArray sheets;
         QBuffer buffer(&sheets);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_EQ(DocumentPrinter::print(*document, buffer, letter, {}), 1);
+        ASSERT_EQ(DocumentPrinter::print(renderer, *document, buffer, letter, {}), 1);
         const auto printed = QBPDFDocument::initWithData(sheets);
         ASSERT_TRUE(printed);
         const QImage sheet = RZPDFImager::imagerForDocument(printed)->uprightImage(*printed->pageAtIndex(0), 1);

@@ -1,5 +1,10 @@
 #include "CorpusChecks.h"
 #include "ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "render/PageDrawing.h"
+#include "render/PageImageRequests.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
@@ -9,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +57,49 @@ TEST(FolvexDocRender, RealPagesMatchPopplersOwnAt72And150Dpi)
             EXPECT_GE(shareOfMatchingPixels(QImage(ours), QImage(theirs + u".png"_s)), 0.99)
                 << qPrintable(file) << " at " << dotsPerInch;
         }
+}
+
+namespace {
+
+class PageView : public SeqNumberProvider
+{
+public:
+    std::shared_ptr<const std::atomic<qint64>> seqNumberCell() const override { return number.cell(); }
+    RenderingSeqNumber number;
+};
+
+} // namespace
+
+// folvexdoc and the window ask the same renderer for a page's image: what the command writes is,
+// pixel for pixel, the image the page view gets for the page at that scale (both are the
+// renderer's own image at the same resolution, so no antialiasing can tell them apart).
+TEST(FolvexDocRender, WritesTheImageThePageViewGetsFromTheRenderer)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, "1 0 0 rg 20 20 100 60 re f 0 0 1 rg 150 120 80 50 re f "
+                                                       "BT /F1 18 Tf 30 140 Td (Folvex page) Tj ET"}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /CropBox [10 5 290 195] /Rotate 90 "
+               "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>");
+    const QByteArray bytes = pdf.build();
+    QTemporaryDir folder;
+    const QString source = ModelFixtures::writeFile(folder, u"page.pdf"_s, bytes);
+    const QString written = folder.filePath(u"written.png"_s);
+    const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--dpi"_s, u"150"_s, u"-o"_s, written});
+    ASSERT_EQ(render.status, 0) << qPrintable(render.err);
+
+    const auto document = ModelFixtures::opened(bytes);
+    const auto page = document->pageAtIndex(0);
+    RZPDFBackgroundPageRenderer renderer(2, 64 << 20);
+    PageView view;
+    PageImageRequests requests(renderer, view);
+    bool arrived = false;
+    QObject::connect(&requests, &PageImageRequests::imageArrived, [&] { arrived = true; });
+    requests.ensure(page, 150.0 / 72);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived; }, 30000));
+    const std::optional<QImage> shown = renderer.cache().find(PageDrawing::pageImageKey(*page));
+    ASSERT_TRUE(shown);
+    const QImage ours = QImage(written).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(ours.size(), QSize(396, 584));
+    EXPECT_EQ(ours, shown->convertToFormat(QImage::Format_RGB32));
 }
 
 // A text field without a stored appearance shows its value from "DA" as poppler shows it, and

@@ -14,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Kind = ReportRecorder::Kind;
+
 using ModelFixtures::textField;
 
 QStringList fieldNames(const QList<std::shared_ptr<RZPDFImprint>> &imprints)
@@ -135,9 +137,9 @@ TEST(DocumentFormHelpers, FillingAndResettingReachEveryPageAndTheSavedFile)
     EXPECT_EQ(valueOf(reread->widgetsNamed(u"total"_s).last()), QVariant(u"42"_s));
     EXPECT_EQ(valueOf(reread->widgetsNamed(u"box"_s).first()), QVariant(u"Yes"_s));
 
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     document->resetForm();
-    EXPECT_EQ(recorder.names(), QStringList{RZPDFPagesChangedNotification});
+    EXPECT_EQ(recorder.kinds(), std::vector<Kind>({Kind::pagesChanged}));
     EXPECT_EQ(valueOf(document->widgetsNamed(u"total"_s).first()), QVariant(u"0"_s));
     EXPECT_EQ(valueOf(document->widgetsNamed(u"total"_s).last()), std::nullopt);
     EXPECT_EQ(valueOf(document->widgetsNamed(u"box"_s).first()), std::nullopt);

@@ -12,6 +12,8 @@
 
 namespace {
 
+using Kind = ReportRecorder::Kind;
+
 // Three pages; the first holds a link to the third and one to a web address.
 std::shared_ptr<RZPDFDocument> documentWithLink()
 {
@@ -57,10 +59,10 @@ TEST(LinkTargets, WithoutSavedTargetsNoLinkIsTouched)
     const auto document = documentWithLink();
     const auto pages = document->pages();
     const auto link = pages.at(0)->annotLinksDest().begin()->first;
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     document->setPages({pages.at(0), pages.at(1)}, std::nullopt);
     EXPECT_EQ(engineTarget(*link), pages.at(2)->pdfPage());
-    EXPECT_EQ(recorder.names(), QStringList{RZPDFDocumentReorderedNotification});
+    EXPECT_EQ(recorder.kinds(), std::vector<Kind>({Kind::reordered}));
 
     // Fewer saved lists than pages: the pages past them restore from nothing, which still
     // drops a target that left the document.

@@ -79,25 +79,25 @@ QString ModelFixtures::writeFile(const QTemporaryDir &folder, const QString &nam
     return path;
 }
 
-NotificationRecorder::NotificationRecorder(const void *sender)
+ReportRecorder::ReportRecorder(const RZPDFDocument &document)
 {
-    m_token = qbpdf::NotificationCenter::defaultCenter().addObserver(
-        {}, sender, [notifications = m_notifications](const qbpdf::Notification &notification) {
-            notifications->push_back(notification);
-        });
+    const auto record = [this](Kind kind) { return [this, kind] { m_reports.push_back({kind, {}, {}, {}}); }; };
+    QObject::connect(&document, &RZPDFDocument::pagesChanged, &m_context,
+                     [this](const PageChange &change) { m_reports.push_back({Kind::pagesChanged, change, {}, {}}); });
+    QObject::connect(&document, &RZPDFDocument::pagesWereSavedOrReverted, &m_context, record(Kind::savedOrReverted));
+    QObject::connect(&document, &RZPDFDocument::pagesWereReordered, &m_context, record(Kind::reordered));
+    QObject::connect(&document, &RZPDFDocument::saveFinished, &m_context,
+                     [this](const SaveReport &save) { m_reports.push_back({Kind::saveFinished, {}, save, {}}); });
+    QObject::connect(&document, &RZPDFDocument::fieldValueChanged, &m_context,
+                     [this](const FieldChange &field) { m_reports.push_back({Kind::fieldChanged, {}, {}, field}); });
 }
 
-NotificationRecorder::~NotificationRecorder()
+std::vector<ReportRecorder::Kind> ReportRecorder::kinds() const
 {
-    qbpdf::NotificationCenter::defaultCenter().removeObserver(m_token);
-}
-
-QStringList NotificationRecorder::names() const
-{
-    QStringList names;
-    for (const auto &notification : *m_notifications)
-        names.append(notification.name);
-    return names;
+    std::vector<Kind> kinds;
+    for (const Report &report : m_reports)
+        kinds.push_back(report.kind);
+    return kinds;
 }
 
 ToolRun runProgram(const QString &program, const QStringList &arguments, const std::function<void()> &inChild)

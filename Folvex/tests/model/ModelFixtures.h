@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/document/FieldChange.h"
 #include "model/document/OpenPipeline.h"
+#include "model/document/PageChange.h"
+#include "model/document/SaveReport.h"
 #include "support/PdfBuilder.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,18 +56,27 @@ struct ToolRun
 ToolRun runProgram(const QString &program, const QStringList &arguments, const std::function<void()> &inChild = {});
 ToolRun folvexdoc(const QStringList &arguments, const std::function<void()> &inChild = {});
 
-// The names of the notifications a sender posts while the recorder lives.
-class NotificationRecorder
+// The reports a document makes while the recorder lives, in order, heard on the recorder's
+// thread.
+class ReportRecorder
 {
 public:
-    explicit NotificationRecorder(const void *sender);
-    ~NotificationRecorder();
-    QStringList names() const;
-    std::vector<qbpdf::Notification> notifications() const { return *m_notifications; }
+    enum class Kind { pagesChanged, savedOrReverted, reordered, saveFinished, fieldChanged };
+    struct Report
+    {
+        Kind kind;
+        PageChange change; // of pagesChanged
+        SaveReport save;   // of saveFinished
+        FieldChange field; // of fieldChanged
+    };
+
+    explicit ReportRecorder(const RZPDFDocument &document);
+    std::vector<Kind> kinds() const;
+    const std::vector<Report> &reports() const { return m_reports; }
 
 private:
-    std::shared_ptr<std::vector<qbpdf::Notification>> m_notifications = std::make_shared<std::vector<qbpdf::Notification>>();
-    qbpdf::NotificationCenter::Token m_token;
+    std::vector<Report> m_reports;
+    QObject m_context; // last: the connections end first
 };
 
 // A test whose files live in a temporary folder of its own.

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,11 +69,11 @@ TEST(OutsideChange, ARevertTakesTheFileOrLeavesTheDocumentAsItWas)
     const auto document = openedFile(path, 2);
     document->setDocumentEdited(true);
     writeFile(path, ModelFixtures::pages(3));
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     ASSERT_TRUE(document->revertToSavedWithURL(path));
     EXPECT_EQ(document->pageCount(), 3);
     EXPECT_FALSE(document->isDocumentEdited());
-    EXPECT_TRUE(recorder.names().contains(RZPDFPagesSavedOrRevertedNotification));
+    EXPECT_GE(std::ranges::count(recorder.kinds(), ReportRecorder::Kind::savedOrReverted), 1);
 
     const auto engineDocument = document->pdfDocument();
     writeFile(path, "no longer a PDF");

@@ -203,11 +203,13 @@ TEST(PageDrawing, BoxesOfNoSizeOrHugeOnesAreClampedAndAFailedPageShowsThePlaceho
     EXPECT_EQ(PageDrawing::drawableBounds(*page).size(), QSizeF(1, 1));
 
     const auto hugePage = huge->pageAtIndex(0);
-    const QImage image = RZPDFBackgroundPageRenderer::renderPage({RenderJob::Kind::pageCache, hugePage, 20, {}}, nullptr);
+    const QImage image = RZPDFBackgroundPageRenderer::renderPage(
+        {RenderJob::Kind::pageCache, hugePage, 20, {}, nullptr, {}}, nullptr);
     EXPECT_LE(qint64(image.width()) * image.height(), PageDrawing::maximumBitmapPixels);
 
     LogCapture log;
-    const QImage failed = RZPDFBackgroundPageRenderer::renderPage({RenderJob::Kind::pageCache, page, 2, {}}, nullptr);
+    const QImage failed = RZPDFBackgroundPageRenderer::renderPage(
+        {RenderJob::Kind::pageCache, page, 2, {}, nullptr, {}}, nullptr);
     EXPECT_EQ(failed.size(), QSize(2, 2));
     EXPECT_EQ(log.lines(), QStringList{u"Page 1 could not be drawn"_s});
 }

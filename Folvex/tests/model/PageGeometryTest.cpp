@@ -81,9 +81,9 @@ TEST(PageGeometry, RotationAnglesTurnThePageByTheDifference)
         const auto document = onePage("/MediaBox [0 0 200 100]");
         const auto page = document->pageAtIndex(0);
         page->pdfPage()->setRotationAngle(each.start);
-        NotificationRecorder recorder(document.get());
+        ReportRecorder recorder(*document);
         page->setRotationAngle(each.angle);
-        EXPECT_EQ(recorder.names().size(), each.expected != each.start ? 1u : 0u) << each.start << " to " << each.angle;
+        EXPECT_EQ(recorder.reports().size(), each.expected != each.start ? 1u : 0u) << each.start << " to " << each.angle;
         EXPECT_EQ(document->isDocumentEdited(), each.expected != each.start) << each.start << " to " << each.angle;
         // The engine bakes a turn into the content: the page is upright in its new shape.
         const QSizeF expected = each.expected % 180 == 0 ? QSizeF(200, 100) : QSizeF(100, 200);
@@ -96,12 +96,12 @@ TEST(PageGeometry, RotatingReportsBothBoundsAndDropsThePageImage)
     const auto document = onePage("/MediaBox [0 0 200 100]");
     const auto page = document->pageAtIndex(0);
     const quint64 generation = page->pageCacheGeneration();
-    NotificationRecorder recorder(document.get());
+    ReportRecorder recorder(*document);
     page->rotatePage(90);
-    ASSERT_EQ(recorder.notifications().size(), 1u);
-    const QVariantMap info = recorder.notifications().front().userInfo;
-    EXPECT_EQ(info.value(RZPDFImprintRectKey).toRectF(), QRectF(0, 0, 100, 200));
-    EXPECT_EQ(info.value(RZPDFImprintPrevRectKey).toRectF(), QRectF(0, 0, 200, 100));
+    ASSERT_EQ(recorder.reports().size(), 1u);
+    const PageChange &change = recorder.reports().front().change;
+    EXPECT_EQ(change.rect, QRectF(0, 0, 100, 200));
+    EXPECT_EQ(change.prevRect, QRectF(0, 0, 200, 100));
     EXPECT_GT(page->pageCacheGeneration(), generation);
     // Baked: the content carries the turn and the page says 0.
     EXPECT_EQ(page->rotationAngle(), 0u);

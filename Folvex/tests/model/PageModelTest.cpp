@@ -270,14 +270,12 @@ TEST(PageObjectList, RemovingAllReportsEachRemovalLastFirst)
     page->imprints();
     page->addImprintsFromArray({storedObject(), storedObject(), storedObject()});
     const auto members = *page->imprints();
-    const NotificationRecorder recorder(document.get());
+    const ReportRecorder recorder(*document);
     page->removeAllImprints();
 
-    ASSERT_EQ(recorder.notifications().size(), 3u);
-    for (int index = 0; index < 3; ++index) {
-        const QVariant reported = recorder.notifications().at(index).userInfo.value(RZPDFImprintKey);
-        EXPECT_EQ(reported.value<std::shared_ptr<RZPDFImprint>>(), members.at(2 - index));
-    }
+    ASSERT_EQ(recorder.reports().size(), 3u);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(recorder.reports().at(index).change.imprint, members.at(2 - index));
     EXPECT_TRUE(page->pdfPage()->contentImprints().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "platform/UserDefaults.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/window/DocumentExportCommands.h"
 
@@ -53,7 +54,7 @@ protected:
     void open(const QByteArray &pdf)
     {
         m_document = ModelFixtures::opened(pdf);
-        m_commands = new DocumentExportCommands(&m_window, m_document, m_defaults);
+        m_commands = new DocumentExportCommands(&m_window, m_document, m_defaults, m_renderer);
         m_window.show();
     }
     // Runs the command and answers its file dialog with `path`.
@@ -69,6 +70,7 @@ protected:
 
     QTemporaryDir m_dir;
     UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
+    RZPDFBackgroundPageRenderer m_renderer{1, 0};
     QWidget m_window;
     std::shared_ptr<RZPDFDocument> m_document;
     QPointer<DocumentExportCommands> m_commands;

@@ -304,33 +304,6 @@ TEST_F(DocumentWindowShellTest, AClosedWindowLetsItsDocumentAndItsPageImagesGo)
     EXPECT_EQ(m_opener.renderer().cache().count(), 0);
 }
 
-TEST_F(DocumentWindowShellTest, TheWindowTellsOfItsClosingAndOfEachNewFocusOnce)
-{
-    DocumentWindow *window = open(write(u"a.pdf"_s, PdfBuilder::withPages(1).build()));
-    ASSERT_NE(window, nullptr);
-    QStringList posted;
-    QVariant closedWindow;
-    auto &center = qbpdf::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver({}, window->pageView(), [&](const qbpdf::Notification &note) {
-        posted.append(note.name);
-        closedWindow = note.userInfo.value(u"window"_s);
-    });
-    QApplication::setActiveWindow(window);
-    window->split().splitVertically();
-    QApplication::processEvents();
-    QWidget *child = window->split().childView()->widget();
-    const qsizetype before = posted.size();
-    child->setFocus();
-    child->setFocus();
-    window->pageView()->setFocus();
-    posted = posted.mid(before);
-    EXPECT_EQ(posted.count(RZPDFDocDisplayFirstResponderChanged), 2);
-    window->close();
-    center.removeObserver(token);
-    EXPECT_EQ(posted.last(), RZPDFDocDisplayDocumentClosed);
-    EXPECT_EQ(closedWindow.value<QObject *>(), window);
-}
-
 TEST_F(DocumentWindowShellTest, ToolWindowsHideWhileAnotherWindowIsActive)
 {
     DocumentWindow *window = open(write(u"a.pdf"_s, PdfBuilder::withPages(1).build()));

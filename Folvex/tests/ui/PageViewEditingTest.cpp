@@ -452,3 +452,46 @@ TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
     ASSERT_TRUE(value);
     EXPECT_EQ(value->toString(), u"Ada"_s);
 }
+
+// The field editor the window lays over a field and the one folvexdoc types into are the same:
+// keys typed in two runs after a click leave the same value either way.
+TEST(PageViewEditingForms, TheWindowAndFolvexdocTypeTheSameValueIntoAField)
+{
+    const QByteArray pdf = ModelFixtures::pagesWithFields({{ModelFixtures::textField("name", "/V (Ann)")}});
+    // Page space, y up: the field lies at (10, 10), 80 x 20; (300, 400) is empty page.
+    const QPointF field(50, 20);
+    const QPointF elsewhere(300, 400);
+
+    const auto document = ModelFixtures::opened(pdf);
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    QTest::keyClick(&display, Qt::Key_2, Qt::ControlModifier);
+    const auto onViewport = [&](QPointF inPage) {
+        return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage).toPoint();
+    };
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(field));
+    auto *line = display.viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }));
+    QTest::keyClicks(line, u"Ad"_s);
+    QTest::keyClicks(line, u"a"_s);
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(elsewhere));
+    const auto value = dynamic_cast<RZPDFFormField &>(*document->pageAtIndex(0)->widgets().value(0)).valueOrNil();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->toString(), u"Ada"_s);
+
+    QTemporaryDir folder;
+    const QString in = ModelFixtures::writeFile(folder, u"form.pdf"_s, pdf);
+    const QString out = folder.filePath(u"out.pdf"_s);
+    const auto number = [](double value) { return QString::number(value); };
+    const ToolRun typed = folvexdoc({u"track"_s, in, u"-o"_s, out, u"--tool"_s, u"3"_s, u"click"_s, u"1"_s,
+                                     number(field.x()), number(field.y()), u"type"_s, u"Ad"_s, u"type"_s,
+                                     u"a"_s, u"click"_s, u"1"_s, number(elsewhere.x()), number(elsewhere.y())});
+    ASSERT_EQ(typed.status, 0) << qPrintable(typed.err);
+    EXPECT_EQ(folvexdoc({u"fields"_s, out}).out, u"1 RZPDFAnnotationWidgetText name = "_s + value->toString() + u"\n"_s);
+}

@@ -6,7 +6,6 @@
 #include "ui/preferences/QBPreferencesTabViewController.h"
 #include "ui/preferences/QBPreferencesUpdateViewController.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +13,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,7 @@ protected:
     {
         window.insertTabViewItem(general = new QBPreferencesGeneralViewController(preferences), 0);
         window.insertTabViewItem(editing = new QBPreferencesEditingViewController(preferences), 1);
-        window.insertTabViewItem(updates = new QBPreferencesUpdateViewController(defaults), 2);
+        window.insertTabViewItem(updates = new QBPreferencesUpdateViewController(defaults, updateController), 2);
         window.setChangeNotifier(&preferences.changeNotifier());
     }
 
@@ -52,7 +53,7 @@ TEST_F(PreferencesWindowTest, PanesAreEquallyWideAndTheTitleFollowsTheTab)
     EXPECT_EQ(window.windowTitle(), u"Updates"_s);
 }
 
-TEST_F(PreferencesWindowTest, ChoosingAFontStoresItAndPostsOneNotification)
+TEST_F(PreferencesWindowTest, ChoosingAFontStoresItAndAnnouncesItOnce)
 {
     QSignalSpy spy(&preferences, &QBPreferencesManager::preferencesDidChange);
     editing->changeFont(QFont(u"Courier"_s, 72));
@@ -105,20 +106,11 @@ TEST_F(PreferencesWindowTest, UpdatesPaneShowsTheLastCheck)
     EXPECT_FALSE(updates->lastCheckTime().isEmpty());
 }
 
-TEST_F(PreferencesWindowTest, UpdatesPaneTalksToTheControllerThroughTheNotificationCentre)
+// A check may be reported from any thread: the pane shows it on its own, in a later turn.
+TEST_F(PreferencesWindowTest, UpdatesPaneShowsWhatTheControllerReports)
 {
-    qbpdf::NotificationCenter &center = qbpdf::NotificationCenter::defaultCenter();
-    QList<QVariantMap> answers;
-    const auto token = center.addObserver(QBUpdateControllerPrefsNotification, nullptr,
-                                          [&](const qbpdf::Notification &note) { answers.append(note.userInfo); });
-    updates->updatePreferences();
-    center.removeObserver(token);
-    ASSERT_EQ(answers.size(), 1);
-    EXPECT_EQ(answers[0].keys(), (QStringList{u"checkInterval"_s, u"checkUpdates"_s, u"sendProfile"_s}));
-    EXPECT_FALSE(answers[0].value(u"checkUpdates"_s).toBool());
-
-    center.post(QBUpdateControllerUpdateStatusNotification, {},
-                {{u"result"_s, 0}, {u"time"_s, QDateTime(QDate(2030, 1, 2), QTime(3, 4))}});
+    std::thread([this] { Q_EMIT updateController.updateStatus(0, QDateTime(QDate(2030, 1, 2), QTime(3, 4))); }).join();
+    EXPECT_EQ(updates->lastCheckStatus(), u"Never Checked"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(updates->lastCheckStatus(), u"Last check: Using latest version"_s);
     EXPECT_FALSE(updates->lastCheckTime().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "platform/UserDefaults.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/print/DocumentPrintDialog.h"
 #include "ui/print/PrintOptionsTab.h"
 #include "ui/print/SheetDelivery.h"
@@ -85,9 +86,12 @@ TEST(DocumentPrintDialog, PrintsThroughAPrinterToAFile)
     printer.setFromTo(2, 3);
     const PrintJob job = DocumentPrintDialog::jobFor(printer, {}, {}, document->pageCount());
     QString error;
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     EXPECT_TRUE(SheetDelivery::deliver(
         printer, u"printed"_s,
-        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(*document, device, paper, job) == 2; },
+        [&](QIODevice &device, QSizeF paper) {
+            return DocumentPrinter::print(renderer, *document, device, paper, job) == 2;
+        },
         &error))
         << qPrintable(error);
     const auto printed = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
@@ -107,8 +111,9 @@ TEST(DocumentPrintDialog, ThePreviewShowsTheJobsSheets)
     QWidget window;
     window.show();
     std::optional<bool> printed;
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     QPointer<QPrintPreviewDialog> dialog =
-        DocumentPrintDialog::openPreview(&window, document, job, [&printed](bool answer) { printed = answer; });
+        DocumentPrintDialog::openPreview(renderer, &window, document, job, [&printed](bool answer) { printed = answer; });
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
@@ -137,10 +142,11 @@ TEST(DocumentPrintDialog, TheDialogPrintsWhenAcceptedAndAnswersOnce)
     const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
     QWidget window;
     window.show();
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     for (const bool accept : {false, true}) {
         QList<bool> answers;
-        QPointer<QPrintDialog> dialog =
-            DocumentPrintDialog::open(&window, document, {}, defaults, [&answers](bool printed) { answers.append(printed); });
+        QPointer<QPrintDialog> dialog = DocumentPrintDialog::open(renderer, &window, document, {}, defaults,
+                                                                  [&answers](bool printed) { answers.append(printed); });
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));

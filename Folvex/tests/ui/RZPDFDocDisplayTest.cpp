@@ -146,6 +146,20 @@ TEST_F(RZPDFDocDisplayTest, KeysScrollByLinesTowardWhatTheyNameAndZoomAboutTheCe
     EXPECT_FLOAT_EQ(display.zoom(), 0.15f);
 }
 
+TEST_F(RZPDFDocDisplayTest, TheZoomToolsRectangleComesToTheMiddleAndFillsTheSightInItsLongerDirection)
+{
+    show(ModelFixtures::pages(3), {400, 300});
+    ZoomModel expected;
+    // Wider than tall: the width fills the sight; then taller than wide: the height does.
+    for (const QRectF &inPage : {QRectF(100, 500, 200, 50), QRectF(300, 200, 40, 100)}) {
+        const QRectF rect(viewPointOnPage(0, inPage.topLeft()), inPage.size());
+        expected.zoomToRect(rect, display.viewport()->size());
+        display.zoomToRect(rect);
+        EXPECT_FLOAT_EQ(display.zoom(), expected.zoom());
+        EXPECT_LE((display.visibleRect().center() - rect.center()).manhattanLength(), 2);
+    }
+}
+
 TEST_F(RZPDFDocDisplayTest, ContentSmallerThanTheSightIsCentredAndResizingKeepsTheMiddle)
 {
     show(ModelFixtures::pages(1), {1000, 1000});

@@ -1,7 +1,7 @@
 #include "ui/document/DocumentOpener.h"
 
 #include "model/document/DocumentAlert.h"
-#include "model/document/OpenPipeline.h"
+#include "model/document/OpenConversation.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/import/OfficeConversionJob.h"
 #include "model/page/RZPDFPage.h"
@@ -43,12 +43,13 @@ QMessageBox *warningBox(const QString &path, const DocumentAlert &alert, QMessag
 
 } // namespace
 
-// One file being read: the document, the pipeline that reads it and, once there is one, its window.
+// One file being read: the conversation that reads it and, once there is one, its window.
 struct DocumentOpener::Reading
 {
+    const std::shared_ptr<RZPDFDocument> &document() const { return conversation->document(); }
+
     QString path;
-    std::shared_ptr<RZPDFDocument> document = RZPDFDocument::create();
-    OpenPipeline pipeline{document};
+    std::unique_ptr<OpenConversation> conversation;
     QPointer<DocumentWindow> window;
     QPointer<PasswordSheet> sheet;
 };
@@ -102,11 +103,31 @@ void DocumentOpener::openFile(const QString &path)
             return;
         }
     }
+    const auto reading = startReading(path, RZPDFDocument::create());
+    // LibreOffice may take a minute: the program goes on meanwhile.
+    reading->conversation->pipeline().setDefersOfficeConversion(true);
+    reading->conversation->read(path);
+}
+
+std::shared_ptr<DocumentOpener::Reading> DocumentOpener::startReading(const QString &path,
+                                                                      std::shared_ptr<RZPDFDocument> document)
+{
     auto reading = std::make_shared<Reading>();
     reading->path = path;
-    // LibreOffice may take a minute: the program goes on meanwhile.
-    reading->pipeline.setDefersOfficeConversion(true);
-    proceed(reading, reading->pipeline.readFromURL(path));
+    // The reading owns the conversation; whoever answers a question holds the reading meanwhile.
+    const std::weak_ptr<Reading> weak = reading;
+    OpenConversation::Answerer answerer;
+    answerer.opened = [this, weak](OpenConversation &) { opened(weak.lock()); };
+    answerer.askRepair = [this, weak](OpenConversation &) { askRepair(weak.lock()); };
+    answerer.askPassword = [this, weak](OpenConversation &, const std::optional<QString> &prompt) {
+        askPassword(weak.lock(), prompt);
+    };
+    answerer.convert = [this, weak](OpenConversation &) { convert(weak.lock()); };
+    answerer.failed = [this, weak](OpenConversation &, const std::optional<DocumentAlert> &error) {
+        failed(weak.lock(), error);
+    };
+    reading->conversation = std::make_unique<OpenConversation>(std::move(document), std::move(answerer));
+    return reading;
 }
 
 void DocumentOpener::openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination,
@@ -137,37 +158,26 @@ void DocumentOpener::openLinkedFile(const QString &path, const std::shared_ptr<Q
 
 DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path)
 {
-    Reading reading{path, document, OpenPipeline(document), nullptr, nullptr};
-    DocumentWindow *window = ensureWindow(reading);
+    DocumentWindow *window = ensureWindow(*startReading(path, document));
     window->documentOpened();
     return window;
 }
 
-void DocumentOpener::proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result)
+void DocumentOpener::opened(const std::shared_ptr<Reading> &reading)
 {
-    if (result.opened) {
-        DocumentWindow *window = ensureWindow(*reading);
-        const auto destination = m_controller.destinationToOpenDocumentAtPath(reading->path);
-        window->documentOpened(destination ? std::optional(destination->fileDestinationPageNumber()) : std::nullopt);
-        m_controller.noteNewRecentDocument(reading->path);
-        window->raise();
-        window->activateWindow();
-    } else if (result.needsRepairConsent) {
-        askRepair(reading);
-    } else if (result.needsPassword) {
-        askPassword(reading);
-    } else if (result.needsConversion) {
-        convert(reading);
-    } else {
-        failed(reading, result);
-    }
+    DocumentWindow *window = ensureWindow(*reading);
+    const auto destination = m_controller.destinationToOpenDocumentAtPath(reading->path);
+    window->documentOpened(destination ? std::optional(destination->fileDestinationPageNumber()) : std::nullopt);
+    m_controller.noteNewRecentDocument(reading->path);
+    window->raise();
+    window->activateWindow();
 }
 
 DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
 {
     if (reading.window)
         return reading.window;
-    auto *window = new DocumentWindow(reading.document, m_renderer, m_preferences, m_settingsStore);
+    auto *window = new DocumentWindow(reading.document(), m_renderer, m_preferences, m_settingsStore);
     window->pageView()->setPageShownHook([this](const std::shared_ptr<RZPDFPage> &page) { pageShown(page); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (magnifierVisible())
@@ -199,14 +209,14 @@ void DocumentOpener::askRepair(const std::shared_ptr<Reading> &reading)
     connect(box, &QMessageBox::finished, this, [this, box, reading] {
         --m_readsAsking;
         const bool keep = box->clickedButton() == box->button(QMessageBox::Ok);
-        proceed(reading, reading->pipeline.answerRepair(keep));
+        reading->conversation->answerRepair(keep);
     });
     box->open();
 }
 
 void DocumentOpener::convert(const std::shared_ptr<Reading> &reading)
 {
-    OfficeConversionJob *job = reading->pipeline.makeOfficeConversion(this);
+    OfficeConversionJob *job = reading->conversation->pipeline().makeOfficeConversion(this);
     // The job cannot tell how far it is: the bar shows only that it runs.
     auto *progress = new Progress(0, true, job);
     auto *sheet = new RZProgressWindowController;
@@ -223,7 +233,7 @@ void DocumentOpener::convert(const std::shared_ptr<Reading> &reading)
                 job->deleteLater();
                 // The window or the alert comes first, so that the program never stands
                 // without a window for a moment.
-                proceed(reading, reading->pipeline.answerConversion(result, cancelled));
+                reading->conversation->answerConversion(result, cancelled);
                 if (sheet && sheet->isVisible())
                     sheet->done(QDialog::Accepted);
             });
@@ -232,21 +242,21 @@ void DocumentOpener::convert(const std::shared_ptr<Reading> &reading)
     job->start();
 }
 
-void DocumentOpener::askPassword(const std::shared_ptr<Reading> &reading)
+void DocumentOpener::askPassword(const std::shared_ptr<Reading> &reading, const std::optional<QString> &prompt)
 {
     DocumentWindow *window = ensureWindow(*reading);
     if (!reading->sheet) {
         reading->sheet = new PasswordSheet(window);
-        connect(reading->sheet, &QDialog::accepted, this, [this, reading] {
-            proceed(reading, reading->pipeline.answerPassword(reading->sheet->password()));
+        connect(reading->sheet, &QDialog::accepted, this, [reading] {
+            reading->conversation->answerPassword(reading->sheet->password());
         });
         connect(reading->sheet, &QDialog::rejected, window, &QWidget::close);
     }
-    reading->sheet->prepare(reading->document->passwordPrompt());
+    reading->sheet->prepare(prompt);
     QTimer::singleShot(askAgainMs, reading->sheet, &QDialog::open);
 }
 
-void DocumentOpener::failed(const std::shared_ptr<Reading> &reading, const OpenResult &result)
+void DocumentOpener::failed(const std::shared_ptr<Reading> &reading, const std::optional<DocumentAlert> &error)
 {
     Q_EMIT openFailed(reading->path);
     if (reading->window) {
@@ -255,9 +265,9 @@ void DocumentOpener::failed(const std::shared_ptr<Reading> &reading, const OpenR
         return;
     }
     // A declined repair was answered already and tells nothing more.
-    if (!result.error)
+    if (!error)
         return;
-    DocumentAlert alert = *result.error;
+    DocumentAlert alert = *error;
     if (alert.informativeText.isEmpty())
         alert.informativeText = reading->path;
     warningBox(reading->path, alert, QMessageBox::Ok)->open();

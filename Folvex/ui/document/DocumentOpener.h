@@ -7,7 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
+#include <optional>
 
 class DocumentWindow;
 class QBPDFDestination;
@@ -16,7 +18,7 @@ class MagnifierWindow;
 class QBPreferencesManager;
 class RZPDFDocument;
 class RZPDFPage;
-struct OpenResult;
+struct DocumentAlert;
 
 // Opens files into document windows: reads each through the open pipeline and answers its
 // questions with the user (the repair question, the password sheet on the document's window),
@@ -57,13 +59,15 @@ Q_SIGNALS:
 private:
     struct Reading;
 
-    void proceed(const std::shared_ptr<Reading> &reading, const OpenResult &result);
+    // A reading of the file into the document, its questions answered here.
+    std::shared_ptr<Reading> startReading(const QString &path, std::shared_ptr<RZPDFDocument> document);
+    void opened(const std::shared_ptr<Reading> &reading);
     void askRepair(const std::shared_ptr<Reading> &reading);
-    void askPassword(const std::shared_ptr<Reading> &reading);
+    void askPassword(const std::shared_ptr<Reading> &reading, const std::optional<QString> &prompt);
     // Lets LibreOffice convert the document while the program goes on, showing a progress
     // sheet whose Cancel ends the conversion.
     void convert(const std::shared_ptr<Reading> &reading);
-    void failed(const std::shared_ptr<Reading> &reading, const OpenResult &result);
+    void failed(const std::shared_ptr<Reading> &reading, const std::optional<DocumentAlert> &error);
     DocumentWindow *ensureWindow(Reading &reading);
     void pageShown(const std::shared_ptr<RZPDFPage> &page);
 

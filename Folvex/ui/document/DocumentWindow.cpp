@@ -58,7 +58,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                   },
                                   this)),
       m_fileCommands(new DocumentFileCommands(this, document, [&preferences] { return preferences.enableAutosaves(); })),
-      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults()))
+      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults(), renderer))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
@@ -75,27 +75,20 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     const auto pdfDocument = m_document->pdfDocument();
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
                                               m_preferences.defaultSidebar());
-    auto &center = qbpdf::NotificationCenter::defaultCenter();
-    for (const QString &name : {RZPDFPagesSavedOrRevertedNotification, RZPDFDocumentReorderedNotification})
-        m_observations.push_back(center.addObserver(name, document.get(), [this](const qbpdf::Notification &) { reloadPages(); }));
+    connect(document.get(), &RZPDFDocument::pagesWereSavedOrReverted, this, &DocumentWindow::reloadPages);
+    connect(document.get(), &RZPDFDocument::pagesWereReordered, this, &DocumentWindow::reloadPages);
     // Object edits report page changes too: only another list of pages changes the column.
-    m_observations.push_back(center.addObserver(RZPDFPagesChangedNotification, document.get(), [this](const qbpdf::Notification &) {
+    connect(document.get(), &RZPDFDocument::pagesChanged, this, [this] {
         if (pageListChanged())
             reloadPages();
-    }));
-    m_shownPages = pageList();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now->window() == this)
-            post(RZPDFDocDisplayFirstResponderChanged);
     });
+    m_shownPages = pageList();
     refreshTitle();
 }
 
 DocumentWindow::~DocumentWindow()
 {
     m_sidebar->detach();
-    for (const auto token : m_observations)
-        qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
     // The shared cache would keep the pages' images until they were evicted, and nothing could
     // ever show them again.
     for (const auto &page : m_document->pages())
@@ -311,14 +304,7 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
         return;
     }
     saveDocSpecificSettings();
-    post(RZPDFDocDisplayDocumentClosed, {{u"window"_s, QVariant::fromValue<QObject *>(this)}});
     QMainWindow::closeEvent(event);
-}
-
-void DocumentWindow::post(const QString &name, const QVariantMap &userInfo)
-{
-    // The sender is an identity only: the page view is not owned through it.
-    qbpdf::NotificationCenter::defaultCenter().post(name, std::shared_ptr<void>(std::shared_ptr<void>(), m_pageView), userInfo);
 }
 
 void DocumentWindow::changeEvent(QEvent *event)

@@ -2,20 +2,12 @@
 
 #include "model/view/ViewSettings.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
-
-// Posted when a document window closes, with its page view as sender and the window under
-// "window"; and whenever the focus moves to another widget of the window, with the page view as
-// sender.
-inline const QString RZPDFDocDisplayDocumentClosed = u"RZPDFDocDisplayDocumentClosed"_s;
-inline const QString RZPDFDocDisplayFirstResponderChanged = u"RZPDFDocDisplayFirstResponderChanged"_s;
 
 class DocDisplaySeam;
 class DocSpecificSettingsStore;
@@ -101,7 +93,6 @@ private:
     std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
-    void post(const QString &name, const QVariantMap &userInfo = {});
     void showChildWindows(bool show);
 
     std::shared_ptr<RZPDFDocument> m_document;
@@ -122,7 +113,6 @@ private:
     bool m_closeAnswered = false;
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;
-    std::vector<qbpdf::NotificationCenter::Token> m_observations;
     // The pages the page column was last loaded with.
     std::vector<std::weak_ptr<RZPDFPage>> m_shownPages;
 };

@@ -12,8 +12,6 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
-#include <algorithm>
-
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
     : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
 {
@@ -85,10 +83,9 @@ void DocDisplayContext::zoomOut()
 
 void DocDisplayContext::zoomToRect(const QRectF &rect)
 {
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    const QSizeF sight = m_display.viewport()->size();
-    m_display.setZoom(m_display.zoom() * float(std::min(sight.width() / rect.width(), sight.height() / rect.height())));
+    // The tools measure the rectangle on the screen; the view zooms to it in view space.
+    const QRectF inViewport = rect.translated(m_display.viewport()->mapFromGlobal(QPointF(0, 0)));
+    m_display.zoomToRect(m_display.viewToViewport().inverted().mapRect(inViewport));
 }
 
 void DocDisplayContext::offerToOpenURL(const QUrl &url)
@@ -106,7 +103,7 @@ void DocDisplayContext::showMessage(const QString &message)
 
 void DocDisplayContext::goToPage(qsizetype index)
 {
-    m_display.goToPage(index);
+    m_display.followLinkToPage(index);
 }
 
 void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)

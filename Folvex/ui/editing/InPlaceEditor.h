@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/view/editing/InPlaceEditing.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -8,11 +10,11 @@
 class QWidget;
 class RZPDFDocDisplay;
 class RZPDFImprint;
-class TextEditSession;
 
-// The editor a page object opens over itself in the page view, one at a time: a text box's text
-// view over an editing session, a text field's line of text. It follows scrolling, zooming and
-// the box growing with its text; closing it keeps what was typed. Main thread.
+// The widgets over the editor a page object opens in the page view (InPlaceEditing decides which
+// and holds what is typed): a text box's text view over its editing session, a text field's line
+// of text. They follow scrolling, zooming and the box growing with its text; closing them keeps
+// what was typed. Main thread.
 class InPlaceEditor : public QObject
 {
     Q_OBJECT
@@ -23,12 +25,12 @@ public:
     // Opens the object's editor with the caret at `pagePoint` (page space of page `index`),
     // selecting a word or paragraph for two or three clicks; objects without one are left alone.
     void open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint, int clickCount);
-    bool isEditing(const RZPDFImprint &imprint) const { return m_imprint.get() == &imprint; }
+    bool isEditing(const RZPDFImprint &imprint) const { return m_editing.isEditing(imprint); }
     QWidget *editor() const { return m_editor; }
     void close();
 
 private:
-    void openTextBox(qsizetype index, QPointF pagePoint, int clickCount);
+    void openTextBox();
     void openTextField();
     // Places the editor over the object as the view now shows it.
     void place();
@@ -36,8 +38,6 @@ private:
     QTransform pageToViewport() const;
 
     RZPDFDocDisplay &m_display;
-    std::shared_ptr<RZPDFImprint> m_imprint;
-    qsizetype m_page = -1;
-    std::unique_ptr<TextEditSession> m_session;
+    InPlaceEditing m_editing;
     QPointer<QWidget> m_editor;
 };

@@ -4,7 +4,7 @@
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
-#include "ui/editing/FineSelectionTool.h"
+#include "services/pageview/FineSelectionTool.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>

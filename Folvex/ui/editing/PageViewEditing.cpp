@@ -17,6 +17,20 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+namespace {
+
+// What a change to a page's content asks of the view's renders.
+PageContentUpdates::ViewHooks renderHooks(RZPDFDocDisplay &display)
+{
+    PageContentUpdates::ViewHooks hooks;
+    hooks.pageRefreshed = [&display](RZPDFPage &page) { display.removeZoomedCacheFor(page); };
+    hooks.goToPage = [&display](qint64 index) { display.goToPage(index); };
+    hooks.zoomedRendersCleared = [&display] { display.removeZoomedCache(); };
+    return hooks;
+}
+
+} // namespace
+
 PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     : QObject(&display),
       m_display(display),
@@ -29,7 +43,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
                         m_overlay->update(rect);
                 }),
       m_dispatch(std::make_unique<MouseDispatch>(m_context)),
-      m_fine(display, m_context),
+      m_fine(m_context, renderHooks(display)),
       m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
       m_tools(new QActionGroup(this))
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/view/editing/PointerEvent.h"
+#include "services/pageview/FineSelectionTool.h"
 #include "ui/editing/DocDisplayContext.h"
-#include "ui/editing/FineSelectionTool.h"
 #include "ui/editing/ScribbleSampling.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/SelectionPainter.h"
-#include "ui/editing/FineSelectionTool.h"
+#include "services/pageview/FineSelectionTool.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QEvent>

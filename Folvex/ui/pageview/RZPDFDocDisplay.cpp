@@ -8,7 +8,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <cmath>
@@ -45,28 +44,16 @@ RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget 
     connect(&m_images, &PageImageRequests::imageArrived, viewport(), qOverload<>(&QWidget::update));
 }
 
-RZPDFDocDisplay::~RZPDFDocDisplay()
-{
-    stopObserving();
-}
-
-void RZPDFDocDisplay::stopObserving()
-{
-    if (m_pagesChanged)
-        qbpdf::NotificationCenter::defaultCenter().removeObserver(*m_pagesChanged);
-    m_pagesChanged.reset();
-}
+RZPDFDocDisplay::~RZPDFDocDisplay() = default;
 
 void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document)
 {
-    stopObserving();
-    // Page objects report their changes from the main thread, but any thread may post: the
+    disconnect(m_pagesChanged);
+    // Page objects report their changes from the main thread, but any thread may report: the
     // redraw is queued to the view.
     if (document)
-        m_pagesChanged = qbpdf::NotificationCenter::defaultCenter().addObserver(
-            RZPDFPagesChangedNotification, document.get(), [sight = QPointer<QWidget>(viewport())](const qbpdf::Notification &) {
-                QMetaObject::invokeMethod(sight, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-            });
+        m_pagesChanged = connect(document.get(), &RZPDFDocument::pagesChanged, viewport(), qOverload<>(&QWidget::update),
+                                 Qt::QueuedConnection);
     m_document = document;
     // The view runs its document's form scripts: it hears each field change and recalculates.
     m_formScripts = std::make_unique<FormScriptBridge>(document, scriptingEnabled);
@@ -237,6 +224,14 @@ void RZPDFDocDisplay::zoomToFit()
 void RZPDFDocDisplay::zoomToWidth()
 {
     changeZoom([this](ZoomModel &model) { model.zoomToWidth(viewport()->size(), ZoomModel::fitPageSize(m_layout)); });
+}
+
+void RZPDFDocDisplay::zoomToRect(const QRectF &viewRect)
+{
+    if (viewRect.isEmpty())
+        return;
+    scrollToCenterOnPoint(viewRect.center());
+    changeZoom([&](ZoomModel &model) { model.zoomToRect(viewRect, viewport()->size()); });
 }
 
 void RZPDFDocDisplay::zoomToFitIfNeeded()
@@ -434,6 +429,12 @@ void RZPDFDocDisplay::showStartingPage(bool bottom)
 void RZPDFDocDisplay::goToPage(qint64 index)
 {
     m_navigation->gotoPageNo(index);
+    showStartingPage();
+}
+
+void RZPDFDocDisplay::followLinkToPage(qint64 index)
+{
+    m_navigation->linkForwardToPage(index);
     showStartingPage();
 }
 

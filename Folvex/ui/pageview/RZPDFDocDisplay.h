@@ -9,8 +9,6 @@
 #include "services/pageview/FormScriptBridge.h"
 #include "ui/pageview/PageViewPainter.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QAbstractScrollArea>
 #include <QTimer>
 #include <functional>
@@ -92,11 +90,16 @@ public:
     // until the zoom is changed otherwise.
     void zoomToFit();
     void zoomToWidth();
+    // The zoom tool's rectangle (view space) comes to the middle of the sight and fills it in its
+    // longer direction.
+    void zoomToRect(const QRectF &viewRect);
 
     // --- Navigation (continuous: scrolling; otherwise the page shown changes) ---
     Navigation &navigation() { return *m_navigation; }
     // Makes the page the starting page and brings its top into sight.
     void goToPage(qint64 index);
+    // Follows a link to the page: the page left goes onto the link history.
+    void followLinkToPage(qint64 index);
     void pageDown();
     void pageUp();
     void goToFirstPage();
@@ -213,7 +216,6 @@ private:
     void askForImages(const QList<PageViewPainter::Painted> &painted);
     void pageShown(qint64 index);
     bool dispatchMouse(QMouseEvent *event);
-    void stopObserving();
 
     RZPDFBackgroundPageRenderer &m_renderer;
     std::weak_ptr<RZPDFDocument> m_document;
@@ -235,6 +237,6 @@ private:
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;
     MouseDispatcher m_mouseDispatcher;
-    std::optional<qbpdf::NotificationCenter::Token> m_pagesChanged;
+    QMetaObject::Connection m_pagesChanged;
     std::unique_ptr<FormScriptBridge> m_formScripts;
 };

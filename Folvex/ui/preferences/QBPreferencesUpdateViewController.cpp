@@ -3,12 +3,12 @@
 #include "platform/UserDefaults.h"
 #include "services/updates/QBUpdateController.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
 
-QBPreferencesUpdateViewController::QBPreferencesUpdateViewController(UserDefaults &defaults, QWidget *parent)
+QBPreferencesUpdateViewController::QBPreferencesUpdateViewController(UserDefaults &defaults,
+                                                                     const QBUpdateController &controller, QWidget *parent)
     : QBPreferencesViewController(tr("Updates"), parent), m_defaults(defaults)
 {
     auto *layout = new QVBoxLayout(this);
@@ -20,18 +20,8 @@ QBPreferencesUpdateViewController::QBPreferencesUpdateViewController(UserDefault
     layout->addWidget(m_time = new QLabel(this));
     layout->addStretch();
     // A check may be reported from any thread: the labels change on this one.
-    m_updateStatusObservation = qbpdf::NotificationCenter::defaultCenter().addObserver(
-        QBUpdateControllerUpdateStatusNotification, nullptr, [this](const qbpdf::Notification &note) {
-            const QVariant result = note.userInfo.value(u"result"_s);
-            const QDateTime time = note.userInfo.value(u"time"_s).toDateTime();
-            QMetaObject::invokeMethod(this, [this, result, time] { updateStatusResult(result, time); });
-        });
+    connect(&controller, &QBUpdateController::updateStatus, this, &QBPreferencesUpdateViewController::updateStatusResult);
     updatePreferences();
-}
-
-QBPreferencesUpdateViewController::~QBPreferencesUpdateViewController()
-{
-    qbpdf::NotificationCenter::defaultCenter().removeObserver(m_updateStatusObservation);
 }
 
 QString QBPreferencesUpdateViewController::lastCheckStatus() const { return m_status->text(); }
@@ -39,7 +29,6 @@ QString QBPreferencesUpdateViewController::lastCheckTime() const { return m_time
 
 void QBPreferencesUpdateViewController::updatePreferences()
 {
-    qbpdf::NotificationCenter::defaultCenter().post(QBUpdateControllerGetPrefsNotification);
     const QVariant result = m_defaults.objectForKey(QBUpdateControllerLastStatusPreference);
     updateStatusResult(result, m_defaults.dateForKey(QBUpdateControllerLastUpdatePreference));
 }

@@ -5,29 +5,28 @@
 #include <QDateTime>
 #include <QVariant>
 
+class QBUpdateController;
 class QLabel;
 class UserDefaults;
 
 // Updates: says that Folvex is updated by the system's packages, and shows the outcome of the
-// last update check on record and of any check reported while it is open.
+// last update check on record and of any check the controller reports while it is open.
 class QBPreferencesUpdateViewController : public QBPreferencesViewController
 {
     Q_OBJECT
 public:
-    explicit QBPreferencesUpdateViewController(UserDefaults &defaults, QWidget *parent = nullptr);
-    ~QBPreferencesUpdateViewController() override;
+    QBPreferencesUpdateViewController(UserDefaults &defaults, const QBUpdateController &controller,
+                                      QWidget *parent = nullptr);
 
     QString lastCheckStatus() const;
     QString lastCheckTime() const;
-    // Asks the update controller for its settings, then reads the last check's outcome from the
-    // user defaults.
+    // Shows the last check's outcome on record in the user defaults.
     void updatePreferences();
     // "Never Checked" without a result; else "Last check: " and the outcome.
     void updateStatusResult(const QVariant &result, const QDateTime &time);
 
 private:
     UserDefaults &m_defaults;
-    quint64 m_updateStatusObservation = 0;
     QLabel *m_status = nullptr;
     QLabel *m_time = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/print/PrintOptionsTab.h"
 
-#include "render/RZPDFImager.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/print/SheetDelivery.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -29,28 +29,27 @@ constexpr double previewDotsPerInch = 150;
 
 // The sheets as the preview shows them: each page of the PDF drawn as an image over the
 // printer's paper.
-void paintSheets(QPrinter &printer, const QByteArray &sheets)
+void paintSheets(RZPDFBackgroundPageRenderer &renderer, QPrinter &printer, const QByteArray &sheets)
 {
     const auto pdf = QBPDFDocument::initWithData(sheets);
-    const auto imager = pdf ? RZPDFImager::imagerForDocument(pdf) : nullptr;
     QPainter painter;
-    if (!imager || !painter.begin(&printer))
+    if (!pdf || !painter.begin(&printer))
         return;
     const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
     for (quint64 index = 0; index < pdf->pageCount(); ++index) {
         if (index > 0)
             printer.newPage();
-        const auto page = pdf->pageAtIndex(index);
-        const QImage image = imager->uprightImage(*page, previewDotsPerInch / 72);
+        const QImage image = renderer.pageImage({pdf->pageAtIndex(index), previewDotsPerInch / 72});
         painter.drawImage(paper, image);
     }
 }
 
 // The job's sheets to the printer's file or queue; a failure is shown over `parent`.
-bool deliverJob(QWidget *parent, QPrinter &printer, RZPDFDocument &document, const PrintJob &job)
+bool deliverJob(RZPDFBackgroundPageRenderer &renderer, QWidget *parent, QPrinter &printer, RZPDFDocument &document,
+                const PrintJob &job)
 {
     DocumentAlert error;
-    if (print(printer, document, job, &error))
+    if (print(renderer, printer, document, job, &error))
         return true;
     auto *box = new QMessageBox(QMessageBox::Warning, error.message, error.message, QMessageBox::Ok, parent);
     box->setInformativeText(error.informativeText);
@@ -77,13 +76,16 @@ void openDialog(QDialog *dialog, std::shared_ptr<QPrinter> printer, std::functio
 
 } // namespace
 
-bool print(QPrinter &printer, RZPDFDocument &document, const PrintJob &job, DocumentAlert *error)
+bool print(RZPDFBackgroundPageRenderer &renderer, QPrinter &printer, RZPDFDocument &document, const PrintJob &job,
+           DocumentAlert *error)
 {
     DocumentAlert failure;
     QString spoolError;
     const bool printed = SheetDelivery::deliver(
         printer, QFileInfo(document.fileURL()).fileName(),
-        [&](QIODevice &device, QSizeF paper) { return DocumentPrinter::print(document, device, paper, job, &failure).has_value(); },
+        [&](QIODevice &device, QSizeF paper) {
+            return DocumentPrinter::print(renderer, document, device, paper, job, &failure).has_value();
+        },
         &spoolError);
     if (!printed && error) {
         *error = failure;
@@ -119,30 +121,31 @@ PrintJob jobFor(const QPrinter &printer, const PrintOptions &options, const QLis
     return job;
 }
 
-QPrintPreviewDialog *openPreview(QWidget *parent, const std::shared_ptr<RZPDFDocument> &document, const PrintJob &job,
-                                 Done done)
+QPrintPreviewDialog *openPreview(RZPDFBackgroundPageRenderer &renderer, QWidget *parent,
+                                 const std::shared_ptr<RZPDFDocument> &document, const PrintJob &job, Done done)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     auto printed = std::make_shared<bool>(false);
     auto *dialog = new QPrintPreviewDialog(printer.get(), parent);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [dialog, document, job, printed](QPrinter *target) {
-        // The preview records pictures; printing from it goes out as any print does.
-        if (target->paintEngine()->type() != QPaintEngine::Picture) {
-            *printed = deliverJob(dialog->parentWidget(), *target, *document, job);
-            return;
-        }
-        QByteArray sheets;
-        QBuffer buffer(&sheets);
-        buffer.open(QIODevice::WriteOnly);
-        if (DocumentPrinter::print(*document, buffer, SheetDelivery::paperOf(*target), job))
-            paintSheets(*target, sheets);
-    });
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                     [renderer = &renderer, dialog, document, job, printed](QPrinter *target) {
+                         // The preview records pictures; printing from it goes out as any print does.
+                         if (target->paintEngine()->type() != QPaintEngine::Picture) {
+                             *printed = deliverJob(*renderer, dialog->parentWidget(), *target, *document, job);
+                             return;
+                         }
+                         QByteArray sheets;
+                         QBuffer buffer(&sheets);
+                         buffer.open(QIODevice::WriteOnly);
+                         if (DocumentPrinter::print(*renderer, *document, buffer, SheetDelivery::paperOf(*target), job))
+                             paintSheets(*renderer, *target, sheets);
+                     });
     openDialog(dialog, std::move(printer), [printed](int) { return *printed; }, std::move(done));
     return dialog;
 }
 
-QPrintDialog *open(QWidget *parent, const std::shared_ptr<RZPDFDocument> &document, const QList<qint64> &selectedPages,
-                   UserDefaults &defaults, Done done)
+QPrintDialog *open(RZPDFBackgroundPageRenderer &renderer, QWidget *parent, const std::shared_ptr<RZPDFDocument> &document,
+                   const QList<qint64> &selectedPages, UserDefaults &defaults, Done done)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     auto *tab = new PrintOptionsTab(PrintOptions::fromUserDefaults(defaults));
@@ -151,12 +154,14 @@ QPrintDialog *open(QWidget *parent, const std::shared_ptr<RZPDFDocument> &docume
     dialog->setMinMax(1, int(std::max<qint64>(document->pageCount(), 1)));
     dialog->setOption(QAbstractPrintDialog::PrintSelection, !selectedPages.isEmpty());
     QPrinter *target = printer.get();
-    const auto print = [parent, tab, target, document, selectedPages, defaults = &defaults](int result) {
+    const auto print = [renderer = &renderer, parent, tab, target, document, selectedPages,
+                        defaults = &defaults](int result) {
         if (result != QDialog::Accepted)
             return false;
         const PrintOptions options = tab->options();
         options.saveToUserDefaults(*defaults);
-        return deliverJob(parent, *target, *document, jobFor(*target, options, selectedPages, document->pageCount()));
+        return deliverJob(*renderer, parent, *target, *document,
+                          jobFor(*target, options, selectedPages, document->pageCount()));
     };
     openDialog(dialog, std::move(printer), print, std::move(done));
     return dialog;

@@ -95,8 +95,8 @@ struct DocumentExportCommands::PageRun
 };
 
 DocumentExportCommands::DocumentExportCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document,
-                                               UserDefaults &defaults)
-    : QObject(window), m_window(window), m_document(std::move(document)), m_defaults(defaults)
+                                               UserDefaults &defaults, RZPDFBackgroundPageRenderer &renderer)
+    : QObject(window), m_window(window), m_document(std::move(document)), m_defaults(defaults), m_renderer(renderer)
 {
     makeActions();
     updateActions();
@@ -138,14 +138,15 @@ void DocumentExportCommands::makeActions()
 
 void DocumentExportCommands::updateActions()
 {
-    const bool print = m_document->canPrint();
+    const QBPDFPermissions permissions = m_document->permissions();
+    const bool print = permissions.canPrint();
     // Drawn pages show what only printing at full resolution may show.
-    const bool drawn = print && m_document->canPrintFullResolution();
+    const bool drawn = print && permissions.canPrintFullResolution();
     m_actions.print->setEnabled(print);
     for (QAction *action : {m_actions.exportFlattened, m_actions.exportTIFF, m_actions.exportPageImages, m_actions.mailFlattened})
         action->setEnabled(drawn);
-    m_actions.exportText->setEnabled(m_document->canCopy());
-    m_actions.exportRichText->setEnabled(m_document->canCopy());
+    m_actions.exportText->setEnabled(permissions.canCopy());
+    m_actions.exportRichText->setEnabled(permissions.canCopy());
 }
 
 void DocumentExportCommands::addToMenu(QMenu *file, DocumentExportCommands *commands)
@@ -175,7 +176,7 @@ void DocumentExportCommands::print()
         m_dialog->raise();
         return;
     }
-    m_dialog = DocumentPrintDialog::open(m_window, m_document, {}, m_defaults,
+    m_dialog = DocumentPrintDialog::open(m_renderer, m_window, m_document, {}, m_defaults,
                                          [this](bool printed) { report({}, printed); });
 }
 
@@ -245,7 +246,8 @@ void DocumentExportCommands::exportTIFF(const QString &path)
         report(path, false, exportFailure(target->file.errorString()));
         return;
     }
-    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch, std::make_shared<TiffPageImages>());
+    target->tiff.emplace(*m_document, target->file.device(), tiffPixelsPerInch,
+                         std::make_shared<TiffPageImages>(m_renderer));
     runPages(tr("Exporting TIFF"), path, target->tiff->pageCount(), [target](qsizetype) { return target->tiff->addNextPage(); },
              [target](bool completed, DocumentAlert &) {
                  return completed && target->tiff->finish() && target->file.commit();
@@ -257,9 +259,9 @@ void DocumentExportCommands::exportPageImages(const QString &folder)
     const auto pages = m_document->pages();
     const auto exporting = std::make_shared<ActivityBracket>(*m_document, &AutosavePolicy::Activity::performingExport);
     auto written = std::make_shared<QStringList>();
-    const auto step = [pages, folder, written, exporting](qsizetype index) {
+    const auto step = [renderer = &m_renderer, pages, folder, written, exporting](qsizetype index) {
         const QString path = QDir(folder).filePath(u"page-%1.png"_s.arg(index + 1));
-        if (!writeImage(PageImaging::imageDataForPage(*pages.at(index), pageImageDotsPerInch, 24), path))
+        if (!writeImage(PageImaging::imageDataForPage(*renderer, *pages.at(index), pageImageDotsPerInch, 24), path))
             return false;
         written->append(path);
         return true;
@@ -293,7 +295,8 @@ void DocumentExportCommands::mail(bool flattened)
 void DocumentExportCommands::mailFlattened()
 {
     // The menu offers it only then; flattening shows what only full-resolution printing may.
-    if (!m_document->canPrint() || !m_document->canPrintFullResolution())
+    const QBPDFPermissions permissions = m_document->permissions();
+    if (!permissions.canPrint() || !permissions.canPrintFullResolution())
         return;
     const auto path = MailCopy::temporaryPathFor(*m_document);
     if (!path) {

@@ -12,6 +12,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QWidget;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 class UserDefaults;
 
@@ -21,7 +22,8 @@ class UserDefaults;
 // model: printing without permission fails with code 128 and prints nothing). Every dialog is
 // modal to the window and opened with open(), never a nested event loop; exports (and the
 // flattening for mail) work one page per turn of the event loop under a progress sheet that can
-// cancel them, and a cancelled or failed export leaves no file. Failures are shown in an alert.
+// cancel them, and a cancelled or failed export leaves no file. Page images for exports and
+// prints are asked of the window's background page renderer. Failures are shown in an alert.
 // Main thread.
 class DocumentExportCommands : public QObject
 {
@@ -35,7 +37,8 @@ public:
     static constexpr int tiffPixelsPerInch = 300;
     static constexpr int pageImageDotsPerInch = 150;
 
-    DocumentExportCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document, UserDefaults &defaults);
+    DocumentExportCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document, UserDefaults &defaults,
+                           RZPDFBackgroundPageRenderer &renderer);
 
     const Actions &actions() const { return m_actions; }
     // Enables the commands by the document's permissions (a menu calls it as it opens).
@@ -80,6 +83,7 @@ private:
     QWidget *m_window;
     std::shared_ptr<RZPDFDocument> m_document;
     UserDefaults &m_defaults;
+    RZPDFBackgroundPageRenderer &m_renderer;
     Actions m_actions{};
     QPointer<QDialog> m_dialog;
     QPointer<RZProgressWindowController> m_progressSheet;

@@ -27,22 +27,16 @@ DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPD
     connect(m_outsideChanges, &OutsideChangeMonitor::moved, this, &DocumentFileCommands::moved);
     // Every change starts the autosave delay. An edit marks the document edited after it reports
     // the change, so the mark is looked at in a turn of its own, once for a burst of reports.
-    auto &center = qbpdf::NotificationCenter::defaultCenter();
-    for (const QString &name : {RZPDFPagesChangedNotification, RZPDFDocumentReorderedNotification})
-        m_observations.push_back(center.addObserver(name, m_document.get(), [this](const qbpdf::Notification &) {
-            if (!std::exchange(m_changeCheckQueued, true))
-                QTimer::singleShot(0, this, [this] {
-                    m_changeCheckQueued = false;
-                    if (m_document->isDocumentEdited())
-                        m_autosave->scheduleAutosaving();
-                });
-        }));
-}
-
-DocumentFileCommands::~DocumentFileCommands()
-{
-    for (const auto token : m_observations)
-        qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
+    const auto queueChangeCheck = [this] {
+        if (!std::exchange(m_changeCheckQueued, true))
+            QTimer::singleShot(0, this, [this] {
+                m_changeCheckQueued = false;
+                if (m_document->isDocumentEdited())
+                    m_autosave->scheduleAutosaving();
+            });
+    };
+    connect(m_document.get(), &RZPDFDocument::pagesChanged, this, queueChangeCheck);
+    connect(m_document.get(), &RZPDFDocument::pagesWereReordered, this, queueChangeCheck);
 }
 
 QString DocumentFileCommands::displayName(const RZPDFDocument &document)

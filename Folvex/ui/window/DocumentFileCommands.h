@@ -2,15 +2,12 @@
 
 #include "ui/dialogs/DocumentModifiedAlert.h"
 
-#include <QBPDFKit/support/NotificationCenter.h>
-
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class AutosaveScheduler;
 class OutsideChangeMonitor;
@@ -34,7 +31,6 @@ public:
 
     // `enableAutosaves` reads the preference "Save documents automatically".
     DocumentFileCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document, std::function<bool()> enableAutosaves);
-    ~DocumentFileCommands() override;
 
     // Runs before every write (the window remembers where the document was left).
     void setBeforeSave(std::function<void()> hook) { m_beforeSave = std::move(hook); }
@@ -89,6 +85,5 @@ private:
     QPointer<DocumentModifiedAlert> m_modifiedAlert;
     AutosaveScheduler *m_autosave;
     OutsideChangeMonitor *m_outsideChanges;
-    std::vector<qbpdf::NotificationCenter::Token> m_observations;
     bool m_changeCheckQueued = false;
 };

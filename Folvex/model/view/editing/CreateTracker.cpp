@@ -2,7 +2,6 @@
 
 #include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
-#include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 #include "model/view/editing/ToolState.h"

@@ -216,7 +216,8 @@ void MouseDispatch::startCreating(qsizetype page, const PointerEvent &event)
     const EditingSettings settings = m_context.settings();
     const QPointF start = settings.snapToGrid ? SnapEngine::gridSnap(m_downMouse, settings.gridlineEvery) : m_downMouse;
     const auto document = m_context.document();
-    if (document && !document->canModify() && !(document->canModifyAnnotations() && m_tool.willCreateAnnotation())) {
+    const QBPDFPermissions permissions = document ? document->permissions() : QBPDFPermissions();
+    if (!permissions.canModify() && !(permissions.canModifyAnnotations() && m_tool.willCreateAnnotation())) {
         m_context.showMessage(QCoreApplication::translate("MouseDispatch", "This document does not allow changes."));
         return;
     }
@@ -336,7 +337,7 @@ void MouseDispatch::markTextSelection()
     if (!document || s.startPage < 0 || s.startChar < 0 || s.endChar < 0
         || (s.startPage == s.endPage && s.startChar == s.endChar))
         return;
-    if (!document->canModify()) {
+    if (!document->permissions().canModify()) {
         m_context.showMessage(QCoreApplication::translate("MouseDispatch", "This document does not allow changes."));
         return;
     }

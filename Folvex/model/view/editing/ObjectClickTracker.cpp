@@ -48,7 +48,7 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
         return false;
     if (RZImprintKinds::isFormField(hit->kind())) {
         const auto document = context.document();
-        if (document && !document->canFillForm()) {
+        if (document && !document->permissions().canFillForm()) {
             context.showMessage(QCoreApplication::translate("ObjectClickTracker",
                                                             "This document does not allow filling in its form."));
             return false;

@@ -42,7 +42,8 @@ ObjectSelection::Hit ObjectSelection::selectItemAt(PageViewContext &context, qsi
     const Items hits = objectsAt(context, page, point, false);
     const auto hit = hits.isEmpty() ? nullptr : hits.last();
     const auto document = context.document();
-    if (document && !document->canModify() && !(document->canModifyAnnotations() && hit && hit->isAnnotation()))
+    const QBPDFPermissions permissions = document ? document->permissions() : QBPDFPermissions();
+    if (!permissions.canModify() && !(permissions.canModifyAnnotations() && hit && hit->isAnnotation()))
         return {};
     if (toggle && hasSelection()) {
         if (!hit)
@@ -73,7 +74,7 @@ ObjectSelection::Items ObjectSelection::itemsSelectedBySelectionRect(PageViewCon
                                                                      const QRectF &rect, bool toggle) const
 {
     const auto document = context.document();
-    if (document && !document->canModify())
+    if (document && !document->permissions().canModify())
         return {};
     RZCollector collector(rect, context.scale(), 0);
     context.collect(page, collector);

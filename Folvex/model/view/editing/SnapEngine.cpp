@@ -205,7 +205,7 @@ void SnapEngine::handleBaselineGuidesForTextImprint(PageViewContext &context, co
         return;
     }
     const auto document = context.document();
-    if (!tool.paletteItemIsTextTool() || !document || !document->canModify() || !context.settings().snapToGuides
+    if (!tool.paletteItemIsTextTool() || !document || !document->permissions().canModify() || !context.settings().snapToGuides
         || context.pageCount() == 0)
         return;
     const qsizetype page = context.pageAtViewPoint(event->viewPoint);

@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFHighlightImprint.h"
 #include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
+#include "model/page/RZPDFPage.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
 
-// What each class says it allows, and that a copy and a re-read object say the same: the
-// renderer and the page view act on these, so a class that forgot one would be drawn or
-// resized wrongly.
+// What each class says it allows, and that a copy of the same class says the same: the renderer
+// and the page view act on these, so a class that forgot one would be drawn or resized wrongly.
 TEST(ImprintCapabilities, EachClassFillsInWhatDiffersFromAPlainPicture)
 {
     using C = ImprintCapabilities;
@@ -37,6 +37,8 @@ TEST(ImprintCapabilities, EachClassFillsInWhatDiffersFromAPlainPicture)
     {
         std::shared_ptr<RZPDFImprint> imprint;
         C expected;
+        // A pop-up's copy is a plain object.
+        bool copiesItsClass = true;
     };
     const Case cases[] = {
         {imprintWithDictionary({}), plain},
@@ -46,11 +48,12 @@ TEST(ImprintCapabilities, EachClassFillsInWhatDiffersFromAPlainPicture)
         {RZPDFLineImprint::imprintWith(nullptr, nullptr), stroke},
         {RZPDFHighlightImprint::imprintWith(nullptr, nullptr), highlight},
         {RZPDFTextImprint::imprintWithTextStorage(RZPDFTextImprint::newTextStorage(), nullptr), text},
-        {RZPDFAnnotationPopup::imprintWith(enginePopup, nullptr), popup},
+        {RZPDFAnnotationPopup::imprintWith(enginePopup, nullptr), popup, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.imprint->capabilities(), c.expected) << c.imprint->className().toStdString();
-        EXPECT_EQ(c.imprint->copy()->capabilities(), c.expected) << "copy of " << c.imprint->className().toStdString();
+        const auto copied = c.imprint->copy();
+        EXPECT_EQ(copied->capabilities(), c.copiesItsClass ? c.expected : plain) << "copy of " << c.imprint->className().toStdString();
     }
 }
 

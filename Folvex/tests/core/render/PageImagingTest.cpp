@@ -1,5 +1,5 @@
 #include "RenderFixtures.h"
-#include "render/PageImageService.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "render/RZPDFImager.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <map>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -56,15 +59,6 @@ protected:
         ASSERT_EQ(document->pageCount(), fixturePages().size());
     }
 
-    static QImage serviceImage(PageImageService &service, const PageImageRequest &request)
-    {
-        std::promise<QImage> result;
-        service.request(request, [&result](const QImage &image) { result.set_value(image); });
-        auto future = result.get_future();
-        EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
-        return future.get();
-    }
-
     static inline std::unique_ptr<QTemporaryDir> folder;
     static inline QString path;
     static inline std::shared_ptr<QBPDFDocument> document;
@@ -74,11 +68,11 @@ protected:
 
 TEST_F(PageImaging, ScreenImagesMatchPopplersOwnForEveryRotationAndCrop)
 {
-    PageImageService service(2, 64 << 20);
+    RZPDFBackgroundPageRenderer renderer(2, 64 << 20);
     for (double dotsPerInch : {72.0, 150.0})
         for (int index = 0; index < int(document->pageCount()); ++index) {
             const auto page = document->pageAtIndex(index);
-            const QImage image = serviceImage(service, {page, dotsPerInch / 72, {}, 0, {}});
+            const QImage image = renderer.pageImage({page, dotsPerInch / 72});
             const QImage expected = RenderFixtures::pdftoppm(path, index + 1, dotsPerInch);
             ASSERT_FALSE(expected.isNull());
             EXPECT_EQ(image.size(), expected.size()) << "page " << index + 1 << " at " << dotsPerInch;
@@ -130,10 +124,10 @@ TEST_F(PageImaging, VectorDrawingFollowsThePaintersTransform)
 
 TEST_F(PageImaging, ASectionIsThatPartOfTheWholePage)
 {
-    PageImageService service(1, 64 << 20);
+    RZPDFBackgroundPageRenderer renderer(1, 64 << 20);
     const auto page = document->pageAtIndex(3); // turned by 90 and cropped
-    const QImage whole = serviceImage(service, {page, 2, {}, 0, {}});
-    const QImage section = serviceImage(service, {page, 2, QRectF(20, 30, 50, 40), 0, {}});
+    const QImage whole = renderer.pageImage({page, 2});
+    const QImage section = renderer.pageImage({page, 2, QRectF(20, 30, 50, 40)});
     ASSERT_EQ(section.size(), QSize(100, 80));
     EXPECT_GE(RenderFixtures::shareOfMatchingPixels(section, whole.copy(40, 60, 100, 80)), 0.99);
 }
@@ -160,38 +154,57 @@ TEST_F(PageImaging, TheImagerMovesTheCropBoxOnlyWhenAsked)
 
 TEST_F(PageImaging, TheMostUrgentWaitingRequestIsDrawnFirstAndCancelledOnesNever)
 {
-    PageImageService service(1, 64 << 20);
-    const auto page = document->pageAtIndex(0);
-    std::promise<void> release;
-    std::shared_future<void> hold = release.get_future().share();
+    // The only render thread draws request 0 until released; each request is told by its
+    // priority, which is also its scale.
     std::mutex mutex;
-    std::vector<int> delivered;
-    std::promise<void> started;
-    std::promise<void> done;
-    const auto deliveryOf = [&](int name) {
-        return [&, name](const QImage &image) {
-            EXPECT_FALSE(image.isNull());
-            {
-                std::lock_guard guard(mutex);
-                delivered.push_back(name);
-            }
-            if (name == 0) {
-                started.set_value();
-                hold.wait(); // keeps the only worker busy while the others wait
-            }
-            if (name == 1)
-                done.set_value();
-        };
+    std::condition_variable changed;
+    bool held = true;
+    std::vector<int> drawn;
+    RZPDFBackgroundPageRenderer renderer(1, 64 << 20, [&](const RenderJob &job, RZPDFImager *) {
+        std::unique_lock lock(mutex);
+        drawn.push_back(int(job.scale));
+        changed.notify_all();
+        changed.wait(lock, [&] { return !held || job.scale != 0; });
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    });
+    std::vector<std::thread> callers;
+    std::map<int, QImage> answers;
+    const auto ask = [&](int priority, const CancelToken &cancel = {}) {
+        PageImageRequest request(document->pageAtIndex(0), priority);
+        request.priority = priority;
+        request.cancel = cancel;
+        callers.emplace_back([&, request] {
+            const QImage image = renderer.pageImage(request);
+            std::lock_guard guard(mutex);
+            answers[request.priority] = image;
+        });
     };
-    service.request({page, 1, {}, 0, {}}, deliveryOf(0));
-    ASSERT_EQ(started.get_future().wait_for(30s), std::future_status::ready);
-    PageImageRequest cancelled{page, 1.5, {}, 9, {}};
-    service.request({page, 1, {}, 1, {}}, deliveryOf(1));
-    service.request({page, 1, {}, 5, {}}, deliveryOf(5));
-    service.request(cancelled, deliveryOf(9));
-    service.request({page, 1, {}, 3, {}}, deliveryOf(3));
-    cancelled.cancel.cancel();
-    release.set_value();
-    ASSERT_EQ(done.get_future().wait_for(30s), std::future_status::ready);
-    EXPECT_EQ(delivered, (std::vector<int>{0, 5, 3, 1}));
+    ask(0);
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, 30s, [&] { return !drawn.empty(); }));
+    }
+    const CancelToken cancelled;
+    ask(1);
+    ask(5);
+    ask(9, cancelled);
+    ask(3);
+    cancelled.cancel();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (renderer.pendingCount() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    {
+        std::lock_guard guard(mutex);
+        held = false;
+    }
+    changed.notify_all();
+    for (std::thread &caller : callers)
+        caller.join();
+    EXPECT_EQ(drawn, (std::vector<int>{0, 5, 3, 1}));
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(answers.at(9).isNull()) << "a cancelled request answers nothing";
+    for (int answered : {0, 1, 3, 5})
+        EXPECT_EQ(answers.at(answered).size(), QSize(2, 2)) << answered;
 }

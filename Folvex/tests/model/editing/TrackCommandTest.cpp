@@ -245,6 +245,50 @@ TEST_F(TrackCommand, MeasuringEndsAtTheReleasePoint)
     EXPECT_TRUE(level.out.endsWith(u"measure 40.00\n"_s)) << qPrintable(level.out);
 }
 
+TEST_F(TrackCommand, TheHandToolZoomsByThePageViewsSteps)
+{
+    struct Case
+    {
+        QString start;
+        QStringList modifiers;
+        QString out; // the last line
+    };
+    // Option-click zooms in, Command-Option-click out; a plain click only scrolls.
+    const Case cases[] = {{u"2"_s, {u"alt"_s}, u"zoom 2.2"_s},
+                          {u"1.1"_s, {u"alt"_s, u"ctrl"_s}, u"zoom 1"_s},
+                          {u"16"_s, {u"alt"_s}, u"text "_s},
+                          {u"2"_s, {}, u"text "_s}};
+    for (const Case &each : cases) {
+        const ToolRun run = track(m_text, QStringList{u"--tool"_s, u"7"_s, u"--zoom"_s, each.start, u"click"_s, u"1"_s,
+                                                      u"100"_s, u"100"_s} + each.modifiers);
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.endsWith(each.out + u"\n"_s)) << qPrintable(run.out);
+    }
+}
+
+TEST_F(TrackCommand, TheFormToolFocusesTheFirstFieldAndTabMovesOn)
+{
+    const QString form = file(u"form.pdf"_s, ModelFixtures::pagesWithFields(
+                                                  {{ModelFixtures::textField("a"), ModelFixtures::textField("b")}}));
+    struct Case
+    {
+        QStringList steps;
+        QString last; // the last line
+    };
+    const Case cases[] = {{{u"--tool"_s, u"3"_s}, u"focus 1:1"_s},
+                          {{u"--tool"_s, u"3"_s, u"tab"_s}, u"focus 1:2"_s},
+                          // Past the last field the focus leaves the page.
+                          {{u"--tool"_s, u"3"_s, u"tab"_s, u"tab"_s}, u"text "_s},
+                          // A click on a field focuses it.
+                          {{u"--tool"_s, u"3"_s, u"click"_s, u"1"_s, u"140"_s, u"20"_s}, u"focus 1:2"_s},
+                          {{u"--tool"_s, u"1"_s, u"tab"_s}, u"text "_s}};
+    for (const Case &each : cases) {
+        const ToolRun run = track(form, each.steps);
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.endsWith(each.last + u"\n"_s)) << qPrintable(each.steps.join(u' ')) << "\n" << qPrintable(run.out);
+    }
+}
+
 TEST_F(TrackCommand, BadStepsAreUsageErrors)
 {
     EXPECT_EQ(track(m_text, {u"press"_s, u"1"_s, u"1"_s, u"1"_s}).status, 2);

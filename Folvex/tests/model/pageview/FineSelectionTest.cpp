@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -222,14 +224,27 @@ TEST_F(FineCommandTest, DeletesMovesAndUndoesOnTheSavedFile)
     EXPECT_EQ(fine(u"bad.pdf"_s, {u"wiggle"_s}).status, 2);
 }
 
+TEST_F(FineCommandTest, ARefusalEndsTheCommandWithThePageViewsMessage)
+{
+    // The user password may not change the document (no bit 8 in /P).
+    const QString locked = file(u"locked.pdf"_s, ModelFixtures::encrypted(PageViewFixtures::imageSquareAndText(),
+                                                                          u"user"_s, u"owner"_s, 0xFFFFFFFC & ~8u));
+    const ToolRun refused = folvexdoc({u"fine"_s, locked, u"--password"_s, u"user"_s, u"-o"_s, path(u"out.pdf"_s),
+                                       u"--page"_s, u"1"_s, u"press"_s, u"150"_s, u"125"_s, u"release"_s, u"150"_s,
+                                       u"125"_s});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, u"The document's security settings do not allow changing it.\n"_s);
+    EXPECT_FALSE(QFile::exists(path(u"out.pdf"_s)));
+}
+
 TEST(PageContentUpdates, DocumentDataIsRebuiltOncePerEngineDocument)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(3));
     int cleared = 0;
     const PageContentUpdates updates(document, {{}, {}, [&cleared] { ++cleared; }});
-    NotificationRecorder recorder(document.get());
+    ReportRecorder recorder(*document);
     updates.updateDocData(document->pages());
-    EXPECT_EQ(recorder.names().count(RZPDFPagesChangedNotification), 3);
+    EXPECT_EQ(std::ranges::count(recorder.kinds(), ReportRecorder::Kind::pagesChanged), 3);
     EXPECT_EQ(cleared, 1);
 }
 

@@ -5,7 +5,6 @@
 #include "core/LogCapture.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/page/FieldChangedNotification.h"
 #include "services/pageview/FormScriptBridge.h"
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"
@@ -14,7 +13,6 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/support/NotificationCenter.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -80,25 +78,29 @@ TEST_F(FormScriptBridgeTest, ChangesRunOneCalculationPassInOrder)
 TEST_F(FormScriptBridgeTest, FieldsReportTheirNewValuesAndTheBridgeRecalculates)
 {
     open(PageViewFixtures::formWithCalculation(sumOfAAndB));
-    QList<QVariantMap> heard;
-    auto &centre = qbpdf::NotificationCenter::defaultCenter();
-    const auto token = centre.addObserver(FieldChangedNotification::name, document.get(),
-                                          [&heard](const qbpdf::Notification &note) { heard.append(note.userInfo); });
+    const ReportRecorder recorder(*document);
+    const auto heard = [&recorder] {
+        std::vector<FieldChange> changes;
+        for (const ReportRecorder::Report &report : recorder.reports())
+            if (report.kind == ReportRecorder::Kind::fieldChanged)
+                changes.push_back(report.field);
+        return changes;
+    };
     ScriptField::setValueFromScript(*field(u"A"_s), u"2"_s);
     // The same value again is no change.
     ScriptField::setValueFromScript(*field(u"A"_s), u"2"_s);
     ScriptField::setValueFromScript(*field(u"B"_s), u"3"_s);
-    ASSERT_EQ(heard.size(), 2);
-    EXPECT_EQ(heard.at(0).value(FieldChangedNotification::fieldNameKey), u"A"_s);
-    EXPECT_EQ(heard.at(0).value(FieldChangedNotification::valueKey), u"2"_s);
-    EXPECT_EQ(heard.at(0).value(FieldChangedNotification::widgetKey).value<std::shared_ptr<RZPDFImprint>>(), field(u"A"_s));
+    ASSERT_EQ(heard().size(), 2u);
+    const FieldChange first = heard().front();
+    EXPECT_EQ(first.fieldName, u"A"_s);
+    EXPECT_EQ(first.value, u"2"_s);
+    EXPECT_EQ(first.widget, field(u"A"_s));
 
     // The bridge heard both and queued one pass; SUM's change in it queues no second one.
     ASSERT_EQ(queued.size(), 1u);
     runQueued();
-    centre.removeObserver(token);
     EXPECT_EQ(value(u"SUM"_s), u"5"_s);
-    EXPECT_EQ(heard.size(), 3);
+    EXPECT_EQ(heard().size(), 3u);
     EXPECT_TRUE(queued.empty());
     EXPECT_FALSE(bridge->recalculatingFormFields());
 }

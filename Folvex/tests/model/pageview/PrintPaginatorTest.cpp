@@ -2,6 +2,7 @@
 #include "model/ToolProcess.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/pageview/PrintPaginator.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -60,10 +61,11 @@ TEST(PrintPaginator, SheetsCentreTurnAndFitThePage)
         {"and further to its height", {1224, 2000}, letter, 1, chosen(false, false, true), {1224, 2000}, 0.396, 0},
         {"the print scale applies", letter, letter, 0.5, chosen(false, false, false), letter, 0.5, 0},
     };
+    RZPDFBackgroundPageRenderer renderer(1, 0);
     for (const SheetCase &c : cases) {
         SCOPED_TRACE(c.name);
         const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{c.page.width(), c.page.height()}}));
-        const PrintPaginator paginator(document, c.options, c.paper, c.printScale);
+        const PrintPaginator paginator(renderer, document, c.options, c.paper, c.printScale);
         ASSERT_EQ(paginator.sheetCount(), 1);
         const PrintSheet sheet = paginator.sheet(1);
         EXPECT_EQ(sheet.rect, QRectF(QPointF(), c.sheetSize));
@@ -82,7 +84,8 @@ TEST(PrintPaginator, SheetsCentreTurnAndFitThePage)
 TEST(PrintPaginator, SelectedPagesMakeOneSheetEach)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{100, 100}, {200, 100}, {300, 100}}));
-    const PrintPaginator paginator(document, chosen(false, false, false), {50, 50}, 1, {2, 0});
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    const PrintPaginator paginator(renderer, document, chosen(false, false, false), {50, 50}, 1, {2, 0});
     ASSERT_EQ(paginator.sheetCount(), 2);
     EXPECT_EQ(paginator.sheet(1).pageIndex, 2);
     EXPECT_EQ(paginator.sheet(1).rect, QRectF(0, 0, 300, 100));
@@ -101,7 +104,8 @@ TEST(PrintPaginator, APageThatCannotBeDrawnLeavesABlankSheet)
     pdf.setStream(5, "", "0 g 100 100 200 200 re f");
     const auto document = ModelFixtures::opened(pdf.build());
     ASSERT_EQ(document->pageCount(), 2);
-    const PrintPaginator paginator(document, chosen(false, false, false), letter);
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    const PrintPaginator paginator(renderer, document, chosen(false, false, false), letter);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     const auto blank = paginator.write(out, true);

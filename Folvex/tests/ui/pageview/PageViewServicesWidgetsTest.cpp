@@ -3,6 +3,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
 #include "ui/pageview/services/LookUpPanel.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
@@ -86,12 +87,13 @@ class PageViewPrinterTest : public ::testing::Test
 {
 protected:
     QTemporaryDir folder;
+    RZPDFBackgroundPageRenderer renderer{1, 0};
 };
 
 TEST_F(PageViewPrinterTest, PrintsTheChosenPagesOnePageASheet)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{300, 400}, {612, 792}, {500, 200}}));
-    PageViewPrinter printer(document, {});
+    PageViewPrinter printer(renderer, document, {});
     QPrinter file(QPrinter::HighResolution);
     file.setOutputFormat(QPrinter::PdfFormat);
     file.setOutputFileName(folder.filePath(u"out.pdf"_s));
@@ -114,7 +116,7 @@ TEST_F(PageViewPrinterTest, ACancelledPrintPanelEndsThePrinting)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(2));
     UserDefaults defaults(folder.filePath(u"defaults.conf"_s));
-    PageViewPrinter printer(document, {});
+    PageViewPrinter printer(renderer, document, {});
     QWidget window;
     window.show();
     QPointer<QPrintDialog> dialog = printer.printDocument(&window, defaults);
@@ -150,22 +152,24 @@ TEST(AttachmentPreviewDialog, ShowsPicturesPdfPagesAndText)
     buffer.open(QIODevice::WriteOnly);
     red.save(&buffer, "PNG");
 
-    const AttachmentPreviewDialog picture(u"photo.png"_s, png);
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    const AttachmentPreviewDialog picture(renderer, u"photo.png"_s, png);
     EXPECT_EQ(picture.kind(), AttachmentPreviewDialog::Kind::Image);
     EXPECT_EQ(picture.shownImage().size(), QSize(900, 450));
 
-    const AttachmentPreviewDialog pdf(u"report.pdf"_s, ModelFixtures::pagesOfSizes({{200, 100}, {200, 100}}));
+    const AttachmentPreviewDialog pdf(renderer, u"report.pdf"_s, ModelFixtures::pagesOfSizes({{200, 100}, {200, 100}}));
     EXPECT_EQ(pdf.kind(), AttachmentPreviewDialog::Kind::Pdf);
     EXPECT_EQ(pdf.shownImage().size(), QSize(200, 100));
 
-    const AttachmentPreviewDialog text(u"notes.txt"_s, "first line\nsecond line\n");
+    const AttachmentPreviewDialog text(renderer, u"notes.txt"_s, "first line\nsecond line\n");
     EXPECT_EQ(text.kind(), AttachmentPreviewDialog::Kind::Text);
     EXPECT_EQ(text.shownText(), u"first line\nsecond line\n"_s);
 
-    const AttachmentPreviewDialog other(u"tool.bin"_s, QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8));
+    const AttachmentPreviewDialog other(renderer, u"tool.bin"_s, QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8));
     EXPECT_EQ(other.kind(), AttachmentPreviewDialog::Kind::None);
     // A file that claims to be a picture but is not one has no preview either.
-    EXPECT_EQ(AttachmentPreviewDialog(u"broken.png"_s, "\x89PNG\r\n\x1a\n broken").kind(), AttachmentPreviewDialog::Kind::None);
+    EXPECT_EQ(AttachmentPreviewDialog(renderer, u"broken.png"_s, "\x89PNG\r\n\x1a\n broken").kind(),
+              AttachmentPreviewDialog::Kind::None);
 }
 
 TEST(SignatureIndicator, ShowsWithSignaturesAndTrustsACertificateWhenAsked)

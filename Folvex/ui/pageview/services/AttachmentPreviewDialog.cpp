@@ -1,6 +1,6 @@
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
 
-#include "render/RZPDFImager.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -17,18 +17,17 @@
 
 namespace {
 
-QImage firstPageOf(const QByteArray &data, quint64 *pageCount)
+QImage firstPageOf(RZPDFBackgroundPageRenderer &renderer, const QByteArray &data, quint64 *pageCount)
 {
     const auto document = QBPDFDocument::initWithData(data);
     *pageCount = document ? document->pageCount() : 0;
-    const auto imager = *pageCount > 0 ? RZPDFImager::imagerForDocument(document) : nullptr;
-    const auto page = imager ? document->pageAtIndex(0) : nullptr;
+    const auto page = *pageCount > 0 ? document->pageAtIndex(0) : nullptr;
     if (!page)
         return {};
     // Points as pixels, smaller for a page larger than the preview.
     const QSizeF size = page->bounds().size();
     const double scale = std::min(1.0, AttachmentPreviewDialog::kMaximumSide / std::max({size.width(), size.height(), 1.0}));
-    return imager->uprightImage(*page, scale);
+    return renderer.pageImage({page, scale});
 }
 
 QImage imageOf(const QByteArray &data)
@@ -46,7 +45,8 @@ QImage imageOf(const QByteArray &data)
 
 } // namespace
 
-AttachmentPreviewDialog::AttachmentPreviewDialog(const QString &fileName, const QByteArray &data, QWidget *parent)
+AttachmentPreviewDialog::AttachmentPreviewDialog(RZPDFBackgroundPageRenderer &renderer, const QString &fileName,
+                                                 const QByteArray &data, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(fileName);
@@ -56,7 +56,7 @@ AttachmentPreviewDialog::AttachmentPreviewDialog(const QString &fileName, const 
     const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(fileName, data);
     if (type.inherits(QStringLiteral("application/pdf"))) {
         quint64 pages = 0;
-        const QImage first = firstPageOf(data, &pages);
+        const QImage first = firstPageOf(renderer, data, &pages);
         if (!first.isNull()) {
             m_kind = Kind::Pdf;
             showImage(first, tr("Page 1 of %1").arg(pages));

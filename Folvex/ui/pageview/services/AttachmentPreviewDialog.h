@@ -4,10 +4,11 @@
 
 class QLabel;
 class QPlainTextEdit;
+class RZPDFBackgroundPageRenderer;
 
-// Our preview of a file attached to a document: a picture, the first page of a PDF, or text,
-// shown read-only and never run or opened by another program; other kinds say that they have
-// no preview. Main thread.
+// Our preview of a file attached to a document: a picture, the first page of a PDF (drawn by
+// the background page renderer), or text, shown read-only and never run or opened by another
+// program; other kinds say that they have no preview. Main thread.
 class AttachmentPreviewDialog : public QDialog
 {
     Q_OBJECT
@@ -18,7 +19,8 @@ public:
     // The picture shown is at most this large on either side.
     static constexpr int kMaximumSide = 900;
 
-    AttachmentPreviewDialog(const QString &fileName, const QByteArray &data, QWidget *parent = nullptr);
+    AttachmentPreviewDialog(RZPDFBackgroundPageRenderer &renderer, const QString &fileName, const QByteArray &data,
+                            QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     // The picture shown (an image, or the PDF's first page); null for text and none.

@@ -2,16 +2,13 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/page/RZPDFPage.h"
+#include "model/view/editing/FieldFocus.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
-
-#include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <algorithm>
 
 PageViewFocus::PageViewFocus(RZPDFDocDisplay &display, const MouseDispatch &dispatch)
     : QWidget(display.viewport()), m_display(display), m_dispatch(dispatch)
@@ -50,30 +47,17 @@ void PageViewFocus::setFocus(const std::shared_ptr<RZPDFImprint> &imprint)
 bool PageViewFocus::focusOnFieldAfter(const std::shared_ptr<RZPDFImprint> &field, qint64 maxPage)
 {
     const auto document = m_display.document();
-    if (!document)
-        return false;
-    bool passed = !field;
-    for (qint64 index = 0; index < std::min(maxPage, document->pageCount()); ++index) {
-        const auto page = document->pageAtIndex(index);
-        const RZPDFPage::Snapshot objects = page ? page->imprints() : nullptr;
-        for (const auto &object : objects ? *objects : RZPDFPage::ImprintList()) {
-            if (passed && object->isFormWidget() && !object->isHiddenForScreen()) {
-                setFocus(object);
-                return true;
-            }
-            passed = passed || object == field;
-        }
-    }
-    return false;
+    const auto next = document ? FieldFocus::fieldAfter(*document, field, maxPage) : nullptr;
+    if (next)
+        setFocus(next);
+    return bool(next);
 }
 
 void PageViewFocus::positionCursorToFirstFormField()
 {
     const auto document = m_display.document();
-    const auto pdfDocument = document ? document->pdfDocument() : nullptr;
-    if (pdfDocument && pdfDocument->hasFields() && m_dispatch.toolState().paletteItemFillsFormAndSelectsText()
-        && m_dispatch.textSelection().stream().startChar == -1)
-        focusOnFieldAfter(nullptr, kFirstFieldPages);
+    if (const auto first = document ? FieldFocus::firstField(*document, m_dispatch) : nullptr)
+        setFocus(first);
 }
 
 void PageViewFocus::clearFocusRingIfPresent()
@@ -148,10 +132,13 @@ bool PageViewFocus::eventFilter(QObject *watched, QEvent *event)
 bool PageViewFocus::tabPressed()
 {
     const auto document = m_display.document();
-    if (!document || !m_dispatch.toolState().paletteItemFillsFormAndSelectsText())
+    const auto next = document ? FieldFocus::afterTab(*document, m_dispatch, imprintFocus()) : std::nullopt;
+    if (!next)
         return false;
-    if (focusOnFieldAfter(imprintFocus(), document->pageCount()))
+    if (*next) {
+        setFocus(*next);
         return true;
+    }
     // Past the last field the keyboard moves on to the next widget.
     clearFocusRingIfPresent();
     m_imprintFocus.reset();

@@ -19,8 +19,6 @@ class PageViewFocus : public QWidget
 {
     Q_OBJECT
 public:
-    // Pages searched for the first field.
-    static constexpr qint64 kFirstFieldPages = 10;
     // The ring's width beyond the object, in screen pixels.
     static constexpr double kRingOutset = 4;
 

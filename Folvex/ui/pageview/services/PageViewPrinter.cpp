@@ -7,14 +7,15 @@
 #include <QPrintDialog>
 #include <QScopeGuard>
 
-PageViewPrinter::PageViewPrinter(const std::shared_ptr<RZPDFDocument> &document, const PrintOptions &options)
-    : m_document(document), m_options(options)
+PageViewPrinter::PageViewPrinter(RZPDFBackgroundPageRenderer &renderer, const std::shared_ptr<RZPDFDocument> &document,
+                                 const PrintOptions &options)
+    : m_renderer(renderer), m_document(document), m_options(options)
 {
 }
 
 QPrintDialog *PageViewPrinter::printDocument(QWidget *parent, UserDefaults &defaults, const QList<qint64> &selectedPages)
 {
-    if (!m_document->canPrint()) {
+    if (!m_document->permissions().canPrint()) {
         auto *box = new QMessageBox(QMessageBox::Warning, QObject::tr("Print"),
                                     QObject::tr("The document's security settings do not allow printing it."),
                                     QMessageBox::Ok, parent);
@@ -23,7 +24,7 @@ QPrintDialog *PageViewPrinter::printDocument(QWidget *parent, UserDefaults &defa
         return nullptr;
     }
     *m_inPrinting = true;
-    return DocumentPrintDialog::open(parent, m_document, selectedPages, defaults,
+    return DocumentPrintDialog::open(m_renderer, parent, m_document, selectedPages, defaults,
                                      [inPrinting = m_inPrinting](bool) { *inPrinting = false; });
 }
 
@@ -36,7 +37,7 @@ bool PageViewPrinter::print(QPrinter &printer, const QList<qint64> &pages, QStri
     if (!pages.isEmpty())
         job.pages = pages;
     DocumentAlert failure;
-    const bool printed = DocumentPrintDialog::print(printer, *m_document, job, &failure);
+    const bool printed = DocumentPrintDialog::print(m_renderer, printer, *m_document, job, &failure);
     if (!printed && error)
         *error = failure.oneLine();
     return printed;

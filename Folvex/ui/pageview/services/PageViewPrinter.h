@@ -9,6 +9,7 @@
 class QPrintDialog;
 class QPrinter;
 class QWidget;
+class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 class UserDefaults;
 
@@ -21,7 +22,8 @@ class PageViewPrinter
 {
 public:
     // The options for printing onto a printer set up already; the dialog takes the user's.
-    PageViewPrinter(const std::shared_ptr<RZPDFDocument> &document, const PrintOptions &options);
+    PageViewPrinter(RZPDFBackgroundPageRenderer &renderer, const std::shared_ptr<RZPDFDocument> &document,
+                    const PrintOptions &options);
 
     bool isPrinting() const { return *m_inPrinting; }
     // The Print command: refused with a message when the document may not be printed (and
@@ -33,6 +35,7 @@ public:
     bool print(QPrinter &printer, const QList<qint64> &pages = {}, QString *error = nullptr);
 
 private:
+    RZPDFBackgroundPageRenderer &m_renderer;
     std::shared_ptr<RZPDFDocument> m_document;
     PrintOptions m_options;
     // Shared with the dialog's callback, which may run after this printer has gone.

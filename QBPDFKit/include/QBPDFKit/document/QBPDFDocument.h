@@ -4,6 +4,7 @@
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/support/Diagnostic.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/security/QBPDFPermissions.h>
 
 #include <QList>
 #include <QMap>
@@ -200,7 +201,7 @@ public:
 
     // --- Permissions ---
     // Every permission bit: what the owner has unless the permissions were changed.
-    static constexpr quint32 kAllPermissions = 0xFFFFFFFC;
+    static constexpr quint32 kAllPermissions = QBPDFPermissions::kAllPermissions;
     bool isOwner() const;
     // False when the file's security handler is not supported.
     bool canUnlock() const;
@@ -210,32 +211,12 @@ public:
     quint32 accessPermissions() const;
     quint32 userAccessPermissions() const;
     bool hasAccessForPermissionMasks(quint32 mask, bool userAccess) const;
-    void setAccess(bool allowed, quint32 mask);
-    bool canPrint() const;
-    bool canModify() const;
-    bool canCopy() const;
-    bool canModifyAnnotations() const;
-    bool canFillForm() const;
-    bool canExtract() const;
-    bool canAssembleDocument() const;
-    bool canPrintFullResolution() const;
-    bool canUserPrint() const;
-    bool canUserModify() const;
-    bool canUserCopy() const;
-    bool canUserModifyAnnotations() const;
-    bool canUserFillForm() const;
-    bool canUserExtract() const;
-    bool canUserAssembleDocument() const;
-    bool canUserPrintFullResolution() const;
-    // Each setter changes only its own bit (see setAccess).
-    void setCanPrint(bool allowed);
-    void setCanModify(bool allowed);
-    void setCanCopy(bool allowed);
-    void setCanModifyAnnotations(bool allowed);
-    void setCanFillForm(bool allowed);
-    void setCanExtract(bool allowed);
-    void setCanAssembleDocument(bool allowed);
-    void setCanPrintFullResolution(bool allowed);
+    // The same two as values, read as the security handler's revision reads them.
+    QBPDFPermissions permissions() const;
+    QBPDFPermissions userPermissions() const;
+    // Stores the value's bits as the user's permissions (setAccessPermissions), unchanged or not:
+    // start from userPermissions() to change some of them only.
+    void setPermissions(QBPDFPermissions permissions);
 
     // Empties the store (the font list belongs to it too).
     void resetContent();
@@ -467,6 +448,18 @@ public:
     QByteArray dataRepresentationForIncrementalUpdate(const QByteArray &original, QString *error = nullptr);
     // The same saved to `path` as writeToURL saves.
     bool writeIncrementalUpdateToURL(const QString &path, const QByteArray &original, QString *error = nullptr);
+
+    // --- Save progress ---
+    // Receives how far a save of the document has come, as a fraction from 0 to 1, synchronously
+    // on the saving thread. Set and read like the signing state, before and after the save;
+    // none stops the reports.
+    using SaveProgressHandler = std::function<void(double fraction)>;
+    void setSaveProgressHandler(SaveProgressHandler handler);
+    SaveProgressHandler saveProgressHandler() const;
+    // Tells the handler, and the observers of QBPDFDocumentSaveProgressNotification, that a save
+    // has come so far. The full rewrite reports after each page it writes (the page's index
+    // divided by the page count); so may a caller that writes the document in a form of its own.
+    void reportSaveProgress(double fraction);
 
     // --- Signing state ---
     // The identity to sign with at the next save (the signing engine's own object, held

@@ -1,17 +1,16 @@
-#include "ui/editing/FineSelectionTool.h"
+#include "services/pageview/FineSelectionTool.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageViewContext.h"
 #include "services/pageview/FineSelectionDrawing.h"
-#include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QBPDFKit/content/Interactable.h>
 
 #include <QCoreApplication>
 
-FineSelectionTool::FineSelectionTool(RZPDFDocDisplay &display, PageViewContext &context)
-    : m_display(display), m_context(context)
+FineSelectionTool::FineSelectionTool(PageViewContext &context, PageContentUpdates::ViewHooks hooks)
+    : m_context(context), m_hooks(std::move(hooks))
 {
 }
 
@@ -19,13 +18,12 @@ FineSelection &FineSelectionTool::selection()
 {
     const auto document = m_context.document();
     if (!m_selection || m_selectionDocument.lock() != document) {
-        PageContentUpdates::ViewHooks hooks;
+        PageContentUpdates::ViewHooks hooks = m_hooks;
         hooks.pageRefreshed = [this](RZPDFPage &page) {
-            m_display.removeZoomedCacheFor(page);
+            if (m_hooks.pageRefreshed)
+                m_hooks.pageRefreshed(page);
             m_context.setNeedsDisplay();
         };
-        hooks.goToPage = [this](qint64 index) { m_display.goToPage(index); };
-        hooks.zoomedRendersCleared = [this] { m_display.removeZoomedCache(); };
         m_selection = FineSelection::create(document, PageContentUpdates(document, std::move(hooks)));
         m_selectionDocument = document;
         m_pageIndex = -1;
@@ -120,4 +118,9 @@ std::optional<QRectF> FineSelectionTool::selectedBounds() const
     if (!m_selection || !m_selection->hasSelectedInteractable())
         return std::nullopt;
     return m_selection->selectedInteractable()->bounds();
+}
+
+std::shared_ptr<Interactable> FineSelectionTool::selectedInteractable() const
+{
+    return m_selection ? m_selection->selectedInteractable() : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/pageview/FineSelection.h"
+#include "services/pageview/PageContentUpdates.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -9,16 +10,18 @@
 
 class PageViewContext;
 class QPainter;
-class RZPDFDocDisplay;
 
-// The fine-selection tool in the page view: its presses, drags and releases pick, move and
-// resize the page's own content objects (text runs, images, paths), Delete removes the picked
-// one, each change one undo step of the document; the selection layer draws its marks. Points
-// arrive in view space. Main thread.
+// The fine-selection tool of a page view: its presses, drags and releases pick, move and resize
+// the page's own content objects (text runs, images, paths), Delete removes the picked one, each
+// change one undo step of the document; a refusal is shown as the view's message. The on-screen
+// view's selection layer draws its marks; folvexdoc drives it without a screen. Points arrive in
+// view space. Widget-free; main thread.
 class FineSelectionTool
 {
 public:
-    FineSelectionTool(RZPDFDocDisplay &display, PageViewContext &context);
+    // `hooks` tell the view what the changes to a page's content mean for its renders (the
+    // view is redrawn besides).
+    FineSelectionTool(PageViewContext &context, PageContentUpdates::ViewHooks hooks);
 
     void press(QPointF viewPoint, bool commandHeld);
     void drag(QPointF viewPoint);
@@ -35,6 +38,8 @@ public:
     void drawPage(QPainter &painter, qsizetype pageIndex, double scale) const;
     // The picked object's box in its page's space, none without one.
     std::optional<QRectF> selectedBounds() const;
+    // The picked object; none.
+    std::shared_ptr<Interactable> selectedInteractable() const;
 
 private:
     // The tool of the view's document, made anew when the view shows another document.
@@ -42,8 +47,8 @@ private:
     QPointF pagePoint(QPointF viewPoint) const;
     void report(FineSelection::Outcome outcome);
 
-    RZPDFDocDisplay &m_display;
     PageViewContext &m_context;
+    PageContentUpdates::ViewHooks m_hooks;
     std::shared_ptr<FineSelection> m_selection;
     std::weak_ptr<RZPDFDocument> m_selectionDocument;
     qsizetype m_pageIndex = -1;

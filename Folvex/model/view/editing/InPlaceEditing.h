@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <memory>
+
+class RZPDFImprint;
+class TextEditSession;
+
+// Which editor a page object opens over itself, and what typing into it does, without widgets;
+// one editor at a time. A text box gets an editing session, the click placing the caret (two or
+// three clicks select a word or paragraph), and draws no text of its own while the session runs;
+// a text field gets a line holding its value, all of it selected, which becomes the field's value
+// once the line is done with. Other objects open none. The page view lays its text view or line
+// over what this holds; the command-line driver types into it. Main thread.
+class InPlaceEditing
+{
+public:
+    enum class Editor { none, textBox, textField };
+
+    // The editor the object opens.
+    static Editor editorFor(const RZPDFImprint &imprint);
+
+    InPlaceEditing();
+    ~InPlaceEditing();
+    InPlaceEditing(const InPlaceEditing &) = delete;
+    InPlaceEditing &operator=(const InPlaceEditing &) = delete;
+
+    // Closes the open editor, then opens the object's with the press at `pagePoint` (page space
+    // of page `pageIndex`); false, with nothing open, for an object without an editor.
+    bool open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype pageIndex, QPointF pagePoint, int clickCount);
+    Editor editor() const { return m_editor; }
+    bool isEditing(const RZPDFImprint &imprint) const { return m_imprint.get() == &imprint; }
+    // The edited object and its page; none and -1 without an editor.
+    const std::shared_ptr<RZPDFImprint> &imprint() const { return m_imprint; }
+    qsizetype pageIndex() const { return m_pageIndex; }
+    // The text box's session; none for a field.
+    TextEditSession *session() const { return m_session.get(); }
+
+    // The text field's line; a view with a line of its own hands its text over here.
+    const QString &fieldText() const { return m_fieldText; }
+    void setFieldText(const QString &text);
+    // Typing: at the box's caret, or into the line in place of its selection. False without an
+    // editor.
+    bool type(const QString &text);
+    // The line's text becomes the field's value when it differs: the page is redrawn and the
+    // document marked edited. The line stays open.
+    void commitField();
+    // Closes the editor, keeping what was typed.
+    void close();
+
+private:
+    std::shared_ptr<RZPDFImprint> m_imprint;
+    qsizetype m_pageIndex = -1;
+    Editor m_editor = Editor::none;
+    std::unique_ptr<TextEditSession> m_session;
+    QString m_fieldText;
+    // The whole line is selected, as it is when the field opens: typing replaces it.
+    bool m_fieldTextSelected = false;
+};
