@@ -109,14 +109,14 @@ void ImprintGeometry::setWidth(float width)
 {
     const auto [rect, angle] = boundsWithRotation();
     setRectControlPointsOrigin(rect.topLeft(), rect.topLeft() + QPointF(width, rect.height()), angle);
-    m_imprint.rerender();
+    m_imprint.content().rerender();
 }
 
 void ImprintGeometry::setHeight(float height)
 {
     const auto [rect, angle] = boundsWithRotation();
     setRectControlPointsOrigin(rect.topLeft(), rect.topLeft() + QPointF(rect.width(), height), angle);
-    m_imprint.rerender();
+    m_imprint.content().rerender();
 }
 
 QPointF ImprintGeometry::computeOriginOffsetWithPage(const RZImprintPageLink *page, QPointF origin)
@@ -145,7 +145,7 @@ void ImprintGeometry::resized()
     // A drag holds the rendering back: the old content is shown at the new place meanwhile.
     if (m_imprint.dragType() != 0)
         m_imprint.publishPlacement();
-    m_imprint.rerender();
+    m_imprint.content().rerender();
 }
 
 void ImprintGeometry::placeEngineObject(QPointF location, std::optional<QSizeF> size)
@@ -294,7 +294,7 @@ QList<ImprintGeometry::CursorRect> ImprintGeometry::cursorRects(float zoom, QPoi
 
 void ImprintGeometry::addIfSelected(RZCollector &collector)
 {
-    if (m_imprint.storedForm().locked() && !m_imprint.isAnnotation())
+    if (m_imprint.storedForm().locked() && !m_imprint.storedForm().isAnnotation())
         return;
     if (m_imprint.layer() != collector.layer())
         return;

@@ -2,9 +2,14 @@
 
 #include "model/imprints/ImprintGeometry.h"
 #include "model/imprints/RZControlPointData.h"
+#include "model/imprints/RZImprintPageLink.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/QBLogging.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationText.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 using namespace Qt::StringLiterals;
@@ -74,5 +79,54 @@ QVariantMap ImprintStoredForm::baseDictionary() const
 void ImprintStoredForm::setColor(const std::optional<QBPDFColor> &color)
 {
     m_color = color;
-    m_imprint.rerender();
+    m_imprint.content().rerender();
+}
+
+bool ImprintStoredForm::isAnnotation() const
+{
+    const auto engine = m_imprint.pdfImprint();
+    return engine && engine->imprintType() == 2;
+}
+
+bool ImprintStoredForm::isFormWidget() const
+{
+    return std::dynamic_pointer_cast<QBPDFAnnotationWidget>(m_imprint.pdfImprint()) != nullptr;
+}
+
+bool ImprintStoredForm::readOnly() const
+{
+    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(m_imprint.pdfImprint());
+    return widget && (widget->fieldReadOnly() || widget->readOnly());
+}
+
+bool ImprintStoredForm::isHiddenForScreen() const
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_imprint.pdfImprint());
+    return annotation && (annotation->isHidden() || annotation->isNoView());
+}
+
+bool ImprintStoredForm::isAlwaysHidden() const
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_imprint.pdfImprint());
+    return annotation && annotation->isHidden();
+}
+
+bool ImprintStoredForm::shouldPrint() const
+{
+    const auto engine = m_imprint.pdfImprint();
+    if (!engine)
+        return false;
+    const auto owner = m_imprint.pageLink();
+    const auto choices = owner ? owner->documentPrintChoices() : std::nullopt;
+    if (choices && std::dynamic_pointer_cast<QBPDFAnnotationFreeText>(engine))
+        return choices->comments;
+    if (choices && std::dynamic_pointer_cast<QBPDFAnnotationText>(engine))
+        return choices->notes;
+    return engine->flagPrint() && !isAlwaysHidden();
+}
+
+void ImprintStoredForm::setFlatten(bool flatten)
+{
+    if (const auto engine = m_imprint.pdfImprint())
+        engine->setFlatten(flatten);
 }

@@ -8,10 +8,11 @@
 
 class RZPDFImprint;
 
-// What a page object keeps in its engine object's property dictionary, so that saving and
-// reading a document gives the same object back: its control points (stored in the object's
-// unturned frame, turned by the engine object's matrix when read), colour and lock. Classes
-// add their own keys to the dictionary a re-render stores. Main thread.
+// What a page object keeps in its engine object: in its property dictionary, so that saving and
+// reading a document gives the same object back, its control points (stored in the object's
+// unturned frame, turned by the engine object's matrix when read), colour and lock (classes add
+// their own keys to the dictionary a re-render stores); and the engine object's own flags.
+// Main thread.
 class ImprintStoredForm
 {
 public:
@@ -40,6 +41,19 @@ public:
     bool hasColor() const { return m_color.has_value(); }
     bool locked() const { return m_locked; }
     void setLocked(bool locked) { m_locked = locked; }
+
+    // The engine object is an annotation; a form field's widget; a read-only one (the field's
+    // flag or the annotation's).
+    bool isAnnotation() const;
+    bool isFormWidget() const;
+    bool readOnly() const;
+    // An engine annotation with its Hidden or NoView flag; with its Hidden flag.
+    bool isHiddenForScreen() const;
+    bool isAlwaysHidden() const;
+    // The engine object's print flag, unless it is always hidden; free-text comments and
+    // notes of a page in a document print as the document's print choices say.
+    bool shouldPrint() const;
+    void setFlatten(bool flatten);
 
 private:
     void readStoredPoints(const QVariant &stored);

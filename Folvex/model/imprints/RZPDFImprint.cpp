@@ -6,21 +6,22 @@
 #include "model/imprints/RZPDFImageRenderer.h"
 #include "platform/QBLogging.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotation.h>
-#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <atomic>
+#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
 RZPDFImprint::RZPDFImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page)
-    : m_geometry(std::make_unique<ImprintGeometry>(*this)), m_storedForm(std::make_unique<ImprintStoredForm>(*this))
+    : m_geometry(std::make_unique<ImprintGeometry>(*this)),
+      m_storedForm(std::make_unique<ImprintStoredForm>(*this)), m_content(std::make_unique<ImprintContent>(*this))
 {
     initWith(pdfImprint, page);
 }
@@ -32,7 +33,7 @@ void RZPDFImprint::initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, con
     m_page = page;
     m_geometry->setControlPointsNoSideEffects(RZControlPoints());
     m_storedForm->read();
-    m_imageRep.reset();
+    m_content->clearCaches();
     const std::optional<QVariantMap> dictionary = pdfImprint ? pdfImprint->dictionary() : std::nullopt;
     if (pdfImprint && dictionary && (!pdfImprint->document() || pdfImprint->document()->pageCount() == 0))
         QBLogging::write(u"Page object without content to draw: "_s + description());
@@ -138,21 +139,10 @@ qint32 RZPDFImprint::layer() const
     return m_pdfImprint && m_pdfImprint->flatten() ? -1 : 0;
 }
 
-void RZPDFImprint::setFlatten(bool flatten)
-{
-    if (m_pdfImprint)
-        m_pdfImprint->setFlatten(flatten);
-}
-
-bool RZPDFImprint::isAnnotation() const
-{
-    return m_pdfImprint && m_pdfImprint->imprintType() == 2;
-}
-
 void RZPDFImprint::doneInitialization()
 {
     m_beingInitialized = false;
-    rerender();
+    m_content->rerender();
 }
 
 void RZPDFImprint::setPath(const QString &path)
@@ -166,35 +156,7 @@ void RZPDFImprint::setPath(const QString &path)
         m_path = expanded;
 }
 
-bool RZPDFImprint::isFormWidget() const
-{
-    return std::dynamic_pointer_cast<QBPDFAnnotationWidget>(m_pdfImprint) != nullptr;
-}
-
-bool RZPDFImprint::readOnly() const
-{
-    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(m_pdfImprint);
-    return widget && (widget->fieldReadOnly() || widget->readOnly());
-}
-
-bool RZPDFImprint::isHiddenForScreen() const
-{
-    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_pdfImprint);
-    return annotation && (annotation->isHidden() || annotation->isNoView());
-}
-
-bool RZPDFImprint::isAlwaysHidden() const
-{
-    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_pdfImprint);
-    return annotation && annotation->isHidden();
-}
-
 // --- Content ---
-
-void RZPDFImprint::rerender()
-{
-    rerenderInRect(m_geometry->drawnBounds());
-}
 
 QVariantMap RZPDFImprint::storedDictionary() const
 {
@@ -225,71 +187,7 @@ void RZPDFImprint::rerenderInRect(const QRectF &frame)
     renderer.setImageRep(rep, unrotated.topLeft());
     renderer.setImagedSize(unrotated.size());
     renderer.setTransform(turn);
-    installContent(renderer.dataWithPDFInsideRect(frame), frame);
-}
-
-void RZPDFImprint::installContent(const QByteArray &data, const QRectF &frame)
-{
-    const auto content = QBPDFDocument::initWithData(data);
-    if (!content) {
-        QBLogging::write(u"Could not render page object content again: "_s + description());
-        return;
-    }
-    m_pdfImprint->setDocument(content);
-    // A plain picture keeps no turn in its points once the turn is in its content (held back
-    // while rendering is, so a turn made during a drag reaches the content first).
-    m_geometry->alignToBounds();
-    m_pdfImprint->setDictionary(storedDictionary());
-    m_pdfImprint->setSize(frame.size());
-    const auto owner = pageLink();
-    const auto offset = owner ? owner->imprintSpaceBox() : std::nullopt;
-    m_pdfImprint->setLocation(frame.topLeft() + (offset ? offset->topLeft() : QPointF()));
-    const auto previous = snapshot();
-    publishSnapshot();
-    reportChange(previous ? previous->bounds : frame);
-}
-
-void RZPDFImprint::replaceContent(const QByteArray &pdfData)
-{
-    if (const auto content = QBPDFDocument::initWithData(pdfData))
-        m_pdfImprint->setDocument(content);
-}
-
-void RZPDFImprint::setImageRep(const std::shared_ptr<const RZImageRep> &rep)
-{
-    m_imageRep = rep;
-    if (!m_pdfImprint || !rep)
-        return;
-    const QRectF b = m_geometry->bounds();
-    RZPDFImageRenderer renderer(b);
-    renderer.setImageRep(rep, b.topLeft());
-    replaceContent(renderer.dataWithPDFInsideRect(b));
-    m_pdfImprint->setDictionary({});
-    m_pdfImprint->removeFileName();
-    m_pdfImprint->setDictionary(storedDictionary());
-    rerender();
-}
-
-bool RZPDFImprint::setImageData(const QByteArray &data, QString *error)
-{
-    const auto rep = RZImageRep::fromData(data, error);
-    if (!rep || !m_pdfImprint)
-        return false;
-    const QRectF b = m_geometry->bounds();
-    RZPDFImageRenderer renderer(b);
-    renderer.setImageRep(rep, b.topLeft());
-    replaceContent(renderer.dataWithPDFInsideRect(b));
-    m_pdfImprint->setDictionary({});
-    rerender();
-    m_imageRep.reset();
-    return true;
-}
-
-QByteArray RZPDFImprint::imageData() const
-{
-    const auto document = m_pdfImprint ? m_pdfImprint->document() : nullptr;
-    const auto data = document ? document->dataRepresentation() : nullptr;
-    return data ? *data : QByteArray();
+    m_content->install(renderer.dataWithPDFInsideRect(frame), frame);
 }
 
 void RZPDFImprint::reportChange(const QRectF &previous)
@@ -351,4 +249,35 @@ int RZPDFImprint::locationCompare(const RZPDFImprint &other) const
     if (mine.x() != theirs.x())
         return mine.x() < theirs.x() ? -1 : 1;
     return 0;
+}
+
+// --- Drawing ---
+
+void RZPDFImprint::draw(RZImprintDrawing &drawing) const
+{
+    // A plain picture shows at its colour's alpha; other kinds carry theirs in their content.
+    const bool plainPicture = typeid(*this) == typeid(RZPDFImprint);
+    m_content->draw(drawing, plainPicture ? m_storedForm->alphaValue() : 1.0);
+}
+
+void RZPDFImprint::drawSelectionWithPoints(QPainter &painter, float zoom, const RZControlPoints &points) const
+{
+    if (!(zoom > 0))
+        return;
+    painter.save();
+    if (const auto outline = selectionOutlinePath()) {
+        painter.setPen(QPen(QColor::fromRgbF(0, 0, 1, 0.7f), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(*outline);
+    }
+    const double side = 5 / zoom;
+    const QPen frame(painter.pen().color(), 1 / zoom);
+    for (qsizetype i = 0; i < points.count(); ++i) {
+        const QRectF handle(points.at(i) - QPointF(side / 2, side / 2), QSizeF(side, side));
+        painter.fillRect(handle, Qt::white);
+        painter.setPen(frame);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(handle);
+    }
+    painter.restore();
 }

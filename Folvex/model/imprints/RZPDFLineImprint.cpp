@@ -67,14 +67,14 @@ void RZPDFLineImprint::setX2(double x)
 {
     const QPointF start = geometry().nControlPoints() >= 1 ? geometry().controlPoints().at(0) : QPointF(0, 0);
     setLineControlPointsOrigin(start, QPointF(x, y2()));
-    rerender();
+    content().rerender();
 }
 
 void RZPDFLineImprint::setY2(double y)
 {
     const QPointF start = geometry().nControlPoints() >= 1 ? geometry().controlPoints().at(0) : QPointF(0, 0);
     setLineControlPointsOrigin(start, QPointF(x2(), y));
-    rerender();
+    content().rerender();
 }
 
 QList<RZBezierPath> RZPDFLineImprint::bezierPaths()

@@ -154,7 +154,7 @@ std::shared_ptr<RZPDFImprint> RZPDFProxyImageImprint::imageImprint() const
     if (!rep)
         return nullptr;
     auto picture = RZPDFImprint::imprintWithImageRep(rep, nullptr);
-    picture->stillBeingInitialized();
+    picture->setBeingInitialized(true);
     picture->geometry().setControlPoints(geometry().controlPoints());
     picture->setBeingInitialized(false);
     return picture;

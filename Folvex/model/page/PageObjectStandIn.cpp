@@ -78,7 +78,7 @@ void PageObjectStandIn::draw(RZImprintDrawing &drawing) const
     const auto annotation = pdfAnnotation();
     if (!annotation)
         return;
-    drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    content().drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
     // The annotation's opacity applies to its appearance as a whole, as readers draw it.
     const auto opacity = annotation->annotDict()->object(u"CA"_s);
     if (opacity && !drawing.isEmpty())
