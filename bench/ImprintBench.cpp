@@ -85,7 +85,7 @@ void hitTestAgainstDrawing(int count, const QTemporaryDir &folder)
     for (int q = 0; q < kQuestions; ++q) {
         RZCollector collector(QPointF(random.bounded(612), random.bounded(792)), 1, 0);
         for (const auto &object : objects)
-            object->addIfSelected(collector);
+            object->geometry().addIfSelected(collector);
         hits += collector.top() != nullptr;
     }
     const double hitMs = timer.nsecsElapsed() / 1e6 / kQuestions;
@@ -109,9 +109,9 @@ void rerenderAgainstCopy(const QTemporaryDir &folder)
             line[x] = qRgb((x * 255) / image.width(), (y * 255) / image.height(), int(random.bounded(256)));
     }
     const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), nullptr);
-    picture->setRectControlPointsOrigin(QPointF(10, 10), QPointF(410, 310), 0);
+    picture->geometry().setRectControlPointsOrigin(QPointF(10, 10), QPointF(410, 310), 0);
     const QString onePage = folder.filePath(QStringLiteral("picture.pdf"));
-    write(onePage, picture->imageData());
+    write(onePage, picture->content().imageData());
     const double copyMs = bestToolRun(QStringLiteral("qpdf"), {onePage, folder.filePath(QStringLiteral("copy.pdf"))}, 5);
 
     constexpr int kMoves = 20;
@@ -119,11 +119,11 @@ void rerenderAgainstCopy(const QTemporaryDir &folder)
     for (int i = 0; i < kMoves; ++i) {
         QElapsedTimer timer;
         timer.start();
-        picture->transform(QTransform::fromTranslate(i % 2 ? -5.5 : 5.5, 3));
+        picture->geometry().transform(QTransform::fromTranslate(i % 2 ? -5.5 : 5.5, 3));
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     std::printf("re-render of a moved %dx%d picture (%lld bytes): %.2f ms\n", image.width(), image.height(),
-                qlonglong(picture->imageData().size()), best);
+                qlonglong(picture->content().imageData().size()), best);
     if (copyMs < 0) {
         std::printf("qpdf: not available, no ratio\n");
         return;

@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const auto stroke = RZPDFScribbleImprint::imprintWith(nullptr, nullptr);
-    stroke->stillBeingInitialized();
+    stroke->setBeingInitialized(true);
     stroke->setBezierPaths({path});
     stroke->smoothPath();
     stroke->sizeToFit();

@@ -71,8 +71,8 @@ int main(int argc, char **argv)
     auto document = RZPDFTextImprint::newTextStorage();
     QTextCursor(document.get()).insertText(text);
     auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(document), nullptr);
-    box->stillBeingInitialized();
-    box->setControlPoints(RZControlPoints({{0, 0}, {0, 600}, {300, 600}, {300, 0}}));
+    box->setBeingInitialized(true);
+    box->geometry().setControlPoints(RZControlPoints({{0, 0}, {0, 600}, {300, 600}, {300, 0}}));
     box->setWrap(true);
     box->setBeingInitialized(false);
     TextEditSession session(box);
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("box.pdf"));
     QFile out(pdf);
-    if (!out.open(QIODevice::WriteOnly) || out.write(box->imageData()) <= 0)
+    if (!out.open(QIODevice::WriteOnly) || out.write(box->content().imageData()) <= 0)
         return 1;
     out.close();
     const double drawMs = bestToolRun(QStringLiteral("pdftoppm"),

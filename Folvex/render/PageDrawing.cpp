@@ -350,7 +350,7 @@ ObjectBitmapPlacement objectBitmapPlacement(const QRectF &drawnBounds, double sc
 
 QImage objectBitmap(RZPDFPage &page, const RZPDFImprint &imprint, double scale, PageImageCache &cache)
 {
-    const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint.drawnBounds(), scale);
+    const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint.geometry().drawnBounds(), scale);
     const PageImageKey key = objectBitmapKey(page, imprint, placement.pixels);
     if (std::optional<QImage> cached = cache.find(key))
         return *cached;
@@ -386,12 +386,12 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
     const bool screen = context.target == RZPDFImagerTarget::Screen;
     const RZPDFPage::Snapshot imprints = page.imprints();
     for (const auto &imprint : imprintsInDrawingOrder(*imprints)) {
-        if (isContentImageProxy(*imprint) || (screen ? imprint->isHiddenForScreen() : !imprint->shouldPrint()))
+        if (isContentImageProxy(*imprint) || (screen ? imprint->storedForm().isHiddenForScreen() : !imprint->storedForm().shouldPrint()))
             continue;
-        if (screen && context.rect && !imprint->drawnBounds().intersects(*context.rect))
+        if (screen && context.rect && !imprint->geometry().drawnBounds().intersects(*context.rect))
             continue;
         if (screen && cache && imprint->dragType() == 0 && imprint->capabilities().canBeCachedForScreen) {
-            const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->drawnBounds(), context.scale);
+            const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->geometry().drawnBounds(), context.scale);
             const auto snapshot = imprint->snapshot();
             painter.save();
             if (snapshot)

@@ -34,11 +34,11 @@ int runAddImage(QStringList arguments, const OpenAnswers &answers)
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto page = ImprintArgs::page(*opened.document, pageNumber);
     const auto imprint = RZPDFImprint::imprintWithImageRep(rep, page);
-    imprint->stillBeingInitialized();
+    imprint->setBeingInitialized(true);
     const QPointF origin = at.value_or(QPointF(0, 0));
     const QPointF extent = size.value_or(QPointF(rep->size().width(), rep->size().height()));
-    imprint->setRectControlPointsOrigin(origin, origin + extent, float(rotation));
-    imprint->setLocked(locked);
+    imprint->geometry().setRectControlPointsOrigin(origin, origin + extent, float(rotation));
+    imprint->storedForm().setLocked(locked);
     const qsizetype index = ImprintArgs::insertBeforeAnnotations(*page, imprint);
     saveDocument(*opened.document, out);
     ImprintArgs::reportAdded(pageNumber, index, *imprint);

@@ -126,14 +126,14 @@ std::shared_ptr<RZPDFStrokeImprint> makeStroke(const Geometry &geometry, bool hi
         stroke = RZPDFHighlightImprint::imprintWith(nullptr, page);
     } else if (geometry.smooth) {
         const auto scribble = RZPDFScribbleImprint::imprintWith(nullptr, page);
-        scribble->stillBeingInitialized();
+        scribble->setBeingInitialized(true);
         scribble->setBezierPaths(geometry.paths);
         scribble->smoothPath();
         stroke = scribble;
     } else {
         stroke = RZPDFStrokeImprint::imprintWith(nullptr, page);
     }
-    stroke->stillBeingInitialized();
+    stroke->setBeingInitialized(true);
     if (!geometry.smooth)
         stroke->setBezierPaths(geometry.paths);
     return stroke;
@@ -161,18 +161,18 @@ int runAddStroke(QStringList arguments, const OpenAnswers &answers)
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto page = ImprintArgs::page(*opened.document, pageNumber);
     const auto stroke = makeStroke(geometry, highlight, page);
-    stroke->stillBeingInitialized();
+    stroke->setBeingInitialized(true);
     if (width)
         stroke->setStrokeWidthF(float(*width));
     if (color)
-        stroke->setColor(color);
+        stroke->storedForm().setColor(color);
     if (fill)
         stroke->setFillColor(fill);
     if (!dash.isEmpty())
         stroke->setPatternArray(dashFrom(dash));
     stroke->sizeToFit();
     const qsizetype index = ImprintArgs::insertBeforeAnnotations(*page, stroke);
-    const QRectF box = stroke->drawnBounds();
+    const QRectF box = stroke->geometry().drawnBounds();
     saveDocument(*opened.document, out);
     writeLine(QStringLiteral("added %1 %2 %3 %4 %5 %6 %7")
                   .arg(pageNumber)

@@ -101,11 +101,11 @@ int runAddText(QStringList arguments, const OpenAnswers &answers)
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto page = ImprintArgs::page(*opened.document, pageNumber);
     const auto imprint = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-    imprint->stillBeingInitialized();
+    imprint->setBeingInitialized(true);
     const QTransform turn = QTransform().rotate(degrees);
     const QPointF across = turn.map(QPointF(width.value_or(RZPDFTextImprint::kNewSize.width()), 0));
     const QPointF down = turn.map(QPointF(0, -RZPDFTextImprint::kNewSize.height()));
-    imprint->setControlPoints(RZControlPoints({*at + down, *at, *at + across, *at + down + across}));
+    imprint->geometry().setControlPoints(RZControlPoints({*at + down, *at, *at + across, *at + down + across}));
     imprint->setWrap(width.has_value());
     imprint->setCombingCount(int(comb));
     imprint->fitSizeBox();

@@ -80,7 +80,7 @@ int runEditText(QStringList arguments, const OpenAnswers &answers)
     runSteps(session, arguments);
     session.commit();
     saveDocument(*opened.document, out);
-    const QRectF box = text->drawnBounds();
+    const QRectF box = text->geometry().drawnBounds();
     writeLine(QStringLiteral("text ") + text->textStorage().toPlainText());
     writeLine(QStringLiteral("box %1 %2 %3 %4")
                   .arg(twoDecimals(box.left()), twoDecimals(box.top()), twoDecimals(box.right()),

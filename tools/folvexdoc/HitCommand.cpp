@@ -11,9 +11,9 @@ namespace {
 
 QString handleLine(const RZPDFImprint &imprint, QPointF at, float zoom)
 {
-    if (const int point = imprint.controlPointIndexAt(at, zoom); point >= 0)
+    if (const int point = imprint.geometry().controlPointIndexAt(at, zoom); point >= 0)
         return QStringLiteral("handle point %1").arg(point);
-    if (const int side = imprint.controlSideIndexAt(at, zoom); side >= 0)
+    if (const int side = imprint.geometry().controlSideIndexAt(at, zoom); side >= 0)
         return QStringLiteral("handle side %1").arg(side);
     return QStringLiteral("handle none");
 }
@@ -40,7 +40,7 @@ int runHit(QStringList arguments, const OpenAnswers &answers)
                                            : RZCollector::Arg(*at);
     RZCollector collector(question, float(zoom), 0);
     for (const auto &imprint : *list)
-        imprint->addIfSelected(collector);
+        imprint->geometry().addIfSelected(collector);
     collector.removeFormWidgetSelectables();
     for (const auto &imprint : collector.array())
         writeLine(QStringLiteral("%1 %2").arg(list->indexOf(imprint) + 1).arg(imprint->className()));
@@ -49,7 +49,7 @@ int runHit(QStringList arguments, const OpenAnswers &answers)
     if (selected) {
         const auto imprint = ImprintArgs::imprint(*page, qsizetype(*selected));
         RZCollector handles(*at, float(zoom), 0);
-        imprint->addIfControlPointSelected(handles);
+        imprint->geometry().addIfControlPointSelected(handles);
         writeLine(handles.top() ? handleLine(*imprint, *at, float(zoom)) : QStringLiteral("handle none"));
     }
     return 0;

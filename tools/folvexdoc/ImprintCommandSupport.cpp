@@ -63,7 +63,7 @@ qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFIm
 {
     const auto list = page.imprints();
     const auto firstAnnotation = std::find_if(list->cbegin(), list->cend(), [](const auto &member) {
-        return member->isAnnotation();
+        return member->storedForm().isAnnotation();
     });
     const qsizetype index = firstAnnotation - list->cbegin();
     page.insertImprint(imprint, index);
@@ -72,7 +72,7 @@ qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFIm
 
 void reportAdded(qsizetype pageNumber, qsizetype index, const RZPDFImprint &imprint)
 {
-    const QRectF box = imprint.drawnBounds();
+    const QRectF box = imprint.geometry().drawnBounds();
     writeLine(QStringLiteral("added %1 %2 %3 %4 %5 %6")
                   .arg(pageNumber)
                   .arg(index + 1)

@@ -13,8 +13,8 @@ void listImprints(qsizetype pageNumber, RZPDFPage &page)
     qsizetype index = 0;
     page.processEmbeddedImages();
     for (const auto &imprint : *page.imprints()) {
-        const QRectF box = imprint->drawnBounds();
-        const auto color = imprint->color();
+        const QRectF box = imprint->geometry().drawnBounds();
+        const auto color = imprint->storedForm().color();
         const QStringList columns{QString::number(pageNumber),
                                   QString::number(++index),
                                   imprint->className(),
@@ -22,8 +22,8 @@ void listImprints(qsizetype pageNumber, RZPDFPage &page)
                                   twoDecimals(box.top()),
                                   twoDecimals(box.right()),
                                   twoDecimals(box.bottom()),
-                                  twoDecimals(imprint->boundsWithRotation().angle),
-                                  yesNo(imprint->locked()),
+                                  twoDecimals(imprint->geometry().boundsWithRotation().angle),
+                                  yesNo(imprint->storedForm().locked()),
                                   color ? RZColorStrings::colorString(*color) : QStringLiteral("-")};
         writeLine(columns.join(u'\t'));
     }

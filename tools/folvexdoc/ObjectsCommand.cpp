@@ -13,7 +13,7 @@ void listObjects(qsizetype pageNumber, RZPDFPage &page, bool withImages)
         page.processEmbeddedImages();
     qsizetype index = 0;
     for (const auto &imprint : *page.imprints()) {
-        const QRectF box = imprint->bounds();
+        const QRectF box = imprint->geometry().bounds();
         writeLine(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                       .arg(pageNumber)
                       .arg(++index)

@@ -14,15 +14,15 @@ namespace {
 void dragStep(RZPDFImprint &imprint, const QTransform &step)
 {
     imprint.setDragType(1);
-    imprint.transform(step);
+    imprint.geometry().transform(step);
     imprint.setDragType(0);
-    imprint.fixTransform();
+    imprint.geometry().fixTransform();
 }
 
 // The step about the object's centre (a move is the same anywhere).
 QTransform aboutCenter(const RZPDFImprint &imprint, const QTransform &step)
 {
-    const QPointF c = imprint.centerPoint();
+    const QPointF c = imprint.geometry().centerPoint();
     return QTransform::fromTranslate(-c.x(), -c.y()) * step * QTransform::fromTranslate(c.x(), c.y());
 }
 

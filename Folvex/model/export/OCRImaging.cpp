@@ -78,7 +78,7 @@ float imageCoverage(RZPDFPage &page)
     for (const auto &imprint : *page.imprints()) {
         if (!RZImprintKinds::isPicture(imprint->kind()))
             continue;
-        const QRectF box = imprint->bounds();
+        const QRectF box = imprint->geometry().bounds();
         coverage += float(box.width() * box.height() / pageArea);
     }
     return coverage;

@@ -25,15 +25,15 @@ QPointF RZCollector::pointValue() const
 
 void RZCollector::removeFormWidgetSelectables()
 {
-    m_array.removeIf([](const auto &object) { return object->isFormWidget(); });
+    m_array.removeIf([](const auto &object) { return object->storedForm().isFormWidget(); });
 }
 
 void RZCollector::removeReadOnlyItems()
 {
-    m_array.removeIf([](const auto &object) { return object->readOnly(); });
+    m_array.removeIf([](const auto &object) { return object->storedForm().readOnly(); });
 }
 
 void RZCollector::removeHiddenImprints()
 {
-    m_array.removeIf([](const auto &object) { return object->isHiddenForScreen(); });
+    m_array.removeIf([](const auto &object) { return object->storedForm().isHiddenForScreen(); });
 }

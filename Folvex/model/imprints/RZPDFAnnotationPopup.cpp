@@ -19,10 +19,47 @@ double whole(double value)
 
 } // namespace
 
+class RZPDFAnnotationPopup::Geometry : public ImprintGeometry
+{
+public:
+    explicit Geometry(RZPDFAnnotationPopup &popup) : ImprintGeometry(popup), m_popup(popup) { }
+
+    QRectF bounds() const override { return m_popup.m_noteRect; }
+    QRectF drawnBounds() const override { return m_popup.m_noteRect; }
+
+    QPainterPath boundsPath() const override
+    {
+        QPainterPath path;
+        path.addRect(m_popup.m_noteRect);
+        return path;
+    }
+
+    void addIfSelected(RZCollector &collector) override
+    {
+        const qsizetype before = collector.array().size();
+        // The base test runs on the indicator: its points stand in for the stored ones meanwhile.
+        const RZControlPoints stored = controlPoints();
+        const QRectF r = m_popup.m_noteRect;
+        setControlPointsNoSideEffects(RZControlPoints::rectangle(r.topLeft(), r.bottomRight()));
+        ImprintGeometry::addIfSelected(collector);
+        setControlPointsNoSideEffects(stored);
+        if (collector.array().size() == before)
+            return;
+        collector.removeObject(m_popup.shared_from_this());
+        const auto owner = m_popup.parent();
+        if (owner && !collector.array().contains(owner))
+            collector.addObject(owner);
+    }
+
+private:
+    RZPDFAnnotationPopup &m_popup;
+};
+
 RZPDFAnnotationPopup::RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
                                            const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(popup, page)
 {
+    setGeometry(std::make_unique<Geometry>(*this));
     ImprintCapabilities &capabilities = capabilitiesToFill();
     capabilities.isUsedWithGuides = false;
     // Drawn directly on the main thread, never from a kept bitmap.
@@ -61,7 +98,7 @@ QRectF RZPDFAnnotationPopup::noteRectFor(const std::optional<RZControlPoints> &p
 void RZPDFAnnotationPopup::updateNoteRect()
 {
     const auto owner = parent();
-    m_noteRect = noteRectFor(owner ? std::optional(owner->controlPoints()) : std::nullopt);
+    m_noteRect = noteRectFor(owner ? std::optional(owner->geometry().controlPoints()) : std::nullopt);
     publishSnapshot();
 }
 
@@ -84,30 +121,6 @@ void RZPDFAnnotationPopup::setParent(const std::shared_ptr<RZPDFImprint> &newPar
         m_savedContents = QString();
     }
     updateNoteRect();
-}
-
-QPainterPath RZPDFAnnotationPopup::boundsPath() const
-{
-    QPainterPath path;
-    path.addRect(m_noteRect);
-    return path;
-}
-
-void RZPDFAnnotationPopup::addIfSelected(RZCollector &collector)
-{
-    const qsizetype before = collector.array().size();
-    // The base test runs on the indicator: its points stand in for the stored ones meanwhile.
-    const RZControlPoints stored = controlPoints();
-    const QRectF r = m_noteRect;
-    setControlPointsNoSideEffects(RZControlPoints::rectangle(r.topLeft(), r.bottomRight()));
-    RZPDFImprint::addIfSelected(collector);
-    setControlPointsNoSideEffects(stored);
-    if (collector.array().size() == before)
-        return;
-    collector.removeObject(shared_from_this());
-    const auto owner = parent();
-    if (owner && !collector.array().contains(owner))
-        collector.addObject(owner);
 }
 
 void RZPDFAnnotationPopup::drawSelection(QPainter &painter, float zoom) const

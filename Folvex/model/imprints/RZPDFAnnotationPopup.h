@@ -24,12 +24,6 @@ public:
     // Places the indicator at the parent; the parent calls it after it moved.
     void updateNoteRect();
 
-    // Hit testing and the selection use the indicator's rectangle.
-    QRectF bounds() const override { return m_noteRect; }
-    QRectF drawnBounds() const override { return m_noteRect; }
-    QPainterPath boundsPath() const override;
-    // A click on the indicator collects the parent instead, once.
-    void addIfSelected(RZCollector &collector) override;
     // Handles on the indicator.
     void drawSelection(QPainter &painter, float zoom) const override;
     // The note indicator in its rectangle; nothing while the rectangle is empty.
@@ -39,6 +33,10 @@ public:
     static const QImage &noteIndicator();
 
 private:
+    // Hit testing and the selection use the indicator's rectangle; a click on the indicator
+    // collects the parent instead, once.
+    class Geometry;
+
     RZPDFAnnotationPopup(const std::shared_ptr<QBPDFAnnotationPopup> &popup, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<QBPDFAnnotationPopup> enginePopup() const;
 

@@ -30,7 +30,7 @@ RZBezierPath RZPDFHighlightImprint::bezierPath()
 {
     const auto dictionary = pdfImprint() ? pdfImprint()->dictionary() : std::nullopt;
     if (!storedPaths() && !(dictionary && dictionary->contains(QString::fromLatin1(kPathKey))))
-        setStoredPaths(QList<RZBezierPath>{RZBezierShapes::bezierPathWithRect(bounds())});
+        setStoredPaths(QList<RZBezierPath>{RZBezierShapes::bezierPathWithRect(geometry().bounds())});
     const QList<RZBezierPath> paths = bezierPaths();
     return paths.isEmpty() ? RZBezierPath() : paths.first();
 }

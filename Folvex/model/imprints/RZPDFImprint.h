@@ -1,14 +1,13 @@
 #pragma once
 
 #include "model/imprints/ImprintCapabilities.h"
+#include "model/imprints/ImprintContent.h"
+#include "model/imprints/ImprintGeometry.h"
 #include "model/imprints/ImprintKind.h"
+#include "model/imprints/ImprintStoredForm.h"
 #include "model/imprints/RZControlPoints.h"
-#include "model/imprints/RZCursorTable.h"
 #include "model/imprints/RZImprintSnapshot.h"
 
-#include <QBPDFKit/graphics/QBPDFColor.h>
-
-#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -17,10 +16,8 @@
 #include <mutex>
 #include <optional>
 
-class QBPDFDocument;
 class QBPDFImprint;
 class QPainter;
-class RZCollector;
 class RZImageRep;
 class RZImprintPageLink;
 class RZPDFPage;
@@ -28,19 +25,15 @@ class RZPDFPage;
 // The application's editable page object: everything the user places on a page and can select,
 // move, resize, rotate or delete. It wraps one engine object (a stored imprint, or an annotation,
 // which the engine treats as one) and belongs to at most one page, which it references weakly.
-// Its shape is a list of control points in imprint space (points from the lower-left corner of
-// the page's cropped media box); every change is written into the engine object at once and,
-// unless held back (while being set up or dragged), its one-page PDF is rendered again.
+// It is made of parts: its geometry (control points in imprint space, bounds, handles, hits),
+// its capabilities (data), its stored form (what the engine object keeps of it) and its content
+// (the one-page PDF it shows). Every change is written into the engine object at once and,
+// unless held back (while being set up or dragged), the content is rendered again.
 //
 // Main thread for editing; worker threads read only snapshot() (search(), thumbnails).
 class RZPDFImprint : public std::enable_shared_from_this<RZPDFImprint>
 {
 public:
-    // The property dictionary's base keys.
-    static constexpr const char *kControlPointsKey = "controlPoints";
-    static constexpr const char *kLockedKey = "locked";
-    static constexpr const char *kColorKey = "color";
-
     RZPDFImprint(const RZPDFImprint &) = delete;
     RZPDFImprint &operator=(const RZPDFImprint &) = delete;
     virtual ~RZPDFImprint() = default;
@@ -59,8 +52,6 @@ public:
     virtual ImprintKind kind() const { return ImprintKind::picture; }
     // The class name as lists and scripts show it ("RZPDFImprint" for the base class).
     QString className() const;
-    // Debug text.
-    QString description() const;
 
     // The page as the layers above know it; none without one.
     std::shared_ptr<RZPDFPage> page() const;
@@ -72,100 +63,24 @@ public:
     // Stores the page and holds re-rendering back until doneInitialization().
     void setPageWithoutRedraw(const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<QBPDFImprint> pdfImprint() const { return m_pdfImprint; }
-    void setPdfImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint) { m_pdfImprint = pdfImprint; }
 
-    // --- Control points ---
-    const RZControlPoints &controlPoints() const { return m_points; }
-    qsizetype nControlPoints() const { return m_points.count(); }
-    // Sets the points (non-finite ones fall back to four points at (0, 0)), writes them into
-    // the dictionary, and moves and sizes the engine object to them.
-    void setControlPoints(const RZControlPoints &points);
-    // Sets the points and nothing else.
-    void setControlPointsNoSideEffects(const RZControlPoints &points) { m_points = points; }
-    void setControlPointToPoint(QPointF point, qsizetype index);
-    void setRectControlPointsOrigin(QPointF origin, QPointF corner, float rotation);
-    // Rectangle points from the engine object's rectangle on the page.
-    void setBaseControlPointsFromPDFImprint();
-    void normalizeRectangle();
-    void makeDefaultControlPoints() { setControlPoints(RZControlPoints::defaultPoints()); }
-    void pushControlPointsToPDFDictionary();
+    // --- Parts ---
+    // Where the object stands and how it changes shape.
+    ImprintGeometry &geometry() const { return *m_geometry; }
+    // What the engine object keeps of it: dictionary and flags.
+    ImprintStoredForm &storedForm() const { return *m_storedForm; }
+    // What it shows.
+    ImprintContent &content() const { return *m_content; }
+    const ImprintCapabilities &capabilities() const { return m_capabilities; }
 
-    // --- Geometry (imprint space) ---
-    virtual QPainterPath boundsPath() const { return m_points.boundsPath(); }
-    // The object's box and the area it covers when drawn.
-    virtual QRectF bounds() const { return drawnBounds(); }
-    virtual QRectF drawnBounds() const { return m_points.drawnBounds(); }
-    RZControlPoints::Rotated boundsWithRotation() const { return m_points.boundsWithRotation(); }
-    QPointF centerPoint() const { return m_points.centerPoint(); }
-    QPointF originForControlPoint(qsizetype index) const;
-    QRectF selectionBoundsWithZoom(float zoom) const;
-    float xPosition() const;
-    float yPosition() const;
-    float width() const { return float(boundsWithRotation().rect.width()); }
-    float height() const { return float(boundsWithRotation().rect.height()); }
-    void setXPosition(float x);
-    void setYPosition(float y);
-    void setWidth(float width);
-    void setHeight(float height);
-
-    // Imprint space to the engine page's space: plus the cropped media box origin (narrowed to
-    // single precision); unchanged without a page.
-    static QPointF computeOriginOffsetWithPage(const RZImprintPageLink *page, QPointF origin);
-    // Engine page space to imprint space.
-    static QRectF computeRectOriginOffsetWithinPage(const RZImprintPageLink *page, const QRectF &rect);
-    QPointF computeOriginOffsetWith(QPointF origin) const;
-
-    // --- Changing the shape ---
-    // The engine object follows the drawn bounds; then the content is rendered again.
-    virtual void resized();
-    void translateViaControlPoint(qsizetype index, QSizeF offset);
-    virtual void transform(const QTransform &transform);
-    // Scales by `scale` in the object's own unrotated frame around `translation`.
-    void scaleAroundTranslation(const QTransform &translation, const QTransform &scale);
-    // After a drag: whole points for plain objects, the engine object placed, content rendered.
-    void fixTransform();
-    void sizeToFit(const QRectF &rect) { size(drawnBounds().size(), rect); }
-    // Shrinks (never grows) an object of `size` to fit `rect`'s size and centres it in a
-    // rectangle of that size at (0, 0).
-    void size(QSizeF size, const QRectF &rect);
-    // Moves the object so that `rect` would be centred on `center`, kept inside `within`.
-    void fixCenterOfRect(const QRectF &rect, QPointF center, const QRectF &within);
-
-    // --- Handles and hit testing ---
-    int controlPointIndexAt(QPointF point, float zoom) const { return m_points.controlPointIndexAt(point, zoom); }
-    int controlSideIndexAt(QPointF point, float zoom) const { return m_points.controlSideIndexAt(point, zoom); }
-    // The resize cursors over the handles of the selected object at `zoom`, in the view's
-    // coordinates where the page's rectangle starts at `pageOrigin`; none for objects that do
-    // not resize or whose unrotated box is under 5 units wide or high.
-    struct CursorRect
-    {
-        QRectF rect;
-        RZCursorTable::Cursor cursor;
-    };
-    QList<CursorRect> cursorRects(float zoom, QPointF pageOrigin) const;
-    // Adds the object when the collector's point (within 4 units) or band hits it.
-    virtual void addIfSelected(RZCollector &collector);
-    // Adds the object when the collector's point lies on one of its resize handles.
-    void addIfControlPointSelected(RZCollector &collector);
-    virtual bool hitTest(QPointF) const { return true; }
-
-    // --- State ---
-    std::optional<QBPDFColor> color() const { return m_color; }
-    // Renders again unless held back.
-    void setColor(const std::optional<QBPDFColor> &color);
-    double alphaValue() const { return m_color ? m_color->alpha() : 1.0; }
-    bool hasColor() const { return m_color.has_value(); }
-    bool locked() const { return m_locked; }
-    void setLocked(bool locked) { m_locked = locked; }
+    // --- Editing state ---
     // -1 for flattened engine objects, else 0.
     virtual qint32 layer() const;
-    void setFlatten(bool flatten);
-    bool isAnnotation() const;
     bool isBeingCreated() const { return m_beingCreated; }
     void setBeingCreated(bool beingCreated) { m_beingCreated = beingCreated; }
+    // While set, changes are not rendered.
     bool beingInitialized() const { return m_beingInitialized; }
     void setBeingInitialized(bool beingInitialized) { m_beingInitialized = beingInitialized; }
-    void stillBeingInitialized() { m_beingInitialized = true; }
     // Ends a batch of changes and renders once.
     void doneInitialization();
     // Non-zero while the page view drags the object or it is edited in place.
@@ -179,59 +94,24 @@ public:
     virtual std::optional<QString> fieldName() const { return std::nullopt; }
     virtual void setFieldName(const QString &) { }
 
-    // --- Capabilities ---
-    const ImprintCapabilities &capabilities() const { return m_capabilities; }
-    // The engine object is a form field's widget; a read-only one (the field's flag or the
-    // annotation's).
-    virtual bool isFormWidget() const;
-    virtual bool readOnly() const;
-    // An engine annotation with its Hidden or NoView flag; with its Hidden flag.
-    virtual bool isHiddenForScreen() const;
-    virtual bool isAlwaysHidden() const;
-    // The engine object's print flag, unless it is always hidden; free-text comments and
-    // notes of a page in a document print as the document's print choices say.
-    virtual bool shouldPrint() const;
-
     // Hooks after insertion into and before removal from a page.
     virtual void postAddTo(RZImprintPageLink &) { }
     virtual void preRemoveFrom(RZImprintPageLink &) { }
 
-    // --- Content ---
-    // Renders the content again for the current shape (held back while initialising or dragged).
-    void rerender();
-    virtual void rerenderInRect(const QRectF &frame);
-    // Replaces the content by a picture, placed in the current bounds.
-    void setImageRep(const std::shared_ptr<const RZImageRep> &rep);
-    // The same from picture file bytes; false with `error` set, nothing changed, when they
-    // cannot be placed.
-    bool setImageData(const QByteArray &data, QString *error);
-    // The engine object's one-page PDF.
-    QByteArray imageData() const;
-    std::shared_ptr<const RZImageRep> imageRep() const { return m_imageRep; }
-    void clearCaches() { m_imageRep.reset(); }
-    // The content as a bitmap: a single picture at its own pixel size (1-bit when it holds only
-    // black and white), anything else at one pixel a point; null without content. Main thread.
-    QImage computeImageRep() const;
-
     // --- Drawing: recorded into the published snapshot, played back by the render layer ---
-    // Records what the object shows: its one-page PDF stretched over its bounds (at the
-    // colour's alpha for plain pictures); nothing without one.
+    // Renders the content for `frame` (held back while initialising or dragged).
+    virtual void rerenderInRect(const QRectF &frame);
+    // Records what the object shows: its content stretched over its bounds (at the colour's
+    // alpha for plain pictures).
     virtual void draw(RZImprintDrawing &drawing) const;
-    // Records an annotation's appearance (a one-page PDF whose page is the form's box) fitted
-    // into the object's unturned box and turned as the engine object's matrix says; nothing
-    // for empty data or a box without area.
-    void drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const;
     // The outline stroked around the selected object; none here.
     virtual std::optional<QPainterPath> selectionOutlinePath() const { return std::nullopt; }
     // The selection look at `zoom` in imprint space: the outline in translucent blue, then on
     // every control point a white handle 5 screen units wide framed in the painter's pen colour.
     virtual void drawSelection(QPainter &painter, float zoom) const
     {
-        drawSelectionWithPoints(painter, zoom, m_points);
+        drawSelectionWithPoints(painter, zoom, geometry().controlPoints());
     }
-    // Makes the object's drawing the normal appearance of its engine annotation (nothing for
-    // other engine objects), translucent at the colour's alpha. Main thread.
-    void setupAppearance();
 
     // --- Reading from other threads ---
     // The last published state. Any thread.
@@ -260,12 +140,14 @@ protected:
     virtual std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const;
     // The dictionary a re-render stores; subclasses add their keys.
     virtual QVariantMap storedDictionary() const;
+    // A class whose shape is not its points' box puts its own geometry in when it is made;
+    // the points stay.
+    void setGeometry(std::unique_ptr<ImprintGeometry> geometry);
     // What a subclass fills in when it is made.
     ImprintCapabilities &capabilitiesToFill() { return m_capabilities; }
-    // Makes `data` (a one-page PDF covering `frame`) the content, stores the dictionary and
-    // tells the page.
-    void installContent(const QByteArray &data, const QRectF &frame);
     bool renderingHeldBack() const { return m_beingInitialized || m_dragType != 0; }
+    // Debug text.
+    QString description() const;
     // Publishes what the object now draws and says, on the thread that makes or edits it.
     void publishSnapshot();
     // The selection look with handles on `points`.
@@ -274,30 +156,23 @@ protected:
     void reportChange(const QRectF &previous);
 
 private:
-    void readStoredPoints(const QVariant &stored);
-    // Moves (and, given a size, sizes) the engine object where it is not there yet.
-    void placeEngineObject(QPointF location, std::optional<QSizeF> size);
-    // Plain pictures: the points become the upright box of their drawn bounds.
-    void alignToBounds();
-    void replaceContent(const QByteArray &pdfData);
+    friend class ImprintGeometry;
+    friend class ImprintContent;
+
     // Publishes what the object draws where it now stands, its text as last published.
     void publishPlacement();
     void publish(const QString &searchText);
 
-    RZControlPoints m_points;
+    std::unique_ptr<ImprintGeometry> m_geometry;
+    std::unique_ptr<ImprintStoredForm> m_storedForm;
+    std::unique_ptr<ImprintContent> m_content;
     ImprintCapabilities m_capabilities;
-    bool m_locked = false;
     bool m_beingCreated = false;
     bool m_beingInitialized = true;
     qint32 m_dragType = 0;
-    std::optional<QBPDFColor> m_color;
     std::weak_ptr<RZImprintPageLink> m_page;
     std::shared_ptr<QBPDFImprint> m_pdfImprint;
-    std::shared_ptr<const RZImageRep> m_imageRep;
     QString m_path;
-    // The last appearance drawn and its document, so that a drag step does not read it again.
-    mutable QByteArray m_appearanceData;
-    mutable std::shared_ptr<QBPDFDocument> m_appearanceDocument;
 
     mutable std::mutex m_snapshotMutex;
     std::shared_ptr<const RZImprintSnapshot> m_snapshot;

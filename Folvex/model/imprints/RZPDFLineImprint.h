@@ -23,18 +23,20 @@ public:
     // One path from the first control point to the second, made on every call.
     QList<RZBezierPath> bezierPaths() override;
     // The geometry comes from the control points: the paths given are ignored.
-    void setBezierPaths(const QList<RZBezierPath> &) override { resized(); }
-    void setBezierPath(const RZBezierPath &) override { resized(); }
+    void setBezierPaths(const QList<RZBezierPath> &) override { geometry().resized(); }
+    void setBezierPath(const RZBezierPath &) override { geometry().resized(); }
     void sizeToFit() override { }
     QList<RZBezierPath> renderedPaths() override { return bezierPaths(); }
-    QRectF drawnBounds() const override;
-    QPainterPath boundsPath() const override;
 
 protected:
-    using RZPDFStrokeImprint::RZPDFStrokeImprint;
+    RZPDFLineImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<RZPDFStrokeImprint> makeSameKind(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
     QVariantMap storedDictionary() const override;
 
 private:
+    // Its bounds are the segment's box grown by half the stroke width; it is selected by an
+    // outline around the segment.
+    class Geometry;
+
     QPointF end() const;
 };

@@ -13,14 +13,36 @@
 
 #include <algorithm>
 
+class RZPDFProxyImageImprint::Geometry : public ImprintGeometry
+{
+public:
+    explicit Geometry(RZPDFProxyImageImprint &proxy) : ImprintGeometry(proxy), m_proxy(proxy) { }
+
+    QRectF bounds() const override { return m_proxy.imageBounds(); }
+    QRectF drawnBounds() const override { return m_proxy.imageBounds(); }
+    void transform(const QTransform &transform) override { m_proxy.transformContent(transform); }
+
+    void resized() override
+    {
+        const QRectF box = controlPoints().drawnBounds();
+        // Points that say where the image already is (a page taking the proxy in) change nothing.
+        if (box != m_proxy.imageBounds())
+            m_proxy.positionInteractableIn(box);
+    }
+
+private:
+    RZPDFProxyImageImprint &m_proxy;
+};
+
 RZPDFProxyImageImprint::RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image,
                                                const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(nullptr, page), m_image(image)
 {
     // Its points are the image's placement, never rounded apart from it.
     capabilitiesToFill().isPlainImageObject = false;
+    setGeometry(std::make_unique<Geometry>(*this));
     // Not drawn by the object: no colour of its own.
-    setColor(std::nullopt);
+    storedForm().setColor(std::nullopt);
     syncPoints();
 }
 
@@ -30,15 +52,15 @@ std::shared_ptr<RZPDFProxyImageImprint> RZPDFProxyImageImprint::imprintWithPDFIm
     return std::shared_ptr<RZPDFProxyImageImprint>(new RZPDFProxyImageImprint(image, page));
 }
 
-QRectF RZPDFProxyImageImprint::bounds() const
+QRectF RZPDFProxyImageImprint::imageBounds() const
 {
     return QRectF(m_image->x(), m_image->y(), m_image->width(), m_image->height());
 }
 
 void RZPDFProxyImageImprint::syncPoints()
 {
-    const QRectF b = bounds();
-    setControlPointsNoSideEffects(RZControlPoints(QList<QPointF>{
+    const QRectF b = imageBounds();
+    geometry().setControlPointsNoSideEffects(RZControlPoints(QList<QPointF>{
         b.topLeft(), {b.left(), b.bottom()}, b.bottomRight(), {b.right(), b.top()}}));
     publishSnapshot();
 }
@@ -60,7 +82,7 @@ std::shared_ptr<Interactable> RZPDFProxyImageImprint::interactable()
         return nullptr;
     // The engine hands out content groups by position: the group under the image's centre
     // counts only when it holds the image or a block around it.
-    const auto group = pdfPage->interactable(bounds().center());
+    const auto group = pdfPage->interactable(imageBounds().center());
     const auto around = node->parentNodes();
     const auto holdsImage = [&](const std::shared_ptr<qbpdf::Node> &member) { return around.contains(member); };
     if (group && std::any_of(group->nodes().cbegin(), group->nodes().cend(), holdsImage))
@@ -79,14 +101,6 @@ bool RZPDFProxyImageImprint::editContent(const ContentEdit &edit)
     if (const auto owner = pageLink())
         owner->contentChanged();
     return true;
-}
-
-void RZPDFProxyImageImprint::resized()
-{
-    const QRectF box = controlPoints().drawnBounds();
-    // Points that say where the image already is (a page taking the proxy in) change nothing.
-    if (box != bounds())
-        positionInteractableIn(box);
 }
 
 bool RZPDFProxyImageImprint::transformContent(const QTransform &transform)
@@ -140,8 +154,8 @@ std::shared_ptr<RZPDFImprint> RZPDFProxyImageImprint::imageImprint() const
     if (!rep)
         return nullptr;
     auto picture = RZPDFImprint::imprintWithImageRep(rep, nullptr);
-    picture->stillBeingInitialized();
-    picture->setControlPoints(controlPoints());
+    picture->setBeingInitialized(true);
+    picture->geometry().setControlPoints(geometry().controlPoints());
     picture->setBeingInitialized(false);
     return picture;
 }

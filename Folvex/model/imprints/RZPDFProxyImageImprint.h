@@ -21,15 +21,8 @@ public:
 
     ImprintKind kind() const override { return ImprintKind::contentImage; }
     std::shared_ptr<QBPDFImage> pdfImage() const { return m_image; }
-    // The image's placement on the page.
-    QRectF bounds() const override;
-    QRectF drawnBounds() const override { return bounds(); }
     // What is shown is the page content itself.
     void rerenderInRect(const QRectF &) override { }
-    // A move, scale or turn moves the image in the page content.
-    void transform(const QTransform &transform) override { transformContent(transform); }
-    // New points (a handle dragged) place the image in their box.
-    void resized() override;
 
     // Moves, scales or turns the image in the page content by a page-space transform; fits it
     // into a rectangle. False, nothing changed, when the image is no longer in the content, the
@@ -49,7 +42,13 @@ public:
     std::shared_ptr<RZPDFImprint> imageImprint() const;
 
 private:
+    // Its bounds are the image's placement on the page; a move, scale or turn moves the image
+    // in the page content, and new points (a handle dragged) place the image in their box.
+    class Geometry;
+
     RZPDFProxyImageImprint(const std::shared_ptr<QBPDFImage> &image, const std::shared_ptr<RZImprintPageLink> &page);
+    // The image's placement on the page.
+    QRectF imageBounds() const;
     std::shared_ptr<QBPDFPage> enginePage() const;
     using ContentEdit = std::function<bool(QBPDFPage &, const std::shared_ptr<Interactable> &)>;
     // Runs an edit of the page content on the image's group; false when there is none or the

@@ -60,12 +60,12 @@ RZPDFStrokeImprint::RZPDFStrokeImprint(const std::shared_ptr<QBPDFImprint> &pdfI
 {
     capabilitiesToFill().prefersNotToBeCached = true;
     capabilitiesToFill().isPlainImageObject = false;
-    stillBeingInitialized();
+    setBeingInitialized(true);
     const std::optional<QVariantMap> &dictionary = pdfImprint->dictionary();
     if (dictionary)
         readStrokeKeys(*dictionary);
     if (!dictionary || (!dictionary->contains(kPath) && !dictionary->contains(u"line"_s))) {
-        setColor(QBPDFColor::blackColor());
+        storedForm().setColor(QBPDFColor::blackColor());
         m_strokeWidth = 1.0f;
     }
     setBeingInitialized(false);
@@ -108,7 +108,7 @@ QList<RZBezierPath> RZPDFStrokeImprint::bezierPaths()
 void RZPDFStrokeImprint::setBezierPaths(const QList<RZBezierPath> &paths)
 {
     m_paths = paths;
-    resized();
+    geometry().resized();
 }
 
 RZBezierPath RZPDFStrokeImprint::bezierPath()
@@ -126,7 +126,7 @@ void RZPDFStrokeImprint::setBezierPath(const RZBezierPath &path)
 {
     m_paths = QList<RZBezierPath>{path};
     if (!isBeingCreated())
-        resized();
+        geometry().resized();
 }
 
 QByteArray RZPDFStrokeImprint::pathString()
@@ -140,14 +140,14 @@ void RZPDFStrokeImprint::setStrokeWidthF(float width)
         return;
     m_strokeWidth = float(std::clamp(double(width), 0.0, RZStrokePathString::kMaxWidth));
     if (!renderingSuppressed())
-        rerender();
+        content().rerender();
 }
 
 void RZPDFStrokeImprint::setFillColor(const std::optional<QBPDFColor> &color)
 {
     m_fillColor = color;
     if (!renderingSuppressed())
-        rerender();
+        content().rerender();
 }
 
 void RZPDFStrokeImprint::setPatternArray(const QList<double> &pattern)
@@ -156,13 +156,13 @@ void RZPDFStrokeImprint::setPatternArray(const QList<double> &pattern)
         return;
     m_pattern = pattern;
     if (!renderingSuppressed())
-        rerender();
+        content().rerender();
 }
 
 void RZPDFStrokeImprint::setAlpha(double alpha)
 {
-    if (const auto current = color())
-        setColor(current->withAlpha(std::clamp(alpha, 0.0, 1.0)));
+    if (const auto current = storedForm().color())
+        storedForm().setColor(current->withAlpha(std::clamp(alpha, 0.0, 1.0)));
 }
 
 void RZPDFStrokeImprint::setFillAlpha(double alpha)
@@ -192,17 +192,17 @@ QRectF RZPDFStrokeImprint::boundsForPaths(const QList<RZBezierPath> &paths, floa
 void RZPDFStrokeImprint::sizeToFit()
 {
     const QRectF b = boundsForPaths(bezierPaths(), strokeWidthF());
-    setRectControlPointsOrigin(b.topLeft(), b.bottomRight(), 0);
+    geometry().setRectControlPointsOrigin(b.topLeft(), b.bottomRight(), 0);
 }
 
 QList<RZBezierPath> RZPDFStrokeImprint::renderedPaths()
 {
     QList<RZBezierPath> copies = bezierPaths();
-    const auto [r, angle] = boundsWithRotation();
+    const auto [r, angle] = geometry().boundsWithRotation();
     const double w = strokeWidthF();
     const double sgn = r.height() > 0 ? 1 : -1;
     const bool creating = isBeingCreated();
-    QRectF b = creating ? drawnBounds() : boundsForPaths(copies, 0);
+    QRectF b = creating ? geometry().drawnBounds() : boundsForPaths(copies, 0);
     double sx = 0;
     double sy = 0;
     if (creating) {
@@ -265,7 +265,7 @@ void RZPDFStrokeImprint::rerenderInRect(const QRectF &frame)
         for (RZBezierPath &path : paths)
             path.applyTransform(toFrame);
         RZPDFStrokeRenderer::Style style;
-        style.color = color();
+        style.color = storedForm().color();
         style.fillColor = m_fillColor;
         style.width = strokeWidthF();
         style.dash = patternArray();
@@ -278,7 +278,7 @@ void RZPDFStrokeImprint::rerenderInRect(const QRectF &frame)
     }
     engine->setDictionary(storedDictionary());
     engine->setSize(frame.size());
-    engine->setLocation(computeOriginOffsetWith(frame.topLeft()));
+    engine->setLocation(geometry().computeOriginOffsetWith(frame.topLeft()));
     const auto previous = snapshot();
     publishSnapshot();
     reportChange(previous ? previous->bounds : frame);
@@ -313,7 +313,7 @@ std::shared_ptr<RZPDFStrokeImprint> RZPDFStrokeImprint::makeSameKind(const std::
 std::shared_ptr<RZPDFImprint> RZPDFStrokeImprint::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
 {
     auto copied = makeSameKind(pdfImprint);
-    copied->stillBeingInitialized();
+    copied->setBeingInitialized(true);
     copied->m_fillColor = m_fillColor;
     copied->m_strokeWidth = m_strokeWidth;
     copied->m_pattern = m_pattern;

@@ -42,7 +42,7 @@ public:
     void setFillColor(const std::optional<QBPDFColor> &color);
     QList<double> patternArray() const { return m_pattern.value_or(QList<double>()); }
     void setPatternArray(const QList<double> &pattern);
-    double alpha() const { return alphaValue(); }
+    double alpha() const { return storedForm().alphaValue(); }
     // Clamped to [0, 1]; no effect without a stroke colour.
     void setAlpha(double alpha);
     double fillAlpha() const { return m_fillColor ? m_fillColor->alpha() : 1.0; }
@@ -52,12 +52,11 @@ public:
     static QRectF boundsForPaths(const QList<RZBezierPath> &paths, float width);
     // Sets the rectangle control points around the paths.
     virtual void sizeToFit();
-    using RZPDFImprint::sizeToFit;
     // The paths as drawn: fitted into the control points' box, in imprint space.
     virtual QList<RZBezierPath> renderedPaths();
 
     // The selection is outlined along the object's own outline.
-    std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
+    std::optional<QPainterPath> selectionOutlinePath() const override { return geometry().boundsPath(); }
 
     // Closing a polygon being clicked: its last point within 2 of its first, at least 3 elements.
     bool canConsolidateLastPoint();

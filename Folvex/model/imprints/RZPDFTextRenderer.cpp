@@ -57,9 +57,9 @@ std::shared_ptr<RZPDFImprint> RZPDFTextRenderer::imprintWithPage(const std::shar
     if (!rep)
         return nullptr;
     const auto imprint = RZPDFImprint::imprintWithImageRep(rep, page);
-    imprint->stillBeingInitialized();
-    imprint->setRectControlPointsOrigin(frame.topLeft(), frame.bottomRight(), 0);
-    imprint->setLocked(true);
+    imprint->setBeingInitialized(true);
+    imprint->geometry().setRectControlPointsOrigin(frame.topLeft(), frame.bottomRight(), 0);
+    imprint->storedForm().setLocked(true);
     imprint->doneInitialization();
     return imprint;
 }

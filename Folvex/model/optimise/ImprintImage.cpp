@@ -106,7 +106,7 @@ qint64 dpi(const RZPDFImprint &imprint)
     if (!image || !image->hasPixels())
         return -1;
     const auto *proxy = dynamic_cast<const RZPDFProxyImageImprint *>(&imprint);
-    const QSizeF box = proxy ? QSizeF(image->width(), image->height()) : imprint.bounds().size();
+    const QSizeF box = proxy ? QSizeF(image->width(), image->height()) : imprint.geometry().bounds().size();
     const float across = float(image->pixelWidth()) / float(box.width() / 72);
     const float up = float(image->pixelHeight()) / float(box.height() / 72);
     const float resolution = std::sqrt(across * across + up * up) / std::sqrt(2.0f) + 0.5f;

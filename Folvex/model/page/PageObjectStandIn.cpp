@@ -10,10 +10,27 @@
 
 using namespace Qt::StringLiterals;
 
+class PageObjectStandIn::Geometry : public ImprintGeometry
+{
+public:
+    explicit Geometry(PageObjectStandIn &standIn) : ImprintGeometry(standIn), m_standIn(standIn) { }
+
+    void resized() override
+    {
+        ImprintGeometry::resized();
+        if (const auto popup = m_standIn.m_popup.lock())
+            popup->updateNoteRect();
+    }
+
+private:
+    PageObjectStandIn &m_standIn;
+};
+
 PageObjectStandIn::PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                      const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page), m_kind(kind)
 {
+    setGeometry(std::make_unique<Geometry>(*this));
     // Highlights multiply with the page beneath, as readers show them.
     const auto annotation = pdfAnnotation();
     if (annotation && annotation->annotationType() == QBPDFAnnotationTypeHighlight)
@@ -61,16 +78,10 @@ void PageObjectStandIn::draw(RZImprintDrawing &drawing) const
     const auto annotation = pdfAnnotation();
     if (!annotation)
         return;
-    drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    content().drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
     // The annotation's opacity applies to its appearance as a whole, as readers draw it.
     const auto opacity = annotation->annotDict()->object(u"CA"_s);
     if (opacity && !drawing.isEmpty())
         drawing.steps.last().alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
 }
 
-void PageObjectStandIn::resized()
-{
-    RZPDFImprint::resized();
-    if (const auto popup = m_popup.lock())
-        popup->updateNoteRect();
-}

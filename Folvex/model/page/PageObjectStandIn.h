@@ -28,7 +28,6 @@ public:
     void draw(RZImprintDrawing &drawing) const override;
     // The note indicator that follows the annotation when it moves or changes size.
     void setPopupImprint(const std::shared_ptr<RZPDFAnnotationPopup> &popup) { m_popup = popup; }
-    void resized() override;
 
 protected:
     PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFImprint> &pdfImprint,
@@ -37,6 +36,9 @@ protected:
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
 
 private:
+    // The note indicator follows the annotation.
+    class Geometry;
+
     ImprintKind m_kind;
     std::weak_ptr<RZPDFAnnotationPopup> m_popup;
 };

@@ -187,7 +187,7 @@ void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsiz
     imprint->setPage(shared_from_this());
     mirrorInsertion(*imprint, engineIndex);
     imprint->postAddTo(*this);
-    pageChanged(imprint, imprint->bounds(), imprint->bounds());
+    pageChanged(imprint, imprint->geometry().bounds(), imprint->geometry().bounds());
 }
 
 QString RZPDFPage::uniqueFieldName(const QString &name)
@@ -236,7 +236,7 @@ void RZPDFPage::removeImprint(const std::shared_ptr<RZPDFImprint> &imprint)
     publish(list);
     mirrorRemoval(*imprint);
     imprint->setPage(nullptr);
-    pageChanged(imprint, imprint->bounds(), imprint->bounds());
+    pageChanged(imprint, imprint->geometry().bounds(), imprint->geometry().bounds());
 }
 
 void RZPDFPage::removeImprintAtIndex(qsizetype index)
@@ -282,7 +282,7 @@ RZPDFPage::ImprintList RZPDFPage::lockedItemsInLayer(qint32 layer)
     if (!hasImprints())
         return locked;
     for (const auto &imprint : *imprints()) {
-        if (imprint->layer() == layer && imprint->locked())
+        if (imprint->layer() == layer && imprint->storedForm().locked())
             locked.append(imprint);
     }
     return locked;

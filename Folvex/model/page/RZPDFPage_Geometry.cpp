@@ -112,7 +112,7 @@ void RZPDFPage::rotatePage(qint64 degrees)
         const auto pdfImprint = imprint->pdfImprint();
         const bool turnedByEngine = baked && pdfImprint && pdfImprint->imprintType() == 2;
         if (imprint->kind() != ImprintKind::contentImage && !turnedByEngine)
-            imprint->transform(transform);
+            imprint->geometry().transform(transform);
     }
     if (baked) {
         if (const auto pdfDocument = m_pdfPage->document())

@@ -43,7 +43,7 @@ std::shared_ptr<RZPDFImprint> RZPDFPage::insertLineNumbersForBaselines(const QLi
         return nullptr;
     pdfImprint->setSize({column->edge, height});
     const auto imprint = RZPDFImprint::imprintWith(pdfImprint, shared_from_this());
-    imprint->setLocked(true);
+    imprint->storedForm().setLocked(true);
     addLineNumbersImprint(imprint);
     return imprint;
 }

@@ -18,8 +18,8 @@ namespace {
 // Reading order: the higher object first, then the one further left.
 bool locationCompare(const std::shared_ptr<RZPDFImprint> &first, const std::shared_ptr<RZPDFImprint> &second)
 {
-    const QRectF a = first->bounds();
-    const QRectF b = second->bounds();
+    const QRectF a = first->geometry().bounds();
+    const QRectF b = second->geometry().bounds();
     return a.y() != b.y() ? a.y() > b.y() : a.x() < b.x();
 }
 

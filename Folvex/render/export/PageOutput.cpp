@@ -73,7 +73,7 @@ QString PrintDrawing::pdfBlendMode() const
 
 std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint)
 {
-    const QRectF drawn = imprint.drawnBounds();
+    const QRectF drawn = imprint.geometry().drawnBounds();
     const auto document = drawn.isEmpty() ? nullptr : drawingOf(imprint);
     const auto page = document ? document->pageAtIndex(0) : nullptr;
     const QSizeF size = page ? page->bounds().size() : QSizeF();
@@ -100,7 +100,7 @@ bool printsObject(const RZPDFImprint &imprint, const PrintOptions &options)
         return options.comments;
     if (annotation && annotation->annotationType() == QBPDFAnnotationTypeText)
         return options.notes;
-    return imprint.shouldPrint();
+    return imprint.storedForm().shouldPrint();
 }
 
 QImage imageForPrint(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, const PrintOptions &options,

@@ -102,7 +102,7 @@ std::optional<AccessibleTree::Element> AccessibleTree::childAt(const Element &pa
         return std::nullopt;
     const auto objects = owner->imprints();
     for (qsizetype index = 0; index < objects->size(); ++index) {
-        if (objects->at(index)->bounds().contains(point))
+        if (objects->at(index)->geometry().bounds().contains(point))
             return Element{Kind::Object, pageElement.page, index};
     }
     return Element{Kind::PageText, pageElement.page};
@@ -173,7 +173,7 @@ QRectF AccessibleTree::bounds(const Element &element) const
 {
     if (element.kind == Kind::Object) {
         const auto imprint = object(element);
-        return imprint ? imprint->bounds() : QRectF();
+        return imprint ? imprint->geometry().bounds() : QRectF();
     }
     const auto owner = page(element);
     return owner ? owner->bounds() : QRectF();

@@ -37,7 +37,7 @@ bool AnnotationToolTips::setupToolTips(const QList<std::shared_ptr<RZPDFPage>> &
             const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(object->pdfImprint());
             const QString text = annotation ? annotation->tooltip() : QString();
             if (!text.isEmpty())
-                m_toolTips.append({noteRects.value(object.get(), object->bounds()).translated(origin), text});
+                m_toolTips.append({noteRects.value(object.get(), object->geometry().bounds()).translated(origin), text});
         }
     }
     m_lastPages.clear();

@@ -171,7 +171,7 @@ void CursorPolicy::otherTools(const CursorState &state, const ToolDescriptor::Cu
     }
     if (!state.secondPane) {
         for (const auto &object : state.selectedObjects) {
-            for (const auto &handle : object->cursorRects(float(state.scale), state.pageRect.topLeft()))
+            for (const auto &handle : object->geometry().cursorRects(float(state.scale), state.pageRect.topLeft()))
                 rects.add(handle.rect, handle.cursor, true);
         }
     }

@@ -140,7 +140,7 @@ QList<PageScripting::ObjectRecord> PageScripting::objectRecords(RZPDFPage &page)
     QList<ObjectRecord> records;
     for (const auto &imprint : imprintsViaScript(page))
         records.append(
-            {imprint->className(), imprint->xPosition(), imprint->yPosition(), imprint->width(), imprint->height()});
+            {imprint->className(), imprint->geometry().xPosition(), imprint->geometry().yPosition(), imprint->geometry().width(), imprint->geometry().height()});
     return records;
 }
 
@@ -163,16 +163,16 @@ std::optional<ScriptingError> PageScripting::insertImage(RZPDFPage &page, const 
     // The list is built before an object joins it.
     page.imprints();
     const auto imprint = RZPDFImprint::imprintWithImageRep(rep, page.shared_from_this());
-    imprint->stillBeingInitialized();
+    imprint->setBeingInitialized(true);
     // At its own size, fitted to the page; then the script's non-zero values place and size it.
-    imprint->setRectControlPointsOrigin(QPointF(0, 0), QPointF(rep->size().width(), rep->size().height()), 0);
-    imprint->sizeToFit(page.bounds());
+    imprint->geometry().setRectControlPointsOrigin(QPointF(0, 0), QPointF(rep->size().width(), rep->size().height()), 0);
+    imprint->geometry().sizeToFit(page.bounds());
     if (box.x() != 0 || box.y() != 0 || box.width() != 0 || box.height() != 0) {
-        const QPointF origin(box.x() != 0 ? box.x() : imprint->xPosition(),
-                             box.y() != 0 ? box.y() : imprint->yPosition());
-        const QPointF extent(box.width() != 0 ? box.width() : imprint->width(),
-                             box.height() != 0 ? box.height() : imprint->height());
-        imprint->setRectControlPointsOrigin(origin, origin + extent, 0);
+        const QPointF origin(box.x() != 0 ? box.x() : imprint->geometry().xPosition(),
+                             box.y() != 0 ? box.y() : imprint->geometry().yPosition());
+        const QPointF extent(box.width() != 0 ? box.width() : imprint->geometry().width(),
+                             box.height() != 0 ? box.height() : imprint->geometry().height());
+        imprint->geometry().setRectControlPointsOrigin(origin, origin + extent, 0);
     }
     imprint->doneInitialization();
     // Where the user's pictures go: after the objects of its layer.

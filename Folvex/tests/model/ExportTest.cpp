@@ -151,7 +151,7 @@ TEST_F(Export, CroppedCopiesAreTheCropsSizeWithTheirObjectsMoved)
     EXPECT_EQ(page.bounds().size(), QSizeF(100, 100));
     const auto note = page.imprints()->last();
     ASSERT_EQ(note->className(), u"RZPDFAnnotationText"_s);
-    EXPECT_EQ(note->bounds().topLeft(), QPointF(50, 50)); // (300, 700) less the crop's origin
+    EXPECT_EQ(note->geometry().bounds().topLeft(), QPointF(50, 50)); // (300, 700) less the crop's origin
 }
 
 TEST_F(Export, PrintingPutsTheSummaryAfterThePagesWithoutChangingTheDocument)

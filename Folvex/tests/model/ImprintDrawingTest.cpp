@@ -148,14 +148,14 @@ TEST(ImprintDrawing, CommentsAndNotesPrintAsTheDocumentSays)
     ASSERT_EQ(imprints->size(), 3);
     const auto &comment = imprints->at(0);
     const auto &note = imprints->at(1);
-    EXPECT_FALSE(comment->shouldPrint());
-    EXPECT_FALSE(note->shouldPrint());
+    EXPECT_FALSE(comment->storedForm().shouldPrint());
+    EXPECT_FALSE(note->storedForm().shouldPrint());
     document->setPrintComments(true);
-    EXPECT_TRUE(comment->shouldPrint());
-    EXPECT_FALSE(note->shouldPrint());
+    EXPECT_TRUE(comment->storedForm().shouldPrint());
+    EXPECT_FALSE(note->storedForm().shouldPrint());
     document->setPrintNotes(true);
-    EXPECT_TRUE(note->shouldPrint());
-    EXPECT_TRUE(imprints->at(2)->shouldPrint());
+    EXPECT_TRUE(note->storedForm().shouldPrint());
+    EXPECT_TRUE(imprints->at(2)->storedForm().shouldPrint());
 }
 
 // The object's drawing becomes its annotation's normal appearance, a form of the object's size,
@@ -166,9 +166,9 @@ TEST(ImprintDrawing, SetupAppearanceMakesTheDrawingTheNormalAppearance)
         const auto document = ModelFixtures::opened(pageWith({{"Square", "[80 10 100 40]", "1 0 0"}}));
         const auto square = document->pageAtIndex(0)->imprints()->first();
         square->setBeingInitialized(true);
-        square->setColor(QBPDFColor::colorWithRed(0, 0, 1, alpha));
+        square->storedForm().setColor(QBPDFColor::colorWithRed(0, 0, 1, alpha));
         square->setBeingInitialized(false);
-        square->setupAppearance();
+        square->content().setupAppearance();
         const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(square->pdfImprint());
         const auto appearance = annotation->annotDict()->dictionaryFor(u"AP"_s);
         ASSERT_TRUE(appearance) << alpha;

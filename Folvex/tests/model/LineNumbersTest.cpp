@@ -60,8 +60,8 @@ TEST(LineNumbers, TheColumnIsALockedObjectThatUndoRemovesAndRedoPutsBack)
     page->pdfPage()->prepareForSelection();
     const auto column = page->insertLineNumbersForBaselines(page->pdfPage()->baselines(), QFont(QStringLiteral("Helvetica")));
     ASSERT_TRUE(column);
-    EXPECT_TRUE(column->locked());
-    EXPECT_EQ(column->bounds(), QRectF(0, 0, 64, 792));
+    EXPECT_TRUE(column->storedForm().locked());
+    EXPECT_EQ(column->geometry().bounds(), QRectF(0, 0, 64, 792));
     EXPECT_TRUE(page->imprints()->contains(column));
 
     document->undoManager().undo();

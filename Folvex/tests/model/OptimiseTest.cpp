@@ -271,7 +271,7 @@ TEST(DocumentOptimizer, PictureObjectsAreResampledInTheirOwnDocumentAndSaved)
     const auto page = document->pageAtIndex(0);
     page->imprints();
     const auto object = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(picture(600, QImage::Format_RGB888)), page);
-    object->sizeToFit(QRectF(0, 0, 72, 72));
+    object->geometry().sizeToFit(QRectF(0, 0, 72, 72));
     page->insertImprint(object);
     ASSERT_EQ(ImprintImage::dpi(*object), 600);
     RZPDFOptimizeSettings settings;

@@ -124,7 +124,7 @@ TEST(PageDrawing, AnObjectIsRenderedOncePerSizeAndAgainAfterItsPageChanged)
     EXPECT_EQ(cache.count(), 1) << "the same size comes from the cache";
     PageDrawing::objectBitmap(*page, *object, 3, cache);
     EXPECT_EQ(cache.count(), 2) << "a zoom renders it again";
-    page->pageChanged(object, object->bounds(), object->bounds());
+    page->pageChanged(object, object->geometry().bounds(), object->geometry().bounds());
     PageDrawing::objectBitmap(*page, *object, 2, cache);
     EXPECT_EQ(cache.count(), 3) << "a change report makes the old bitmaps unreachable";
 

@@ -135,7 +135,7 @@ TEST(PageGeometry, ObjectsTurnWithThePage)
     page->rotatePage(90);
     // A quarter turn counter-clockwise: (x, y) of the 200 × 100 page lands on (100 - y, x).
     EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
-    EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 10, 80, 60));
+    EXPECT_EQ(object->geometry().drawnBounds().toRect(), QRect(10, 10, 80, 60));
     EXPECT_EQ(object->pdfImprint()->rect().toRect(), QRect(10, 10, 80, 60));
 }
 
@@ -147,5 +147,5 @@ TEST(PageGeometry, ARotationAngleTurnsThePageClockwiseAsItsRotateEntryDoes)
     const auto &object = fixture.object;
     page->setRotationAngle(90);
     EXPECT_EQ(page->bounds(), QRectF(0, 0, 100, 200));
-    EXPECT_EQ(object->drawnBounds().toRect(), QRect(10, 130, 80, 60));
+    EXPECT_EQ(object->geometry().drawnBounds().toRect(), QRect(10, 130, 80, 60));
 }

@@ -117,13 +117,13 @@ TEST(PageObjectList, AnnotationsAreWrappedByTheClassTable)
     ASSERT_TRUE(popupAt(2) && popupAt(4));
     EXPECT_EQ(popupAt(2)->parent(), standInAt(imprints, 1));
     EXPECT_EQ(popupAt(4)->parent(), standInAt(imprints, 3));
-    EXPECT_EQ(popupAt(4)->noteRect(), RZPDFAnnotationPopup::noteRectFor(imprints.at(3)->controlPoints()));
+    EXPECT_EQ(popupAt(4)->noteRect(), RZPDFAnnotationPopup::noteRectFor(imprints.at(3)->geometry().controlPoints()));
     EXPECT_EQ(popupAt(4)->snapshot()->drawing.steps.size(), 1);
     // Moving the highlight moves its indicator along.
     const QRectF before = popupAt(4)->noteRect();
-    imprints.at(3)->transform(QTransform::fromTranslate(10, 0));
+    imprints.at(3)->geometry().transform(QTransform::fromTranslate(10, 0));
     EXPECT_EQ(popupAt(4)->noteRect(), before.translated(10, 0));
-    EXPECT_EQ(imprints.first()->bounds(), QRectF(10, 20, 100, 200));
+    EXPECT_EQ(imprints.first()->geometry().bounds(), QRectF(10, 20, 100, 200));
     for (const auto &imprint : imprints)
         EXPECT_EQ(imprint->page(), page);
     EXPECT_EQ(page->widgets(), RZPDFPage::ImprintList({imprints.last()}));
@@ -204,7 +204,7 @@ TEST(PageObjectList, EngineIndexCountsOnlyMembersWithAnEngineObject)
     page->processEmbeddedImages();
     ASSERT_EQ(classNames(*page->imprints()), QStringList({u"RZPDFProxyImageImprint"_s, u"RZPDFProxyImageImprint"_s,
                                                           u"RZPDFProxyImageImprint"_s, u"RZPDFImprint"_s}));
-    EXPECT_EQ(page->imprints()->at(1)->bounds(), QRectF(20, 0, 10, 10));
+    EXPECT_EQ(page->imprints()->at(1)->geometry().bounds(), QRectF(20, 0, 10, 10));
 
     const auto inserted = storedObject();
     page->insertImprint(inserted, 3);
@@ -259,7 +259,7 @@ TEST(PageObjectList, LayersDecideWhereAnObjectGoes)
     EXPECT_EQ(*page->imprints(), RZPDFPage::ImprintList({first, second, third, upper}));
     EXPECT_EQ(page->maxIndexForLayer(1), 3);
     EXPECT_EQ(page->minIndexForLayer(2), page->maxIndexForLayer(1));
-    third->setLocked(true);
+    third->storedForm().setLocked(true);
     EXPECT_EQ(page->lockedItemsInLayer(0), RZPDFPage::ImprintList({third}));
 }
 

@@ -33,19 +33,19 @@ TEST(ProxyImage, PointsFollowThePlacementAndEditsRewriteTheContent)
     const auto page = pageWithOneImage(document);
     const auto proxy = firstProxy(*page);
     ASSERT_TRUE(proxy);
-    EXPECT_EQ(proxy->controlPoints().points(), (QList<QPointF>{{100, 100}, {100, 150}, {200, 150}, {200, 100}}));
-    EXPECT_FALSE(proxy->color());
+    EXPECT_EQ(proxy->geometry().controlPoints().points(), (QList<QPointF>{{100, 100}, {100, 150}, {200, 150}, {200, 100}}));
+    EXPECT_FALSE(proxy->storedForm().color());
 
     ASSERT_TRUE(proxy->transformContent(QTransform::fromTranslate(10, 20)));
-    EXPECT_EQ(proxy->bounds(), QRectF(110, 120, 100, 50));
+    EXPECT_EQ(proxy->geometry().bounds(), QRectF(110, 120, 100, 50));
     ASSERT_TRUE(proxy->positionInteractableIn(QRectF(10, 20, 5, 40)));
-    EXPECT_EQ(proxy->drawnBounds(), QRectF(10, 20, 5, 40));
+    EXPECT_EQ(proxy->geometry().drawnBounds(), QRectF(10, 20, 5, 40));
 
     // The page content now places the image there: read again, the proxy says so.
     const auto reread = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
     const auto again = reread->pageAtIndex(0);
     again->processEmbeddedImages();
-    EXPECT_EQ(firstProxy(*again)->bounds(), QRectF(10, 20, 5, 40));
+    EXPECT_EQ(firstProxy(*again)->geometry().bounds(), QRectF(10, 20, 5, 40));
 }
 
 TEST(ProxyImage, BecomesAPictureObjectInItsPlace)
@@ -55,7 +55,7 @@ TEST(ProxyImage, BecomesAPictureObjectInItsPlace)
     const auto picture = firstProxy(*page)->imageImprint();
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->className(), QStringLiteral("RZPDFImprint"));
-    EXPECT_EQ(picture->drawnBounds(), QRectF(100, 100, 100, 50));
+    EXPECT_EQ(picture->geometry().drawnBounds(), QRectF(100, 100, 100, 50));
 }
 
 TEST(ProxyImage, WithoutPageOrContentNothingChanges)
@@ -65,7 +65,7 @@ TEST(ProxyImage, WithoutPageOrContentNothingChanges)
     const auto detached = RZPDFProxyImageImprint::imprintWithPDFImage(firstProxy(*page)->pdfImage(), nullptr);
     EXPECT_FALSE(detached->transformContent(QTransform::fromTranslate(1, 1)));
     EXPECT_FALSE(detached->canRemoveFromContent());
-    EXPECT_EQ(detached->bounds(), QRectF(100, 100, 100, 50));
+    EXPECT_EQ(detached->geometry().bounds(), QRectF(100, 100, 100, 50));
 }
 
 // Dragging a proxy moves its image in the content, like any page object's drag; a dragged
@@ -78,18 +78,18 @@ TEST(ProxyImage, TransformsAndHandlesMoveTheImageInTheContent)
     const quint64 generation = page->zoomedGeneration();
     RZPDFImprint &object = *proxy;
     object.setDragType(1);
-    object.transform(QTransform::fromTranslate(10, 20));
+    object.geometry().transform(QTransform::fromTranslate(10, 20));
     object.setDragType(0);
-    object.fixTransform();
-    EXPECT_EQ(proxy->bounds(), QRectF(110, 120, 100, 50));
+    object.geometry().fixTransform();
+    EXPECT_EQ(proxy->geometry().bounds(), QRectF(110, 120, 100, 50));
     EXPECT_GT(page->zoomedGeneration(), generation);
     EXPECT_TRUE(page->needsCacheRefresh());
-    object.translateViaControlPoint(2, QSizeF(50, 0));
-    EXPECT_EQ(proxy->bounds(), QRectF(110, 120, 150, 50));
+    object.geometry().translateViaControlPoint(2, QSizeF(50, 0));
+    EXPECT_EQ(proxy->geometry().bounds(), QRectF(110, 120, 150, 50));
     // A drag ending off whole points leaves the points on the image.
-    object.transform(QTransform::fromTranslate(0.4, 0));
-    object.fixTransform();
-    EXPECT_EQ(proxy->controlPoints().drawnBounds(), proxy->bounds());
+    object.geometry().transform(QTransform::fromTranslate(0.4, 0));
+    object.geometry().fixTransform();
+    EXPECT_EQ(proxy->geometry().controlPoints().drawnBounds(), proxy->geometry().bounds());
 }
 
 // Deleting a proxy takes its image out of the content as a step of the document's undo: undo

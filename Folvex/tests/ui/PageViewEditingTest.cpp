@@ -44,7 +44,7 @@ protected:
         QImage image(100, 50, QImage::Format_RGB32);
         image.fill(Qt::red);
         picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
-        picture->setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+        picture->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
         page->imprints();
         page->insertImprint(picture);
         display.resize(700, 900);
@@ -93,15 +93,15 @@ TEST_F(PageViewEditingTest, ADragMovesThePictureAndTheUndoKeyPutsItBack)
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     ASSERT_EQ(editing.dispatch().toolState().paletteState(), ToolState::edit);
     drag({150, 120}, {200, 100});
-    EXPECT_TRUE(near(picture->drawnBounds(), {150, 80, 100, 50})) << picture->drawnBounds().x() << " "
-                                                                 << picture->drawnBounds().y();
+    EXPECT_TRUE(near(picture->geometry().drawnBounds(), {150, 80, 100, 50})) << picture->geometry().drawnBounds().x() << " "
+                                                                 << picture->geometry().drawnBounds().y();
     EXPECT_EQ(document->undoManager().undoActionName(), u"FolvexMenuMove"_s);
     EXPECT_EQ(editing.dispatch().selection().items().size(), 1);
 
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(near(picture->drawnBounds(), {100, 100, 100, 50}));
+    EXPECT_TRUE(near(picture->geometry().drawnBounds(), {100, 100, 100, 50}));
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(near(picture->drawnBounds(), {150, 80, 100, 50}));
+    EXPECT_TRUE(near(picture->geometry().drawnBounds(), {150, 80, 100, 50}));
 }
 
 TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)
@@ -396,7 +396,7 @@ TEST_F(PageViewEditingTest, AClickOnASelectedTextBoxEditsItInPlace)
     auto text = RZPDFTextImprint::newTextStorage();
     QTextCursor(text.get()).insertText(u"Box"_s);
     const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-    box->setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
+    box->geometry().setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
     page->insertImprint(box);
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     const auto click = [&](QPointF at) {

@@ -33,12 +33,12 @@ std::shared_ptr<RZPDFTextImprint> turnedBox(float degrees)
     marked.setFontUnderline(true);
     cursor.insertText(u"rned"_s, marked);
     auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), nullptr);
-    box->stillBeingInitialized();
+    box->setBeingInitialized(true);
     const QTransform turn = QTransform().rotate(degrees);
     const QPointF topLeft(100, 300);
     const QPointF across = turn.map(QPointF(100, 0));
     const QPointF down = turn.map(QPointF(0, -50));
-    box->setControlPoints(RZControlPoints({topLeft + down, topLeft, topLeft + across, topLeft + down + across}));
+    box->geometry().setControlPoints(RZControlPoints({topLeft + down, topLeft, topLeft + across, topLeft + down + across}));
     box->setBeingInitialized(false);
     box->fitSizeBox();
     return box;
@@ -47,7 +47,7 @@ std::shared_ptr<RZPDFTextImprint> turnedBox(float degrees)
 // The box's drawn bounds land at (kInset, kInset), zoomed.
 QTransform imprintToView(const RZPDFTextImprint &box, double zoom = 1)
 {
-    const QRectF b = box.drawnBounds();
+    const QRectF b = box.geometry().drawnBounds();
     return QTransform(zoom, 0, 0, -zoom, kInset - b.x() * zoom, kInset + (b.y() + b.height()) * zoom);
 }
 

@@ -68,7 +68,7 @@ void InPlaceEditor::place()
     if (!m_editor || !m_editing.imprint())
         return;
     const QTransform toViewport = pageToViewport();
-    const QRect area = toViewport.mapRect(m_editing.imprint()->drawnBounds()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QRect area = toViewport.mapRect(m_editing.imprint()->geometry().drawnBounds()).toAlignedRect().adjusted(-2, -2, 2, 2);
     m_editor->setGeometry(area);
     if (auto *view = qobject_cast<RZTextView *>(m_editor.data()))
         view->setImprintToView(toViewport * QTransform::fromTranslate(-area.x(), -area.y()));

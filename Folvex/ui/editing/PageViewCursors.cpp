@@ -132,7 +132,7 @@ CursorState PageViewCursors::state() const
     if (m_dispatch.band().hasSelectionRect())
         state.selectionRect = m_dispatch.band().selectionRect();
     if (const auto last = m_dispatch.selection().lastSelected())
-        state.lastSelectedBounds = last->drawnBounds();
+        state.lastSelectedBounds = last->geometry().drawnBounds();
     state.editingPage = context.page(page);
     state.useDetectedLinks = context.settings().useDetectedLinks;
     state.creatingItem = m_dispatch.creation().isCreating();

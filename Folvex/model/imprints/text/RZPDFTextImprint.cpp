@@ -57,6 +57,13 @@ QPointF unit(QPointF v, QPointF fallback)
 
 } // namespace
 
+class RZPDFTextImprint::Geometry : public ImprintGeometry
+{
+public:
+    using ImprintGeometry::ImprintGeometry;
+    bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
+};
+
 RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                    const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page), m_text(newTextStorage())
@@ -64,7 +71,8 @@ RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImpri
     // Laying out text needs the main thread's fonts.
     capabilitiesToFill().canDrawInBackground = false;
     capabilitiesToFill().isPlainImageObject = false;
-    stillBeingInitialized();
+    setGeometry(std::make_unique<Geometry>(*this));
+    setBeingInitialized(true);
     if (pdfImprint && pdfImprint->dictionary())
         readTextFrom(*pdfImprint->dictionary());
     setBeingInitialized(false);
@@ -113,11 +121,11 @@ std::unique_ptr<QTextDocument> RZPDFTextImprint::newTextStorage()
 std::shared_ptr<RZPDFTextImprint> RZPDFTextImprint::imprintWithTextStorage(std::unique_ptr<QTextDocument> text,
                                                                            const std::shared_ptr<RZImprintPageLink> &page)
 {
-    auto engine = QBPDFImprint::imprintWithData({}, computeOriginOffsetWithPage(page.get(), QPointF(0, 0)));
+    auto engine = QBPDFImprint::imprintWithData({}, ImprintGeometry::computeOriginOffsetWithPage(page.get(), QPointF(0, 0)));
     engine->setSize(kNewSize);
     text->setDocumentMargin(0);
     auto imprint = std::shared_ptr<RZPDFTextImprint>(new RZPDFTextImprint(engine, page));
-    imprint->stillBeingInitialized();
+    imprint->setBeingInitialized(true);
     // Set once the object is made: it has no content yet, which is not worth a log line.
     QVariantMap dictionary = engine->dictionary().value_or(QVariantMap());
     dictionary.insert(kTextData, RZRichTextCodec::write(*text));
@@ -141,7 +149,7 @@ void RZPDFTextImprint::replaceTextStorage(std::unique_ptr<QTextDocument> text)
 {
     text->setDocumentMargin(0);
     m_text = std::move(text);
-    rerender();
+    content().rerender();
 }
 
 QByteArray RZPDFTextImprint::textData() const
@@ -154,19 +162,19 @@ QByteArray RZPDFTextImprint::textData() const
 void RZPDFTextImprint::setWrap(bool wrap)
 {
     m_wrap = wrap;
-    rerender();
+    content().rerender();
 }
 
 void RZPDFTextImprint::setTextBackgroundColor(const std::optional<QBPDFColor> &color)
 {
     m_backgroundColor = color;
-    rerender();
+    content().rerender();
 }
 
 void RZPDFTextImprint::setCombingCount(int count)
 {
     m_combingCount = std::clamp(count, 0, kMaximumCombingCount);
-    rerender();
+    content().rerender();
 }
 
 QString RZPDFTextImprint::displayStringRep() const
@@ -178,15 +186,15 @@ QString RZPDFTextImprint::displayStringRep() const
 
 RZPDFTextImprint::Frame RZPDFTextImprint::frame() const
 {
-    const RZControlPoints &points = controlPoints();
+    const RZControlPoints &points = geometry().controlPoints();
     if (points.count() != 4) {
-        const QRectF b = drawnBounds();
+        const QRectF b = geometry().drawnBounds();
         return {QPointF(b.left(), b.top() + b.height()), QPointF(1, 0), QPointF(0, -1), b.width(), b.height()};
     }
     const QPointF top = points.at(2) - points.at(1);
     const QPointF side = points.at(0) - points.at(1);
     // A box without extent still has directions: those of its turn.
-    const float angle = boundsWithRotation().angle;
+    const float angle = geometry().boundsWithRotation().angle;
     const QPointF across = unit(top, QTransform().rotate(angle).map(QPointF(1, 0)));
     const QPointF down = unit(side, QTransform().rotate(angle).map(QPointF(0, -1)));
     return {points.at(1), across, down, std::hypot(top.x(), top.y()), std::hypot(side.x(), side.y())};
@@ -240,7 +248,7 @@ QSizeF RZPDFTextImprint::layoutText() const
 
 void RZPDFTextImprint::fitSizeBox()
 {
-    if (controlPoints().count() != 4 || m_text->isEmpty())
+    if (geometry().controlPoints().count() != 4 || m_text->isEmpty())
         return;
     const QSizeF used = layoutText();
     const double width = used.width() + 2 * kMarginWidth;
@@ -252,10 +260,10 @@ void RZPDFTextImprint::fitSizeBox()
     const QPointF bottomLeft = f.topLeft + newHeight * f.down;
     RZControlPoints points({bottomLeft, f.topLeft, f.topLeft + newWidth * f.across,
                             bottomLeft + newWidth * f.across});
-    if (points == controlPoints())
+    if (points == geometry().controlPoints())
         return;
-    setControlPoints(points);
-    resized();
+    geometry().setControlPoints(points);
+    geometry().resized();
 }
 
 double RZPDFTextImprint::combCellCentre(int index) const
@@ -392,7 +400,7 @@ void RZPDFTextImprint::setEditedInPlace(bool edited)
         return;
     m_editedInPlace = edited;
     publishSnapshot();
-    reportChange(drawnBounds());
+    reportChange(geometry().drawnBounds());
 }
 
 void RZPDFTextImprint::draw(RZImprintDrawing &drawing) const
@@ -428,15 +436,15 @@ void RZPDFTextImprint::rerenderInRect(const QRectF &area)
     RZPDFImageRenderer renderer(area);
     renderer.setImageRep(rep, QPointF(area.x(), area.y() + area.height() - page.height()));
     renderer.setImagedSize(page);
-    installContent(renderer.dataWithPDFInsideRect(area), area);
+    content().install(renderer.dataWithPDFInsideRect(area), area);
 }
 
 QVariantMap RZPDFTextImprint::storedDictionary() const
 {
-    QVariantMap dictionary{{QString::fromLatin1(kControlPointsKey), RZControlPointData::encode(controlPoints())},
+    QVariantMap dictionary{{QString::fromLatin1(ImprintStoredForm::kControlPointsKey), RZControlPointData::encode(geometry().controlPoints())},
                            {kTextData, RZRichTextCodec::write(*m_text)},
                            {kAlphaString, RZTextStorageHelpers::alphaString(*m_text)},
-                           {QString::fromLatin1(kLockedKey), locked()}};
+                           {QString::fromLatin1(ImprintStoredForm::kLockedKey), storedForm().locked()}};
     if (m_backgroundColor)
         dictionary.insert(kBackgroundColor, QVariant::fromValue(*m_backgroundColor));
     if (m_wrap)

@@ -76,9 +76,8 @@ public:
 
     QString displayStringRep() const override;
     QString searchStringRep() const override { return displayStringRep(); }
-    bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
     // The selection is outlined along the object's own outline.
-    std::optional<QPainterPath> selectionOutlinePath() const override { return boundsPath(); }
+    std::optional<QPainterPath> selectionOutlinePath() const override { return geometry().boundsPath(); }
     void rerenderInRect(const QRectF &frame) override;
     // While an editor on screen shows the box's text over it, the page draws nothing of it, so
     // that the text is not seen twice.
@@ -91,6 +90,9 @@ protected:
     QVariantMap storedDictionary() const override;
 
 private:
+    // A box is hit only inside its outline, not anywhere in its turned box's bounds.
+    class Geometry;
+
     void readTextFrom(const QVariantMap &dictionary);
     void paintCombed(QPainter &painter) const;
     // Whether the painter draws pixels and shows a line of text running more up or down than

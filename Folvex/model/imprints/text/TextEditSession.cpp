@@ -75,7 +75,7 @@ void TextEditSession::registerTextStep(UndoManager &manager, const std::weak_ptr
             session->edited();
         } else {
             imprint->fitSizeBox();
-            imprint->rerender();
+            imprint->content().rerender();
         }
     });
 }
@@ -92,7 +92,7 @@ void TextEditSession::commit()
     m_committed = true;
     m_imprint->setDragType(0);
     m_imprint->fitSizeBox();
-    m_imprint->rerender();
+    m_imprint->content().rerender();
 }
 
 // --- Selection ---

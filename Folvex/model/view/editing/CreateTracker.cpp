@@ -160,7 +160,7 @@ void CreateTracker::growShape(PageViewContext &context, qsizetype page, QPointF 
     snap.calculateGuidesForDraggedImprints({m_item}, context, page);
     if (settings.snapToGrid)
         origin = SnapEngine::gridSnap(origin, settings.gridlineEvery);
-    context.setNeedsDisplayInPageRect(page, m_item->selectionBoundsWithZoom(context.scale()));
+    context.setNeedsDisplayInPageRect(page, m_item->geometry().selectionBoundsWithZoom(context.scale()));
     if (event.shift())
         location = tool.paletteItemIsLine() ? SnapEngine::constrainLine(location, origin)
                                             : SnapEngine::constrainToSquare(location, origin);
@@ -173,29 +173,29 @@ void CreateTracker::growShape(PageViewContext &context, qsizetype page, QPointF 
     } else if (isPolygon()) {
         growPolygon(context, page, origin, location);
         return;
-    } else if (m_item->nControlPoints() == 4) {
-        m_item->setRectControlPointsOrigin({std::min(origin.x(), location.x()), std::min(origin.y(), location.y())},
+    } else if (m_item->geometry().nControlPoints() == 4) {
+        m_item->geometry().setRectControlPointsOrigin({std::min(origin.x(), location.x()), std::min(origin.y(), location.y())},
                                            {std::max(origin.x(), location.x()), std::max(origin.y(), location.y())},
                                            0);
     }
-    context.setNeedsDisplayInPageRect(page, m_item->selectionBoundsWithZoom(context.scale()));
+    context.setNeedsDisplayInPageRect(page, m_item->geometry().selectionBoundsWithZoom(context.scale()));
 }
 
 std::shared_ptr<RZPDFImprint> CreateTracker::finish()
 {
     if (!m_item)
         return nullptr;
-    const QRectF drawn = m_item->drawnBounds();
+    const QRectF drawn = m_item->geometry().drawnBounds();
     const float w = float(drawn.width());
     const float h = float(drawn.height());
     // A scribble keeps its size however small: a dot is a scribble too.
     const ToolDescriptor *tool = ToolRegistry::find(m_tool);
     const bool keepsTinySize = tool && tool->family == ToolDescriptor::Family::scribble;
     if (std::abs(w) <= kTinySize && std::abs(h) <= kTinySize && !keepsTinySize && !isPolygon())
-        m_item->translateViaControlPoint(m_item->controlPoints().indexOriginForControlPoint(0),
+        m_item->geometry().translateViaControlPoint(m_item->geometry().controlPoints().indexOriginForControlPoint(0),
                                          QSizeF(kDefaultSize.width() - w, -kDefaultSize.height() - h));
-    if (m_item->nControlPoints() == 4)
-        m_item->normalizeRectangle();
+    if (m_item->geometry().nControlPoints() == 4)
+        m_item->geometry().normalizeRectangle();
     if (isPolygon()) {
         const auto stroke = std::static_pointer_cast<RZPDFStrokeImprint>(m_item);
         if (!stroke->canConsolidateLastPoint())

@@ -203,7 +203,7 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
     if (m_tool.paletteItemSelectsRect()) {
         const QRectF r = m_band.selectionRect();
         const auto last = m_selection.lastSelected();
-        m_band.grab(m_context, m_downMouse, last ? r.intersected(last->bounds()) : r, m_selection.hasSelection());
+        m_band.grab(m_context, m_downMouse, last ? r.intersected(last->geometry().bounds()) : r, m_selection.hasSelection());
     }
     if (m_tool.paletteItemMeasures())
         m_band.startMeasurement(page, m_downMouse);

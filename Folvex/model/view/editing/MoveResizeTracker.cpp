@@ -140,7 +140,7 @@ void MoveResizeTracker::moveStep(PageViewContext &context, qsizetype page, QPoin
     m_editTransform *= t;
     m_selection.selectionNeedsDisplay(context, page);
     for (const auto &item : m_selection.items())
-        item->transform(t);
+        item->geometry().transform(t);
     m_selection.selectionNeedsDisplay(context, page);
     m_lastDragLocation = location;
 }
@@ -151,13 +151,13 @@ void MoveResizeTracker::resizeStep(PageViewContext &context, QPointF location, c
     const float zoom = context.scale();
     const qsizetype page = context.firstPageInView();
     if (m_controlPointIndex == -1) {
-        m_controlPointIndex = item->controlPointIndexAt(m_downMouse, zoom);
+        m_controlPointIndex = item->geometry().controlPointIndexAt(m_downMouse, zoom);
         m_controlPointDragged = m_controlPointIndex != -1;
         if (!m_controlPointDragged)
-            m_controlPointIndex = item->controlSideIndexAt(m_downMouse, zoom);
+            m_controlPointIndex = item->geometry().controlSideIndexAt(m_downMouse, zoom);
         if (m_controlPointIndex == -1)
             return;
-        m_controlPointOrigin = item->originForControlPoint(m_controlPointIndex);
+        m_controlPointOrigin = item->geometry().originForControlPoint(m_controlPointIndex);
     }
     setDragType(kResizing);
     m_selection.selectionNeedsDisplay(context, page);
@@ -167,11 +167,11 @@ void MoveResizeTracker::resizeStep(PageViewContext &context, QPointF location, c
         m_pastPositions = m_selection.positionsOfSelection();
 
     // Measured in the grabbed object's unrotated frame.
-    const auto rotated = item->boundsWithRotation();
+    const auto rotated = item->geometry().boundsWithRotation();
     const QPointF o = rotated.rect.topLeft();
     const QTransform r = QTransform::fromTranslate(-o.x(), -o.y()) * QTransform().rotate(-rotated.angle)
         * QTransform::fromTranslate(o.x(), o.y());
-    const RZControlPoints &points = item->controlPoints();
+    const RZControlPoints &points = item->geometry().controlPoints();
     const qsizetype index = std::min<qsizetype>(m_controlPointIndex, points.count() - 1);
     QPointF newLoc = r.map(location);
     const QPointF corner = r.map(points.at(index));
@@ -222,11 +222,11 @@ void MoveResizeTracker::resizeStep(PageViewContext &context, QPointF location, c
     for (const auto &selected : m_selection.items()) {
         if (!selected->capabilities().canResize)
             continue;
-        const qsizetype n = selected->nControlPoints();
+        const qsizetype n = selected->geometry().nControlPoints();
         if (selected == item && m_controlPointDragged && (n == 2 || n >= 5))
-            selected->setControlPointToPoint(handlePoint, m_controlPointIndex);
+            selected->geometry().setControlPointToPoint(handlePoint, m_controlPointIndex);
         else
-            selected->scaleAroundTranslation(t, s);
+            selected->geometry().scaleAroundTranslation(t, s);
     }
     m_editTransform = s;
     m_selection.selectionNeedsDisplay(context, page);
@@ -271,12 +271,12 @@ std::optional<QString> MoveResizeTracker::release(PageViewContext &context, qsiz
         for (qsizetype i = 0; i < m_selection.items().size(); ++i) {
             const auto &item = m_selection.items().at(i);
             if (!PageObjectEdits::isContentImage(*item)) {
-                item->fixTransform();
+                item->geometry().fixTransform();
                 continue;
             }
             // A content image was resized as an outline only: its content takes the new box
             // now, from the box it had at the press.
-            item->setControlPoints(m_pastPositions->at(i));
+            item->geometry().setControlPoints(m_pastPositions->at(i));
             PageObjectEdits::reshape(item, after.at(i));
         }
         PageObjectEdits::registerReposition(undo, m_selection.items(), *m_pastPositions, after);
@@ -317,10 +317,10 @@ QString MoveResizeTracker::commitMove(PageViewContext &context, qsizetype page, 
         for (const auto &item : m_selection.items()) {
             // A content image followed the pointer as an outline only: the content moves now.
             if (PageObjectEdits::isContentImage(*item)) {
-                item->transform(back);
+                item->geometry().transform(back);
                 PageObjectEdits::moveBy(item, m_editTransform);
             } else {
-                item->fixTransform();
+                item->geometry().fixTransform();
             }
         }
         PageObjectEdits::registerTransform(undo, m_editTransform, m_selection.items());
@@ -331,10 +331,10 @@ QString MoveResizeTracker::commitMove(PageViewContext &context, qsizetype page, 
     for (const auto &item : *context.page(page)->imprints()) {
         if (!m_selection.contains(item))
             continue;
-        item->transform(back);
+        item->geometry().transform(back);
         auto copy = PageObjectEdits::copyOf(item);
-        copy->transform(m_editTransform);
-        copy->fixTransform();
+        copy->geometry().transform(m_editTransform);
+        copy->geometry().fixTransform();
         copies.append(copy);
     }
     m_selection.selectionNeedsDisplay(context, page);
@@ -347,7 +347,7 @@ void MoveResizeTracker::moveSelectionToOtherPage(PageViewContext &context, qsize
     UndoManager &undo = context.undoManager();
     const QTransform back = m_editTransform.inverted();
     for (const auto &item : m_selection.items())
-        item->transform(back);
+        item->geometry().transform(back);
     // Page space of the old page becomes that of the new one, after the drag.
     const QPointF shift = context.viewRectForPage(from).topLeft() - context.viewRectForPage(to).topLeft();
     const QTransform edit = m_editTransform * QTransform::fromTranslate(shift.x(), shift.y());
@@ -360,8 +360,8 @@ void MoveResizeTracker::moveSelectionToOtherPage(PageViewContext &context, qsize
         PageObjectEdits::deleteItems(undo, m_selection.items(), &m_selection);
     }
     for (const auto &item : moved) {
-        item->transform(edit);
-        item->fixTransform();
+        item->geometry().transform(edit);
+        item->geometry().fixTransform();
     }
     context.setFirstPageInView(to);
     PageObjectEdits::addItems(undo, context.page(to), moved, &m_selection);

@@ -82,7 +82,7 @@ void ObjectClickTracker::releaseMouseItem(PageViewContext &context, qsizetype pa
 {
     const auto item = std::exchange(m_mouseItem, nullptr);
     // Like a button: letting go elsewhere cancels the click.
-    if (!item || !item->bounds().adjusted(-1, -1, 1, 1).contains(point))
+    if (!item || !item->geometry().bounds().adjusted(-1, -1, 1, 1).contains(point))
         return;
     if (item->kind() == ImprintKind::link)
         followLink(context, page, *item);

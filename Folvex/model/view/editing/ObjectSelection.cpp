@@ -31,7 +31,7 @@ std::shared_ptr<RZPDFImprint> ObjectSelection::controlPointItemAt(QPointF point,
 {
     RZCollector collector(point, zoom, 0);
     for (const auto &item : m_items)
-        item->addIfControlPointSelected(collector);
+        item->geometry().addIfControlPointSelected(collector);
     return collector.top();
 }
 
@@ -43,7 +43,7 @@ ObjectSelection::Hit ObjectSelection::selectItemAt(PageViewContext &context, qsi
     const auto hit = hits.isEmpty() ? nullptr : hits.last();
     const auto document = context.document();
     const QBPDFPermissions permissions = document ? document->permissions() : QBPDFPermissions();
-    if (!permissions.canModify() && !(permissions.canModifyAnnotations() && hit && hit->isAnnotation()))
+    if (!permissions.canModify() && !(permissions.canModifyAnnotations() && hit && hit->storedForm().isAnnotation()))
         return {};
     if (toggle && hasSelection()) {
         if (!hit)
@@ -93,7 +93,7 @@ ObjectSelection::Positions ObjectSelection::positionsOfSelection() const
 {
     Positions positions;
     for (const auto &item : m_items)
-        positions.append(item->controlPoints());
+        positions.append(item->geometry().controlPoints());
     return positions;
 }
 
@@ -101,14 +101,14 @@ void ObjectSelection::setPositionsOfSelection(const Positions &positions)
 {
     const qsizetype count = std::min(positions.size(), m_items.size());
     for (qsizetype i = 0; i < count; ++i)
-        m_items.at(i)->setControlPoints(positions.at(i));
+        m_items.at(i)->geometry().setControlPoints(positions.at(i));
 }
 
 QRectF ObjectSelection::selectionBoundsRectangle(float zoom) const
 {
     QRectF united;
     for (const auto &item : m_items)
-        united = united.united(item->selectionBoundsWithZoom(zoom));
+        united = united.united(item->geometry().selectionBoundsWithZoom(zoom));
     return united;
 }
 
@@ -116,7 +116,7 @@ QRectF ObjectSelection::selectionBoundsRectanglePrecise() const
 {
     QRectF united;
     for (const auto &item : m_items)
-        united = united.united(item->bounds());
+        united = united.united(item->geometry().bounds());
     return united;
 }
 
@@ -126,19 +126,19 @@ QPointF ObjectSelection::centerPointOfSelection() const
         return {};
     QPointF sum;
     for (const auto &item : m_items)
-        sum += item->centerPoint();
+        sum += item->geometry().centerPoint();
     return sum / double(m_items.size());
 }
 
 void ObjectSelection::selectionNeedsDisplay(PageViewContext &context, qsizetype page) const
 {
     for (const auto &item : m_items)
-        context.setNeedsDisplayInPageRect(page, item->selectionBoundsWithZoom(context.scale()));
+        context.setNeedsDisplayInPageRect(page, item->geometry().selectionBoundsWithZoom(context.scale()));
 }
 
 bool ObjectSelection::containsLockedItem() const
 {
-    return std::any_of(m_items.cbegin(), m_items.cend(), [](const auto &item) { return item->locked(); });
+    return std::any_of(m_items.cbegin(), m_items.cend(), [](const auto &item) { return item->storedForm().locked(); });
 }
 
 namespace {
@@ -182,11 +182,11 @@ void ObjectSelection::lockImagesInPage(RZPDFPage &page, int mode)
     for (const auto &item : *page.imprints()) {
         if (!RZImprintKinds::isPicture(item->kind()))
             continue;
-        const QRectF b = item->bounds();
+        const QRectF b = item->geometry().bounds();
         if (mode == 0)
-            item->setLocked(false);
+            item->storedForm().setLocked(false);
         else if (mode == 2 || (mode == 1 && pageArea > 0 && float(b.width() * b.height()) / pageArea > kLockingShare))
-            item->setLocked(true);
+            item->storedForm().setLocked(true);
     }
 }
 

@@ -71,18 +71,18 @@ void PageObjectEdits::moveBy(const std::shared_ptr<RZPDFImprint> &item, const QT
         std::static_pointer_cast<RZPDFProxyImageImprint>(item)->transformContent(transform);
         return;
     }
-    item->transform(transform);
-    item->fixTransform();
+    item->geometry().transform(transform);
+    item->geometry().fixTransform();
 }
 
 void PageObjectEdits::reshape(const std::shared_ptr<RZPDFImprint> &item, const RZControlPoints &points)
 {
     if (!isContentImage(*item)) {
-        item->setControlPoints(points);
-        item->fixTransform();
+        item->geometry().setControlPoints(points);
+        item->geometry().fixTransform();
         return;
     }
-    const QRectF from = item->drawnBounds();
+    const QRectF from = item->geometry().drawnBounds();
     const QRectF to = points.drawnBounds();
     if (from.width() <= 0 || from.height() <= 0)
         return;

@@ -14,7 +14,7 @@ void PageViewContext::collect(qsizetype index, RZCollector &collector)
     if (!onPage)
         return;
     for (const auto &imprint : *onPage->imprints())
-        imprint->addIfSelected(collector);
+        imprint->geometry().addIfSelected(collector);
 }
 
 UndoManager &PageViewContext::undoManager()

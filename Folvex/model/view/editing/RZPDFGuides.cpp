@@ -68,7 +68,7 @@ void RZPDFGuides::addGuidesForImprints(const Imprints &imprints, const QList<Bas
     for (const auto &imprint : imprints) {
         if (!imprint || dragged.contains(imprint))
             continue;
-        const QRectF r = imprint->bounds().normalized();
+        const QRectF r = imprint->geometry().bounds().normalized();
         for (const double x : {r.left(), r.center().x(), r.right()})
             add(m_vertical, x);
         for (const double y : {r.top(), r.center().y(), r.bottom()})

@@ -116,7 +116,7 @@ void SelectionPainter::drawSelectionRect(QPainter &painter, const MouseDispatch 
     } else {
         const auto last = dispatch.selection().lastSelected();
         if (tool.paletteItemSelectsRect() && last)
-            r = r.intersected(last->bounds());
+            r = r.intersected(last->geometry().bounds());
         // Everything outside the rectangle is darkened.
         QPainterPath outside;
         outside.setFillRule(Qt::OddEvenFill);

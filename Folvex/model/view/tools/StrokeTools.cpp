@@ -42,7 +42,7 @@ std::shared_ptr<RZPDFImprint> shape(const std::shared_ptr<RZPDFPage> &page, QPoi
     const auto stroke = RZPDFStrokeImprint::imprintWith(nullptr, page);
     stroke->setBeingCreated(true);
     stroke->setBezierPath(path);
-    stroke->setRectControlPointsOrigin(start, start, 0);
+    stroke->geometry().setRectControlPointsOrigin(start, start, 0);
     return stroke;
 }
 
@@ -70,7 +70,7 @@ std::shared_ptr<RZPDFImprint> StrokeTools::polygon(const std::shared_ptr<RZPDFPa
 {
     const auto stroke = RZPDFStrokeImprint::imprintWith(nullptr, page);
     stroke->setBeingCreated(true);
-    stroke->setRectControlPointsOrigin(start, start, 0);
+    stroke->geometry().setRectControlPointsOrigin(start, start, 0);
     return stroke;
 }
 

@@ -15,7 +15,7 @@ std::shared_ptr<RZPDFImprint> noteParent(const QString &text, const QRectF &rect
 {
     const auto markup = QBPDFAnnotationMarkup::annotationWithContents(text, rect, u"Square"_s, u"t"_s, nullptr, std::nullopt);
     auto parent = RZPDFImprint::imprintWith(markup, nullptr);
-    parent->setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);
+    parent->geometry().setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);
     return parent;
 }
 
@@ -61,13 +61,13 @@ TEST(AnnotationPopup, FollowsItsParentCarriesTheNoteAndSelectsTheParent)
     EXPECT_EQ(selection.pixelColor(146, 226), QColor(Qt::white));
     EXPECT_EQ(selection.pixelColor(164, 242), QColor(Qt::white));
 
-    a->transform(QTransform::fromTranslate(10, 0));
+    a->geometry().transform(QTransform::fromTranslate(10, 0));
     popup->updateNoteRect();
     EXPECT_EQ(popup->noteRect(), QRectF(156, 226, 18, 16));
 
     RZCollector click = RZCollector::collectorWithArg(QPointF(170, 234));
-    popup->addIfSelected(click);
-    a->addIfSelected(click);
+    popup->geometry().addIfSelected(click);
+    a->geometry().addIfSelected(click);
     EXPECT_EQ(click.array(), RZCollector::Objects{a});
 
     popup->setParent(b);

@@ -61,8 +61,8 @@ TEST(ImprintPageLinkTest, ObjectsTakeTheirPlaceFromThePagesBoxAndTurn)
         engine->setSize({10, 10});
         const auto imprint = RZPDFImprint::imprintWith(engine, page);
         EXPECT_EQ(imprint->pageLink(), page);
-        EXPECT_EQ(imprint->controlPoints().drawnBounds().topLeft(), c.origin) << c.rotation;
-        EXPECT_EQ(imprint->computeOriginOffsetWith({1, 2}), c.pagePoint) << c.rotation;
+        EXPECT_EQ(imprint->geometry().controlPoints().drawnBounds().topLeft(), c.origin) << c.rotation;
+        EXPECT_EQ(imprint->geometry().computeOriginOffsetWith({1, 2}), c.pagePoint) << c.rotation;
     }
 }
 
@@ -75,13 +75,13 @@ TEST(ImprintPageLinkTest, ChangesAndPrintChoicesGoThroughThePage)
     const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
     page->changes.clear();
     // A move places the object and draws it again, each step reported to the page.
-    picture->setXPosition(5);
+    picture->geometry().setXPosition(5);
     ASSERT_FALSE(page->changes.isEmpty());
     for (const auto &[imprint, now] : page->changes)
         EXPECT_EQ(imprint, picture);
-    EXPECT_EQ(page->changes.last().second, picture->drawnBounds());
-    EXPECT_EQ(picture->drawnBounds().x(), 5);
-    EXPECT_EQ(picture->pdfImprint()->location(), picture->drawnBounds().topLeft() + QPointF(20, 30));
+    EXPECT_EQ(page->changes.last().second, picture->geometry().drawnBounds());
+    EXPECT_EQ(picture->geometry().drawnBounds().x(), 5);
+    EXPECT_EQ(picture->pdfImprint()->location(), picture->geometry().drawnBounds().topLeft() + QPointF(20, 30));
 
     // A printing note prints by its flag on a page of no document, else as the document's
     // print choices say.
@@ -95,11 +95,11 @@ TEST(ImprintPageLinkTest, ChangesAndPrintChoicesGoThroughThePage)
             }),
             nullptr),
         page);
-    EXPECT_TRUE(note->shouldPrint());
+    EXPECT_TRUE(note->storedForm().shouldPrint());
     page->choices = RZImprintPageLink::PrintChoices{true, false};
-    EXPECT_FALSE(note->shouldPrint());
+    EXPECT_FALSE(note->storedForm().shouldPrint());
     page->choices = RZImprintPageLink::PrintChoices{false, true};
-    EXPECT_TRUE(note->shouldPrint());
+    EXPECT_TRUE(note->storedForm().shouldPrint());
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace {
 
 QByteArray contentPDF(const RZPDFImprint &imprint)
 {
-    return imprint.imageData();
+    return imprint.content().imageData();
 }
 
 QRectF mediaBox(const RZPDFImprint &imprint)
@@ -79,13 +79,13 @@ QByteArray wideImage()
 TEST(RZPDFImageRendererTest, APictureBecomesAnImageObjectOfItsSize)
 {
     const auto picture = pictureImprint(300, 150);
-    EXPECT_EQ(picture->drawnBounds(), QRectF(0, 0, 300, 150));
+    EXPECT_EQ(picture->geometry().drawnBounds(), QRectF(0, 0, 300, 150));
     EXPECT_EQ(mediaBox(*picture), QRectF(0, 0, 300, 150));
     if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"IN"_s}, contentPDF(*picture))) {
         EXPECT_TRUE(check->contains(u"No syntax or stream encoding errors"_s)) << check->toStdString();
     }
 
-    picture->setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 0);
+    picture->geometry().setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 0);
     EXPECT_EQ(mediaBox(*picture), QRectF(0, 0, 144, 72));
     if (const auto list = runTool(u"pdfimages"_s, {u"-list"_s, u"IN"_s}, contentPDF(*picture))) {
         EXPECT_TRUE(list->contains(u"300   150  rgb     3   8  image  no"_s)) << list->toStdString();
@@ -96,12 +96,12 @@ TEST(RZPDFImageRendererTest, APictureBecomesAnImageObjectOfItsSize)
 TEST(RZPDFImageRendererTest, MovesNeverNestFormsDeeper)
 {
     const auto picture = pictureImprint(40, 20);
-    picture->transform(QTransform::fromTranslate(10, 5));
+    picture->geometry().transform(QTransform::fromTranslate(10, 5));
     const qsizetype once = contentPDF(*picture).size();
     // The picture's page wrapped once: a form holding the image.
     EXPECT_EQ(contentPDF(*picture).count("/Type /XObject"), 2);
     for (int i = 0; i < 20; ++i)
-        picture->transform(QTransform::fromTranslate(i % 2 ? 0.37 : -0.37, 0));
+        picture->geometry().transform(QTransform::fromTranslate(i % 2 ? 0.37 : -0.37, 0));
     EXPECT_LE(contentPDF(*picture).size(), once + 16);
     // The placed form is placed again, never wrapped once more.
     EXPECT_EQ(contentPDF(*picture).count("/Type /XObject"), 2);
@@ -110,12 +110,12 @@ TEST(RZPDFImageRendererTest, MovesNeverNestFormsDeeper)
 TEST(RZPDFImageRendererTest, ATurnedPictureRendersTurned)
 {
     const auto picture = pictureImprint(300, 150);
-    picture->setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 0);
-    picture->transform(QTransform().rotate(90));
+    picture->geometry().setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 0);
+    picture->geometry().transform(QTransform().rotate(90));
     // Plain pictures keep no turn in their points: the content is turned, the box upright.
-    EXPECT_EQ(picture->boundsWithRotation().angle, 0);
-    EXPECT_NEAR(picture->drawnBounds().width(), 72, 1e-6);
-    EXPECT_NEAR(picture->drawnBounds().height(), 144, 1e-6);
+    EXPECT_EQ(picture->geometry().boundsWithRotation().angle, 0);
+    EXPECT_NEAR(picture->geometry().drawnBounds().width(), 72, 1e-6);
+    EXPECT_NEAR(picture->geometry().drawnBounds().height(), 144, 1e-6);
     EXPECT_EQ(mediaBox(*picture).size(), QSizeF(72, 144));
     const QImage image = rendered(contentPDF(*picture));
     if (image.isNull())
@@ -131,34 +131,34 @@ TEST(RZPDFImageRendererTest, TurnsHeldBackReachTheContentWhenRenderingResumes)
     const std::function<void(RZPDFImprint &)> turns[] = {
         [](RZPDFImprint &picture) { // a drag
             picture.setDragType(1);
-            picture.transform(QTransform().rotate(90));
+            picture.geometry().transform(QTransform().rotate(90));
             picture.setDragType(0);
-            picture.fixTransform();
+            picture.geometry().fixTransform();
         },
         [](RZPDFImprint &picture) { // a batch of changes
-            picture.stillBeingInitialized();
-            picture.setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 90);
+            picture.setBeingInitialized(true);
+            picture.geometry().setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 90);
             picture.doneInitialization();
         },
     };
     for (const auto &turn : turns) {
         const auto picture = pictureImprint(300, 150);
-        picture->setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 0);
+        picture->geometry().setRectControlPointsOrigin(QPointF(0, 0), QPointF(144, 72), 0);
         turn(*picture);
         EXPECT_EQ(mediaBox(*picture).size(), QSizeF(72, 144));
-        EXPECT_EQ(picture->boundsWithRotation().angle, 0);
-        EXPECT_EQ(picture->controlPoints(), RZControlPoints::rectangle(QPointF(-72, 0), QPointF(0, 144)));
+        EXPECT_EQ(picture->geometry().boundsWithRotation().angle, 0);
+        EXPECT_EQ(picture->geometry().controlPoints(), RZControlPoints::rectangle(QPointF(-72, 0), QPointF(0, 144)));
     }
 
     // Half a turn keeps the size, and must still reach the content.
     const auto picture = pictureImprint(300, 150);
     const auto before = picture->pdfImprint()->document();
     picture->setDragType(1);
-    picture->transform(QTransform::fromTranslate(-150, -75) * QTransform().rotate(180) * QTransform::fromTranslate(150, 75));
+    picture->geometry().transform(QTransform::fromTranslate(-150, -75) * QTransform().rotate(180) * QTransform::fromTranslate(150, 75));
     picture->setDragType(0);
-    picture->fixTransform();
+    picture->geometry().fixTransform();
     EXPECT_NE(picture->pdfImprint()->document(), before);
-    EXPECT_EQ(picture->controlPoints(), RZControlPoints::rectangle(QPointF(0, 0), QPointF(300, 150)));
+    EXPECT_EQ(picture->geometry().controlPoints(), RZControlPoints::rectangle(QPointF(0, 0), QPointF(300, 150)));
 }
 
 TEST(RZPDFImageRendererTest, JPEGBytesPassThrough)
@@ -170,8 +170,8 @@ TEST(RZPDFImageRendererTest, JPEGBytesPassThrough)
     const auto rep = RZImageRep::fromData(jpeg, &error);
     ASSERT_TRUE(rep) << error.toStdString();
     const auto picture = RZPDFImprint::imprintWithImageRep(rep, nullptr);
-    picture->setRectControlPointsOrigin(QPointF(10, 10), QPointF(42, 26), 30);
-    picture->transform(QTransform::fromTranslate(3, 4));
+    picture->geometry().setRectControlPointsOrigin(QPointF(10, 10), QPointF(42, 26), 30);
+    picture->geometry().transform(QTransform::fromTranslate(3, 4));
     const QByteArray pdf = contentPDF(*picture);
     EXPECT_TRUE(pdf.contains(jpeg));
     EXPECT_TRUE(pdf.contains("/DCTDecode"));
@@ -205,7 +205,7 @@ TEST(RZPDFImageRendererTest, PicturesThatCannotBePlacedAreRefused)
     const auto picture = pictureImprint(20, 10);
     const QByteArray before = contentPDF(*picture);
     QString error;
-    EXPECT_FALSE(picture->setImageData("junk", &error));
+    EXPECT_FALSE(picture->content().setImageData("junk", &error));
     EXPECT_EQ(contentPDF(*picture), before);
 }
 
@@ -213,7 +213,7 @@ TEST(RZPDFImageRendererTest, SnapshotFollowsTheRendering)
 {
     const auto picture = pictureImprint(20, 10);
     const auto first = picture->snapshot();
-    picture->transform(QTransform::fromTranslate(5, 5));
+    picture->geometry().transform(QTransform::fromTranslate(5, 5));
     const auto second = picture->snapshot();
     EXPECT_EQ(first->bounds, QRectF(0, 0, 20, 10));
     EXPECT_EQ(second->bounds, QRectF(5, 5, 20, 10));
@@ -239,8 +239,8 @@ TEST(RZPDFTextRendererTest, TextsBecomeOneLockedObject)
     EXPECT_LT(area.left(), 100);
     const auto imprint = renderer.imprintWithPage(nullptr);
     ASSERT_TRUE(imprint);
-    EXPECT_TRUE(imprint->locked());
-    EXPECT_EQ(imprint->drawnBounds(), area.adjusted(-1, -1, 1, 1));
+    EXPECT_TRUE(imprint->storedForm().locked());
+    EXPECT_EQ(imprint->geometry().drawnBounds(), area.adjusted(-1, -1, 1, 1));
     if (const auto text = runTool(u"pdftotext"_s, {u"IN"_s, u"-"_s}, contentPDF(*imprint))) {
         EXPECT_TRUE(text->contains(u"Page 1"_s)) << text->toStdString();
         EXPECT_TRUE(text->contains(u"Draft"_s)) << text->toStdString();
@@ -250,7 +250,7 @@ TEST(RZPDFTextRendererTest, TextsBecomeOneLockedObject)
 TEST(RZPDFImageRendererTest, CursorRectanglesOverTheHandles)
 {
     const auto picture = pictureImprint(100, 50);
-    const auto rects = picture->cursorRects(1, QPointF(10, 20));
+    const auto rects = picture->geometry().cursorRects(1, QPointF(10, 20));
     // Four corners alternating between the diagonals, each followed by its side.
     ASSERT_EQ(rects.size(), 8);
     EXPECT_EQ(rects[0].rect, QRectF(6.5, 16.5, 7, 7));
@@ -258,7 +258,7 @@ TEST(RZPDFImageRendererTest, CursorRectanglesOverTheHandles)
     EXPECT_EQ(rects[1].cursor, RZCursorTable::Cursor::ResizeLeftRight);
     EXPECT_EQ(rects[2].cursor, RZCursorTable::Cursor::NWSE);
     EXPECT_EQ(rects[3].cursor, RZCursorTable::Cursor::ResizeUpDown);
-    EXPECT_TRUE(pictureImprint(100, 4)->cursorRects(1, QPointF()).isEmpty());
+    EXPECT_TRUE(pictureImprint(100, 4)->geometry().cursorRects(1, QPointF()).isEmpty());
 }
 
 } // namespace
@@ -267,12 +267,12 @@ TEST(RZPDFImageRendererTest, CursorRectanglesOverTheHandles)
 TEST(RZPDFImageRendererTest, TheContentsBitmapHasThePicturesPixels)
 {
     const auto picture = pictureImprint(40, 20);
-    picture->setRectControlPointsOrigin(QPointF(0, 0), QPointF(80, 40), 0);
-    const QImage bitmap = picture->computeImageRep();
+    picture->geometry().setRectControlPointsOrigin(QPointF(0, 0), QPointF(80, 40), 0);
+    const QImage bitmap = picture->content().computeImageRep();
     ASSERT_EQ(bitmap.size(), QSize(40, 20));
     EXPECT_EQ(bitmap.pixelColor(5, 10), QColor(Qt::red));
     EXPECT_EQ(bitmap.pixelColor(35, 10), QColor(Qt::blue));
-    EXPECT_TRUE(RZPDFImprint::imprintWith(nullptr, nullptr)->computeImageRep().isNull());
+    EXPECT_TRUE(RZPDFImprint::imprintWith(nullptr, nullptr)->content().computeImageRep().isNull());
 }
 
 // The selection look: a handle on every control point, 5 screen units wide at any zoom, white
@@ -280,7 +280,7 @@ TEST(RZPDFImageRendererTest, TheContentsBitmapHasThePicturesPixels)
 TEST(RZPDFImageRendererTest, SelectionHandlesSitOnTheControlPoints)
 {
     const auto picture = pictureImprint(40, 20);
-    picture->setRectControlPointsOrigin(QPointF(10, 10), QPointF(50, 30), 0);
+    picture->geometry().setRectControlPointsOrigin(QPointF(10, 10), QPointF(50, 30), 0);
     for (const float zoom : {1.0f, 2.0f}) {
         QImage image(120, 80, QImage::Format_RGB32);
         image.fill(Qt::black);

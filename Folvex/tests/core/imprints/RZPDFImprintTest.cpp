@@ -31,11 +31,23 @@ class NamedKind : public RZPDFImprint
 public:
     NamedKind(const std::shared_ptr<QBPDFImprint> &engine, ImprintKind kind) : RZPDFImprint(engine, nullptr), m_kind(kind) { }
     ImprintKind kind() const override { return m_kind; }
-    bool isFormWidget() const override { return RZImprintKinds::isFormField(m_kind); }
 
 private:
     ImprintKind m_kind;
 };
+
+// A text field's widget with field flags `fieldFlags`, as a page reads it back.
+std::shared_ptr<RZPDFImprint> formWidget(qint64 fieldFlags)
+{
+    const auto dictionary = QBPDFMakeDictionary({
+        {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
+        {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
+        {u"FT"_s, QBPDFMakeName(u"Tx"_s)},
+        {u"Ff"_s, QBPDFMakeInteger(fieldFlags)},
+        {u"Rect"_s, QBPDFMakeArray({QBPDFMakeReal(0), QBPDFMakeReal(0), QBPDFMakeReal(10), QBPDFMakeReal(10)})},
+    });
+    return RZPDFImprint::imprintWith(QBPDFAnnotationWidgetText::annotationWithDictionary(dictionary, nullptr), nullptr);
+}
 
 // Registers a stand-in class for every kind key; the registry is process-wide, so the result
 // puts this build's own kinds back when it goes.
@@ -103,9 +115,9 @@ TEST(RZPDFImprintTest, StoredControlPointsGoThroughTheMatrixAndBackIntoTheDictio
 {
     const QByteArray stored = RZControlPointData::encode(RZControlPoints({QPointF(1, 2), QPointF(3, 4)}));
     const auto imprint = imprintWithDictionary({{u"controlPoints"_s, stored}}, {0, 0, 1, 1}, QTransform::fromTranslate(10, 0));
-    EXPECT_EQ(imprint->controlPoints(), RZControlPoints({QPointF(11, 2), QPointF(13, 4)}));
+    EXPECT_EQ(imprint->geometry().controlPoints(), RZControlPoints({QPointF(11, 2), QPointF(13, 4)}));
     const QByteArray rewritten = imprint->pdfImprint()->dictionary()->value(u"controlPoints"_s).toByteArray();
-    EXPECT_EQ(*RZControlPointData::decode(rewritten).points, imprint->controlPoints());
+    EXPECT_EQ(*RZControlPointData::decode(rewritten).points, imprint->geometry().controlPoints());
     // The engine object follows the points.
     EXPECT_EQ(imprint->pdfImprint()->rect(), QRectF(11, 2, 2, 2));
 }
@@ -114,40 +126,40 @@ TEST(RZPDFImprintTest, DamagedStoredPointsFallBack)
 {
     LogCapture log;
     const QByteArray nan = QByteArray::fromHex("7FC000003F800000");
-    EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, nan}})->controlPoints(), RZControlPoints::defaultPoints());
+    EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, nan}})->geometry().controlPoints(), RZControlPoints::defaultPoints());
     // Absurd counts and values of another type: the engine rectangle.
     const QRectF rect(5, 6, 70, 80);
     const QByteArray huge((RZControlPointData::kMaxPoints + 1) * 8, '\0');
-    EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, huge}}, rect)->drawnBounds(), rect);
-    EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, u"text"_s}}, rect)->drawnBounds(), rect);
+    EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, huge}}, rect)->geometry().drawnBounds(), rect);
+    EXPECT_EQ(imprintWithDictionary({{u"controlPoints"_s, u"text"_s}}, rect)->geometry().drawnBounds(), rect);
     EXPECT_EQ(log.lines().size(), 2 + 3); // two refusals, and each object says once that it has no content
     // Colour and lock of other types are ignored.
     const auto odd = imprintWithDictionary({{u"color"_s, u"red"_s}, {u"locked"_s, QVariantList()}});
-    EXPECT_FALSE(odd->hasColor());
-    EXPECT_FALSE(odd->locked());
+    EXPECT_FALSE(odd->storedForm().hasColor());
+    EXPECT_FALSE(odd->storedForm().locked());
 }
 
 TEST(RZPDFImprintTest, SizeToFitShrinksAndCentres)
 {
     const auto imprint = imprintWithDictionary({}, {0, 0, 200, 100});
-    imprint->size(QSizeF(200, 100), QRectF(0, 0, 100, 100));
-    EXPECT_EQ(imprint->drawnBounds(), QRectF(0, 25, 100, 50));
+    imprint->geometry().size(QSizeF(200, 100), QRectF(0, 0, 100, 100));
+    EXPECT_EQ(imprint->geometry().drawnBounds(), QRectF(0, 25, 100, 50));
 
     const auto small = imprintWithDictionary({}, {0, 0, 20, 10});
-    small->sizeToFit(QRectF(0, 0, 100, 100));
-    EXPECT_EQ(small->drawnBounds(), QRectF(40, 45, 20, 10));
+    small->geometry().sizeToFit(QRectF(0, 0, 100, 100));
+    EXPECT_EQ(small->geometry().drawnBounds(), QRectF(40, 45, 20, 10));
 
     const auto flat = imprintWithDictionary({}, {0, 0, 0, 10});
-    flat->sizeToFit(QRectF(0, 0, 100, 100));
-    EXPECT_EQ(flat->drawnBounds(), QRectF(50, 45, 0, 10));
+    flat->geometry().sizeToFit(QRectF(0, 0, 100, 100));
+    EXPECT_EQ(flat->geometry().drawnBounds(), QRectF(50, 45, 0, 10));
 }
 
 TEST(RZPDFImprintTest, FixTransformRoundsHalfAwayFromZero)
 {
     const auto imprint = imprintWithDictionary({}, {0, 0, 10, 10});
-    imprint->transform(QTransform::fromTranslate(-10.5, -0.4));
-    imprint->fixTransform();
-    EXPECT_EQ(imprint->drawnBounds(), QRectF(-11, 0, 10, 10));
+    imprint->geometry().transform(QTransform::fromTranslate(-10.5, -0.4));
+    imprint->geometry().fixTransform();
+    EXPECT_EQ(imprint->geometry().drawnBounds(), QRectF(-11, 0, 10, 10));
     const QByteArray stored = imprint->pdfImprint()->dictionary()->value(u"controlPoints"_s).toByteArray();
     EXPECT_EQ(RZControlPointData::decode(stored).points->drawnBounds(), QRectF(-11, 0, 10, 10));
 }
@@ -155,8 +167,8 @@ TEST(RZPDFImprintTest, FixTransformRoundsHalfAwayFromZero)
 TEST(RZPDFImprintTest, FixCenterKeepsTheObjectInside)
 {
     const auto wide = imprintWithDictionary({}, {0, 0, 300, 10});
-    wide->fixCenterOfRect(wide->drawnBounds(), QPointF(50, 50), QRectF(0, 0, 200, 200));
-    EXPECT_EQ(wide->drawnBounds().right(), 200);
+    wide->geometry().fixCenterOfRect(wide->geometry().drawnBounds(), QPointF(50, 50), QRectF(0, 0, 200, 200));
+    EXPECT_EQ(wide->geometry().drawnBounds().right(), 200);
 }
 
 TEST(RZPDFImprintTest, HitTesting)
@@ -164,7 +176,7 @@ TEST(RZPDFImprintTest, HitTesting)
     const auto box = imprintWithDictionary({}, {0, 0, 100, 100});
     const auto collect = [](const std::shared_ptr<RZPDFImprint> &imprint, RZCollector::Arg arg, qint32 layer = 0) {
         RZCollector collector(arg, 1, layer);
-        imprint->addIfSelected(collector);
+        imprint->geometry().addIfSelected(collector);
         return collector.array().size();
     };
     EXPECT_EQ(collect(box, QPointF(103, 50)), 1);
@@ -175,20 +187,20 @@ TEST(RZPDFImprintTest, HitTesting)
     EXPECT_EQ(collect(box, QRectF(110, 50, 0, 5)), 0);
     EXPECT_EQ(collect(box, QPointF(50, 50), -1), 0);
 
-    box->setLocked(true);
+    box->storedForm().setLocked(true);
     EXPECT_EQ(collect(box, QPointF(50, 50)), 0);
     RZCollector handles(QPointF(100, 100), 2, 0);
-    box->addIfControlPointSelected(handles);
+    box->geometry().addIfControlPointSelected(handles);
     EXPECT_TRUE(handles.array().isEmpty());
 
-    box->setLocked(false);
-    box->addIfControlPointSelected(handles);
+    box->storedForm().setLocked(false);
+    box->geometry().addIfControlPointSelected(handles);
     EXPECT_EQ(handles.top(), box);
     RZCollector beside(QPointF(103, 100), 2, 0);
-    box->addIfControlPointSelected(beside);
+    box->geometry().addIfControlPointSelected(beside);
     EXPECT_TRUE(beside.array().isEmpty());
 
-    box->setFlatten(true);
+    box->storedForm().setFlatten(true);
     EXPECT_EQ(collect(box, QPointF(50, 50)), 0);
 }
 
@@ -197,7 +209,7 @@ TEST(RZPDFImprintTest, CollectorFiltersKeepOrder)
     const auto restore = registerTestKinds();
     const QByteArray data("x");
     const auto image = imprintWithDictionary({});
-    const auto field = imprintWithDictionary({{u"widgetText"_s, data}});
+    const auto field = formWidget(0);
     const auto stroke = imprintWithDictionary({{u"path"_s, data}});
     auto collector = RZCollector::collectorWithArg(QTransform(), {image, field, stroke});
     collector.removeFormWidgetSelectables();
@@ -216,13 +228,13 @@ TEST(RZPDFImprintTest, ReadingOrderAndCopies)
     EXPECT_EQ(right->locationCompare(*left), 1);
     EXPECT_EQ(left->locationCompare(*left), 0);
 
-    high->setLocked(true);
-    high->setColor(QBPDFColor::redColor());
+    high->storedForm().setLocked(true);
+    high->storedForm().setColor(QBPDFColor::redColor());
     const auto copied = high->copy();
-    EXPECT_TRUE(copied->locked());
-    EXPECT_TRUE(copied->hasColor());
+    EXPECT_TRUE(copied->storedForm().locked());
+    EXPECT_TRUE(copied->storedForm().hasColor());
     EXPECT_EQ(copied->page(), nullptr);
-    EXPECT_EQ(copied->controlPoints(), high->controlPoints());
+    EXPECT_EQ(copied->geometry().controlPoints(), high->geometry().controlPoints());
     EXPECT_NE(copied->pdfImprint(), high->pdfImprint());
 }
 
@@ -249,17 +261,17 @@ TEST(RZPDFImprintTest, ColourChangesRenderOnceAfterABatch)
 {
     const auto picture = pictureImprint(30, 15);
     const auto before = picture->pdfImprint()->document();
-    picture->stillBeingInitialized();
-    picture->setColor(QBPDFColor::redColor());
+    picture->setBeingInitialized(true);
+    picture->storedForm().setColor(QBPDFColor::redColor());
     EXPECT_EQ(picture->pdfImprint()->document(), before);
     picture->doneInitialization();
     EXPECT_NE(picture->pdfImprint()->document(), before);
 
     const auto during = picture->pdfImprint()->document();
     picture->setDragType(1);
-    picture->setColor(QBPDFColor::blueColor());
+    picture->storedForm().setColor(QBPDFColor::blueColor());
     EXPECT_EQ(picture->pdfImprint()->document(), during);
-    EXPECT_EQ(*picture->color(), QBPDFColor::blueColor());
+    EXPECT_EQ(*picture->storedForm().color(), QBPDFColor::blueColor());
 }
 
 // A note annotation over (0, 0, 10, 10) with the annotation flags `flags`, wrapped as a page object.
@@ -288,39 +300,28 @@ TEST(RZPDFImprintTest, AnnotationFlagsDecideVisibilityAndPrinting)
                           {hidden | print, true, true, false}};
     for (const Case &c : cases) {
         const auto imprint = note(c.flags);
-        EXPECT_TRUE(imprint->isAnnotation());
-        EXPECT_EQ(imprint->isHiddenForScreen(), c.hiddenForScreen) << c.flags;
-        EXPECT_EQ(imprint->isAlwaysHidden(), c.alwaysHidden) << c.flags;
-        EXPECT_EQ(imprint->shouldPrint(), c.prints) << c.flags;
+        EXPECT_TRUE(imprint->storedForm().isAnnotation());
+        EXPECT_EQ(imprint->storedForm().isHiddenForScreen(), c.hiddenForScreen) << c.flags;
+        EXPECT_EQ(imprint->storedForm().isAlwaysHidden(), c.alwaysHidden) << c.flags;
+        EXPECT_EQ(imprint->storedForm().shouldPrint(), c.prints) << c.flags;
     }
     // A locked annotation is still collected; a locked plain object is not (HitTesting).
     const auto locked = note(print);
-    locked->setLocked(true);
+    locked->storedForm().setLocked(true);
     RZCollector collector(QPointF(5, 5), 1, 0);
-    locked->addIfSelected(collector);
+    locked->geometry().addIfSelected(collector);
     EXPECT_EQ(collector.top(), locked);
     auto shown = RZCollector::collectorWithArg(QPointF(), {locked, note(noView)});
     shown.removeHiddenImprints();
     EXPECT_EQ(shown.array(), RZCollector::Objects({locked}));
 
     // Widgets are form fields whatever class wraps them; their read-only flag is bit 1 of "Ff".
-    const auto widget = [](qint64 fieldFlags) {
-        const auto dictionary = QBPDFMakeDictionary({
-            {u"Type"_s, QBPDFMakeName(u"Annot"_s)},
-            {u"Subtype"_s, QBPDFMakeName(u"Widget"_s)},
-            {u"FT"_s, QBPDFMakeName(u"Tx"_s)},
-            {u"Ff"_s, QBPDFMakeInteger(fieldFlags)},
-            {u"Rect"_s, QBPDFMakeArray({QBPDFMakeReal(0), QBPDFMakeReal(0), QBPDFMakeReal(10), QBPDFMakeReal(10)})},
-        });
-        return RZPDFImprint::imprintWith(QBPDFAnnotationWidgetText::annotationWithDictionary(dictionary, nullptr),
-                                         nullptr);
-    };
-    const auto field = widget(0);
-    EXPECT_TRUE(field->isFormWidget());
-    EXPECT_FALSE(locked->isFormWidget());
-    EXPECT_FALSE(field->readOnly());
-    EXPECT_TRUE(widget(1)->readOnly());
-    auto clickable = RZCollector::collectorWithArg(QPointF(), {locked, field, widget(1)});
+    const auto field = formWidget(0);
+    EXPECT_TRUE(field->storedForm().isFormWidget());
+    EXPECT_FALSE(locked->storedForm().isFormWidget());
+    EXPECT_FALSE(field->storedForm().readOnly());
+    EXPECT_TRUE(formWidget(1)->storedForm().readOnly());
+    auto clickable = RZCollector::collectorWithArg(QPointF(), {locked, field, formWidget(1)});
     clickable.removeReadOnlyItems();
     EXPECT_EQ(clickable.array().size(), 2);
     clickable.removeFormWidgetSelectables();
@@ -336,21 +337,21 @@ TEST(RZPDFImprintTest, WrappingAnAnnotationLeavesItsDictionaryAlone)
     const auto before = annotation->annotDict()->object(u"Rect"_s);
     const auto imprint = RZPDFImprint::imprintWith(annotation, nullptr);
     EXPECT_EQ(annotation->annotDict()->object(u"Rect"_s), before);
-    EXPECT_NEAR(imprint->drawnBounds().x(), 0.1, 1e-9);
-    EXPECT_NEAR(imprint->drawnBounds().bottom(), 10.4, 1e-9);
+    EXPECT_NEAR(imprint->geometry().drawnBounds().x(), 0.1, 1e-9);
+    EXPECT_NEAR(imprint->geometry().drawnBounds().bottom(), 10.4, 1e-9);
 }
 
 TEST(RZPDFImprintTest, ScalingHappensInTheObjectsOwnFrame)
 {
     // A 100 x 50 box turned by 90 degrees, scaled twice along its own width about its origin.
     const auto turned = imprintWithDictionary({});
-    turned->stillBeingInitialized();
-    turned->setRectControlPointsOrigin(QPointF(10, 20), QPointF(110, 70), 90);
-    turned->scaleAroundTranslation(QTransform::fromTranslate(-10, -20), QTransform::fromScale(2, 1));
-    EXPECT_NEAR(turned->width(), 200, 1e-3);
-    EXPECT_NEAR(turned->height(), 50, 1e-3);
-    EXPECT_NEAR(turned->boundsWithRotation().angle, 90, 1e-3);
-    EXPECT_NEAR(turned->drawnBounds().height(), 200, 1e-3);
+    turned->setBeingInitialized(true);
+    turned->geometry().setRectControlPointsOrigin(QPointF(10, 20), QPointF(110, 70), 90);
+    turned->geometry().scaleAroundTranslation(QTransform::fromTranslate(-10, -20), QTransform::fromScale(2, 1));
+    EXPECT_NEAR(turned->geometry().width(), 200, 1e-3);
+    EXPECT_NEAR(turned->geometry().height(), 50, 1e-3);
+    EXPECT_NEAR(turned->geometry().boundsWithRotation().angle, 90, 1e-3);
+    EXPECT_NEAR(turned->geometry().drawnBounds().height(), 200, 1e-3);
 }
 
 TEST(RZPDFImprintTest, PathsAreTakenOnlyWhenTheFileExists)

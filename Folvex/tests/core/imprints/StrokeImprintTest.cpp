@@ -28,7 +28,7 @@ template <typename T = RZPDFStrokeImprint>
 std::shared_ptr<T> stroke(const QList<RZBezierPath> &paths, float width = 2)
 {
     auto made = T::imprintWith(nullptr, nullptr);
-    made->stillBeingInitialized();
+    made->setBeingInitialized(true);
     made->setBezierPaths(paths);
     made->setStrokeWidthF(width);
     made->sizeToFit();
@@ -58,7 +58,7 @@ TEST(StrokeImprint, StoredStrokesEditAgainAfterReading)
     EXPECT_EQ(back->strokeWidthF(), 2.0f);
     EXPECT_EQ(back->fillColor(), QBPDFColor::redColor());
     EXPECT_EQ(back->patternArray(), (QList<double>{3, 2}));
-    EXPECT_EQ(back->drawnBounds(), QRectF(QPointF(9, 9), QPointF(71, 81)));
+    EXPECT_EQ(back->geometry().drawnBounds(), QRectF(QPointF(9, 9), QPointF(71, 81)));
 }
 
 TEST(StrokeImprint, KindKeysMakeTheStrokeClasses)
@@ -85,7 +85,7 @@ TEST(StrokeImprint, KindKeysMakeTheStrokeClasses)
 TEST(StrokeImprint, RenderingFitsThePathsIntoTheControlPointBox)
 {
     const auto made = stroke({polyline({{0, 0}, {10, 0}, {10, 20}})}, 4);
-    made->setRectControlPointsOrigin({100, 100}, {150, 130}, 0);
+    made->geometry().setRectControlPointsOrigin({100, 100}, {150, 130}, 0);
     const QList<RZBezierPath> drawn = made->renderedPaths();
     EXPECT_EQ(drawn[0].elements()[0].points[0], QPointF(102, 102));
     EXPECT_EQ(drawn[0].elements()[2].points[0], QPointF(148, 128));
@@ -102,9 +102,9 @@ TEST(StrokeImprint, AHalfTurnRendersTheTurnedPaths)
     // Exactly half a turn about the box's centre, as a drag: the box keeps its size, so only
     // the rendering during the drag shows the turn.
     made->setDragType(1);
-    made->transform(QTransform(-1, 0, 0, -1, 40, 10));
+    made->geometry().transform(QTransform(-1, 0, 0, -1, 40, 10));
     made->setDragType(0);
-    made->fixTransform();
+    made->geometry().fixTransform();
     EXPECT_NE(made->pdfImprint()->document(), before);
     const QList<RZBezierPath> drawn = made->renderedPaths();
     EXPECT_NEAR(drawn[0].elements()[0].points[0].x(), 40, 1e-6);

@@ -31,7 +31,7 @@ std::shared_ptr<RZPDFImprint> addPicture(const std::shared_ptr<RZPDFPage> &page,
     QImage image(100, 50, QImage::Format_RGB32);
     image.fill(Qt::red);
     const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
-    picture->setRectControlPointsOrigin(at, at + QPointF(100, 50), 0);
+    picture->geometry().setRectControlPointsOrigin(at, at + QPointF(100, 50), 0);
     page->imprints();
     page->insertImprint(picture);
     return picture;
@@ -224,12 +224,12 @@ TEST_F(EditingToolsOnPage, SnapshotsRestoreAsManyObjectsAsAreSelected)
     ObjectSelection selection;
     selection.selectNoChange({first, second});
     const ObjectSelection::Positions before = selection.positionsOfSelection();
-    first->transform(QTransform::fromTranslate(10, 0));
-    second->transform(QTransform::fromTranslate(10, 0));
+    first->geometry().transform(QTransform::fromTranslate(10, 0));
+    second->geometry().transform(QTransform::fromTranslate(10, 0));
     selection.selectNoChange({first});
     selection.setPositionsOfSelection(before);
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 100, 50));
-    EXPECT_EQ(second->drawnBounds(), QRectF(310, 100, 100, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 100, 50));
+    EXPECT_EQ(second->geometry().drawnBounds(), QRectF(310, 100, 100, 50));
 }
 
 TEST_F(EditingToolsOnPage, ACornerHandleResizesAsOneScaleStep)
@@ -239,20 +239,20 @@ TEST_F(EditingToolsOnPage, ACornerHandleResizesAsOneScaleStep)
     dispatch.selection().select({first});
     // The upper-right corner (200, 150) dragged to (250, 200): twice as high, 1.5 times as wide.
     drag(dispatch, {200, 150}, {250, 200});
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 150, 100));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 150, 100));
     EXPECT_EQ(view.undoManager().undoActionName(), u"FolvexMenuScale"_s);
     view.undoManager().undo();
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 100, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 100, 50));
     view.undoManager().redo();
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 150, 100));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 150, 100));
 
     // The right side scales one axis only; Shift with a ratio of 1.5 scales both.
-    first->setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+    first->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
     drag(dispatch, {200, 125}, {250, 140});
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 150, 50));
-    first->setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 150, 50));
+    first->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
     drag(dispatch, {200, 150}, {250, 160}, Qt::ShiftModifier);
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 150, 75));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 150, 75));
 }
 
 TEST_F(EditingToolsOnPage, ALockedObjectHoldsTheWholeSelection)
@@ -260,9 +260,9 @@ TEST_F(EditingToolsOnPage, ALockedObjectHoldsTheWholeSelection)
     MouseDispatch dispatch(view);
     dispatch.setPaletteItem(ToolState::edit);
     dispatch.selection().select({first, second});
-    second->setLocked(true);
+    second->storedForm().setLocked(true);
     drag(dispatch, {150, 120}, {180, 150});
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 100, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 100, 50));
     EXPECT_FALSE(view.undoManager().canUndo());
 }
 
@@ -272,14 +272,14 @@ TEST_F(EditingToolsOnPage, ARectangleDrawnUpAndLeftIsNormalisedAndATinyOneGetsTh
     dispatch.setPaletteItem(ToolState::rectangleShape);
     drag(dispatch, {400, 400}, {350, 300});
     const auto drawn = page->imprints()->last();
-    EXPECT_EQ(drawn->drawnBounds(), QRectF(350, 300, 50, 100));
+    EXPECT_EQ(drawn->geometry().drawnBounds(), QRectF(350, 300, 50, 100));
     EXPECT_EQ(dispatch.toolState().paletteState(), ToolState::edit);
     EXPECT_EQ(dispatch.selection().items(), ObjectSelection::Items{drawn});
 
     dispatch.setPaletteItem(ToolState::rectangleShape);
     dispatch.mouseDown(view.at(0, {400, 600}));
     dispatch.mouseUp(view.at(0, {401, 601}));
-    EXPECT_EQ(page->imprints()->last()->drawnBounds().size(), QSizeF(96, 16));
+    EXPECT_EQ(page->imprints()->last()->geometry().drawnBounds().size(), QSizeF(96, 16));
     view.undoManager().undo();
     EXPECT_EQ(page->imprints()->last(), drawn);
 }
@@ -289,10 +289,10 @@ TEST_F(EditingToolsOnPage, AShiftLineSnapsToTheAxisOrToFortyFiveDegrees)
     MouseDispatch dispatch(view);
     dispatch.setPaletteItem(ToolState::line);
     drag(dispatch, {100, 100}, {200, 110}, Qt::ShiftModifier);
-    EXPECT_EQ(page->imprints()->last()->controlPoints().points(), (QList<QPointF>{{100, 100}, {200, 100}}));
+    EXPECT_EQ(page->imprints()->last()->geometry().controlPoints().points(), (QList<QPointF>{{100, 100}, {200, 100}}));
     dispatch.setPaletteItem(ToolState::line);
     drag(dispatch, {100, 300}, {200, 280}, Qt::ShiftModifier);
-    EXPECT_EQ(page->imprints()->last()->controlPoints().points(), (QList<QPointF>{{100, 300}, {200, 200}}));
+    EXPECT_EQ(page->imprints()->last()->geometry().controlPoints().points(), (QList<QPointF>{{100, 300}, {200, 200}}));
 }
 
 TEST_F(EditingToolsOnPage, SelectionDrawingLeavesThePainterAsItFoundIt)
@@ -326,7 +326,7 @@ TEST_F(EditingToolsOnPage, OnTheGridAMoveGoesFromGridPointToGridPoint)
     dispatch.setPaletteItem(ToolState::edit);
     // From (150, 130), on the grid (144, 126), to (200, 110), on the grid (198, 108).
     drag(dispatch, {150, 130}, {200, 110});
-    EXPECT_EQ(first->drawnBounds(), QRectF(154, 82, 100, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(154, 82, 100, 50));
 }
 
 TEST_F(EditingToolsOnPage, APolygonTakesAVertexPerPressAndClosesOnADoubleClick)
@@ -405,14 +405,14 @@ TEST_F(EditingToolsOnPage, PredicatesAndImageLocking)
 
     // A picture covering most of the page locks in mode 1; the small ones do not.
     const auto large = addPicture(page, {0, 0});
-    large->setRectControlPointsOrigin({0, 0}, {600, 700}, 0);
+    large->geometry().setRectControlPointsOrigin({0, 0}, {600, 700}, 0);
     ObjectSelection::lockImagesInPage(*page, 1);
-    EXPECT_TRUE(large->locked());
-    EXPECT_FALSE(first->locked());
+    EXPECT_TRUE(large->storedForm().locked());
+    EXPECT_FALSE(first->storedForm().locked());
     ObjectSelection::lockImagesInPage(*page, 2);
-    EXPECT_TRUE(first->locked() && second->locked());
+    EXPECT_TRUE(first->storedForm().locked() && second->storedForm().locked());
     ObjectSelection::lockImagesInPage(*page, 0);
-    EXPECT_FALSE(first->locked() || large->locked());
+    EXPECT_FALSE(first->storedForm().locked() || large->storedForm().locked());
 }
 
 TEST_F(EditingToolsOnPage, TheDuplicatingModifierIsASetting)
@@ -460,11 +460,11 @@ TEST_F(EditingToolsOnPage, AMoveSnapsToAnotherObjectsEdgeAndShowsTheGuideUntilRe
     dispatch.mouseDown(view.at(0, {150, 120}));
     dispatch.mouseDragged(view.at(0, {198.5, 120}));
     dispatch.mouseDragged(view.at(0, {247, 120}));
-    EXPECT_EQ(first->drawnBounds(), QRectF(200, 100, 100, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(200, 100, 100, 50));
     EXPECT_EQ(dispatch.snap().shownGuides().page, 0);
     EXPECT_EQ(dispatch.snap().shownGuides().vertical, 300);
     dispatch.mouseUp(view.at(0, {247, 120}));
-    EXPECT_EQ(first->drawnBounds(), QRectF(200, 100, 100, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(200, 100, 100, 50));
     EXPECT_FALSE(dispatch.snap().shownGuides().vertical);
     EXPECT_FALSE(dispatch.snap().hasGuides());
     view.undoManager().undo();
@@ -473,7 +473,7 @@ TEST_F(EditingToolsOnPage, AMoveSnapsToAnotherObjectsEdgeAndShowsTheGuideUntilRe
     dispatch.mouseDown(view.at(0, {150, 120}));
     dispatch.mouseDragged(view.at(0, {198.5, 120}, Qt::ControlModifier));
     dispatch.mouseUp(view.at(0, {247, 120}, Qt::ControlModifier));
-    EXPECT_EQ(first->drawnBounds(), QRectF(197, 100, 100, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(197, 100, 100, 50));
 }
 
 TEST_F(EditingToolsOnPage, ResizesAndNewShapesSnapTheirDraggedEdgeToGuides)
@@ -483,17 +483,17 @@ TEST_F(EditingToolsOnPage, ResizesAndNewShapesSnapTheirDraggedEdgeToGuides)
     dispatch.selection().select({first});
     // The right side dragged to 297 lands on the other picture's left edge.
     drag(dispatch, {200, 125}, {297, 125});
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 200, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 200, 50));
     EXPECT_EQ(view.undoManager().undoActionName(), u"FolvexMenuScale"_s);
     // Only the dragged edge looks: the fixed left edge near no guide, the right one too far.
-    first->setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+    first->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
     drag(dispatch, {200, 125}, {290, 125});
-    EXPECT_EQ(first->drawnBounds(), QRectF(100, 100, 190, 50));
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(100, 100, 190, 50));
 
     // A new rectangle's corner lands on the guide as well.
     dispatch.setPaletteItem(ToolState::rectangleShape);
     drag(dispatch, {450, 400}, {302, 260});
-    EXPECT_EQ(page->imprints()->last()->drawnBounds(), QRectF(300, 260, 150, 140));
+    EXPECT_EQ(page->imprints()->last()->geometry().drawnBounds(), QRectF(300, 260, 150, 140));
 }
 
 TEST(SnapEngine, TheTextToolShowsTheBaselineWithinReachWhileHovering)

@@ -65,7 +65,7 @@ std::shared_ptr<RZPDFTextImprint> addTextBox(const std::shared_ptr<RZPDFPage> &p
     auto text = RZPDFTextImprint::newTextStorage();
     QTextCursor(text.get()).insertText(u"Box"_s);
     const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-    box->setRectControlPointsOrigin({100, 100}, {300, 140}, 0);
+    box->geometry().setRectControlPointsOrigin({100, 100}, {300, 140}, 0);
     page->imprints();
     page->insertImprint(box);
     return box;
@@ -147,7 +147,7 @@ TEST_F(ObjectClicks, ASelectedTextBoxOpensItsEditorOnTheNextPress)
     // The press that opened it does not move the box, and a press elsewhere closes the editor.
     dispatch.mouseDown(view.at(1, {150, 120}));
     dispatch.mouseDragged(view.at(1, {200, 160}));
-    EXPECT_EQ(box->drawnBounds().topLeft(), QPointF(100, 100));
+    EXPECT_EQ(box->geometry().drawnBounds().topLeft(), QPointF(100, 100));
     dispatch.mouseUp(view.at(1, {200, 160}));
     press({500, 500});
     EXPECT_FALSE(view.editing);
@@ -181,7 +181,7 @@ TEST(ObjectClicksOnImages, ADoubleClickTurnsAContentImageIntoAPictureAsOneStep)
     ASSERT_EQ(page->imprints()->size(), 1);
     const auto picture = page->imprints()->at(0);
     EXPECT_EQ(picture->className(), u"RZPDFImprint"_s);
-    EXPECT_EQ(picture->drawnBounds(), QRectF(100, 100, 100, 50));
+    EXPECT_EQ(picture->geometry().drawnBounds(), QRectF(100, 100, 100, 50));
     EXPECT_EQ(dispatch.selection().items(), ObjectSelection::Items{picture});
     EXPECT_EQ(undo.undoActionName(), u"FolvexMenuEditImage"_s);
     // The content no longer draws the image; undo brings image and proxy back, redo the picture.

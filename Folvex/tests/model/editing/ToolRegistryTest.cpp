@@ -30,7 +30,7 @@ protected:
             .factory = [this](const std::shared_ptr<RZPDFPage> &page, QPointF start) {
                 const auto box = RZPDFStrokeImprint::imprintWith(nullptr, page);
                 box->setBeingCreated(true);
-                box->setRectControlPointsOrigin(start, start, 0);
+                box->geometry().setRectControlPointsOrigin(start, start, 0);
                 made.insert(box.get());
                 return box;
             },
@@ -63,7 +63,7 @@ TEST_F(FakeBoxTool, ARegisteredToolMakesAndPlacesItsObjectAndThenActsOnItsOwnKin
     ASSERT_EQ(made.size(), 1u);
     const auto drawn = page->imprints()->last();
     EXPECT_TRUE(made.contains(drawn.get()));
-    EXPECT_EQ(drawn->drawnBounds(), QRectF(350, 300, 50, 100));
+    EXPECT_EQ(drawn->geometry().drawnBounds(), QRectF(350, 300, 50, 100));
     EXPECT_FALSE(drawn->isBeingCreated());
     EXPECT_EQ(dispatch.selection().items(), ObjectSelection::Items{drawn});
     EXPECT_TRUE(view.undoManager().canUndo());

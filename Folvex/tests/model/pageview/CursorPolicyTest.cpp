@@ -48,7 +48,7 @@ class BoxImprint : public RZPDFImprint
 public:
     explicit BoxImprint(const QRectF &rect) : RZPDFImprint(nullptr, nullptr)
     {
-        setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);
+        geometry().setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);
     }
 };
 

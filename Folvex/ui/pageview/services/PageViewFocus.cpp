@@ -75,7 +75,7 @@ std::optional<QRectF> PageViewFocus::ringRect() const
     const qint64 index = focused && document ? document->pageIndexOfImprint(*focused) : -1;
     if (index < 0 || !m_display.pagesInSight().contains(index))
         return std::nullopt;
-    const QRectF inView = focused->drawnBounds().translated(m_display.layout().viewRectForPageNo(index).topLeft());
+    const QRectF inView = focused->geometry().drawnBounds().translated(m_display.layout().viewRectForPageNo(index).topLeft());
     return m_display.viewToViewport().mapRect(inView).adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset);
 }
 

@@ -22,11 +22,11 @@ std::shared_ptr<RZPDFTextImprint> textBox(const QString &plain, QPointF topLeft 
     auto text = RZPDFTextImprint::newTextStorage();
     QTextCursor(text.get()).insertText(plain);
     auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), nullptr);
-    box->stillBeingInitialized();
+    box->setBeingInitialized(true);
     const QTransform turn = QTransform().rotate(degrees);
     const QPointF across = turn.map(QPointF(100, 0));
     const QPointF down = turn.map(QPointF(0, -50));
-    box->setControlPoints(RZControlPoints({topLeft + down, topLeft, topLeft + across, topLeft + down + across}));
+    box->geometry().setControlPoints(RZControlPoints({topLeft + down, topLeft, topLeft + across, topLeft + down + across}));
     box->doneInitialization();
     return box;
 }
@@ -43,7 +43,7 @@ std::shared_ptr<RZPDFImprint> reread(const RZPDFTextImprint &box)
 TEST(RZPDFTextImprintTest, NewBoxIsAHundredByFifty)
 {
     auto box = RZPDFTextImprint::imprintWithTextStorage(RZPDFTextImprint::newTextStorage(), nullptr);
-    EXPECT_EQ(box->drawnBounds(), QRectF(0, 0, 100, 50));
+    EXPECT_EQ(box->geometry().drawnBounds(), QRectF(0, 0, 100, 50));
     // Not rendered yet: the text, and the points the base writes at once.
     EXPECT_EQ(box->pdfImprint()->dictionary()->keys(), (QStringList{u"controlPoints"_s, u"textData"_s}));
     EXPECT_EQ(box->className(), u"RZPDFTextImprint"_s);
@@ -52,7 +52,7 @@ TEST(RZPDFTextImprintTest, NewBoxIsAHundredByFifty)
 TEST(RZPDFTextImprintTest, RenderStoresExactlyTheTextKeys)
 {
     auto box = textBox(u"Hello"_s);
-    box->rerender();
+    box->content().rerender();
     EXPECT_EQ(box->pdfImprint()->dictionary()->keys(),
               (QStringList{u"alphaString"_s, u"controlPoints"_s, u"locked"_s, u"textData"_s}));
     EXPECT_EQ(box->pdfImprint()->dictionary()->value(u"alphaString"_s).toString(), QString());
@@ -68,7 +68,7 @@ TEST(RZPDFTextImprintTest, RenderStoresExactlyTheTextKeys)
     box->pdfImprint()->setDictionary(tagged);
     auto again = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
     ASSERT_TRUE(again);
-    again->rerender();
+    again->content().rerender();
     EXPECT_EQ(again->pdfImprint()->dictionary()->value(u"tag"_s).toString(), u"pageNumber"_s);
     EXPECT_TRUE(again->wrap());
     EXPECT_TRUE(again->textBackgroundColor().has_value());
@@ -78,12 +78,12 @@ TEST(RZPDFTextImprintTest, ReadingBackGivesTheSameTextAndTransparency)
 {
     auto box = textBox(u"abcdefgh"_s);
     RZTextStorageHelpers::applyAlphaString(box->textStorage(), u"0,5,0.50"_s);
-    box->rerender();
+    box->content().rerender();
     auto again = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->textStorage().toPlainText(), u"abcdefgh"_s);
     EXPECT_EQ(RZTextStorageHelpers::alphaString(again->textStorage()), u"0,5,0.50"_s);
-    EXPECT_EQ(again->controlPoints(), box->controlPoints());
+    EXPECT_EQ(again->geometry().controlPoints(), box->geometry().controlPoints());
     EXPECT_EQ(again->searchStringRep(), u"abcdefgh"_s);
 }
 
@@ -104,7 +104,7 @@ TEST(RZPDFTextImprintTest, TheCombCountIsStored)
         auto read = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
         ASSERT_TRUE(read);
         EXPECT_EQ(read->combingCount(), 0) << qPrintable(stored.toString());
-        read->rerender();
+        read->content().rerender();
         EXPECT_FALSE(read->pdfImprint()->dictionary()->contains(u"combingCount"_s));
     }
 }
@@ -129,7 +129,7 @@ TEST(RZPDFTextImprintTest, FittingKeepsTheTopLeftCorner)
     auto box = textBox(u"Short"_s);
     box->fitSizeBox();
     const QSizeF used = box->layoutText();
-    const QRectF b = box->drawnBounds();
+    const QRectF b = box->geometry().drawnBounds();
     EXPECT_NEAR(b.left(), 100, 1e-6);
     EXPECT_NEAR(b.top() + b.height(), 700, 1e-6);
     EXPECT_NEAR(b.width(), used.width(), 1e-3);
@@ -139,18 +139,18 @@ TEST(RZPDFTextImprintTest, FittingKeepsTheTopLeftCorner)
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
     box->fitSizeBox();
-    EXPECT_GT(box->drawnBounds().height(), b.height() * 1.5);
-    EXPECT_NEAR(box->drawnBounds().top() + box->drawnBounds().height(), 700, 1e-6);
+    EXPECT_GT(box->geometry().drawnBounds().height(), b.height() * 1.5);
+    EXPECT_NEAR(box->geometry().drawnBounds().top() + box->geometry().drawnBounds().height(), 700, 1e-6);
 }
 
 TEST(RZPDFTextImprintTest, TurnedBoxFitsAlongItsOwnAxes)
 {
     auto box = textBox(u"A longer line of text"_s, {200, 400}, 90);
     box->fitSizeBox();
-    const QRectF b = box->drawnBounds();
+    const QRectF b = box->geometry().drawnBounds();
     EXPECT_GT(b.height(), b.width());
     // The corner where the text starts stays.
-    EXPECT_EQ(box->controlPoints().at(1), QPointF(200, 400));
+    EXPECT_EQ(box->geometry().controlPoints().at(1), QPointF(200, 400));
     EXPECT_EQ(box->layoutToImprint().map(QPointF(10, 0)).x(), 200 + RZPDFTextImprint::kMarginHeight * 1);
 }
 
@@ -162,10 +162,10 @@ TEST(RZPDFTextImprintTest, RenderingIsOnePageOfTheBoxSize)
     ASSERT_TRUE(document);
     const auto page = document->pageAtIndex(0);
     ASSERT_TRUE(page);
-    EXPECT_NEAR(page->mediaBox().width(), box->drawnBounds().width(), 1e-3);
-    EXPECT_NEAR(page->mediaBox().height(), box->drawnBounds().height(), 1e-3);
+    EXPECT_NEAR(page->mediaBox().width(), box->geometry().drawnBounds().width(), 1e-3);
+    EXPECT_NEAR(page->mediaBox().height(), box->geometry().drawnBounds().height(), 1e-3);
     // The text is drawn as text: a font sits in the content's resources.
-    EXPECT_TRUE(box->imageData().contains("/FontFile2") || box->imageData().contains("/Font"));
+    EXPECT_TRUE(box->content().imageData().contains("/FontFile2") || box->content().imageData().contains("/Font"));
 }
 
 // Selected, a turned box is outlined along its own sides.
@@ -174,7 +174,7 @@ TEST(RZPDFTextImprintTest, TheSelectionOutlineFollowsTheTurnedBox)
     auto box = textBox(u"turned"_s, {100, 700}, 30);
     const auto outline = box->selectionOutlinePath();
     ASSERT_TRUE(outline);
-    EXPECT_EQ(*outline, box->boundsPath());
+    EXPECT_EQ(*outline, box->geometry().boundsPath());
     EXPECT_FALSE(RZPDFImprint::imprintWith(nullptr, nullptr)->selectionOutlinePath());
 }
 
@@ -185,7 +185,7 @@ TEST(RZPDFTextImprintTest, CopyKeepsTextAndShape)
     auto copied = std::dynamic_pointer_cast<RZPDFTextImprint>(box->copy());
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->textStorage().toPlainText(), u"copied"_s);
-    EXPECT_EQ(copied->controlPoints(), box->controlPoints());
+    EXPECT_EQ(copied->geometry().controlPoints(), box->geometry().controlPoints());
     EXPECT_EQ(copied->combingCount(), 3);
 }
 

@@ -20,12 +20,12 @@ std::shared_ptr<RZPDFTextImprint> box(const QString &plain, double width = 200, 
     auto text = RZPDFTextImprint::newTextStorage();
     QTextCursor(text.get()).insertText(plain);
     auto imprint = RZPDFTextImprint::imprintWithTextStorage(std::move(text), nullptr);
-    imprint->stillBeingInitialized();
+    imprint->setBeingInitialized(true);
     const QTransform turn = QTransform().rotate(degrees);
     const QPointF topLeft(100, 500);
     const QPointF across = turn.map(QPointF(width, 0));
     const QPointF down = turn.map(QPointF(0, -50));
-    imprint->setControlPoints(RZControlPoints({topLeft + down, topLeft, topLeft + across, topLeft + down + across}));
+    imprint->geometry().setControlPoints(RZControlPoints({topLeft + down, topLeft, topLeft + across, topLeft + down + across}));
     imprint->setWrap(true);
     imprint->setBeingInitialized(false);
     return imprint;
@@ -64,7 +64,7 @@ TEST(TextEditSessionTest, MirroredBoxReadsUpwardAndStillHitsItsWords)
 {
     auto imprint = box(u"alpha beta"_s);
     // Drawn from the other corner: the lines run from the lower edge upwards.
-    imprint->setControlPoints(RZControlPoints({{100, 500}, {100, 450}, {300, 450}, {300, 500}}));
+    imprint->geometry().setControlPoints(RZControlPoints({{100, 500}, {100, 450}, {300, 450}, {300, 500}}));
     TextEditSession session(imprint);
     const QRectF first = session.glyphQuad(0).boundingRect();
     EXPECT_GE(first.top(), 450);
@@ -102,10 +102,10 @@ TEST(TextEditSessionTest, TypingIsOneUndoStepAndRefitsTheBox)
     TextEditSession session(imprint);
     QSignalSpy edited(&session, &TextEditSession::textWasEdited);
     session.setSelection(1, 1);
-    const double before = imprint->drawnBounds().width();
+    const double before = imprint->geometry().drawnBounds().width();
     for (const QString &c : {u"a"_s, u"b"_s, u"c"_s})
         session.insertText(c);
-    EXPECT_GT(imprint->drawnBounds().width(), before);
+    EXPECT_GT(imprint->geometry().drawnBounds().width(), before);
     // Announced later, on the event loop.
     EXPECT_EQ(edited.count(), 0);
     EXPECT_TRUE(edited.wait(1000));

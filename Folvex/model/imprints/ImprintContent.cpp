@@ -1,34 +1,31 @@
-// What page objects draw, their bitmaps, their selection look and their annotation appearances.
-#include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/ImprintContent.h"
 
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImageRepHelpers.h"
+#include "model/imprints/RZImprintDrawing.h"
 #include "model/imprints/RZImprintPageLink.h"
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFImageRenderer.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "platform/QBLogging.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
-#include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
-#include <QBPDFKit/annotations/QBPDFAnnotationText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
-#include <QBPDFKit/objects/QBPDFObjectInteger.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <QPainter>
-
 #include <cmath>
 #include <numbers>
-#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
@@ -63,78 +60,83 @@ private:
 
 } // namespace
 
-void RZPDFImprint::draw(RZImprintDrawing &drawing) const
+void ImprintContent::rerender()
 {
-    const auto document = m_pdfImprint ? m_pdfImprint->document() : nullptr;
-    const auto content = document ? document->pageAtIndex(0) : nullptr;
-    if (!content)
-        return;
-    const QRectF box = content->mediaBox();
-    const QRectF b = bounds();
-    if (!(box.width() > 0 && box.height() > 0))
-        return;
-    Concatenation placement;
-    placement.then(QTransform::fromTranslate(b.x(), b.y()));
-    placement.then(QTransform::fromScale(b.width() / box.width(), b.height() / box.height()));
-    placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
-    // A plain picture shows at its colour's alpha; other kinds carry theirs in their content.
-    const double alpha = typeid(*this) == typeid(RZPDFImprint) ? alphaValue() : 1.0;
-    drawing.addPDF(document, placement.transform(), alpha, compositionFor(capabilities().compositionOperation));
+    m_imprint.rerenderInRect(m_imprint.geometry().drawnBounds());
 }
 
-void RZPDFImprint::drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const
+void ImprintContent::install(const QByteArray &data, const QRectF &frame)
 {
-    if (data.isEmpty())
+    const auto content = QBPDFDocument::initWithData(data);
+    if (!content) {
+        QBLogging::write(u"Could not render page object content again: "_s + m_imprint.description());
         return;
-    if (data != m_appearanceData) {
-        m_appearanceData = data;
-        m_appearanceDocument = QBPDFDocument::initWithData(data);
     }
-    const auto page = m_appearanceDocument ? m_appearanceDocument->pageAtIndex(0) : nullptr;
-    const QRectF box = page ? page->mediaBox() : QRectF();
-    if (!(box.width() > 0 && box.height() > 0))
-        return;
-    const QRectF b = boundsWithRotation().rect.normalized();
-    const QTransform matrix = m_pdfImprint ? m_pdfImprint->matrix() : QTransform();
-    const double theta = std::atan2(matrix.m12(), matrix.m11()) * 180 / std::numbers::pi;
-    const int degrees = (int(theta) + 360) % 360;
-    const bool quarterTurn = degrees == 90 || degrees == 270;
-    Concatenation placement;
-    placement.then(QTransform::fromTranslate(b.center().x(), b.center().y()));
-    placement.then(QTransform().rotate(degrees));
-    if (quarterTurn) {
-        placement.then(QTransform::fromTranslate(-b.height() / 2, -b.width() / 2));
-        placement.then(QTransform::fromScale(float(b.height() / box.width()), float(b.width() / box.height())));
-    } else if (degrees % 90 == 0) {
-        placement.then(QTransform::fromTranslate(-b.width() / 2, -b.height() / 2));
-        placement.then(QTransform::fromScale(b.width() / box.width(), b.height() / box.height()));
-    } else {
-        // Any other turn: the turned box fitted into the object's box, keeping its proportions.
-        const QRectF turned = QTransform().rotate(degrees).mapRect(box);
-        const double s = float(std::min(b.width() / turned.width(), b.height() / turned.height()));
-        placement.then(QTransform::fromTranslate(-box.width() * s / 2, -box.height() * s / 2));
-        placement.then(QTransform::fromScale(s, s));
-    }
-    placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
-    drawing.addPDF(m_appearanceDocument, placement.transform(), 1.0, compositionFor(capabilities().compositionOperation));
+    const auto engine = m_imprint.pdfImprint();
+    engine->setDocument(content);
+    // A plain picture keeps no turn in its points once the turn is in its content (held back
+    // while rendering is, so a turn made during a drag reaches the content first).
+    m_imprint.geometry().alignToBounds();
+    engine->setDictionary(m_imprint.storedDictionary());
+    engine->setSize(frame.size());
+    const auto owner = m_imprint.pageLink();
+    const auto offset = owner ? owner->imprintSpaceBox() : std::nullopt;
+    engine->setLocation(frame.topLeft() + (offset ? offset->topLeft() : QPointF()));
+    const auto previous = m_imprint.snapshot();
+    m_imprint.publishSnapshot();
+    m_imprint.reportChange(previous ? previous->bounds : frame);
 }
 
-bool RZPDFImprint::shouldPrint() const
+void ImprintContent::replace(const QByteArray &pdfData)
 {
-    if (!m_pdfImprint)
+    if (const auto content = QBPDFDocument::initWithData(pdfData))
+        m_imprint.pdfImprint()->setDocument(content);
+}
+
+void ImprintContent::setImageRep(const std::shared_ptr<const RZImageRep> &rep)
+{
+    m_imageRep = rep;
+    const auto engine = m_imprint.pdfImprint();
+    if (!engine || !rep)
+        return;
+    const QRectF b = m_imprint.geometry().bounds();
+    RZPDFImageRenderer renderer(b);
+    renderer.setImageRep(rep, b.topLeft());
+    replace(renderer.dataWithPDFInsideRect(b));
+    engine->setDictionary({});
+    engine->removeFileName();
+    engine->setDictionary(m_imprint.storedDictionary());
+    rerender();
+}
+
+bool ImprintContent::setImageData(const QByteArray &data, QString *error)
+{
+    const auto rep = RZImageRep::fromData(data, error);
+    const auto engine = m_imprint.pdfImprint();
+    if (!rep || !engine)
         return false;
-    const auto owner = pageLink();
-    const auto choices = owner ? owner->documentPrintChoices() : std::nullopt;
-    if (choices && std::dynamic_pointer_cast<QBPDFAnnotationFreeText>(m_pdfImprint))
-        return choices->comments;
-    if (choices && std::dynamic_pointer_cast<QBPDFAnnotationText>(m_pdfImprint))
-        return choices->notes;
-    return m_pdfImprint->flagPrint() && !isAlwaysHidden();
+    const QRectF b = m_imprint.geometry().bounds();
+    RZPDFImageRenderer renderer(b);
+    renderer.setImageRep(rep, b.topLeft());
+    replace(renderer.dataWithPDFInsideRect(b));
+    engine->setDictionary({});
+    rerender();
+    m_imageRep.reset();
+    return true;
 }
 
-QImage RZPDFImprint::computeImageRep() const
+QByteArray ImprintContent::imageData() const
 {
-    const auto document = m_pdfImprint ? m_pdfImprint->document() : nullptr;
+    const auto engine = m_imprint.pdfImprint();
+    const auto document = engine ? engine->document() : nullptr;
+    const auto data = document ? document->dataRepresentation() : nullptr;
+    return data ? *data : QByteArray();
+}
+
+QImage ImprintContent::computeImageRep() const
+{
+    const auto engine = m_imprint.pdfImprint();
+    const auto document = engine ? engine->document() : nullptr;
     const auto content = document ? document->pageAtIndex(0) : nullptr;
     const auto copy = document ? document->renderingCopy() : nullptr;
     if (!content || !copy)
@@ -155,35 +157,70 @@ QImage RZPDFImprint::computeImageRep() const
     return image;
 }
 
-void RZPDFImprint::drawSelectionWithPoints(QPainter &painter, float zoom, const RZControlPoints &points) const
+void ImprintContent::draw(RZImprintDrawing &drawing, double alpha) const
 {
-    if (!(zoom > 0))
+    const auto engine = m_imprint.pdfImprint();
+    const auto document = engine ? engine->document() : nullptr;
+    const auto content = document ? document->pageAtIndex(0) : nullptr;
+    if (!content)
         return;
-    painter.save();
-    if (const auto outline = selectionOutlinePath()) {
-        painter.setPen(QPen(QColor::fromRgbF(0, 0, 1, 0.7f), 0.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(*outline);
-    }
-    const double side = 5 / zoom;
-    const QPen frame(painter.pen().color(), 1 / zoom);
-    for (qsizetype i = 0; i < points.count(); ++i) {
-        const QRectF handle(points.at(i) - QPointF(side / 2, side / 2), QSizeF(side, side));
-        painter.fillRect(handle, Qt::white);
-        painter.setPen(frame);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(handle);
-    }
-    painter.restore();
+    const QRectF box = content->mediaBox();
+    const QRectF b = m_imprint.geometry().bounds();
+    if (!(box.width() > 0 && box.height() > 0))
+        return;
+    Concatenation placement;
+    placement.then(QTransform::fromTranslate(b.x(), b.y()));
+    placement.then(QTransform::fromScale(b.width() / box.width(), b.height() / box.height()));
+    placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
+    drawing.addPDF(document, placement.transform(), alpha, compositionFor(m_imprint.capabilities().compositionOperation));
 }
 
-void RZPDFImprint::setupAppearance()
+void ImprintContent::drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const
 {
-    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_pdfImprint);
+    if (data.isEmpty())
+        return;
+    if (data != m_appearanceData) {
+        m_appearanceData = data;
+        m_appearanceDocument = QBPDFDocument::initWithData(data);
+    }
+    const auto page = m_appearanceDocument ? m_appearanceDocument->pageAtIndex(0) : nullptr;
+    const QRectF box = page ? page->mediaBox() : QRectF();
+    if (!(box.width() > 0 && box.height() > 0))
+        return;
+    const QRectF b = m_imprint.geometry().boundsWithRotation().rect.normalized();
+    const auto engine = m_imprint.pdfImprint();
+    const QTransform matrix = engine ? engine->matrix() : QTransform();
+    const double theta = std::atan2(matrix.m12(), matrix.m11()) * 180 / std::numbers::pi;
+    const int degrees = (int(theta) + 360) % 360;
+    const bool quarterTurn = degrees == 90 || degrees == 270;
+    Concatenation placement;
+    placement.then(QTransform::fromTranslate(b.center().x(), b.center().y()));
+    placement.then(QTransform().rotate(degrees));
+    if (quarterTurn) {
+        placement.then(QTransform::fromTranslate(-b.height() / 2, -b.width() / 2));
+        placement.then(QTransform::fromScale(float(b.height() / box.width()), float(b.width() / box.height())));
+    } else if (degrees % 90 == 0) {
+        placement.then(QTransform::fromTranslate(-b.width() / 2, -b.height() / 2));
+        placement.then(QTransform::fromScale(b.width() / box.width(), b.height() / box.height()));
+    } else {
+        // Any other turn: the turned box fitted into the object's box, keeping its proportions.
+        const QRectF turned = QTransform().rotate(degrees).mapRect(box);
+        const double s = float(std::min(b.width() / turned.width(), b.height() / turned.height()));
+        placement.then(QTransform::fromTranslate(-box.width() * s / 2, -box.height() * s / 2));
+        placement.then(QTransform::fromScale(s, s));
+    }
+    placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
+    drawing.addPDF(m_appearanceDocument, placement.transform(), 1.0,
+                   compositionFor(m_imprint.capabilities().compositionOperation));
+}
+
+void ImprintContent::setupAppearance()
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_imprint.pdfImprint());
     RZImprintDrawing drawing;
-    draw(drawing);
+    m_imprint.draw(drawing);
     const auto step = std::find_if(drawing.steps.cbegin(), drawing.steps.cend(), [](const auto &s) { return s.pdf; });
-    const QRectF b = bounds();
+    const QRectF b = m_imprint.geometry().bounds();
     if (!annotation || step == drawing.steps.cend() || b.isEmpty())
         return;
     // The object drawn alone on a page of its bounds.
@@ -207,7 +244,8 @@ void RZPDFImprint::setupAppearance()
         QSet<quint32> copied;
         form.insert(u"Resources"_s, QBPDFAnnotation::copyResourcesFor(resources, nullptr, copied));
     }
-    const double alpha = m_color ? m_color->alpha() : 0;
+    const ImprintStoredForm &stored = m_imprint.storedForm();
+    const double alpha = stored.hasColor() ? stored.alphaValue() : 0;
     if (alpha != 1 && alpha != 0)
         form.insert(u"CA"_s, QBPDFMakeReal(alpha));
     const auto stream = QBPDFMakeStream(form, content, {0, quint64(content.size())});

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <memory>
+
+class QBPDFDocument;
+class RZImageRep;
+class RZPDFImprint;
+struct RZImprintDrawing;
+
+// What a page object shows: the one-page PDF its engine object holds, rendered again for every
+// new shape, the picture it was made from, and the appearance an annotation gets from it.
+// Main thread.
+class ImprintContent
+{
+public:
+    explicit ImprintContent(RZPDFImprint &imprint) : m_imprint(imprint) { }
+    ImprintContent(const ImprintContent &) = delete;
+    ImprintContent &operator=(const ImprintContent &) = delete;
+
+    // Renders the content again for the current shape (held back while initialising or dragged).
+    void rerender();
+    // Makes `data` (a one-page PDF covering `frame`) the content, stores the dictionary and
+    // tells the page.
+    void install(const QByteArray &data, const QRectF &frame);
+    // Replaces the content by a picture, placed in the current bounds.
+    void setImageRep(const std::shared_ptr<const RZImageRep> &rep);
+    // The same from picture file bytes; false with `error` set, nothing changed, when they
+    // cannot be placed.
+    bool setImageData(const QByteArray &data, QString *error);
+    // The engine object's one-page PDF.
+    QByteArray imageData() const;
+    std::shared_ptr<const RZImageRep> imageRep() const { return m_imageRep; }
+    void clearCaches() { m_imageRep.reset(); }
+    // The content as a bitmap: a single picture at its own pixel size (1-bit when it holds only
+    // black and white), anything else at one pixel a point; null without content.
+    QImage computeImageRep() const;
+
+    // Records the one-page PDF stretched over the object's bounds at `alpha`; nothing without one.
+    void draw(RZImprintDrawing &drawing, double alpha) const;
+    // Records an annotation's appearance (a one-page PDF whose page is the form's box) fitted
+    // into the object's unturned box and turned as the engine object's matrix says; nothing
+    // for empty data or a box without area.
+    void drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const;
+    // Makes the object's drawing the normal appearance of its engine annotation (nothing for
+    // other engine objects), translucent at the colour's alpha.
+    void setupAppearance();
+
+private:
+    void replace(const QByteArray &pdfData);
+
+    RZPDFImprint &m_imprint;
+    std::shared_ptr<const RZImageRep> m_imageRep;
+    // The last appearance drawn and its document, so that a drag step does not read it again.
+    mutable QByteArray m_appearanceData;
+    mutable std::shared_ptr<QBPDFDocument> m_appearanceDocument;
+};
