@@ -93,22 +93,6 @@ void ImprintContent::replace(const QByteArray &pdfData)
         m_imprint.pdfImprint()->setDocument(content);
 }
 
-void ImprintContent::setImageRep(const std::shared_ptr<const RZImageRep> &rep)
-{
-    m_imageRep = rep;
-    const auto engine = m_imprint.pdfImprint();
-    if (!engine || !rep)
-        return;
-    const QRectF b = m_imprint.geometry().bounds();
-    RZPDFImageRenderer renderer(b);
-    renderer.setImageRep(rep, b.topLeft());
-    replace(renderer.dataWithPDFInsideRect(b));
-    engine->setDictionary({});
-    engine->removeFileName();
-    engine->setDictionary(m_imprint.storedDictionary());
-    rerender();
-}
-
 bool ImprintContent::setImageData(const QByteArray &data, QString *error)
 {
     const auto rep = RZImageRep::fromData(data, error);
@@ -121,7 +105,6 @@ bool ImprintContent::setImageData(const QByteArray &data, QString *error)
     replace(renderer.dataWithPDFInsideRect(b));
     engine->setDictionary({});
     rerender();
-    m_imageRep.reset();
     return true;
 }
 

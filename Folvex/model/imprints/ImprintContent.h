@@ -7,7 +7,6 @@
 #include <memory>
 
 class QBPDFDocument;
-class RZImageRep;
 class RZPDFImprint;
 struct RZImprintDrawing;
 
@@ -26,15 +25,11 @@ public:
     // Makes `data` (a one-page PDF covering `frame`) the content, stores the dictionary and
     // tells the page.
     void install(const QByteArray &data, const QRectF &frame);
-    // Replaces the content by a picture, placed in the current bounds.
-    void setImageRep(const std::shared_ptr<const RZImageRep> &rep);
-    // The same from picture file bytes; false with `error` set, nothing changed, when they
-    // cannot be placed.
+    // Replaces the content by a picture from picture file bytes, placed in the current bounds;
+    // false with `error` set, nothing changed, when they cannot be placed.
     bool setImageData(const QByteArray &data, QString *error);
     // The engine object's one-page PDF.
     QByteArray imageData() const;
-    std::shared_ptr<const RZImageRep> imageRep() const { return m_imageRep; }
-    void clearCaches() { m_imageRep.reset(); }
     // The content as a bitmap: a single picture at its own pixel size (1-bit when it holds only
     // black and white), anything else at one pixel a point; null without content.
     QImage computeImageRep() const;
@@ -53,7 +48,6 @@ private:
     void replace(const QByteArray &pdfData);
 
     RZPDFImprint &m_imprint;
-    std::shared_ptr<const RZImageRep> m_imageRep;
     // The last appearance drawn and its document, so that a drag step does not read it again.
     mutable QByteArray m_appearanceData;
     mutable std::shared_ptr<QBPDFDocument> m_appearanceDocument;

@@ -100,7 +100,6 @@ public:
     virtual void addIfSelected(RZCollector &collector);
     // Adds the object when the collector's point lies on one of its resize handles.
     void addIfControlPointSelected(RZCollector &collector);
-    virtual bool hitTest(QPointF) const { return true; }
 
 protected:
     RZPDFImprint &imprint() const { return m_imprint; }

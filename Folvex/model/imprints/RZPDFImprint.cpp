@@ -32,10 +32,10 @@ void RZPDFImprint::initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, con
     m_pdfImprint = pdfImprint;
     m_page = page;
     m_geometry->setControlPointsNoSideEffects(RZControlPoints());
+    // Reading writes the points into the dictionary; what counts is whether the object came with one.
+    const bool cameWithDictionary = pdfImprint && pdfImprint->dictionary();
     m_storedForm->read();
-    m_content->clearCaches();
-    const std::optional<QVariantMap> dictionary = pdfImprint ? pdfImprint->dictionary() : std::nullopt;
-    if (pdfImprint && dictionary && (!pdfImprint->document() || pdfImprint->document()->pageCount() == 0))
+    if (cameWithDictionary && (!pdfImprint->document() || pdfImprint->document()->pageCount() == 0))
         QBLogging::write(u"Page object without content to draw: "_s + description());
     m_beingInitialized = false;
     publishSnapshot();

@@ -237,7 +237,6 @@ bool DocumentOptimizer::replace(RZPDFImprint &imprint, QBPDFImage &image, const 
     if (!dynamic_cast<RZPDFProxyImageImprint *>(&imprint)) {
         if (const auto document = imprint.pdfImprint() ? imprint.pdfImprint()->document() : nullptr)
             document->updateDocData();
-        imprint.content().clearCaches();
     }
     return true;
 }

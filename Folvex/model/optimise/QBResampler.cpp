@@ -201,7 +201,6 @@ QImage QBResampler::resampleBitmap(const QImage &source, qint64 dpi, qint64 max,
 
 QImage QBResampler::resampleImprint(RZPDFImprint &imprint, qint64 dpi, qint64 max, unsigned resolution)
 {
-    imprint.content().clearCaches();
     const auto image = ImprintImage::pdfImage(imprint);
     if (!image)
         return {};

@@ -57,13 +57,6 @@ QPointF unit(QPointF v, QPointF fallback)
 
 } // namespace
 
-class RZPDFTextImprint::Geometry : public ImprintGeometry
-{
-public:
-    using ImprintGeometry::ImprintGeometry;
-    bool hitTest(QPointF point) const override { return boundsPath().contains(point); }
-};
-
 RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                    const std::shared_ptr<RZImprintPageLink> &page)
     : RZPDFImprint(pdfImprint, page), m_text(newTextStorage())
@@ -71,7 +64,6 @@ RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImpri
     // Laying out text needs the main thread's fonts.
     capabilitiesToFill().canDrawInBackground = false;
     capabilitiesToFill().isPlainImageObject = false;
-    setGeometry(std::make_unique<Geometry>(*this));
     setBeingInitialized(true);
     if (pdfImprint && pdfImprint->dictionary())
         readTextFrom(*pdfImprint->dictionary());

@@ -90,9 +90,6 @@ protected:
     QVariantMap storedDictionary() const override;
 
 private:
-    // A box is hit only inside its outline, not anywhere in its turned box's bounds.
-    class Geometry;
-
     void readTextFrom(const QVariantMap &dictionary);
     void paintCombed(QPainter &painter) const;
     // Whether the painter draws pixels and shows a line of text running more up or down than

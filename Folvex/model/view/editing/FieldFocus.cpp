@@ -17,7 +17,7 @@ std::shared_ptr<RZPDFImprint> FieldFocus::fieldAfter(const RZPDFDocument &docume
         const auto page = document.pageAtIndex(index);
         const RZPDFPage::Snapshot objects = page ? page->imprints() : nullptr;
         for (const auto &object : objects ? *objects : RZPDFPage::ImprintList()) {
-            if (passed && object->isFormWidget() && !object->isHiddenForScreen())
+            if (passed && object->storedForm().isFormWidget() && !object->storedForm().isHiddenForScreen())
                 return object;
             passed = passed || object == field;
         }

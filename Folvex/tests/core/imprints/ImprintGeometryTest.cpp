@@ -1,3 +1,5 @@
+#include "ImprintTestSupport.h"
+
 #include "model/imprints/RZControlPointData.h"
 #include "model/imprints/RZControlPoints.h"
 #include "model/imprints/RZGraphicsUtil.h"
@@ -194,6 +196,29 @@ TEST(GraphicsUtilTest, LargestCenteredRect)
     EXPECT_NEAR(same.height(), 50, 1e-3);
     const QSizeF turned = RZGraphicsUtil::largestCenteredRectSize(QSizeF(100, 100), std::numbers::pi_v<float> / 4);
     EXPECT_LT(turned.width(), 100 * std::sqrt(2.0) + 1e-3);
+}
+
+// The position and size an inspector sets move the box and the engine object with it; a corner
+// dragged out of line is squared again into the box it spans.
+TEST(ImprintGeometryTest, PositionSizeAndSquaringFollowTheBox)
+{
+    const auto box = imprintWithDictionary({}, {0, 0, 100, 100});
+    ImprintGeometry &geometry = box->geometry();
+    geometry.setXPosition(20);
+    geometry.setYPosition(30);
+    geometry.setWidth(50);
+    geometry.setHeight(40);
+    EXPECT_EQ(geometry.boundsWithRotation().rect, QRectF(20, 30, 50, 40));
+    EXPECT_EQ(geometry.width(), 50);
+    EXPECT_EQ(geometry.height(), 40);
+    EXPECT_EQ(box->pdfImprint()->rect(), QRectF(20, 30, 50, 40));
+    EXPECT_EQ(geometry.selectionBoundsWithZoom(1), QRectF(16.5, 26.5, 57.5, 47.5));
+
+    geometry.setControlPointToPoint({90, 90}, 2);
+    EXPECT_EQ(geometry.drawnBounds(), QRectF(20, 30, 70, 60));
+    geometry.normalizeRectangle();
+    expectPoints(geometry.controlPoints(), {{20, 30}, {20, 90}, {90, 90}, {90, 30}});
+    EXPECT_EQ(box->pdfImprint()->rect(), QRectF(20, 30, 70, 60));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ protected:
         auto text = RZPDFTextImprint::newTextStorage();
         QTextCursor(text.get()).insertText(u"Box"_s);
         box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-        box->setRectControlPointsOrigin({100, 100}, {300, 140}, 0);
+        box->geometry().setRectControlPointsOrigin({100, 100}, {300, 140}, 0);
         page->imprints();
         page->insertImprint(box);
         document->setDocumentEdited(false);
