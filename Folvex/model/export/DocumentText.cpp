@@ -4,50 +4,62 @@
 #include "model/page/RZPDFPage.h"
 #include "model/richtext/RZRichTextCodec.h"
 
-#include <QBPDFKit/page/QBPDFPage.h>
-
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace DocumentText {
 
-QString pageText(RZPDFPage &page)
+QList<QBPDFTextRun> pageRuns(RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
-    if (!pdfPage)
-        return {};
-    pdfPage->prepareForSearch();
-    return pdfPage->pageString();
-}
-
-QByteArray textData(const QString &text, bool rich)
-{
-    if (!rich)
-        return text.toUtf8();
-    QTextDocument document;
-    document.setPlainText(text);
-    return RZRichTextCodec::write(document);
+    return pdfPage ? QBPDFTextRun::runsOfPage(*pdfPage) : QList<QBPDFTextRun>();
 }
 
 namespace {
 
-QString allText(RZPDFDocument &document)
+QByteArray richText(const QList<QBPDFTextRun> &runs)
 {
-    QString text;
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    for (const QBPDFTextRun &run : runs) {
+        QTextCharFormat format;
+        if (run.font)
+            format.setFont(run.font->font());
+        if (run.foregroundColor)
+            format.setForeground(*run.foregroundColor);
+        cursor.insertText(run.text, format);
+    }
+    return RZRichTextCodec::write(document);
+}
+
+QList<QBPDFTextRun> allRuns(RZPDFDocument &document)
+{
+    QList<QBPDFTextRun> runs;
     for (const auto &page : document.pages())
-        text += pageText(*page);
-    return text;
+        runs += pageRuns(*page);
+    return runs;
 }
 
 } // namespace
 
+QByteArray textData(const QList<QBPDFTextRun> &runs, bool rich)
+{
+    if (rich)
+        return richText(runs);
+    QString text;
+    for (const QBPDFTextRun &run : runs)
+        text += run.text;
+    return text.toUtf8();
+}
+
 QByteArray plainTextData(RZPDFDocument &document)
 {
-    return textData(allText(document), false);
+    return textData(allRuns(document), false);
 }
 
 QByteArray richTextData(RZPDFDocument &document)
 {
-    return textData(allText(document), true);
+    return textData(allRuns(document), true);
 }
 
 } // namespace DocumentText

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QBPDFKit/page/QBPDFTextRun.h>
+
 #include <QByteArray>
-#include <QString>
+#include <QList>
 
 class RZPDFDocument;
 class RZPDFPage;
@@ -10,11 +12,12 @@ class RZPDFPage;
 // engine extracts it. Main thread.
 namespace DocumentText {
 
-// One page's text, so that a window can take the pages one turn of its event loop at a time.
-QString pageText(RZPDFPage &page);
-// Text as UTF-8, or with `rich` as RTF without document attributes (rich needs a
-// QGuiApplication: fonts).
-QByteArray textData(const QString &text, bool rich);
+// One page's text in runs of one font, so that a window can take the pages one turn of its
+// event loop at a time.
+QList<QBPDFTextRun> pageRuns(RZPDFPage &page);
+// The runs' text as UTF-8, or with `rich` as RTF without document attributes, each run in its
+// font, size and colour (rich needs a QGuiApplication: fonts).
+QByteArray textData(const QList<QBPDFTextRun> &runs, bool rich);
 // UTF-8 text.
 QByteArray plainTextData(RZPDFDocument &document);
 // The same text as RTF, without document attributes. Needs a QGuiApplication (fonts).

@@ -47,6 +47,18 @@ void appendEscaped(QByteArray &out, const QString &text)
     }
 }
 
+// A font table entry ends at ';', so a name's own ';' goes as a hex escape.
+void appendFontName(QByteArray &out, const QString &name)
+{
+    const QStringList parts = name.split(u';');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += "\\'3b";
+        appendEscaped(out, parts.at(i));
+    }
+    out += ';';
+}
+
 struct Tables
 {
     QStringList fonts;
@@ -196,7 +208,9 @@ private:
             bool ok = false;
             const int byte = m_data.mid(m_at, 2).toInt(&ok, 16);
             m_at += 2;
-            if (ok)
+            if (ok && m_state.target == CharState::Target::FontTable)
+                m_fontName += windows1252(uchar(byte));
+            else if (ok)
                 character(windows1252(uchar(byte)));
         } else if (c == '\n' || c == '\r')
             paragraph();
@@ -210,6 +224,9 @@ private:
                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
         return byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
     }
+
+    // \\uN takes a signed 16-bit number.
+    static QChar unicodeCharacter(int parameter) { return QChar(char16_t(quint16(qint16(parameter)))); }
 
     void apply(const QByteArray &word, std::optional<int> parameter)
     {
@@ -230,6 +247,8 @@ private:
             m_colourText = QColor(Qt::black);
         } else if (m_state.target == CharState::Target::FontTable && word == "f") {
             m_fontNumber = value;
+        } else if (m_state.target == CharState::Target::FontTable && word == "u" && parameter) {
+            m_fontName += unicodeCharacter(*parameter);
         } else if (m_state.target == CharState::Target::ColourTable) {
             colourComponent(word, value);
         } else if (m_state.target != CharState::Target::Text) {
@@ -241,7 +260,7 @@ private:
         } else if (word == "tab") {
             character(u'\t');
         } else if (word == "u" && parameter) {
-            character(QChar(char16_t(quint16(qint16(*parameter)))));
+            character(unicodeCharacter(*parameter));
             m_skipFallback = m_state.unicodeSkip;
         } else if (word == "uc") {
             m_state.unicodeSkip = std::clamp(value, 0, 8);
@@ -410,8 +429,7 @@ QByteArray RZRichTextCodec::write(const QTextDocument &document)
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0{\\fonttbl";
     for (qsizetype i = 0; i < tables.fonts.size(); ++i) {
         out += "\\f" + QByteArray::number(i) + "\\fnil ";
-        appendEscaped(out, tables.fonts.at(i));
-        out += ';';
+        appendFontName(out, tables.fonts.at(i));
     }
     out += "}\n{\\colortbl;";
     for (const QRgb rgb : std::as_const(tables.colours))

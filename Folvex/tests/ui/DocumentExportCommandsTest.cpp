@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +184,36 @@ TEST_F(DocumentExportCommandsTest, ExportsRunUnderAProgressSheet)
         QFile::remove(m_dir.filePath(c.name));
     }
     EXPECT_FALSE(m_document->autosaveActivity().performingExport);
+}
+
+// Rich text keeps each run's font and size; text and font names are escaped.
+TEST_F(DocumentExportCommandsTest, RichTextKeepsTheFontsAndSizesOfTheRuns)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 400 400] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >>",
+                                            "BT /F1 24 Tf 20 300 Td (Big {x}) Tj ET BT /F2 10 Tf 20 200 Td (caf\\351) Tj ET");
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+    open(pdf.build());
+    const QString path = m_dir.filePath(u"text.rtf"_s);
+    QSignalSpy finished(m_commands, &DocumentExportCommands::finished);
+    answerDialog(m_commands->actions().exportRichText, path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, slowMs));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(written.readAll());
+
+    const auto runBefore = [&rtf](const QString &text) {
+        return QRegularExpression(u"\\\\f(\\d+)\\\\fs(\\d+)[^ ]* "_s + QRegularExpression::escape(text)).match(rtf);
+    };
+    const QRegularExpressionMatch big = runBefore(u"Big \\{x\\}"_s);
+    const QRegularExpressionMatch small = runBefore(u"caf\\u233 "_s);
+    ASSERT_TRUE(big.hasMatch()) << qPrintable(rtf);
+    ASSERT_TRUE(small.hasMatch()) << qPrintable(rtf);
+    EXPECT_EQ(big.captured(2), u"48"_s);
+    EXPECT_EQ(small.captured(2), u"20"_s);
+    EXPECT_NE(big.captured(1), small.captured(1));
+    for (const QRegularExpressionMatch &run : {big, small})
+        EXPECT_TRUE(rtf.contains(u"\\f"_s + run.captured(1) + u"\\fnil "_s)) << "each font is in the table";
 }
 
 // Page images go into the chosen folder, one PNG a page numbered from 1.

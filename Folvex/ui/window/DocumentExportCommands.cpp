@@ -221,9 +221,9 @@ void DocumentExportCommands::exportText(const QString &path, bool rich)
 {
     const auto pages = m_document->pages();
     const auto exporting = std::make_shared<ActivityBracket>(*m_document, &AutosavePolicy::Activity::performingExport);
-    auto text = std::make_shared<QString>();
+    auto text = std::make_shared<QList<QBPDFTextRun>>();
     const auto step = [pages, text, exporting](qsizetype index) {
-        *text += DocumentText::pageText(*pages.at(index));
+        *text += DocumentText::pageRuns(*pages.at(index));
         return true;
     };
     const auto finish = [text, path, rich](bool completed, DocumentAlert &error) {

@@ -68,6 +68,31 @@ TEST(RichTextCodecTest, RoundTripKeepsTextStylesColoursAndAlignment)
     EXPECT_EQ(RZRichTextCodec::write(*back), rtf);
 }
 
+// A font name may hold what ends a table entry or a group, or any character.
+TEST(RichTextCodecTest, FontNamesAreEscapedAndReadBack)
+{
+    const struct
+    {
+        QString name;
+        QByteArray written;
+    } cases[] = {
+        {u"Semi;Colon"_s, "Semi\\'3bColon;"},
+        {u"Brace {x} \\ Back"_s, "Brace \\{x\\} \\\\ Back;"},
+        {u"Schriftart Grüße"_s, "Schriftart Gr\\u252 \\u223 e;"},
+    };
+    for (const auto &c : cases) {
+        QTextDocument document;
+        QTextCursor(&document).insertText(u"text"_s, format(c.name, 11, Qt::black));
+        const QByteArray rtf = RZRichTextCodec::write(document);
+        EXPECT_TRUE(rtf.contains("{\\fonttbl\\f0\\fnil " + c.written + "}")) << rtf.constData();
+        const auto back = read(rtf);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->toPlainText(), u"text"_s);
+        EXPECT_EQ(formatAt(*back, 0).font().family(), c.name);
+        EXPECT_EQ(formatAt(*back, 0).font().pointSizeF(), 11);
+    }
+}
+
 TEST(RichTextCodecTest, ReadsOtherWritersCommonForms)
 {
     const auto document = read(
