@@ -39,6 +39,7 @@ int runDelete(QStringList arguments, const OpenAnswers &answers)
 }
 
 const DocCommand deleteCommand("delete", "delete FILE -o OUT --page N --index I [--undo]",
-                               "removes a page object (a content image leaves the page content)", runDelete);
+                               "removes a page object (a content image leaves the page content)", runDelete,
+                               DocCommand::Needs::Gui);
 
 } // namespace

@@ -29,6 +29,7 @@ int runRotate(QStringList arguments, const OpenAnswers &answers)
 }
 
 const DocCommand rotateCommand("rotate", "rotate FILE --page N --by DEG -o OUT",
-                               "turns a page counter-clockwise with its objects, then saves", runRotate);
+                               "turns a page counter-clockwise with its objects, then saves", runRotate,
+                               DocCommand::Needs::Gui);
 
 } // namespace

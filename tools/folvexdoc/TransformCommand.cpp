@@ -60,6 +60,6 @@ const DocCommand transformCommand(
     "transform",
     "transform FILE -o OUT --page N --index I (--move DX DY | --rotate DEG | --scale SX SY) [--repeat K] "
     "[--back-and-forth]",
-    "moves, turns or scales a page object as drags do", runTransform);
+    "moves, turns or scales a page object as drags do", runTransform, DocCommand::Needs::Gui);
 
 } // namespace

@@ -80,6 +80,29 @@ TEST_F(TextBoxCommands, AddedTextIsRealTextAndStoresItsRichText)
     EXPECT_EQ(textOf(u"t.pdf"_s), u"text Folvex Grüße 4711\nalpha \n"_s);
 }
 
+// Commands that lay a text box out again get fonts without a screen.
+TEST_F(TextBoxCommands, CommandsThatLayOutATextBoxRunWithoutAScreen)
+{
+    ASSERT_EQ(addText(u"t.pdf"_s, {u"--at"_s, u"100"_s, u"700"_s, u"--text"_s, u"Folvex"_s}).status, 0);
+    const QString in = path(u"t.pdf"_s);
+    const struct
+    {
+        QString out;
+        QStringList arguments;
+    } cases[] = {
+        {u"rotated.pdf"_s, {u"rotate"_s, in, u"--page"_s, u"1"_s, u"--by"_s, u"90"_s}},
+        {u"undone.pdf"_s, {u"delete"_s, in, u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--undo"_s}},
+        {u"turned.pdf"_s, {u"transform"_s, in, u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--rotate"_s, u"30"_s}},
+        {u"scaled.pdf"_s, {u"transform"_s, in, u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"--scale"_s, u"2"_s, u"2"_s}},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = folvexdoc(c.arguments + QStringList{u"-o"_s, path(c.out)});
+        ASSERT_EQ(run.status, 0) << qPrintable(c.out) << run.err.toStdString();
+        EXPECT_TRUE(qpdfFindsNoErrors(path(c.out))) << qPrintable(c.out);
+        EXPECT_EQ(textOf(c.out), u"text Folvex\nalpha \n"_s) << qPrintable(c.out);
+    }
+}
+
 TEST_F(TextBoxCommands, MissingFontFallsBackAndBadArgumentsAreRefused)
 {
     ASSERT_EQ(addText(u"f.pdf"_s, {u"--at"_s, u"100"_s, u"700"_s, u"--font"_s, u"No Such Font Folvex"_s,
