@@ -1,6 +1,7 @@
 #include "app/QBAppDelegate.h"
 
 #include "app/QBMainMenu.h"
+#include "model/document/AutosaveScheduler.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineDefaultFont.h"
 #include "platform/ManifestCheck.h"
@@ -17,11 +18,13 @@
 #include "ui/preferences/QBPreferencesUpdateViewController.h"
 #include "ui/welcome/QBNewsWindow.h"
 #include "ui/welcome/QBWelcomeWindow.h"
+#include "ui/window/DocumentFileCommands.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -31,6 +34,8 @@ const QString lastVersionLaunchedKey = u"lastversionlaunched"_s;
 const QString toolbarConfigurationKey = u"NSToolbar Configuration FolvexDocToolbar"_s;
 const QString welcomeVisibleKey = u"welcomeVisible12"_s;
 const QString downloadURLKey = u"IK-downloadURL"_s;
+// Backup copies of changes a quit signal kept outside their documents' files.
+const QString recoveredDocumentsKey = u"recoveredDocuments"_s;
 
 } // namespace
 
@@ -45,7 +50,10 @@ QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &d
     connect(&m_newsFeed, &QBNewsFeed::newsItemReady, this, &QBAppDelegate::showNewsItemWindow);
     connect(&m_documents, &DocumentOpener::windowOpened, this, [this](DocumentWindow *window) {
         QBMainMenu::install(*window, *this);
-        connect(window, &DocumentWindow::closeCancelled, this, [this] { m_terminating = false; });
+        connect(window, &DocumentWindow::closeCancelled, this, [this] {
+            m_terminating = false;
+            m_stateRecorded = false;
+        });
         connect(window, &QObject::destroyed, this, &QBAppDelegate::quitWhenDocumentsClosed, Qt::QueuedConnection);
     });
 }
@@ -65,6 +73,7 @@ bool QBAppDelegate::start(const QStringList &files)
     if (!files.isEmpty())
         openFiles(files);
     showMainApplicationWindow();
+    offerRecoveredDocuments();
     setEngineDefaultFont(m_preferences.defaultFont());
     m_defaults.removeObject(downloadURLKey);
     m_fullyLaunched = true;
@@ -122,6 +131,8 @@ void QBAppDelegate::openVisibleUtilityWindows()
 void QBAppDelegate::terminate()
 {
     m_terminating = true;
+    // Closing the windows changes what is open: the record is of what the user left open.
+    recordStateAtQuit();
     for (DocumentWindow *window : m_documents.windows())
         window->close();
     quitWhenDocumentsClosed();
@@ -135,19 +146,78 @@ void QBAppDelegate::quitWhenDocumentsClosed()
 
 void QBAppDelegate::applicationWillTerminate()
 {
-    // Quitting by a signal closes no window: the documents still remember where they were left.
+    if (!m_stateRecorded)
+        recordStateAtQuit();
+    if (m_preferencesWindow)
+        m_preferencesWindow->close();
+    if (m_documents.magnifierVisible())
+        m_documents.magnifier().close();
+    m_defaults.synchronize();
+}
+
+void QBAppDelegate::recordStateAtQuit()
+{
+    m_stateRecorded = true;
     for (DocumentWindow *window : m_documents.windows())
         window->saveDocSpecificSettings();
     UtilityPanelRecord record(m_defaults);
     record.record(UtilityPanelRecord::preferencesVisibleKey, m_preferencesWindow && m_preferencesWindow->isVisible());
-    const bool magnifierVisible = m_documents.magnifierVisible();
-    record.record(UtilityPanelRecord::magnifierVisibleKey, magnifierVisible);
-    if (m_preferencesWindow)
-        m_preferencesWindow->close();
-    if (magnifierVisible)
-        m_documents.magnifier().close();
+    record.record(UtilityPanelRecord::magnifierVisibleKey, m_documents.magnifierVisible());
     saveWelcomeState();
     m_defaults.synchronize();
+}
+
+void QBAppDelegate::terminateBySignal()
+{
+    if (std::exchange(m_stoppedBySignal, true))
+        return;
+    keepChangesBeforeExit();
+    recordStateAtQuit();
+    // Unlike quit(), exit() asks no window to close, so no question waits for an answer.
+    QCoreApplication::exit(0);
+}
+
+void QBAppDelegate::keepChangesBeforeExit()
+{
+    QStringList recovered = m_defaults.objectForKey(recoveredDocumentsKey).toStringList();
+    for (DocumentWindow *window : m_documents.windows()) {
+        AutosaveScheduler &autosave = window->fileCommands().autosaveScheduler();
+        autosave.keepChangesBeforeExit();
+        if (!autosave.autosavedContentsPath().isEmpty() && !recovered.contains(autosave.autosavedContentsPath()))
+            recovered.append(autosave.autosavedContentsPath());
+    }
+    if (!recovered.isEmpty())
+        m_defaults.setObject(recoveredDocumentsKey, recovered);
+}
+
+void QBAppDelegate::offerRecoveredDocuments()
+{
+    QStringList paths = m_defaults.objectForKey(recoveredDocumentsKey).toStringList();
+    paths.removeIf([](const QString &path) { return !QFileInfo(path).isFile(); });
+    if (paths.isEmpty()) {
+        m_defaults.removeObject(recoveredDocumentsKey);
+        return;
+    }
+    auto *question = new QMessageBox(QMessageBox::Question, ApplicationInfo::perhapsProString(tr("Folvex")),
+                                     tr("Folvex was stopped while documents had unsaved changes."), QMessageBox::NoButton);
+    question->setInformativeText(tr("Their changes were kept in recovered copies. Do you want to open them?"));
+    QPushButton *open = question->addButton(tr("Open"), QMessageBox::AcceptRole);
+    question->addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    question->setDefaultButton(open);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    // The record stays until the user answers: a program stopped again meanwhile asks again.
+    connect(question, &QMessageBox::finished, this, [this, question, open, paths] {
+        m_defaults.removeObject(recoveredDocumentsKey);
+        m_defaults.synchronize();
+        if (question->clickedButton() == open) {
+            openFiles(paths);
+            return;
+        }
+        for (const QString &path : paths)
+            QFile::remove(path);
+    });
+    m_recoveryQuestion = question;
+    question->open();
 }
 
 bool QBAppDelegate::willOpenWelcomeWindow() const

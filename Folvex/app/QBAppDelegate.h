@@ -8,6 +8,7 @@
 #include "ui/welcome/QBWelcomeWindow.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -28,8 +29,16 @@ public:
     // Runs the start-up sequence. False when the bundled data is incomplete: the user was told
     // in an alert before any window, and the program is to exit.
     bool start(const QStringList &files);
-    // Records the open panels and the welcome window's check box; closes the panels.
+    // The program's main loop ended: records what is open unless the quit did before any window
+    // closed, then closes the panels.
     void applicationWillTerminate();
+    // A quit signal: the documents' changes are kept as autosave keeps them (a backup copy is
+    // offered at the next start), the state at quit is recorded with the windows as they are,
+    // and every event loop ends (a start-up alert's too) without asking anything.
+    void terminateBySignal();
+    bool stoppedBySignal() const { return m_stoppedBySignal; }
+    // The question at start about the copies a quit signal kept (tests answer it).
+    QMessageBox *recoveryQuestion() const { return m_recoveryQuestion; }
 
     bool fullyLaunched() const { return m_fullyLaunched; }
     bool initialDialogsDone() const { return m_initialDialogsDone; }
@@ -69,6 +78,10 @@ private:
     void showNewsItemWindow(const QVariantMap &item, const QString &html);
     void quitWhenNoWindowIsLeft();
     void quitWhenDocumentsClosed();
+    // The open panels, the welcome window's check box and where each document was left.
+    void recordStateAtQuit();
+    void keepChangesBeforeExit();
+    void offerRecoveredDocuments();
 
     QBPreferencesManager &m_preferences;
     UserDefaults &m_defaults;
@@ -83,4 +96,7 @@ private:
     bool m_initialDialogsDone = false;
     bool m_fullyLaunched = false;
     bool m_terminating = false;
+    bool m_stateRecorded = false;
+    bool m_stoppedBySignal = false;
+    QPointer<QMessageBox> m_recoveryQuestion;
 };

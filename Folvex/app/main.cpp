@@ -42,7 +42,12 @@ int main(int argc, char **argv)
 
     QBAppDelegate delegate(QBPreferencesManager::sharedManager(), ApplicationInfo::bundledDataPath());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &QBAppDelegate::applicationWillTerminate);
-    if (!delegate.start(files))
+    QObject::connect(&quitSignals, &QuitSignalHandler::quitRequested, &delegate, &QBAppDelegate::terminateBySignal);
+    const bool started = delegate.start(files);
+    // A signal that came while a start-up alert was up ends the program before its main loop.
+    if (delegate.stoppedBySignal())
+        return 0;
+    if (!started)
         return 1;
     const WindowScripting scripting(delegate.documents());
     QObject::connect(&application, &QApplication::lastWindowClosed, &application, [&delegate] {

@@ -1,6 +1,5 @@
 #include "platform/QuitSignalHandler.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -25,10 +24,10 @@ QuitSignalHandler::QuitSignalHandler(QObject *parent)
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0)
         return;
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [] {
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
-        QCoreApplication::quit();
+        Q_EMIT quitRequested();
     });
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;

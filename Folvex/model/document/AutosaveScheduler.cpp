@@ -102,25 +102,36 @@ AutosaveScheduler::Outcome AutosaveScheduler::autosave()
     const auto document = m_document.lock();
     if (!document || !document->isDocumentEdited())
         return Outcome::notNeeded;
+    if (m_policy.autosave(document->autosaveActivity()) == AutosavePolicy::Decision::postpone)
+        return Outcome::postponed;
+    return write(*document);
+}
+
+AutosaveScheduler::Outcome AutosaveScheduler::write(RZPDFDocument &document)
+{
     // One write at a time; the change that came meanwhile is written after it.
-    if (m_writing || m_keeping || m_policy.autosave(document->autosaveActivity()) == AutosavePolicy::Decision::postpone)
+    if (m_writing || m_keeping)
         return Outcome::postponed;
-    bool inPlace = AutosavePolicy::autosavesInPlace(m_enableAutosaves()) && !document->saveNeedsName();
-    // Another program's version of the file is not written over before the user has seen it.
-    if (inPlace && m_mayWriteInPlace && !m_mayWriteInPlace())
-        return Outcome::postponed;
-    if (inPlace && !keepLastSavedVersion(document->fileURL())) {
+    bool inPlace = AutosavePolicy::autosavesInPlace(m_enableAutosaves()) && !document.saveNeedsName();
+    // Another program's version of the file is not written over before the user has seen it;
+    // when the program ends first, the changes go into a backup copy.
+    if (inPlace && m_mayWriteInPlace && !m_mayWriteInPlace()) {
+        if (!m_exiting)
+            return Outcome::postponed;
+        inPlace = false;
+    }
+    if (inPlace && !keepLastSavedVersion(document.fileURL())) {
         if (m_keeping)
             return Outcome::postponed;
         inPlace = false;
     }
-    const QString path = inPlace ? document->fileURL() : backupPath(*document);
+    const QString path = inPlace ? document.fileURL() : backupPath(document);
     const auto ended = [guard = QPointer(this), inPlace, path](bool written) {
         if (guard)
             guard->writeEnded(written, inPlace, path);
     };
     if (path.isEmpty()
-        || !document->writeSafelyInBackground(path, inPlace ? SaveOperation::autosaveInPlace : SaveOperation::autosaveElsewhere,
+        || !document.writeSafelyInBackground(path, inPlace ? SaveOperation::autosaveInPlace : SaveOperation::autosaveElsewhere,
                                               ended))
         return Outcome::failed;
     m_writing = true;
@@ -137,6 +148,35 @@ void AutosaveScheduler::writeEnded(bool written, bool inPlace, const QString &pa
     else
         m_timer.start();
     Q_EMIT finished(written ? Outcome::saved : Outcome::failed);
+}
+
+bool AutosaveScheduler::keepChangesBeforeExit()
+{
+    m_exiting = true;
+    m_timer.stop();
+    // What is on its way lands, and its answer arrives, before the last write: a copy of the
+    // version last saved first, then the write it let go.
+    const auto settle = [] {
+        FileWriteQueue::waitForDone();
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    };
+    bool written = false;
+    const auto connection = connect(this, &AutosaveScheduler::finished, this,
+                                    [&written](Outcome outcome) { written = outcome == Outcome::saved; });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        settle();
+        const auto document = m_document.lock();
+        if (!document || !document->isDocumentEdited() || written)
+            break;
+        // Nothing postpones this write: the program ends after it.
+        if (write(*document) == Outcome::failed)
+            break;
+    }
+    settle();
+    m_timer.stop();
+    disconnect(connection);
+    const auto document = m_document.lock();
+    return written || !document || !document->isDocumentEdited();
 }
 
 void AutosaveScheduler::discardAutosavedContents()

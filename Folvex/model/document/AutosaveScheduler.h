@@ -48,6 +48,10 @@ public:
     // The autosave the delay ends in: `writing` once the bytes are made and on their way to
     // disk (`finished` then says saved or failed), else why nothing is written.
     Outcome autosave();
+    // The program ends without asking (a signal): the changes are written now as autosave
+    // writes them, whatever postpones autosave, and are on disk when this returns. True when
+    // they are kept (or there were none).
+    bool keepChangesBeforeExit();
     // The backup copy last written; empty when there is none.
     QString autosavedContentsPath() const { return m_autosavedContentsPath; }
     // Removes the backup copy: the document was saved, or closed without saving.
@@ -73,6 +77,8 @@ Q_SIGNALS:
 private:
     // The delay ended: autosaves, or starts the delay again when it must wait or failed.
     void autosaveWhenDue();
+    // Writes the changes in place or as a backup copy, one write at a time.
+    Outcome write(RZPDFDocument &document);
     // Where a backup copy of the document goes: the one written before, else a new name.
     QString backupPath(const RZPDFDocument &document) const;
     void writeEnded(bool written, bool inPlace, const QString &path);
@@ -94,4 +100,6 @@ private:
     bool m_keepingFailed = false;
     // Counts the real saves and outside changes that made a version kept aside stale.
     quint64 m_savedGeneration = 0;
+    // The program is ending: nothing may wait for a later autosave.
+    bool m_exiting = false;
 };

@@ -2,10 +2,13 @@
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "platform/UserDefaults.h"
+#include "services/scripting/DocumentScripting.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "services/settings/UtilityPanelRecord.h"
 #include "support/PdfBuilder.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/document/MagnifierWindow.h"
+#include "model/document/AutosaveScheduler.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QApplication>
@@ -22,6 +25,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+qsizetype pageCount(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? ModelFixtures::opened(file.readAll())->pages().size() : -1;
+}
 
 class ApplicationStartTest : public ::testing::Test
 {
@@ -86,6 +95,77 @@ TEST_F(ApplicationStartTest, ThePanelsOpenAtQuitAreRecordedAndReopened)
     EXPECT_FALSE(UtilityPanelRecord(defaults).wasVisible(UtilityPanelRecord::preferencesVisibleKey));
 }
 
+// Quit records the panels as the user left them: Qt closes every window before the program's
+// main loop ends.
+TEST_F(ApplicationStartTest, QuitRecordsThePanelsBeforeTheWindowsClose)
+{
+    {
+        auto delegate = startedDelegate();
+        delegate->doPreferences();
+        delegate->toggleMagnifier();
+        delegate->terminate();
+        QApplication::closeAllWindows();
+        delegate->applicationWillTerminate();
+    }
+    const UtilityPanelRecord record(defaults);
+    EXPECT_TRUE(record.wasVisible(UtilityPanelRecord::preferencesVisibleKey));
+    EXPECT_TRUE(record.wasVisible(UtilityPanelRecord::magnifierVisibleKey));
+    auto delegate = startedDelegate();
+    ASSERT_TRUE(delegate->preferencesWindow());
+    EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
+    EXPECT_TRUE(delegate->documents().magnifierVisible());
+}
+
+// A quit signal asks nothing: the changes go where autosave puts them (with autosave in place
+// off, a backup copy), and the next start offers that copy.
+TEST_F(ApplicationStartTest, ASignalKeepsTheChangesAndTheNextStartOffersThem)
+{
+    defaults.setObject(u"welcomeVisible12"_s, u"FALSE"_s);
+    preferences.setEnableAutosaves(false);
+    const QString file = ModelFixtures::writeFile(config, u"changed.pdf"_s, PdfBuilder::withPages(1).build());
+    QString recovered;
+    {
+        auto delegate = std::make_unique<QBAppDelegate>(preferences, QStringLiteral(FOLVEX_DATA_DIR));
+        ASSERT_TRUE(delegate->start({file}));
+        DocumentWindow *window = delegate->documents().windows().value(0);
+        ASSERT_TRUE(window);
+        DocumentScripting::insertBlankPage(*window->document(), 1);
+        ASSERT_TRUE(window->fileCommands().hasUnsavedChanges());
+
+        delegate->terminateBySignal();
+        EXPECT_TRUE(delegate->stoppedBySignal());
+        EXPECT_FALSE(window->fileCommands().question()) << "nothing waits for an answer";
+        recovered = window->fileCommands().autosaveScheduler().autosavedContentsPath();
+        // The signal ended every event loop for good; a main loop's turn lets later ones run.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    ASSERT_FALSE(recovered.isEmpty());
+    EXPECT_EQ(pageCount(recovered), 2);
+    EXPECT_EQ(pageCount(file), 1) << "the file stays as saved";
+
+    for (const bool open : {false, true}) {
+        if (!open)
+            QFile::copy(recovered, recovered + u".kept"_s);
+        else
+            QFile::rename(recovered + u".kept"_s, recovered);
+        defaults.setObject(u"recoveredDocuments"_s, QStringList{recovered});
+        auto delegate = std::make_unique<QBAppDelegate>(preferences, QStringLiteral(FOLVEX_DATA_DIR));
+        ASSERT_TRUE(delegate->start({}));
+        QMessageBox *question = delegate->recoveryQuestion();
+        ASSERT_TRUE(question);
+        EXPECT_TRUE(question->isVisible());
+        question->buttons().at(open ? 0 : 1)->click();
+        EXPECT_EQ(QFile::exists(recovered), open);
+        EXPECT_FALSE(defaults.hasStoredValue(u"recoveredDocuments"_s));
+        ASSERT_EQ(delegate->documents().windows().size(), open ? 1 : 0);
+        if (open) {
+            EXPECT_EQ(delegate->documents().windows().first()->document()->pages().size(), 2);
+        }
+    }
+    QFile::remove(recovered);
+}
+
 TEST_F(ApplicationStartTest, AMissingBundledFileIsReportedBeforeAnyWindowAndStartFails)
 {
     QTemporaryDir data;
@@ -135,25 +215,67 @@ TEST(FolvexProgramTest, AnswersHelpAndVersion)
     }
 }
 
-TEST(FolvexProgramTest, StartedHeadlessItStaysUpAndQuitsCleanly)
+// Starts `program` headless with its settings under `home`, checks that it is still up two
+// seconds later and ends it with SIGTERM: its exit code, or -1 when it did not end normally
+// within ten seconds.
+int exitCodeAfterSignal(const QString &program, const QString &home)
 {
-    QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, home.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, home);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     QProcess folvex;
     folvex.setProcessEnvironment(environment);
-    folvex.start(QStringLiteral(FOLVEX_EXECUTABLE), {});
-    ASSERT_TRUE(folvex.waitForStarted());
-    EXPECT_FALSE(folvex.waitForFinished(2'000));
+    folvex.start(program, {});
+    EXPECT_TRUE(folvex.waitForStarted());
+    EXPECT_FALSE(folvex.waitForFinished(2'000)) << "the program waits for the user";
     folvex.terminate();
-    ASSERT_TRUE(folvex.waitForFinished(20'000));
-    EXPECT_EQ(folvex.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(folvex.exitCode(), 0);
+    if (!folvex.waitForFinished(10'000) || folvex.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return folvex.exitCode();
+}
+
+TEST(FolvexProgramTest, StartedHeadlessItStaysUpAndQuitsCleanly)
+{
+    QTemporaryDir home;
+    EXPECT_EQ(exitCodeAfterSignal(QStringLiteral(FOLVEX_EXECUTABLE), home.path()), 0);
     // The quit recorded the welcome window's check box.
     QFile settings(home.filePath(u"Folvex/Folvex.conf"_s));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("welcomeVisible12=TRUE"));
+}
+
+// Started with the Preferences window and the magnifier open, ended by SIGTERM: both are
+// recorded open.
+TEST(FolvexProgramTest, ASignalRecordsThePanelsLeftOpen)
+{
+    QTemporaryDir home;
+    UserDefaults stored(home.filePath(u"Folvex/Folvex.conf"_s));
+    stored.setObject(UtilityPanelRecord::preferencesVisibleKey, true);
+    stored.setObject(UtilityPanelRecord::magnifierVisibleKey, true);
+    stored.synchronize();
+    EXPECT_EQ(exitCodeAfterSignal(QStringLiteral(FOLVEX_EXECUTABLE), home.path()), 0);
+    UserDefaults after(home.filePath(u"Folvex/Folvex.conf"_s));
+    const UtilityPanelRecord record(after);
+    EXPECT_TRUE(record.wasVisible(UtilityPanelRecord::preferencesVisibleKey));
+    EXPECT_TRUE(record.wasVisible(UtilityPanelRecord::magnifierVisibleKey));
+}
+
+// SIGTERM while the start-up alert waits for its answer ends the program.
+TEST(FolvexProgramTest, ASignalEndsTheProgramDuringTheStartUpAlert)
+{
+    // The program reads its data beside its own folder: a copy of it beside a manifest that
+    // names a missing file.
+    QTemporaryDir install;
+    QDir().mkpath(install.filePath(u"bin"_s));
+    QDir().mkpath(install.filePath(u"share/folvex"_s));
+    const QString program = install.filePath(u"bin/folvex"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FOLVEX_EXECUTABLE), program));
+    QFile manifest(install.filePath(u"share/folvex/MANIFEST"_s));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("missing.html\n");
+    manifest.close();
+    QTemporaryDir home;
+    EXPECT_EQ(exitCodeAfterSignal(program, home.path()), 0);
 }
 
 TEST_F(ApplicationStartTest, QuittingClosesTheDocumentsAndAChangedOneAsksFirst)

@@ -63,6 +63,8 @@ protected:
         return QRegularExpression(u"'(/org/folvex/Folvex/document/\\d+)'"_s).match(run.out).captured(1);
     }
 
+    QProcess &folvex() { return m_folvex; }
+
 private:
     PrivateSessionBus m_bus;
     QTemporaryDir m_home;
@@ -93,6 +95,22 @@ TEST_F(FolvexOverBusTest, insertsABlankPageAndSaves)
     const QString encrypted = path(u"encrypted.pdf"_s);
     EXPECT_EQ(gdbus(document, u"org.folvex.Document.Save"_s, {encrypted, u"P"_s, u"PDF*"_s}).status, 0);
     EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--show-encryption"_s, u"--password=P"_s, encrypted}).contains(u"R = 6"_s));
+}
+
+// SIGTERM asks nothing about an unsaved edit: the program keeps it as autosave does (in place,
+// by default) and ends.
+TEST_F(FolvexOverBusTest, aSignalKeepsAnUnsavedEditAndEndsAtOnce)
+{
+    const QString pdf = file(u"three.pdf"_s, ModelFixtures::pages(3));
+    const QString document = open(pdf);
+    ASSERT_FALSE(document.isEmpty());
+    ASSERT_EQ(gdbus(document, u"org.folvex.Document.InsertBlankPage"_s, {u"0"_s}).status, 0);
+    folvex().terminate();
+    ASSERT_TRUE(folvex().waitForFinished(10'000));
+    EXPECT_EQ(folvex().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(folvex().exitCode(), 0);
+    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {pdf}).contains(u"Pages:           4\n"_s)) << qPrintable(toolOutput(u"pdfinfo"_s, {pdf}));
+    EXPECT_TRUE(qpdfFindsNoErrors(pdf));
 }
 
 TEST_F(FolvexOverBusTest, refusalsArriveAsTheirMessages)
