@@ -90,7 +90,8 @@ void FormFieldStandIn::resetForm()
 
 void FormFieldStandIn::setFieldName(const QString &name, const QString &value)
 {
-    if (fieldName() == name)
+    // The value it holds already keeps what the field shows (its format script's text).
+    if (fieldName() == name && valueOrNil().value_or(QVariant()).toString() != value)
         takeValues({value});
 }
 

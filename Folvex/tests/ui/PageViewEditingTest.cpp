@@ -440,8 +440,9 @@ TEST_F(PageViewEditingTest, TheTextBoxEditorCopiesCutsSelectsAllAndEndsOnKeypadE
     box->geometry().setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
     page->insertImprint(box);
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    // One click selects the box, the next edits it; a box still selected edits on the first.
     const auto openEditor = [&]() -> RZTextView * {
-        for (int click = 0; click < 2; ++click) {
+        for (int click = 0; click < 2 && !display.viewport()->findChild<RZTextView *>(); ++click) {
             send(QEvent::MouseButtonPress, {320, 320}, Qt::LeftButton);
             send(QEvent::MouseButtonRelease, {320, 320}, Qt::NoButton);
         }
@@ -618,7 +619,12 @@ TEST(PageViewEditingForms, AFieldsScriptsDecideWhatTypingLeavesAndHowItIsShown)
     EXPECT_EQ(ScriptField::valueText(field.get()), u"12"_s);
     EXPECT_EQ(shownText(*field), u"$12"_s);
 
-    const auto saved = ModelFixtures::opened(*document->pdfDocument()->dataRepresentation());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"saved.pdf"_s);
+    ASSERT_TRUE(document->writeSafelyToURL(path, SaveOperation::saveAs, {}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto saved = ModelFixtures::opened(file.readAll());
     EXPECT_EQ(ScriptField::valueText(saved->widgetsNamed(u"B"_s).value(0).get()), u"12"_s);
 }
 
