@@ -19,7 +19,7 @@ TextEditSession::Key keyNamed(const QString &name)
         {QStringLiteral("Up"), Key::Up},             {QStringLiteral("Down"), Key::Down},
         {QStringLiteral("Home"), Key::Home},         {QStringLiteral("End"), Key::End},
         {QStringLiteral("Backspace"), Key::Backspace}, {QStringLiteral("Delete"), Key::Delete},
-        {QStringLiteral("Return"), Key::Return},     {QStringLiteral("KeypadEnter"), Key::KeypadEnter}};
+        {QStringLiteral("Return"), Key::Return}};
     const auto found = keys.constFind(name);
     if (found == keys.cend())
         throw DocUsageError{QStringLiteral("unknown key %1").arg(name)};

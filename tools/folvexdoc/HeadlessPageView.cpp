@@ -18,7 +18,8 @@ constexpr double kPageGap = 10;
 } // namespace
 
 HeadlessPageView::HeadlessPageView(std::shared_ptr<RZPDFDocument> document, float zoom, EditingSettings settings)
-    : m_document(std::move(document)), m_settings(settings)
+    : m_document(std::move(document)), m_scripts(m_document, [] { return true; }, [](std::function<void()> work) { work(); }),
+      m_settings(settings), m_editing([this] { return &m_scripts; })
 {
     m_zoom.setZoom(zoom);
     double top = 0;

@@ -3,6 +3,7 @@
 #include "model/view/ZoomModel.h"
 #include "model/view/editing/InPlaceEditing.h"
 #include "model/view/editing/PageViewContext.h"
+#include "services/pageview/FormScriptBridge.h"
 
 #include <QList>
 #include <memory>
@@ -11,7 +12,9 @@
 // view's zoom rules (with no sight to fit a rectangle into); redrawing and scrolling do nothing.
 // What the mouse tools need to run from the command line. What would show a dialog or go to a
 // page prints a line instead ("open URL", "message TEXT", "page N", "note TEXT"); the editors
-// objects open are the page view's own (InPlaceEditing), typed into directly.
+// objects open are the page view's own (InPlaceEditing), typed into directly, and the form
+// scripts they run are the page view's (FormScriptBridge), with scripting on and each
+// calculation pass run at once.
 class HeadlessPageView : public PageViewContext
 {
 public:
@@ -39,6 +42,7 @@ public:
     // The form field with the keyboard focus; none.
     std::shared_ptr<RZPDFImprint> imprintFocus() const { return m_focus; }
     void resignViews() override;
+    FieldEvents *fieldEvents() override { return &m_scripts; }
 
     // The object whose editor is open; none.
     std::shared_ptr<RZPDFImprint> editedImprint() const { return m_editing.imprint(); }
@@ -52,6 +56,7 @@ public:
 
 private:
     std::shared_ptr<RZPDFDocument> m_document;
+    FormScriptBridge m_scripts;
     ZoomModel m_zoom;
     EditingSettings m_settings;
     qsizetype m_firstPage = 0;

@@ -21,5 +21,8 @@ public:
     virtual void resetForm() = 0;
     // Takes `value` when `name` is the field's own name; other names leave the field alone.
     virtual void setFieldName(const QString &name, const QString &value) = 0;
+    // The same, a text field drawing `shown` in place of the value (what its format script
+    // makes of it); other fields draw the value.
+    virtual void setFieldName(const QString &name, const QString &value, const QString &shown) = 0;
 };
 

@@ -90,17 +90,24 @@ void FormFieldStandIn::resetForm()
 
 void FormFieldStandIn::setFieldName(const QString &name, const QString &value)
 {
-    if (fieldName() == name)
+    // The value it holds already keeps what the field shows (its format script's text).
+    if (fieldName() == name && valueOrNil().value_or(QVariant()).toString() != value)
         takeValues({value});
 }
 
-void FormFieldStandIn::takeValues(const QStringList &values)
+void FormFieldStandIn::setFieldName(const QString &name, const QString &value, const QString &shown)
+{
+    if (fieldName() == name)
+        takeValues({value}, shown);
+}
+
+void FormFieldStandIn::takeValues(const QStringList &values, const std::optional<QString> &shown)
 {
     const std::optional<QVariant> before = valueOrNil();
     const auto engineWidget = widget();
     if (const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(engineWidget)) {
         const QString value = values.value(0);
-        text->setDocument(drawingOf(text->size(), {value}));
+        text->setDocument(drawingOf(text->size(), {shown.value_or(value)}));
         text->updateWithString(value);
     } else if (const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(engineWidget)) {
         button->selectState(values.value(0, u"Off"_s));

@@ -18,10 +18,12 @@ public:
     bool required() const override;
     void resetForm() override;
     void setFieldName(const QString &name, const QString &value) override;
+    void setFieldName(const QString &name, const QString &value, const QString &shown) override;
     using PageObjectStandIn::setFieldName;
 
 private:
     std::shared_ptr<QBPDFAnnotationWidget> widget() const;
-    // Shows `values` (a button takes the first as its state), then stores the field.
-    void takeValues(const QStringList &values);
+    // Shows `values` (a button takes the first as its state; a text field draws `shown` when
+    // given), then stores the field.
+    void takeValues(const QStringList &values, const std::optional<QString> &shown = std::nullopt);
 };

@@ -83,11 +83,12 @@ void FormScriptBridge::executeJavaScript(const QString &script)
 
 bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event)
 {
-    FormScriptContext *context = javaScript();
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(field->pdfImprint());
     Q_ASSERT_X(widget, "FormScriptBridge", "the field's engine object is a form widget");
+    // A field without the script needs no runtime.
     const auto action = scriptAction(widget, trigger);
-    if (!context || !action)
+    FormScriptContext *context = action ? javaScript() : nullptr;
+    if (!context)
         return false;
     context->injectEvent(event);
     context->executeJavaScript(action->javaScriptCode());
@@ -135,17 +136,65 @@ std::optional<QString> FormScriptBridge::executeFormatEvent(const std::shared_pt
     return event.value;
 }
 
+void FormScriptBridge::performAction(const std::shared_ptr<QBPDFAction> &action)
+{
+    // A document's chains may loop or fan out: a bounded number of actions run per trigger.
+    constexpr int kMaxActions = 64;
+    QList<std::shared_ptr<QBPDFAction>> pending{action};
+    for (int run = 0; run < kMaxActions && !pending.isEmpty(); ++run) {
+        const auto next = pending.takeFirst();
+        if (!next)
+            continue;
+        if (next->actionType() == QBPDFActionTypeJavaScript)
+            executeJavaScript(next->javaScriptCode());
+        pending.append(next->nextActions().value_or(QList<std::shared_ptr<QBPDFAction>>()));
+    }
+}
+
+void FormScriptBridge::pressed(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(imprint ? imprint->pdfImprint() : nullptr);
+    const auto actions = annotation ? annotation->additionalActions() : nullptr;
+    if (actions)
+        performAction(actions->actionForAdditionalActionType(QBPDFAdditionalActionTypeMouseDown));
+    if (std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
+        executeFocusEvent(imprint);
+}
+
+std::optional<QString> FormScriptBridge::typed(const std::shared_ptr<RZPDFImprint> &field, const QString &change,
+                                               const QString &text, qsizetype start, qsizetype end)
+{
+    const auto event = executeKeystrokeEvent(field, change, QString(), false, text, start, end);
+    if (!event)
+        return change;
+    // A script that rewrites the change puts its own text in place of the typed one.
+    if (event->change != change)
+        return event->change;
+    return event->rc ? std::optional(change) : std::nullopt;
+}
+
+std::optional<QString> FormScriptBridge::committed(const std::shared_ptr<RZPDFImprint> &field, const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const auto event = executeKeystrokeEvent(field, QString(), QString(), true, text, -1, -1);
+    if (event && !event->rc)
+        return std::nullopt;
+    const QString candidate = event ? event->value : text;
+    if (!executeValidateEvent(field, candidate))
+        return std::nullopt;
+    return candidate;
+}
+
 bool FormScriptBridge::enterValue(const std::shared_ptr<RZPDFImprint> &field, const QString &fieldName,
                                   const QString &value)
 {
     const QString current = ScriptField::valueText(field.get());
-    const auto typed = executeKeystrokeEvent(field, value, QString(), false, current, 0, current.size());
-    if (typed && !typed->rc)
+    const auto replaced = typed(field, value, current, 0, current.size());
+    const auto accepted = replaced ? committed(field, *replaced) : std::nullopt;
+    if (!accepted)
         return false;
-    const auto committed = executeKeystrokeEvent(field, QString(), QString(), true, value, -1, -1);
-    if ((committed && !committed->rc) || !executeValidateEvent(field, value))
-        return false;
-    fieldChanged(fieldName, value, field);
+    fieldChanged(fieldName, *accepted, field);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/view/editing/FieldEvents.h"
 #include "services/pageview/FormScriptDocument.h"
 #include "services/pageview/ScriptEvent.h"
 
@@ -18,8 +19,9 @@ class RZPDFImprint;
 // format scripts in the document's script context and answers what they decided, stores a
 // changed value in every field of its name and runs the calculation scripts once per burst of
 // changes, in the document's calculation order. Scripting follows the user's preference: with
-// it off there is no context and every event gets its default answer. Main thread.
-class FormScriptBridge
+// it off there is no context and every event gets its default answer. It answers the page
+// view's field editor and its presses on page objects. Main thread.
+class FormScriptBridge : public FieldEvents
 {
 public:
     // Runs a function later on the main thread (the calculation pass).
@@ -31,7 +33,7 @@ public:
     // on the application's event loop.
     FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document, std::function<bool()> scriptingEnabled,
                      Poster poster = {});
-    ~FormScriptBridge();
+    ~FormScriptBridge() override;
 
     // The context, made on first use; none while scripting is off (turning it off drops the
     // context, so turning it on again starts afresh) or when the script runtime cannot be loaded.
@@ -51,9 +53,23 @@ public:
     // The text the field shows for the value; none without a script.
     std::optional<QString> executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
-    // A value typed into the field and committed: the keystroke script sees the change and then
-    // the commit, the validate script may refuse it; an accepted value goes to fieldChanged.
-    // False when a script refused it.
+    // Runs a JavaScript action and the actions chained after it; other kinds are not run.
+    void performAction(const std::shared_ptr<QBPDFAction> &action);
+
+    void pressed(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    void blurred(const std::shared_ptr<RZPDFImprint> &field) override { executeBlurEvent(field); }
+    std::optional<QString> typed(const std::shared_ptr<RZPDFImprint> &field, const QString &change,
+                                 const QString &text, qsizetype start, qsizetype end) override;
+    // An empty text is taken without asking the scripts; otherwise the keystroke script sees the
+    // commit (and may refuse it or change the value) and the validate script may refuse it.
+    std::optional<QString> committed(const std::shared_ptr<RZPDFImprint> &field, const QString &text) override;
+    QString shown(const std::shared_ptr<RZPDFImprint> &field, const QString &value) override
+    {
+        return executeFormatEvent(field, value).value_or(value);
+    }
+
+    // A value typed into the field in place of its whole text and committed (as typed() and
+    // committed() take it); an accepted value goes to fieldChanged. False when a script refused it.
     bool enterValue(const std::shared_ptr<RZPDFImprint> &field, const QString &fieldName, const QString &value);
 
     // A field's value changed: every field of the name takes it, and a calculation pass is

@@ -7,6 +7,7 @@
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "services/pageview/ScriptField.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
 #include "ui/editing/PageViewCursors.h"
@@ -14,11 +15,16 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/text/RZTextView.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -423,6 +429,54 @@ TEST_F(PageViewEditingTest, AClickOnASelectedTextBoxEditsItInPlace)
     EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);
 }
 
+// Copy, Cut, Paste and Select All work in the box's editor ahead of the window's shortcuts;
+// keypad Enter and Control-period end the editing instead of adding a paragraph.
+TEST_F(PageViewEditingTest, TheTextBoxEditorCopiesCutsSelectsAllAndEndsOnKeypadEnter)
+{
+    const auto page = document->pageAtIndex(0);
+    auto text = RZPDFTextImprint::newTextStorage();
+    QTextCursor(text.get()).insertText(u"Box"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
+    box->geometry().setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
+    page->insertImprint(box);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    // One click selects the box, the next edits it; a box still selected edits on the first.
+    const auto openEditor = [&]() -> RZTextView * {
+        for (int click = 0; click < 2 && !display.viewport()->findChild<RZTextView *>(); ++click) {
+            send(QEvent::MouseButtonPress, {320, 320}, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, {320, 320}, Qt::NoButton);
+        }
+        auto *editor = display.viewport()->findChild<RZTextView *>();
+        return editor && QTest::qWaitFor([&] { return editor->hasFocus(); }) ? editor : nullptr;
+    };
+    const auto closed = [&] { return QTest::qWaitFor([&] { return !display.viewport()->findChild<RZTextView *>(); }); };
+    // A shortcut of the window on the same key must not take it from the editor.
+    QAction windowCopy(u"Copy"_s);
+    windowCopy.setShortcut(QKeySequence::Copy);
+    windowCopy.setShortcutContext(Qt::WindowShortcut);
+    display.addAction(&windowCopy);
+    QGuiApplication::clipboard()->clear();
+
+    RZTextView *editor = openEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Box"_s);
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(box->textStorage().toPlainText(), QString());
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);
+    EXPECT_TRUE(display.hasFocus());
+
+    editor = openEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Period, Qt::ControlModifier);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);
+}
+
 namespace {
 
 // A page view that edits `document`, shown.
@@ -504,4 +558,119 @@ TEST(PageViewEditingForms, TheWindowAndFolvexdocTypeTheSameValueIntoAField)
                                      u"a"_s, u"click"_s, u"1"_s, number(elsewhere.x()), number(elsewhere.y())});
     ASSERT_EQ(typed.status, 0) << qPrintable(typed.err);
     EXPECT_EQ(folvexdoc({u"fields"_s, out}).out, u"1 RZPDFAnnotationWidgetText name = "_s + value->toString() + u"\n"_s);
+}
+
+namespace {
+
+QByteArray script(const char *trigger, const QByteArray &code)
+{
+    return "/" + QByteArray(trigger) + " << /S /JavaScript /JS (" + code + ") >> ";
+}
+
+// Field B of the calculation form takes digits only (its validate script), refuses an "x" as it
+// is typed (its keystroke script) and shows its value in dollars (its format script).
+QByteArray digitsOnlyForm()
+{
+    return PageViewFixtures::formWithCalculation(
+        {}, {},
+        script("V", "event.rc = /^[0-9]+$/.test\\(event.value\\);")
+            + script("K", "if \\(!event.willCommit && event.change == \"x\"\\) event.rc = false;")
+            + script("F", "event.value = \"$\" + event.value;"));
+}
+
+const QPointF fieldB(150, 710);
+const QPointF emptyPlace(300, 400);
+
+QString shownText(const RZPDFImprint &field)
+{
+    const auto drawing = std::dynamic_pointer_cast<QBPDFAnnotation>(field.pdfImprint())->document();
+    return drawing ? drawing->pageAtIndex(0)->pageString().trimmed() : QString();
+}
+
+} // namespace
+
+// Typing into a field in the window goes through its scripts: a refused key leaves the line as it
+// was, a refused value leaves the field's value (also in the saved file) and the line shows it
+// again, and the field shows an accepted value as its format script writes it.
+TEST(PageViewEditingForms, AFieldsScriptsDecideWhatTypingLeavesAndHowItIsShown)
+{
+    const auto document = ModelFixtures::opened(digitsOnlyForm());
+    const auto field = document->widgetsNamed(u"B"_s).value(0);
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(fieldB));
+    auto *line = view.display.viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }));
+
+    QTest::keyClicks(line, u"1x2"_s);
+    EXPECT_EQ(line->text(), u"12"_s);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(ScriptField::valueText(field.get()), u"12"_s);
+    EXPECT_EQ(shownText(*field), u"$12"_s);
+
+    QTest::keyClicks(line, u"abc"_s);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(ScriptField::valueText(field.get()), u"12"_s);
+    EXPECT_EQ(line->text(), u"12"_s);
+    QTest::keyClicks(line, u"abc"_s);
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(emptyPlace));
+    EXPECT_EQ(ScriptField::valueText(field.get()), u"12"_s);
+    EXPECT_EQ(shownText(*field), u"$12"_s);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"saved.pdf"_s);
+    ASSERT_TRUE(document->writeSafelyToURL(path, SaveOperation::saveAs, {}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto saved = ModelFixtures::opened(file.readAll());
+    EXPECT_EQ(ScriptField::valueText(saved->widgetsNamed(u"B"_s).value(0).get()), u"12"_s);
+}
+
+// folvexdoc's typing runs the same scripts: the refused value is not saved.
+TEST(PageViewEditingForms, FolvexdocTypingRunsTheFieldsScripts)
+{
+    QTemporaryDir folder;
+    const QString in = ModelFixtures::writeFile(folder, u"form.pdf"_s, digitsOnlyForm());
+    const QString out = folder.filePath(u"out.pdf"_s);
+    const auto number = [](double value) { return QString::number(value); };
+    const auto track = [&](const QString &typed) {
+        return folvexdoc({u"track"_s, in, u"-o"_s, out, u"--tool"_s, u"3"_s, u"click"_s, u"1"_s, number(fieldB.x()),
+                          number(fieldB.y()), u"type"_s, typed, u"click"_s, u"1"_s, number(emptyPlace.x()),
+                          number(emptyPlace.y())});
+    };
+    struct Case
+    {
+        QString typed;
+        QString saved;
+    };
+    for (const Case &c : {Case{u"7"_s, u"7"_s}, Case{u"abc"_s, QString()}, Case{u"x"_s, QString()}}) {
+        const ToolRun run = track(c.typed);
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto saved = ModelFixtures::opened(file.readAll());
+        EXPECT_EQ(ScriptField::valueText(saved->widgetsNamed(u"B"_s).value(0).get()), c.saved) << qPrintable(c.typed);
+    }
+}
+
+// A press on a field runs its mouse-down action, then its focus script; leaving its editor runs
+// its blur script.
+TEST(PageViewEditingForms, AClickOnAFieldRunsItsMouseDownFocusAndBlurActions)
+{
+    const auto document = ModelFixtures::opened(PageViewFixtures::formWithCalculation(
+        {}, {},
+        script("D", "getField\\(\"A\"\\).value = \"down\";")
+            + script("Fo", "getField\\(\"SUM\"\\).value = getField\\(\"A\"\\).value + \" focus\";")
+            + script("Bl", "getField\\(\"A\"\\).value = \"blur\";")));
+    const auto value = [&](const QString &name) { return ScriptField::valueText(document->widgetsNamed(name).value(0).get()); };
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(fieldB));
+    EXPECT_EQ(value(u"A"_s), u"down"_s);
+    EXPECT_EQ(value(u"SUM"_s), u"down focus"_s);
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(emptyPlace));
+    EXPECT_EQ(value(u"A"_s), u"blur"_s);
 }

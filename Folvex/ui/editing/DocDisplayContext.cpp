@@ -135,6 +135,11 @@ void DocDisplayContext::setImprintFocus(const std::shared_ptr<RZPDFImprint> &imp
         m_focusHandler(imprint);
 }
 
+FieldEvents *DocDisplayContext::fieldEvents()
+{
+    return &m_display.formScripts();
+}
+
 void DocDisplayContext::resignViews()
 {
     m_editor->close();

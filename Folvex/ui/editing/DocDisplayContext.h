@@ -48,6 +48,7 @@ public:
         m_focusHandler = std::move(handler);
     }
     void resignViews() override;
+    FieldEvents *fieldEvents() override;
     InPlaceEditor &inPlaceEditor() const { return *m_editor; }
 
 private:

@@ -5,10 +5,14 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/text/RZTextView.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 
-InPlaceEditor::InPlaceEditor(RZPDFDocDisplay &display) : QObject(&display), m_display(display)
+InPlaceEditor::InPlaceEditor(RZPDFDocDisplay &display)
+    : QObject(&display), m_display(display),
+      m_editing([this]() -> FieldEvents * { return m_displayGoing ? nullptr : &m_display.formScripts(); })
 {
     connect(display.horizontalScrollBar(), &QScrollBar::valueChanged, this, &InPlaceEditor::place);
     connect(display.verticalScrollBar(), &QScrollBar::valueChanged, this, &InPlaceEditor::place);
@@ -18,6 +22,7 @@ InPlaceEditor::InPlaceEditor(RZPDFDocDisplay &display) : QObject(&display), m_di
 
 InPlaceEditor::~InPlaceEditor()
 {
+    m_displayGoing = true;
     close();
 }
 
@@ -39,7 +44,13 @@ void InPlaceEditor::open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype
 
 void InPlaceEditor::openTextBox()
 {
-    m_editor = new RZTextView(m_editing.session(), m_display.viewport());
+    auto *view = new RZTextView(m_editing.session(), m_display.viewport());
+    // Done with the box: the page view takes the keyboard back.
+    connect(view, &RZTextView::editingEnded, this, [this] {
+        close();
+        m_display.setFocus(Qt::OtherFocusReason);
+    });
+    m_editor = view;
     // The box grows with its text.
     connect(m_editing.session(), &TextEditSession::textWasEdited, this, &InPlaceEditor::place);
 }
@@ -49,12 +60,36 @@ void InPlaceEditor::openTextField()
     auto *line = new QLineEdit(m_display.viewport());
     line->setText(m_editing.fieldText());
     line->selectAll();
-    // The value is the field's once the line is done with.
+    line->installEventFilter(this);
+    // The value is the field's once the line is done with; a refused one gives way to the
+    // stored value.
     connect(line, &QLineEdit::editingFinished, this, [this, line] {
         m_editing.setFieldText(line->text());
-        m_editing.commitField();
+        if (!m_editing.commitField())
+            line->setText(m_editing.fieldText());
     });
     m_editor = line;
+}
+
+bool InPlaceEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *line = qobject_cast<QLineEdit *>(watched);
+    if (!line || line != m_editor || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return QObject::eventFilter(watched, event);
+    const qsizetype start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    const qsizetype end = line->hasSelectedText() ? line->selectionEnd() : start;
+    m_editing.setFieldText(line->text());
+    if (const auto caret = m_editing.replaceFieldText(start, end, text)) {
+        line->setText(m_editing.fieldText());
+        line->setCursorPosition(int(*caret));
+    } else {
+        QApplication::beep();
+    }
+    return true;
 }
 
 QTransform InPlaceEditor::pageToViewport() const

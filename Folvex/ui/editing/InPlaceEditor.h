@@ -14,7 +14,8 @@ class RZPDFImprint;
 // The widgets over the editor a page object opens in the page view (InPlaceEditing decides which
 // and holds what is typed): a text box's text view over its editing session, a text field's line
 // of text. They follow scrolling, zooming and the box growing with its text; closing them keeps
-// what was typed. Main thread.
+// what was typed. What is typed into a line goes through the field's scripts, the view's form
+// script bridge. Main thread.
 class InPlaceEditor : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,10 @@ public:
     QWidget *editor() const { return m_editor; }
     void close();
 
+protected:
+    // Keys typed into a field's line become changes its scripts may refuse or rewrite.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void openTextBox();
     void openTextField();
@@ -40,4 +45,6 @@ private:
     RZPDFDocDisplay &m_display;
     InPlaceEditing m_editing;
     QPointer<QWidget> m_editor;
+    // Set as the view goes: its scripts are gone before its children.
+    bool m_displayGoing = false;
 };

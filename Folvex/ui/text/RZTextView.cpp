@@ -41,6 +41,40 @@ void RZTextView::paintEvent(QPaintEvent *)
     m_session->paint(painter, m_caretShown && hasFocus());
 }
 
+namespace {
+
+bool endsEditing(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Enter
+        || (event.key() == Qt::Key_Period && (event.modifiers() & Qt::ControlModifier));
+}
+
+bool isEditingShortcut(const QKeyEvent &event)
+{
+    for (const auto key : {QKeySequence::Undo, QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Cut,
+                           QKeySequence::SelectAll})
+        if (event.matches(key))
+            return true;
+    return endsEditing(event);
+}
+
+// The selection's paragraphs as lines of plain text.
+QString plainText(QString text)
+{
+    return text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+}
+
+} // namespace
+
+bool RZTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isEditingShortcut(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void RZTextView::keyPressEvent(QKeyEvent *event)
 {
     if (!m_session)
@@ -50,11 +84,22 @@ void RZTextView::keyPressEvent(QKeyEvent *event)
                                       {Qt::Key_Up, Key::Up},               {Qt::Key_Down, Key::Down},
                                       {Qt::Key_Home, Key::Home},           {Qt::Key_End, Key::End},
                                       {Qt::Key_Backspace, Key::Backspace}, {Qt::Key_Delete, Key::Delete},
-                                      {Qt::Key_Return, Key::Return},       {Qt::Key_Enter, Key::KeypadEnter}};
+                                      {Qt::Key_Return, Key::Return}};
+    if (endsEditing(*event)) {
+        Q_EMIT editingEnded();
+        return;
+    }
     if (event->matches(QKeySequence::Undo)) {
         m_session->undo();
     } else if (event->matches(QKeySequence::Paste)) {
         m_session->paste(QGuiApplication::clipboard()->text());
+    } else if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        if (!m_session->selectedText().isEmpty())
+            QGuiApplication::clipboard()->setText(plainText(m_session->selectedText()));
+        if (event->matches(QKeySequence::Cut))
+            m_session->insertText(QString());
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        m_session->selectAll();
     } else if (const auto found = keys.constFind(event->key()); found != keys.cend()) {
         m_session->key(*found, event->modifiers() & Qt::ShiftModifier);
     } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {

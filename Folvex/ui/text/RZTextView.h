@@ -9,7 +9,9 @@ class TextEditSession;
 // The in-place editor of a text box: a thin widget over an editing session. It paints the
 // session through a transform from imprint space to its own pixels (which carries the page's
 // zoom and the box's turn or mirroring through the session) and feeds keys, input-method text
-// and clicks to it. What it paints comes from the routine that renders the saved text.
+// and clicks to it, and copies, cuts and selects all of it with the usual keys. Keypad Enter and
+// Control-period end the editing. What it paints comes from the routine that renders the saved
+// text.
 class RZTextView : public QWidget
 {
     Q_OBJECT
@@ -21,7 +23,13 @@ public:
     const QTransform &imprintToView() const { return m_toView; }
     void setCaretShown(bool shown);
 
+signals:
+    // Keypad Enter or Control-period: the user is done with the box.
+    void editingEnded();
+
 protected:
+    // The editing keys are the view's own, ahead of the window's shortcuts for the same keys.
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;

@@ -140,6 +140,11 @@ void TextEditSession::setSelection(int anchor, int position)
     m_cursor.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
 }
 
+void TextEditSession::selectAll()
+{
+    m_cursor.select(QTextCursor::Document);
+}
+
 QString TextEditSession::selectedText() const
 {
     return m_cursor.selectedText();
@@ -178,7 +183,6 @@ void TextEditSession::key(Key key, bool extend)
         m_cursor.deleteChar();
         break;
     case Key::Return:
-    case Key::KeypadEnter:
         m_cursor.insertBlock();
         break;
     }

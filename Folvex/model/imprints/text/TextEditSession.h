@@ -23,7 +23,7 @@ class TextEditSession : public QObject
 {
     Q_OBJECT
 public:
-    enum class Key { Left, Right, Up, Down, Home, End, Backspace, Delete, Return, KeypadEnter };
+    enum class Key { Left, Right, Up, Down, Home, End, Backspace, Delete, Return };
 
     explicit TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint);
     ~TextEditSession() override;
@@ -38,6 +38,7 @@ public:
     // The character index at `point` (the nearest caret position).
     int indexAt(QPointF point) const;
     void setSelection(int anchor, int position);
+    void selectAll();
     int selectionStart() const { return m_cursor.selectionStart(); }
     int selectionEnd() const { return m_cursor.selectionEnd(); }
     int position() const { return m_cursor.position(); }

@@ -6,10 +6,11 @@
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/FieldEvents.h"
 
 #include <algorithm>
 
-InPlaceEditing::InPlaceEditing() = default;
+InPlaceEditing::InPlaceEditing(std::function<FieldEvents *()> events) : m_events(std::move(events)) { }
 
 InPlaceEditing::~InPlaceEditing()
 {
@@ -61,7 +62,7 @@ bool InPlaceEditing::type(const QString &text)
         m_session->insertText(text);
         return true;
     case Editor::textField:
-        setFieldText(m_fieldTextSelected ? text : m_fieldText + text);
+        replaceFieldText(m_fieldTextSelected ? 0 : m_fieldText.size(), m_fieldText.size(), text);
         return true;
     case Editor::none:
         break;
@@ -69,25 +70,51 @@ bool InPlaceEditing::type(const QString &text)
     return false;
 }
 
-void InPlaceEditing::commitField()
+std::optional<qsizetype> InPlaceEditing::replaceFieldText(qsizetype start, qsizetype end, const QString &change)
+{
+    if (m_editor != Editor::textField)
+        return std::nullopt;
+    start = std::clamp<qsizetype>(start, 0, m_fieldText.size());
+    end = std::clamp<qsizetype>(end, start, m_fieldText.size());
+    FieldEvents *events = fieldEvents();
+    const auto replacement = events ? events->typed(m_imprint, change, m_fieldText, start, end) : change;
+    if (!replacement)
+        return std::nullopt;
+    setFieldText(QString(m_fieldText).replace(start, end - start, *replacement));
+    return start + replacement->size();
+}
+
+bool InPlaceEditing::commitField()
 {
     auto *field = dynamic_cast<RZPDFFormField *>(m_imprint.get());
     const auto name = m_imprint ? m_imprint->fieldName() : std::nullopt;
     if (m_editor != Editor::textField || !field || !name)
-        return;
-    if (field->valueOrNil().value_or(QVariant()).toString() == m_fieldText)
-        return;
-    field->setFieldName(*name, m_fieldText);
+        return true;
+    const QString stored = field->valueOrNil().value_or(QVariant()).toString();
+    if (stored == m_fieldText)
+        return true;
+    FieldEvents *events = fieldEvents();
+    const auto value = events ? events->committed(m_imprint, m_fieldText) : m_fieldText;
+    if (!value) {
+        m_fieldText = stored;
+        m_fieldTextSelected = true;
+        return false;
+    }
+    m_fieldText = *value;
+    field->setFieldName(*name, *value, events ? events->shown(m_imprint, *value) : *value);
     if (const auto page = m_imprint->page()) {
         page->pageChanged();
         if (const auto document = page->document())
             document->setDocumentEdited(true);
     }
+    return true;
 }
 
 void InPlaceEditing::close()
 {
     commitField();
+    if (FieldEvents *events = m_editor == Editor::textField ? fieldEvents() : nullptr)
+        events->blurred(m_imprint);
     if (m_session) {
         m_session->imprint().setEditedInPlace(false);
         m_session->commit();

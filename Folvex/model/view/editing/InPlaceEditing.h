@@ -2,8 +2,11 @@
 
 #include <QPointF>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class FieldEvents;
 class RZPDFImprint;
 class TextEditSession;
 
@@ -11,8 +14,10 @@ class TextEditSession;
 // one editor at a time. A text box gets an editing session, the click placing the caret (two or
 // three clicks select a word or paragraph), and draws no text of its own while the session runs;
 // a text field gets a line holding its value, all of it selected, which becomes the field's value
-// once the line is done with. Other objects open none. The page view lays its text view or line
-// over what this holds; the command-line driver types into it. Main thread.
+// once the line is done with. The field's scripts (FieldEvents) see each change typed into the
+// line and the value it commits, and may refuse them; its format script gives what the field
+// then shows. Other objects open none. The page view lays its text view or line over what this
+// holds; the command-line driver types into it. Main thread.
 class InPlaceEditing
 {
 public:
@@ -21,7 +26,9 @@ public:
     // The editor the object opens.
     static Editor editorFor(const RZPDFImprint &imprint);
 
-    InPlaceEditing();
+    // `events` gives the scripts of the document being edited (none runs none); asked each time,
+    // so a view that changes documents hands out the new document's.
+    explicit InPlaceEditing(std::function<FieldEvents *()> events = {});
     ~InPlaceEditing();
     InPlaceEditing(const InPlaceEditing &) = delete;
     InPlaceEditing &operator=(const InPlaceEditing &) = delete;
@@ -43,13 +50,20 @@ public:
     // Typing: at the box's caret, or into the line in place of its selection. False without an
     // editor.
     bool type(const QString &text);
-    // The line's text becomes the field's value when it differs: the page is redrawn and the
-    // document marked edited. The line stays open.
-    void commitField();
+    // `change` typed in place of [start, end) of the line, as the field's keystroke script
+    // allows: where the caret goes after it; none, with the line unchanged, when refused.
+    std::optional<qsizetype> replaceFieldText(qsizetype start, qsizetype end, const QString &change);
+    // The line's text becomes the field's value when it differs and the field's scripts accept
+    // it: the page is redrawn and the document marked edited. A refused text gives way to the
+    // stored value again (false). The line stays open.
+    bool commitField();
     // Closes the editor, keeping what was typed.
     void close();
 
 private:
+    FieldEvents *fieldEvents() const { return m_events ? m_events() : nullptr; }
+
+    std::function<FieldEvents *()> m_events;
     std::shared_ptr<RZPDFImprint> m_imprint;
     qsizetype m_pageIndex = -1;
     Editor m_editor = Editor::none;

@@ -6,6 +6,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/FieldEvents.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
@@ -46,13 +47,18 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
     const auto hit = collector.top();
     if (!hit)
         return false;
-    if (RZImprintKinds::isFormField(hit->kind())) {
+    const bool field = RZImprintKinds::isFormField(hit->kind());
+    if (field) {
         const auto document = context.document();
         if (document && !document->permissions().canFillForm()) {
             context.showMessage(QCoreApplication::translate("ObjectClickTracker",
                                                             "This document does not allow filling in its form."));
             return false;
         }
+    }
+    if (FieldEvents *events = context.fieldEvents())
+        events->pressed(hit);
+    if (field) {
         const bool signature = hit->kind() == ImprintKind::signatureField;
         // A field that edits already keeps its editor; a button with the focus takes the click
         // as a button does.

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <memory>
 
+class FieldEvents;
 class RZCollector;
 class RZPDFDocument;
 class RZPDFImprint;
@@ -89,6 +90,9 @@ public:
     virtual bool hasFirstResponder(const RZPDFImprint &imprint) const { return (void)imprint, false; }
     // Closes any editor, keeping what was typed.
     virtual void resignViews() { }
+    // The document's form scripts, which a press on a page object and its editors run; none
+    // runs none.
+    virtual FieldEvents *fieldEvents() { return nullptr; }
 
     // The page objects of page `index` that the collector's question hits, in drawing order.
     virtual void collect(qsizetype index, RZCollector &collector);
