@@ -1,6 +1,9 @@
 #include <QBPDFKit/page/QBPDFPageInteractables.h>
 
 #include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/content/QBPDFStreamList.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "page/PageContentSink.h"
 
@@ -10,7 +13,13 @@ std::shared_ptr<Interactable> QBPDFPageInteractables::including(QBPDFPage &page,
         return nullptr;
     // Text runs have their extent once their glyphs are measured.
     page.prepareForSelection();
-    return inPageSpace(page, Interactable::including(node));
+    auto nodes = node->expandedNodesForInteractable();
+    // A page that holds nothing but the node's block is the group's own level, which has no node
+    // of its own: the page's nodes are the group.
+    if (const auto structure = nodes.isEmpty() ? page.streamStructure() : nullptr)
+        for (const auto &member : structure->elements()->nodes())
+            nodes.append(member);
+    return inPageSpace(page, std::make_shared<Interactable>(nodes));
 }
 
 std::shared_ptr<Interactable> QBPDFPageInteractables::inPageSpace(QBPDFPage &page, std::shared_ptr<Interactable> group)

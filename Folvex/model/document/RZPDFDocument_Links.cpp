@@ -35,9 +35,10 @@ void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
         if (linksDest && !linksDest->isEmpty())
             page->setAnnotLinksDest(linksDest->value(index));
     }
-    // A page the list did not hold is drawn once the bytes are rebuilt (see insertPage).
-    if (std::any_of(enginePages.cbegin(), enginePages.cend(),
-                    [&previous](const auto &page) { return !previous.contains(page); }))
+    // A page of its own the list did not hold is drawn once the bytes are rebuilt (see insertPage).
+    if (std::any_of(enginePages.cbegin(), enginePages.cend(), [&](const std::shared_ptr<QBPDFPage> &page) {
+            return !previous.contains(page) && page->document() == document;
+        }))
         document->updateDocDataWithResetPageContent(false);
     Q_EMIT pagesWereReordered();
 }

@@ -116,10 +116,12 @@ void RZPDFDocument::insertPage(const std::shared_ptr<RZPDFPage> &page, qint64 in
     setPages(list);
     const auto document = ensuredPdfDocument();
     document->insertPage(page->pdfPage(), index);
-    // Pages are drawn from a copy of the engine document's bytes, which holds only the pages
-    // those bytes were made with: a page the list did not hold before is drawn once the bytes
-    // (and that copy) are rebuilt from the list, and every other page then at its new place.
-    document->updateDocDataWithResetPageContent(false);
+    // Pages are drawn from a copy of their engine document's bytes, which holds only the pages
+    // those bytes were made with: a page of its own that the list did not hold before is drawn
+    // once the bytes (and that copy) are rebuilt from the list, and every other page then at
+    // its new place. A page of another document is drawn from that one's copy.
+    if (page->pdfPage()->document() == document)
+        document->updateDocDataWithResetPageContent(false);
     somePagesChanged();
 }
 

@@ -175,7 +175,7 @@ TEST_F(DocumentWindowShellTest, PageDownMovesThePageInTheTitle)
 TEST_F(DocumentWindowShellTest, OnShortWidePagesTheTitleFollowsThePageInTheMiddleOfTheSight)
 {
     DocumentWindow *window
-        = open(write(u"wide.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(3, {2000, 700})).build()));
+        = open(write(u"wide.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(3, {1200, 290})).build()));
     ASSERT_NE(window, nullptr);
     RZPDFDocDisplay *view = window->pageView();
     for (int i = 0; i < 5; ++i)

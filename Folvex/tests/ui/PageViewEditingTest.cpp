@@ -282,29 +282,22 @@ TEST_F(PageContentTest, TheFineSelectionToolMovesAndDeletesContentWithUndo)
     EXPECT_EQ(contentAt(imageBox.center()), imageBox);
 }
 
-TEST_F(PageContentTest, AContentImageUnderTextIsDeletedWithoutTheText)
+TEST_F(PageContentTest, AContentImageUnderTextIsDraggedWithoutTheText)
 {
     // Text drawn over the middle of the image, where a hit finds the text first.
     document = ModelFixtures::opened(
         PageViewFixtures::pageWithImageAndFont("q 100 0 0 50 100 100 cm /Im1 Do Q BT /F1 24 Tf 110 115 Td (Folvex) Tj ET"));
     display.setDocument(document);
-    // What the saved content draws: its images and its text.
-    const auto saved = [this] {
-        const auto reread = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
-        const auto page = reread->pageAtIndex(0);
-        page->processEmbeddedImages();
-        return std::pair(page->imprints()->size(), page->pdfPage()->pageString().contains(u"Folvex"_s));
-    };
-    ASSERT_EQ(saved(), std::pair(qsizetype(1), true));
-
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
-    send(QEvent::MouseButtonPress, imageBox.center(), Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, imageBox.center(), Qt::NoButton);
-    ASSERT_EQ(editing.dispatch().selection().items().size(), 1);
-    QTest::keyClick(&display, Qt::Key_Delete);
-    EXPECT_EQ(saved(), std::pair(qsizetype(0), true));
-    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(saved(), std::pair(qsizetype(1), true));
+    drag(imageBox.center(), imageBox.center() + QPointF(30, 0));
+
+    // Read again, the content places the image where it was dragged and still draws the text.
+    const auto reread = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    const auto page = reread->pageAtIndex(0);
+    page->processEmbeddedImages();
+    ASSERT_EQ(page->imprints()->size(), 1);
+    EXPECT_EQ(page->imprints()->at(0)->geometry().bounds(), imageBox.translated(30, 0));
+    EXPECT_TRUE(page->pdfPage()->pageString().contains(u"Folvex"_s));
 }
 
 TEST_F(PageContentTest, ThePickedObjectIsMarkedAndControlShowsTheBoxesUnderThePointer)
