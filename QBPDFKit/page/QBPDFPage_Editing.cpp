@@ -4,8 +4,8 @@
 #include "content/ContentHitTest.h"
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/page/QBPDFPageInteractables.h>
 #include <QBPDFKit/support/UndoManager.h>
-#include "page/PageContentSink.h"
 #include "page/PageContentWriter.h"
 #include "page/PageSeldomState.h"
 #include "page/PageRotationRemover.h"
@@ -28,13 +28,7 @@ std::shared_ptr<Interactable> QBPDFPage::interactable(QPointF point)
     const auto group = qbpdf::ContentHitTest::groupAt(*structure, point);
     if (group.isEmpty())
         return nullptr;
-    auto result = std::make_shared<Interactable>(group);
-    // The parser placed the content's geometry in display space.
-    const auto space = qbpdf::PageContentSink(*this).displaySpace();
-    const QPointF origin = space.visibleOrigin;
-    result->setContentToPageTransform(QTransform::fromTranslate(-origin.x(), -origin.y())
-                                      * space.turn.value_or(QTransform()));
-    return result;
+    return QBPDFPageInteractables::inPageSpace(*this, std::make_shared<Interactable>(group));
 }
 
 void QBPDFPage::remove(const std::shared_ptr<Interactable> &interactable)

@@ -7,6 +7,8 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <algorithm>
+
 QList<RZPDFAnnotLinksDest> RZPDFDocument::savePagesAnnotLinksDestArray() const
 {
     QList<RZPDFAnnotLinksDest> saved;
@@ -20,6 +22,7 @@ void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
 {
     FOLVEX_ASSERT_MAIN_THREAD();
     const auto document = ensuredPdfDocument();
+    const QList<std::shared_ptr<QBPDFPage>> previous = document->pages();
     setPages(list);
     QList<std::shared_ptr<QBPDFPage>> enginePages;
     for (const auto &page : list)
@@ -32,5 +35,10 @@ void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
         if (linksDest && !linksDest->isEmpty())
             page->setAnnotLinksDest(linksDest->value(index));
     }
+    // A page of its own the list did not hold is drawn once the bytes are rebuilt (see insertPage).
+    if (std::any_of(enginePages.cbegin(), enginePages.cend(), [&](const std::shared_ptr<QBPDFPage> &page) {
+            return !previous.contains(page) && page->document() == document;
+        }))
+        document->updateDocDataWithResetPageContent(false);
     Q_EMIT pagesWereReordered();
 }

@@ -102,6 +102,8 @@ void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, con
         const auto item = QBPDFOutline::outlineWithTitle(title.value_or(u"---"_s), 0, std::nullopt, destination);
         item->setChildren(items);
         document->outlineRoot()->addChild(item);
+        // The new pages are drawn once the bytes are rebuilt (see insertPage).
+        document->updateDocDataWithResetPageContent(false);
     }
     somePagesChanged();
 }
@@ -112,7 +114,14 @@ void RZPDFDocument::insertPage(const std::shared_ptr<RZPDFPage> &page, qint64 in
     auto list = pages();
     list.insert(index, page);
     setPages(list);
-    ensuredPdfDocument()->insertPage(page->pdfPage(), index);
+    const auto document = ensuredPdfDocument();
+    document->insertPage(page->pdfPage(), index);
+    // Pages are drawn from a copy of their engine document's bytes, which holds only the pages
+    // those bytes were made with: a page of its own that the list did not hold before is drawn
+    // once the bytes (and that copy) are rebuilt from the list, and every other page then at
+    // its new place. A page of another document is drawn from that one's copy.
+    if (page->pdfPage()->document() == document)
+        document->updateDocDataWithResetPageContent(false);
     somePagesChanged();
 }
 

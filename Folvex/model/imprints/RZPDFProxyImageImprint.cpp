@@ -4,14 +4,13 @@
 #include "model/imprints/RZImprintPageLink.h"
 
 #include <QBPDFKit/content/Interactable.h>
-#include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/NodeRef.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/page/QBPDFPageInteractables.h>
 #include <QBPDFKit/support/UndoManager.h>
 
-#include <algorithm>
 
 class RZPDFProxyImageImprint::Geometry : public ImprintGeometry
 {
@@ -76,17 +75,11 @@ std::shared_ptr<Interactable> RZPDFProxyImageImprint::interactable()
     if (m_interactable)
         return m_interactable;
     const auto handle = m_image->node();
-    const auto node = handle ? handle->node() : nullptr;
     const auto pdfPage = enginePage();
-    if (!node || !pdfPage)
-        return nullptr;
-    // The engine hands out content groups by position: the group under the image's centre
-    // counts only when it holds the image or a block around it.
-    const auto group = pdfPage->interactable(imageBounds().center());
-    const auto around = node->parentNodes();
-    const auto holdsImage = [&](const std::shared_ptr<qbpdf::Node> &member) { return around.contains(member); };
-    if (group && std::any_of(group->nodes().cbegin(), group->nodes().cend(), holdsImage))
-        m_interactable = group;
+    // Built from the image's own node: text or a watermark over the image does not stand in
+    // for it.
+    if (handle && pdfPage)
+        m_interactable = QBPDFPageInteractables::including(*pdfPage, handle->node());
     return m_interactable;
 }
 

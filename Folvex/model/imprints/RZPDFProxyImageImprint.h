@@ -54,8 +54,7 @@ private:
     // Runs an edit of the page content on the image's group; false when there is none or the
     // engine refuses.
     bool editContent(const ContentEdit &edit);
-    // The content group the image belongs to, found once; none when its node is gone or the
-    // group at its place does not hold it.
+    // The content group the image's node belongs to, found once; none when its node is gone.
     std::shared_ptr<Interactable> interactable();
     // The control points follow the image's placement.
     void syncPoints();

@@ -5,6 +5,7 @@
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/scripting/DocumentScripting.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -235,4 +236,49 @@ TEST(BackgroundPageRendererDrawing, RealPagesRenderThroughTheRenderThreadsOwnCop
     EXPECT_EQ(sizes.size(), 2);
     EXPECT_TRUE(sizes.contains(QSize(50, 25)) && sizes.contains(QSize(50, 50)));
     EXPECT_EQ(cached.size(), QSize(400, 200));
+}
+
+// Pages the list takes in memory are drawn from their own content, and the others at their new
+// places, the way the page view asks for them.
+TEST(BackgroundPageRendererDrawing, PagesAddedInMemoryAreDrawnFromTheirOwnContent)
+{
+    // Pages told apart by where a black bar lies.
+    const auto barPages = [](std::initializer_list<int> bars) {
+        std::vector<PdfBuilder::Page> pages;
+        for (const int bar : bars)
+            pages.push_back({200, 100, "0 g 0 " + QByteArray::number(10 + 20 * bar) + " 200 10 re f"});
+        return ModelFixtures::opened(PdfBuilder::withPages(pages).build());
+    };
+    const auto document = barPages({0, 1, 2});
+    const auto other = barPages({3});
+    RZPDFBackgroundPageRenderer renderer(2, 64 << 20);
+    View view;
+    const auto drawn = [&](const std::shared_ptr<RZPDFPage> &page) {
+        QImage image;
+        renderer.computeCache(page, 1, &view, [&](const QImage &made) { image = made; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !image.isNull(); }, 5000));
+        return image;
+    };
+    const QImage first = drawn(document->pageAtIndex(0));
+    const QImage last = drawn(document->pageAtIndex(2));
+    const QImage appended = drawn(other->pageAtIndex(0));
+
+    ASSERT_FALSE(DocumentScripting::insertBlankPage(*document, 0));
+    const QImage blank = drawn(document->pageAtIndex(0));
+    QImage white(blank.size(), blank.format());
+    white.fill(Qt::white);
+    EXPECT_EQ(blank, white);
+    EXPECT_EQ(drawn(document->pageAtIndex(1)), first);
+    EXPECT_EQ(drawn(document->pageAtIndex(3)), last);
+
+    ASSERT_FALSE(DocumentScripting::appendPagesFrom(*document, other));
+    ASSERT_EQ(document->pageCount(), 5);
+    EXPECT_EQ(drawn(document->pageAtIndex(4)), appended);
+    // Undone and redone, the blank page leaves and comes back in its place.
+    document->undoManager().undo();
+    document->undoManager().undo();
+    EXPECT_EQ(drawn(document->pageAtIndex(0)), first);
+    document->undoManager().redo();
+    EXPECT_EQ(drawn(document->pageAtIndex(0)), blank);
+    EXPECT_EQ(drawn(document->pageAtIndex(1)), first);
 }

@@ -411,7 +411,8 @@ TEST(ExportCopies, PagesAreFoundWhereTheyAreNowAndUnsavedPagesAreRefused)
     EXPECT_EQ(copy->pageAtIndex(1)->bounds().size(), QSizeF(100, 100));
 
     const auto other = ModelFixtures::opened(ModelFixtures::pages(1));
-    document->addPages({RZPDFPage::pageWith(other->pageAtIndex(0)->pdfPage(), document)}, std::nullopt);
+    // A page of another document, not taken into this one's objects, is not in its bytes.
+    document->insertPage(RZPDFPage::pageWith(other->pageAtIndex(0)->pdfPage(), document), 3);
     QString error;
     EXPECT_FALSE(PageCopies::documentCopyWithPages(*document, {document->pageAtIndex(3)}, std::nullopt, &error));
     EXPECT_EQ(error, u"Page 4 has not been saved yet: save the document, then copy it."_s);

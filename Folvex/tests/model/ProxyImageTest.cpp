@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "model/pageview/PageViewFixtures.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
@@ -8,6 +9,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -113,4 +116,19 @@ TEST(ProxyImage, TheDocumentUndoesTheImagesRemoval)
     EXPECT_EQ(imageCount(content()), 1);
     document->undoManager().redo();
     EXPECT_EQ(imageCount(content()), 0);
+}
+
+TEST(ProxyImage, TextOverTheImageStaysWhenTheImageIsTakenOut)
+{
+    const auto document = ModelFixtures::opened(
+        PageViewFixtures::pageWithImageAndFont("q 100 0 0 50 100 100 cm /Im1 Do Q BT /F1 24 Tf 110 115 Td (Folvex) Tj ET"));
+    const auto page = document->pageAtIndex(0);
+    page->processEmbeddedImages();
+    const auto proxy = firstProxy(*page);
+    ASSERT_TRUE(proxy && proxy->canRemoveFromContent());
+    page->removeImprint(proxy);
+    const auto reread = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    reread->pageAtIndex(0)->processEmbeddedImages();
+    EXPECT_TRUE(reread->pageAtIndex(0)->imprints()->isEmpty());
+    EXPECT_TRUE(reread->pageAtIndex(0)->pdfPage()->pageString().contains(u"Folvex"_s));
 }

@@ -172,6 +172,23 @@ TEST_F(DocumentWindowShellTest, PageDownMovesThePageInTheTitle)
     EXPECT_EQ(window->windowTitle(), first);
 }
 
+TEST_F(DocumentWindowShellTest, OnShortWidePagesTheTitleFollowsThePageInTheMiddleOfTheSight)
+{
+    DocumentWindow *window
+        = open(write(u"wide.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(3, {1200, 290})).build()));
+    ASSERT_NE(window, nullptr);
+    RZPDFDocDisplay *view = window->pageView();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(view, Qt::Key_PageDown);
+    // Paged to the end, the first page still reaches the top of the sight; its middle has moved on.
+    const QRectF sight = view->viewport()->rect();
+    ASSERT_EQ(view->locate({sight.center().x(), 1}).pageIndex, 0);
+    const qint64 inMiddle = view->locate(sight.center()).pageIndex;
+    ASSERT_GE(inMiddle, 1);
+    EXPECT_EQ(window->windowTitle(), u"wide.pdf (Page %1 of 3)"_s.arg(inMiddle + 1));
+    EXPECT_EQ(window->pageViewSeam().currentPage(), inMiddle);
+}
+
 TEST_F(DocumentWindowShellTest, ADocumentReopensAtThePageItWasLeftAtAndAPageTooFarIsTheLast)
 {
     // Pages taller than the view, so that the last one can be the first in view.

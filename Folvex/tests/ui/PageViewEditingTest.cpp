@@ -287,6 +287,24 @@ TEST_F(PageContentTest, TheFineSelectionToolMovesAndDeletesContentWithUndo)
     EXPECT_EQ(contentAt(imageBox.center()), imageBox);
 }
 
+TEST_F(PageContentTest, AContentImageUnderTextIsDraggedWithoutTheText)
+{
+    // Text drawn over the middle of the image, where a hit finds the text first.
+    document = ModelFixtures::opened(
+        PageViewFixtures::pageWithImageAndFont("q 100 0 0 50 100 100 cm /Im1 Do Q BT /F1 24 Tf 110 115 Td (Folvex) Tj ET"));
+    display.setDocument(document);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    drag(imageBox.center(), imageBox.center() + QPointF(30, 0));
+
+    // Read again, the content places the image where it was dragged and still draws the text.
+    const auto reread = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    const auto page = reread->pageAtIndex(0);
+    page->processEmbeddedImages();
+    ASSERT_EQ(page->imprints()->size(), 1);
+    EXPECT_EQ(page->imprints()->at(0)->geometry().bounds(), imageBox.translated(30, 0));
+    EXPECT_TRUE(page->pdfPage()->pageString().contains(u"Folvex"_s));
+}
+
 TEST_F(PageContentTest, ThePickedObjectIsMarkedAndControlShowsTheBoxesUnderThePointer)
 {
     QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);

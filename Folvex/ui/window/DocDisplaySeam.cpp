@@ -5,17 +5,12 @@
 
 #include <QScrollBar>
 
-namespace {
-
-// How far below the sight's top edge the page in view is looked for.
-constexpr double topInset = 8;
-
-} // namespace
+#include <algorithm>
 
 DocDisplaySeam::DocDisplaySeam(RZPDFDocDisplay *view)
     : m_view(view)
 {
-    // Scrolling moves the page at the top of the sight; paging one page at a time moves the
+    // Scrolling moves the page nearest the middle of the sight; paging one page at a time moves the
     // starting page without scrolling.
     const auto check = [this] {
         const qint64 page = currentPage();
@@ -43,15 +38,15 @@ qint64 DocDisplaySeam::pageCount() const
     return m_view->layout().pageCount();
 }
 
-// The first page in view: the one at the top of the sight, or, where the top falls between
-// pages, the first one in sight.
+// The page in view: while the pages scroll as one column, the one nearest the middle of the
+// sight, which the page view reports as it scrolls; else the page it shows.
 qint64 DocDisplaySeam::currentPage() const
 {
-    const QList<qint64> sight = m_view->pagesInSight();
-    if (sight.isEmpty())
-        return 0;
-    const qint64 top = m_view->locate({m_view->viewport()->width() / 2.0, topInset}).pageIndex;
-    return top >= 0 ? top : sight.first();
+    const PageLayout &layout = m_view->layout();
+    const qint64 closest = m_view->pageClosestToCenter();
+    if (layout.continuousScrolling() && closest >= 0)
+        return closest;
+    return std::clamp<qint64>(layout.startingPageInView(), 0, std::max<qint64>(layout.pageCount() - 1, 0));
 }
 
 void DocDisplaySeam::goToPage(qint64 index)

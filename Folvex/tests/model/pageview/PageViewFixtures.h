@@ -7,6 +7,9 @@ namespace PageViewFixtures {
 // A 612 x 792 page drawing a grey image at (100, 100), 100 x 50 points, a filled square at
 // (300, 300), 40 x 40, and the word "Folvex" at (72, 600).
 QByteArray imageSquareAndText();
+// A 612 x 792 page drawing `content`, which may draw the grey 2 x 1 pixel image /Im1 and use
+// the font /F1.
+QByteArray pageWithImageAndFont(const QByteArray &content);
 }
 
 namespace PageViewFixtures {
