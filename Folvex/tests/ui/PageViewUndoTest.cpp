@@ -90,9 +90,13 @@ protected:
     {
         const QString saved = folder.filePath(u"saved.pdf"_s);
         EXPECT_TRUE(document->writeSafelyToURL(saved, SaveOperation::saveAs, {}));
-        EXPECT_TRUE(qpdfFindsNoErrors(saved));
+        return imagePagesOf(saved);
+    }
+    static QStringList imagePagesOf(const QString &pdf)
+    {
+        EXPECT_TRUE(qpdfFindsNoErrors(pdf));
         QStringList pages;
-        const QStringList lines = toolOutput(u"pdfimages"_s, {u"-list"_s, saved}).trimmed().split(u'\n');
+        const QStringList lines = toolOutput(u"pdfimages"_s, {u"-list"_s, pdf}).trimmed().split(u'\n');
         for (const QString &line : lines.mid(2))
             pages.append(line.simplified().section(u' ', 0, 0));
         return pages;
@@ -131,6 +135,23 @@ TEST_F(PageViewUndoTest, UndoingADuplicateAndAMoveToAnotherPageRestoresBoth)
     EXPECT_TRUE(document->pageAtIndex(1)->imprints()->isEmpty());
     EXPECT_FALSE(document->undoManager().canUndo());
     EXPECT_EQ(savedImagePages(), (QStringList{u"1"_s, u"1"_s}));
+
+    // folvexdoc runs the same steps through the same tools.
+    const auto step = [](const QString &name, int page, QPointF point, const QStringList &modifiers = {}) {
+        return QStringList{name, QString::number(page), QString::number(point.x()), QString::number(point.y())}
+            + modifiers;
+    };
+    const QPointF copyAt = imageB.center() - QPointF(0, 80);
+    const QStringList alt{u"alt"_s};
+    const QString out = folder.filePath(u"tracked.pdf"_s);
+    const ToolRun run = folvexdoc(QStringList{u"track"_s, path, u"-o"_s, out, u"--tool"_s, u"1"_s}
+                                  + step(u"press"_s, 1, imageA.center()) + step(u"drag"_s, 2, imageA.center())
+                                  + step(u"release"_s, 2, imageA.center()) + step(u"press"_s, 1, imageB.center(), alt)
+                                  + step(u"drag"_s, 1, copyAt, alt) + step(u"release"_s, 1, copyAt, alt)
+                                  + QStringList{u"undo"_s, u"undo"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(u"undo none"_s)) << qPrintable(run.out);
+    EXPECT_EQ(imagePagesOf(out), (QStringList{u"1"_s, u"1"_s}));
 }
 
 // After the file is read again (Revert, or a reload after an outside change) nothing undoes
