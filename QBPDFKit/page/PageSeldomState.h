@@ -45,6 +45,8 @@ struct PageSeldomState
     QList<std::shared_ptr<QBPDFOutline>> savedPointingOutlines;
     QList<std::shared_ptr<QBPDFOutline>> deletedTOCEntries;
     std::shared_ptr<UndoManager> undoManager;
+    // The manager edits go to instead of the page's own while it lives.
+    std::weak_ptr<UndoManager> givenUndoManager;
 };
 
 } // namespace qbpdf

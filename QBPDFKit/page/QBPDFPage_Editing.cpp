@@ -13,9 +13,17 @@
 UndoManager &QBPDFPage::undoManager()
 {
     qbpdf::PageSeldomState &seldom = d->seldom();
+    // The giver owns the manager and the page, and the page is edited on the giver's thread.
+    if (const auto given = seldom.givenUndoManager.lock())
+        return *given;
     if (!seldom.undoManager)
         seldom.undoManager = std::make_shared<UndoManager>();
     return *seldom.undoManager;
+}
+
+void QBPDFPage::setUndoManager(const std::weak_ptr<UndoManager> &manager)
+{
+    d->seldom().givenUndoManager = manager;
 }
 
 std::shared_ptr<Interactable> QBPDFPage::interactable(QPointF point)

@@ -63,19 +63,22 @@ void QBPDFPage::addImprint(const std::shared_ptr<QBPDFImprint> &imprint)
     insertImprint(imprint, std::numeric_limits<qsizetype>::max());
 }
 
-void QBPDFPage::insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index)
+void QBPDFPage::insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index, bool registersUndo)
 {
     if (!imprint)
         return;
-    editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &imprints) {
-        imprints.insert(std::clamp(index, qsizetype(0), imprints.size()), imprint);
-    });
+    editImprints(
+        [&](QList<std::shared_ptr<QBPDFImprint>> &imprints) {
+            imprints.insert(std::clamp(index, qsizetype(0), imprints.size()), imprint);
+        },
+        registersUndo);
     associateImprintWithPage(imprint);
 }
 
-void QBPDFPage::removeImprint(const std::shared_ptr<QBPDFImprint> &imprint)
+void QBPDFPage::removeImprint(const std::shared_ptr<QBPDFImprint> &imprint, bool registersUndo)
 {
-    editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &imprints) { imprints.removeAll(imprint); });
+    editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &imprints) { imprints.removeAll(imprint); },
+                 registersUndo);
 }
 
 void QBPDFPage::removeImprintAtIndex(qsizetype index)
@@ -96,7 +99,8 @@ void QBPDFPage::setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &impr
     editImprints([&](QList<std::shared_ptr<QBPDFImprint>> &list) { list = imprints; });
 }
 
-void QBPDFPage::editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit)
+void QBPDFPage::editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit,
+                             bool registersUndo)
 {
     // Indexes count in the whole list, annotations included; and a list edited before the
     // annotations were read would have them appended behind the edit.
@@ -111,9 +115,11 @@ void QBPDFPage::editImprints(const std::function<void(QList<std::shared_ptr<QBPD
             return;
     }
     // Undoing puts the list back through this same path, which registers the redo.
-    undoManager().registerUndo([weakPage = weak_from_this(), before] {
-        if (const auto page = weakPage.lock())
-            page->setPageImprints(before);
-    });
+    if (registersUndo) {
+        undoManager().registerUndo([weakPage = weak_from_this(), before] {
+            if (const auto page = weakPage.lock())
+                page->setPageImprints(before);
+        });
+    }
     qbpdf::NotificationCenter::defaultCenter().post(u"imprints"_s, shared_from_this());
 }

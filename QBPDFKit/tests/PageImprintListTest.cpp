@@ -267,3 +267,26 @@ TEST(PageImprintList, APageCopySharesTheFontsUntilEitherStartsAnew)
     EXPECT_FALSE(copy->fontWithName(u"F1"_s));
     EXPECT_TRUE(page->fontWithName(u"F1"_s));
 }
+
+// A manager given to the page takes its edits while it lives; an edit the caller keeps the
+// undo of registers nothing.
+TEST(PageImprintList, EditsRegisterOnTheGivenManagerOrNowhere)
+{
+    const auto document = twoAnnotationDocument();
+    const auto page = document->pages().first();
+    auto given = std::make_shared<UndoManager>();
+    page->setUndoManager(given);
+    ASSERT_EQ(&page->undoManager(), given.get());
+
+    page->addImprint(newSquare(u"d"_s, page));
+    EXPECT_TRUE(given->canUndo());
+    given->removeAllActions();
+    const auto e = newSquare(u"e"_s, page);
+    page->insertImprint(e, 0, false);
+    page->removeImprint(e, false);
+    EXPECT_FALSE(given->canUndo());
+
+    given.reset();
+    page->removeImprintAtIndex(0);
+    EXPECT_TRUE(page->undoManager().canUndo());
+}

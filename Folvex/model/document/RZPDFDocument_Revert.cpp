@@ -28,6 +28,9 @@ bool RZPDFDocument::revertToContentsOfURL(const QString &path, DocumentAlert *er
     m_wasCreatedFromImage = reread->wasCreatedFromImage();
     m_documentEdited = false;
     wrapEnginePages();
+    // Every step holds pages and objects of the engine document just dropped: undoing one
+    // would bring them back into this one.
+    m_undoManager.removeAllActions();
     return true;
 }
 

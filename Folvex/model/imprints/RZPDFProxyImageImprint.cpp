@@ -9,8 +9,6 @@
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/page/QBPDFPageInteractables.h>
-#include <QBPDFKit/support/UndoManager.h>
-
 
 class RZPDFProxyImageImprint::Geometry : public ImprintGeometry
 {
@@ -112,28 +110,12 @@ bool RZPDFProxyImageImprint::canRemoveFromContent()
     return group && group->isRemoveable() && enginePage();
 }
 
-namespace {
-
-// Keeps the document's steps in step with the engine page's: undoing or redoing this step of the
-// document undoes or redoes the page's last content edit.
-void followPageUndo(UndoManager &document, const std::shared_ptr<QBPDFPage> &pdfPage)
+void RZPDFProxyImageImprint::preRemoveFrom(RZImprintPageLink &)
 {
-    document.registerUndo([&document, pdfPage] {
-        document.invoke(pdfPage->undoManager());
-        followPageUndo(document, pdfPage);
-    });
-}
-
-} // namespace
-
-void RZPDFProxyImageImprint::preRemoveFrom(RZImprintPageLink &page)
-{
-    if (!canRemoveFromContent())
-        return;
-    const auto pdfPage = enginePage();
-    pdfPage->remove(interactable());
-    if (UndoManager *undo = page.documentUndoManager())
-        followPageUndo(*undo, pdfPage);
+    // The engine page registers the removal's undo on the document's manager, in the step of
+    // the object's removal.
+    if (canRemoveFromContent())
+        enginePage()->remove(interactable());
 }
 
 QByteArray RZPDFProxyImageImprint::pdfImageData() const

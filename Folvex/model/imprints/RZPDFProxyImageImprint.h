@@ -32,7 +32,7 @@ public:
     // Whether the image's drawing can be taken out of the page content.
     bool canRemoveFromContent();
     // Takes the image's drawing out of this page's content only (a stream other pages share
-    // stays), as one step of the engine page's undo manager that the document's undo drives.
+    // stays); the undo joins the document's step that removes the object.
     void preRemoveFrom(RZImprintPageLink &page) override;
 
     // One page showing only the image, at its pixel size.

@@ -9,6 +9,7 @@
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ std::shared_ptr<RZPDFPage> RZPDFPage::pageWith(const std::shared_ptr<QBPDFPage> 
 RZPDFPage::RZPDFPage(const std::shared_ptr<QBPDFPage> &pdfPage, const std::shared_ptr<RZPageDocumentLink> &document)
     : m_pdfPage(pdfPage), m_document(document)
 {
+    shareDocumentUndo();
 }
 
 std::shared_ptr<RZPDFPage> RZPDFPage::copy() const
@@ -45,6 +47,24 @@ void RZPDFPage::setPdfPage(const std::shared_ptr<QBPDFPage> &pdfPage)
 {
     FOLVEX_ASSERT_MAIN_THREAD();
     m_pdfPage = pdfPage;
+    shareDocumentUndo();
+}
+
+void RZPDFPage::setDocument(const std::shared_ptr<RZPageDocumentLink> &document)
+{
+    m_document = document;
+    shareDocumentUndo();
+}
+
+void RZPDFPage::shareDocumentUndo() const
+{
+    if (!m_pdfPage)
+        return;
+    // One history per document: an engine page's content edits join the document's steps in
+    // the order they are made, never a history of the page's own behind it.
+    const auto owner = m_document.lock();
+    m_pdfPage->setUndoManager(owner ? std::shared_ptr<UndoManager>(owner, &owner->documentUndoManager())
+                                    : std::shared_ptr<UndoManager>());
 }
 
 // --- Snapshots ---
@@ -163,13 +183,13 @@ RZPDFPage::ImprintList RZPDFPage::widgets()
 void RZPDFPage::mirrorInsertion(const RZPDFImprint &imprint, qsizetype engineIndex)
 {
     if (m_pdfPage && imprint.pdfImprint())
-        m_pdfPage->insertImprint(imprint.pdfImprint(), engineIndex);
+        m_pdfPage->insertImprint(imprint.pdfImprint(), engineIndex, false);
 }
 
 void RZPDFPage::mirrorRemoval(const RZPDFImprint &imprint)
 {
     if (m_pdfPage && imprint.pdfImprint())
-        m_pdfPage->removeImprint(imprint.pdfImprint());
+        m_pdfPage->removeImprint(imprint.pdfImprint(), false);
 }
 
 void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index)

@@ -62,7 +62,8 @@ public:
     void setPdfPage(const std::shared_ptr<QBPDFPage> &pdfPage);
     // The document as the layers above know it; none without one. Any thread.
     std::shared_ptr<RZPDFDocument> document() const;
-    void setDocument(const std::shared_ptr<RZPageDocumentLink> &document) { m_document = document; }
+    // The engine page's edits then register on the document's undo manager.
+    void setDocument(const std::shared_ptr<RZPageDocumentLink> &document);
     qint32 appliedRotation() const { return m_appliedRotation; }
 
     // --- The page-object list ---
@@ -245,6 +246,8 @@ private:
     void buildList(bool withAnnotations);
     ImprintList wrappedContentImprints();
     ImprintList wrappedAnnotationImprints();
+    void shareDocumentUndo() const;
+    // The engine's list follows this one; the undo is this list's, so the engine registers none.
     void mirrorInsertion(const RZPDFImprint &imprint, qsizetype engineIndex);
     void mirrorRemoval(const RZPDFImprint &imprint);
     QString uniqueFieldName(const QString &name);

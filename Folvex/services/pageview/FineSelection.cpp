@@ -7,6 +7,8 @@
 #include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -141,15 +143,23 @@ FineSelection::Outcome FineSelection::deleteInteractable(std::shared_ptr<Interac
     // The engine refuses quietly (a shared form, a structure it could not read): a removal
     // always writes the page's content anew, so an unchanged stream means nothing happened.
     const auto before = pdfPage->potentialNewStream();
+    const auto document = m_document.lock();
+    // The engine page registers the content's undo on the document's manager: one step with the view's.
+    if (document)
+        document->undoManager().beginUndoGrouping();
+    const auto grouped = qScopeGuard([&document] {
+        if (document)
+            document->undoManager().endUndoGrouping();
+    });
     if (interactable->isRemoveable())
         pdfPage->remove(interactable);
     if (!interactable->isRemoveable() || pdfPage->potentialNewStream() == before)
         return refuse(u"The object cannot be removed: its page content cannot be rewritten."_s);
     m_updates.refresh(*m_page);
     clearSelectedInteractable();
-    if (const auto document = m_document.lock()) {
+    if (document) {
         const std::weak_ptr<FineSelection> weakSelf = weak_from_this();
-        m_updates.registerUndoForwarding(
+        m_updates.registerViewSteps(
             m_page,
             [weakSelf, interactable] {
                 if (const auto self = weakSelf.lock())

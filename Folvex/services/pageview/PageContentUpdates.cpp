@@ -19,15 +19,15 @@ void PageContentUpdates::refresh(RZPDFPage &page) const
         m_hooks.pageRefreshed(page);
 }
 
-void PageContentUpdates::registerUndoForwarding(const std::shared_ptr<RZPDFPage> &page, StepHook postUndo,
-                                                StepHook postRedo) const
+void PageContentUpdates::registerViewSteps(const std::shared_ptr<RZPDFPage> &page, StepHook postUndo,
+                                          StepHook postRedo) const
 {
     const auto pdfPage = page->pdfPage();
-    registerForwardingStep(page, std::move(postUndo), std::move(postRedo), pdfPage ? pdfPage->pageNumber() : 0);
+    registerViewStep(page, std::move(postUndo), std::move(postRedo), pdfPage ? pdfPage->pageNumber() : 0);
 }
 
-void PageContentUpdates::registerForwardingStep(const std::shared_ptr<RZPDFPage> &page, StepHook thisHook,
-                                                StepHook otherHook, qint64 pageNumber) const
+void PageContentUpdates::registerViewStep(const std::shared_ptr<RZPDFPage> &page, StepHook thisHook,
+                                          StepHook otherHook, qint64 pageNumber) const
 {
     const auto document = m_document.lock();
     if (!document)
@@ -35,19 +35,15 @@ void PageContentUpdates::registerForwardingStep(const std::shared_ptr<RZPDFPage>
     // The step holds the document weakly: the document owns the undo manager that holds it.
     const PageContentUpdates updates(m_document, m_hooks);
     document->undoManager().registerUndo([updates, page, thisHook, otherHook, pageNumber] {
-        const auto owner = updates.m_document.lock();
-        if (!owner)
-            return;
         const auto pdfPage = page->pdfPage();
         if (pdfPage) {
-            owner->undoManager().invoke(pdfPage->undoManager());
             if (thisHook)
                 thisHook();
             updates.refresh(*page);
         }
         if (updates.m_hooks.goToPage)
             updates.m_hooks.goToPage(pageNumber);
-        updates.registerForwardingStep(page, otherHook, thisHook, pdfPage ? qint64(pdfPage->pageNumber()) : pageNumber);
+        updates.registerViewStep(page, otherHook, thisHook, pdfPage ? qint64(pdfPage->pageNumber()) : pageNumber);
     });
 }
 

@@ -9,8 +9,8 @@ class RZPDFDocument;
 class RZPDFPage;
 
 // What the page view does after a command rewrote page content through the engine: refresh
-// the page, keep the document's undo in step with the engine page's own, and rebuild the
-// document data. The view's side (redrawing, going to a page) comes in as hooks, so the same
+// the page, follow the document's undo of the content with the view, and rebuild the document
+// data. The view's side (redrawing, going to a page) comes in as hooks, so the same
 // code runs under the page view and under folvexdoc. Main thread.
 class PageContentUpdates
 {
@@ -31,10 +31,10 @@ public:
     // After the engine page changed its content: the page drops its images, reports the change
     // and the view redraws it.
     void refresh(RZPDFPage &page) const;
-    // Registers with the document's undo manager a step that hands each undo and redo to the
-    // engine page's own manager, runs the hook of that direction, refreshes the page, goes to
-    // it and registers its inverse (the hooks change places).
-    void registerUndoForwarding(const std::shared_ptr<RZPDFPage> &page, StepHook postUndo, StepHook postRedo) const;
+    // Registers with the document's undo manager a step that runs the hook of its direction,
+    // refreshes the page, goes to it and registers its inverse (the hooks change places). The
+    // engine page registers the content's own undo on the same manager; a group holds the two.
+    void registerViewSteps(const std::shared_ptr<RZPDFPage> &page, StepHook postUndo, StepHook postRedo) const;
     // Each distinct engine document of the pages rebuilds its data once; then every page
     // reports its change. Pages without an engine page are skipped.
     void updateDocData(const QList<std::shared_ptr<RZPDFPage>> &pages) const;
@@ -44,8 +44,8 @@ public:
 
 private:
     // `pageNumber` is kept for a page whose engine page has gone by the time the step runs.
-    void registerForwardingStep(const std::shared_ptr<RZPDFPage> &page, StepHook thisHook, StepHook otherHook,
-                                qint64 pageNumber) const;
+    void registerViewStep(const std::shared_ptr<RZPDFPage> &page, StepHook thisHook, StepHook otherHook,
+                          qint64 pageNumber) const;
 
     std::weak_ptr<RZPDFDocument> m_document;
     ViewHooks m_hooks;

@@ -43,6 +43,8 @@ void PageObjectEdits::addItems(UndoManager &undo, const std::shared_ptr<RZPDFPag
 
 void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
 {
+    // A content image's page registers the undo of its content in this same step.
+    undo.beginUndoGrouping();
     QList<Placement> placements;
     for (const auto &item : items) {
         const auto page = item->page();
@@ -58,6 +60,7 @@ void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointe
         selection->select(kept);
     }
     undo.registerUndo([&undo, placements, selection] { putBack(undo, placements, selection); });
+    undo.endUndoGrouping();
 }
 
 bool PageObjectEdits::isContentImage(const RZPDFImprint &item)

@@ -248,7 +248,7 @@ TEST(PageContentUpdates, DocumentDataIsRebuiltOncePerEngineDocument)
     EXPECT_EQ(cleared, 1);
 }
 
-TEST(PageContentUpdates, ForwardedStepsGoToTheirPageEvenWhenItsEnginePageIsGone)
+TEST(PageContentUpdates, ViewStepsGoToTheirPageEvenWhenItsEnginePageIsGone)
 {
     const auto document = ModelFixtures::opened(PageViewFixtures::imageSquareAndText());
     const auto page = document->pageAtIndex(0);
@@ -257,7 +257,7 @@ TEST(PageContentUpdates, ForwardedStepsGoToTheirPageEvenWhenItsEnginePageIsGone)
     const PageContentUpdates updates(document, {{}, [&visited](qint64 index) { visited.append(index); }, {}});
     const auto hit = page->pdfPage()->interactable(imageBox.center());
     page->pdfPage()->remove(hit);
-    updates.registerUndoForwarding(page, [&undone] { ++undone; }, {});
+    updates.registerViewSteps(page, [&undone] { ++undone; }, {});
     page->setPdfPage(nullptr);
     document->undoManager().undo();
     EXPECT_EQ(visited, QList<qint64>{0});

@@ -232,8 +232,12 @@ public:
     bool hasUndecodableContent() const;
 
     // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
-    // The page's own undo manager for content edits, which the application drives from its own.
+    // The manager the page's edits register on: the one set by setUndoManager while it lives,
+    // else the page's own.
     UndoManager &undoManager();
+    // Gives the page's edits to `manager` (the application's document's, so that one history
+    // holds every edit in the order it was made); an expired or empty one restores the page's own.
+    void setUndoManager(const std::weak_ptr<UndoManager> &manager);
     // The smallest selectable content under the page-space point, or none.
     std::shared_ptr<Interactable> interactable(QPointF point);
     // Removes the content, writes the page back and registers the undo. Nothing when it is not removable.
@@ -375,10 +379,11 @@ public:
     QList<std::shared_ptr<QBPDFImprint>> contentImprints() const;
     // Appends the object (annotations read first), then associateImprintWithPage.
     void addImprint(const std::shared_ptr<QBPDFImprint> &imprint);
-    // Inserts at `index` of the whole list; an index past the end appends.
-    void insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index);
+    // Inserts at `index` of the whole list; an index past the end appends. Without
+    // `registersUndo` the caller keeps the undo (a list of its own that this one follows).
+    void insertImprint(const std::shared_ptr<QBPDFImprint> &imprint, qsizetype index, bool registersUndo = true);
     // Removes every occurrence of the object.
-    void removeImprint(const std::shared_ptr<QBPDFImprint> &imprint);
+    void removeImprint(const std::shared_ptr<QBPDFImprint> &imprint, bool registersUndo = true);
     // Nothing for an index outside the list.
     void removeImprintAtIndex(qsizetype index);
     // An annotation is linked to this page ("P"); a stored page object has no page link.
@@ -523,7 +528,8 @@ private:
     friend class qbpdf::QBPDFPagePrivate;
 
     // Applies `edit` to the page's objects under the imprints lock (see setPageImprints).
-    void editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit);
+    void editImprints(const std::function<void(QList<std::shared_ptr<QBPDFImprint>> &)> &edit,
+                      bool registersUndo = true);
 
     // The dictionary when it is found, else the reference it is found by: what tells pages apart
     // without reading their dictionaries.

@@ -9,9 +9,9 @@
 // Undo and redo stacks of closures, grouped into steps. A registration joins the group that is
 // open; outside any group it is a step of its own. Undoing a step runs its closures last first;
 // what they register meanwhile becomes the matching redo step, and redoing does the mirror.
-// A registration that is neither undo nor redo drops the redo steps. Widget-free: the engine's
-// pages keep one each, and the application drives them from its document's manager through
-// invoke(). Not thread-safe: used on the thread that edits (the main thread).
+// A registration that is neither undo nor redo drops the redo steps. Widget-free: the
+// application's document keeps one that its engine pages register on; an engine page without
+// one keeps its own. Not thread-safe: used on the thread that edits (the main thread).
 class QBPDFKIT_EXPORT UndoManager
 {
 public:

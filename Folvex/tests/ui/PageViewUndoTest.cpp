@@ -1,0 +1,172 @@
+#include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
+#include "model/document/OpenPipeline.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "support/PdfBuilder.h"
+#include "ui/editing/PageViewEditing.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two small pages; the first draws two images of its content, A and B.
+const QRectF imageA{30, 30, 80, 40};
+const QRectF imageB{180, 120, 60, 40};
+
+QByteArray twoImagesOnTheFirstOfTwoPages()
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, ""}, {300, 200, ""}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /XObject << /Im1 8 0 R /Im2 9 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 80 0 0 40 30 30 cm /Im1 Do Q q 60 0 0 40 180 120 cm /Im2 Do Q");
+    const QByteArray image = "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8";
+    pdf.setStream(8, image, QByteArray("\x40\xc0", 2));
+    pdf.setStream(9, image, QByteArray("\x10\xf0", 2));
+    return pdf.build();
+}
+
+// The window's page view over a document read from a file, driven by mouse and keys.
+class PageViewUndoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = ModelFixtures::writeFile(folder, u"images.pdf"_s, twoImagesOnTheFirstOfTwoPages());
+        document = RZPDFDocument::create();
+        ASSERT_TRUE(OpenPipeline(document).readFromURL(path).opened);
+        display.resize(700, 900);
+        display.setDocument(document);
+        display.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+        // The edit tool, from its key.
+        QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    }
+
+    QPointF onViewport(qsizetype page, QPointF inPage)
+    {
+        return display.viewToViewport().map(display.layout().viewRectForPageNo(page).topLeft() + inPage);
+    }
+    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+    {
+        QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(display.viewport(), &event);
+    }
+    // Drags from a point of page 1 to a point of page `page`.
+    void drag(QPointF from, qsizetype page, QPointF to, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPointF start = onViewport(0, from);
+        const QPointF end = onViewport(page, to);
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, modifiers);
+        send(QEvent::MouseMove, (start + end) / 2, Qt::LeftButton, modifiers);
+        send(QEvent::MouseMove, end, Qt::LeftButton, modifiers);
+        send(QEvent::MouseButtonRelease, end, Qt::NoButton, modifiers);
+    }
+    void undoKey() { QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier); }
+
+    // The box of what the first page's content draws at the point; null for nothing.
+    QRectF contentAt(QPointF point) const
+    {
+        const auto found = document->pageAtIndex(0)->pdfPage()->interactable(point);
+        return found ? found->bounds() : QRectF();
+    }
+    // Saved, the file passes qpdf's check; the images pdfimages lists, by page ("1", "2").
+    QStringList savedImagePages()
+    {
+        const QString saved = folder.filePath(u"saved.pdf"_s);
+        EXPECT_TRUE(document->writeSafelyToURL(saved, SaveOperation::saveAs, {}));
+        return imagePagesOf(saved);
+    }
+    static QStringList imagePagesOf(const QString &pdf)
+    {
+        EXPECT_TRUE(qpdfFindsNoErrors(pdf));
+        QStringList pages;
+        const QStringList lines = toolOutput(u"pdfimages"_s, {u"-list"_s, pdf}).trimmed().split(u'\n');
+        for (const QString &line : lines.mid(2))
+            pages.append(line.simplified().section(u' ', 0, 0));
+        return pages;
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    std::shared_ptr<RZPDFDocument> document;
+};
+
+} // namespace
+
+// One history for the content and the object list: undoing a duplicate and then a move to
+// another page takes the copy away and draws the moved image where it was.
+TEST_F(PageViewUndoTest, UndoingADuplicateAndAMoveToAnotherPageRestoresBoth)
+{
+    if (!have(u"qpdf"_s) || !have(u"pdfimages"_s))
+        GTEST_SKIP() << "needs qpdf and pdfimages";
+    drag(imageA.center(), 1, imageA.center());
+    ASSERT_EQ(document->undoManager().undoActionName(), u"FolvexMenuMove"_s);
+    EXPECT_TRUE(contentAt(imageA.center()).isNull());
+    EXPECT_FALSE(document->pageAtIndex(1)->imprints()->isEmpty());
+
+    drag(imageB.center(), 0, imageB.center() - QPointF(0, 80), Qt::AltModifier);
+    ASSERT_EQ(document->undoManager().undoActionName(), u"FolvexMenuDuplicate"_s);
+    EXPECT_EQ(document->pageAtIndex(0)->pdfPage()->imprints().size(), 1);
+
+    undoKey();
+    undoKey();
+    EXPECT_EQ(contentAt(imageA.center()), imageA);
+    EXPECT_EQ(contentAt(imageB.center()), imageB);
+    EXPECT_TRUE(document->pageAtIndex(0)->pdfPage()->imprints().isEmpty());
+    EXPECT_FALSE(document->undoManager().canUndo());
+    EXPECT_EQ(savedImagePages(), (QStringList{u"1"_s, u"1"_s}));
+
+    // folvexdoc runs the same steps through the same tools.
+    const auto step = [](const QString &name, int page, QPointF point, const QStringList &modifiers = {}) {
+        return QStringList{name, QString::number(page), QString::number(point.x()), QString::number(point.y())}
+            + modifiers;
+    };
+    const QPointF copyAt = imageB.center() - QPointF(0, 80);
+    const QStringList alt{u"alt"_s};
+    const QString out = folder.filePath(u"tracked.pdf"_s);
+    const ToolRun run = folvexdoc(QStringList{u"track"_s, path, u"-o"_s, out, u"--tool"_s, u"1"_s}
+                                  + step(u"press"_s, 1, imageA.center()) + step(u"drag"_s, 2, imageA.center())
+                                  + step(u"release"_s, 2, imageA.center()) + step(u"press"_s, 1, imageB.center(), alt)
+                                  + step(u"drag"_s, 1, copyAt, alt) + step(u"release"_s, 1, copyAt, alt)
+                                  + QStringList{u"undo"_s, u"undo"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(u"undo none"_s)) << qPrintable(run.out);
+    EXPECT_EQ(imagePagesOf(out), (QStringList{u"1"_s, u"1"_s}));
+}
+
+// After the file is read again (Revert, or a reload after an outside change) nothing undoes
+// into the document that was dropped.
+TEST_F(PageViewUndoTest, AfterARevertTheUndoKeyDoesNothing)
+{
+    if (!have(u"qpdf"_s) || !have(u"pdfimages"_s))
+        GTEST_SKIP() << "needs qpdf and pdfimages";
+    drag(imageA.center(), 1, imageA.center());
+    ASSERT_TRUE(document->undoManager().canUndo());
+    ASSERT_TRUE(document->revertToSavedWithURL(path));
+    // As the window does on the document's notice.
+    display.reloadPages();
+    EXPECT_FALSE(document->undoManager().canUndo());
+
+    undoKey();
+    EXPECT_EQ(document->pageCount(), 2);
+    EXPECT_EQ(contentAt(imageA.center()), imageA);
+    EXPECT_TRUE(document->pageAtIndex(1)->imprints()->isEmpty());
+    EXPECT_EQ(savedImagePages(), (QStringList{u"1"_s, u"1"_s}));
+}
