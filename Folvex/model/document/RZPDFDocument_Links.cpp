@@ -7,6 +7,8 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QSet>
+
 #include <algorithm>
 
 QList<RZPDFAnnotLinksDest> RZPDFDocument::savePagesAnnotLinksDestArray() const
@@ -22,7 +24,9 @@ void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
 {
     FOLVEX_ASSERT_MAIN_THREAD();
     const auto document = ensuredPdfDocument();
-    const QList<std::shared_ptr<QBPDFPage>> previous = document->pages();
+    QSet<const QBPDFPage *> previous;
+    for (const auto &page : document->pages())
+        previous.insert(page.get());
     setPages(list);
     QList<std::shared_ptr<QBPDFPage>> enginePages;
     for (const auto &page : list)
@@ -37,7 +41,7 @@ void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &list,
     }
     // A page of its own the list did not hold is drawn once the bytes are rebuilt (see insertPage).
     if (std::any_of(enginePages.cbegin(), enginePages.cend(), [&](const std::shared_ptr<QBPDFPage> &page) {
-            return !previous.contains(page) && page->document() == document;
+            return !previous.contains(page.get()) && page->document() == document;
         }))
         document->updateDocDataWithResetPageContent(false);
     Q_EMIT pagesWereReordered();

@@ -70,6 +70,22 @@ protected:
         QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
         QApplication::sendEvent(display.viewport(), &event);
     }
+    void click(QPointF at)
+    {
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+    // A text box saying "Box" on page 1, at (300, 300) to (450, 340).
+    std::shared_ptr<RZPDFTextImprint> insertTextBox()
+    {
+        const auto page = document->pageAtIndex(0);
+        auto text = RZPDFTextImprint::newTextStorage();
+        QTextCursor(text.get()).insertText(u"Box"_s);
+        auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
+        box->geometry().setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
+        page->insertImprint(box);
+        return box;
+    }
     void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {})
     {
         send(QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
@@ -309,10 +325,6 @@ TEST_F(PageContentTest, ThePickedObjectIsMarkedAndControlShowsTheBoxesUnderThePo
 {
     QTest::keyClick(&display, Qt::Key_0, Qt::ControlModifier);
     const QPointF corner = imageBox.topLeft();
-    const auto click = [this](QPointF at) {
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    };
     EXPECT_EQ(bluishNear(corner), 0);
     click(imageBox.center());
     EXPECT_GT(bluishNear(corner), 0);
@@ -416,17 +428,8 @@ TEST_F(PageViewEditingTest, AssistiveToolsFindOneElementPerPageHoldingItsText)
 
 TEST_F(PageViewEditingTest, AClickOnASelectedTextBoxEditsItInPlace)
 {
-    const auto page = document->pageAtIndex(0);
-    auto text = RZPDFTextImprint::newTextStorage();
-    QTextCursor(text.get()).insertText(u"Box"_s);
-    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-    box->geometry().setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
-    page->insertImprint(box);
+    const auto box = insertTextBox();
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
-    const auto click = [&](QPointF at) {
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    };
     click({320, 320});
     EXPECT_FALSE(display.viewport()->findChild<RZTextView *>());
     click({320, 320});
@@ -451,19 +454,12 @@ TEST_F(PageViewEditingTest, AClickOnASelectedTextBoxEditsItInPlace)
 // keypad Enter and Control-period end the editing instead of adding a paragraph.
 TEST_F(PageViewEditingTest, TheTextBoxEditorCopiesCutsSelectsAllAndEndsOnKeypadEnter)
 {
-    const auto page = document->pageAtIndex(0);
-    auto text = RZPDFTextImprint::newTextStorage();
-    QTextCursor(text.get()).insertText(u"Box"_s);
-    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-    box->geometry().setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
-    page->insertImprint(box);
+    const auto box = insertTextBox();
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     // One click selects the box, the next edits it; a box still selected edits on the first.
     const auto openEditor = [&]() -> RZTextView * {
-        for (int click = 0; click < 2 && !display.viewport()->findChild<RZTextView *>(); ++click) {
-            send(QEvent::MouseButtonPress, {320, 320}, Qt::LeftButton);
-            send(QEvent::MouseButtonRelease, {320, 320}, Qt::NoButton);
-        }
+        for (int clicks = 0; clicks < 2 && !display.viewport()->findChild<RZTextView *>(); ++clicks)
+            click({320, 320});
         auto *editor = display.viewport()->findChild<RZTextView *>();
         return editor && QTest::qWaitFor([&] { return editor->hasFocus(); }) ? editor : nullptr;
     };
