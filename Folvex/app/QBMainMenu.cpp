@@ -3,8 +3,10 @@
 #include "app/QBAppDelegate.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
+#include "ui/editing/PageViewCommands.h"
 #include "ui/scripts/ScriptsMenu.h"
 #include "ui/window/DocumentExportCommands.h"
+#include "ui/window/ViewCommands.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -64,6 +66,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     file->addAction(QObject::tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), d, &QBAppDelegate::terminate);
 
     QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
+    PageViewCommands::addEditItems(edit, document ? &document->pageViewCommands() : nullptr);
+    edit->addSeparator();
     edit->addAction(QObject::tr("&Preferences…"), QKeySequence::Preferences, d, &QBAppDelegate::doPreferences);
 
     // Answered by the page view; off while no document is shown.
@@ -79,14 +83,20 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     windowCommand(view, actions.splitHorizontally, QObject::tr("Split Horizontally"));
     windowCommand(view, actions.removeSplit, QObject::tr("Remove Split"));
     view->addSeparator();
+    ViewCommands::addZoomItems(view, document ? &document->viewCommands() : nullptr);
+    view->addSeparator();
     QAction *magnifier = view->addAction(QObject::tr("Magnifier"), d, &QBAppDelegate::toggleMagnifier);
     magnifier->setCheckable(true);
     QObject::connect(view, &QMenu::aboutToShow, magnifier,
                      [magnifier, d] { magnifier->setChecked(d->documents().magnifier().isVisible()); });
 
+    PageViewCommands::addToolItems(bar->addMenu(QObject::tr("&Tools")), document ? &document->pageViewCommands() : nullptr);
+
     QMenu *go = bar->addMenu(QObject::tr("&Go"));
     windowCommand(go, actions.nextPage, QObject::tr("Next Page"));
     windowCommand(go, actions.previousPage, QObject::tr("Previous Page"));
+    go->addSeparator();
+    ViewCommands::addGoItems(go, document ? &document->viewCommands() : nullptr);
     if (document) {
         for (QMenu *menu : {file, view})
             QObject::connect(menu, &QMenu::aboutToShow, document, &DocumentWindow::updateActions);

@@ -43,9 +43,9 @@ void ZoomModel::zoomToRect(const QRectF &rect, QSizeF scrollFrame)
 {
     if (rect.isEmpty())
         return;
-    const double zoom = rect.width() > rect.height() ? scrollFrame.width() / rect.width()
-                                                     : scrollFrame.height() / rect.height();
-    setZoom(float(zoom));
+    // The whole rectangle fits: its longer direction alone could leave a nearly square one
+    // taller than the sight.
+    setZoom(float(std::min(scrollFrame.width() / rect.width(), scrollFrame.height() / rect.height())));
 }
 
 void ZoomModel::zoomToFit(QSizeF contentSize, QSizeF pageSize)

@@ -44,7 +44,7 @@ public:
     void zoomTo150Percent() { setZoom(1.5f); }
     // A pinch: magnification 0 keeps the zoom, 1 doubles it.
     void magnify(double magnification);
-    // The zoom tool's rectangle (view units) fills the scroll view's frame in its longer direction.
+    // The zoom tool's rectangle (view units) just fits the scroll view's frame.
     void zoomToRect(const QRectF &rect, QSizeF scrollFrame);
 
     // Fits the page (or the pair with its gap, as the caller measures it) into the content

@@ -67,6 +67,8 @@ TEST(ZoomModel, EachViewStateKeepsItsZoomAndManualZoomEndsFitting)
     EXPECT_EQ(zoom.zoom(), 3.0f) << "not a number is ignored";
     zoom.zoomToRect({0, 0, 200, 100}, {800, 600});
     EXPECT_EQ(zoom.zoom(), 4.0f) << "wider than tall: the widths decide";
+    zoom.zoomToRect({0, 0, 100, 90}, {800, 600});
+    EXPECT_FLOAT_EQ(zoom.zoom(), 600.0f / 90) << "nearly square: the heights decide, so that all of it fits";
 }
 
 TEST(ZoomModel, FitStepsBy1Point1UntilOneMoreStepWouldNotFit)

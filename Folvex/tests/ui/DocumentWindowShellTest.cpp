@@ -1,6 +1,9 @@
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
 #include "model/view/DocSpecificSettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
@@ -8,6 +11,7 @@
 #include "support/PdfBuilder.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/sidebar/PlaceholderPane.h"
 #include "ui/sidebar/SidebarPaneRegistry.h"
@@ -17,13 +21,17 @@
 #include "ui/window/SidebarController.h"
 #include "ui/window/SplitController.h"
 #include "ui/window/TitleFormatter.h"
+#include "ui/window/ViewCommands.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QInputDialog>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -487,6 +495,118 @@ TEST_F(DocumentWindowShellTest, ClosingAChangedDocumentAsksSaveDontSaveOrCancel)
     window->fileCommands().question()->button(QMessageBox::Discard)->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// Sends a left click to a point of a page's space in the window's page view.
+void clickOnPage(RZPDFDocDisplay *display, qint64 page, QPointF inPage)
+{
+    const QPointF at = display->viewToViewport().map(display->layout().viewRectForPageNo(page).topLeft() + inPage);
+    for (const auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                       std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons()}}) {
+        QMouseEvent event(type, at, display->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(display->viewport(), &event);
+    }
+}
+
+TEST_F(DocumentWindowShellTest, BackReturnsFromALinkAndForwardFollowsItAgain)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(3);
+    pdf.set(20, "<< /Type /Annot /Subtype /Link /Rect [72 700 200 720] /Border [0 0 0] /Dest [8 0 R /Fit] >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+               "/Resources << /Font << /F1 3 0 R >> >> /Annots [20 0 R] >>");
+    DocumentWindow *window = open(write(u"linked.pdf"_s, pdf.build()));
+    ASSERT_NE(window, nullptr);
+    const ViewCommands::Actions &go = window->viewCommands().actions();
+    window->viewCommands().updateActions();
+    EXPECT_FALSE(go.back->isEnabled()) << "page 1 has nothing before it";
+    // The text tool follows links.
+    QTest::keyClick(window->pageView(), Qt::Key_2, Qt::ControlModifier);
+    clickOnPage(window->pageView(), 0, {100, 710});
+    ASSERT_EQ(window->pageViewSeam().currentPage(), 2);
+
+    window->viewCommands().updateActions();
+    EXPECT_TRUE(go.back->isEnabled());
+    go.back->trigger();
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
+    EXPECT_EQ(window->windowTitle(), u"linked.pdf (Page 1 of 3)"_s);
+    window->viewCommands().enableActions();
+    go.forward->trigger();
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 2);
+
+    // Go to Page jumps like a link: Back returns from it too.
+    go.back->trigger();
+    go.goToPage->trigger();
+    QInputDialog *dialog = window->viewCommands().goToPageDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->intValue(), 1);
+    EXPECT_EQ(dialog->intMaximum(), 3);
+    dialog->setIntValue(2);
+    dialog->accept();
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 1);
+    go.back->trigger();
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
+}
+
+TEST_F(DocumentWindowShellTest, TheEditCommandsNameTheirStepAndFollowTheSelection)
+{
+    DocumentWindow *window = open(write(u"picture.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_NE(window, nullptr);
+    const auto page = window->document()->pageAtIndex(0);
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
+    picture->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+    page->imprints();
+    page->insertImprint(picture);
+    PageViewCommands &commands = window->pageViewCommands();
+    const PageViewCommands::Actions &edit = commands.actions();
+    const auto state = [&](QAction *action) {
+        commands.updateActions();
+        const QString answer = action->text() + (action->isEnabled() ? u" on"_s : u" off"_s);
+        commands.enableActions();
+        return answer;
+    };
+    QTest::keyClick(window->pageView(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(state(edit.undo), u"Undo off"_s);
+    EXPECT_EQ(state(edit.deleteSelection), u"Delete off"_s) << "nothing selected";
+    EXPECT_EQ(state(edit.paste), u"Paste off"_s) << "page objects are not pasted";
+
+    edit.selectAll->trigger();
+    EXPECT_EQ(state(edit.deleteSelection), u"Delete on"_s);
+    edit.deleteSelection->trigger();
+    EXPECT_FALSE(page->hasImprints());
+    EXPECT_EQ(state(edit.undo), u"Undo Delete on"_s);
+    EXPECT_EQ(state(edit.redo), u"Redo off"_s);
+
+    // The key reaches the command while the menu is closed.
+    QTest::keyClick(window->pageView(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(page->hasImprints());
+    EXPECT_EQ(state(edit.undo), u"Undo off"_s);
+    EXPECT_EQ(state(edit.redo), u"Redo Delete on"_s);
+
+    // The text tool selects and copies the page's text.
+    QTest::keyClick(window->pageView(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(state(edit.copy), u"Copy off"_s);
+    edit.selectAll->trigger();
+    EXPECT_EQ(state(edit.copy), u"Copy on"_s);
+    QGuiApplication::clipboard()->clear();
+    edit.copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), u"Folvex"_s);
+}
+
+TEST_F(DocumentWindowShellTest, TheToolsCommandsChooseTheToolAndShowWhichIsChosen)
+{
+    DocumentWindow *window = open(write(u"tools.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_NE(window, nullptr);
+    const QList<QAction *> tools = window->pageViewCommands().tools()->actions();
+    const auto hand = std::find_if(tools.cbegin(), tools.cend(), [](QAction *a) { return a->text() == u"Hand"_s; });
+    ASSERT_NE(hand, tools.cend());
+    EXPECT_EQ((*hand)->shortcut(), QKeySequence(u"Ctrl+4"_s));
+    QTest::keyClick(window->pageView(), Qt::Key_4, Qt::ControlModifier);
+    EXPECT_TRUE((*hand)->isChecked());
+    tools.first()->trigger();
+    EXPECT_FALSE((*hand)->isChecked());
+    EXPECT_TRUE(tools.first()->isChecked());
 }
 
 } // namespace

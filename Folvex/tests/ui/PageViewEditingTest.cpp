@@ -28,6 +28,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -386,6 +388,34 @@ TEST_F(PageContentTest, ThePointerTakesTheToolsCursorsRebuiltOnlyWhenTheViewChan
     EXPECT_EQ(cursors->rebuildCount(), beforeZoom + 1);
 }
 
+TEST_F(PageViewEditingTest, AnOptionDragOfTheHandShowsItsRectangleAndZoomsToIt)
+{
+    QTest::keyClick(&display, Qt::Key_4, Qt::ControlModifier);
+    // Round the page's lower left corner, from the grey outside to the page.
+    const QPointF from(-15, -15), to(25, 20);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::AltModifier);
+    send(QEvent::MouseMove, to, Qt::LeftButton, Qt::AltModifier);
+    const QImage shown = display.viewport()->grab().toImage();
+    const QRect drawn = QRectF(onViewport(from), onViewport(to)).normalized().toRect();
+    int dashes = 0;
+    for (int y = drawn.top() - 1; y <= drawn.top() + 1; ++y)
+        for (int x = drawn.left(); x <= drawn.right(); ++x)
+            dashes += shown.pixelColor(x, y) == QColor(0x55, 0x55, 0x55);
+    EXPECT_GT(dashes, drawn.width() / 4) << "the rectangle is drawn while dragging";
+
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::AltModifier);
+    EXPECT_GT(display.zoom(), 10);
+    const QRectF sight = display.visibleRect();
+    const QPointF corner = display.layout().viewRectForPageNo(0).topLeft();
+    EXPECT_TRUE(sight.contains(corner)) << "the corner is in sight";
+    // A pinch of the same view zooms by its magnification.
+    display.setZoom(2);
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, {100, 100},
+                              {100, 100}, {100, 100}, 0.5, {});
+    QApplication::sendEvent(display.viewport(), &pinch);
+    EXPECT_FLOAT_EQ(display.zoom(), 3);
+}
+
 TEST_F(PageViewEditingTest, AnAnnotationShowsItsToolTipWhereThePointerRests)
 {
     document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
@@ -479,6 +509,10 @@ TEST_F(PageViewEditingTest, TheTextBoxEditorCopiesCutsSelectsAllAndEndsOnKeypadE
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(box->textStorage().toPlainText(), QString());
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    // Erasing stays in the editor too, though the view's Delete command has the same key.
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Bo"_s);
+    QTest::keyClick(editor, Qt::Key_X);
     QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(closed());
     EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);

@@ -146,7 +146,7 @@ TEST_F(RZPDFDocDisplayTest, KeysScrollByLinesTowardWhatTheyNameAndZoomAboutTheCe
     EXPECT_FLOAT_EQ(display.zoom(), 0.15f);
 }
 
-TEST_F(RZPDFDocDisplayTest, TheZoomToolsRectangleComesToTheMiddleAndFillsTheSightInItsLongerDirection)
+TEST_F(RZPDFDocDisplayTest, TheZoomToolsRectangleComesToTheMiddleAndFitsTheSight)
 {
     show(ModelFixtures::pages(3), {400, 300});
     ZoomModel expected;
@@ -157,6 +157,27 @@ TEST_F(RZPDFDocDisplayTest, TheZoomToolsRectangleComesToTheMiddleAndFillsTheSigh
         display.zoomToRect(rect);
         EXPECT_FLOAT_EQ(display.zoom(), expected.zoom());
         EXPECT_LE((display.visibleRect().center() - rect.center()).manhattanLength(), 2);
+    }
+}
+
+TEST_F(RZPDFDocDisplayTest, TheZoomToolsRectangleRoundAPageCornerBringsThatCornerIntoSight)
+{
+    show(ModelFixtures::pages(3), {400, 300});
+    const QRectF first = display.layout().viewRectForPageNo(0);
+    const QRectF last = display.layout().viewRectForPageNo(2);
+    // View space is y up: a page's top is its rectangle's bottom.
+    for (const QPointF corner : {QPointF(first.left(), first.bottom()), QPointF(last.right(), last.top())}) {
+        display.setZoom(0.5f);
+        display.scrollToCenterOnPoint(corner);
+        const QRectF rect(corner - QPointF(20, 15), QSizeF(40, 30));
+        ZoomModel expected;
+        expected.zoomToRect(rect, display.viewport()->size());
+        display.zoomToRect(rect);
+        EXPECT_FLOAT_EQ(display.zoom(), expected.zoom());
+        // Within a pixel: the scroll bars count whole ones.
+        const double pixel = 1 / display.zoom();
+        EXPECT_TRUE(display.visibleRect().adjusted(-pixel, -pixel, pixel, pixel).contains(corner))
+            << corner.x() << ", " << corner.y();
     }
 }
 

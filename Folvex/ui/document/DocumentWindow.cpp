@@ -16,6 +16,7 @@
 #include "ui/window/SidebarController.h"
 #include "ui/window/SplitController.h"
 #include "ui/window/TitleFormatter.h"
+#include "ui/window/ViewCommands.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
@@ -58,14 +59,15 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                   },
                                   this)),
       m_fileCommands(new DocumentFileCommands(this, document, [&preferences] { return preferences.enableAutosaves(); })),
-      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults(), renderer))
+      m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults(), renderer)),
+      m_viewCommands(new ViewCommands(this, [this] { return activeDocDisplay(); }))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
         m_loadedSettings = loadDocSpecificSettings();
     setCentralWidget(m_outer);
     m_pageView->setDocument(document);
-    new PageViewEditing(*m_pageView);
+    m_editing = new PageViewEditing(*m_pageView);
     m_sidebar->attach({document, m_pageView, &m_renderer});
     m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
@@ -154,6 +156,16 @@ PageViewSeam &DocumentWindow::activePageView() const
 {
     PageViewSeam *child = m_split->childView();
     return child && child->widget()->hasFocus() ? *child : *m_seam;
+}
+
+RZPDFDocDisplay *DocumentWindow::activeDocDisplay() const
+{
+    return qobject_cast<RZPDFDocDisplay *>(activePageView().widget());
+}
+
+PageViewCommands &DocumentWindow::pageViewCommands() const
+{
+    return m_editing->commands();
 }
 
 std::vector<std::weak_ptr<RZPDFPage>> DocumentWindow::pageList() const

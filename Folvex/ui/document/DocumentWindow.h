@@ -13,6 +13,8 @@ class DocDisplaySeam;
 class DocSpecificSettingsStore;
 class DocumentExportCommands;
 class DocumentFileCommands;
+class PageViewCommands;
+class PageViewEditing;
 class PageViewSeam;
 class QAction;
 class QBPreferencesManager;
@@ -23,6 +25,7 @@ class RZPDFDocument;
 class RZPDFPage;
 class SidebarController;
 class SplitController;
+class ViewCommands;
 
 // One document's window: the sidebar beside the canvas, whose split can show a second view of
 // the document, titled "name (Page n of N)". It reopens the document where it was left, and
@@ -55,6 +58,10 @@ public:
     // Print, export and mail, with their menu items.
     DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
     const Actions &actions() const { return m_actions; }
+    // The page view's Edit and Tools commands.
+    PageViewCommands &pageViewCommands() const;
+    // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
+    ViewCommands &viewCommands() const { return *m_viewCommands; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
     // Sizes the window for the document and puts it where it was left, else at the top left.
@@ -89,6 +96,7 @@ private:
     void showPageInTitle(qint64 page);
     // The page view with the focus: the second one of a split, else the main one.
     PageViewSeam &activePageView() const;
+    RZPDFDocDisplay *activeDocDisplay() const;
     void applyDocSpecificSettings(std::optional<qint64> destinationPage);
     std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
@@ -100,6 +108,7 @@ private:
     QBPreferencesManager &m_preferences;
     DocSpecificSettingsStore &m_settingsStore;
     RZPDFDocDisplay *m_pageView;
+    PageViewEditing *m_editing = nullptr;
     std::unique_ptr<DocDisplaySeam> m_seam;
     QSplitter *m_outer;
     QSplitter *m_canvas;
@@ -107,6 +116,7 @@ private:
     SplitController *m_split;
     DocumentFileCommands *m_fileCommands;
     DocumentExportCommands *m_exportCommands;
+    ViewCommands *m_viewCommands;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -10,11 +11,6 @@
 #include "ui/pageview/services/PageViewLookUp.h"
 #include "ui/pageview/services/PageViewToolTips.h"
 
-#include <QBPDFKit/support/UndoManager.h>
-
-#include <QAction>
-#include <QActionGroup>
-#include <QCoreApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -45,14 +41,11 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_dispatch(std::make_unique<MouseDispatch>(m_context)),
       m_fine(m_context, renderHooks(display)),
       m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
-      m_tools(new QActionGroup(this))
+      m_commands(new PageViewCommands(display, *m_dispatch, m_fine, [this] { m_overlay->update(); }))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_overlay, qOverload<>(&QWidget::update));
-    addUndoActions();
-    addToolActions();
-    addDeleteAction();
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
     auto *focus = new PageViewFocus(display, *m_dispatch);
@@ -159,58 +152,4 @@ void PageViewEditing::autoscroll(QPointF viewportPoint)
                                                       : 0;
     if (dx != 0 || dy != 0)
         m_context.scrollBy({dx, dy});
-}
-
-void PageViewEditing::addUndoActions()
-{
-    const auto add = [this](const QKeySequence &keys, void (UndoManager::*step)()) {
-        auto *action = new QAction(this);
-        action->setShortcuts({keys});
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, [this, step] {
-            if (const auto document = m_display.document())
-                (document->undoManager().*step)();
-            m_overlay->update();
-        });
-        m_display.addAction(action);
-    };
-    add(QKeySequence::Undo, &UndoManager::undo);
-    add(QKeySequence(QStringLiteral("Ctrl+Shift+Z")), &UndoManager::redo);
-}
-
-void PageViewEditing::addToolActions()
-{
-    // The tools with a label, each on its key until the tool palette exists.
-    for (const ToolDescriptor &tool : ToolRegistry::tools()) {
-        if (*tool.label == '\0')
-            continue;
-        auto *action = new QAction(QCoreApplication::translate("ToolRegistry", tool.label), m_tools);
-        action->setCheckable(true);
-        action->setChecked(tool.number == m_dispatch->toolState().paletteState());
-        action->setShortcut(QKeySequence(QString::fromLatin1(tool.shortcut)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setData(tool.number);
-        connect(action, &QAction::triggered, this, [this, state = tool.number] { m_dispatch->setPaletteItem(state); });
-        m_display.addAction(action);
-    }
-    // The tools also change from the views themselves (after an object is made, say).
-    connect(&m_dispatch->toolState(), &ToolState::changed, this, [this](int, int state) {
-        for (QAction *action : m_tools->actions())
-            action->setChecked(action->data().toInt() == state);
-        if (!m_dispatch->toolState().paletteItemSelectsFine())
-            m_fine.clear();
-    });
-}
-
-void PageViewEditing::addDeleteAction()
-{
-    // Only the fine selection deletes from the keyboard so far: the key stays free otherwise.
-    auto *action = new QAction(this);
-    action->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setEnabled(m_dispatch->toolState().paletteItemSelectsFine());
-    connect(action, &QAction::triggered, this, [this] { m_fine.deleteSelected(); });
-    connect(&m_dispatch->toolState(), &ToolState::changed, action,
-            [this, action] { action->setEnabled(m_dispatch->toolState().paletteItemSelectsFine()); });
-    m_display.addAction(action);
 }

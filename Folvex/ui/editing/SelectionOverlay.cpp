@@ -58,4 +58,19 @@ void SelectionOverlay::paintEvent(QPaintEvent *)
         SelectionPainter::drawPage(painter, m_dispatch, index, float(toViewport.m11()), look);
         m_fine.drawPage(painter, index, toViewport.m11());
     }
+    drawZoomRect(painter);
+}
+
+void SelectionOverlay::drawZoomRect(QPainter &painter) const
+{
+    const QRectF zoomRect = m_dispatch.band().zoomRect();
+    if (!m_dispatch.toolState().paletteItemIsHand() || zoomRect.isNull())
+        return;
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The platform's dark grey, a third of white: it shows on the pages and on the grey around them.
+    painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    // The hand tool measures it on the screen.
+    painter.drawRect(QRectF(mapFromGlobal(zoomRect.topLeft()), zoomRect.size()));
 }

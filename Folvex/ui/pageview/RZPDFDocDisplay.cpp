@@ -6,7 +6,9 @@
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
@@ -193,7 +195,11 @@ void RZPDFDocDisplay::applyViewSettings(const ViewSettings &settings)
 
 void RZPDFDocDisplay::changeZoom(const std::function<void(ZoomModel &)> &change)
 {
-    const Anchor anchor = anchorAt(QRectF(viewport()->rect()).center());
+    changeZoom(change, anchorAt(QRectF(viewport()->rect()).center()));
+}
+
+void RZPDFDocDisplay::changeZoom(const std::function<void(ZoomModel &)> &change, const Anchor &anchor)
+{
     change(m_zoom);
     removeZoomedCache();
     relayout(anchor);
@@ -230,8 +236,15 @@ void RZPDFDocDisplay::zoomToRect(const QRectF &viewRect)
 {
     if (viewRect.isEmpty())
         return;
-    scrollToCenterOnPoint(viewRect.center());
-    changeZoom([&](ZoomModel &model) { model.zoomToRect(viewRect, viewport()->size()); });
+    // Centred at the new zoom: centring first would stop at the content's edge and leave a
+    // rectangle drawn there outside the sight.
+    changeZoom([&](ZoomModel &model) { model.zoomToRect(viewRect, viewport()->size()); },
+               anchorOf(viewRect.center(), QRectF(viewport()->rect()).center()));
+}
+
+void RZPDFDocDisplay::magnify(double magnification)
+{
+    changeZoom([magnification](ZoomModel &model) { model.magnify(magnification); });
 }
 
 void RZPDFDocDisplay::zoomToFitIfNeeded()
@@ -323,9 +336,13 @@ QPointF RZPDFDocDisplay::pageTopLeft(qint64 index) const
 
 RZPDFDocDisplay::Anchor RZPDFDocDisplay::anchorAt(const QPointF &viewportPoint) const
 {
-    const QPointF view = viewToViewport().inverted().map(viewportPoint);
-    const qint64 index = pageNearest(view);
-    return {index, index < 0 ? QPointF() : view - pageTopLeft(index), viewportPoint};
+    return anchorOf(viewToViewport().inverted().map(viewportPoint), viewportPoint);
+}
+
+RZPDFDocDisplay::Anchor RZPDFDocDisplay::anchorOf(const QPointF &viewPoint, const QPointF &viewportPoint) const
+{
+    const qint64 index = pageNearest(viewPoint);
+    return {index, index < 0 ? QPointF() : viewPoint - pageTopLeft(index), viewportPoint};
 }
 
 void RZPDFDocDisplay::restore(const Anchor &anchor)
@@ -436,6 +453,40 @@ void RZPDFDocDisplay::followLinkToPage(qint64 index)
 {
     m_navigation->linkForwardToPage(index);
     showStartingPage();
+}
+
+void RZPDFDocDisplay::navigateBack()
+{
+    if (m_navigation->canGoBack())
+        travelled(m_navigation->goBack());
+    else
+        pageUp();
+}
+
+void RZPDFDocDisplay::navigateForward()
+{
+    if (m_navigation->canGoForward())
+        travelled(m_navigation->goForward());
+    else
+        pageDown();
+}
+
+bool RZPDFDocDisplay::canNavigateBack() const
+{
+    return m_navigation->canGoBack() || m_navigation->isPageUpOK();
+}
+
+bool RZPDFDocDisplay::canNavigateForward() const
+{
+    return m_navigation->canGoForward() || m_navigation->isPageDownOK();
+}
+
+void RZPDFDocDisplay::travelled(bool reached)
+{
+    if (reached)
+        showStartingPage();
+    else
+        QApplication::beep();
 }
 
 void RZPDFDocDisplay::goToFirstPage()
@@ -692,6 +743,18 @@ void RZPDFDocDisplay::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!dispatchMouse(event))
         QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+bool RZPDFDocDisplay::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        const auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            magnify(gesture->value());
+            return true;
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void RZPDFDocDisplay::focusInEvent(QFocusEvent *event)

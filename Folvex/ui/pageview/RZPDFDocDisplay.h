@@ -90,9 +90,11 @@ public:
     // until the zoom is changed otherwise.
     void zoomToFit();
     void zoomToWidth();
-    // The zoom tool's rectangle (view space) comes to the middle of the sight and fills it in its
-    // longer direction.
+    // The zoom tool's rectangle (view space) fills the sight and comes to its middle, as far as
+    // the content reaches: a rectangle round a page's corner shows that corner.
     void zoomToRect(const QRectF &viewRect);
+    // A pinch: 0 keeps the zoom, 1 doubles it.
+    void magnify(double magnification);
 
     // --- Navigation (continuous: scrolling; otherwise the page shown changes) ---
     Navigation &navigation() { return *m_navigation; }
@@ -100,6 +102,12 @@ public:
     void goToPage(qint64 index);
     // Follows a link to the page: the page left goes onto the link history.
     void followLinkToPage(qint64 index);
+    // Back to the page a link (or a jump) left, and forward again; with no history they page up
+    // and down. A page that has left the document beeps.
+    void navigateBack();
+    void navigateForward();
+    bool canNavigateBack() const;
+    bool canNavigateForward() const;
     void pageDown();
     void pageUp();
     void goToFirstPage();
@@ -167,6 +175,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // A place in the document held across a change of layout or zoom: a point of a page and
@@ -188,6 +197,8 @@ private:
     // The page's upper left corner in view space (its top stays put when its size is read).
     QPointF pageTopLeft(qint64 index) const;
     Anchor anchorAt(const QPointF &viewportPoint) const;
+    // Holds the view point at the viewport point.
+    Anchor anchorOf(const QPointF &viewPoint, const QPointF &viewportPoint) const;
     // Scrolls so that the anchored point is where it was.
     void restore(const Anchor &anchor);
     void scrollViewPointTo(const QPointF &viewPoint, const QPointF &viewportPoint);
@@ -200,8 +211,9 @@ private:
     // Reads the next slice of unknown page sizes, the top of the sight kept in place.
     void readPageSizesLater();
     void resetLayout();
-    // Applies a change of zoom, keeping the middle of the sight in place.
+    // Applies a change of zoom, keeping the middle of the sight in place (or the anchored point).
     void changeZoom(const std::function<void(ZoomModel &)> &change);
+    void changeZoom(const std::function<void(ZoomModel &)> &change, const Anchor &anchor);
     // Applies a change of how the pages are shown and brings the starting page into sight.
     void changeLayout(const std::function<void(PageLayout &)> &change);
     // Fits again after a resize when the zoom is fitting.
@@ -209,6 +221,8 @@ private:
     // Brings the starting page into sight: its top, or its bottom (a page turned back to).
     void showStartingPage(bool bottom = false);
     void follow(Navigation::PageStep step, bool down);
+    // Shows the page the history step reached; beeps when it reached none.
+    void travelled(bool reached);
     // The vertical scroll bar's place from 0 (top) to 1 (bottom); none when nothing scrolls.
     std::optional<double> scrollerPosition() const;
     PageViewFrame frame(qint64 index) const;

@@ -55,7 +55,8 @@ bool isEditingShortcut(const QKeyEvent &event)
                            QKeySequence::SelectAll})
         if (event.matches(key))
             return true;
-    return endsEditing(event);
+    // Erasing too, which the window's Delete command would take.
+    return event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete || endsEditing(event);
 }
 
 // The selection's paragraphs as lines of plain text.

@@ -48,6 +48,8 @@ public:
     // Hand tool release: Option and Command zoom out, an Option click zooms in, an Option drag
     // zooms to its rectangle.
     void handRelease(PageViewContext &context, const PointerEvent &event, QPointF downWindowPoint);
+    // The zoom rectangle being drawn (window space); null when none.
+    QRectF zoomRect() const { return m_zoomRect; }
     // Forgets the press (release clean-up).
     void endPress();
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class FineSelectionTool;
+class MouseDispatch;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QWidget;
+class RZPDFDocDisplay;
+
+// The Edit and Tools commands of a page view, as actions its window's menus show: Undo and Redo
+// named after their step, Cut, Copy, Paste, Delete and Select All, and one checkable action per
+// tool with its key. A text field being typed in takes the clipboard commands; otherwise the view
+// acts on its own selection. A menu asks for the state as it opens; while closed every command
+// stays enabled, so that its key reaches the view, which checks the state itself. Main thread.
+class PageViewCommands : public QObject
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        QAction *undo, *redo, *cut, *copy, *paste, *deleteSelection, *selectAll;
+    };
+
+    // `changed` redraws the selection after a command.
+    PageViewCommands(RZPDFDocDisplay &display, MouseDispatch &dispatch, FineSelectionTool &fine,
+                     std::function<void()> changed);
+
+    const Actions &actions() const { return m_actions; }
+    QActionGroup *tools() const { return m_tools; }
+    // Enables, names and checks the commands as the view's state allows.
+    void updateActions();
+    // Every command enabled again (a menu closed).
+    void enableActions();
+
+    // Put the commands into the Edit and the Tools menu; without commands (a window that shows
+    // no document) the same items show disabled.
+    static void addEditItems(QMenu *edit, PageViewCommands *commands);
+    static void addToolItems(QMenu *tools, PageViewCommands *commands);
+
+    // "Undo Move" for the step named "FolvexMenuMove"; the verb alone for an unnamed step.
+    static QString undoTitle(const QString &verb, const QString &actionName);
+
+private:
+    QList<QAction *> editActions() const;
+    void makeEditActions();
+    void makeToolActions();
+    QAction *add(const QString &title, const QList<QKeySequence> &keys, std::function<void()> command);
+    // The text field of the window being typed in (an in-place editor, a sidebar field); none
+    // when the view itself has the keyboard.
+    QWidget *textField() const;
+    // Sends the field the key of the standard command, as if it was typed.
+    static void sendKey(QWidget *field, QKeySequence::StandardKey key);
+    void undoStep(bool redo);
+    void copy();
+    void deleteSelection();
+    void selectAll();
+    bool canCopy() const;
+    bool canDelete() const;
+    bool canSelectAll() const;
+
+    RZPDFDocDisplay &m_display;
+    MouseDispatch &m_dispatch;
+    FineSelectionTool &m_fine;
+    std::function<void()> m_changed;
+    Actions m_actions{};
+    QActionGroup *m_tools;
+};

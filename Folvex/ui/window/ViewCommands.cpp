@@ -1,0 +1,151 @@
+#include "ui/window/ViewCommands.h"
+
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QMenu>
+
+namespace {
+
+struct Item
+{
+    QAction *ViewCommands::Actions::*action;
+    const char *title;
+    QKeySequence::StandardKey key;
+};
+
+using A = ViewCommands::Actions;
+const Item kItems[] = {
+    {&A::zoomIn, QT_TRANSLATE_NOOP("ViewCommands", "Zoom In"), QKeySequence::ZoomIn},
+    {&A::zoomOut, QT_TRANSLATE_NOOP("ViewCommands", "Zoom Out"), QKeySequence::ZoomOut},
+    {&A::actualSize, QT_TRANSLATE_NOOP("ViewCommands", "Actual Size"), QKeySequence::UnknownKey},
+    {&A::zoomToFit, QT_TRANSLATE_NOOP("ViewCommands", "Zoom to Fit"), QKeySequence::UnknownKey},
+    {&A::zoomToWidth, QT_TRANSLATE_NOOP("ViewCommands", "Zoom to Width"), QKeySequence::UnknownKey},
+    {&A::goToPage, QT_TRANSLATE_NOOP("ViewCommands", "Go to Page…"), QKeySequence::UnknownKey},
+    {&A::back, QT_TRANSLATE_NOOP("ViewCommands", "Back"), QKeySequence::Back},
+    {&A::forward, QT_TRANSLATE_NOOP("ViewCommands", "Forward"), QKeySequence::Forward},
+};
+
+const Item &itemFor(QAction *ViewCommands::Actions::*action)
+{
+    return *std::find_if(std::cbegin(kItems), std::cend(kItems), [action](const Item &item) { return item.action == action; });
+}
+
+} // namespace
+
+ViewCommands::ViewCommands(QWidget *window, ActiveView activeView)
+    : QObject(window), m_window(window), m_activeView(std::move(activeView))
+{
+    makeActions();
+}
+
+void ViewCommands::makeActions()
+{
+    const auto command = [this](void (RZPDFDocDisplay::*step)()) {
+        return [this, step] {
+            if (RZPDFDocDisplay *view = m_activeView())
+                (view->*step)();
+        };
+    };
+    const std::pair<QAction *Actions::*, std::function<void()>> commands[] = {
+        {&Actions::zoomIn, command(&RZPDFDocDisplay::zoomIn)},
+        {&Actions::zoomOut, command(&RZPDFDocDisplay::zoomOut)},
+        {&Actions::actualSize, [this] {
+             if (RZPDFDocDisplay *view = m_activeView())
+                 view->setZoom(1.0f);
+         }},
+        {&Actions::zoomToFit, command(&RZPDFDocDisplay::zoomToFit)},
+        {&Actions::zoomToWidth, command(&RZPDFDocDisplay::zoomToWidth)},
+        {&Actions::goToPage, [this] { askForPage(); }},
+        {&Actions::back, command(&RZPDFDocDisplay::navigateBack)},
+        {&Actions::forward, command(&RZPDFDocDisplay::navigateForward)},
+    };
+    for (const auto &[member, run] : commands) {
+        const Item &item = itemFor(member);
+        auto *action = new QAction(tr(item.title), this);
+        if (item.key != QKeySequence::UnknownKey)
+            action->setShortcuts(item.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, run);
+        m_window->addAction(action);
+        m_actions.*member = action;
+    }
+    m_actions.zoomToFit->setCheckable(true);
+    m_actions.zoomToWidth->setCheckable(true);
+}
+
+void ViewCommands::updateActions()
+{
+    const RZPDFDocDisplay *view = m_activeView();
+    const bool pages = view && view->layout().pageCount() > 0;
+    m_actions.zoomIn->setEnabled(view && view->zoomModel().isZoomInOK());
+    m_actions.zoomOut->setEnabled(view && view->zoomModel().isZoomOutOK());
+    for (QAction *always : {m_actions.actualSize, m_actions.zoomToFit, m_actions.zoomToWidth})
+        always->setEnabled(view != nullptr);
+    m_actions.zoomToFit->setChecked(view && view->zoomModel().zoomToFit() == ZoomModel::Fit::page);
+    m_actions.zoomToWidth->setChecked(view && view->zoomModel().zoomToFit() == ZoomModel::Fit::width);
+    m_actions.goToPage->setEnabled(pages);
+    m_actions.back->setEnabled(pages && view->canNavigateBack());
+    m_actions.forward->setEnabled(pages && view->canNavigateForward());
+}
+
+void ViewCommands::enableActions()
+{
+    for (const Item &item : kItems)
+        (m_actions.*item.action)->setEnabled(true);
+}
+
+QInputDialog *ViewCommands::goToPageDialog() const
+{
+    return m_goToPage;
+}
+
+void ViewCommands::askForPage()
+{
+    RZPDFDocDisplay *view = m_activeView();
+    if (!view || view->layout().pageCount() < 1 || m_goToPage)
+        return;
+    auto *dialog = new QInputDialog(m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(tr("Go to Page"));
+    dialog->setLabelText(tr("Page (1 to %1):").arg(view->layout().pageCount()));
+    dialog->setInputMode(QInputDialog::IntInput);
+    dialog->setIntRange(1, int(std::min<qint64>(view->layout().pageCount(), std::numeric_limits<int>::max())));
+    dialog->setIntValue(int(view->layout().startingPageInView() + 1));
+    connect(dialog, &QInputDialog::intValueSelected, this, [view = QPointer(view)](int number) {
+        if (!view)
+            return;
+        view->setFocus();
+        // A jump like a link's: Back returns from it.
+        view->followLinkToPage(number - 1);
+    });
+    m_goToPage = dialog;
+    dialog->open();
+}
+
+void ViewCommands::addItems(QMenu *menu, ViewCommands *commands, const QList<QAction *Actions::*> &items)
+{
+    for (QAction *Actions::*member : items) {
+        if (commands)
+            menu->addAction(commands->m_actions.*member);
+        else
+            menu->addAction(tr(itemFor(member).title))->setEnabled(false);
+    }
+    if (!commands)
+        return;
+    connect(menu, &QMenu::aboutToShow, commands, &ViewCommands::updateActions);
+    connect(menu, &QMenu::aboutToHide, commands, &ViewCommands::enableActions);
+}
+
+void ViewCommands::addZoomItems(QMenu *view, ViewCommands *commands)
+{
+    addItems(view, commands,
+             {&Actions::zoomIn, &Actions::zoomOut, &Actions::actualSize, &Actions::zoomToFit, &Actions::zoomToWidth});
+}
+
+void ViewCommands::addGoItems(QMenu *go, ViewCommands *commands)
+{
+    addItems(go, commands, {&Actions::goToPage, &Actions::back, &Actions::forward});
+}
