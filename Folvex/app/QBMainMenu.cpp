@@ -90,7 +90,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QObject::connect(view, &QMenu::aboutToShow, magnifier,
                      [magnifier, d] { magnifier->setChecked(d->documents().magnifier().isVisible()); });
 
-    PageViewCommands::addToolItems(bar->addMenu(QObject::tr("&Tools")), document ? &document->pageViewCommands() : nullptr);
+    PageViewCommands::addToolItems(bar->addMenu(QObject::tr("&Tools")),
+                                   document ? &document->pageViewCommands() : nullptr);
 
     QMenu *go = bar->addMenu(QObject::tr("&Go"));
     windowCommand(go, actions.nextPage, QObject::tr("Next Page"));

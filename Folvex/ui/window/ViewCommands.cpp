@@ -6,6 +6,9 @@
 #include <QInputDialog>
 #include <QMenu>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 struct Item
@@ -29,7 +32,8 @@ const Item kItems[] = {
 
 const Item &itemFor(QAction *ViewCommands::Actions::*action)
 {
-    return *std::find_if(std::cbegin(kItems), std::cend(kItems), [action](const Item &item) { return item.action == action; });
+    return *std::find_if(std::cbegin(kItems), std::cend(kItems),
+                         [action](const Item &item) { return item.action == action; });
 }
 
 } // namespace
