@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,7 @@ class DocumentExportCommands;
 class DocumentFileCommands;
 class PageViewSeam;
 class QAction;
+class QBPDFDestination;
 class QBPreferencesManager;
 class QSplitter;
 class RZPDFBackgroundPageRenderer;
@@ -22,7 +24,10 @@ class RZPDFDocDisplay;
 class RZPDFDocument;
 class RZPDFPage;
 class SidebarController;
+class SignatureIndicator;
+class SignatureStatus;
 class SplitController;
+class TrustedCertificates;
 
 // One document's window: the sidebar beside the canvas, whose split can show a second view of
 // the document, titled "name (Page n of N)". It reopens the document where it was left, and
@@ -55,8 +60,14 @@ public:
     // Print, export and mail, with their menu items.
     DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
     const Actions &actions() const { return m_actions; }
+    // The document's signatures, checked as it opens and after each save, and their indicator
+    // in the corner of the page view.
+    SignatureStatus &signatureStatus() const { return *m_signatureStatus; }
+    SignatureIndicator &signatureIndicator() const { return *m_signatureIndicator; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
+    // Where the window's page views send links to other files.
+    void setLinkedFileOpener(std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> opener);
     // Sizes the window for the document and puts it where it was left, else at the top left.
     void placeOnScreen();
     // The document's pages are in: the title, and the page where it was left, or the page a link
@@ -107,10 +118,14 @@ private:
     SplitController *m_split;
     DocumentFileCommands *m_fileCommands;
     DocumentExportCommands *m_exportCommands;
+    std::unique_ptr<TrustedCertificates> m_trustedCertificates;
+    SignatureStatus *m_signatureStatus;
+    SignatureIndicator *m_signatureIndicator;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;
     bool m_closeAnswered = false;
+    std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> m_linkedFileOpener;
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;
     // The pages the page column was last loaded with.

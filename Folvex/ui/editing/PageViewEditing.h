@@ -5,12 +5,16 @@
 #include "ui/editing/DocDisplayContext.h"
 #include "ui/editing/ScribbleSampling.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <memory>
 #include <optional>
 
 class MouseDispatch;
+class QAction;
+class QBPDFFile;
 class QActionGroup;
 class QMouseEvent;
 class RZPDFDocDisplay;
@@ -30,6 +34,11 @@ public:
 
     MouseDispatch &dispatch() { return *m_dispatch; }
     QActionGroup *tools() const { return m_tools; }
+    // Shows each selected file attachment's file in a preview of its own, or closes the
+    // previews when some are open (Space, while the view has the focus and the selection holds
+    // a file attachment).
+    void togglePreviewPanel();
+    QAction *previewAttachmentsAction() const { return m_previewAttachments; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -39,6 +48,9 @@ private:
     void addUndoActions();
     void addToolActions();
     void addDeleteAction();
+    void addPreviewAction();
+    // The files of the selected file attachments that hold one, in selection order.
+    QList<std::shared_ptr<QBPDFFile>> selectedFileAttachments() const;
 
     RZPDFDocDisplay &m_display;
     DocDisplayContext m_context;
@@ -46,6 +58,8 @@ private:
     FineSelectionTool m_fine;
     SelectionOverlay *m_overlay;
     QActionGroup *m_tools;
+    QAction *m_previewAttachments = nullptr;
+    QList<QPointer<QWidget>> m_previews;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

@@ -73,10 +73,11 @@ TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
     SignatureStatus status(document, store);
     QSignalSpy shown(&status, &SignatureStatus::indicatorShown);
     status.updateForDigitalSignatures();
+    ASSERT_EQ(status.digitalSignatures().size(), 2);
+    status.processDigitalSignatures();
+    ASSERT_TRUE(shown.wait(10000));
     const auto signatures = status.digitalSignatures();
     ASSERT_EQ(signatures.size(), 2);
-    status.processDigitalSignatures();
-    ASSERT_EQ(shown.size(), 1);
     const QString tip = shown.first().at(0).toString();
     EXPECT_TRUE(tip.startsWith(u"This document contains 2 signatures\n\n"_s));
     EXPECT_TRUE(tip.endsWith(u"\n\n"_s));
@@ -85,9 +86,9 @@ TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
 
     // Trusting the signer's own certificate makes its signatures trusted.
     ASSERT_FALSE(signatures.at(0)->chain().isEmpty());
-    const bool trustedBefore = signatures.at(0)->trusted();
+    EXPECT_FALSE(signatures.at(0)->trusted());
     ASSERT_TRUE(store.trust(signatures.at(0)->chain().first()));
     status.processDigitalSignatures();
-    EXPECT_TRUE(signatures.at(0)->trusted());
-    EXPECT_FALSE(trustedBefore);
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(status.digitalSignatures().at(0)->trusted());
 }

@@ -5,6 +5,8 @@
 
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 
+#include <QAbstractScrollArea>
+#include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -17,8 +19,11 @@ SignatureIndicator::SignatureIndicator(SignatureStatus &status, TrustedCertifica
     hide();
     connect(&status, &SignatureStatus::indicatorShown, this, [this](const QString &toolTip) {
         setToolTip(toolTip);
+        place();
         show();
     });
+    if (parent)
+        parent->installEventFilter(this);
     connect(&status, &SignatureStatus::indicatorHidden, this, &QWidget::hide);
     connect(this, &QToolButton::clicked, this, [this] {
         const auto signatures = m_status.digitalSignatures();
@@ -56,5 +61,24 @@ bool SignatureIndicator::signatureClicked(QBPDFDigitalSignature &signature)
     if (question.exec() != QMessageBox::Yes || !m_trusted.trust(chain.first()))
         return false;
     m_status.processDigitalSignatures();
-    return signature.trusted();
+    return true;
+}
+
+bool SignatureIndicator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        place();
+    return QToolButton::eventFilter(watched, event);
+}
+
+void SignatureIndicator::place()
+{
+    // In the corner of the scroll area's content, clear of its scroll bars.
+    if (!parentWidget())
+        return;
+    const auto *area = qobject_cast<QAbstractScrollArea *>(parentWidget());
+    const QRect content = area ? area->viewport()->geometry() : parentWidget()->rect();
+    resize(sizeHint());
+    move(content.right() + 1 - width(), content.bottom() + 1 - height());
+    raise();
 }

@@ -7,20 +7,27 @@ class QBPDFDigitalSignature;
 class SignatureStatus;
 class TrustedCertificates;
 
-// The signature indicator of the page view's scroll area: shown with the signatures' summary as
-// its tool tip while the document holds signatures. A click on a signature whose signer is
-// trusted shows its report; otherwise it shows the certificate's fingerprint and asks whether
-// to trust that certificate, and trusting it validates the signatures again. Main thread.
+// The signature indicator of the page view's scroll area, in the trailing bottom corner of its
+// content: shown with the signatures' summary as its tool tip while the document holds
+// signatures. A click on a signature whose signer is trusted shows its report; otherwise it
+// shows the certificate's fingerprint and asks whether to trust that certificate, and trusting
+// it validates the signatures again. Main thread.
 class SignatureIndicator : public QToolButton
 {
     Q_OBJECT
 public:
     SignatureIndicator(SignatureStatus &status, TrustedCertificates &trusted, QWidget *parent = nullptr);
 
-    // The click on one signature. True when the signer is trusted afterwards.
+    // The click on one signature. True when the signer is trusted afterwards (a newly trusted
+    // signer shows so once the signatures have been validated again).
     bool signatureClicked(QBPDFDigitalSignature &signature);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void place();
+
     SignatureStatus &m_status;
     TrustedCertificates &m_trusted;
 };
