@@ -53,8 +53,16 @@ void SignatureStatus::updateForDigitalSignatures()
     const auto document = m_document.lock();
     const auto pdfDocument = document ? document->pdfDocument() : nullptr;
     m_signatures = pdfDocument ? pdfDocument->digitalSignatures() : QList<std::shared_ptr<QBPDFDigitalSignature>>();
-    if (!m_signatures.isEmpty())
+    if (!m_signatures.isEmpty()) {
         m_pending.start();
+        return;
+    }
+    // A document read again without its signatures no longer keeps what they withheld.
+    m_pending.stop();
+    m_validation.setFuture(QFuture<Validation>());
+    if (document)
+        document->setHasValidDigitalSignatures(false);
+    emit indicatorHidden();
 }
 
 void SignatureStatus::processDigitalSignatures()

@@ -31,7 +31,9 @@ public:
     SignatureStatus(const std::weak_ptr<RZPDFDocument> &document, const TrustedCertificates &trusted,
                     QObject *parent = nullptr);
 
-    // Reads the document's signatures and, when there is one, schedules their processing.
+    // Reads the document's signatures and, when there is one, schedules their processing; when
+    // there is none (a revert read a file without them), what valid ones took away comes back
+    // and the indicator hides.
     void updateForDigitalSignatures();
     // Hides the indicator at once when every signature is a placeholder; otherwise starts the
     // validation, whose end shows the indicator.

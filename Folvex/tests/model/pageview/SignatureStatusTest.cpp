@@ -1,11 +1,15 @@
 #include "model/ModelFixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+#include <QBPDFKit/signatures/SignedUpdate.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -62,6 +66,34 @@ TEST(SignatureStatus, PlaceholdersHideTheIndicatorAndRequestsCollapse)
     EXPECT_EQ(hidden.size(), 1);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(document->hasValidDigitalSignatures());
+}
+
+// Valid signatures take away changes until the document is read again without them.
+TEST(SignatureStatus, ADocumentReadAgainWithoutItsSignaturesMayBeChangedAgain)
+{
+    QString error;
+    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Folvex Tester"_s, {}, &error);
+    ASSERT_TRUE(identity) << qPrintable(error);
+    const QByteArray unsignedBytes = PdfBuilder::withPages(1).build();
+    const QByteArray signedBytes =
+        qbpdf::SignedUpdate::signDocument(QBPDFDocument::initWithData(unsignedBytes), *identity, u"Signature1"_s, &error);
+    ASSERT_FALSE(signedBytes.isEmpty()) << qPrintable(error);
+    const auto document = ModelFixtures::opened(signedBytes);
+    QTemporaryDir folder;
+    const TrustedCertificates store(folder.path());
+    SignatureStatus status(document, store);
+    QSignalSpy shown(&status, &SignatureStatus::indicatorShown);
+    QSignalSpy hidden(&status, &SignatureStatus::indicatorHidden);
+    status.updateForDigitalSignatures();
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(shown.first().at(0).toString().contains(u"Signed document was not modified"_s));
+    EXPECT_FALSE(document->permissions().canModify());
+    EXPECT_TRUE(document->permissions().canCopy());
+
+    document->setPdfDocument(QBPDFDocument::initWithData(unsignedBytes));
+    status.updateForDigitalSignatures();
+    EXPECT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(document->permissions().canModify());
 }
 
 TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
