@@ -435,8 +435,11 @@ TEST_F(DocumentWindowShellTest, AValidSignatureShowsItsIndicatorAndRefusesChange
         QByteArray bytes;
         bool locked;
         QString verdict;
-    } cases[] = {{"signed.pdf", signedBytes, true, u"Signed document was not modified"_s},
-                 {"tampered.pdf", tampered, false, u"Document was modified after signing!"_s}};
+        QColor triangle;
+    } cases[] = {// Valid, by a signer nobody trusts yet.
+                 {"signed.pdf", signedBytes, true, u"Signed document was not modified"_s, QColor::fromRgbF(1.0f, 0.8f, 0.0f)},
+                 {"tampered.pdf", tampered, false, u"Document was modified after signing!"_s,
+                  QColor::fromRgbF(0.85f, 0.13f, 0.18f)}};
     for (const auto &c : cases) {
         DocumentWindow *window = open(write(QString::fromLatin1(c.name), c.bytes));
         ASSERT_NE(window, nullptr) << c.name;
@@ -444,6 +447,7 @@ TEST_F(DocumentWindowShellTest, AValidSignatureShowsItsIndicatorAndRefusesChange
         EXPECT_EQ(indicator.parentWidget(), window->pageView());
         ASSERT_TRUE(QTest::qWaitFor([&indicator] { return indicator.isVisible(); }, 10000)) << c.name;
         EXPECT_TRUE(indicator.toolTip().contains(c.verdict)) << qPrintable(indicator.toolTip());
+        EXPECT_EQ(indicator.backgroundColor(), c.triangle) << c.name;
         EXPECT_TRUE(window->pageView()->viewport()->geometry().contains(indicator.geometry())) << c.name;
         EXPECT_EQ(window->document()->permissions().canModify(), !c.locked) << c.name;
 

@@ -9,16 +9,19 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 
 SignatureIndicator::SignatureIndicator(SignatureStatus &status, TrustedCertificates &trusted, QWidget *parent)
     : QToolButton(parent), m_status(status), m_trusted(trusted)
 {
     setText(tr("Signed"));
-    setIcon(QIcon::fromTheme(QStringLiteral("security-high")));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     hide();
     connect(&status, &SignatureStatus::indicatorShown, this, [this](const QString &toolTip) {
         setToolTip(toolTip);
+        setIcon(triangle(backgroundColor()));
         place();
         show();
     });
@@ -62,6 +65,29 @@ bool SignatureIndicator::signatureClicked(QBPDFDigitalSignature &signature)
         return false;
     m_status.processDigitalSignatures();
     return true;
+}
+
+QColor SignatureIndicator::backgroundColor() const
+{
+    const auto signatures = m_status.digitalSignatures();
+    const auto all = [&signatures](auto test) { return std::all_of(signatures.cbegin(), signatures.cend(), test); };
+    if (!all([](const auto &signature) { return signature->signatureValid(); }))
+        return QColor::fromRgbF(0.85f, 0.13f, 0.18f);
+    if (!all([](const auto &signature) { return signature->trusted(); }))
+        return QColor::fromRgbF(1.0f, 0.8f, 0.0f);
+    return QColor::fromRgbF(0.27f, 0.65f, 0.17f);
+}
+
+QIcon SignatureIndicator::triangle(const QColor &color)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(QPolygonF({QPointF(24, 0), QPointF(24, 24), QPointF(0, 24)}));
+    return QIcon(pixmap);
 }
 
 bool SignatureIndicator::eventFilter(QObject *watched, QEvent *event)
