@@ -42,6 +42,11 @@ void HeadlessPageView::offerToOpenURL(const QUrl &url)
     writeLine(u"open "_s + url.toString());
 }
 
+void HeadlessPageView::openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &)
+{
+    writeLine(u"open file "_s + path);
+}
+
 void HeadlessPageView::showMessage(const QString &message)
 {
     writeLine(u"message "_s + message);

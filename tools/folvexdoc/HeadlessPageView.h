@@ -11,10 +11,10 @@
 // The page view without a screen: pages one below the other, 10 units apart, zoomed by the page
 // view's zoom rules (with no sight to fit a rectangle into); redrawing and scrolling do nothing.
 // What the mouse tools need to run from the command line. What would show a dialog or go to a
-// page prints a line instead ("open URL", "message TEXT", "page N", "note TEXT"); the editors
-// objects open are the page view's own (InPlaceEditing), typed into directly, and the form
-// scripts they run are the page view's (FormScriptBridge), with scripting on and each
-// calculation pass run at once.
+// page prints a line instead ("open URL", "open file PATH", "message TEXT", "page N", "note
+// TEXT"); the editors objects open are the page view's own (InPlaceEditing), typed into
+// directly, and the form scripts they run are the page view's (FormScriptBridge), with
+// scripting on and each calculation pass run at once.
 class HeadlessPageView : public PageViewContext
 {
 public:
@@ -32,6 +32,7 @@ public:
     void zoomIn() override { m_zoom.zoomIn(); }
     void zoomOut() override { m_zoom.zoomOut(); }
     void offerToOpenURL(const QUrl &url) override;
+    void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override;
     void showMessage(const QString &message) override;
     void goToPage(qsizetype index) override;
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override;

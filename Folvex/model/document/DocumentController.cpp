@@ -69,8 +69,8 @@ DocumentController::LinkedFile DocumentController::openPDFAtPath(const QString &
 {
     if (!QFileInfo(path).isFile())
         return LinkedFile::missing;
-    if (!isPDFByContent(path))
-        return LinkedFile::askBeforeDesktop;
+    if (!path.endsWith(u"pdf"_s, Qt::CaseInsensitive) || !isPDFByContent(path))
+        return LinkedFile::notPDF;
     m_destinationsToOpenForDocuments.insert(QFileInfo(path).absoluteFilePath(), destination);
     return LinkedFile::openHere;
 }

@@ -33,11 +33,12 @@ public:
 
     // What to do with a file a link in a document points to.
     enum class LinkedFile {
-        missing,          // nothing there: a beep
-        openHere,         // a PDF this program reads: opened here, at the recorded destination
-        askBeforeDesktop, // anything else: handed to the desktop only once the user agrees
+        missing,  // nothing there: a beep
+        openHere, // a PDF this program reads: opened here, at the recorded destination
+        notPDF,   // anything else, which a document may be using to launch a program: refused
     };
-    // Records the destination for the path's window when the file is a PDF this program reads.
+    // Records the destination for the path's window when the file is a PDF this program reads:
+    // its name ends in "pdf" and it starts as a PDF does.
     LinkedFile openPDFAtPath(const QString &path, const std::shared_ptr<QBPDFDestination> &destination);
     // The destination recorded for the path, taken out; none when there is none.
     std::shared_ptr<QBPDFDestination> destinationToOpenDocumentAtPath(const QString &path);

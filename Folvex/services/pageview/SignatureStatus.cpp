@@ -7,6 +7,37 @@
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 #include <QBPDFKit/signatures/SignatureValidationSettings.h>
 
+#include <QFileInfo>
+#include <QPromise>
+#include <QThreadPool>
+
+namespace {
+
+// What a worker needs to validate a document's signatures without touching the document.
+struct Source
+{
+    QString path;
+    std::shared_ptr<const QByteArray> bytes;
+    std::optional<QString> password;
+    qbpdf::SignatureValidationSettings settings;
+};
+
+// The signed bytes are the file's: a copy of the document read from it (from the bytes the
+// document was read from when it has no file) holds the signatures to validate.
+std::shared_ptr<QBPDFDocument> copyOf(const Source &source)
+{
+    std::shared_ptr<QBPDFDocument> copy;
+    if (QFileInfo(source.path).isFile())
+        copy = QBPDFDocument::initWithURL(source.path);
+    else if (source.bytes)
+        copy = QBPDFDocument::initWithData(*source.bytes);
+    if (copy && copy->isLocked() && source.password)
+        copy->unlockWithPassword(*source.password);
+    return copy;
+}
+
+} // namespace
+
 SignatureStatus::SignatureStatus(const std::weak_ptr<RZPDFDocument> &document, const TrustedCertificates &trusted,
                                  QObject *parent)
     : QObject(parent), m_document(document), m_trusted(trusted)
@@ -14,6 +45,7 @@ SignatureStatus::SignatureStatus(const std::weak_ptr<RZPDFDocument> &document, c
     m_pending.setSingleShot(true);
     m_pending.setInterval(kDelayMilliseconds);
     connect(&m_pending, &QTimer::timeout, this, &SignatureStatus::processDigitalSignatures);
+    connect(&m_validation, &QFutureWatcherBase::finished, this, &SignatureStatus::validated);
 }
 
 void SignatureStatus::updateForDigitalSignatures()
@@ -21,8 +53,16 @@ void SignatureStatus::updateForDigitalSignatures()
     const auto document = m_document.lock();
     const auto pdfDocument = document ? document->pdfDocument() : nullptr;
     m_signatures = pdfDocument ? pdfDocument->digitalSignatures() : QList<std::shared_ptr<QBPDFDigitalSignature>>();
-    if (!m_signatures.isEmpty())
+    if (!m_signatures.isEmpty()) {
         m_pending.start();
+        return;
+    }
+    // A document read again without its signatures no longer keeps what they withheld.
+    m_pending.stop();
+    m_validation.setFuture(QFuture<Validation>());
+    if (document)
+        document->setHasValidDigitalSignatures(false);
+    emit indicatorHidden();
 }
 
 void SignatureStatus::processDigitalSignatures()
@@ -33,22 +73,45 @@ void SignatureStatus::processDigitalSignatures()
         return;
     const bool allEmpty = std::all_of(m_signatures.cbegin(), m_signatures.cend(),
                                       [](const auto &signature) { return signature->isEmpty(); });
-    // Validation reads the signed bytes from the file the document came from.
     if (!document->fileURL().isEmpty())
         pdfDocument->setFileURL(document->fileURL());
     if (allEmpty) {
         emit indicatorHidden();
         return;
     }
-    qbpdf::SignatureValidationSettings settings;
-    settings.identityCertificates = m_trusted.certificates();
-    bool valid = false;
-    for (const auto &signature : std::as_const(m_signatures)) {
-        signature->setPdfDocument(pdfDocument);
-        signature->validateWithCallback([&valid](QBPDFDigitalSignature &checked) { valid = valid || checked.signatureValid(); },
-                                        settings);
+    Source source{document->fileURL(), pdfDocument->dataRepresentation(), document->documentPassword(), {}};
+    source.settings.identityCertificates = m_trusted.certificates();
+    auto promise = std::make_shared<QPromise<Validation>>();
+    m_validation.setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, source = std::move(source)] {
+        Validation validation;
+        if (const auto copy = copyOf(source)) {
+            validation.signatures = copy->digitalSignatures();
+            for (const auto &signature : std::as_const(validation.signatures))
+                signature->validateWithCallback(
+                    [&validation](QBPDFDigitalSignature &checked) {
+                        validation.valid = validation.valid || checked.signatureValid();
+                    },
+                    source.settings);
+        }
+        promise->addResult(std::move(validation));
+        promise->finish();
+    });
+}
+
+void SignatureStatus::validated()
+{
+    const auto document = m_document.lock();
+    if (!document || m_validation.future().resultCount() == 0)
+        return;
+    const Validation validation = m_validation.result();
+    document->setHasValidDigitalSignatures(validation.valid);
+    if (validation.signatures.isEmpty()) {
+        emit indicatorHidden();
+        return;
     }
-    document->setHasValidDigitalSignatures(valid);
+    m_signatures = validation.signatures;
     emit indicatorShown(toolTip(m_signatures));
 }
 

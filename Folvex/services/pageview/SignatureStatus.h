@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -12,10 +14,14 @@ class TrustedCertificates;
 
 // The page view's signature indicator, without its widget: 0.5 s after the view is set up or
 // the document saved (requests in between collapse into one), the document's signatures are
-// validated against its file, the document learns whether one of them is valid, and the
-// indicator shows with a tool tip that describes them all, or hides when every signature field
-// is an unsigned placeholder. Signers whose certificates the user trusts count as trusted.
-// Main thread.
+// validated against its file, the document learns whether one of them is valid (valid ones
+// take away the permissions to change it), and the indicator shows with a tool tip that
+// describes them all, or hides when every signature field is an unsigned placeholder. Signers
+// whose certificates the user trusts count as trusted.
+//
+// Validation hashes the whole file and checks certificates, so it runs on a worker thread, on
+// signatures read from a copy of the document of its own; the newest run's answer wins. Main
+// thread.
 class SignatureStatus : public QObject
 {
     Q_OBJECT
@@ -25,9 +31,14 @@ public:
     SignatureStatus(const std::weak_ptr<RZPDFDocument> &document, const TrustedCertificates &trusted,
                     QObject *parent = nullptr);
 
-    // Reads the document's signatures and, when there is one, schedules their processing.
+    // Reads the document's signatures and, when there is one, schedules their processing; when
+    // there is none (a revert read a file without them), what valid ones took away comes back
+    // and the indicator hides.
     void updateForDigitalSignatures();
+    // Hides the indicator at once when every signature is a placeholder; otherwise starts the
+    // validation, whose end shows the indicator.
     void processDigitalSignatures();
+    // The signatures last read; validated ones once the indicator has been shown.
     QList<std::shared_ptr<QBPDFDigitalSignature>> digitalSignatures() const { return m_signatures; }
 
     // "This document contains N signatures" above more than one, then every signature's
@@ -39,8 +50,16 @@ signals:
     void indicatorHidden();
 
 private:
+    struct Validation
+    {
+        QList<std::shared_ptr<QBPDFDigitalSignature>> signatures;
+        bool valid = false;
+    };
+    void validated();
+
     std::weak_ptr<RZPDFDocument> m_document;
     const TrustedCertificates &m_trusted;
     QList<std::shared_ptr<QBPDFDigitalSignature>> m_signatures;
     QTimer m_pending;
+    QFutureWatcher<Validation> m_validation;
 };

@@ -46,9 +46,14 @@ TEST_F(DocumentControllerTest, OnlyALinkedPDFOpensHereAndItsDestinationWaitsForI
     const auto destination = std::make_shared<QBPDFDestination>();
     const QString pdf = file(u"linked.pdf"_s, "%PDF-1.4\n%...\n");
     const QString script = file(u"looks.pdf"_s, "#!/bin/sh\nrm -rf ~\n");
+    // A PDF by its content under another name is not opened from a link either.
+    const QString renamed = file(u"linked.sh"_s, "%PDF-1.4\n%...\n");
     EXPECT_EQ(m_controller.openPDFAtPath(m_dir.filePath(u"none.pdf"_s), destination), DocumentController::LinkedFile::missing);
-    EXPECT_EQ(m_controller.openPDFAtPath(script, destination), DocumentController::LinkedFile::askBeforeDesktop);
-    EXPECT_EQ(m_controller.destinationToOpenDocumentAtPath(script), nullptr);
+    EXPECT_EQ(m_controller.openPDFAtPath(m_dir.path(), destination), DocumentController::LinkedFile::missing);
+    for (const QString &refused : {script, renamed}) {
+        EXPECT_EQ(m_controller.openPDFAtPath(refused, destination), DocumentController::LinkedFile::notPDF);
+        EXPECT_EQ(m_controller.destinationToOpenDocumentAtPath(refused), nullptr);
+    }
     EXPECT_EQ(m_controller.openPDFAtPath(pdf, destination), DocumentController::LinkedFile::openHere);
     EXPECT_EQ(m_controller.destinationToOpenDocumentAtPath(pdf), destination);
     // Taken once.

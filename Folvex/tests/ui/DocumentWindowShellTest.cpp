@@ -13,6 +13,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/SignatureIndicator.h"
 #include "ui/sidebar/PlaceholderPane.h"
 #include "ui/sidebar/SidebarPaneRegistry.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -23,15 +24,20 @@
 #include "ui/window/TitleFormatter.h"
 #include "ui/window/ViewCommands.h"
 
-#include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/signatures/SignedUpdate.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -41,6 +47,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -345,28 +352,140 @@ TEST_F(DocumentWindowShellTest, ToolWindowsHideWhileAnotherWindowIsActive)
     EXPECT_DOUBLE_EQ(note->windowOpacity(), DocumentWindow::kChildWindowOpacity);
 }
 
-TEST_F(DocumentWindowShellTest, ALinkedPDFOpensAtItsDestinationAndOtherFilesAskFirst)
+// A link to another PDF opens it at its destination once the user confirms it in the Open
+// dialog; a missing file, and any file that is not a PDF, is refused with an alert.
+TEST_F(DocumentWindowShellTest, ALinkedPDFOpensAfterAskingAndOtherFilesAreRefused)
 {
-    DocumentWindow *from = open(write(u"from.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"sub"_s));
+    const QString target = write(u"sub/to.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(4, {600, 4000})).build());
+    write(u"notes.sh"_s, "#!/bin/sh\necho not a document\n");
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>");
+    pdf.set(4, "<< /Type /Annot /Subtype /Link /Rect [72 700 200 720] /Border [0 0 0] "
+               "/A << /S /GoToR /F (sub/to.pdf) /D [2 /Fit] >> >>");
+    pdf.set(5, "<< /Type /Annot /Subtype /Link /Rect [72 650 200 670] /Border [0 0 0] "
+               "/A << /S /GoToR /F (missing.pdf) /D [0 /Fit] >> >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /Border [0 0 0] /A << /S /Launch /F (notes.sh) >> >>");
+    DocumentWindow *from = open(write(u"from.pdf"_s, pdf.build()));
     ASSERT_NE(from, nullptr);
-    auto destination = std::make_shared<QBPDFDestination>();
-    destination->setFileDestinationPageNumber(2);
+    RZPDFDocDisplay *view = from->pageView();
+    const auto click = [view](QPointF inPage) {
+        const QPointF at = view->viewToViewport().map(view->layout().viewRectForPageNo(0).topLeft() + inPage);
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+    };
+    QTest::keyClick(view, Qt::Key_2, Qt::ControlModifier);
 
-    m_opener.openLinkedFile(m_dir.filePath(u"missing.pdf"_s), destination, from);
-    EXPECT_EQ(m_opener.windows().size(), 1);
+    const struct
+    {
+        QPointF link;
+        QString alert;
+    } refused[] = {{{100, 660}, u"cannot be found"_s}, {{100, 610}, u"which is not a PDF document"_s}};
+    for (const auto &c : refused) {
+        click(c.link);
+        auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(alert, nullptr) << qPrintable(c.alert);
+        EXPECT_TRUE(alert->text().contains(c.alert)) << qPrintable(alert->text());
+        EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        alert->button(QMessageBox::Ok)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(m_opener.windows().size(), 1);
+    }
 
-    m_opener.openLinkedFile(write(u"looks.pdf"_s, "#!/bin/sh\necho not a document\n"), destination, from);
-    EXPECT_EQ(m_opener.windows().size(), 1);
-    QMessageBox *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
-    question->button(QMessageBox::Cancel)->click();
+    // Cancelled, nothing opens; confirmed, the file opens at the link's page.
+    for (const bool confirm : {false, true}) {
+        click({100, 710});
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(panel, nullptr);
+        const auto labels = panel->findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->text() == u"Click 'Open' button to open the linked file:\n\"to.pdf\""_s;
+        }));
+        EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QFileInfo(target).canonicalPath());
+        if (!confirm) {
+            panel->reject();
+            QApplication::processEvents();
+            EXPECT_EQ(m_opener.windows().size(), 1);
+            continue;
+        }
+        static_cast<QDialog *>(panel)->accept();
+        QApplication::processEvents();
+        ASSERT_EQ(m_opener.windows().size(), 2);
+        DocumentWindow *opened = m_opener.windows().last();
+        EXPECT_EQ(QFileInfo(opened->document()->fileURL()).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+        EXPECT_EQ(opened->pageViewSeam().currentPage(), 2);
+    }
+}
 
-    m_opener.openLinkedFile(write(u"to.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(4, {600, 4000})).build()),
-                            destination, from);
-    ASSERT_EQ(m_opener.windows().size(), 2);
-    QApplication::processEvents();
-    EXPECT_EQ(m_opener.windows().last()->pageViewSeam().currentPage(), 2);
+// A validly signed document shows the signature indicator and refuses changes; a document
+// changed after it was signed shows the indicator and may still be changed.
+TEST_F(DocumentWindowShellTest, AValidSignatureShowsItsIndicatorAndRefusesChanges)
+{
+    QString error;
+    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Folvex Tester"_s, {}, &error);
+    ASSERT_TRUE(identity) << qPrintable(error);
+    const QByteArray signedBytes = qbpdf::SignedUpdate::signDocument(
+        QBPDFDocument::initWithData(PdfBuilder::withPages(1).build()), *identity, u"Signature1"_s, &error);
+    ASSERT_FALSE(signedBytes.isEmpty()) << qPrintable(error);
+    QByteArray tampered = signedBytes;
+    ASSERT_TRUE(tampered.startsWith("%PDF-1.7"));
+    tampered[7] = '6';
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool locked;
+        QString verdict;
+        QColor triangle;
+    } cases[] = {// Valid, by a signer nobody trusts yet.
+                 {"signed.pdf", signedBytes, true, u"Signed document was not modified"_s, QColor::fromRgbF(1.0f, 0.8f, 0.0f)},
+                 {"tampered.pdf", tampered, false, u"Document was modified after signing!"_s,
+                  QColor::fromRgbF(0.85f, 0.13f, 0.18f)}};
+    for (const auto &c : cases) {
+        DocumentWindow *window = open(write(QString::fromLatin1(c.name), c.bytes));
+        ASSERT_NE(window, nullptr) << c.name;
+        SignatureIndicator &indicator = window->signatureIndicator();
+        EXPECT_EQ(indicator.parentWidget(), window->pageView());
+        ASSERT_TRUE(QTest::qWaitFor([&indicator] { return indicator.isVisible(); }, 10000)) << c.name;
+        EXPECT_TRUE(indicator.toolTip().contains(c.verdict)) << qPrintable(indicator.toolTip());
+        EXPECT_EQ(indicator.backgroundColor(), c.triangle) << c.name;
+        EXPECT_TRUE(window->pageView()->viewport()->geometry().contains(indicator.geometry())) << c.name;
+        EXPECT_EQ(window->document()->permissions().canModify(), !c.locked) << c.name;
+
+        // A rectangle drawn with the Rectangle tool.
+        RZPDFDocDisplay *view = window->pageView();
+        const auto send = [view](QEvent::Type type, QPointF inPage, Qt::MouseButtons buttons) {
+            const QPointF at = view->viewToViewport().map(view->layout().viewRectForPageNo(0).topLeft() + inPage);
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        QString refusal;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&refusal] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                refusal = box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        answerer.start(20);
+        const auto page = window->document()->pageAtIndex(0);
+        const qsizetype before = page->imprints()->size();
+        QTest::keyClick(view, Qt::Key_8, Qt::ControlModifier);
+        send(QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton);
+        send(QEvent::MouseMove, {260, 240}, Qt::LeftButton);
+        send(QEvent::MouseMove, {300, 300}, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {300, 300}, Qt::NoButton);
+        answerer.stop();
+        EXPECT_EQ(refusal, c.locked ? u"This document does not allow changes."_s : QString()) << c.name;
+        EXPECT_EQ(page->imprints()->size(), before + (c.locked ? 0 : 1)) << c.name;
+        closeNow(window);
+    }
 }
 
 TEST_F(DocumentWindowShellTest, TheCanvasSplitsOnceAndTurnsAndComesBack)

@@ -13,6 +13,7 @@
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/AttachmentPreviewDialog.h"
 #include "ui/text/RZTextView.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -434,6 +435,43 @@ TEST_F(PageViewEditingTest, AnAnnotationShowsItsToolTipWhereThePointerRests)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
     display.zoomIn();
     EXPECT_EQ(rest({50, 20}), u"Your full name"_s);
+}
+
+TEST_F(PageViewEditingTest, SpaceShowsTheSelectedAttachmentsFileAndHidesItAgain)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>");
+    pdf.set(4, "<< /Type /Annot /Subtype /FileAttachment /Rect [100 600 120 620] /Name /Paperclip /FS 5 0 R >>");
+    pdf.set(5, "<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F 6 0 R >> >>");
+    pdf.setStream(6, "/Type /EmbeddedFile", "first line\nsecond line\n");
+    document = ModelFixtures::opened(pdf.build());
+    display.setDocument(document);
+    display.activateWindow();
+    display.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&display));
+    const auto previews = [this] {
+        QList<AttachmentPreviewDialog *> shown;
+        for (auto *preview : display.findChildren<AttachmentPreviewDialog *>())
+            if (preview->isVisible())
+                shown.append(preview);
+        return shown;
+    };
+    // Nothing selected: the key does nothing.
+    QTest::keyClick(&display, Qt::Key_Space);
+    EXPECT_TRUE(previews().isEmpty());
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({110, 610});
+    ASSERT_EQ(editing.dispatch().selection().items().size(), 1);
+    QTest::keyClick(&display, Qt::Key_Space);
+    ASSERT_EQ(previews().size(), 1);
+    EXPECT_EQ(previews().first()->kind(), AttachmentPreviewDialog::Kind::Text);
+    EXPECT_EQ(previews().first()->shownText(), u"first line\nsecond line\n"_s);
+    display.activateWindow();
+    display.setFocus();
+    QTest::keyClick(&display, Qt::Key_Space);
+    EXPECT_TRUE(previews().isEmpty());
 }
 
 TEST_F(PageViewEditingTest, AssistiveToolsFindOneElementPerPageHoldingItsText)

@@ -19,10 +19,11 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <malloc.h>
 
@@ -39,6 +40,14 @@ QMessageBox *warningBox(const QString &path, const DocumentAlert &alert, QMessag
     box->setInformativeText(alert.informativeText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
+}
+
+// A refused link, told on the linking window.
+void linkAlert(QWidget *from, const QString &title, const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, from);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace
@@ -133,27 +142,32 @@ std::shared_ptr<DocumentOpener::Reading> DocumentOpener::startReading(const QStr
 void DocumentOpener::openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination,
                                     QWidget *from)
 {
+    const QString name = QFileInfo(path).fileName();
     switch (m_controller.openPDFAtPath(path, destination)) {
     case DocumentController::LinkedFile::missing:
         QApplication::beep();
+        linkAlert(from, name, tr("The linked file \u201c%1\u201d cannot be found.").arg(name));
+        return;
+    case DocumentController::LinkedFile::notPDF:
+        // What else a document links to may be a program or a script: never launched from it.
+        linkAlert(from, name, tr("The link leads to \u201c%1\u201d, which is not a PDF document. Links open PDF "
+                                 "documents only.").arg(name));
         return;
     case DocumentController::LinkedFile::openHere:
-        openFile(path);
-        return;
-    case DocumentController::LinkedFile::askBeforeDesktop:
         break;
     }
-    auto *box = new QMessageBox(QMessageBox::Question, QFileInfo(path).fileName(),
-                                tr("The link leads to \u201c%1\u201d, which is not a PDF document. Open it with the "
-                                   "application the desktop chooses for it?").arg(QFileInfo(path).fileName()),
-                                QMessageBox::Cancel, from);
-    QPushButton *openButton = box->addButton(tr("Open"), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [box, openButton, path] {
-        if (box->clickedButton() == openButton)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    });
-    box->open();
+    // A document does not open another file by itself: the user confirms it, or picks another.
+    auto *panel = new QFileDialog(from, tr("Open Linked File"), QFileInfo(path).absolutePath());
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilters(DocumentController::openNameFilters());
+    panel->selectFile(name);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
+        grid->addWidget(new QLabel(tr("Click 'Open' button to open the linked file:\n\"%1\"").arg(name), panel),
+                        grid->rowCount(), 0, 1, grid->columnCount());
+    connect(panel, &QFileDialog::fileSelected, this, &DocumentOpener::openFile);
+    panel->open();
 }
 
 DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path)
@@ -179,6 +193,9 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
         return reading.window;
     auto *window = new DocumentWindow(reading.document(), m_renderer, m_preferences, m_settingsStore);
     window->pageView()->setPageShownHook([this](const std::shared_ptr<RZPDFPage> &page) { pageShown(page); });
+    window->setLinkedFileOpener([this, window](const QString &path, const std::shared_ptr<QBPDFDestination> &destination) {
+        openLinkedFile(path, destination, window);
+    });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (magnifierVisible())
             m_magnifier->refresh(page, location);

@@ -35,8 +35,9 @@ public:
     // Opens the file in a window of its own, or brings its window forward when it is open.
     void openFile(const QString &path);
     // Follows a link to another file: a PDF this program reads opens here at the link's
-    // destination; anything else goes to the desktop only once the user agrees (asked on
-    // `from`); a missing file beeps.
+    // destination once the user confirms it in an Open dialog on `from` (or opens another file
+    // chosen there); a missing file beeps and says so, and any other file is refused, never
+    // handed to another program.
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination, QWidget *from);
     // Shows a document read elsewhere (a script's open) in a window of its own.
     DocumentWindow *showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path);

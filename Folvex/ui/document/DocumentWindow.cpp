@@ -5,9 +5,12 @@
 #include "model/view/DocSpecificSettingsStore.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/pageview/SignatureStatus.h"
+#include "services/pageview/TrustedCertificates.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/SignatureIndicator.h"
 #include "ui/sidebar/SidebarPane.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
@@ -53,6 +56,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                   [this] {
                                       auto *view = new RZPDFDocDisplay(m_renderer);
                                       view->setDocument(m_document);
+                                      view->setLinkedFileOpener(m_linkedFileOpener);
                                       auto seam = std::make_unique<DocDisplaySeam>(view);
                                       seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
                                       return seam;
@@ -60,7 +64,10 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                   this)),
       m_fileCommands(new DocumentFileCommands(this, document, [&preferences] { return preferences.enableAutosaves(); })),
       m_exportCommands(new DocumentExportCommands(this, document, preferences.userDefaults(), renderer)),
-      m_viewCommands(new ViewCommands(this, [this] { return activeDocDisplay(); }))
+      m_viewCommands(new ViewCommands(this, [this] { return activeDocDisplay(); })),
+      m_trustedCertificates(std::make_unique<TrustedCertificates>()),
+      m_signatureStatus(new SignatureStatus(document, *m_trustedCertificates, this)),
+      m_signatureIndicator(new SignatureIndicator(*m_signatureStatus, *m_trustedCertificates, m_pageView))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
@@ -78,6 +85,9 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
                                               m_preferences.defaultSidebar());
     connect(document.get(), &RZPDFDocument::pagesWereSavedOrReverted, this, &DocumentWindow::reloadPages);
+    // A save or a revert may have changed what the signatures cover.
+    connect(document.get(), &RZPDFDocument::pagesWereSavedOrReverted, m_signatureStatus,
+            &SignatureStatus::updateForDigitalSignatures);
     connect(document.get(), &RZPDFDocument::pagesWereReordered, this, &DocumentWindow::reloadPages);
     // Object edits report page changes too: only another list of pages changes the column.
     connect(document.get(), &RZPDFDocument::pagesChanged, this, [this] {
@@ -234,9 +244,17 @@ void DocumentWindow::placeOnScreen()
     m_sidebar->restoreWidth(frame.width());
 }
 
+void DocumentWindow::setLinkedFileOpener(
+    std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> opener)
+{
+    m_linkedFileOpener = std::move(opener);
+    m_pageView->setLinkedFileOpener(m_linkedFileOpener);
+}
+
 void DocumentWindow::documentOpened(std::optional<qint64> destinationPage)
 {
     refreshTitle();
+    m_signatureStatus->updateForDigitalSignatures();
     // Once the window is laid out, the page view shows the page where the document was left.
     if (m_loadedSettings || destinationPage)
         QMetaObject::invokeMethod(this, [this, destinationPage] { applyDocSpecificSettings(destinationPage); },

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ class PageViewCommands;
 class PageViewEditing;
 class PageViewSeam;
 class QAction;
+class QBPDFDestination;
 class QBPreferencesManager;
 class QSplitter;
 class RZPDFBackgroundPageRenderer;
@@ -24,7 +26,10 @@ class RZPDFDocDisplay;
 class RZPDFDocument;
 class RZPDFPage;
 class SidebarController;
+class SignatureIndicator;
+class SignatureStatus;
 class SplitController;
+class TrustedCertificates;
 class ViewCommands;
 
 // One document's window: the sidebar beside the canvas, whose split can show a second view of
@@ -62,8 +67,14 @@ public:
     PageViewCommands &pageViewCommands() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
     ViewCommands &viewCommands() const { return *m_viewCommands; }
+    // The document's signatures, checked as it opens and after each save, and their indicator
+    // in the corner of the page view.
+    SignatureStatus &signatureStatus() const { return *m_signatureStatus; }
+    SignatureIndicator &signatureIndicator() const { return *m_signatureIndicator; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
+    // Where the window's page views send links to other files.
+    void setLinkedFileOpener(std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> opener);
     // Sizes the window for the document and puts it where it was left, else at the top left.
     void placeOnScreen();
     // The document's pages are in: the title, and the page where it was left, or the page a link
@@ -117,10 +128,14 @@ private:
     DocumentFileCommands *m_fileCommands;
     DocumentExportCommands *m_exportCommands;
     ViewCommands *m_viewCommands;
+    std::unique_ptr<TrustedCertificates> m_trustedCertificates;
+    SignatureStatus *m_signatureStatus;
+    SignatureIndicator *m_signatureIndicator;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;
     bool m_closeAnswered = false;
+    std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> m_linkedFileOpener;
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;
     // The pages the page column was last loaded with.

@@ -96,6 +96,12 @@ void DocDisplayContext::offerToOpenURL(const QUrl &url)
         QDesktopServices::openUrl(url);
 }
 
+void DocDisplayContext::openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination)
+{
+    if (m_display.linkedFileOpener())
+        m_display.linkedFileOpener()(path, destination);
+}
+
 void DocDisplayContext::showMessage(const QString &message)
 {
     QMessageBox::information(&m_display, QString(), message);

@@ -35,6 +35,7 @@ public:
     void zoomOut() override;
     void zoomToRect(const QRectF &rect) override;
     void offerToOpenURL(const QUrl &url) override;
+    void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override;
     void showMessage(const QString &message) override;
     void goToPage(qsizetype index) override;
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override;

@@ -1,16 +1,23 @@
 #include "ui/editing/PageViewEditing.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/pageview/services/AttachmentPreviewDialog.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
 #include "ui/pageview/services/PageViewFocus.h"
 #include "ui/pageview/services/PageViewLookUp.h"
 #include "ui/pageview/services/PageViewToolTips.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
+#include <QBPDFKit/files/QBPDFFile.h>
+
+#include <QAction>
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -46,6 +53,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_overlay, qOverload<>(&QWidget::update));
+    addPreviewAction();
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
     auto *focus = new PageViewFocus(display, *m_dispatch);
@@ -152,4 +160,48 @@ void PageViewEditing::autoscroll(QPointF viewportPoint)
                                                       : 0;
     if (dx != 0 || dy != 0)
         m_context.scrollBy({dx, dy});
+}
+
+void PageViewEditing::addPreviewAction()
+{
+    m_previewAttachments = new QAction(QCoreApplication::translate("PageViewEditing", "Quick Look"), this);
+    m_previewAttachments->setShortcut(QKeySequence(Qt::Key_Space));
+    // The view's own key only: an editor inside the view types its spaces.
+    m_previewAttachments->setShortcutContext(Qt::WidgetShortcut);
+    const auto update = [this] { m_previewAttachments->setEnabled(!selectedFileAttachments().isEmpty()); };
+    update();
+    connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_previewAttachments, update);
+    connect(m_previewAttachments, &QAction::triggered, this, &PageViewEditing::togglePreviewPanel);
+    m_display.addAction(m_previewAttachments);
+}
+
+QList<std::shared_ptr<QBPDFFile>> PageViewEditing::selectedFileAttachments() const
+{
+    QList<std::shared_ptr<QBPDFFile>> files;
+    for (const auto &item : m_dispatch->selection().items()) {
+        const auto annotation = item->kind() == ImprintKind::fileAttachment
+            ? std::dynamic_pointer_cast<QBPDFAnnotationFileAttachment>(item->pdfImprint())
+            : nullptr;
+        if (annotation && annotation->file())
+            files.append(annotation->file());
+    }
+    return files;
+}
+
+void PageViewEditing::togglePreviewPanel()
+{
+    m_previews.removeAll(nullptr);
+    if (!m_previews.isEmpty()) {
+        for (const auto &preview : std::as_const(m_previews))
+            preview->close();
+        m_previews.clear();
+        return;
+    }
+    for (const auto &file : selectedFileAttachments()) {
+        auto *preview = new AttachmentPreviewDialog(m_display.renderer(), file->fileName(), file->data().value_or(QByteArray()),
+                                                    &m_display);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->show();
+        m_previews.append(preview);
+    }
 }

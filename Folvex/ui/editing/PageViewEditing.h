@@ -5,13 +5,17 @@
 #include "ui/editing/DocDisplayContext.h"
 #include "ui/editing/ScribbleSampling.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <memory>
 #include <optional>
 
 class MouseDispatch;
 class PageViewCommands;
+class QAction;
+class QBPDFFile;
 class QMouseEvent;
 class RZPDFDocDisplay;
 class SelectionOverlay;
@@ -30,12 +34,20 @@ public:
 
     MouseDispatch &dispatch() { return *m_dispatch; }
     PageViewCommands &commands() const { return *m_commands; }
+    // Shows each selected file attachment's file in a preview of its own, or closes the
+    // previews when some are open (Space, while the view has the focus and the selection holds
+    // a file attachment).
+    void togglePreviewPanel();
+    QAction *previewAttachmentsAction() const { return m_previewAttachments; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
     bool handleFine(QMouseEvent *event, QPointF viewPoint);
     PointerEvent pointerEvent(QMouseEvent *event, QPointF viewPoint) const;
     void autoscroll(QPointF viewportPoint);
+    void addPreviewAction();
+    // The files of the selected file attachments that hold one, in selection order.
+    QList<std::shared_ptr<QBPDFFile>> selectedFileAttachments() const;
 
     RZPDFDocDisplay &m_display;
     DocDisplayContext m_context;
@@ -43,6 +55,8 @@ private:
     FineSelectionTool m_fine;
     SelectionOverlay *m_overlay;
     PageViewCommands *m_commands;
+    QAction *m_previewAttachments = nullptr;
+    QList<QPointer<QWidget>> m_previews;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QBPDFDestination;
 class QMouseEvent;
 class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
@@ -44,6 +45,8 @@ public:
         qint64 pageIndex = -1;
         QPointF inPage;
     };
+    // A link leads to a file at an absolute path, to be shown at the destination.
+    using LinkedFileOpener = std::function<void(const QString &path, const std::shared_ptr<QBPDFDestination> &)>;
     // Gets each mouse press, move, release and double click first; true when it took the event.
     using MouseDispatcher = std::function<bool(QMouseEvent *event, const Location &location)>;
 
@@ -156,6 +159,9 @@ public:
     void setPageShownHook(PageShownHook hook) { m_pageShown = std::move(hook); }
     void setPointerObserver(PointerObserver observer) { m_pointerObserver = std::move(observer); }
     void setMouseDispatcher(MouseDispatcher dispatcher) { m_mouseDispatcher = std::move(dispatcher); }
+    RZPDFBackgroundPageRenderer &renderer() const { return m_renderer; }
+    void setLinkedFileOpener(LinkedFileOpener opener) { m_linkedFileOpener = std::move(opener); }
+    const LinkedFileOpener &linkedFileOpener() const { return m_linkedFileOpener; }
 
 Q_SIGNALS:
     // Another document (or none) is shown.
@@ -251,6 +257,7 @@ private:
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;
     MouseDispatcher m_mouseDispatcher;
+    LinkedFileOpener m_linkedFileOpener;
     QMetaObject::Connection m_pagesChanged;
     std::unique_ptr<FormScriptBridge> m_formScripts;
 };

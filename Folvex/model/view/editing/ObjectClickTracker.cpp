@@ -16,12 +16,32 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The local file a link to another file names; none for an address elsewhere, and for a
+// relative path in a document without a file (there is no folder to take it from). A relative
+// path is taken from the folder of the linking document's file.
+std::optional<QString> linkedFilePath(const QBPDFDestination &destination, const QString &documentPath)
+{
+    const QUrl url(destination.URL());
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QString named = destination.relativePath();
+    const bool relative = destination.type() != QBPDFDestinationTypeURL && !named.isEmpty()
+        && !named.startsWith(u"file:"_s, Qt::CaseInsensitive) && QDir::isRelativePath(named);
+    if (!relative)
+        return QDir::cleanPath(url.toLocalFile());
+    if (documentPath.isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(QFileInfo(documentPath).absoluteDir().absoluteFilePath(named));
+}
 
 // Links and notes track the mouse themselves; text markup never does.
 bool takesOverMouse(const RZPDFImprint &item)
@@ -112,13 +132,15 @@ void ObjectClickTracker::followLink(PageViewContext &context, qsizetype page, co
         break;
     }
     case QBPDFDestinationTypeURL:
-        context.openLinkSafely(QUrl(destination->URL()));
-        break;
     case QBPDFDestinationTypeRemotePage:
-    case QBPDFDestinationTypeLaunch:
-        // Another file may be a program or a script: never opened from a document.
-        context.showMessage(QCoreApplication::translate("ObjectClickTracker", "Links to other files are not opened."));
+    case QBPDFDestinationTypeLaunch: {
+        const auto document = context.document();
+        if (const auto path = linkedFilePath(*destination, document ? document->fileURL() : QString()))
+            context.openLinkedFile(*path, destination);
+        else
+            context.openLinkSafely(QUrl(destination->URL()));
         break;
+    }
     default:
         break;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class FieldEvents;
+class QBPDFDestination;
 class RZCollector;
 class RZPDFDocument;
 class RZPDFImprint;
@@ -69,6 +70,12 @@ public:
     // A link found in page text: asks the user and opens it when they agree. Only http, https
     // and mailto ever get here.
     virtual void offerToOpenURL(const QUrl &url) { (void)url; }
+    // A link to a file, named by its absolute path: a PDF opens at the destination once the
+    // user agrees; anything else is refused with a message.
+    virtual void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination)
+    {
+        (void)path, (void)destination;
+    }
     // A refused link, or a refused change: the message to show.
     virtual void showMessage(const QString &message) { (void)message; }
     // A link within the document: shows page `index`.

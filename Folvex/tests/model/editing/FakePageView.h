@@ -37,6 +37,10 @@ public:
     void zoomOut() override { zooms.append(QStringLiteral("out")); }
     void zoomToRect(const QRectF &) override { zooms.append(QStringLiteral("rect")); }
     void offerToOpenURL(const QUrl &url) override { offered.append(url); }
+    void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &) override
+    {
+        linkedFiles.append(path);
+    }
     void showMessage(const QString &message) override { messages.append(message); }
     void goToPage(qsizetype index) override { pagesShown.append(index); }
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override { notes.append(note); }
@@ -67,6 +71,7 @@ public:
     QStringList zooms;
     QList<QUrl> offered;
     QStringList messages;
+    QStringList linkedFiles;
     QList<qsizetype> pagesShown;
     QList<std::shared_ptr<RZPDFImprint>> notes;
     QList<std::shared_ptr<RZPDFImprint>> assigned;

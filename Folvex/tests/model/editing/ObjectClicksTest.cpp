@@ -79,19 +79,55 @@ TEST_F(ObjectClicks, TheTextToolFollowsLinksOnlyToPagesAndWebAddresses)
     EXPECT_EQ(view.pagesShown, QList<qsizetype>{1});
     click({100, 660});
     EXPECT_EQ(view.offered, QList<QUrl>{QUrl(u"https://example.org/"_s)});
-    // A script and a program are refused with a message, never offered.
+    // A script is refused with a message, never offered; so is a relative file in a document
+    // without a folder to find it in.
     click({100, 610});
     click({100, 560});
     EXPECT_EQ(view.offered.size(), 1);
+    EXPECT_TRUE(view.linkedFiles.isEmpty());
     ASSERT_EQ(view.messages.size(), 2);
     EXPECT_TRUE(view.messages[0].contains(u"javascript"_s)) << qPrintable(view.messages[0]);
-    EXPECT_EQ(view.messages[1], u"Links to other files are not opened."_s);
+    EXPECT_EQ(view.messages[1], u"Links of the kind \"file\" are not opened."_s);
     // Letting go off the link cancels it; the tool stays the text tool throughout.
     dispatch.mouseDown(view.at(0, {100, 660}));
     dispatch.mouseDragged(view.at(0, {100, 500}));
     dispatch.mouseUp(view.at(0, {100, 500}));
     EXPECT_EQ(view.offered.size(), 1);
     EXPECT_EQ(dispatch.toolState().paletteState(), ToolState::selectText);
+}
+
+// Links to other files name a file to the view, relative ones from the linking document's
+// folder; the view decides what opens.
+TEST(ObjectClicksLinkedFiles, RelativePathsAreTakenFromTheDocumentsFolder)
+{
+    struct Case
+    {
+        QByteArray action;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"/S /GoToR /F (other.pdf) /D [1 /Fit]", u"/docs/papers/other.pdf"_s},
+        {"/S /GoToR /F (../up/./other.pdf) /D [0 /Fit]", u"/docs/up/other.pdf"_s},
+        {"/S /GoToR /F << /Type /Filespec /F (sub/x.PDF) >> /D [0 /Fit]", u"/docs/papers/sub/x.PDF"_s},
+        {"/S /Launch /F (/opt/run.sh)", u"/opt/run.sh"_s},
+        {"/S /URI /URI (file:///srv/a%20b.pdf)", u"/srv/a b.pdf"_s},
+    };
+    for (const Case &c : cases) {
+        PdfBuilder pdf;
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>");
+        pdf.set(4, "<< /Type /Annot /Subtype /Link /Rect [72 700 200 720] /Border [0 0 0] /A << " + c.action + " >> >>");
+        const auto document = ModelFixtures::opened(pdf.build());
+        document->setFileURL(u"/docs/papers/linking.pdf"_s);
+        FakePageView view{document};
+        MouseDispatch dispatch{view};
+        dispatch.setPaletteItem(ToolState::selectText);
+        dispatch.mouseDown(view.at(0, {100, 710}));
+        dispatch.mouseUp(view.at(0, {100, 710}));
+        EXPECT_EQ(view.linkedFiles, QStringList{c.expected}) << c.action.constData();
+        EXPECT_TRUE(view.messages.isEmpty() && view.offered.isEmpty()) << c.action.constData();
+    }
 }
 
 TEST_F(ObjectClicks, AFieldTakesTheFocusAndANoteShowsItself)

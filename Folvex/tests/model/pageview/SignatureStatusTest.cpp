@@ -1,11 +1,15 @@
 #include "model/ModelFixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+#include <QBPDFKit/signatures/SignedUpdate.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -64,6 +68,34 @@ TEST(SignatureStatus, PlaceholdersHideTheIndicatorAndRequestsCollapse)
     EXPECT_FALSE(document->hasValidDigitalSignatures());
 }
 
+// Valid signatures take away changes until the document is read again without them.
+TEST(SignatureStatus, ADocumentReadAgainWithoutItsSignaturesMayBeChangedAgain)
+{
+    QString error;
+    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Folvex Tester"_s, {}, &error);
+    ASSERT_TRUE(identity) << qPrintable(error);
+    const QByteArray unsignedBytes = PdfBuilder::withPages(1).build();
+    const QByteArray signedBytes =
+        qbpdf::SignedUpdate::signDocument(QBPDFDocument::initWithData(unsignedBytes), *identity, u"Signature1"_s, &error);
+    ASSERT_FALSE(signedBytes.isEmpty()) << qPrintable(error);
+    const auto document = ModelFixtures::opened(signedBytes);
+    QTemporaryDir folder;
+    const TrustedCertificates store(folder.path());
+    SignatureStatus status(document, store);
+    QSignalSpy shown(&status, &SignatureStatus::indicatorShown);
+    QSignalSpy hidden(&status, &SignatureStatus::indicatorHidden);
+    status.updateForDigitalSignatures();
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(shown.first().at(0).toString().contains(u"Signed document was not modified"_s));
+    EXPECT_FALSE(document->permissions().canModify());
+    EXPECT_TRUE(document->permissions().canCopy());
+
+    document->setPdfDocument(QBPDFDocument::initWithData(unsignedBytes));
+    status.updateForDigitalSignatures();
+    EXPECT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(document->permissions().canModify());
+}
+
 TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
 {
     SKIP_WITHOUT_CORPUS();
@@ -73,10 +105,11 @@ TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
     SignatureStatus status(document, store);
     QSignalSpy shown(&status, &SignatureStatus::indicatorShown);
     status.updateForDigitalSignatures();
+    ASSERT_EQ(status.digitalSignatures().size(), 2);
+    status.processDigitalSignatures();
+    ASSERT_TRUE(shown.wait(10000));
     const auto signatures = status.digitalSignatures();
     ASSERT_EQ(signatures.size(), 2);
-    status.processDigitalSignatures();
-    ASSERT_EQ(shown.size(), 1);
     const QString tip = shown.first().at(0).toString();
     EXPECT_TRUE(tip.startsWith(u"This document contains 2 signatures\n\n"_s));
     EXPECT_TRUE(tip.endsWith(u"\n\n"_s));
@@ -85,9 +118,9 @@ TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
 
     // Trusting the signer's own certificate makes its signatures trusted.
     ASSERT_FALSE(signatures.at(0)->chain().isEmpty());
-    const bool trustedBefore = signatures.at(0)->trusted();
+    EXPECT_FALSE(signatures.at(0)->trusted());
     ASSERT_TRUE(store.trust(signatures.at(0)->chain().first()));
     status.processDigitalSignatures();
-    EXPECT_TRUE(signatures.at(0)->trusted());
-    EXPECT_FALSE(trustedBefore);
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(status.digitalSignatures().at(0)->trusted());
 }

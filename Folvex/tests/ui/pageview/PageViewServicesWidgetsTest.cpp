@@ -186,7 +186,7 @@ TEST(SignatureIndicator, ShowsWithSignaturesAndTrustsACertificateWhenAsked)
     SignatureIndicator indicator(status, store);
     status.updateForDigitalSignatures();
     status.processDigitalSignatures();
-    EXPECT_FALSE(indicator.isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&indicator] { return !indicator.isHidden(); }, 10000));
     EXPECT_TRUE(indicator.toolTip().startsWith(u"This document contains 2 signatures"_s));
 
     const auto signature = status.digitalSignatures().first();
