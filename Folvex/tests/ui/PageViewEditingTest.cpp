@@ -10,6 +10,7 @@
 #include "services/pageview/ScriptField.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -124,6 +126,53 @@ TEST_F(PageViewEditingTest, ADragMovesThePictureAndTheUndoKeyPutsItBack)
     EXPECT_TRUE(near(picture->geometry().drawnBounds(), {100, 100, 100, 50}));
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(near(picture->geometry().drawnBounds(), {150, 80, 100, 50}));
+}
+
+// A secondary click, or a Control-click, opens the view's context menu; its Delete takes the
+// selected picture out and its Rotate Left turns the page, each one undo step, and an item that
+// cannot act is off as the menu opens.
+TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
+{
+    const auto page = document->pageAtIndex(0);
+    QMenu *menu = editing.contextMenu().menu();
+    const auto item = [menu](const QString &title) {
+        const QList<QAction *> actions = menu->actions();
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction *a) { return a->text() == title; });
+        return found == actions.end() ? nullptr : *found;
+    };
+    const auto rightClick = [&](QPointF inPage) {
+        const QPointF at = onViewport(inPage);
+        QMouseEvent press(QEvent::MouseButtonPress, at, display.viewport()->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, {});
+        QApplication::sendEvent(display.viewport(), &press);
+        return QTest::qWaitFor([menu] { return menu->isVisible(); });
+    };
+    click({150, 125});
+    ASSERT_EQ(editing.dispatch().selection().items(), ObjectSelection::Items{picture});
+    ASSERT_TRUE(rightClick({150, 125}));
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles << (action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(titles, (QStringList{u"Delete"_s, u"-"_s, u"Rotate Left"_s, u"Rotate Right"_s}));
+    ASSERT_TRUE(item(u"Delete"_s)->isEnabled());
+    item(u"Delete"_s)->trigger();
+    menu->hide();
+    EXPECT_FALSE(page->imprints()->contains(picture));
+    EXPECT_FALSE(editing.dispatch().selection().hasSelection());
+    document->undoManager().undo();
+    EXPECT_TRUE(page->imprints()->contains(picture));
+
+    send(QEvent::MouseButtonPress, {500, 700}, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "Control-click opens it too";
+    EXPECT_FALSE(item(u"Delete"_s)->isEnabled()) << "nothing selected";
+    ASSERT_TRUE(item(u"Rotate Left"_s)->isEnabled());
+    item(u"Rotate Left"_s)->trigger();
+    menu->hide();
+    EXPECT_EQ(page->bounds().size(), QSizeF(792, 612));
+    EXPECT_EQ(display.layout().viewRectForPageNo(0).size(), QSizeF(792, 612)) << "the view lays the turned page out";
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->undoManager().undo();
+    EXPECT_EQ(page->bounds().size(), QSizeF(612, 792));
 }
 
 TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -45,7 +46,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_dispatch(std::make_unique<MouseDispatch>(m_context)),
       m_fine(m_context, renderHooks(display)),
       m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
-      m_tools(new QActionGroup(this))
+      m_tools(new QActionGroup(this)),
+      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, m_fine))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
@@ -53,6 +55,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addUndoActions();
     addToolActions();
     addDeleteAction();
+    m_context.setContextMenuHandler([this](const QPoint &at) { m_contextMenu->popup(at); });
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
     auto *focus = new PageViewFocus(display, *m_dispatch);
@@ -78,6 +81,10 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
 {
     if (!m_display.document())
         return false;
+    if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton) {
+        m_contextMenu->popup(event->globalPosition().toPoint());
+        return true;
+    }
     if (m_dispatch->toolState().paletteItemSelectsFine())
         return handleFine(event, viewPoint);
     switch (event->type()) {

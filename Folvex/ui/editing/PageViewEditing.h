@@ -11,6 +11,7 @@
 #include <optional>
 
 class MouseDispatch;
+class PageViewContextMenu;
 class QActionGroup;
 class QMouseEvent;
 class RZPDFDocDisplay;
@@ -19,7 +20,7 @@ class SelectionOverlay;
 // Puts the mouse tools into a page view: its mouse events become presses, drags and releases of
 // the mouse dispatch (or of the fine selection, with that tool), the selection is drawn over the
 // pages, and until the menus exist the view carries the undo, redo and delete keys and one
-// action per tool. It also gives the view its cursors, annotation tool tips, keyboard focus on
+// action per tool, and the context menu. It also gives the view its cursors, annotation tool tips, keyboard focus on
 // form fields, word look-up and accessible interface. Owned by the view. Main thread.
 class PageViewEditing : public QObject
 {
@@ -30,6 +31,7 @@ public:
 
     MouseDispatch &dispatch() { return *m_dispatch; }
     QActionGroup *tools() const { return m_tools; }
+    PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -46,6 +48,7 @@ private:
     FineSelectionTool m_fine;
     SelectionOverlay *m_overlay;
     QActionGroup *m_tools;
+    PageViewContextMenu *m_contextMenu;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

@@ -111,6 +111,14 @@ void MouseDispatch::mouseDown(const PointerEvent &event)
         mouseDownInPage(event);
 }
 
+void MouseDispatch::lockImagesPreferentially(qsizetype page, RZPDFPage &onPage)
+{
+    if (page == m_lastPageStartingCache)
+        return;
+    m_lastPageStartingCache = page;
+    ObjectSelection::lockImagesInPage(onPage, m_context.settings().lockImages);
+}
+
 bool MouseDispatch::pressOnOwnKind(qsizetype page)
 {
     ObjectSelection::Items matching;
@@ -135,8 +143,10 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
 {
     const qsizetype page = m_context.firstPageInView();
     // The content's images are selectable like page objects.
-    if (const auto onPage = m_context.page(page))
+    if (const auto onPage = m_context.page(page)) {
         onPage->processEmbeddedImages();
+        lockImagesPreferentially(page, *onPage);
+    }
     m_downMouse = m_lastMouse = m_context.pagePoint(page, event.viewPoint);
     m_downWindowPoint = m_lastWindowPoint = event.windowPoint;
     m_move.reset();
