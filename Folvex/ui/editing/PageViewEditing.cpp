@@ -82,6 +82,8 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
     if (!m_display.document())
         return false;
     if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton) {
+        // The menu's page commands act on the page clicked.
+        m_context.setFirstPageInView(m_context.pageAtViewPoint(viewPoint));
         m_contextMenu->popup(event->globalPosition().toPoint());
         return true;
     }

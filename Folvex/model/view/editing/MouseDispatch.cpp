@@ -92,6 +92,8 @@ bool MouseDispatch::pressIsOnText(qsizetype page) const
 void MouseDispatch::mouseDown(const PointerEvent &event)
 {
     if (event.control() && !event.command()) {
+        // The menu's page commands act on the page clicked.
+        m_context.setFirstPageInView(m_context.pageAtViewPoint(event.viewPoint));
         m_context.showContextMenu(event.viewPoint);
         return;
     }
