@@ -68,7 +68,7 @@ void RZPDFPage::registerLineNumbersUndo(void (RZPDFPage::*undo)(const std::share
     if (!owner)
         return;
     // Adding, undoing and redoing alike leave the document changed from its file.
-    owner->setDocumentEdited(true);
+    owner->markEdited();
     owner->documentUndoManager().registerUndo([page = weak_from_this(), undo, imprint] {
         if (const auto held = page.lock())
             (held.get()->*undo)(imprint);

@@ -90,7 +90,7 @@ TEST_F(ApplicationStartTest, TheOpenDialogKeepsTheChosenFilesFolder)
     auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     ASSERT_TRUE(name);
     name->setText(file);
-    dialog->accept();
+    static_cast<QDialog *>(dialog)->accept(); // as its Open button does
     EXPECT_EQ(preferences.localDocumentsPath(), config.filePath(u"chosen"_s));
     ASSERT_EQ(delegate->documents().windows().size(), 1);
 

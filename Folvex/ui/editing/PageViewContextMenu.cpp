@@ -5,6 +5,7 @@
 #include "model/view/PageRotation.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageObjectEdits.h"
+#include "model/view/editing/PageViewContext.h"
 #include "services/pageview/FineSelectionTool.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
