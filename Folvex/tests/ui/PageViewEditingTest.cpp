@@ -193,10 +193,12 @@ TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
     ASSERT_TRUE(shown()) << "Control-click opens it too";
     choose(u"Rotate Left"_s);
     EXPECT_EQ(page->bounds().size(), QSizeF(792, 612));
-    EXPECT_EQ(display.layout().viewRectForPageNo(0).size(), QSizeF(792, 612)) << "the view lays the turned page out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.layout().viewRectForPageNo(0).size() == QSizeF(792, 612); }))
+        << "the view lays the turned page out";
     EXPECT_TRUE(document->isDocumentEdited());
     document->undoManager().undo();
     EXPECT_EQ(page->bounds().size(), QSizeF(612, 792));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.layout().viewRectForPageNo(0).size() == QSizeF(612, 792); }));
 }
 
 TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)

@@ -76,9 +76,6 @@ void PageViewContextMenu::unlockAll()
 
 void PageViewContextMenu::rotate(qint64 degrees)
 {
-    const auto document = m_display.document();
-    if (!document || !PageRotation::rotatePage(*document, m_dispatch.editingPage(), degrees))
-        return;
-    // The page may now be landscape: the pages are laid out anew.
-    m_display.reloadPages();
+    if (const auto document = m_display.document())
+        PageRotation::rotatePage(*document, m_dispatch.editingPage(), degrees);
 }
