@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -270,10 +271,15 @@ void QBAppDelegate::openDocument()
         m_openDialog->setNameFilters(DocumentController::openNameFilters());
         m_openDialog->setFileMode(QFileDialog::ExistingFiles);
         connect(m_openDialog, &QFileDialog::filesSelected, this, [this](const QStringList &paths) {
-            m_preferences.setLocalDocumentsPath(m_openDialog->directory().absolutePath());
+            // The chosen file's folder, not the one the dialog was showing (a path typed into the
+            // name field can lie elsewhere).
+            if (!paths.isEmpty())
+                m_preferences.setLocalDocumentsPath(QFileInfo(paths.first()).absolutePath());
             openFiles(paths);
         });
         connect(m_openDialog, &QFileDialog::finished, this, &QBAppDelegate::quitWhenNoWindowIsLeft, Qt::QueuedConnection);
+    } else if (!m_preferences.localDocumentsPath().isEmpty()) {
+        m_openDialog->setDirectory(m_preferences.localDocumentsPath());
     }
     m_openDialog->open();
 }

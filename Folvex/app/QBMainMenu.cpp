@@ -105,9 +105,12 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
 
     QMenu *help = bar->addMenu(QObject::tr("&Help"));
     help->addAction(QObject::tr("&Welcome to Folvex"), d, &QBAppDelegate::openWelcomeWindow);
+    // The maker's server can be set while the program runs: read each time the menu opens.
     for (auto [title, command] : {std::pair{QObject::tr("Video Tutorials"), &QBAppDelegate::doVideoTutorials},
-                                  std::pair{QObject::tr("Online Help"), &QBAppDelegate::doOnlineHelp}})
-        help->addAction(title, d, command)->setEnabled(delegate.hasMakerServer());
+                                  std::pair{QObject::tr("Online Help"), &QBAppDelegate::doOnlineHelp}}) {
+        QAction *page = help->addAction(title, d, command);
+        QObject::connect(help, &QMenu::aboutToShow, page, [page, d] { page->setEnabled(d->hasMakerServer()); });
+    }
     help->addAction(QObject::tr("Folvex Read Me"), d, &QBAppDelegate::doReadMe);
     help->addAction(QObject::tr("Report a Problem…"), d, &QBAppDelegate::doReportProblem);
     help->addAction(QObject::tr("License Agreement"), d, &QBAppDelegate::doLicenseAgreement);

@@ -188,7 +188,7 @@ public:
     // them. Needs a QGuiApplication for the font.
     std::shared_ptr<RZPDFImprint> insertLineNumbersForBaselines(const QList<std::shared_ptr<QBPDFBaseline>> &baselines,
                                                                 const QFont &font);
-    // Adds or removes the column, registering the opposite as its undo.
+    // Adds or removes the column, registering the opposite as its undo; the document is changed.
     void addLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
     void clearLineNumbersImprint(const std::shared_ptr<RZPDFImprint> &imprint);
 

@@ -67,6 +67,8 @@ void RZPDFPage::registerLineNumbersUndo(void (RZPDFPage::*undo)(const std::share
     const auto owner = m_document.lock();
     if (!owner)
         return;
+    // Adding, undoing and redoing alike leave the document changed from its file.
+    owner->markEdited();
     owner->documentUndoManager().registerUndo([page = weak_from_this(), undo, imprint] {
         if (const auto held = page.lock())
             (held.get()->*undo)(imprint);

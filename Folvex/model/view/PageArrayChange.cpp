@@ -12,9 +12,15 @@ void PageArrayChange::setPages(RZPDFDocument &document, const Pages &pages, cons
     const Pages before = document.pages();
     const Selection keptSelection = view && view->pageSelection ? view->pageSelection() : nullptr;
     setPagesNoUndo(document, pages, selection, view);
+    registerUndo(document, before, keptSelection, view);
+}
+
+void PageArrayChange::registerUndo(RZPDFDocument &document, const Pages &before, const Selection &keptSelection,
+                                   const std::shared_ptr<View> &view)
+{
     // Copied after the install: the engine parks the outline items of leaving pages on them,
     // and the copies carry those items back when they return.
-    const Pages recorded = recordedPages(before, pages);
+    const Pages recorded = recordedPages(before, document.pages());
     document.setDocumentEdited(true);
     document.undoManager().registerUndo([document = document.weak_from_this(), recorded, keptSelection,
                                          view = std::weak_ptr<View>(view)] {

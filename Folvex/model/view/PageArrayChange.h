@@ -35,6 +35,10 @@ public:
     // the view weakly: undoing after the view went still restores the pages.
     static void setPages(RZPDFDocument &document, const Pages &pages, const Selection &selection,
                          const std::shared_ptr<View> &view = nullptr);
+    // Registers the step that puts `before` back, for a change of the page array already made
+    // in another way (an insertion into the engine document, say).
+    static void registerUndo(RZPDFDocument &document, const Pages &before, const Selection &selection = nullptr,
+                             const std::shared_ptr<View> &view = nullptr);
     // Installs `pages` without undo.
     static void setPagesNoUndo(RZPDFDocument &document, const Pages &pages, const Selection &selection,
                                const std::shared_ptr<View> &view = nullptr);

@@ -247,21 +247,3 @@ void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
     }
     m_recalculating = false;
 }
-
-bool FormScriptBridge::mayPerform(const QBPDFAction &action, const Asker &ask)
-{
-    const auto dictionary = action.dictionary();
-    switch (action.actionType()) {
-    case QBPDFActionTypeLaunch:
-        return false;
-    case QBPDFActionTypeURI: {
-        const QBPDFObjectPtr uri = dictionary ? dictionary->object(u"URI"_s) : nullptr;
-        const QString address = uri ? uri->stringValue() : QString();
-        return ask(u"The document wants to open %1. Open it?"_s.arg(address));
-    }
-    case QBPDFActionTypeSubmitForm:
-        return ask(u"The document wants to send the form's data over the network. Send it?"_s);
-    default:
-        return true;
-    }
-}

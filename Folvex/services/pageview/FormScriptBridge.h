@@ -26,8 +26,6 @@ class FormScriptBridge : public FieldEvents
 public:
     // Runs a function later on the main thread (the calculation pass).
     using Poster = std::function<void(std::function<void()>)>;
-    // Asks the user a yes-or-no question; true for yes.
-    using Asker = std::function<bool(const QString &question)>;
 
     // `scriptingEnabled` reads the preference each time it is needed; the default poster queues
     // on the application's event loop.
@@ -77,10 +75,6 @@ public:
     // change of a field its document reports.
     void fieldChanged(const QString &fieldName, const QString &value, const std::shared_ptr<RZPDFImprint> &widget);
     bool recalculatingFormFields() const { return m_recalculating; }
-
-    // Whether an action a field or link triggers may run: a Launch never does; a URI or
-    // SubmitForm only when the user says yes; others do.
-    static bool mayPerform(const QBPDFAction &action, const Asker &ask);
 
 private:
     // Runs the field's script for the trigger with the event; false when the field has none.

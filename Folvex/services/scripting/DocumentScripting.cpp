@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/PageArrayChange.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -42,20 +43,6 @@ const QString kOwnerMustUnlock
 
 using PageList = QList<std::shared_ptr<RZPDFPage>>;
 
-// One undo step that puts the page list back; undoing it registers the way forward again.
-void registerPageListUndo(RZPDFDocument &document, const PageList &previous, const QString &actionName)
-{
-    document.undoManager().registerUndo([weak = document.weak_from_this(), previous, actionName] {
-        const auto owner = weak.lock();
-        if (!owner)
-            return;
-        registerPageListUndo(*owner, owner->pages(), actionName);
-        owner->setPagesReordered(previous);
-        owner->setDocumentEdited(true);
-    });
-    document.undoManager().setActionName(actionName);
-}
-
 // Runs a change of the page list as one undo step and records it as a script's change, which
 // autosave waits after.
 DocumentScripting::Outcome changePages(RZPDFDocument &document, const QString &actionName,
@@ -65,8 +52,8 @@ DocumentScripting::Outcome changePages(RZPDFDocument &document, const QString &a
         return ScriptingError::accessError(u"The document's permissions do not allow changing its pages."_s);
     const PageList previous = document.pages();
     change();
-    registerPageListUndo(document, previous, actionName);
-    document.setDocumentEdited(true);
+    PageArrayChange::registerUndo(document, previous);
+    document.undoManager().setActionName(actionName);
     document.autosaveActivity().timeOfLastAppleScriptPagesChange = QDateTime::currentDateTimeUtc();
     return std::nullopt;
 }

@@ -63,12 +63,17 @@ TEST(LineNumbers, TheColumnIsALockedObjectThatUndoRemovesAndRedoPutsBack)
     EXPECT_TRUE(column->storedForm().locked());
     EXPECT_EQ(column->geometry().bounds(), QRectF(0, 0, 64, 792));
     EXPECT_TRUE(page->imprints()->contains(column));
+    EXPECT_TRUE(document->isDocumentEdited());
 
+    document->setDocumentEdited(false); // as a save leaves it
     document->undoManager().undo();
     EXPECT_FALSE(page->imprints()->contains(column));
     EXPECT_FALSE(document->undoManager().canUndo());
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->setDocumentEdited(false);
     document->undoManager().redo();
     EXPECT_TRUE(page->imprints()->contains(column));
+    EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_EQ(page->pdfPage()->imprints().count(column->pdfImprint()), 1);
 
     // No lines: nothing is added.

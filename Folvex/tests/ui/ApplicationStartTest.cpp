@@ -15,6 +15,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -69,6 +73,54 @@ TEST_F(ApplicationStartTest, WithTheWelcomeWindowTurnedOffTheOpenDialogAppears)
         ASSERT_TRUE(delegate->openDialog());
         EXPECT_TRUE(delegate->openDialog()->isVisible());
         EXPECT_TRUE(delegate->initialDialogsDone());
+    }
+}
+
+// A path typed into the name field may lie outside the folder the dialog shows: the chosen
+// file's folder is the one kept, and the next Open starts there.
+TEST_F(ApplicationStartTest, TheOpenDialogKeepsTheChosenFilesFolder)
+{
+    defaults.setObject(u"welcomeVisible12"_s, u"FALSE"_s);
+    ASSERT_TRUE(QDir(config.path()).mkpath(u"shown"_s) && QDir(config.path()).mkpath(u"chosen"_s));
+    const QString file = ModelFixtures::writeFile(config, u"chosen/a.pdf"_s, PdfBuilder::withPages(1).build());
+    auto delegate = startedDelegate();
+    QFileDialog *dialog = delegate->openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->setDirectory(config.filePath(u"shown"_s));
+    auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    ASSERT_TRUE(name);
+    name->setText(file);
+    static_cast<QDialog *>(dialog)->accept(); // as its Open button does
+    EXPECT_EQ(preferences.localDocumentsPath(), config.filePath(u"chosen"_s));
+    ASSERT_EQ(delegate->documents().windows().size(), 1);
+
+    dialog->setDirectory(config.filePath(u"shown"_s));
+    delegate->openDocument();
+    EXPECT_EQ(dialog->directory().absolutePath(), config.filePath(u"chosen"_s));
+}
+
+TEST_F(ApplicationStartTest, TheMakersPagesInHelpFollowTheServerSetWhenTheMenuOpens)
+{
+    auto delegate = startedDelegate();
+    ASSERT_TRUE(delegate->welcomeWindow());
+    QMenu *help = nullptr;
+    for (QAction *menu : delegate->welcomeWindow()->menuBar()->actions()) {
+        if (menu->text() == u"&Help"_s)
+            help = menu->menu();
+    }
+    ASSERT_TRUE(help);
+    QList<QAction *> pages;
+    for (QAction *item : help->actions()) {
+        if (item->text() == u"Video Tutorials"_s || item->text() == u"Online Help"_s)
+            pages << item;
+    }
+    ASSERT_EQ(pages.size(), 2);
+    for (const auto &[server, enabled] : {std::pair{u"https://maker.example"_s, true}, std::pair{u"http://maker.example"_s, false}}) {
+        preferences.setMakerServer(QUrl(server));
+        help->popup({});
+        for (QAction *page : pages)
+            EXPECT_EQ(page->isEnabled(), enabled) << server.toStdString();
+        help->hide();
     }
 }
 

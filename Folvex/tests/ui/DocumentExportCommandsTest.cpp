@@ -238,12 +238,14 @@ TEST_F(DocumentExportCommandsTest, PrintOpensTheDialogWithoutWaitingForIt)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
+    EXPECT_TRUE(m_commands->printer().isPrinting());
     const QString path = m_dir.filePath(u"printed.pdf"_s);
     dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
     dialog->printer()->setOutputFileName(path);
     dialog->done(QDialog::Accepted);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, slowMs));
     EXPECT_TRUE(finished.first().at(1).toBool());
+    EXPECT_FALSE(m_commands->printer().isPrinting());
     const auto printed = QBPDFDocument::initWithURL(path);
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->pageCount(), 2u);

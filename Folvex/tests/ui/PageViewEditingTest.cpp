@@ -10,6 +10,7 @@
 #include "services/pageview/ScriptField.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -127,6 +129,79 @@ TEST_F(PageViewEditingTest, ADragMovesThePictureAndTheUndoKeyPutsItBack)
     EXPECT_TRUE(near(picture->geometry().drawnBounds(), {100, 100, 100, 50}));
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(near(picture->geometry().drawnBounds(), {150, 80, 100, 50}));
+}
+
+// A secondary click, or a Control-click (Meta under X11), opens the view's context menu; its
+// items act on the selection and on the page clicked, each one undo step, and an item that
+// cannot act is off as the menu opens.
+TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
+{
+    const auto page = document->pageAtIndex(0);
+    QMenu *menu = editing.contextMenu().menu();
+    const auto item = [menu](const QString &title) -> QAction * {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == title)
+                return action;
+            if (QMenu *sub = action->menu()) {
+                for (QAction *inner : sub->actions())
+                    if (inner->text() == title)
+                        return inner;
+            }
+        }
+        return nullptr;
+    };
+    const auto shown = [menu] { return QTest::qWaitFor([menu] { return menu->isVisible(); }); };
+    const auto rightClick = [&](QPointF inPage) {
+        const QPointF at = onViewport(inPage);
+        QMouseEvent press(QEvent::MouseButtonPress, at, display.viewport()->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, {});
+        QApplication::sendEvent(display.viewport(), &press);
+        return shown();
+    };
+    const auto choose = [&](const QString &title) {
+        QAction *action = item(title);
+        ASSERT_TRUE(action) << title.toStdString();
+        ASSERT_TRUE(action->isEnabled()) << title.toStdString();
+        action->trigger();
+        menu->hide();
+    };
+    click({150, 125});
+    ASSERT_EQ(editing.dispatch().selection().items(), ObjectSelection::Items{picture});
+    ASSERT_TRUE(rightClick({150, 125}));
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles << (action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(titles, (QStringList{u"Delete"_s, u"-"_s, u"Arrange"_s, u"-"_s, u"Rotate Left"_s, u"Rotate Right"_s}));
+    EXPECT_FALSE(item(u"Unlock All"_s)->isEnabled()) << "nothing on the page is locked";
+    choose(u"Delete"_s);
+    EXPECT_FALSE(page->imprints()->contains(picture));
+    EXPECT_FALSE(editing.dispatch().selection().hasSelection());
+    document->undoManager().undo();
+    EXPECT_TRUE(page->imprints()->contains(picture));
+
+    editing.dispatch().selection().select({picture});
+    ASSERT_TRUE(rightClick({150, 125}));
+    choose(u"Lock"_s);
+    EXPECT_TRUE(picture->storedForm().locked());
+    EXPECT_FALSE(editing.dispatch().selection().hasSelection());
+    ASSERT_TRUE(rightClick({500, 700}));
+    EXPECT_FALSE(item(u"Delete"_s)->isEnabled()) << "nothing selected";
+    choose(u"Unlock All"_s);
+    EXPECT_FALSE(picture->storedForm().locked());
+    EXPECT_EQ(editing.dispatch().selection().items(), ObjectSelection::Items{picture});
+    document->undoManager().undo();
+    EXPECT_TRUE(picture->storedForm().locked());
+
+    send(QEvent::MouseButtonPress, {500, 700}, Qt::LeftButton, Qt::MetaModifier);
+    ASSERT_TRUE(shown()) << "Control-click opens it too";
+    choose(u"Rotate Left"_s);
+    EXPECT_EQ(page->bounds().size(), QSizeF(792, 612));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.layout().viewRectForPageNo(0).size() == QSizeF(792, 612); }))
+        << "the view lays the turned page out";
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->undoManager().undo();
+    EXPECT_EQ(page->bounds().size(), QSizeF(612, 792));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.layout().viewRectForPageNo(0).size() == QSizeF(612, 792); }));
 }
 
 TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)

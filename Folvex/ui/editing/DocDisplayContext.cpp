@@ -52,6 +52,8 @@ EditingSettings DocDisplayContext::settings() const
         settings.autoSwitchSelectionTool = defaults.boolForKey(QBAutoSwitchSelectionToolKey);
     if (defaults.objectForKey(QBUseDetectedLinksKey).isValid())
         settings.useDetectedLinks = defaults.boolForKey(QBUseDetectedLinksKey);
+    if (defaults.objectForKey(QBLockImagesKey).isValid())
+        settings.lockImages = int(defaults.integerForKey(QBLockImagesKey));
     return settings;
 }
 
@@ -110,6 +112,12 @@ void DocDisplayContext::showMessage(const QString &message)
 void DocDisplayContext::goToPage(qsizetype index)
 {
     m_display.followLinkToPage(index);
+}
+
+void DocDisplayContext::showContextMenu(QPointF viewPoint)
+{
+    if (m_contextMenuHandler)
+        m_contextMenuHandler(m_display.viewport()->mapToGlobal(m_display.viewToViewport().map(viewPoint).toPoint()));
 }
 
 void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)

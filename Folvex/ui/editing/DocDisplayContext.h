@@ -48,6 +48,12 @@ public:
     {
         m_focusHandler = std::move(handler);
     }
+    // Where a Control-click's context menu opens (at a point of the screen).
+    void setContextMenuHandler(std::function<void(const QPoint &globalPosition)> handler)
+    {
+        m_contextMenuHandler = std::move(handler);
+    }
+    void showContextMenu(QPointF viewPoint) override;
     void resignViews() override;
     FieldEvents *fieldEvents() override;
     InPlaceEditor &inPlaceEditor() const { return *m_editor; }
@@ -58,4 +64,5 @@ private:
     qsizetype m_firstPage = 0;
     InPlaceEditor *m_editor;
     std::function<void(const std::shared_ptr<RZPDFImprint> &)> m_focusHandler;
+    std::function<void(const QPoint &globalPosition)> m_contextMenuHandler;
 };

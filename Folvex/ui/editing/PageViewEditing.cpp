@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "ui/editing/PageViewCommands.h"
+#include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -48,12 +49,14 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_dispatch(std::make_unique<MouseDispatch>(m_context)),
       m_fine(m_context, renderHooks(display)),
       m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
-      m_commands(new PageViewCommands(display, *m_dispatch, m_fine, [this] { m_overlay->update(); }))
+      m_commands(new PageViewCommands(display, *m_dispatch, m_fine, [this] { m_overlay->update(); })),
+      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, m_fine))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_overlay, qOverload<>(&QWidget::update));
     addPreviewAction();
+    m_context.setContextMenuHandler([this](const QPoint &at) { m_contextMenu->popup(at); });
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
     auto *focus = new PageViewFocus(display, *m_dispatch);
@@ -79,6 +82,12 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
 {
     if (!m_display.document())
         return false;
+    if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton) {
+        // The menu's page commands act on the page clicked.
+        m_context.setFirstPageInView(m_context.pageAtViewPoint(viewPoint));
+        m_contextMenu->popup(event->globalPosition().toPoint());
+        return true;
+    }
     if (m_dispatch->toolState().paletteItemSelectsFine())
         return handleFine(event, viewPoint);
     switch (event->type()) {

@@ -16,15 +16,16 @@ class MouseDispatch;
 class PageViewCommands;
 class QAction;
 class QBPDFFile;
+class PageViewContextMenu;
 class QMouseEvent;
 class RZPDFDocDisplay;
 class SelectionOverlay;
 
 // Puts the mouse tools into a page view: its mouse events become presses, drags and releases of
 // the mouse dispatch (or of the fine selection, with that tool), the selection is drawn over the
-// pages, and the view's Edit and Tools commands act on them. It also gives the view its cursors,
-// annotation tool tips, keyboard focus on form fields, word look-up and accessible interface.
-// Owned by the view. Main thread.
+// pages, and the view's Edit and Tools commands and its context menu act on them. It also gives
+// the view its cursors, annotation tool tips, keyboard focus on form fields, word look-up and
+// accessible interface. Owned by the view. Main thread.
 class PageViewEditing : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
     // a file attachment).
     void togglePreviewPanel();
     QAction *previewAttachmentsAction() const { return m_previewAttachments; }
+    PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -57,6 +59,7 @@ private:
     PageViewCommands *m_commands;
     QAction *m_previewAttachments = nullptr;
     QList<QPointer<QWidget>> m_previews;
+    PageViewContextMenu *m_contextMenu;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

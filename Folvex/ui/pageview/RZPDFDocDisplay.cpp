@@ -54,7 +54,7 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
     // Page objects report their changes from the main thread, but any thread may report: the
     // redraw is queued to the view.
     if (document)
-        m_pagesChanged = connect(document.get(), &RZPDFDocument::pagesChanged, viewport(), qOverload<>(&QWidget::update),
+        m_pagesChanged = connect(document.get(), &RZPDFDocument::pagesChanged, this, &RZPDFDocDisplay::pageChanged,
                                  Qt::QueuedConnection);
     m_document = document;
     // The view runs its document's form scripts: it hears each field change and recalculates.
@@ -66,6 +66,19 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
     verticalScrollBar()->setValue(0);
     prepareSight();
     Q_EMIT documentChanged();
+}
+
+void RZPDFDocDisplay::pageChanged(const PageChange &change)
+{
+    // A whole page changed: turned, it takes its new size in the layout.
+    const auto document = m_document.lock();
+    const qint64 index = document && change.page && !change.imprint ? document->indexOfPage(change.page) : -1;
+    if (index >= 0 && m_layout.isPageSizeKnown(index)) {
+        const Anchor anchor = m_centreAnchor;
+        m_layout.setPageSize(index, PageLayout::shownSize(*change.page));
+        relayout(anchor);
+    }
+    viewport()->update();
 }
 
 void RZPDFDocDisplay::reloadPages()

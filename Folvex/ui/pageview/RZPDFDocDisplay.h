@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/document/PageChange.h"
 #include "model/view/Navigation.h"
 #include "model/view/PageLayout.h"
 #include "model/view/ViewSettings.h"
@@ -235,6 +236,7 @@ private:
     // Asks for the page images of the painted pages and of the page beyond each end of the sight.
     void askForImages(const QList<PageViewPainter::Painted> &painted);
     void pageShown(qint64 index);
+    void pageChanged(const PageChange &change);
     bool dispatchMouse(QMouseEvent *event);
 
     RZPDFBackgroundPageRenderer &m_renderer;

@@ -12,7 +12,6 @@
 #include "render/export/PageImaging.h"
 #include "render/export/TiffPageImages.h"
 #include "ui/dialogs/RZProgressWindowController.h"
-#include "ui/print/DocumentPrintDialog.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QAction>
@@ -96,7 +95,8 @@ struct DocumentExportCommands::PageRun
 
 DocumentExportCommands::DocumentExportCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document,
                                                UserDefaults &defaults, RZPDFBackgroundPageRenderer &renderer)
-    : QObject(window), m_window(window), m_document(std::move(document)), m_defaults(defaults), m_renderer(renderer)
+    : QObject(window), m_window(window), m_document(std::move(document)), m_defaults(defaults), m_renderer(renderer),
+      m_printer(renderer, m_document, {})
 {
     makeActions();
     updateActions();
@@ -176,8 +176,7 @@ void DocumentExportCommands::print()
         m_dialog->raise();
         return;
     }
-    m_dialog = DocumentPrintDialog::open(m_renderer, m_window, m_document, {}, m_defaults,
-                                         [this](bool printed) { report({}, printed); });
+    m_dialog = m_printer.printDocument(m_window, m_defaults, {}, [this](bool printed) { report({}, printed); });
 }
 
 void DocumentExportCommands::askForTarget(const QString &title, const QString &filter, const QString &suffix, bool folder,

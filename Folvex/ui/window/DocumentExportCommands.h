@@ -2,6 +2,7 @@
 
 #include "model/document/DocumentAlert.h"
 #include "ui/dialogs/RZProgressWindowController.h"
+#include "ui/pageview/services/PageViewPrinter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,7 @@ public:
 
     // The dialog or progress sheet up now (tests answer them).
     QDialog *dialog() const { return m_dialog; }
+    const PageViewPrinter &printer() const { return m_printer; }
     RZProgressWindowController *progressSheet() const { return m_progressSheet; }
 
 Q_SIGNALS:
@@ -87,4 +89,5 @@ private:
     Actions m_actions{};
     QPointer<QDialog> m_dialog;
     QPointer<RZProgressWindowController> m_progressSheet;
+    PageViewPrinter m_printer;
 };

@@ -92,6 +92,8 @@ bool MouseDispatch::pressIsOnText(qsizetype page) const
 void MouseDispatch::mouseDown(const PointerEvent &event)
 {
     if (event.control() && !event.command()) {
+        // The menu's page commands act on the page clicked.
+        m_context.setFirstPageInView(m_context.pageAtViewPoint(event.viewPoint));
         m_context.showContextMenu(event.viewPoint);
         return;
     }
@@ -109,6 +111,14 @@ void MouseDispatch::mouseDown(const PointerEvent &event)
         releaseNewCreateItemIfNeeded();
     if (m_context.pageCount() > 0)
         mouseDownInPage(event);
+}
+
+void MouseDispatch::lockImagesPreferentially(qsizetype page, RZPDFPage &onPage)
+{
+    if (page == m_lastPageStartingCache)
+        return;
+    m_lastPageStartingCache = page;
+    ObjectSelection::lockImagesInPage(onPage, m_context.settings().lockImages);
 }
 
 bool MouseDispatch::pressOnOwnKind(qsizetype page)
@@ -135,8 +145,10 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
 {
     const qsizetype page = m_context.firstPageInView();
     // The content's images are selectable like page objects.
-    if (const auto onPage = m_context.page(page))
+    if (const auto onPage = m_context.page(page)) {
         onPage->processEmbeddedImages();
+        lockImagesPreferentially(page, *onPage);
+    }
     m_downMouse = m_lastMouse = m_context.pagePoint(page, event.viewPoint);
     m_downWindowPoint = m_lastWindowPoint = event.windowPoint;
     m_move.reset();

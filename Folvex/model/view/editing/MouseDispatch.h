@@ -15,6 +15,7 @@
 #include <QPointF>
 
 class PageViewContext;
+class RZPDFPage;
 struct PointerEvent;
 
 // Turns the page view's presses, drags and releases into the calls of the tool trackers: a press
@@ -87,6 +88,9 @@ private:
     // same selection before it was extended.
     void markTextSelection();
     bool pressIsOnText(qsizetype page) const;
+    // Locks or unlocks the editing page's images as the settings say, once each time another
+    // page becomes the editing page, so an unlock by hand holds while the user stays there.
+    void lockImagesPreferentially(qsizetype page, RZPDFPage &onPage);
     // The tool clears what it does not work with.
     void toolChanged();
 
@@ -105,6 +109,7 @@ private:
     bool m_mouseButtonIsDown = false;
     bool m_highlightWithinText = false;
     bool m_doToggle = false;
+    qsizetype m_lastPageStartingCache = -1; // the page whose images were last locked
     // The press went to an object's own editor: drags and the release do nothing more.
     bool m_pressHandedOver = false;
     // The last markup came from the selection the next Shift-release extends.

@@ -63,6 +63,21 @@ void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointe
     undo.endUndoGrouping();
 }
 
+void PageObjectEdits::toggleLockItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
+{
+    bool someLocked = false;
+    for (const auto &item : items) {
+        const bool locked = !item->storedForm().locked();
+        item->storedForm().setLocked(locked);
+        someLocked = someLocked || locked;
+        if (const auto page = item->page())
+            page->pageChanged(item, item->geometry().bounds(), item->geometry().bounds());
+    }
+    undo.registerUndo([&undo, items, selection] { toggleLockItems(undo, items, selection); });
+    if (selection)
+        selection->select(someLocked ? Items{} : items);
+}
+
 bool PageObjectEdits::isContentImage(const RZPDFImprint &item)
 {
     return item.kind() == ImprintKind::contentImage;

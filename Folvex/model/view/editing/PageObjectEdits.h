@@ -9,8 +9,8 @@
 class RZPDFPage;
 class UndoManager;
 
-// The undoable changes the mouse tools make to page objects: adding and removing them, and the
-// undo records of a move and of a resize. Each registers its own inverse, so undo and redo
+// The undoable changes the mouse tools and the page view's commands make to page objects: adding
+// and removing them, locking and unlocking them, and the undo records of a move and of a resize. Each registers its own inverse, so undo and redo
 // alternate for ever. The selection, when it still exists, follows added and removed objects
 // (the pages report the change too). Main thread.
 class PageObjectEdits
@@ -24,6 +24,9 @@ public:
     // Removes the objects from their pages and the selection, and registers putting them back
     // where they were.
     static void deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
+    // Turns each object's lock over and registers turning them back. When one became locked
+    // the selection empties; otherwise (all were unlocked) the objects become the selection.
+    static void toggleLockItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
     // Moves an object by `transform` for good: a page object is fixed at its new place; a proxy
     // of a content image moves the image in the page content.
     static void moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform);

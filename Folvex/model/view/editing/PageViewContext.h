@@ -30,6 +30,9 @@ struct EditingSettings
     // The modifier that duplicates a move (Option by default; window managers often take
     // Alt+drag, so it is a setting).
     Qt::KeyboardModifier duplicateModifier = Qt::AltModifier;
+    // Content images of the page being edited that are locked when it becomes that page: 0
+    // unlocks them all, 1 locks the large ones, 2 locks them all.
+    int lockImages = 1;
     // The colour the highlighter marks text with.
     QBPDFColor highlightColor = QBPDFColor::colorWithRed(1, 0.7647, 0.004, 0.784);
 };

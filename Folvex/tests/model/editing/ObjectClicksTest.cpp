@@ -230,6 +230,44 @@ TEST(ObjectClicksOnImages, ADoubleClickTurnsAContentImageIntoAPictureAsOneStep)
     EXPECT_FALSE(undo.canRedo());
 }
 
+// A press locks the content images of the page it lands on as the setting says, once while that
+// page stays the one edited: an image unlocked by hand stays so until the user comes back.
+TEST(ObjectClicksOnImages, APressLocksThePagesImagesAsTheSettingSays)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 8 0 R >> >> "
+               "/Contents 5 0 R >>");
+    // A scan-sized image (72% of the page) and a small one.
+    pdf.setStream(5, "", "q 500 0 0 700 50 50 cm /Im1 Do Q q 20 0 0 20 5 5 cm /Im1 Do Q");
+    pdf.setStream(8, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  QByteArray("\x00\xff", 2));
+    for (const auto &[mode, large, small] : {std::tuple{0, false, false}, {1, true, false}, {2, true, true}}) {
+        const auto document = ModelFixtures::opened(pdf.build());
+        FakePageView view{document};
+        view.m_settings.lockImages = mode;
+        MouseDispatch dispatch{view};
+        const auto pressAt = [&](qsizetype page) {
+            dispatch.mouseDown(view.at(page, {600, 780}));
+            dispatch.mouseUp(view.at(page, {600, 780}));
+        };
+        const auto page = document->pageAtIndex(0);
+        page->processEmbeddedImages();
+        for (const auto &image : *page->imprints())
+            image->storedForm().setLocked(mode == 0);
+        pressAt(0);
+        ASSERT_EQ(page->imprints()->size(), 2) << mode;
+        EXPECT_EQ(page->imprints()->at(0)->storedForm().locked(), large) << mode;
+        EXPECT_EQ(page->imprints()->at(1)->storedForm().locked(), small) << mode;
+
+        page->imprints()->at(0)->storedForm().setLocked(!large);
+        pressAt(0);
+        EXPECT_EQ(page->imprints()->at(0)->storedForm().locked(), !large) << "the same page is left as it is";
+        pressAt(1);
+        pressAt(0);
+        EXPECT_EQ(page->imprints()->at(0)->storedForm().locked(), large) << "coming back applies the setting again";
+    }
+}
+
 TEST(Highlighter, MarksTheSelectedTextAndShiftReplacesTheMarkup)
 {
     const auto document = ModelFixtures::opened(PdfBuilder::withPages(

@@ -183,30 +183,6 @@ TEST_F(FormScriptBridgeTest, ScriptsReachNoFileOrNetworkObjects)
     }
 }
 
-TEST(FormScriptActions, LaunchNeverRunsAndAddressesAsk)
-{
-    const auto action = [](const QString &type, const QString &key = {}, const QString &text = {}) {
-        QBPDFDictionaryMap entries{{u"S"_s, QBPDFMakeName(type)}};
-        if (!key.isEmpty())
-            entries.insert(key, QBPDFMakeString(text));
-        return QBPDFAction::initWithDictionary(QBPDFMakeDictionary(entries), nullptr);
-    };
-    const QString address = u"http://example.invalid/"_s;
-    QStringList asked;
-    const auto no = [&asked](const QString &question) {
-        asked.append(question);
-        return false;
-    };
-    const auto yes = [](const QString &) { return true; };
-    EXPECT_FALSE(FormScriptBridge::mayPerform(*action(u"Launch"_s, u"F"_s, u"run.sh"_s), yes));
-    EXPECT_FALSE(FormScriptBridge::mayPerform(*action(u"URI"_s, u"URI"_s, address), no));
-    EXPECT_TRUE(FormScriptBridge::mayPerform(*action(u"URI"_s, u"URI"_s, address), yes));
-    EXPECT_FALSE(FormScriptBridge::mayPerform(*action(u"SubmitForm"_s, u"F"_s, address), no));
-    EXPECT_TRUE(FormScriptBridge::mayPerform(*action(u"Named"_s), no));
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked.first().contains(address));
-}
-
 // folvexdoc run with these variables set.
 ToolRun folvexdocWith(const QStringList &arguments, const QList<std::pair<QString, QString>> &variables)
 {

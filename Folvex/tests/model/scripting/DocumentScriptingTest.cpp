@@ -64,7 +64,9 @@ TEST_F(DocumentScriptingTest, insertingABlankPageRecordsAScriptChangeAndUndoes)
     EXPECT_EQ(document->pageAtIndex(2), second);
     document->undoManager().redo();
     EXPECT_EQ(document->pageCount(), 6);
-    EXPECT_EQ(document->pageAtIndex(2), blank);
+    // A page that left comes back as a copy of itself.
+    EXPECT_EQ(document->pageAtIndex(2)->bounds(), blank->bounds());
+    EXPECT_EQ(document->pageAtIndex(3), second);
 
     const QString out = path(u"out.pdf"_s);
     EXPECT_FALSE(DocumentScripting::save(*document, out, {}, {}));

@@ -13,7 +13,8 @@ PageViewPrinter::PageViewPrinter(RZPDFBackgroundPageRenderer &renderer, const st
 {
 }
 
-QPrintDialog *PageViewPrinter::printDocument(QWidget *parent, UserDefaults &defaults, const QList<qint64> &selectedPages)
+QPrintDialog *PageViewPrinter::printDocument(QWidget *parent, UserDefaults &defaults, const QList<qint64> &selectedPages,
+                                             std::function<void(bool printed)> ended)
 {
     if (!m_document->permissions().canPrint()) {
         auto *box = new QMessageBox(QMessageBox::Warning, QObject::tr("Print"),
@@ -25,7 +26,11 @@ QPrintDialog *PageViewPrinter::printDocument(QWidget *parent, UserDefaults &defa
     }
     *m_inPrinting = true;
     return DocumentPrintDialog::open(m_renderer, parent, m_document, selectedPages, defaults,
-                                     [inPrinting = m_inPrinting](bool) { *inPrinting = false; });
+                                     [inPrinting = m_inPrinting, ended = std::move(ended)](bool printed) {
+                                         *inPrinting = false;
+                                         if (ended)
+                                             ended(printed);
+                                     });
 }
 
 bool PageViewPrinter::print(QPrinter &printer, const QList<qint64> &pages, QString *error)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPrintDialog;
@@ -28,8 +29,10 @@ public:
     bool isPrinting() const { return *m_inPrinting; }
     // The Print command: refused with a message when the document may not be printed (and
     // then no dialog); else opens the print dialog over `parent`, modal to its window, with the
-    // selection's pages offered as its selection. Printing ends when the dialog has closed.
-    QPrintDialog *printDocument(QWidget *parent, UserDefaults &defaults, const QList<qint64> &selectedPages = {});
+    // selection's pages offered as its selection. Printing ends when the dialog has closed, and
+    // `ended` is told whether it printed.
+    QPrintDialog *printDocument(QWidget *parent, UserDefaults &defaults, const QList<qint64> &selectedPages = {},
+                                std::function<void(bool printed)> ended = {});
     // Prints the pages (all when empty) onto a printer set up already, as the dialog does.
     // False, with `error` saying why, when nothing was printed.
     bool print(QPrinter &printer, const QList<qint64> &pages = {}, QString *error = nullptr);

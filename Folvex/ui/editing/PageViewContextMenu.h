@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class FineSelectionTool;
+class MouseDispatch;
+class QAction;
+class QMenu;
+class QPoint;
+class RZPDFDocDisplay;
+class RZPDFPage;
+
+// The page view's context menu, opened by a secondary click or Control-click on a page, which
+// becomes the page edited: deleting the selected page objects (or the fine selection's object),
+// locking the selected objects or unlocking every locked one of the page, and turning the page
+// left or right, each one undo step. It is built once with the view; as it opens, each item is
+// enabled by whether it can act now. Main thread.
+class PageViewContextMenu : public QObject
+{
+    Q_OBJECT
+public:
+    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, FineSelectionTool &fine);
+
+    QMenu *menu() const { return m_menu; }
+    void popup(const QPoint &globalPosition);
+
+private:
+    void validate();
+    std::shared_ptr<RZPDFPage> editingPage() const;
+    void deleteSelection();
+    void lockSelection();
+    void unlockAll();
+    void rotate(qint64 degrees);
+
+    RZPDFDocDisplay &m_display;
+    MouseDispatch &m_dispatch;
+    FineSelectionTool &m_fine;
+    QMenu *m_menu;
+    QAction *m_delete;
+    QAction *m_lock;
+    QAction *m_unlockAll;
+    QAction *m_rotateLeft;
+    QAction *m_rotateRight;
+};
