@@ -57,6 +57,7 @@ public:
     void performAction(const std::shared_ptr<QBPDFAction> &action);
 
     void pressed(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    void focused(const std::shared_ptr<RZPDFImprint> &field) override { executeFocusEvent(field); }
     void blurred(const std::shared_ptr<RZPDFImprint> &field) override { executeBlurEvent(field); }
     std::optional<QString> typed(const std::shared_ptr<RZPDFImprint> &field, const QString &change,
                                  const QString &text, qsizetype start, qsizetype end) override;
