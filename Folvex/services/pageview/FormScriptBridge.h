@@ -87,6 +87,8 @@ private:
     // Runs the field's script for the trigger with the event; false when the field has none.
     bool runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
     void calculate(const std::shared_ptr<RZPDFImprint> &source);
+    // Gives the field a value the user or a calculation decided, shown as its format script writes it.
+    void showValue(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
     std::weak_ptr<RZPDFDocument> m_document;
     std::function<bool()> m_scriptingEnabled;
