@@ -156,13 +156,18 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     double time = 0;
     for (const Step &step : steps) {
         if (step.name == u"type"_s) {
+            FieldFocus::openForTyping(view, dispatch, view.imprintFocus());
             if (!view.type(step.text))
                 throw DocFailure{u"Nothing is being edited to type into."_s};
             continue;
         }
         if (step.name == u"tab"_s) {
-            if (const auto next = FieldFocus::afterTab(document, dispatch, view.imprintFocus()))
-                view.setImprintFocus(*next);
+            if (const auto next = FieldFocus::afterTab(document, dispatch, view.imprintFocus()); next && *next) {
+                FieldFocus::giveFocus(view, *next);
+            } else if (next) {
+                view.resignViews();
+                view.setImprintFocus(nullptr);
+            }
             continue;
         }
         if (step.name == u"undo"_s || step.name == u"redo"_s) {

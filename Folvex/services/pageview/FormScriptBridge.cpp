@@ -1,6 +1,7 @@
 #include "services/pageview/FormScriptBridge.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"
@@ -194,8 +195,15 @@ bool FormScriptBridge::enterValue(const std::shared_ptr<RZPDFImprint> &field, co
     const auto accepted = replaced ? committed(field, *replaced) : std::nullopt;
     if (!accepted)
         return false;
+    showValue(field, *accepted);
     fieldChanged(fieldName, *accepted, field);
     return true;
+}
+
+void FormScriptBridge::showValue(const std::shared_ptr<RZPDFImprint> &field, const QString &value)
+{
+    if (auto *formField = dynamic_cast<RZPDFFormField *>(field.get()))
+        formField->setFieldName(field->fieldName().value_or(QString()), value, shown(field, value));
 }
 
 void FormScriptBridge::fieldChanged(const QString &fieldName, const QString &value,
@@ -241,7 +249,7 @@ void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
             const bool ran = context->executeJavaScript(action->javaScriptCode());
             context->clearEvent();
             if (ran && event.rc && event.value != old)
-                ScriptField::setValueFromScript(*target, event.value);
+                showValue(target, event.value);
         }
         context->endFieldIndex();
     }

@@ -55,6 +55,7 @@ public:
     void performAction(const std::shared_ptr<QBPDFAction> &action);
 
     void pressed(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    void focused(const std::shared_ptr<RZPDFImprint> &field) override { executeFocusEvent(field); }
     void blurred(const std::shared_ptr<RZPDFImprint> &field) override { executeBlurEvent(field); }
     std::optional<QString> typed(const std::shared_ptr<RZPDFImprint> &field, const QString &change,
                                  const QString &text, qsizetype start, qsizetype end) override;
@@ -80,6 +81,8 @@ private:
     // Runs the field's script for the trigger with the event; false when the field has none.
     bool runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
     void calculate(const std::shared_ptr<RZPDFImprint> &source);
+    // Gives the field a value the user or a calculation decided, shown as its format script writes it.
+    void showValue(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
     std::weak_ptr<RZPDFDocument> m_document;
     std::function<bool()> m_scriptingEnabled;

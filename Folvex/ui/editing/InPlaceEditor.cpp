@@ -77,6 +77,10 @@ bool InPlaceEditor::eventFilter(QObject *watched, QEvent *event)
     if (!line || line != m_editor || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        Q_EMIT tabPressed(key->key() == Qt::Key_Backtab);
+        return true;
+    }
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return QObject::eventFilter(watched, event);

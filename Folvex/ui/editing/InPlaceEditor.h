@@ -30,6 +30,10 @@ public:
     QWidget *editor() const { return m_editor; }
     void close();
 
+Q_SIGNALS:
+    // Tab or Shift-Tab (`backwards`) in a field's line: the keyboard moves on to another field.
+    void tabPressed(bool backwards);
+
 protected:
     // Keys typed into a field's line become changes its scripts may refuse or rewrite.
     bool eventFilter(QObject *watched, QEvent *event) override;

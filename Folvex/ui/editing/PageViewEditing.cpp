@@ -3,6 +3,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "ui/editing/InPlaceEditor.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
@@ -61,6 +62,11 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     new PageViewToolTips(display);
     auto *focus = new PageViewFocus(display, *m_dispatch);
     m_context.setFocusHandler([focus](const std::shared_ptr<RZPDFImprint> &imprint) { focus->setFocus(imprint); });
+    connect(&m_context.inPlaceEditor(), &InPlaceEditor::tabPressed, focus, [this, focus](bool backwards) {
+        // Past the last field the keyboard goes back to the page view.
+        if (!focus->tabPressed(backwards))
+            m_display.setFocus(Qt::TabFocusReason);
+    });
     new PageViewLookUp(display);
     PageViewAccessible::attach(display);
 }

@@ -3,26 +3,62 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/FieldEvents.h"
+#include "model/view/editing/InPlaceEditing.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/PointerEvent.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <algorithm>
 
-std::shared_ptr<RZPDFImprint> FieldFocus::fieldAfter(const RZPDFDocument &document,
-                                                     const std::shared_ptr<RZPDFImprint> &field, qint64 maxPage)
+namespace {
+
+// Calls `visit` with each form field shown on screen of the first `maxPage` pages, in page and
+// drawing order, until it answers true.
+template<typename Visit>
+void visitFields(const RZPDFDocument &document, qint64 maxPage, Visit visit)
 {
-    bool passed = !field;
     for (qint64 index = 0; index < std::min(maxPage, document.pageCount()); ++index) {
         const auto page = document.pageAtIndex(index);
         const RZPDFPage::Snapshot objects = page ? page->imprints() : nullptr;
         for (const auto &object : objects ? *objects : RZPDFPage::ImprintList()) {
-            if (passed && object->storedForm().isFormWidget() && !object->storedForm().isHiddenForScreen())
-                return object;
-            passed = passed || object == field;
+            if (object->storedForm().isFormWidget() && !object->storedForm().isHiddenForScreen() && visit(object))
+                return;
         }
     }
-    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<RZPDFImprint> FieldFocus::fieldAfter(const RZPDFDocument &document,
+                                                     const std::shared_ptr<RZPDFImprint> &field, qint64 maxPage)
+{
+    bool passed = !field;
+    std::shared_ptr<RZPDFImprint> found;
+    visitFields(document, maxPage, [&](const std::shared_ptr<RZPDFImprint> &object) {
+        if (passed)
+            found = object;
+        passed = passed || object == field;
+        return bool(found);
+    });
+    return found;
+}
+
+std::shared_ptr<RZPDFImprint> FieldFocus::fieldBefore(const RZPDFDocument &document,
+                                                      const std::shared_ptr<RZPDFImprint> &field)
+{
+    std::shared_ptr<RZPDFImprint> previous;
+    std::shared_ptr<RZPDFImprint> last;
+    visitFields(document, document.pageCount(), [&](const std::shared_ptr<RZPDFImprint> &object) {
+        if (object == field)
+            previous = last;
+        last = object;
+        return false;
+    });
+    // Before the first field comes the last one.
+    return previous ? previous : last;
 }
 
 std::shared_ptr<RZPDFImprint> FieldFocus::firstField(const RZPDFDocument &document, const MouseDispatch &dispatch)
@@ -36,9 +72,38 @@ std::shared_ptr<RZPDFImprint> FieldFocus::firstField(const RZPDFDocument &docume
 
 std::optional<std::shared_ptr<RZPDFImprint>> FieldFocus::afterTab(const RZPDFDocument &document,
                                                                   const MouseDispatch &dispatch,
-                                                                  const std::shared_ptr<RZPDFImprint> &current)
+                                                                  const std::shared_ptr<RZPDFImprint> &current,
+                                                                  bool backwards)
 {
     if (!dispatch.toolState().paletteItemFillsFormAndSelectsText())
         return std::nullopt;
-    return fieldAfter(document, current, document.pageCount());
+    return backwards ? fieldBefore(document, current) : fieldAfter(document, current, document.pageCount());
+}
+
+void FieldFocus::giveFocus(PageViewContext &context, const std::shared_ptr<RZPDFImprint> &field)
+{
+    const auto document = context.document();
+    if (!document || !field)
+        return;
+    // The field being left is committed and blurred first.
+    context.resignViews();
+    if (!document->permissions().canFillForm()) {
+        context.setImprintFocus(nullptr);
+        return;
+    }
+    context.setImprintFocus(field);
+    if (FieldEvents *events = context.fieldEvents())
+        events->focused(field);
+    // As if the field were clicked in its middle: its editor opens with the whole value selected.
+    context.assignViews(field, document->pageIndexOfImprint(*field), field->geometry().bounds().center(), PointerEvent{});
+}
+
+bool FieldFocus::openForTyping(PageViewContext &context, const MouseDispatch &dispatch,
+                               const std::shared_ptr<RZPDFImprint> &field)
+{
+    if (!field || context.hasFirstResponder(*field) || !dispatch.toolState().paletteItemFillsFormAndSelectsText()
+        || InPlaceEditing::editorFor(*field) != InPlaceEditing::Editor::textField)
+        return false;
+    giveFocus(context, field);
+    return context.hasFirstResponder(*field);
 }

@@ -9,6 +9,9 @@
 #include "services/pageview/FormScriptContext.h"
 #include "services/pageview/ScriptField.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/navigation/QBPDFAction.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -167,6 +170,24 @@ TEST_F(FormScriptBridgeTest, KeystrokeValidateAndFormatScriptsDecide)
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->rc);
     EXPECT_EQ(bridge->executeFormatEvent(field(u"B"_s), u"12"_s), u"$12"_s);
+}
+
+// A calculated value and a value entered from outside the window show as their fields' format
+// scripts write them; the stored values stay as they are.
+TEST_F(FormScriptBridgeTest, CalculatedAndEnteredValuesShowFormatted)
+{
+    const QByteArray dollars = "event.value = \"$\" + event.value;";
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB, {}, "/F << /S /JavaScript /JS (" + dollars + ") >>", dollars));
+    const auto shownText = [this](const QString &name) {
+        const auto drawing = std::dynamic_pointer_cast<QBPDFAnnotation>(field(name)->pdfImprint())->document();
+        return drawing ? drawing->pageAtIndex(0)->pageString().trimmed() : QString();
+    };
+    ASSERT_TRUE(bridge->enterValue(field(u"B"_s), u"B"_s, u"12"_s));
+    runQueued();
+    EXPECT_EQ(value(u"B"_s), u"12"_s);
+    EXPECT_EQ(shownText(u"B"_s), u"$12"_s);
+    EXPECT_EQ(value(u"SUM"_s), u"12"_s);
+    EXPECT_EQ(shownText(u"SUM"_s), u"$12"_s);
 }
 
 TEST_F(FormScriptBridgeTest, ScriptsReachNoFileOrNetworkObjects)

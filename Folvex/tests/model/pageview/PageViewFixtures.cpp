@@ -23,12 +23,14 @@ QByteArray PageViewFixtures::pageWithImageAndFont(const QByteArray &content)
 }
 
 QByteArray PageViewFixtures::formWithCalculation(const QByteArray &calculate, const QByteArray &validateA,
-                                                 const QByteArray &actionsB)
+                                                 const QByteArray &actionsB, const QByteArray &formatSum)
 {
     const auto script = [](const char *trigger, const QByteArray &code) {
-        return code.isEmpty() ? QByteArray() : "/AA << /" + QByteArray(trigger) + " << /S /JavaScript /JS (" + code + ") >> >>";
+        return code.isEmpty() ? QByteArray() : "/" + QByteArray(trigger) + " << /S /JavaScript /JS (" + code + ") >> ";
     };
-    const QList<QByteArray> fields{"/T (A) " + script("V", validateA), "/T (B) " + (actionsB.isEmpty() ? QByteArray() : "/AA << " + actionsB + " >>"), "/T (SUM) " + script("C", calculate)};
+    const auto actions = [](const QByteArray &entries) { return entries.isEmpty() ? QByteArray() : "/AA << " + entries + ">>"; };
+    const QList<QByteArray> fields{"/T (A) " + actions(script("V", validateA)), "/T (B) " + actions(actionsB),
+                                   "/T (SUM) " + actions(script("C", calculate) + script("F", formatSum))};
     PdfBuilder pdf = PdfBuilder::withPages(1);
     QByteArray references;
     for (qsizetype index = 0; index < fields.size(); ++index) {

@@ -15,9 +15,9 @@ QByteArray pageWithImageAndFont(const QByteArray &content);
 namespace PageViewFixtures {
 // A page of text fields A, B and SUM in the form's calculation order [SUM]; SUM's calculation
 // script is `calculate`, A's validate script is `validateA` (none when empty); `actionsB` are
-// further entries of B's additional actions ("/K << … >>").
+// further entries of B's additional actions ("/K << … >>"); SUM's format script is `formatSum`.
 QByteArray formWithCalculation(const QByteArray &calculate, const QByteArray &validateA = {},
-                               const QByteArray &actionsB = {});
+                               const QByteArray &actionsB = {}, const QByteArray &formatSum = {});
 // The page of formWithCalculation with field B alone and no scripts, its visible box starting
 // at (100, 200) of a larger media box: text and field moved with it.
 QByteArray offsetForm();

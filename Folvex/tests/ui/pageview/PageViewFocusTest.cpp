@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -112,6 +113,52 @@ TEST_F(PageViewFocusTest, TabMovesThroughTheFieldsAndThenOutOfTheView)
     display.setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([this] { return display.hasFocus(); }));
     EXPECT_EQ(focus().imprintFocus(), fieldOnPage(0, 0));
+}
+
+// The keyboard fills a form: typing goes into the focused field, Tab commits it and moves on
+// running the next field's focus script, Shift-Tab goes back, and from before the first field
+// to the last one.
+TEST_F(PageViewFocusTest, TypingAndTabFillTheFieldsRunningTheirFocusScripts)
+{
+    const QByteArray form = ModelFixtures::pagesWithFields(
+        {{ModelFixtures::textField("first"),
+          ModelFixtures::textField("second", R"(/AA << /Fo << /S /JavaScript /JS (this.getField\("log"\).value = "focused";) >> >>)"),
+          ModelFixtures::textField("log")}});
+    show(form);
+    const auto valueOf = [this](const char *name) {
+        return ScriptField::valueText(document->widgetsNamed(QString::fromLatin1(name)).value(0).get());
+    };
+    const auto line = [] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); };
+    ASSERT_EQ(focus().imprintFocus(), fieldOnPage(0, 0));
+
+    QTest::keyClicks(&display, u"5"_s);
+    ASSERT_TRUE(line());
+    QTest::keyClicks(line(), u"7"_s);
+    QTest::keyClick(line(), Qt::Key_Tab);
+    EXPECT_EQ(valueOf("first"), u"57"_s);
+    EXPECT_EQ(focus().imprintFocus(), fieldOnPage(0, 1));
+    EXPECT_EQ(valueOf("log"), u"focused"_s);
+
+    ASSERT_TRUE(line());
+    QTest::keyClicks(line(), u"6"_s);
+    QTest::keyClick(line(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(valueOf("second"), u"6"_s);
+    EXPECT_EQ(focus().imprintFocus(), fieldOnPage(0, 0));
+    ASSERT_TRUE(line());
+    EXPECT_EQ(line()->text(), u"57"_s);
+    QTest::keyClick(line(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focus().imprintFocus(), fieldOnPage(0, 2));
+
+    // folvexdoc's typing and Tab take the same path.
+    QTemporaryDir folder;
+    const QString in = ModelFixtures::writeFile(folder, u"form.pdf"_s, form);
+    const QString out = folder.filePath(u"filled.pdf"_s);
+    const ToolRun run = folvexdoc({u"track"_s, in, u"-o"_s, out, u"--tool"_s, QString::number(ToolState::selectText),
+                                   u"type"_s, u"57"_s, u"tab"_s, u"type"_s, u"6"_s, u"tab"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(folvexdoc({u"fields"_s, out}).out, u"1 RZPDFAnnotationWidgetText first = 57\n"
+                                                 u"1 RZPDFAnnotationWidgetText second = 6\n"
+                                                 u"1 RZPDFAnnotationWidgetText log = focused\n"_s);
 }
 
 TEST_F(PageViewFocusTest, OnlyTheFormToolWithoutATextSelectionFocusesAField)

@@ -4,8 +4,10 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/FieldFocus.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -103,9 +105,13 @@ bool PageViewFocus::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return tabPressed();
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break;
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return tabPressed(key->key() == Qt::Key_Backtab);
+        if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            return typeIntoFocusedField(key);
         break;
     }
     case QEvent::FocusIn: {
@@ -129,18 +135,32 @@ bool PageViewFocus::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool PageViewFocus::tabPressed()
+bool PageViewFocus::tabPressed(bool backwards)
 {
     const auto document = m_display.document();
-    const auto next = document ? FieldFocus::afterTab(*document, m_dispatch, imprintFocus()) : std::nullopt;
+    const auto next = document ? FieldFocus::afterTab(*document, m_dispatch, imprintFocus(), backwards) : std::nullopt;
     if (!next)
         return false;
     if (*next) {
-        setFocus(*next);
+        FieldFocus::giveFocus(m_dispatch.context(), *next);
         return true;
     }
-    // Past the last field the keyboard moves on to the next widget.
+    // Past the last field the edit ends and the keyboard moves on to the next widget.
+    m_dispatch.context().resignViews();
     clearFocusRingIfPresent();
     m_imprintFocus.reset();
     return false;
+}
+
+bool PageViewFocus::typeIntoFocusedField(QKeyEvent *key)
+{
+    if (!FieldFocus::openForTyping(m_dispatch.context(), m_dispatch, imprintFocus()))
+        return false;
+    // The editor that opened takes the key that opened it.
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || editor == &m_display)
+        return false;
+    QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QApplication::sendEvent(editor, &again);
+    return true;
 }

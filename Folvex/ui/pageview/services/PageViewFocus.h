@@ -6,14 +6,16 @@
 #include <optional>
 
 class MouseDispatch;
+class QKeyEvent;
 class RZPDFDocDisplay;
 class RZPDFImprint;
 
 // The keyboard focus on a page object of the page view: the focused form field wears a focus
 // ring while the view has the keyboard in the active window. With the text-and-forms tool the
 // first form field of the first ten pages takes the focus when a document is shown and when
-// Tab brings the keyboard into the view, and Tab moves on to the next field (past the last one
-// the keyboard leaves the view). Losing the active window or changing the tool clears the focus. A transparent layer
+// Tab brings the keyboard into the view; Tab moves on to the next field (past the last one
+// the keyboard leaves the view) and Shift-Tab back to the previous one, opening the field's editor,
+// and typing goes into the field with the focus. Losing the active window or changing the tool clears the focus. A transparent layer
 // over the viewport, like the selection's; it takes no mouse events. Main thread.
 class PageViewFocus : public QWidget
 {
@@ -38,6 +40,8 @@ public:
     // The ring drawn last, in viewport pixels.
     QRectF focusRingRect() const { return m_focusRingRect; }
     void clearFocusRingIfPresent();
+    // Tab (Shift-Tab `backwards`) from the focused field; false when the keyboard leaves the view.
+    bool tabPressed(bool backwards);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,7 +50,7 @@ protected:
 private:
     // The focused object's bounds on the viewport, grown by the ring; none without one in sight.
     std::optional<QRectF> ringRect() const;
-    bool tabPressed();
+    bool typeIntoFocusedField(QKeyEvent *key);
 
     RZPDFDocDisplay &m_display;
     const MouseDispatch &m_dispatch;
