@@ -13,7 +13,9 @@ class DocDisplaySeam;
 class DocSpecificSettingsStore;
 class DocumentExportCommands;
 class DocumentFileCommands;
+class PageLayoutCommands;
 class PageViewSeam;
+class PDFArchiveLock;
 class QAction;
 class QBPreferencesManager;
 class QSplitter;
@@ -55,12 +57,17 @@ public:
     // Print, export and mail, with their menu items.
     DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
     const Actions &actions() const { return m_actions; }
+    // The View menu's page layout items.
+    PageLayoutCommands &layoutCommands() const { return *m_layoutCommands; }
+    // The lock of a PDF/A document, with its Unlock item.
+    PDFArchiveLock &archiveLock() const { return *m_archiveLock; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
     // Sizes the window for the document and puts it where it was left, else at the top left.
     void placeOnScreen();
-    // The document's pages are in: the title, and the page where it was left, or the page a link
-    // from another document leads to.
+    // The document's pages are in: the title; once the window is laid out, the view where it was
+    // left (else the preferences' zoom), the page a link from another document leads to, and the
+    // lock of a PDF/A document.
     void documentOpened(std::optional<qint64> destinationPage = std::nullopt);
     // Stores where the document is left (page, zoom, frame) while the preference says so.
     void saveDocSpecificSettings();
@@ -89,7 +96,7 @@ private:
     void showPageInTitle(qint64 page);
     // The page view with the focus: the second one of a split, else the main one.
     PageViewSeam &activePageView() const;
-    void applyDocSpecificSettings(std::optional<qint64> destinationPage);
+    void setInitialWindowState(std::optional<qint64> destinationPage);
     std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
@@ -107,6 +114,8 @@ private:
     SplitController *m_split;
     DocumentFileCommands *m_fileCommands;
     DocumentExportCommands *m_exportCommands;
+    PageLayoutCommands *m_layoutCommands;
+    PDFArchiveLock *m_archiveLock;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;
