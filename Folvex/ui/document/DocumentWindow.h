@@ -27,9 +27,9 @@ class SidebarController;
 class SplitController;
 
 // One document's window: the sidebar beside the canvas, whose split can show a second view of
-// the document, titled "name (Page n of N)". It reopens the document where it was left, and
-// remembers that place when it closes and before each save. Closing a changed document asks
-// first. Deletes itself when closed. Main thread.
+// the document, titled "name (Page n of N)". It reopens the document where it was left (else
+// with the preferred page layout and zoom), and remembers that place when it closes and before
+// each save. Closing a changed document asks first. Deletes itself when closed. Main thread.
 class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
