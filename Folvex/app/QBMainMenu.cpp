@@ -6,6 +6,8 @@
 #include "ui/editing/PageViewCommands.h"
 #include "ui/scripts/ScriptsMenu.h"
 #include "ui/window/DocumentExportCommands.h"
+#include "ui/window/PDFArchiveLock.h"
+#include "ui/window/PageLayoutCommands.h"
 #include "ui/window/ViewCommands.h"
 
 #include <QApplication>
@@ -60,6 +62,9 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     windowCommand(file, actions.save, QObject::tr("&Save"));
     windowCommand(file, actions.saveAs, QObject::tr("Save &As…"));
     windowCommand(file, actions.revert, QObject::tr("&Revert to Saved"));
+    windowCommand(file, document ? document->archiveLock().unlockAction() : nullptr, QObject::tr("Unlock"));
+    if (document)
+        QObject::connect(file, &QMenu::aboutToShow, &document->archiveLock(), &PDFArchiveLock::updateActions);
     file->addSeparator();
     DocumentExportCommands::addToMenu(file, document ? &document->exportCommands() : nullptr);
     file->addSeparator();
@@ -74,6 +79,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QMenu *view = bar->addMenu(QObject::tr("&View"));
     for (const QString &title : {QObject::tr("Highlight Links"), QObject::tr("Highlight Form Fields")})
         view->addAction(title)->setEnabled(false);
+    view->addSeparator();
+    PageLayoutCommands::addToMenu(view, document ? &document->layoutCommands() : nullptr);
     view->addSeparator();
     windowCommand(view, actions.toggleSidebar, QObject::tr("Sidebar"));
     for (QAction *tab : actions.sidebarTabs)

@@ -80,6 +80,11 @@ public:
     void setWasCreatedFromImage(bool fromImage) { m_wasCreatedFromImage = fromImage; }
     bool hasValidDigitalSignatures() const { return m_hasValidDigitalSignatures; }
     void setHasValidDigitalSignatures(bool valid) { m_hasValidDigitalSignatures = valid; }
+    // Locked against editing (a PDF/A archive document opened locked): as with valid
+    // signatures, the permissions that change content answer no until it is unlocked.
+    bool isLocked() const { return m_locked; }
+    void lock() { m_locked = true; }
+    void unlock() { m_locked = false; }
     bool isPortfolio() const;
     // The document's undo stack; page commands register their inverses here.
     UndoManager &undoManager() { return m_undoManager; }
@@ -103,7 +108,7 @@ public:
 
     // The engine document's permissions in force and those stored for users. Without an engine
     // document everything is permitted and setPermissions does nothing. While valid digital
-    // signatures are held, the permissions that change content answer no; their bits stay, so
+    // signatures are held, or while it is locked, the permissions that change content answer no; their bits stay, so
     // a value set back stores what the engine document held.
     QBPDFPermissions permissions() const;
     QBPDFPermissions userPermissions() const;
@@ -329,6 +334,7 @@ private:
     bool m_computedDocumentBounds = false;
     bool m_wasCreatedFromImage = false;
     bool m_hasValidDigitalSignatures = false;
+    bool m_locked = false;
     qint32 m_passwordTries = 0;
     UndoManager m_undoManager;
     bool m_documentEdited = false;

@@ -35,7 +35,7 @@ RZPDFDocument::PasswordAnswer RZPDFDocument::answerPassword(const QString &passw
 
 namespace {
 
-// Valid digital signatures take away the permissions that change content.
+// Valid digital signatures take away the permissions that change content (and so does a lock).
 constexpr quint32 kLostBySignatures = QBPDFPermissions::kModifyMask | QBPDFPermissions::kAnnotateMask
                                       | QBPDFPermissions::kFillFormMask | QBPDFPermissions::kAssembleMask;
 
@@ -47,7 +47,7 @@ QBPDFPermissions RZPDFDocument::permitted(QBPDFPermissions (QBPDFDocument::*quer
     if (!document)
         return QBPDFPermissions();
     const QBPDFPermissions permissions = (document.get()->*query)();
-    return m_hasValidDigitalSignatures ? permissions.withheld(kLostBySignatures) : permissions;
+    return m_hasValidDigitalSignatures || m_locked ? permissions.withheld(kLostBySignatures) : permissions;
 }
 
 QBPDFPermissions RZPDFDocument::permissions() const

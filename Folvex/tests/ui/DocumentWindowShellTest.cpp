@@ -112,6 +112,10 @@ TEST(SidebarControllerTest, ANewWindowsTabComesFromTheDocumentThenThePreference)
 class DocumentWindowShellTest : public ::testing::Test
 {
 protected:
+    // New windows at actual size, so that a page is larger than the sight (the preferred zoom
+    // would fit it).
+    DocumentWindowShellTest() { m_preferences.setDefaultZoom(0); }
+
     void TearDown() override
     {
         closeWindowsAndDialogs(m_opener);

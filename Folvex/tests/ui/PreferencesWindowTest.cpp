@@ -6,6 +6,7 @@
 #include "ui/preferences/QBPreferencesTabViewController.h"
 #include "ui/preferences/QBPreferencesUpdateViewController.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +52,20 @@ TEST_F(PreferencesWindowTest, PanesAreEquallyWideAndTheTitleFollowsTheTab)
         EXPECT_EQ(tabs->widget(index)->width(), tabs->widget(0)->width());
     }
     EXPECT_EQ(window.windowTitle(), u"Updates"_s);
+}
+
+TEST_F(PreferencesWindowTest, ThePageDisplayChoiceStoresTheLayoutTheWindowsRead)
+{
+    QComboBox *display = nullptr;
+    for (QComboBox *each : general->findChildren<QComboBox *>())
+        if (each->findText(u"Two pages"_s) >= 0)
+            display = each;
+    ASSERT_NE(display, nullptr);
+    // Scrolling is a box of its own, not a layout.
+    EXPECT_EQ(display->count(), 2);
+    display->setCurrentIndex(display->findText(u"Two pages"_s));
+    Q_EMIT display->activated(display->currentIndex());
+    EXPECT_EQ(preferences.defaultView(), 2);
 }
 
 TEST_F(PreferencesWindowTest, ChoosingAFontStoresItAndAnnouncesItOnce)

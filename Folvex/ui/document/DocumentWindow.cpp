@@ -16,6 +16,8 @@
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/FramePlacement.h"
+#include "ui/window/PDFArchiveLock.h"
+#include "ui/window/PageLayoutCommands.h"
 #include "ui/window/SidebarController.h"
 #include "ui/window/SplitController.h"
 #include "ui/window/TitleFormatter.h"
@@ -57,6 +59,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       auto *view = new RZPDFDocDisplay(m_renderer);
                                       view->setDocument(m_document);
                                       view->setLinkedFileOpener(m_linkedFileOpener);
+                                      m_layoutCommands->applyStartingLayout(*view, m_loadedSettings);
                                       auto seam = std::make_unique<DocDisplaySeam>(view);
                                       seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
                                       return seam;
@@ -67,13 +70,20 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
       m_viewCommands(new ViewCommands(this, [this] { return activeDocDisplay(); })),
       m_trustedCertificates(std::make_unique<TrustedCertificates>()),
       m_signatureStatus(new SignatureStatus(document, *m_trustedCertificates, this)),
-      m_signatureIndicator(new SignatureIndicator(*m_signatureStatus, *m_trustedCertificates, m_pageView))
+      m_signatureIndicator(new SignatureIndicator(*m_signatureStatus, *m_trustedCertificates, m_pageView)),
+      m_layoutCommands(new PageLayoutCommands(this, preferences,
+                                              [this]() -> RZPDFDocDisplay & {
+                                                  auto *view = qobject_cast<RZPDFDocDisplay *>(activePageView().widget());
+                                                  return view ? *view : *m_pageView;
+                                              })),
+      m_archiveLock(new PDFArchiveLock(this, document, preferences))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
         m_loadedSettings = loadDocSpecificSettings();
     setCentralWidget(m_outer);
     m_pageView->setDocument(document);
+    m_layoutCommands->applyStartingLayout(*m_pageView, m_loadedSettings);
     m_editing = new PageViewEditing(*m_pageView);
     m_sidebar->attach({document, m_pageView, &m_renderer});
     m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
@@ -255,26 +265,27 @@ void DocumentWindow::documentOpened(std::optional<qint64> destinationPage)
 {
     refreshTitle();
     m_signatureStatus->updateForDigitalSignatures();
-    // Once the window is laid out, the page view shows the page where the document was left.
-    if (m_loadedSettings || destinationPage)
-        QMetaObject::invokeMethod(this, [this, destinationPage] { applyDocSpecificSettings(destinationPage); },
-                                  Qt::QueuedConnection);
+    // Fitting needs the size the window is laid out at.
+    QMetaObject::invokeMethod(this, [this, destinationPage] { setInitialWindowState(destinationPage); },
+                              Qt::QueuedConnection);
 }
 
-void DocumentWindow::applyDocSpecificSettings(std::optional<qint64> destinationPage)
+void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage)
 {
-    const qint64 pageCount = m_seam->pageCount();
-    if (pageCount == 0)
-        return;
-    if (m_loadedSettings) {
-        // A page past the end (the file got shorter since) shows the last page.
-        ViewSettings settings = *m_loadedSettings;
-        settings.startPage = settings.startPageWithin(pageCount);
-        m_seam->applyViewSettings(settings);
+    if (const qint64 pageCount = m_seam->pageCount(); pageCount > 0) {
+        if (m_loadedSettings) {
+            // A page past the end (the file got shorter since) shows the last page.
+            ViewSettings settings = *m_loadedSettings;
+            settings.startPage = settings.startPageWithin(pageCount);
+            m_seam->applyViewSettings(settings);
+        } else {
+            m_layoutCommands->applyDefaultZoom(*m_pageView);
+        }
+        if (destinationPage)
+            m_seam->goToPage(std::clamp<qint64>(*destinationPage, 0, pageCount - 1));
+        refreshTitle();
     }
-    if (destinationPage)
-        m_seam->goToPage(std::clamp<qint64>(*destinationPage, 0, pageCount - 1));
-    refreshTitle();
+    m_archiveLock->documentOpened();
 }
 
 bool DocumentWindow::remembersDocument() const

@@ -14,9 +14,11 @@ class DocDisplaySeam;
 class DocSpecificSettingsStore;
 class DocumentExportCommands;
 class DocumentFileCommands;
+class PageLayoutCommands;
 class PageViewCommands;
 class PageViewEditing;
 class PageViewSeam;
+class PDFArchiveLock;
 class QAction;
 class QBPDFDestination;
 class QBPreferencesManager;
@@ -33,9 +35,9 @@ class TrustedCertificates;
 class ViewCommands;
 
 // One document's window: the sidebar beside the canvas, whose split can show a second view of
-// the document, titled "name (Page n of N)". It reopens the document where it was left, and
-// remembers that place when it closes and before each save. Closing a changed document asks
-// first. Deletes itself when closed. Main thread.
+// the document, titled "name (Page n of N)". It reopens the document where it was left (else
+// with the preferred page layout and zoom), and remembers that place when it closes and before
+// each save. Closing a changed document asks first. Deletes itself when closed. Main thread.
 class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
@@ -71,14 +73,19 @@ public:
     // in the corner of the page view.
     SignatureStatus &signatureStatus() const { return *m_signatureStatus; }
     SignatureIndicator &signatureIndicator() const { return *m_signatureIndicator; }
+    // The View menu's page layout items.
+    PageLayoutCommands &layoutCommands() const { return *m_layoutCommands; }
+    // The lock of a PDF/A document, with its Unlock item.
+    PDFArchiveLock &archiveLock() const { return *m_archiveLock; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
     // Where the window's page views send links to other files.
     void setLinkedFileOpener(std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> opener);
     // Sizes the window for the document and puts it where it was left, else at the top left.
     void placeOnScreen();
-    // The document's pages are in: the title, and the page where it was left, or the page a link
-    // from another document leads to.
+    // The document's pages are in: the title; once the window is laid out, the view where it was
+    // left (else the preferences' zoom), the page a link from another document leads to, and the
+    // lock of a PDF/A document.
     void documentOpened(std::optional<qint64> destinationPage = std::nullopt);
     // Stores where the document is left (page, zoom, frame) while the preference says so.
     void saveDocSpecificSettings();
@@ -108,7 +115,7 @@ private:
     // The page view with the focus: the second one of a split, else the main one.
     PageViewSeam &activePageView() const;
     RZPDFDocDisplay *activeDocDisplay() const;
-    void applyDocSpecificSettings(std::optional<qint64> destinationPage);
+    void setInitialWindowState(std::optional<qint64> destinationPage);
     std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
@@ -131,6 +138,8 @@ private:
     std::unique_ptr<TrustedCertificates> m_trustedCertificates;
     SignatureStatus *m_signatureStatus;
     SignatureIndicator *m_signatureIndicator;
+    PageLayoutCommands *m_layoutCommands;
+    PDFArchiveLock *m_archiveLock;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;

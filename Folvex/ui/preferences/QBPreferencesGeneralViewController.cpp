@@ -19,7 +19,8 @@ QBPreferencesGeneralViewController::QBPreferencesGeneralViewController(QBPrefere
               [p] { return p->defaultZoom(); }, [p](qint64 v) { p->setDefaultZoom(v); });
     addChoice(form, tr("Sidebar:"), {tr("Hidden"), tr("Thumbnails"), tr("Bookmarks"), tr("Annotations"), tr("Attachments")}, {-1, 0, 1, 2, 3},
               [p] { return p->defaultSidebar(); }, [p](qint64 v) { p->setDefaultSidebar(v); });
-    addChoice(form, tr("Page display:"), {tr("Single page"), tr("Single page continuous"), tr("Two pages"), tr("Two pages continuous")}, {1, 2, 3, 4},
+    // One above the view state; scrolling has its own box.
+    addChoice(form, tr("Page display:"), {tr("Single page"), tr("Two pages")}, {1, 2},
               [p] { return p->defaultView(); }, [p](qint64 v) { p->setDefaultView(v); });
     addChoice(form, tr("Viewing scale:"), {tr("Actual size"), tr("Document's print scale"), tr("Document's print scale, larger windows")}, {1, 2, 3},
               [p] { return p->viewingScaleFactor(); }, [p](qint64 v) { p->setViewingScaleFactor(v); });
