@@ -1,0 +1,61 @@
+#include "text/TextTurn.h"
+
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+
+#include <cmath>
+
+namespace qbpdf::TextTurn {
+
+Turn turnOf(const QBPDFTextBlob &blob)
+{
+    const QBPDFGraphicsState &state = blob.gstate();
+    const QTransform &text = state.textMatrix();
+    const QTransform &ctm = state.CTM();
+    const double alongX = text.m11() * ctm.m11() + text.m12() * ctm.m21();
+    const double alongY = text.m11() * ctm.m12() + text.m12() * ctm.m22();
+    if (std::abs(alongY) <= std::abs(alongX))
+        return Turn::Upright;
+    return (alongY > 0) == (state.TfontSize() * state.ThorizontalScaling() >= 0) ? Turn::Up : Turn::Down;
+}
+
+// Where the blob's baseline lies across the lines of its direction: higher lines come first, as
+// y for upright text; text turned up reads its lines from left to right, turned down from the right.
+double acrossLines(const QBPDFTextBlob &blob, Turn turn)
+{
+    switch (turn) {
+    case Turn::Up:
+        return -blob.location().x();
+    case Turn::Down:
+        return blob.location().x();
+    case Turn::Upright:
+        break;
+    }
+    return blob.location().y();
+}
+
+// How far along its line the blob starts.
+double alongLine(const QBPDFTextBlob &blob, Turn turn)
+{
+    switch (turn) {
+    case Turn::Up:
+        return blob.location().y();
+    case Turn::Down:
+        return -blob.location().y();
+    case Turn::Upright:
+        break;
+    }
+    return blob.location().x();
+}
+
+QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn)
+{
+    const QPointF origin = blob.location();
+    const double bottom = acrossLines(blob, turn) + blob.descent();
+    const double top = bottom + blob.height();
+    // Across the line, a turned blob's extent lies along x, mirrored for text turned up.
+    const double left = turn == Turn::Up ? -top : bottom;
+    const double start = turn == Turn::Up ? origin.y() : origin.y() - blob.width();
+    return {left, start, blob.height(), blob.width()};
+}
+
+} // namespace qbpdf::TextTurn
