@@ -8,18 +8,17 @@ namespace qbpdf::TextTurn {
 
 Turn turnOf(const QBPDFTextBlob &blob)
 {
+    // The glyphs' upward axis decides, not their advance, which mirrored text turns about.
     const QBPDFGraphicsState &state = blob.gstate();
     const QTransform &text = state.textMatrix();
     const QTransform &ctm = state.CTM();
-    const double alongX = text.m11() * ctm.m11() + text.m12() * ctm.m21();
-    const double alongY = text.m11() * ctm.m12() + text.m12() * ctm.m22();
-    if (std::abs(alongY) <= std::abs(alongX))
+    const double upX = text.m21() * ctm.m11() + text.m22() * ctm.m21();
+    const double upY = text.m21() * ctm.m12() + text.m22() * ctm.m22();
+    if (std::abs(upX) <= std::abs(upY))
         return Turn::Upright;
-    return (alongY > 0) == (state.TfontSize() * state.ThorizontalScaling() >= 0) ? Turn::Up : Turn::Down;
+    return upX < 0 ? Turn::Up : Turn::Down;
 }
 
-// Where the blob's baseline lies across the lines of its direction: higher lines come first, as
-// y for upright text; text turned up reads its lines from left to right, turned down from the right.
 double acrossLines(const QBPDFTextBlob &blob, Turn turn)
 {
     switch (turn) {
