@@ -166,6 +166,60 @@ void dropDeadLinks(const std::shared_ptr<QBPDFObjectDictionary> &page)
         annotations->setArrayValue(kept);
 }
 
+// A name or string that names a destination of its document.
+bool isNamedDestination(const QBPDFObjectPtr &value)
+{
+    return value && (value->objectType() == QBPDFObjectTypeName || value->objectType() == QBPDFObjectTypeString);
+}
+
+// A new array of the explicit destination a name of `source` stands for: the walk then leads its
+// page to the page's copy. None for a name `source` does not know.
+QBPDFObjectPtr explicitDestination(const QBPDFObjectPtr &name, const QBPDFDocument &source)
+{
+    const QBPDFObjectPtr resolved = source.resolveDestination(name);
+    const auto array = resolved ? resolved->resolvedObject()->asArray() : nullptr;
+    return array ? QBPDFMakeArray(array->arrayValue()) : nullptr;
+}
+
+// The go-to action with its named destination made explicit, or none when it names none.
+std::shared_ptr<QBPDFObjectDictionary> withExplicitDestination(const std::shared_ptr<QBPDFObjectDictionary> &action,
+                                                               const QBPDFDocument &source)
+{
+    if (!action || QBPDFStringValueOf(action->object(QStringLiteral("S"))) != u"GoTo")
+        return nullptr;
+    const QBPDFObjectPtr named = action->object(QStringLiteral("D"));
+    const QBPDFObjectPtr explicitOne = isNamedDestination(named) ? explicitDestination(named, source) : nullptr;
+    if (!explicitOne)
+        return nullptr;
+    QBPDFDictionaryMap entries = action->dictionaryValue();
+    entries.insert(QStringLiteral("D"), explicitOne);
+    return QBPDFMakeDictionary(entries);
+}
+
+// Named destinations stay behind with their document's name trees: a copied link, or go-to
+// action, that names one leads to its page instead.
+void makeNamedDestinationsExplicit(const QBPDFObjectPtr &copy, const QBPDFDocument &source)
+{
+    const auto dictionary = copy->asDictionary();
+    if (!dictionary)
+        return;
+    const QBPDFObjectPtr dest = dictionary->object(QStringLiteral("Dest"));
+    if (isNamedDestination(dest)) {
+        if (const QBPDFObjectPtr explicitOne = explicitDestination(dest, source))
+            dictionary->setObject(QStringLiteral("Dest"), explicitOne);
+    }
+    if (const auto action = withExplicitDestination(dictionary, source)) {
+        dictionary->setObject(QStringLiteral("D"), action->object(QStringLiteral("D")));
+        return;
+    }
+    // An action written into the link itself is no object of its own, so the walk hands it to no one.
+    const QBPDFObjectPtr inlineAction = dictionary->object(QStringLiteral("A"));
+    if (inlineAction && inlineAction->objectType() == QBPDFObjectTypeDictionary) {
+        if (const auto action = withExplicitDestination(inlineAction->asDictionary(), source))
+            dictionary->setObject(QStringLiteral("A"), action);
+    }
+}
+
 }
 
 void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
@@ -208,6 +262,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
             if (isPageDictionary(target))
                 return target;
             const auto copy = target->copyWithDocument(holder, numbers.next(), 0);
+            makeNamedDestinationsExplicit(copy, *source);
             copies.append(copy);
             return copy;
         });

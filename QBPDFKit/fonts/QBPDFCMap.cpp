@@ -1,5 +1,8 @@
 #include "fonts/QBPDFCMap.h"
 
+#include "fonts/PredefinedCMap.h"
+#include "fonts/PredefinedCMapStore.h"
+
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -351,6 +354,33 @@ std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithRegistry(const QString &registry, 
     return map;
 }
 
+std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithPredefinedCMap(const QString &name, const QString &collection)
+{
+    const auto encoding = qbpdf::PredefinedCMapStore::shared().encoding(name, collection);
+    if (!encoding)
+        return nullptr;
+    auto map = std::make_shared<QBPDFCMap>();
+    map->m_isTwoByte = true;
+    map->m_predefined = encoding->cmap;
+    map->m_cidUnicodes = encoding->unicodes;
+    return map;
+}
+
+int QBPDFCMap::codeLengthAt(QByteArrayView data, qsizetype position) const
+{
+    return m_predefined ? m_predefined->codeAt(data, position).length : 2;
+}
+
+uint32_t QBPDFCMap::cidForCode(uint32_t code) const
+{
+    return m_predefined ? m_predefined->cidForCode(code) : code;
+}
+
+bool QBPDFCMap::isVertical() const
+{
+    return m_predefined && m_predefined->isVertical();
+}
+
 void QBPDFCMap::processCMapString(QByteArrayView text)
 {
     if (text.isEmpty())
@@ -478,6 +508,18 @@ void QBPDFCMap::setBfChar(uint32_t code, const QByteArray &units)
 
 std::optional<QByteArray> QBPDFCMap::lookup(uint32_t code) const
 {
+    if (m_predefined) {
+        // A CID the collection gives no character shows no text.
+        const uint32_t cid = m_predefined->cidForCode(code);
+        const char32_t unicode = cid < m_cidUnicodes->size() ? (*m_cidUnicodes)[cid] : 0;
+        if (unicode == 0)
+            return QByteArray();
+        const QString text = QString::fromUcs4(&unicode, 1);
+        QByteArray units;
+        for (const QChar unit : text)
+            units.append(unitBytes(unit.unicode()));
+        return units;
+    }
     if (code < m_bfChars.size() && m_bfChars[code])
         return m_bfChars[code];
     const QBRangeWithObject *range = rangeHolding(code);

@@ -10,6 +10,9 @@
 #include <vector>
 
 class QBPDFObjectStream;
+namespace qbpdf {
+class PredefinedCMap;
+}
 
 // A character map from the codes of a font to Unicode: the bfchar and bfrange sections of an
 // embedded /ToUnicode map or of a predefined UCS-2 map. Lookups give big-endian UTF-16 units.
@@ -27,7 +30,21 @@ public:
     // map when there is no such resource. Thread-safe; the resource texts are cached.
     static std::shared_ptr<QBPDFCMap> cmapWithRegistry(const QString &registry, const QString &ordering);
 
+    // A map that reads codes through a predefined CMap of a CJK collection (GBK-EUC-H, …) and
+    // gives each the Unicode value of its CID in that collection (`collection`, the font's
+    // Registry-Ordering, when the CMap's own has no table). None when the CMap or the table is
+    // missing or damaged (one log line).
+    static std::shared_ptr<QBPDFCMap> cmapWithPredefinedCMap(const QString &name, const QString &collection);
+
     bool isTwoByte() const { return m_isTwoByte; }
+    // Whether codes are one to four bytes long, as a predefined CMap's code space says.
+    bool readsCodeSpace() const { return m_predefined != nullptr; }
+    // The length of the code that starts at `position` inside `data`: from the code space, else 2.
+    int codeLengthAt(QByteArrayView data, qsizetype position) const;
+    // The CID of a code: through the predefined CMap, else the code itself.
+    uint32_t cidForCode(uint32_t code) const;
+    // Vertical writing, as a predefined CMap says.
+    bool isVertical() const;
 
     // The code's UTF-16BE units, or nullopt when the map has none.
     std::optional<QByteArray> lookup(uint32_t code) const;
@@ -65,4 +82,7 @@ private:
     // Indexes into m_bfRanges by location; empty when ranges overlap.
     std::vector<size_t> m_rangesByLocation;
     bool m_isTwoByte = false;
+    std::shared_ptr<const qbpdf::PredefinedCMap> m_predefined;
+    // The Unicode value of each CID of the predefined CMap's collection (0: none).
+    std::shared_ptr<const std::vector<char32_t>> m_cidUnicodes;
 };

@@ -363,9 +363,21 @@ void QBPDFFont::setUpCharacterMap()
     }
     const std::shared_ptr<QBPDFObjectDictionary> descendant = firstDescendantFont();
     const std::shared_ptr<QBPDFObjectDictionary> systemInfo = dictionaryEntry(descendant, "CIDSystemInfo");
+    const QString registry = text(entry(systemInfo, "Registry"));
+    const QString ordering = text(entry(systemInfo, "Ordering"));
+    // A CJK font that names a published CMap (GBK-EUC-H, 90ms-RKSJ-V, …): its codes lead to
+    // CIDs of the collection, and those to Unicode. Without the CMap the codes read as below.
+    const QString encodingName = nameText(entry(m_fontDictionary, "Encoding"));
+    if (m_fontType == QBPDFFontTypeType0 && !encodingName.isEmpty() && !encodingName.startsWith(u"Identity")) {
+        m_cmap = QBPDFCMap::cmapWithPredefinedCMap(encodingName, systemInfo ? registry + u'-' + ordering : QString());
+        if (m_cmap) {
+            m_isVerticalMode = m_cmap->isVertical();
+            return;
+        }
+    }
     if (!systemInfo)
         return;
-    m_cmap = QBPDFCMap::cmapWithRegistry(text(entry(systemInfo, "Registry")), text(entry(systemInfo, "Ordering")));
+    m_cmap = QBPDFCMap::cmapWithRegistry(registry, ordering);
     if (integer(entry(descendant, "WMode")) == 1)
         m_isVerticalMode = true;
 }
@@ -395,11 +407,17 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         return oneByteString(data);
     QString text;
     const bool oneByte = !m_isTwoByte && m_encodingTable;
-    const qsizetype codeLength = oneByte ? 1 : 2;
-    text.reserve(data.size() / codeLength);
-    for (qsizetype i = 0; i + codeLength <= data.size(); i += codeLength) {
-        const quint32 code = oneByte ? quint8(data[i]) : (quint32(quint8(data[i])) << 8 | quint8(data[i + 1]));
+    const bool codeSpace = m_cmap && m_cmap->readsCodeSpace();
+    text.reserve(oneByte ? data.size() : data.size() / 2);
+    for (qsizetype i = 0; i < data.size();) {
+        const qsizetype codeLength = oneByte ? 1 : codeSpace ? m_cmap->codeLengthAt(data, i) : 2;
+        if (i + codeLength > data.size())
+            break;
+        quint32 code = 0;
+        for (qsizetype k = i; k < i + codeLength; ++k)
+            code = code << 8 | quint8(data[k]);
         appendTextForCode(text, code, oneByte);
+        i += codeLength;
     }
     return text;
 }
@@ -465,7 +483,7 @@ void QBPDFFont::buildOneByteText()
 double QBPDFFont::widthForGlyph(quint32 code) const
 {
     if (m_fontType == QBPDFFontTypeType0)
-        return type0Width(code);
+        return type0Width(m_cmap ? m_cmap->cidForCode(code) : code); // /W is keyed by CID
     return simpleWidth(code);
 }
 

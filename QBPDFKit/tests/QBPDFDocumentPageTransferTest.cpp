@@ -88,6 +88,43 @@ TEST(QBPDFDocumentPageTransfer, LinksBetweenPagesTakenLeadToTheirCopiesAndFreeNu
     EXPECT_EQ(annotation(first, 0)->arrayFor(u"Dest"_qs)->object(0), second->pageDictionary());
 }
 
+// Named destinations stay with their document's name trees: links and go-to actions that name
+// one lead, once moved, to the copy of its page, or go with a page not taken.
+TEST(QBPDFDocumentPageTransfer, NamedDestinationsOfLinksLeadToTheCopiesOfTheirPages)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(3); // pages 4, 6 and 8
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Dests << /second [6 0 R /Fit] >> "
+               "/Names << /Dests << /Names [(third) [8 0 R /XYZ 0 0 0]] >> >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+               "/Annots [20 0 R 21 0 R 22 0 R 23 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest /second >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A 24 0 R >>");
+    pdf.set(22, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /GoTo /D (third) >> >>");
+    pdf.set(23, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest /unknown >>");
+    pdf.set(24, "<< /S /GoTo /D (third) >>");
+    for (const bool takeThird : {true, false}) {
+        SCOPED_TRACE(takeThird ? "all pages" : "without the third");
+        const auto destination = QBPDFDocument::initWithData(PdfBuilder::withPages(1).build());
+        const auto source = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(destination && source);
+        QList<std::shared_ptr<QBPDFPage>> taken{source->pageAtIndex(0), source->pageAtIndex(1)};
+        if (takeThird)
+            taken.append(source->pageAtIndex(2));
+        destination->setPagesFromArray(taken);
+        destination->addObjectsForPages(taken);
+
+        const auto first = taken.first();
+        ASSERT_EQ(first->pageDictionary()->arrayFor(u"Annots"_qs)->count(), takeThird ? 4 : 2);
+        EXPECT_EQ(annotation(first, 0)->arrayFor(u"Dest"_qs)->object(0), taken.at(1)->pageDictionary());
+        if (takeThird) {
+            EXPECT_EQ(annotation(first, 1)->dictionaryFor(u"A"_qs)->arrayFor(u"D"_qs)->object(0), taken.at(2)->pageDictionary());
+            EXPECT_EQ(annotation(first, 2)->dictionaryFor(u"A"_qs)->arrayFor(u"D"_qs)->object(0), taken.at(2)->pageDictionary());
+        }
+        // A name the document does not know is left as it is.
+        EXPECT_EQ(QBPDFStringValueOf(annotation(first, takeThird ? 3 : 1)->object(u"Dest"_qs)), u"unknown"_qs);
+    }
+}
+
 TEST(QBPDFDocumentPageTransfer, RemovingPagesNullsOnlyWhatNoOtherPageReaches)
 {
     const auto document = QBPDFDocument::initWithData(PdfBuilder::withPages(3).build());

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A font dictionary written inline, with an optional /ToUnicode stream of the given bytes
@@ -190,6 +192,33 @@ TEST(QBPDFFont, PredefinedMapsComeFromTheDescendantsCollection)
     const auto unknown = font("<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType0 "
                               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Unknown9) >> >>] >>");
     EXPECT_EQ(unknown->stringForData(QByteArray("\x00\x41", 2)), QStringLiteral("A"));
+}
+
+// Published CJK CMaps lead codes of one or two bytes to CIDs, and the collection's table leads
+// those to Unicode; /W is keyed by CID, not by code.
+TEST(QBPDFFont, PublishedCMapsLeadCodesThroughCidsToUnicode)
+{
+    const QByteArray song = "<< /Subtype /Type0 /BaseFont /STSong /Encoding /%1 /DescendantFonts [<< /Subtype /CIDFontType0 "
+                            "/DW 1000 /W [1841 [600]] /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> >>] >>";
+    const auto gbk = font(QString::fromLatin1(song).arg(u"GBK-EUC-H"_s).toLatin1().constData());
+    EXPECT_EQ(gbk->stringForData("\xB9\xD8" "A" "\xB9\xD8"), QString::fromUtf16(u"\u5173\uFF21\u5173"));
+    EXPECT_DOUBLE_EQ(gbk->widthForGlyph(0xB9D8), 0.6);
+    EXPECT_DOUBLE_EQ(gbk->widthForGlyph(0xB9D9), 1.0);
+    EXPECT_FALSE(gbk->isVerticalMode());
+
+    // The vertical CMap takes its parent's codes and gives some its own vertical forms.
+    const auto vertical = font(QString::fromLatin1(song).arg(u"GBK-EUC-V"_s).toLatin1().constData());
+    EXPECT_TRUE(vertical->isVerticalMode());
+    EXPECT_EQ(vertical->stringForData("\xB9\xD8\xA1\xA2"), QString::fromUtf16(u"\u5173\uFE11"));
+
+    // A CMap that is not there (or a name that is no plain file name): the codes read two bytes
+    // at a time as without it, with one log line however many fonts name it.
+    for (const QString name : {u"NoSuch-CJK-H"_s, u"..#2F..#2Fetc#2Fpasswd"_s}) {
+        LogCapture capture;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(font(QString::fromLatin1(song).arg(name).toLatin1().constData())->stringForData("\xB9\xD8"), QString(QChar(0xB9D8)));
+        EXPECT_EQ(capture.lines().size(), 1) << capture.lines().join(u'\n').toStdString();
+    }
 }
 
 TEST(QBPDFFont, SimpleFontsKeepOneByteCodesWithAFourDigitMap)

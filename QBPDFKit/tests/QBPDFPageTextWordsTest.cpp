@@ -101,6 +101,44 @@ TEST(QBPDFPageTextWordsTest, RunsOfATableRowLyingApartAreSeparateWords)
     EXPECT_EQ(page->stringInPageWithinRects({QRectF(15, 148, 35, 6), QRectF(15, 98, 40, 6)}), u"Black\nclosure"_s);
 }
 
+// Text turned a quarter and shown one glyph at a time: its lines join the glyphs along their own
+// baseline, not across it, and a point on a glyph finds that glyph.
+TEST(QBPDFPageTextWordsTest, QuarterTurnedGlyphsJoinAlongTheirBaseline)
+{
+    const struct
+    {
+        const char *turn;
+        QByteArray matrix;
+        double start;
+        double step; // +1: the text runs up the page
+        QString text;
+        QPointF onR; // on the "r" of "Vertical"
+    } cases[] = {
+        {"up", "0 1 -1 0", 20, 1, u"Vertical writing\nSecond column\n"_s, {95, 32.5}},
+        {"down", "0 -1 1 0", 180, -1, u"Second column\nVertical writing\n"_s, {105, 167.5}},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.turn);
+        const auto column = [&entry](const QByteArray &text, int x) {
+            QByteArray shown;
+            double along = entry.start;
+            for (const char glyph : text) {
+                shown += entry.matrix + ' ' + QByteArray::number(x) + ' ' + QByteArray::number(along) + " Tm (" + glyph + ") Tj ";
+                along += entry.step * (glyph == ' ' ? 2.5 : 5);
+            }
+            return shown;
+        };
+        const auto [document, page] = searchedPage("BT /F1 10 Tf " + column("Vertical writing", 100) + column("Second column", 120) + "ET");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageString(), entry.text);
+        expectConsistentModel(*page);
+        page->prepareForSelection();
+        EXPECT_EQ(page->pageString(), entry.text);
+        const qsizetype r = page->pageString().indexOf(u"rtical"_s);
+        EXPECT_EQ(page->charPositionForPoint(entry.onR, nullptr), r);
+    }
+}
+
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
 {
     const struct

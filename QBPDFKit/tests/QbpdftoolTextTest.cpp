@@ -3,6 +3,8 @@
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -130,4 +132,35 @@ TEST(QbpdftoolText, AnUndecodableStreamAmongSeveralIsReportedToo)
     EXPECT_EQ(run->exitCode, 1) << run->output.constData();
     EXPECT_TRUE(run->output.startsWith("First part")) << run->output.constData();
     EXPECT_TRUE(run->output.contains("content of page 1 cannot be decoded")) << run->output.constData();
+}
+
+// Fonts that name a published CJK CMap and carry no /ToUnicode: their codes of one or two bytes
+// lead through the collection's CIDs to the same text pdftotext reads.
+TEST(QbpdftoolText, PublishedCJKCMapsReadAsPdftotextReadsThem)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /GBK-EUC-H /DescendantFonts [<< /Type /Font "
+               "/Subtype /CIDFontType0 /BaseFont /STSong-Light /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) "
+               "/Supplement 4 >> /FontDescriptor << /Type /FontDescriptor /FontName /STSong-Light /Flags 6 "
+               "/FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>");
+    pdf.set(5, "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /90ms-RKSJ-H /DescendantFonts [<< "
+               "/Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /CIDSystemInfo << /Registry (Adobe) "
+               "/Ordering (Japan1) /Supplement 4 >> /FontDescriptor << /Type /FontDescriptor /FontName /KozMinPro-Regular "
+               "/Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /C1 3 0 R /J1 5 0 R >> >> "
+               "/Contents 6 0 R >>");
+    // 关于 (GBK), then Japanese in Shift-JIS: にほんご.
+    pdf.setStream(6, "", "BT /C1 20 Tf 20 250 Td <B9D8D3DA> Tj ET BT /J1 20 Tf 20 200 Td <82C982D982F182B2> Tj ET");
+    const QByteArray file = pdf.build();
+    const auto run = qbpdftoolText(file);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+    const auto withoutBlanks = [](const QByteArray &text) { return QString::fromUtf8(text).remove(QRegularExpression(u"\\s"_s)); };
+    EXPECT_EQ(withoutBlanks(run->output), QString::fromUtf16(u"\u5173\u4E8E\u306B\u307B\u3093\u3054"));
+    const auto peer = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(withoutBlanks(run->output), withoutBlanks(peer->output));
 }

@@ -1,5 +1,7 @@
 #include <QBPDFKit/text/QBPDFBaseline.h>
 
+#include "text/TextTurn.h"
+
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "text/AttributedString.h"
@@ -102,6 +104,25 @@ QString rangeText(qbpdf::Range range)
     return u"{%1, %2}"_s.arg(range.location).arg(range.length);
 }
 
+// A turned line runs along y: the last blob that starts before the point along the line holds it.
+qsizetype turnedCharPositionForPoint(const QBPDFBaseline::Blobs &blobs, QPointF point, qbpdf::TextTurn::Turn turn)
+{
+    const double target = turn == qbpdf::TextTurn::Turn::Up ? point.y() : -point.y();
+    const auto blob = std::find_if(blobs.crbegin(), blobs.crend(),
+                                   [&](const auto &candidate) { return qbpdf::TextTurn::alongLine(*candidate, turn) < target; });
+    if (blob == blobs.crend())
+        return 0;
+    double along = qbpdf::TextTurn::alongLine(**blob, turn);
+    qsizetype added = 0;
+    for (const double advance : advancesOf(**blob)) {
+        if (along >= target)
+            break;
+        along += advance;
+        ++added;
+    }
+    return firstPositionOf(**blob) + std::max<qsizetype>(added - 1, 0);
+}
+
 }
 
 bool QBPDFIsEmptyGap(QBPDFGap gap)
@@ -174,6 +195,14 @@ void QBPDFBaseline::computeBounds()
         return;
     }
     layOutBlobsEndToEnd();
+    const qbpdf::TextTurn::Turn turn = qbpdf::TextTurn::turnOf(*m_blobs.first());
+    if (turn != qbpdf::TextTurn::Turn::Upright) {
+        m_bounds = QRectF();
+        for (const auto &blob : std::as_const(m_blobs))
+            m_bounds = unite(m_bounds, qbpdf::TextTurn::turnedRect(*blob, turn));
+        m_boundsComputed = true;
+        return;
+    }
     const QBPDFTextBlob &first = *m_blobs.first();
     const QBPDFTextBlob &last = *m_blobs.last();
     double top = 0;
@@ -218,6 +247,10 @@ QBPDFBaseline::Blobs QBPDFBaseline::blobsWithinRects(const QList<QRectF> &rects)
 
 qsizetype QBPDFBaseline::charPositionForPoint(QPointF point) const
 {
+    if (!m_blobs.isEmpty()) {
+        if (const auto turn = qbpdf::TextTurn::turnOf(*m_blobs.first()); turn != qbpdf::TextTurn::Turn::Upright)
+            return turnedCharPositionForPoint(m_blobs, point, turn);
+    }
     auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(),
                              [&](const auto &candidate) { return candidate->location().x() < point.x(); });
     if (holdsLeftwardText(m_blobs)) {

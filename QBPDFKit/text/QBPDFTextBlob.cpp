@@ -3,6 +3,7 @@
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include "support/ParseArena.h"
+#include "text/TextTurn.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 
 #include <cmath>
@@ -125,26 +126,36 @@ void QBPDFTextBlob::setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef)
 
 int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
 {
-    const QPointF otherLocation = other.location();
+    using namespace qbpdf::TextTurn;
+    // Lines of each direction follow one another: upright text first, then text turned a
+    // quarter up, then a quarter down; within a line the glyphs follow their baseline.
+    const Turn mine = turnOf(*this);
+    const Turn theirs = turnOf(other);
+    if (mine != theirs)
+        return mine < theirs ? -1 : 1;
     if (!onSameLineAs(other)) {
-        if (m_location.y() > otherLocation.y())
+        if (acrossLines(*this, mine) > acrossLines(other, mine))
             return -1;
-        if (m_location.y() < otherLocation.y())
+        if (acrossLines(*this, mine) < acrossLines(other, mine))
             return 1;
     }
-    if (m_location.x() > otherLocation.x())
+    if (alongLine(*this, mine) > alongLine(other, mine))
         return 1;
-    if (m_location.x() < otherLocation.x())
+    if (alongLine(*this, mine) < alongLine(other, mine))
         return -1;
-    const auto mine = quint64(m_dataRange.location);
-    const auto theirs = quint64(other.dataRange().location);
-    return mine < theirs ? -1 : (mine > theirs ? 1 : 0);
+    const auto position = quint64(m_dataRange.location);
+    const auto otherPosition = quint64(other.dataRange().location);
+    return position < otherPosition ? -1 : (position > otherPosition ? 1 : 0);
 }
 
 bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
 {
-    const auto band = [](const QBPDFTextBlob &blob) {
-        const double bottom = blob.m_location.y() + blob.m_descent;
+    using namespace qbpdf::TextTurn;
+    const Turn turn = turnOf(*this);
+    if (turn != turnOf(other))
+        return false;
+    const auto band = [turn](const QBPDFTextBlob &blob) {
+        const double bottom = acrossLines(blob, turn) + blob.m_descent;
         const double top = bottom + blob.height();
         return std::pair(std::min(bottom, top), std::max(bottom, top));
     };
@@ -154,9 +165,10 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
     // when its baseline lies within that band, or on the same baseline.
     if (height() == 0 || other.height() == 0) {
         const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
-        return m_location.y() == other.m_location.y()
-            || (height() == 0 && baselineWithin(m_location.y(), otherBottom, otherTop))
-            || (other.height() == 0 && baselineWithin(other.m_location.y(), bottom, top));
+        const double baseline = acrossLines(*this, turn);
+        const double otherBaseline = acrossLines(other, turn);
+        return baseline == otherBaseline || (height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
+            || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
     }
     const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
     return !(overlap / height() < 0.5 && overlap / other.height() < 0.5);

@@ -242,7 +242,8 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
     const qbpdf::AffineMatrix scale = ctm.linear() * textMatrix.linear() * textSpace;
     const auto extent = [&](double height) {
         const qbpdf::AffineMatrix m = qbpdf::AffineMatrix::translation(0, height) * scale;
-        return std::abs(m.dy != 0 ? m.dy : m.dx);
+        // Along the axis it mostly runs on: a quarter-turned matrix leaves rounding noise in dy.
+        return std::max(std::abs(m.dy), std::abs(m.dx)) == std::abs(m.dy) ? std::abs(m.dy) : std::abs(m.dx);
     };
     // Glyphs turned upside down (a negative font size, a mirroring matrix) hang from the
     // baseline: their ascent reaches below it and their descent above.

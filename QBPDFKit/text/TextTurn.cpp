@@ -1,0 +1,60 @@
+#include "text/TextTurn.h"
+
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+
+#include <cmath>
+
+namespace qbpdf::TextTurn {
+
+Turn turnOf(const QBPDFTextBlob &blob)
+{
+    // The glyphs' upward axis decides, not their advance, which mirrored text turns about.
+    const QBPDFGraphicsState &state = blob.gstate();
+    const QTransform &text = state.textMatrix();
+    const QTransform &ctm = state.CTM();
+    const double upX = text.m21() * ctm.m11() + text.m22() * ctm.m21();
+    const double upY = text.m21() * ctm.m12() + text.m22() * ctm.m22();
+    if (std::abs(upX) <= std::abs(upY))
+        return Turn::Upright;
+    return upX < 0 ? Turn::Up : Turn::Down;
+}
+
+double acrossLines(const QBPDFTextBlob &blob, Turn turn)
+{
+    switch (turn) {
+    case Turn::Up:
+        return -blob.location().x();
+    case Turn::Down:
+        return blob.location().x();
+    case Turn::Upright:
+        break;
+    }
+    return blob.location().y();
+}
+
+// How far along its line the blob starts.
+double alongLine(const QBPDFTextBlob &blob, Turn turn)
+{
+    switch (turn) {
+    case Turn::Up:
+        return blob.location().y();
+    case Turn::Down:
+        return -blob.location().y();
+    case Turn::Upright:
+        break;
+    }
+    return blob.location().x();
+}
+
+QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn)
+{
+    const QPointF origin = blob.location();
+    const double bottom = acrossLines(blob, turn) + blob.descent();
+    const double top = bottom + blob.height();
+    // Across the line, a turned blob's extent lies along x, mirrored for text turned up.
+    const double left = turn == Turn::Up ? -top : bottom;
+    const double start = turn == Turn::Up ? origin.y() : origin.y() - blob.width();
+    return {left, start, blob.height(), blob.width()};
+}
+
+} // namespace qbpdf::TextTurn

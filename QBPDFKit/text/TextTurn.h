@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRectF>
+
+class QBPDFTextBlob;
+
+namespace qbpdf::TextTurn {
+
+// Which way a blob's baseline runs on the page: upright text (either way along x), or text
+// turned a quarter so that it runs up or down the page. Lines join blobs of one turn only.
+enum class Turn { Upright, Up, Down };
+
+Turn turnOf(const QBPDFTextBlob &blob);
+// Where the blob's baseline lies across the lines of its turn: higher lines come first, as y
+// does for upright text; text turned up reads its lines from left to right, turned down from
+// the right.
+double acrossLines(const QBPDFTextBlob &blob, Turn turn);
+// How far along its line the blob starts.
+double alongLine(const QBPDFTextBlob &blob, Turn turn);
+// The page area of a turned blob's glyphs: its advances along y, its ascent and descent along x.
+QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn);
+
+} // namespace qbpdf::TextTurn
