@@ -216,6 +216,24 @@ TEST_F(Export, TheSummaryPrintsAnnotationTextsLiterally)
     EXPECT_TRUE(text.contains(u"Page 3"_s));
 }
 
+// A page whose crop box lies off its media box shows nothing: the print fails, naming it.
+TEST_F(Export, APageThatCannotBeDrawnFailsThePrint)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [700 800 750 850] /Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 g 100 100 200 200 re f");
+    const auto offMedia = ModelFixtures::opened(pdf.build());
+    ASSERT_EQ(offMedia->pageCount(), 2);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DocumentAlert error;
+    EXPECT_EQ(DocumentPrinter::print(renderer, *offMedia, buffer, letter, {}, &error), std::nullopt);
+    EXPECT_EQ(error.informativeText, u"Page 2 could not be drawn."_s);
+}
+
 TEST_F(Export, PrintingWithoutPermissionPrintsNothing)
 {
     const auto locked = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~4u));
