@@ -17,7 +17,7 @@
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/pageview/CursorPolicy.h"
 #include "services/pageview/FormScriptBridge.h"
-#include "services/pageview/PrintPaginator.h"
+#include "render/export/DocumentPrinter.h"
 
 #include "ToolTiming.h"
 
@@ -136,10 +136,9 @@ void printing(const QTemporaryDir &folder)
     const QString out = folder.filePath(QStringLiteral("printed.pdf"));
     RZPDFBackgroundPageRenderer renderer;
     const double ours = bestOf(3, [&] {
-        const PrintPaginator paginator(renderer, document, {}, {612, 792});
         QFile target(out);
         target.open(QIODevice::WriteOnly);
-        paginator.write(target, false);
+        DocumentPrinter::print(renderer, *document, target, {612, 792}, {});
     });
     const double peer = bestToolRun(QStringLiteral("pdftocairo"), {QStringLiteral("-pdf"), source,
                                                                    folder.filePath(QStringLiteral("cairo.pdf"))}, 3);

@@ -3,7 +3,7 @@
 #include "OpenedDocument.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/export/DocumentFlattener.h"
+#include "model/export/FlattenedCopy.h"
 
 namespace {
 
@@ -15,8 +15,12 @@ int runFlatten(QStringList arguments, const OpenAnswers &answers)
     const QString output = ExportArgs::takeOutput(arguments, usage);
     DocArgs::expectPositional(arguments, 1);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
+    // Page by page, as the window's export runs it.
+    FlattenedCopy flat(*opened.document);
+    while (flat.isValid() && !flat.atEnd() && flat.flattenNextPage()) {
+    }
     DocumentAlert error;
-    if (!DocumentFlattener::flattenToURL(*opened.document, output, {}, &error))
+    if (!flat.write(output, &error))
         throw DocFailure{error.oneLine()};
     writeLine(QStringLiteral("pages %1").arg(opened.document->pageCount()));
     return 0;

@@ -1,6 +1,9 @@
 #include "services/settings/QBPreferencesManager.h"
 
+#include "model/imprints/RZColorStrings.h"
 #include "platform/UserDefaults.h"
+
+#include <QBPDFKit/graphics/QBPDFColor.h>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -46,20 +49,22 @@ std::optional<QColor> colorWithArray(const QVariantList &array)
 {
     if (array.size() != 4)
         return std::nullopt;
-    float components[4];
-    for (int index = 0; index < 4; ++index) {
+    QList<double> components;
+    for (const QVariant &component : array) {
         bool ok = false;
-        components[index] = array[index].toString().toFloat(&ok);
+        components.append(component.toString().toFloat(&ok));
         if (!ok)
             return std::nullopt;
     }
-    return QColor::fromRgbF(components[0], components[1], components[2], components[3]);
+    return RZColorStrings::colorWithArray(components)->toQColor();
 }
 
 QVariantList colorArray(const QColor &color)
 {
-    const QColor rgb = color.toRgb();
-    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+    QVariantList array;
+    for (const double component : RZColorStrings::colorArray(QBPDFColor::fromQColor(color.toRgb())))
+        array.append(component);
+    return array;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/document/ScanReduction.h"
-#include "model/export/DocumentFlattener.h"
+#include "model/export/FlattenedCopy.h"
 #include "model/export/DocumentText.h"
 #include "model/export/MailCopy.h"
 #include "model/export/PageCopies.h"
@@ -34,6 +34,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QSizeF letter(612, 792);
+
+// Every page flattened, then written, as the window's export does it.
+bool flattened(RZPDFDocument &document, const QString &path)
+{
+    FlattenedCopy flat(document);
+    while (flat.isValid() && !flat.atEnd() && flat.flattenNextPage()) {
+    }
+    return flat.write(path);
+}
 
 // Three letter pages. Page 1: a link to page 3, a link to a web address and a note whose text
 // holds markup; page 2: a text box; page 3: nothing but its content.
@@ -207,6 +216,24 @@ TEST_F(Export, TheSummaryPrintsAnnotationTextsLiterally)
     EXPECT_TRUE(text.contains(u"Page 3"_s));
 }
 
+// A page whose crop box lies off its media box shows nothing: the print fails, naming it.
+TEST_F(Export, APageThatCannotBeDrawnFailsThePrint)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [700 800 750 850] /Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 g 100 100 200 200 re f");
+    const auto offMedia = ModelFixtures::opened(pdf.build());
+    ASSERT_EQ(offMedia->pageCount(), 2);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DocumentAlert error;
+    EXPECT_EQ(DocumentPrinter::print(renderer, *offMedia, buffer, letter, {}, &error), std::nullopt);
+    EXPECT_EQ(error.informativeText, u"Page 2 could not be drawn."_s);
+}
+
 TEST_F(Export, PrintingWithoutPermissionPrintsNothing)
 {
     const auto locked = ModelFixtures::opened(ModelFixtures::encrypted(annotatedDocument(), {}, u"owner"_s, 0xFFFFFFFC & ~4u));
@@ -224,7 +251,7 @@ TEST_F(Export, PrintingWithoutPermissionPrintsNothing)
 TEST_F(Export, FlatteningStampsTheObjectsIntoPlainPages)
 {
     const QString out = path(u"flat.pdf"_s);
-    ASSERT_TRUE(DocumentFlattener::flattenToURL(*document, out));
+    ASSERT_TRUE(flattened(*document, out));
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     EXPECT_EQ(pageCountOf(out), 3);
     const auto flat = QBPDFDocument::initWithURL(out);
@@ -243,7 +270,7 @@ TEST_F(Export, FlatteningStampsAnnotationsReadFromTheFile)
         GTEST_SKIP() << "needs pdftoppm and qpdf";
     const QString original = file(u"annotated.pdf"_s, fileAnnotationsDocument());
     const QString out = path(u"flat-annotated.pdf"_s);
-    ASSERT_TRUE(DocumentFlattener::flattenToURL(*ModelFixtures::opened(fileAnnotationsDocument()), out));
+    ASSERT_TRUE(flattened(*ModelFixtures::opened(fileAnnotationsDocument()), out));
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     EXPECT_FALSE(toolOutput(u"qpdf"_s, {u"--json"_s, out}).contains(u"/Annots"_s));
 
@@ -258,12 +285,14 @@ TEST_F(Export, FlatteningStampsAnnotationsReadFromTheFile)
 TEST_F(Export, ACancelledFlatteningLeavesNoFile)
 {
     const QString out = path(u"cancelled.pdf"_s);
-    qsizetype calls = 0;
-    EXPECT_FALSE(DocumentFlattener::flattenToURL(*document, out, [&calls](qsizetype done) {
-        ++calls;
-        return done < 2;
-    }));
-    EXPECT_EQ(calls, 2);
+    {
+        FlattenedCopy flat(*document);
+        ASSERT_TRUE(flat.flattenNextPage());
+        ASSERT_TRUE(flat.flattenNextPage());
+        EXPECT_TRUE(document->autosaveActivity().performingExport);
+        // Not every page flattened: nothing is written.
+        EXPECT_FALSE(flat.write(out));
+    }
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_FALSE(document->autosaveActivity().performingExport);
 }

@@ -1,5 +1,6 @@
 #include "ui/pageview/services/SignatureIndicator.h"
 
+#include "platform/TemplateImage.h"
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygonF>
 
@@ -21,7 +23,7 @@ SignatureIndicator::SignatureIndicator(SignatureStatus &status, TrustedCertifica
     hide();
     connect(&status, &SignatureStatus::indicatorShown, this, [this](const QString &toolTip) {
         setToolTip(toolTip);
-        setIcon(triangle(backgroundColor()));
+        setIcon(triangle(backgroundColor(), allValidAndTrusted()));
         place();
         show();
     });
@@ -67,26 +69,69 @@ bool SignatureIndicator::signatureClicked(QBPDFDigitalSignature &signature)
     return true;
 }
 
-QColor SignatureIndicator::backgroundColor() const
+bool SignatureIndicator::allValid() const
 {
     const auto signatures = m_status.digitalSignatures();
-    const auto all = [&signatures](auto test) { return std::all_of(signatures.cbegin(), signatures.cend(), test); };
-    if (!all([](const auto &signature) { return signature->signatureValid(); }))
+    return std::all_of(signatures.cbegin(), signatures.cend(), [](const auto &signature) { return signature->signatureValid(); });
+}
+
+bool SignatureIndicator::allValidAndTrusted() const
+{
+    const auto signatures = m_status.digitalSignatures();
+    return allValid()
+           && std::all_of(signatures.cbegin(), signatures.cend(), [](const auto &signature) { return signature->trusted(); });
+}
+
+QColor SignatureIndicator::backgroundColor() const
+{
+    if (!allValid())
         return QColor::fromRgbF(0.85f, 0.13f, 0.18f);
-    if (!all([](const auto &signature) { return signature->trusted(); }))
+    if (!allValidAndTrusted())
         return QColor::fromRgbF(1.0f, 0.8f, 0.0f);
     return QColor::fromRgbF(0.27f, 0.65f, 0.17f);
 }
 
-QIcon SignatureIndicator::triangle(const QColor &color)
+namespace {
+
+// The certificate badge as a template (only its shape counts): a seal, ticked when the
+// signatures are valid and trusted, else marked with an exclamation mark.
+QImage certificateImage(bool validAndTrusted)
+{
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QRectF(1, 1, 18, 18));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    if (validAndTrusted) {
+        painter.drawPolyline(QPolygonF({QPointF(5.5, 10), QPointF(8.5, 13.5), QPointF(14.5, 6.5)}));
+    } else {
+        painter.drawLine(QPointF(10, 5), QPointF(10, 11));
+        painter.drawPoint(QPointF(10, 14.5));
+    }
+    return image;
+}
+
+} // namespace
+
+QIcon SignatureIndicator::triangle(const QColor &color, bool validAndTrusted)
 {
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    QColor background = color;
+    background.setAlphaF(0.2f);
+    painter.setBrush(background);
     painter.drawPolygon(QPolygonF({QPointF(24, 0), QPointF(24, 24), QPointF(0, 24)}));
+    QColor icon = color;
+    icon.setAlphaF(0.7f);
+    drawAsTemplateInRect(painter, certificateImage(validAndTrusted), QRectF(10, 10, 14, 14), icon);
     return QIcon(pixmap);
 }
 

@@ -32,7 +32,10 @@ protected:
 
 private:
     void place();
-    static QIcon triangle(const QColor &color);
+    bool allValid() const;
+    bool allValidAndTrusted() const;
+    // The corner triangle, faint in the signatures' colour, with the certificate badge over it.
+    static QIcon triangle(const QColor &color, bool validAndTrusted);
 
     SignatureStatus &m_status;
     TrustedCertificates &m_trusted;
