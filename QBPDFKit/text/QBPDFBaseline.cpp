@@ -104,6 +104,19 @@ QString rangeText(qbpdf::Range range)
     return u"{%1, %2}"_s.arg(range.location).arg(range.length);
 }
 
+// The character of the blob whose advance reaches `target`, walking from `start` along its line.
+qsizetype positionBefore(const QBPDFTextBlob &blob, double start, double target)
+{
+    qsizetype added = 0;
+    for (const double advance : advancesOf(blob)) {
+        if (start >= target)
+            break;
+        start += advance;
+        ++added;
+    }
+    return firstPositionOf(blob) + std::max<qsizetype>(added - 1, 0);
+}
+
 // A turned line runs along y: the last blob that starts before the point along the line holds it.
 qsizetype turnedCharPositionForPoint(const QBPDFBaseline::Blobs &blobs, QPointF point, qbpdf::TextTurn::Turn turn)
 {
@@ -112,15 +125,7 @@ qsizetype turnedCharPositionForPoint(const QBPDFBaseline::Blobs &blobs, QPointF 
                                    [&](const auto &candidate) { return qbpdf::TextTurn::alongLine(*candidate, turn) < target; });
     if (blob == blobs.crend())
         return 0;
-    double along = qbpdf::TextTurn::alongLine(**blob, turn);
-    qsizetype added = 0;
-    for (const double advance : advancesOf(**blob)) {
-        if (along >= target)
-            break;
-        along += advance;
-        ++added;
-    }
-    return firstPositionOf(**blob) + std::max<qsizetype>(added - 1, 0);
+    return positionBefore(**blob, qbpdf::TextTurn::alongLine(**blob, turn), target);
 }
 
 }
@@ -262,16 +267,7 @@ qsizetype QBPDFBaseline::charPositionForPoint(QPointF point) const
     }
     if (blob == m_blobs.crend())
         return 0;
-    const double target = (*blob)->alongText(point.x());
-    double x = (*blob)->location().x();
-    qsizetype added = 0;
-    for (const double advance : advancesOf(**blob)) {
-        if (x >= target)
-            break;
-        x += advance;
-        ++added;
-    }
-    return firstPositionOf(**blob) + std::max<qsizetype>(added - 1, 0);
+    return positionBefore(**blob, (*blob)->location().x(), (*blob)->alongText(point.x()));
 }
 
 qsizetype QBPDFBaseline::charPositionLeftOfX(double x) const

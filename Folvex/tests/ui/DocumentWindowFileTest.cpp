@@ -61,15 +61,7 @@ protected:
 
     QString write(const QString &name, const QByteArray &data) { return ModelFixtures::writeFile(m_dir, name, data); }
 
-    DocumentWindow *open(const QString &path)
-    {
-        m_opener.openFile(path);
-        const auto windows = m_opener.windows();
-        if (windows.isEmpty())
-            return nullptr;
-        QApplication::processEvents();
-        return windows.last();
-    }
+    DocumentWindow *open(const QString &path) { return openInWindow(m_opener, path); }
 
     // Another program writes the file in place, as a shell redirection does.
     void rewriteFromOutside(const QString &path, const QByteArray &data)

@@ -33,16 +33,7 @@ protected:
     QString write(const QString &name, const QByteArray &data) { return ModelFixtures::writeFile(m_dir, name, data); }
     QString fourPages() { return write(u"four.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(4, {300, 400})).build()); }
 
-    // Opens the file and lets the window apply its starting state.
-    DocumentWindow *open(const QString &path)
-    {
-        m_opener.openFile(path);
-        const auto windows = m_opener.windows();
-        if (windows.isEmpty())
-            return nullptr;
-        QApplication::processEvents();
-        return windows.last();
-    }
+    DocumentWindow *open(const QString &path) { return openInWindow(m_opener, path); }
 
     // Closes the window and lets it go, so that its file opens into a new one.
     static void closeNow(DocumentWindow *window)

@@ -18,3 +18,14 @@ inline void closeWindowsAndDialogs(const DocumentOpener &opener)
             widget->deleteLater();
     QApplication::processEvents();
 }
+
+// Opens the file in a window and lets the window take its starting state; none when no window opened.
+inline DocumentWindow *openInWindow(DocumentOpener &opener, const QString &path)
+{
+    opener.openFile(path);
+    const auto windows = opener.windows();
+    if (windows.isEmpty())
+        return nullptr;
+    QApplication::processEvents();
+    return windows.last();
+}
