@@ -1,7 +1,7 @@
 // A text drag selection with the text tool, as the page view runs it, against pdftotext of the
 // same page:
 //  1. Opening the document, a press in one corner of the page, a drag in steps to the opposite
-//     corner with the highlight drawn after each step, and the release (the press prepares the
+//     corner with the highlight drawn again where each step marked it, and the release (the press prepares the
 //     page text). Runs alternate with pdftotext -f N -l N; medians. Target: at most 1.5 times
 //     pdftotext.
 //  2. One character lookup under the pointer once the page text is prepared. Target: at most
@@ -95,7 +95,34 @@ struct Drag
     qsizetype selected = 0;
 };
 
-// The window's drag: press, moves each followed by drawing the page's selection, release.
+// The headless view keeping what a step marks for redrawing, which the window's selection layer
+// then draws again (everything after a press or a release).
+class RedrawingView : public HeadlessPageView
+{
+public:
+    using HeadlessPageView::HeadlessPageView;
+    void setNeedsDisplayInPageRect(qsizetype, const QRectF &rect) override
+    {
+        m_marked = m_marked.isNull() ? rect : m_marked.united(rect);
+    }
+    void setNeedsDisplay() override { m_marked = QRectF(-1e9, -1e9, 2e9, 2e9); }
+    // Draws the selection where it was marked, as the window's paint event does, clipped.
+    void redraw(QPainter &painter, const MouseDispatch &dispatch, int page, float zoom)
+    {
+        if (m_marked.isNull())
+            return;
+        painter.save();
+        painter.setClipRect(m_marked.adjusted(-2, -2, 2, 2));
+        SelectionPainter::drawPage(painter, dispatch, page, zoom, {});
+        painter.restore();
+        m_marked = {};
+    }
+
+private:
+    QRectF m_marked;
+};
+
+// The window's drag: press, moves each followed by drawing what it marked, release.
 Drag timedDrag(const QString &path, int page)
 {
     QElapsedTimer timer;
@@ -103,7 +130,7 @@ Drag timedDrag(const QString &path, int page)
     const auto document = openFile(path);
     if (!document || page >= document->pageCount())
         return {};
-    HeadlessPageView view(document, 1, {});
+    RedrawingView view(document, 1, {});
     MouseDispatch dispatch(view);
     dispatch.setPaletteItem(ToolState::selectText);
     const QRectF bounds = document->pageAtIndex(page)->bounds();
@@ -113,14 +140,19 @@ Drag timedDrag(const QString &path, int page)
     QImage canvas(QSize(int(bounds.width() * scale) + 1, int(bounds.height() * scale) + 1),
                   QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
     // Page space is y up.
     painter.setTransform(QTransform::fromTranslate(-bounds.left(), -bounds.bottom()) * QTransform::fromScale(scale, -scale));
     dispatch.mouseDown(at(view, page, from));
+    view.setNeedsDisplay();
+    view.redraw(painter, dispatch, page, float(scale));
     for (int step = 1; step <= kDragSteps; ++step) {
         dispatch.mouseDragged(at(view, page, from + (to - from) * step / (kDragSteps + 1)));
-        SelectionPainter::drawPage(painter, dispatch, page, float(scale), {});
+        view.redraw(painter, dispatch, page, float(scale));
     }
     dispatch.mouseUp(at(view, page, to));
+    view.setNeedsDisplay();
+    view.redraw(painter, dispatch, page, float(scale));
     painter.end();
     return {timer.nsecsElapsed() / 1e6, dispatch.textSelection().selectedText().size()};
 }
@@ -174,7 +206,7 @@ int main(int argc, char **argv)
         drags.append(drag.ms);
     }
     const double dragMs = median(drags);
-    std::printf("text drag (open, press, %d moves each drawn, release): median %.2f ms, %lld characters selected\n",
+    std::printf("text drag (open, press, %d moves each redrawn, release): median %.2f ms, %lld characters selected\n",
                 kDragSteps, dragMs, qlonglong(drag.selected));
 
     const auto document = openFile(path);

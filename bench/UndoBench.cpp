@@ -20,7 +20,6 @@
 #include "services/pageview/FineSelection.h"
 
 #include <QBPDFKit/content/Interactable.h>
-#include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -94,9 +93,14 @@ struct Times
     }
 };
 
+constexpr const char *kKinds[] = {"draw", "move", "type", "content", "delete"};
+
 struct Result
 {
     Times apply, undo, redo;
+    // Each direction by the kind of edit (the step of edit i is undone (edits - 1 - i)th).
+    Times applyByKind[5], undoByKind[5], redoByKind[5];
+    QString mismatch;
     size_t historyBytes = 0;
     bool restored = false;
     bool redone = false;
@@ -117,7 +121,9 @@ public:
         auto text = RZPDFTextImprint::newTextStorage();
         QTextCursor(text.get()).insertText(QStringLiteral("Notes:"));
         m_box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), m_page);
-        m_box->geometry().setRectControlPointsOrigin({300, 600}, {500, 700}, 0);
+        // One line that grows to the right, clear of where the rectangles are drawn.
+        m_box->setWrap(false);
+        m_box->geometry().setRectControlPointsOrigin({40, 740}, {200, 760}, 0);
         PageObjectEdits::addItems(document->undoManager(), m_page, {m_box}, nullptr);
     }
 
@@ -134,11 +140,17 @@ public:
     }
     QString text() const { return m_box->textStorage().toPlainText(); }
     qsizetype objects() const { return m_page->imprints()->size(); }
-    // The page content as the engine would write it now.
-    QByteArray content() const
+    // Where the page content draws its squares (an undone move writes a move back, not the
+    // old bytes).
+    QString content() const
     {
-        const auto structure = m_page->pdfPage()->streamStructure();
-        return structure ? structure->streamData() : QByteArray();
+        QString boxes;
+        for (int i = 0; i < kContentSquares; ++i) {
+            const auto square = m_page->pdfPage()->interactable(squareCentre(i));
+            const QRectF b = square ? square->bounds() : QRectF();
+            boxes += QStringLiteral("%1 %2 %3 %4;").arg(b.x(), 0, 'f', 1).arg(b.y(), 0, 'f', 1).arg(b.width(), 0, 'f', 1).arg(b.height(), 0, 'f', 1);
+        }
+        return boxes;
     }
 
 private:
@@ -214,29 +226,39 @@ Result run(int edits, int textLines)
     undo.removeAllActions();
     const QString textBefore = editor.text();
     const qsizetype objectsBefore = editor.objects();
-    const QByteArray contentBefore = editor.content();
+    const QString contentBefore = editor.content();
     for (int i = 0; i < edits; ++i) {
         QElapsedTimer timer;
         timer.start();
         editor.edit(i);
         result.apply.add(timer);
+
+        result.applyByKind[i % 5].add(timer);
     }
     const QString textAfter = editor.text();
     const qsizetype objectsAfter = editor.objects();
-    const QByteArray contentAfter = editor.content();
-    while (undo.canUndo()) {
+    const QString contentAfter = editor.content();
+    for (int i = edits - 1; undo.canUndo(); --i) {
         QElapsedTimer timer;
         timer.start();
         undo.undo();
         result.undo.add(timer);
+        result.undoByKind[(i % 5 + 5) % 5].add(timer);
     }
     result.restored = editor.text() == textBefore && editor.objects() == objectsBefore
         && editor.content() == contentBefore;
-    while (undo.canRedo()) {
+    if (!result.restored)
+        result.mismatch = QStringLiteral("text %1, objects %2 of %3, content %4")
+                              .arg(editor.text() == textBefore ? QStringLiteral("same") : editor.text().left(60))
+                              .arg(editor.objects())
+                              .arg(objectsBefore)
+                              .arg(editor.content() == contentBefore ? QStringLiteral("same") : QStringLiteral("differs"));
+    for (int i = 0; undo.canRedo(); ++i) {
         QElapsedTimer timer;
         timer.start();
         undo.redo();
         result.redo.add(timer);
+        result.redoByKind[i % 5].add(timer);
     }
     result.redone = editor.text() == textAfter && editor.objects() == objectsAfter
         && editor.content() == contentAfter;
@@ -262,8 +284,14 @@ int main(int argc, char **argv)
         result.apply.print("apply");
         result.undo.print("undo");
         result.redo.print("redo");
+        for (int kind = 0; kind < 5; ++kind)
+            std::printf("    %-8s apply max %.3f, undo median %.3f max %.3f, redo median %.3f max %.3f ms\n",
+                        kKinds[kind], result.applyByKind[kind].max(), result.undoByKind[kind].median(),
+                        result.undoByKind[kind].max(), result.redoByKind[kind].median(),
+                        result.redoByKind[kind].max());
         std::printf("  undo all restores the page: %s; redo all brings the edits back: %s\n",
-                    result.restored ? "yes" : "NO", result.redone ? "yes" : "NO");
+                    result.restored ? "yes" : qPrintable(QStringLiteral("NO (") + result.mismatch + u')'),
+                    result.redone ? "yes" : "NO");
         std::printf("  heap held by the history: %.1f KB (%.0f bytes an edit)\n", result.historyBytes / 1024.0,
                     double(result.historyBytes) / edits);
         const bool met = result.undo.over(2.0) == 0 && result.redo.over(2.0) == 0;

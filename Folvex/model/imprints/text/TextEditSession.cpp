@@ -42,13 +42,17 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
 {
     // While the session runs the live text is what shows: no rendering per key.
     m_imprint->setDragType(1);
-    // Undo reaches back to the session's start, not into how the text was built.
-    m_imprint->textStorage().clearUndoRedoStacks();
     m_imprint->layoutText();
     const auto page = m_imprint->pageLink();
     if (UndoManager *undo = page ? page->documentUndoManager() : nullptr) {
+        // The text's earlier changes stay: the document's steps of earlier sessions undo them.
+        // An unmodified text starts a new change with the next edit instead of merging it into
+        // the last one (how the text was built, or the last session's typing).
+        m_imprint->textStorage().setModified(false);
         m_undoManager = undo;
     } else {
+        // Undo reaches back to the session's start, not into how the text was built.
+        m_imprint->textStorage().clearUndoRedoStacks();
         m_ownUndoManager = std::make_unique<UndoManager>();
         m_undoManager = m_ownUndoManager.get();
     }
