@@ -20,6 +20,7 @@
 #include "services/pageview/FineSelection.h"
 
 #include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -98,6 +99,8 @@ constexpr const char *kKinds[] = {"draw", "move", "type", "content", "delete"};
 struct Result
 {
     Times apply, undo, redo;
+    // The engine document's bytes before the edits, after them, and after undoing them.
+    qsizetype fileBefore = 0, fileAfter = 0, fileUndone = 0;
     // Each direction by the kind of edit (the step of edit i is undone (edits - 1 - i)th).
     Times applyByKind[5], undoByKind[5], redoByKind[5];
     QString mismatch;
@@ -227,6 +230,11 @@ Result run(int edits, int textLines)
     const QString textBefore = editor.text();
     const qsizetype objectsBefore = editor.objects();
     const QString contentBefore = editor.content();
+    const auto fileSize = [&document] {
+        const auto bytes = document->pdfDocument()->dataRepresentation();
+        return bytes ? bytes->size() : 0;
+    };
+    result.fileBefore = fileSize();
     for (int i = 0; i < edits; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -238,6 +246,7 @@ Result run(int edits, int textLines)
     const QString textAfter = editor.text();
     const qsizetype objectsAfter = editor.objects();
     const QString contentAfter = editor.content();
+    result.fileAfter = fileSize();
     for (int i = edits - 1; undo.canUndo(); --i) {
         QElapsedTimer timer;
         timer.start();
@@ -245,6 +254,7 @@ Result run(int edits, int textLines)
         result.undo.add(timer);
         result.undoByKind[(i % 5 + 5) % 5].add(timer);
     }
+    result.fileUndone = fileSize();
     result.restored = editor.text() == textBefore && editor.objects() == objectsBefore
         && editor.content() == contentBefore;
     if (!result.restored)
@@ -292,6 +302,8 @@ int main(int argc, char **argv)
         std::printf("  undo all restores the page: %s; redo all brings the edits back: %s\n",
                     result.restored ? "yes" : qPrintable(QStringLiteral("NO (") + result.mismatch + u')'),
                     result.redone ? "yes" : "NO");
+        std::printf("  engine document: %lld bytes, %lld after the edits, %lld after undoing them\n",
+                    qlonglong(result.fileBefore), qlonglong(result.fileAfter), qlonglong(result.fileUndone));
         std::printf("  heap held by the history: %.1f KB (%.0f bytes an edit)\n", result.historyBytes / 1024.0,
                     double(result.historyBytes) / edits);
         const bool met = result.undo.over(2.0) == 0 && result.redo.over(2.0) == 0;

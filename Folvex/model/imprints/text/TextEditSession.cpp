@@ -77,8 +77,8 @@ void TextEditSession::registerTextStep(UndoManager &manager, const std::weak_ptr
         registerTextStep(manager, box, session, !redo);
         if (session && !session->m_committed) {
             session->edited();
-        } else {
-            imprint->fitSizeBox();
+        } else if (!imprint->fitSizeBox()) {
+            // A box that changed size was rendered already.
             imprint->content().rerender();
         }
     });
@@ -95,8 +95,8 @@ void TextEditSession::commit()
 {
     m_committed = true;
     m_imprint->setDragType(0);
-    m_imprint->fitSizeBox();
-    m_imprint->content().rerender();
+    if (!m_imprint->fitSizeBox())
+        m_imprint->content().rerender();
 }
 
 // --- Selection ---
