@@ -8,9 +8,13 @@
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectNull.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -54,12 +58,37 @@ void PageContentWriter::setStreamFromStructure()
 
 void PageContentWriter::updatePageFromStructure(bool updateDocument)
 {
+    // The stream an earlier edit wrote for the page is replaced by this one.
+    const auto earlier = m_page.isUsingNewStream() ? m_page.potentialNewStream() : nullptr;
     setStreamFromStructure();
     if (const auto structure = m_page.streamStructure())
         updateDoResources(*structure);
     m_page.useNewStream();
+    dropUnlistedStream(earlier);
     if (const auto document = m_page.pageDocument(); document && updateDocument)
         PageHost::installed().updateDocData(*document, false);
+}
+
+void PageContentWriter::dropUnlistedStream(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    // Made by the page for itself, the stream has no other holder than the page's contents: once
+    // they no longer list it, it goes from the document, else every edit and every undo of one
+    // would leave a copy of the page's content in the file.
+    const auto document = m_page.pageDocument();
+    const auto dictionary = m_page.pageDictionary();
+    if (!stream || stream->objectNumber() == 0 || !document || !dictionary || stream == m_page.potentialNewStream())
+        return;
+    const QBPDFObjectPtr contents = dictionary->object(u"Contents"_s);
+    const auto array = contents ? contents->asArray() : nullptr;
+    const QBPDFArrayList listed = array ? array->arrayValue() : QBPDFArrayList{contents};
+    const bool stillListed = std::any_of(listed.cbegin(), listed.cend(), [&stream](const QBPDFObjectPtr &entry) {
+        const auto listedStream = entry ? entry->asStream() : nullptr;
+        return listedStream && listedStream->objectNumber() == stream->objectNumber();
+    });
+    if (stillListed)
+        return;
+    PageHost &host = PageHost::installed();
+    host.setObject(*document, QBPDFMakeNullWithID(host.holder(document), stream->objectNumber(), stream->generation()));
 }
 
 bool PageContentWriter::changeStructure(int cachesToClear, bool updateDocument,

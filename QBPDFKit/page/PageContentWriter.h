@@ -67,6 +67,9 @@ public:
     static QStringList formNamePath(const std::shared_ptr<qbpdf::Node> &node);
 
 private:
+    // Takes a stream the page wrote for itself out of the document once its contents no longer
+    // list it.
+    void dropUnlistedStream(const std::shared_ptr<QBPDFObjectStream> &stream);
     void registerUndoWithInvokeOf(const std::shared_ptr<Undoable> &undoable);
     void registerFormRestore(const std::shared_ptr<QBPDFObjectStream> &stream,
                              const std::shared_ptr<QBPDFStreamStructure> &form);

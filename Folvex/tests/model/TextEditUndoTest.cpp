@@ -48,3 +48,34 @@ TEST(TextEditUndo, TheDocumentUndoesAndRedoesTheTextsChanges)
     EXPECT_EQ(box->textStorage().toPlainText(), u"xab"_s);
     EXPECT_EQ(box->snapshot()->searchText, u"xab"_s);
 }
+
+// Each session's typing stays undoable after later sessions on the same box: the document
+// undoes them in turn back to the first text, and redoes them all.
+TEST(TextEditUndo, EarlierSessionsStayUndoable)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    page->imprints();
+    auto text = RZPDFTextImprint::newTextStorage();
+    QTextCursor(text.get()).insertText(u"x"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
+    page->insertImprint(box, 0);
+    UndoManager &undo = document->undoManager();
+    undo.removeAllActions();
+    for (const QString &word : {u" one"_s, u" two"_s, u" three"_s}) {
+        TextEditSession session(box);
+        const int end = box->textStorage().characterCount() - 1;
+        session.setSelection(end, end);
+        session.insertText(word);
+    }
+    ASSERT_EQ(box->textStorage().toPlainText(), u"x one two three"_s);
+    for (const QString &expected : {u"x one two"_s, u"x one"_s, u"x"_s}) {
+        undo.undo();
+        EXPECT_EQ(box->textStorage().toPlainText(), expected);
+    }
+    EXPECT_FALSE(undo.canUndo());
+    while (undo.canRedo())
+        undo.redo();
+    EXPECT_EQ(box->textStorage().toPlainText(), u"x one two three"_s);
+    EXPECT_EQ(box->snapshot()->searchText, u"x one two three"_s);
+}

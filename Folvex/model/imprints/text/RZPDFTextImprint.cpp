@@ -238,10 +238,10 @@ QSizeF RZPDFTextImprint::layoutText() const
     return QSizeF(std::max(1.0, usedWidth), usedHeight);
 }
 
-void RZPDFTextImprint::fitSizeBox()
+bool RZPDFTextImprint::fitSizeBox()
 {
     if (geometry().controlPoints().count() != 4 || m_text->isEmpty())
-        return;
+        return false;
     const QSizeF used = layoutText();
     const double width = used.width() + 2 * kMarginWidth;
     const double height = used.height() + 2 * kMarginHeight;
@@ -253,9 +253,10 @@ void RZPDFTextImprint::fitSizeBox()
     RZControlPoints points({bottomLeft, f.topLeft, f.topLeft + newWidth * f.across,
                             bottomLeft + newWidth * f.across});
     if (points == geometry().controlPoints())
-        return;
+        return false;
     geometry().setControlPoints(points);
     geometry().resized();
+    return true;
 }
 
 double RZPDFTextImprint::combCellCentre(int index) const

@@ -59,7 +59,8 @@ public:
     void setCombingCount(int count);
 
     // Makes the box exactly as large as its text, keeping its top-left corner where it is.
-    void fitSizeBox();
+    // Answers whether the box changed size (and so was rendered again).
+    bool fitSizeBox();
     // Lays the text out for the box's width (wrapping when `wrap` is set or some paragraph is
     // not left-aligned) and answers the used size.
     QSizeF layoutText() const;

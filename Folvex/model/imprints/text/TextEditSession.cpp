@@ -42,13 +42,17 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
 {
     // While the session runs the live text is what shows: no rendering per key.
     m_imprint->setDragType(1);
-    // Undo reaches back to the session's start, not into how the text was built.
-    m_imprint->textStorage().clearUndoRedoStacks();
     m_imprint->layoutText();
     const auto page = m_imprint->pageLink();
     if (UndoManager *undo = page ? page->documentUndoManager() : nullptr) {
+        // The text's earlier changes stay: the document's steps of earlier sessions undo them.
+        // An unmodified text starts a new change with the next edit instead of merging it into
+        // the last one (how the text was built, or the last session's typing).
+        m_imprint->textStorage().setModified(false);
         m_undoManager = undo;
     } else {
+        // Undo reaches back to the session's start, not into how the text was built.
+        m_imprint->textStorage().clearUndoRedoStacks();
         m_ownUndoManager = std::make_unique<UndoManager>();
         m_undoManager = m_ownUndoManager.get();
     }
@@ -73,8 +77,8 @@ void TextEditSession::registerTextStep(UndoManager &manager, const std::weak_ptr
         registerTextStep(manager, box, session, !redo);
         if (session && !session->m_committed) {
             session->edited();
-        } else {
-            imprint->fitSizeBox();
+        } else if (!imprint->fitSizeBox()) {
+            // A box that changed size was rendered already.
             imprint->content().rerender();
         }
     });
@@ -91,8 +95,8 @@ void TextEditSession::commit()
 {
     m_committed = true;
     m_imprint->setDragType(0);
-    m_imprint->fitSizeBox();
-    m_imprint->content().rerender();
+    if (!m_imprint->fitSizeBox())
+        m_imprint->content().rerender();
 }
 
 // --- Selection ---

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -180,7 +181,11 @@ void SelectionPainter::drawTextSelection(QPainter &painter, const MouseDispatch 
                                          const Look &look)
 {
     const TextSelection &text = dispatch.textSelection();
-    const QPainterPath path = text.pathForCharSelectionInPage(int(page));
+    // A drag step redraws a few lines: a highlight of many thousands is drawn only where the
+    // redraw can change pixels.
+    const std::optional<QRectF> area = paintableArea(painter);
+    const QPainterPath path = area ? text.pathForCharSelectionInPage(int(page), *area)
+                                   : text.pathForCharSelectionInPage(int(page));
     if (!path.isEmpty()) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -194,6 +199,27 @@ void SelectionPainter::drawTextSelection(QPainter &painter, const MouseDispatch 
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(text.rectangle().rect);
     }
+}
+
+std::optional<QRectF> SelectionPainter::paintableArea(const QPainter &painter)
+{
+    bool invertible = false;
+    const QTransform toLogical = painter.deviceTransform().inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    // The system clip is in device pixels.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QRegion system = engine ? engine->systemClip() : QRegion();
+    std::optional<QRectF> device;
+    if (!system.isEmpty())
+        device = QRectF(system.boundingRect());
+    if (painter.hasClipping()) {
+        const QRectF clip = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+        device = device ? device->intersected(clip) : clip;
+    }
+    if (!device)
+        return std::nullopt;
+    return toLogical.mapRect(device->adjusted(-2, -2, 2, 2));
 }
 
 void SelectionPainter::drawCreation(QPainter &painter, const MouseDispatch &dispatch, float zoom)

@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QtGlobal>
 
+#include <optional>
+
 class MouseDispatch;
 class QFontMetricsF;
 class QPainter;
@@ -42,6 +44,10 @@ private:
     static void drawDistanceLabels(QPainter &painter, const QRectF &rect, QSizeF page, const QFontMetricsF &metrics,
                                    float zoom);
     static void drawTextSelection(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, const Look &look);
+    // The area (the painter's logical space) that the painter can change: a paint event's
+    // region and the painter's own clip, a little wider for smoothed edges; none when nothing
+    // bounds it.
+    static std::optional<QRectF> paintableArea(const QPainter &painter);
     static void drawCreation(QPainter &painter, const MouseDispatch &dispatch, float zoom);
     static void drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom);
     // The alignment guides of the drag or hover, across the page.

@@ -88,7 +88,11 @@ bool TextSelection::hasTextSelection() const
 
 TextSelection::Stream TextSelection::normalized() const
 {
-    Stream s = m_stream;
+    return normalized(m_stream);
+}
+
+TextSelection::Stream TextSelection::normalized(Stream s)
+{
     if (s.startPage > s.endPage && s.endPage != -1) {
         std::swap(s.startPage, s.endPage);
         std::swap(s.startChar, s.endChar);
@@ -133,9 +137,14 @@ void TextSelection::setSelectionRange(qbpdf::Range range, int page)
 
 std::optional<qbpdf::Range> TextSelection::selectedCharRangeInPage(int index) const
 {
-    if (!hasStreamSelection())
+    return charRangeInPage(m_stream, index);
+}
+
+std::optional<qbpdf::Range> TextSelection::charRangeInPage(const Stream &stream, int index) const
+{
+    if (stream.startPage == -1 || stream.startChar == -1 || stream.endChar == -1)
         return std::nullopt;
-    const Stream s = normalized();
+    const Stream s = normalized(stream);
     if (index < s.startPage || index > std::max(s.startPage, s.endPage))
         return std::nullopt;
     const qsizetype length = pageString(index).size();
@@ -158,12 +167,59 @@ QList<QRectF> TextSelection::lineRectsForRange(qbpdf::Range range, int index) co
     const QPointF back = engineOffset(*onPage);
     QList<QRectF> rects;
     for (const auto &line : *lines) {
-        const qbpdf::Range part = intersection(range, line->rangeInPageString());
-        const QRectF r = line->rectForRangeInPageString(part);
-        if (part.length > 0 && !r.isNull())
-            rects.append(r.translated(-back));
+        const QRectF r = lineRect(*line, range, back);
+        if (!r.isNull())
+            rects.append(r);
     }
     return rects;
+}
+
+QRectF TextSelection::lineRect(QBPDFBaseline &line, qbpdf::Range range, QPointF engineOffset)
+{
+    const qbpdf::Range part = intersection(range, line.rangeInPageString());
+    if (part.length <= 0)
+        return {};
+    const QRectF r = line.rectForRangeInPageString(part);
+    return r.isNull() ? QRectF() : r.translated(-engineOffset);
+}
+
+QRectF TextSelection::boundsOf(const QList<QRectF> &rects)
+{
+    QRectF united;
+    for (const QRectF &r : rects)
+        united = united.isNull() ? r : united.united(r);
+    return united;
+}
+
+QRectF TextSelection::changedHighlightInPage(const Stream &before, int index) const
+{
+    const auto was = charRangeInPage(before, index);
+    const auto now = selectedCharRangeInPage(index);
+    if (was == now)
+        return {};
+    if (!was || !now)
+        return boundsOf(lineRectsForRange(was ? *was : *now, index));
+    const auto onPage = page(index);
+    const auto pdfPage = preparedPage(index);
+    if (!pdfPage)
+        return {};
+    const QPointF back = engineOffset(*onPage);
+    // Characters in one range only lie between the two starts and between the two ends; a
+    // line holding none of them draws the same part of both.
+    const qbpdf::Range pieces[] = {
+        {std::min(was->location, now->location), std::abs(was->location - now->location)},
+        {std::min(was->end(), now->end()), std::abs(was->end() - now->end())}};
+    QRectF changed;
+    for (const qbpdf::Range &piece : pieces) {
+        if (piece.length <= 0)
+            continue;
+        const auto lines = pdfPage->baselinesFromCharPosition(piece.location, piece.end() - 1);
+        if (!lines)
+            return boundsOf(lineRectsForRange(*was, index) + lineRectsForRange(*now, index));
+        for (const auto &line : *lines)
+            changed = boundsOf({changed, lineRect(*line, *was, back), lineRect(*line, *now, back)});
+    }
+    return changed;
 }
 
 QList<QPointF> TextSelection::quadPointsForCharRange(qbpdf::Range range, int index) const
@@ -214,6 +270,16 @@ QRectF TextSelection::boundsForCharRange(qbpdf::Range range, int index) const
 
 QPainterPath TextSelection::pathForCharSelectionInPage(int index) const
 {
+    return highlightPath(index, std::nullopt);
+}
+
+QPainterPath TextSelection::pathForCharSelectionInPage(int index, const QRectF &area) const
+{
+    return highlightPath(index, area);
+}
+
+QPainterPath TextSelection::highlightPath(int index, const std::optional<QRectF> &area) const
+{
     QPainterPath path;
     if (m_rect.page >= 0) {
         if (m_rect.page != index)
@@ -226,12 +292,13 @@ QPainterPath TextSelection::pathForCharSelectionInPage(int index) const
     const auto range = selectedCharRangeInPage(index);
     if (!range)
         return path;
-    const QList<QPointF> q = quadPointsForCharRange(*range, index);
-    for (qsizetype i = 0; i + 3 < q.size(); i += 4) {
-        path.moveTo(q[i]);
-        path.lineTo(q[i + 1]);
-        path.lineTo(q[i + 3]);
-        path.lineTo(q[i + 2]);
+    for (const QRectF &r : lineRectsForRange(*range, index)) {
+        if (area && !r.intersects(*area))
+            continue;
+        path.moveTo(r.x(), r.y() + r.height());
+        path.lineTo(r.x() + r.width(), r.y() + r.height());
+        path.lineTo(r.x() + r.width(), r.y());
+        path.lineTo(r.topLeft());
     }
     return path;
 }

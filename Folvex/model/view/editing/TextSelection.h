@@ -74,6 +74,13 @@ public:
     // The highlight of the selection on a page, in page space: one open subpath per line of a
     // stream selection, a rectangle per line piece of a rectangular one. Empty for none.
     QPainterPath pathForCharSelectionInPage(int page) const;
+    // The same, of only the lines of a stream selection that meet `area` (page space): what a
+    // redraw of that area needs.
+    QPainterPath pathForCharSelectionInPage(int page, const QRectF &area) const;
+    // The area of a page (page space) whose highlight differs between the stream selection
+    // `before` and the current one: only the lines whose selected part changed, so a drag step
+    // costs what it changed, not the whole selection. Null where both draw the same.
+    QRectF changedHighlightInPage(const Stream &before, int page) const;
     // The selected text; pages joined by "\n" unless a page already ends with white space;
     // rectangle pieces by "\n", a space or a tab.
     QString selectedText() const;
@@ -97,6 +104,13 @@ private:
         qbpdf::Range range;
     };
     std::shared_ptr<RZPDFPage> page(int index) const;
+    static Stream normalized(Stream stream);
+    // The part of a stream selection on a page; none for a caret or a page outside it.
+    std::optional<qbpdf::Range> charRangeInPage(const Stream &stream, int page) const;
+    // The highlight of `line`'s part of `range`, in page space; null for none.
+    static QRectF lineRect(QBPDFBaseline &line, qbpdf::Range range, QPointF engineOffset);
+    static QRectF boundsOf(const QList<QRectF> &rects);
+    QPainterPath highlightPath(int page, const std::optional<QRectF> &area) const;
     // The engine page prepared for selection; none for a page without one.
     std::shared_ptr<QBPDFPage> preparedPage(int index) const;
     // Engine page text space minus page space.

@@ -4,6 +4,7 @@
 #include "model/view/editing/PointerEvent.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -104,16 +105,15 @@ void TextTracker::drag(PageViewContext &context, const PointerEvent &event)
     }
     const qsizetype position = m_selection.charPositionInPage(p, point);
     const qbpdf::Range range = m_selection.expandRangeInPage(p, position, m_unit);
+    const TextSelection::Stream before = m_selection.stream();
     if (m_shiftDown) {
-        setCharSelectionNeedsDisplay(context);
         extendNearerEnd(p, position, range);
-        setCharSelectionNeedsDisplay(context);
+        changedNeedsDisplay(context, before);
         return;
     }
     // The same range on another page is another place.
     if (m_downPage < 0 || (p == m_downPage && range == m_initialRange))
         return;
-    setCharSelectionNeedsDisplay(context);
     TextSelection::Stream s;
     if (p == m_downPage) {
         const qbpdf::Range u = unionOf(range, m_initialRange);
@@ -129,7 +129,25 @@ void TextTracker::drag(PageViewContext &context, const PointerEvent &event)
         s.endChar = int(m_selection.pageString(s.endPage).size()) - 1;
     }
     m_selection.setStream(s);
-    setCharSelectionNeedsDisplay(context);
+    changedNeedsDisplay(context, before);
+}
+
+void TextTracker::changedNeedsDisplay(PageViewContext &context, const TextSelection::Stream &before) const
+{
+    const auto &now = m_selection.stream();
+    int first = INT_MAX;
+    int last = -1;
+    for (const int page : {before.startPage, before.endPage, now.startPage, now.endPage}) {
+        if (page >= 0) {
+            first = std::min(first, page);
+            last = std::max(last, page);
+        }
+    }
+    for (int page = first; page <= last; ++page) {
+        const QRectF changed = m_selection.changedHighlightInPage(before, page);
+        if (!changed.isNull())
+            context.setNeedsDisplayInPageRect(page, changed);
+    }
 }
 
 void TextTracker::release(PageViewContext &context, const PointerEvent &event)

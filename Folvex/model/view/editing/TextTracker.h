@@ -30,6 +30,8 @@ private:
     // clicked character `position` on `page`); a click inside moves the nearer end.
     void extendNearerEnd(int page, qsizetype position, qbpdf::Range range);
     void openLinkAtCaret(PageViewContext &context, const PointerEvent &event);
+    // Marks for redrawing the lines whose highlight differs from the stream selection `before`.
+    void changedNeedsDisplay(PageViewContext &context, const TextSelection::Stream &before) const;
 
     TextSelection &m_selection;
     TextSelection::Unit m_unit = TextSelection::Unit::characters;

@@ -3,8 +3,11 @@
 #include "support/PdfBuilder.h"
 
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/SelectionPainter.h"
 #include "model/view/editing/TextSelection.h"
 
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -173,4 +176,78 @@ TEST(TextTrackerShift, AShiftClickMovesTheNearerEnd)
     dispatch.mouseUp(view.at(1, centre(1, 2), Qt::ShiftModifier));
     EXPECT_EQ(text.stream().endPage, 1);
     EXPECT_TRUE(text.selectedText().endsWith(u"Zeta\nEta"_s)) << qPrintable(text.selectedText());
+}
+
+namespace {
+
+// The text highlight of page 1 (612 x 792) drawn as the window draws it, one pixel a unit;
+// only within `clip` (page space) when given.
+QImage highlightImage(const MouseDispatch &dispatch, std::optional<QRectF> clip = std::nullopt)
+{
+    QImage image(612, 792, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(QTransform(1, 0, 0, -1, 0, 792));
+    if (clip)
+        painter.setClipRect(*clip);
+    SelectionPainter::drawPage(painter, dispatch, 0, 1, {});
+    return image;
+}
+
+// The page-space box of the pixels that differ; null for none.
+QRectF changedPixels(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box.isNull() ? QRectF() : QRectF(box.x(), 792 - box.bottom() - 1, box.width(), box.height());
+}
+
+} // namespace
+
+// A drag step marks for redrawing the lines whose highlight it changed, and only those; a
+// redraw of a part of the page draws there exactly what the whole highlight draws.
+TEST(TextTrackerRedraw, ADragStepMarksWhatItChangedAndARedrawOfAPartMatchesTheWhole)
+{
+    QByteArray content = "BT /F1 12 Tf 72 700 Td";
+    for (const char *line : {"Alpha Beta Gamma", "Delta Epsilon Zeta", "Eta Theta Iota", "Kappa Lambda Mu",
+                             "Nu Xi Omicron", "Pi Rho Sigma"})
+        content += QByteArray(" (") + line + ") Tj 0 -20 Td";
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages({{612, 792, content + " ET"}}).build());
+    FakePageView view(document);
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(3);
+    TextSelection &text = dispatch.textSelection();
+    const QString string = text.pageString(0);
+    const auto at = [&](const char *word) {
+        return view.at(0, text.boundsForCharRange({string.indexOf(QLatin1String(word)) + 1, 1}, 0).center());
+    };
+    dispatch.mouseDown(at("Beta"));
+    QImage before = highlightImage(dispatch);
+    // Down, further down, back up, along one line, then above the start; lines are 20 apart, so
+    // a step that changes n lines marks less than n * 20 + 6 units of height.
+    const std::pair<const char *, int> steps[] = {{"Theta", 3}, {"Xi", 3}, {"Epsilon", 4}, {"Zeta", 1}, {"Alpha", 2}};
+    for (const auto &[word, lines] : steps) {
+        view.redrawn.clear();
+        dispatch.mouseDragged(at(word));
+        const QImage after = highlightImage(dispatch);
+        const QRectF changed = changedPixels(before, after);
+        QRectF marked;
+        for (const auto &[page, rect] : view.redrawn)
+            marked |= rect.adjusted(-2, -2, 2, 2);
+        EXPECT_FALSE(changed.isNull()) << word;
+        EXPECT_TRUE(marked.contains(changed)) << word;
+        EXPECT_LT(marked.height(), lines * 20 + 6) << word;
+        before = after;
+    }
+    ASSERT_EQ(text.selectedText(), u"lpha B"_s);
+
+    dispatch.mouseDragged(at("Sigma"));
+    const QImage whole = highlightImage(dispatch);
+    const QRectF part(150, 600, 100, 50);
+    const QImage clipped = highlightImage(dispatch, part);
+    EXPECT_EQ(changedPixels(whole.copy(150, 792 - 650, 100, 50), clipped.copy(150, 792 - 650, 100, 50)), QRectF());
 }
