@@ -3,11 +3,17 @@
 
 #include <QBPDFKit/document/ImageRecompression.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/support/FileReading.h>
+#include <QBPDFKit/writer/CompactRewrite.h>
+
+#include <QFileInfo>
 
 namespace {
 
-// Resamples the images drawn above the resolution, stores one-bit ones as Group 4, and saves.
-// Each image that keeps its original is listed: "kept OBJNUM REASON".
+// Resamples the images drawn above the resolution, stores one-bit ones as Group 4, and saves
+// in the compact layout when that is smaller. Each image that keeps its original is listed:
+// "kept OBJNUM REASON". With no image changed the input already meets the resolution, so a
+// rewrite that would still be larger leaves the file's bytes as they were.
 int runRecompress(const QStringList &given)
 {
     QStringList arguments = given;
@@ -21,7 +27,11 @@ int runRecompress(const QStringList &given)
     const qbpdf::ImageRecompressionReport report = qbpdf::recompressImages(*document, dpi);
     for (const auto &kept : report.kept)
         writeStdout(QStringLiteral("kept %1 %2\n").arg(kept.objectNumber).arg(kept.reason).toUtf8());
-    writeToolFile(arguments.at(1), document->dataRepresentationForUpdatedDocument());
+    const qint64 inputSize = QFileInfo(arguments.at(0)).size();
+    const QByteArray rewritten = qbpdf::compactRewrite(*document);
+    const std::optional<QByteArray> original = report.changed == 0 && rewritten.size() > inputSize
+        ? qbpdf::readWholeFile(arguments.at(0)) : std::nullopt;
+    writeToolFile(arguments.at(1), original.value_or(rewritten));
     return 0;
 }
 
