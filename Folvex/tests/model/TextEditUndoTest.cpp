@@ -13,20 +13,31 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A text box reading `text` on the document's first page, with an empty undo history.
+std::shared_ptr<RZPDFTextImprint> boxReading(RZPDFDocument &document, const QString &text)
+{
+    const auto page = document.pageAtIndex(0);
+    page->imprints();
+    auto storage = RZPDFTextImprint::newTextStorage();
+    QTextCursor(storage.get()).insertText(text);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(storage), page);
+    page->insertImprint(box, 0);
+    document.undoManager().removeAllActions();
+    return box;
+}
+
+} // namespace
+
 // Editing a text box on a page registers its steps with the document, so the document's undo
 // (the window's Edit menu) takes back a run of typing at once, and redo brings it back, also
 // after the session has ended.
 TEST(TextEditUndo, TheDocumentUndoesAndRedoesTheTextsChanges)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
-    const auto page = document->pageAtIndex(0);
-    page->imprints();
-    auto text = RZPDFTextImprint::newTextStorage();
-    QTextCursor(text.get()).insertText(u"x"_s);
-    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-    page->insertImprint(box, 0);
+    const auto box = boxReading(*document, u"x"_s);
     UndoManager &undo = document->undoManager();
-    undo.removeAllActions();
     {
         TextEditSession session(box);
         EXPECT_EQ(&session.undoManager(), &undo);
@@ -54,14 +65,8 @@ TEST(TextEditUndo, TheDocumentUndoesAndRedoesTheTextsChanges)
 TEST(TextEditUndo, EarlierSessionsStayUndoable)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
-    const auto page = document->pageAtIndex(0);
-    page->imprints();
-    auto text = RZPDFTextImprint::newTextStorage();
-    QTextCursor(text.get()).insertText(u"x"_s);
-    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
-    page->insertImprint(box, 0);
+    const auto box = boxReading(*document, u"x"_s);
     UndoManager &undo = document->undoManager();
-    undo.removeAllActions();
     for (const QString &word : {u" one"_s, u" two"_s, u" three"_s}) {
         TextEditSession session(box);
         const int end = box->textStorage().characterCount() - 1;

@@ -230,7 +230,9 @@ bool PageViewCommands::canDelete() const
 {
     if (m_dispatch.toolState().paletteItemSelectsFine())
         return m_fine.selectedInteractable() != nullptr;
-    return m_dispatch.selection().hasSelection() && !m_dispatch.toolState().paletteItemFillsFormAndSelectsText();
+    const ObjectSelection &selection = m_dispatch.selection();
+    return selection.hasSelection() && !selection.containsLockedItem()
+        && !m_dispatch.toolState().paletteItemFillsFormAndSelectsText();
 }
 
 void PageViewCommands::deleteSelection()

@@ -46,6 +46,11 @@ public:
     // "Undo Move" for the step named "FolvexMenuMove"; the verb alone for an unnamed step.
     static QString undoTitle(const QString &verb, const QString &actionName);
 
+    // Deletes the selected page objects (or the fine selection's object) as one "Delete" step;
+    // the Edit menu and the context menu both call it.
+    void deleteSelection();
+    bool canDelete() const;
+
 private:
     QList<QAction *> editActions() const;
     void makeEditActions();
@@ -58,10 +63,8 @@ private:
     static void sendKey(QWidget *field, QKeySequence::StandardKey key);
     void undoStep(bool redo);
     void copy();
-    void deleteSelection();
     void selectAll();
     bool canCopy() const;
-    bool canDelete() const;
     bool canSelectAll() const;
 
     RZPDFDocDisplay &m_display;

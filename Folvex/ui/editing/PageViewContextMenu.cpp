@@ -6,15 +6,15 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
-#include "services/pageview/FineSelectionTool.h"
+#include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QMenu>
 
-PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, FineSelectionTool &fine)
-    : QObject(&display), m_display(display), m_dispatch(dispatch), m_fine(fine), m_menu(new QMenu(&display))
+PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands)
+    : QObject(&display), m_display(display), m_dispatch(dispatch), m_commands(commands), m_menu(new QMenu(&display))
 {
-    m_delete = m_menu->addAction(tr("Delete"), this, &PageViewContextMenu::deleteSelection);
+    m_delete = m_menu->addAction(tr("Delete"), this, [this] { m_commands.deleteSelection(); });
     m_menu->addSeparator();
     QMenu *arrange = m_menu->addMenu(tr("Arrange"));
     m_lock = arrange->addAction(tr("Lock"), this, &PageViewContextMenu::lockSelection);
@@ -35,24 +35,13 @@ void PageViewContextMenu::validate()
     const auto document = m_display.document();
     const bool fine = m_dispatch.toolState().paletteItemSelectsFine();
     const auto &selection = m_dispatch.selection();
-    m_delete->setEnabled(document && (fine ? m_fine.selectedInteractable() != nullptr
-                                           : selection.hasSelection() && !selection.containsLockedItem()));
+    m_delete->setEnabled(m_commands.canDelete());
     m_lock->setEnabled(document && !fine && selection.hasSelection());
     const auto page = editingPage();
     m_unlockAll->setEnabled(page && !page->lockedItemsInLayer(0).isEmpty());
     const bool turnable = page && document->permissions().canAssembleDocument();
     m_rotateLeft->setEnabled(turnable);
     m_rotateRight->setEnabled(turnable);
-}
-
-void PageViewContextMenu::deleteSelection()
-{
-    if (m_dispatch.toolState().paletteItemSelectsFine()) {
-        m_fine.deleteSelected();
-        return;
-    }
-    ObjectSelection &selection = m_dispatch.selection();
-    PageObjectEdits::deleteItems(m_dispatch.context().undoManager(), selection.items(), &selection);
 }
 
 std::shared_ptr<RZPDFPage> PageViewContextMenu::editingPage() const

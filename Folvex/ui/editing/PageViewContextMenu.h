@@ -3,8 +3,8 @@
 #include <QObject>
 #include <memory>
 
-class FineSelectionTool;
 class MouseDispatch;
+class PageViewCommands;
 class QAction;
 class QMenu;
 class QPoint;
@@ -20,7 +20,7 @@ class PageViewContextMenu : public QObject
 {
     Q_OBJECT
 public:
-    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, FineSelectionTool &fine);
+    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands);
 
     QMenu *menu() const { return m_menu; }
     void popup(const QPoint &globalPosition);
@@ -28,14 +28,13 @@ public:
 private:
     void validate();
     std::shared_ptr<RZPDFPage> editingPage() const;
-    void deleteSelection();
     void lockSelection();
     void unlockAll();
     void rotate(qint64 degrees);
 
     RZPDFDocDisplay &m_display;
     MouseDispatch &m_dispatch;
-    FineSelectionTool &m_fine;
+    PageViewCommands &m_commands;
     QMenu *m_menu;
     QAction *m_delete;
     QAction *m_lock;

@@ -51,7 +51,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_fine(m_context, renderHooks(display)),
       m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
       m_commands(new PageViewCommands(display, *m_dispatch, m_fine, [this] { m_overlay->update(); })),
-      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, m_fine))
+      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
