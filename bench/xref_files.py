@@ -127,3 +127,19 @@ def tool_path():
     if not os.path.exists(path):
         sys.exit(f"qbpdftool not found at {path}; build first or set QBPDFTOOL")
     return path
+
+
+def passwords():
+    """The password to open each encrypted corpus file with (passwords.tsv): the owner's where
+    known, else the user's; files with neither known are left out."""
+    known = {}
+    path = os.path.join(CORPUS, "passwords.tsv")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as table:
+            next(table)
+            for line in table:
+                fields = line.rstrip("\n").split("\t")
+                chosen = [p for p in (fields[2], fields[1]) if p not in ("?", "(empty)", "")]
+                if chosen:
+                    known[fields[0]] = chosen[0]
+    return known

@@ -252,10 +252,14 @@ void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, 
     ++m_wholeFileRewrites;
     // A rewrite left for the caller to store is older than these bytes.
     m_changesAtStoredRewrite.reset();
+    // The rewrite leaves out the file's object streams and cross-reference streams; an update
+    // appended to the file must not give their numbers to new objects.
+    const quint32 numbersInUse = q.objectCount();
     setPastDecryption(true);
     q.setDataRepresentation(rewrite);
     m_security->setEncryptObjectNumber(0); // not in the new bytes
     q.refreshDocDataWithResetPageContent(resetPageContent);
+    raiseObjectCount(numbersInUse);
     // Saved page objects are in the new bytes again; the application draws them itself.
     prepareDisplayCopy();
     std::lock_guard guard(m_rebuildLock);

@@ -3,6 +3,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFFileReadAhead.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
+#include <QBPDFKit/navigation/QBPDFOutline.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
@@ -182,6 +183,51 @@ TEST(IncrementalUpdate, EncryptsTheUpdateWithTheFileKeyUnderEachObjectsOwnNumber
         EXPECT_EQ(decrypted->exitCode, 0) << decrypted->output.constData();
         EXPECT_TRUE(decrypted->outputFile.contains("/Contents (first)"));
         EXPECT_TRUE(decrypted->outputFile.contains("/Contents (note)")) << "unchanged notes read as before";
+    }
+}
+
+TEST(IncrementalUpdate, NewObjectsTakeNoNumberOfAnObjectStream)
+{
+    // The notes file with a three-item outline kept in an object stream, which, with the
+    // cross-reference stream, takes the highest numbers of the file.
+    PdfBuilder pdf = PdfBuilder::withPages(3);
+    for (quint32 page = 0; page < 3; ++page) {
+        const QByteArray number = QByteArray::number(20 + page);
+        pdf.set(20 + page, "<< /Type /Annot /Subtype /Text /Rect [ 10 10 30 30 ] /Contents (note) >>");
+        pdf.set(4 + 2 * page, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents " + QByteArray::number(5 + 2 * page)
+                                  + " 0 R /Annots [ " + number + " 0 R ] >>");
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 30 0 R >>");
+    pdf.setCompressed(30, "<< /Type /Outlines /First 31 0 R /Last 33 0 R /Count 3 >>");
+    pdf.setCompressed(31, "<< /Title (one) /Parent 30 0 R /Next 32 0 R /Dest [ 4 0 R /Fit ] >>");
+    pdf.setCompressed(32, "<< /Title (two) /Parent 30 0 R /Prev 31 0 R /Next 33 0 R /Dest [ 6 0 R /Fit ] >>");
+    pdf.setCompressed(33, "<< /Title (three) /Parent 30 0 R /Prev 32 0 R /Dest [ 8 0 R /Fit ] >>");
+    pdf.setXrefForm(PdfBuilder::XrefForm::Stream);
+    const QByteArray plain = pdf.build();
+    // AES-256 is read through a decrypted copy, which holds no object stream.
+    const auto encrypted = runTool(u"qpdf"_s, {u"--encrypt"_s, u""_s, u"o"_s, u"256"_s, u"--"_s, u"{in}"_s, u"{out}"_s}, plain);
+    if (!encrypted)
+        GTEST_SKIP() << "qpdf is not installed";
+    ASSERT_EQ(encrypted->exitCode, 0) << encrypted->output.constData();
+    ASSERT_TRUE(encrypted->outputFile.contains("/ObjStm"));
+    for (const QByteArray &original : {plain, encrypted->outputFile}) {
+        SCOPED_TRACE(original.contains("/Encrypt") ? "AES-256" : "plain");
+        const auto document = QBPDFDocument::initWithData(original);
+        ASSERT_TRUE(document);
+        setNote(document, 1, u"changed"_s);
+        QString error;
+        const QByteArray saved = document->dataRepresentationForIncrementalUpdate(original, &error);
+        ASSERT_FALSE(saved.isEmpty()) << error.toStdString();
+        const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved);
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        const auto reopened = QBPDFDocument::initWithData(saved);
+        ASSERT_TRUE(reopened);
+        QStringList titles;
+        for (const auto &item : reopened->outlineRoot()->children())
+            titles.append(item->title());
+        EXPECT_EQ(titles, (QStringList{u"one"_s, u"two"_s, u"three"_s}));
+        EXPECT_EQ(reopened->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
     }
 }
 
