@@ -123,6 +123,8 @@ ImageRecompressionReport recompressImages(QBPDFDocument &document, double dpi)
         const QBPDFObjectPtr softMask = dictionary ? dictionary->object(u"SMask"_s) : nullptr;
         const QBPDFObjectPtr mask = dictionary ? dictionary->object(u"Mask"_s) : nullptr;
         for (const auto &stream : {drawn.stream, softMask ? softMask->asStream() : nullptr, mask ? mask->asStream() : nullptr}) {
+            if (!stream)
+                continue; // no mask of that kind, or a colour-key array
             const ImageResampler::Outcome outcome = resampleToResolution(stream, drawn, dpi);
             if (outcome == ImageResampler::Outcome::Resampled)
                 ++report.changed;
