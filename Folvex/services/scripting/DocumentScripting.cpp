@@ -1,6 +1,7 @@
 #include "services/scripting/DocumentScripting.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/export/PageCopies.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/PageArrayChange.h"
 
@@ -220,17 +221,26 @@ DocumentScripting::Outcome DocumentScripting::appendPagesFrom(RZPDFDocument &doc
 {
     if (!source->permissions().canCopy() && source.get() != &document)
         return ScriptingError::accessError(u"The other document's permissions do not allow copying its pages."_s);
-    return changePages(document, u"Add Pages"_s, [&document, &source] {
+    const QString fileName = QFileInfo(source->fileURL()).completeBaseName();
+    // The document's own pages would be listed twice in its page tree: it appends copies of
+    // them, read again as another document's.
+    auto pagesFrom = source;
+    if (source.get() == &document) {
+        QString reason;
+        pagesFrom = PageCopies::documentCopyWithPages(document, document.pages(), std::nullopt, &reason);
+        if (!pagesFrom)
+            return ScriptingError{ScriptingError::kCommandFailed, reason};
+    }
+    return changePages(document, u"Add Pages"_s, [&document, &pagesFrom, &fileName] {
         PageList copies;
-        for (const auto &page : source->pages())
+        for (const auto &page : pagesFrom->pages())
             copies.append(page->copy());
-        const QString fileName = QFileInfo(source->fileURL()).completeBaseName();
         document.addPages(copies, fileName.isEmpty() ? std::nullopt : std::optional(fileName));
         const auto self = document.shared_from_this();
         for (const auto &page : copies)
             page->setDocument(self);
-        if (source.get() != &document)
-            document.addExtraDocument(source);
+        if (pagesFrom.get() != &document)
+            document.addExtraDocument(pagesFrom);
     });
 }
 

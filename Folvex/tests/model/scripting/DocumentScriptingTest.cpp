@@ -11,11 +11,14 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFOutline.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +112,45 @@ TEST_F(DocumentScriptingTest, appendingCopiesTheSourcePagesUnderItsName)
     EXPECT_FALSE(DocumentScripting::save(*document, out, {}, {}));
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {out}).contains(u"Pages:           5\n"_s));
+}
+
+TEST_F(DocumentScriptingTest, appendingADocumentToItselfAppendsCopiesOfItsPages)
+{
+    const auto document = open(ModelFixtures::pages(2), {}, u"Report.pdf"_s);
+    // A page added since the file was read is copied too.
+    EXPECT_FALSE(DocumentScripting::insertBlankPage(*document, 1));
+    const auto ownPages = document->pages();
+
+    EXPECT_FALSE(DocumentScripting::appendPagesFrom(*document, document));
+    ASSERT_EQ(document->pageCount(), 6);
+    EXPECT_EQ(document->pdfDocument()->pageCount(), 6u);
+    EXPECT_EQ(document->pages().mid(0, 3), ownPages);
+    for (const auto &page : document->pages())
+        EXPECT_EQ(page->document(), document);
+    EXPECT_EQ(document->pdfDocument()->outlineRoot()->children().last()->title(), u"Report"_s);
+
+    const QString out = path(u"out.pdf"_s);
+    EXPECT_FALSE(DocumentScripting::save(*document, out, {}, {}));
+    const QString check = toolOutput(u"qpdf"_s, {u"--check"_s, out});
+    EXPECT_TRUE(check.contains(u"No syntax or stream encoding errors"_s)) << qPrintable(check);
+    EXPECT_FALSE(check.contains(u"WARNING"_s)) << qPrintable(check);
+    QFile saved(out);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const auto reread = QBPDFDocument::initWithData(saved.readAll());
+    ASSERT_TRUE(reread);
+    QSet<quint32> pageObjects;
+    for (const auto &page : reread->pages())
+        pageObjects.insert(page->objectNumber());
+    EXPECT_EQ(pageObjects.size(), 6) << "every page is an object of its own";
+    const auto pageText = [&out](int page) {
+        const QString number = QString::number(page);
+        return toolOutput(u"pdftotext"_s, {u"-f"_s, number, u"-l"_s, number, out, u"-"_s});
+    };
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(pageText(page + 3), pageText(page)) << page;
+
+    document->undoManager().undo();
+    EXPECT_EQ(document->pages(), ownPages);
 }
 
 TEST_F(DocumentScriptingTest, permissionsListInTableOrderAndChangeOnlyForTheOwner)
