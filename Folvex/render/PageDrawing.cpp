@@ -3,6 +3,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
+#include "render/PagePixelGrid.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -74,20 +75,22 @@ void clipOut(QPainter &painter, const QRectF &rect)
     painter.setClipPath(clip.subtracted(drawn));
 }
 
-// Paints the image of the whole page (upright, top-left first) over the page's bounds.
+// Paints the image of the whole page (upright, top-left first). One of the page's size on the
+// pixel grid of the context's scale goes there one to one; any other (a stale one, or one made
+// at a lower scale under zoomed areas) is stretched smoothly over the page's bounds. The whole
+// image is drawn every time, the clip keeping to the part being painted, so that the parts of
+// the page painted one after another show the image's pixels in the same places.
 void drawPageImage(QPainter &painter, const QRectF &bounds, const QImage &image, const PageDrawContext &context)
 {
-    QRectF target = bounds;
-    if (context.rect)
-        target = context.rect->intersected(bounds).toAlignedRect();
-    if (target.isEmpty())
-        return;
-    // The part of the image under the target: the image's y runs down from the page's top.
-    const double sx = image.width() / bounds.width();
-    const double sy = image.height() / bounds.height();
-    const QRectF source((target.x() - bounds.x()) * sx, (bounds.bottom() - target.bottom()) * sy, target.width() * sx,
-                        target.height() * sy);
-    drawImageInRect(painter, target, image, source, context.alpha);
+    const PagePixelGrid grid(bounds, context.scale);
+    painter.save();
+    if (image.size() == grid.pixels()) {
+        drawImageInRect(painter, grid.pageRect(image.rect()), image, {}, context.alpha);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        drawImageInRect(painter, bounds, image, {}, context.alpha);
+    }
+    painter.restore();
 }
 
 // The renderer paints on white paper; an object covers only what it draws.
@@ -157,10 +160,15 @@ QTransform pageToView(const QRectF &bounds, double scale)
 
 double cappedScale(const QSizeF &size, double scale)
 {
-    const double pixels = size.width() * scale * size.height() * scale;
-    if (!(pixels > double(maximumBitmapPixels)))
+    const double width = size.width();
+    const double height = size.height();
+    const double pixels = double(PagePixelGrid::coveringPixels(width, scale)) * PagePixelGrid::coveringPixels(height, scale);
+    if (!(pixels > double(maximumBitmapPixels)) || !(width * height > 0))
         return scale;
-    return scale * std::sqrt(double(maximumBitmapPixels) / pixels);
+    // The covering pixels are at most one more than the exact ones on each side:
+    // (width × s + 1) × (height × s + 1) = maximumBitmapPixels, solved for s.
+    const double sides = width + height;
+    return (std::sqrt(sides * sides + 4 * width * height * double(maximumBitmapPixels - 1)) - sides) / (2 * width * height);
 }
 
 // --- Cache keys ---
@@ -276,7 +284,7 @@ QImage failedPageImage(RZPDFPage &page, double scale)
     logUndrawnPage(page);
     const QRectF bounds = drawableBounds(page);
     scale = cappedScale(bounds.size(), scale);
-    QImage image(QSizeF(bounds.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QImage image(PagePixelGrid(bounds, scale).pixels(), QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setWorldTransform(pageToView(bounds, scale));
     drawPlaceholder(painter, bounds, scale);
@@ -464,18 +472,11 @@ bool drawThumbnailIfExists(QPainter &painter, RZPDFPage &page, const QRectF &rec
 QList<QRectF> visibleTiles(const QRectF &visible, const QRectF &bounds, double scale)
 {
     QList<QRectF> tiles;
-    const QRectF area = visible.intersected(bounds);
-    if (area.isEmpty() || !(scale > 0))
+    if (visible.intersected(bounds).isEmpty() || !(scale > 0))
         return tiles;
-    const double side = tilePixels / scale;
-    const auto first = [&](double from, double origin) { return std::floor((from - origin) / side); };
-    const auto last = [&](double to, double origin) { return std::ceil((to - origin) / side); };
-    for (double row = last(area.bottom(), bounds.y()) - 1; row >= first(area.y(), bounds.y()); --row) {
-        for (double column = first(area.x(), bounds.x()); column < last(area.right(), bounds.x()); ++column) {
-            const QRectF tile(bounds.x() + column * side, bounds.y() + row * side, side, side);
-            tiles.append(tile.intersected(bounds));
-        }
-    }
+    const PagePixelGrid grid(bounds, scale);
+    for (const QRect &tile : grid.tiles(grid.pixelsMeeting(visible)))
+        tiles.append(grid.pageRect(tile));
     return tiles;
 }
 

@@ -55,8 +55,6 @@ inline constexpr double minimumPageSide = 1;
 inline constexpr double maximumPageSide = 14400;
 // The most pixels an object bitmap or a page image may have (64 MB as 32-bit pixels).
 inline constexpr qint64 maximumBitmapPixels = qint64(4096) * 4096;
-// Zoomed renders are square tiles of this many pixels on a side.
-inline constexpr int tilePixels = 512;
 // Below this drawn width, a page outside the page view is drawn from its thumbnail.
 inline constexpr double thumbnailPathWidth = 150;
 
@@ -65,7 +63,8 @@ QRectF drawableBounds(const RZPDFPage &page);
 // Page space of a page of `bounds` to a view's pixels with the page's top-left corner at the
 // origin and y down, at `scale` pixels per point.
 QTransform pageToView(const QRectF &bounds, double scale);
-// The scale lowered, when needed, so that `size` points at it stay within maximumBitmapPixels.
+// The scale lowered, when needed, so that the pixels covering `size` points at it
+// (PagePixelGrid) stay within maximumBitmapPixels.
 double cappedScale(const QSizeF &size, double scale);
 
 // --- Cache keys ---
@@ -140,8 +139,8 @@ QImage renderThumbnail(RZPDFPage &page, double width, RZPDFImager *imager = null
 bool drawThumbnailIfExists(QPainter &painter, RZPDFPage &page, const QRectF &rect, PageImageCache &cache);
 
 // --- Zoomed sections ---
-// The tiles (page space, within the page) that cover the visible part of the page at `scale`,
-// on a grid of tilePixels from the page's origin, row by row from the top.
+// The tiles (page space) that cover the visible part of the page at `scale`: those of its
+// PagePixelGrid, top row first.
 QList<QRectF> visibleTiles(const QRectF &visible, const QRectF &bounds, double scale);
 // Draws the zoomed areas (each limited to `rect` when one is given) and takes what they cover
 // out of the painter's clip. True when the page image must still be drawn beneath: no area lies

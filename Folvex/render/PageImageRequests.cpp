@@ -2,17 +2,10 @@
 
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
+#include "render/PagePixelGrid.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QPointer>
-#include <cmath>
-
-namespace {
-
-// A cached image within this fraction of the wanted width (or one pixel) is current.
-constexpr double scaleTolerance = 0.02;
-
-} // namespace
 
 PageImageRequests::PageImageRequests(RZPDFBackgroundPageRenderer &renderer, const SeqNumberProvider &provider,
                                      QObject *parent)
@@ -32,10 +25,9 @@ bool PageImageRequests::needsImage(RZPDFPage &page, double scale) const
     const std::optional<QImage> image = m_renderer.cache().find(PageDrawing::pageImageKey(page));
     if (!image)
         return true;
+    // Only an image of the page's very pixels is drawn one to one; any other is stretched.
     const QRectF bounds = PageDrawing::drawableBounds(page);
-    const double wanted = PageDrawing::cappedScale(bounds.size(), scale);
-    const int wantedWidth = std::max(1, qRound(bounds.width() * wanted));
-    return std::abs(image->width() - wantedWidth) > std::max(1.0, wantedWidth * scaleTolerance);
+    return image->size() != PagePixelGrid(bounds, PageDrawing::cappedScale(bounds.size(), scale)).pixels();
 }
 
 void PageImageRequests::ensure(const std::shared_ptr<RZPDFPage> &page, double scale)

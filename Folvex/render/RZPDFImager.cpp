@@ -1,5 +1,7 @@
 #include "render/RZPDFImager.h"
 
+#include "render/PagePixelGrid.h"
+
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -33,13 +35,6 @@ QRectF reachablePixels(const QPainter &painter, double pixelRatio)
         pixels &= toPixels.mapRect(painter.clipBoundingRect());
     }
     return pixels;
-}
-
-// Whole pixels covering `points` at `scale`, as poppler's own tools count them: a part of a
-// pixel counts, a rounding error does not.
-int coveringPixels(double points, double scale)
-{
-    return std::max(1, int(std::ceil(points * scale * (1 - 1e-9))));
 }
 
 // The turn by `angle` degrees counter-clockwise about the middle of a page of `size`.
@@ -132,7 +127,7 @@ QRect RZPDFImager::uprightPixels(QBPDFPage &page, double scale, const QRectF &se
     const QSizeF upright = page.rotationAngle() % 180 == 90 ? visible.transposed() : visible;
     const QSizeF points = section.isNull() ? upright : section.size();
     return QRect((section.topLeft() * scale).toPoint(),
-                 QSize(coveringPixels(points.width(), scale), coveringPixels(points.height(), scale)));
+                 QSize(PagePixelGrid::coveringPixels(points.width(), scale), PagePixelGrid::coveringPixels(points.height(), scale)));
 }
 
 QImage RZPDFImager::uprightImage(QBPDFPage &page, double scale, const QRectF &section)
@@ -189,7 +184,7 @@ bool RZPDFImager::drawImage(quint32 number, QPainter &painter, const QTransform 
     const double pixelRatio = painter.device()->devicePixelRatioF();
     const double scale = toPixels.m11();
     const QPoint origin(qRound(toPixels.dx()), qRound(toPixels.dy()));
-    const QRect whole(0, 0, coveringPixels(size.width(), scale), coveringPixels(size.height(), scale));
+    const QRect whole(0, 0, PagePixelGrid::coveringPixels(size.width(), scale), PagePixelGrid::coveringPixels(size.height(), scale));
     const QRect section = reachablePixels(painter, pixelRatio).translated(-origin).toAlignedRect() & whole;
     if (section.isEmpty())
         return true; // nothing of the page can be seen

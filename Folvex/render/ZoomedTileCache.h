@@ -13,7 +13,7 @@
 class RZPDFBackgroundPageRenderer;
 class RZPDFPage;
 
-// A page view's sharp renders of zoomed pages: square tiles of PageDrawing::tilePixels on a
+// A page view's sharp renders of zoomed pages: square tiles of PagePixelGrid::tilePixels on a
 // side per page and scale, rendered off the main thread by the background renderer and kept in
 // its one page-image cache (least recently used out, within its byte budget), beside the page
 // images they sharpen.

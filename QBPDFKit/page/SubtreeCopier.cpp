@@ -9,6 +9,8 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace qbpdf {
@@ -18,6 +20,15 @@ SubtreeCopier::SubtreeCopier(std::shared_ptr<IndirectObjectHolder> target, Numbe
     , m_nextNumber(std::move(nextNumber))
     , m_keep(std::move(keep))
 {
+}
+
+bool SubtreeCopier::Source::operator<(const Source &other) const
+{
+    if (owner.owner_before(other.owner))
+        return true;
+    if (other.owner.owner_before(owner))
+        return false;
+    return std::tie(number, generation) < std::tie(other.number, other.generation);
 }
 
 QBPDFObjectPtr SubtreeCopier::copy(const QBPDFObjectPtr &value)
@@ -44,9 +55,9 @@ QBPDFObjectPtr SubtreeCopier::copyIndirect(const QBPDFObjectPtr &value, int dept
     if (!target || target->objectType() == QBPDFObjectTypeReference)
         return QBPDFMakeNull();
     // A reference made from an object carries no number of its own: the object is its identity.
-    const auto key = value->objectNumber()
-        ? std::make_tuple(static_cast<const void *>(value->holder().get()), value->objectNumber(), value->generation())
-        : std::make_tuple(static_cast<const void *>(target.get()), quint32(0), quint32(0));
+    const Source key = value->objectNumber()
+        ? Source{std::shared_ptr<const void>(value->holder()), value->objectNumber(), value->generation()}
+        : Source{std::shared_ptr<const void>(target), 0, 0};
     if (const auto found = m_numbers.find(key); found != m_numbers.end())
         return QBPDFMakeReferenceWithID(m_target, found->second, 0);
     const quint32 number = m_nextNumber();

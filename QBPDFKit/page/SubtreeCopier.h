@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <tuple>
 
 namespace qbpdf {
 
@@ -38,8 +37,17 @@ private:
     std::shared_ptr<IndirectObjectHolder> m_target;
     NumberSource m_nextNumber;
     Keep m_keep;
-    // (source store, number, generation) → the copy's number.
-    std::map<std::tuple<const void *, quint32, quint32>, quint32> m_numbers;
+    // Which source object a copy was made of: its store (or the object itself when it has no
+    // number), number and generation. The store is held weakly, so a store that goes keeps its
+    // identity and one made later at the same address is another.
+    struct Source
+    {
+        std::weak_ptr<const void> owner;
+        quint32 number;
+        quint32 generation;
+        bool operator<(const Source &other) const;
+    };
+    std::map<Source, quint32> m_numbers;
 };
 
 } // namespace qbpdf

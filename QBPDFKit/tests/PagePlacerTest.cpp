@@ -3,6 +3,9 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFPagePlacer.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QBuffer>
@@ -139,4 +142,55 @@ TEST(PagePlacer, APlacedPageMixesWithWhatLiesBeneath)
     EXPECT_NEAR(overWhite.blue(), 128, 6);
     const QColor covering = rendered(bytes, 2).pixelColor(10, 25);
     EXPECT_EQ(covering, QColor(255, 255, 0));
+}
+
+// Pages of documents gone by the time the next is placed (each object's drawing is a document
+// of its own) keep their own resources: the same object number in another document is another
+// object, wherever that document happened to live in memory.
+TEST(PagePlacer, ResourcesOfDocumentsPlacedOneAfterAnotherStayTheirOwn)
+{
+    const auto sourceWith = [](bool image) {
+        PdfBuilder pdf;
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.set(3, image ? "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R "
+                           "/Resources << /XObject << /Im0 5 0 R >> >> >>"
+                         : "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R "
+                           "/Resources << /ExtGState << /GS0 5 0 R >> >> >>");
+        pdf.setStream(4, "", image ? "q 10 0 0 10 0 0 cm /Im0 Do Q" : "/GS0 gs 0 0 5 5 re f");
+        if (image)
+            pdf.setStream(5, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\x40");
+        else
+            pdf.set(5, "<< /Type /ExtGState /ca 0.5 >>");
+        return pdf.build();
+    };
+    constexpr int sheetCount = 8;
+    QBPDFPagePlacer placer;
+    for (int index = 0; index < sheetCount; ++index) {
+        const auto source = QBPDFDocument::initWithData(sourceWith(index % 2 == 0));
+        ASSERT_TRUE(source);
+        placer.beginPage({10, 10});
+        ASSERT_TRUE(placer.placePage(*source->pageAtIndex(0), {}));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(placer.write(buffer));
+    const auto sheets = QBPDFDocument::initWithData(bytes);
+    ASSERT_TRUE(sheets && sheets->pageCount() == quint64(sheetCount));
+    for (int index = 0; index < sheetCount; ++index) {
+        const bool image = index % 2 == 0;
+        const auto form = sheets->pageAtIndex(quint64(index))->pageDictionary()->dictionaryFor(u"Resources"_s)
+                              ->dictionaryFor(u"XObject"_s)->streamFor(u"P0"_s);
+        ASSERT_TRUE(form) << "sheet " << index;
+        const auto kind = form->dictionaryFor(u"Resources"_s)->dictionaryFor(image ? u"XObject"_s : u"ExtGState"_s);
+        const std::shared_ptr<QBPDFObject> resource =
+            !kind ? nullptr : image ? std::shared_ptr<QBPDFObject>(kind->streamFor(u"Im0"_s)) : kind->dictionaryFor(u"GS0"_s);
+        const auto name = resource ? resource->nameFor(image ? u"Subtype"_s : u"Type"_s) : nullptr;
+        ASSERT_TRUE(name) << "sheet " << index;
+        EXPECT_EQ(name->stringValue(), image ? u"Image"_s : u"ExtGState"_s) << "sheet " << index;
+    }
+    if (const auto images = runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, bytes)) {
+        EXPECT_EQ(images->output.count(" gray "), sheetCount / 2) << images->output.constData();
+    }
 }

@@ -217,12 +217,14 @@ TEST(PageDrawing, BoxesOfNoSizeOrHugeOnesAreClampedAndAFailedPageShowsThePlaceho
 TEST(PageDrawing, VisibleTilesCoverTheVisibleAreaOnAPixelGrid)
 {
     const QRectF bounds(0, 0, 612, 792);
-    // 512 pixels at scale 2 are 256 points: 3 columns, 4 rows.
+    // 512 pixels at scale 2 are 256 points, laid from the page's top-left corner: 3 columns,
+    // 4 rows, the last of each cut at the page.
     const QList<QRectF> all = PageDrawing::visibleTiles(bounds, bounds, 2);
     EXPECT_EQ(all.size(), 12);
-    EXPECT_EQ(all.first(), QRectF(0, 768, 256, 24)) << "top row first, cut at the page";
+    EXPECT_EQ(all.first(), QRectF(0, 536, 256, 256)) << "top row first";
+    EXPECT_EQ(all.last(), QRectF(512, 0, 100, 24));
     const QList<QRectF> one = PageDrawing::visibleTiles({300, 300, 100, 100}, bounds, 2);
-    EXPECT_EQ(one, QList<QRectF>({{256, 256, 256, 256}}));
+    EXPECT_EQ(one, QList<QRectF>({{256, 280, 256, 256}}));
     EXPECT_TRUE(PageDrawing::visibleTiles({1000, 1000, 10, 10}, bounds, 2).isEmpty());
 }
 

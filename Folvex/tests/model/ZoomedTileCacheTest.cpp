@@ -124,7 +124,8 @@ TEST_F(ZoomedTileCacheTest, PaintingNotesMissingTilesOnceAndRendersOnlyAfterItPa
     for (const ZoomedArea &area : found)
         covered |= area.rect;
     EXPECT_TRUE(covered.contains(sight));
-    EXPECT_EQ(found.front().rect, QRectF(0, 128 * 2, 128, 128)) << "rows from the top, columns from the left";
+    EXPECT_EQ(found.front().rect, QRectF(0, 792 - 128 * 4, 128, 128))
+        << "rows from the page's top, columns from the left";
     EXPECT_TRUE(tiles.tiles(page, sight, scale * 1.1).isEmpty()) << "tiles belong to their scale";
 }
 
@@ -203,7 +204,7 @@ TEST_F(ZoomedTileCacheTest, PageImagesAreAskedForOncePerPageAndOnlyWhenMissingSt
     EXPECT_EQ(images.pendingCount(), 0);
 
     EXPECT_FALSE(images.needsImage(*page, 1));
-    EXPECT_FALSE(images.needsImage(*page, 1.01)) << "close enough";
+    EXPECT_TRUE(images.needsImage(*page, 1.01)) << "an image of other pixels would be stretched";
     EXPECT_TRUE(images.needsImage(*page, 2));
     page->setNeedsCacheRefresh(true);
     EXPECT_TRUE(images.needsImage(*page, 1));

@@ -2,6 +2,7 @@
 
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
+#include "render/PagePixelGrid.h"
 #include "render/ZoomedTileCache.h"
 
 #include <QPainter>
@@ -57,7 +58,11 @@ QList<PageViewPainter::Painted> PageViewPainter::paint(QPainter &painter, const 
             continue;
         const QTransform toDevice = pageToDevice(*frame.page, frame.rect, viewToDevice, ratio);
         const double scale = deviceScale(*frame.page, frame.rect, viewToDevice, ratio);
-        const QRectF visible = pageToView(*frame.page, frame.rect).inverted().mapRect(shown);
+        // Whole pixels of the page: the parts of a page painted one after another then meet
+        // on pixel edges, where the images drawn in them meet too.
+        const QRectF bounds = PageDrawing::drawableBounds(*frame.page);
+        const PagePixelGrid grid(bounds, scale);
+        const QRectF visible = grid.pageRect(grid.pixelsMeeting(pageToView(*frame.page, frame.rect).inverted().mapRect(shown)));
         paintPage(painter, frame, toDevice, visible, scale, options);
         painted.append({frame, scale});
     }
