@@ -1,8 +1,8 @@
 #include "services/scripting/DocumentScripting.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/page/RZPDFPage.h"
 #include "model/document/SavePlan.h"
+#include "model/page/RZPDFPage.h"
 #include "model/view/PageArrayChange.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>

@@ -45,7 +45,6 @@ int PageAdaptor::rotation() const
     return page ? PageScripting::rotationFromScript(*page) : 0;
 }
 
-
 QList<PageScripting::ObjectRecord> PageAdaptor::objects() const
 {
     const auto page = m_document.pageAt(m_index);
