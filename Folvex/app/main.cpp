@@ -1,4 +1,5 @@
 #include "app/QBAppDelegate.h"
+#include "model/document/DocumentController.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/QuitSignalHandler.h"
 #include "services/settings/QBPreferencesManager.h"
@@ -25,7 +26,10 @@ QStringList filesToOpen(int argc, char **argv)
     parser.setApplicationDescription(QCoreApplication::translate("main", "Folvex, a PDF editor."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(u"files"_s, QCoreApplication::translate("main", "PDF files to open."), u"[files…]"_s);
+    parser.addPositionalArgument(
+        u"files"_s,
+        QCoreApplication::translate("main", "Files to open: %1.").arg(DocumentController::openableFileTypes()),
+        u"[files…]"_s);
     parser.process(application);
     return parser.positionalArguments();
 }

@@ -1,5 +1,6 @@
 #include "model/document/DocumentController.h"
 
+#include "model/import/WordDocumentImport.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
@@ -26,17 +27,31 @@ DocumentController::DocumentController(UserDefaults &defaults)
 {
 }
 
+QStringList DocumentController::imageSuffixes()
+{
+    QStringList suffixes;
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString suffix = QString::fromLatin1(format).toLower();
+        if (!postScriptFormats.contains(suffix) && !suffixes.contains(suffix))
+            suffixes.append(suffix);
+    }
+    return suffixes;
+}
+
 QStringList DocumentController::openNameFilters()
 {
     QStringList patterns{u"*.pdf"_s};
-    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
-        const QString suffix = QString::fromLatin1(format).toLower();
-        if (!postScriptFormats.contains(suffix) && !patterns.contains(u"*."_s + suffix))
-            patterns.append(u"*."_s + suffix);
-    }
-    for (const QString &suffix : wordFormats)
+    for (const QString &suffix : imageSuffixes() + wordFormats)
         patterns.append(u"*."_s + suffix);
+    patterns.removeDuplicates();
     return {QObject::tr("Documents (%1)").arg(patterns.join(u' ')), QObject::tr("All files (*)")};
+}
+
+QString DocumentController::openableFileTypes()
+{
+    return QObject::tr("PDF files (known by their content, whatever their name); pictures (%1); text and "
+                       "word-processor documents (%2)")
+        .arg(imageSuffixes().join(u", "_s), WordDocumentImport::fileSuffixes().join(u", "_s));
 }
 
 QStringList DocumentController::recentDocuments() const

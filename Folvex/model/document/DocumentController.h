@@ -25,6 +25,10 @@ public:
     // Encapsulated PostScript, word-processor and XML files) first, then any file, since a PDF
     // is known by its content whatever its name.
     static QStringList openNameFilters();
+    // Every type of file that opens, in one sentence for the command line's help: PDF, the
+    // pictures Qt reads but Encapsulated PostScript, and the text and word-processor types
+    // that the import reads. Needs the application object (for the picture plug-ins).
+    static QString openableFileTypes();
 
     // Newest first, at most kMaxRecentDocuments, each path once.
     QStringList recentDocuments() const;
@@ -52,6 +56,9 @@ public:
     bool mayShowOpenPanel(bool fullyLaunched, bool showOpenFileOnLaunch);
 
 private:
+    // The suffixes of the pictures Qt reads, but Encapsulated PostScript.
+    static QStringList imageSuffixes();
+
     UserDefaults &m_defaults;
     QHash<QString, std::shared_ptr<QBPDFDestination>> m_destinationsToOpenForDocuments;
     bool m_reopenDocumentRequested = false;

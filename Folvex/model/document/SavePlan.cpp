@@ -24,6 +24,10 @@ bool SavePlan::passwordVerified() const
 
 bool SavePlan::encryptionVerificationFails() const
 {
-    return encryptionType && *encryptionType != 0
-        && !(encodableInWindows1252(userPassword) && encodableInWindows1252(ownerPassword));
+    return encryptionType && *encryptionType != 0 && !(holdsPassword(userPassword) && holdsPassword(ownerPassword));
+}
+
+bool SavePlan::holdsPassword(const QString &password)
+{
+    return encodableInWindows1252(password);
 }

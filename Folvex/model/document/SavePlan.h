@@ -34,4 +34,6 @@ struct SavePlan
     bool passwordVerified() const;
     // A password that the standard security handler cannot take (outside Windows-1252).
     bool encryptionVerificationFails() const;
+    // The standard security handler takes the password as it is.
+    static bool holdsPassword(const QString &password);
 };

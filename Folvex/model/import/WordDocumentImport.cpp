@@ -25,7 +25,7 @@ enum class TextFormat { html, markdown, plain, rtf, office };
 
 // Exact types, aliases resolved: a type that only inherits one of these (SVG is XML, and XML
 // is text) is not a word-processor document.
-std::optional<TextFormat> textFormat(const QString &mimeType)
+const QHash<QString, TextFormat> &textFormats()
 {
     static const QHash<QString, TextFormat> formats = {
         {u"text/html"_s, TextFormat::html},
@@ -38,6 +38,12 @@ std::optional<TextFormat> textFormat(const QString &mimeType)
         {OfficeDocumentConverter::openDocumentTextType, TextFormat::office},
         {u"application/rtf"_s, TextFormat::rtf},
     };
+    return formats;
+}
+
+std::optional<TextFormat> textFormat(const QString &mimeType)
+{
+    const auto &formats = textFormats();
     const auto found = formats.constFind(QMimeDatabase().mimeTypeForName(mimeType).name());
     return found == formats.cend() ? std::nullopt : std::optional(*found);
 }
@@ -90,6 +96,17 @@ ImportResult printed(QTextDocument &document, const QSizeF &paper, const QMargin
 bool WordDocumentImport::isWordDocumentType(const QString &mimeType)
 {
     return textFormat(mimeType).has_value();
+}
+
+QStringList WordDocumentImport::fileSuffixes()
+{
+    const QMimeDatabase database;
+    QStringList suffixes;
+    for (auto type = textFormats().keyBegin(); type != textFormats().keyEnd(); ++type)
+        suffixes += database.mimeTypeForName(*type).suffixes();
+    suffixes.sort();
+    suffixes.removeDuplicates();
+    return suffixes;
 }
 
 bool WordDocumentImport::isWordDocumentFile(const QString &path)

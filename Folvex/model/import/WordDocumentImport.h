@@ -3,6 +3,7 @@
 #include "model/import/ImportResult.h"
 
 #include <QString>
+#include <QStringList>
 
 // Turns word-processor files into PDF documents: the text is laid out (TextDocumentPrinter) and
 // printed to PDF. HTML, Markdown and plain text go on the default paper with margins of 72
@@ -22,6 +23,8 @@ public:
     static bool isWordDocumentType(const QString &mimeType);
     // The same for the type that the path's extension names.
     static bool isWordDocumentFile(const QString &path);
+    // The file-name suffixes of those types, as the system's type database names them.
+    static QStringList fileSuffixes();
     // The conversion of the whole file, of the type its content and name show.
     static ImportResult makePDFDataFromWordDocumentFile(const QString &path);
     static ImportResult makePDFDataFromWordDocumentData(const QByteArray &data, const QString &mimeType);

@@ -1,6 +1,7 @@
 #include "services/scripting/DocumentScripting.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/document/SavePlan.h"
 #include "model/export/PageCopies.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/PageArrayChange.h"
@@ -108,6 +109,11 @@ bool hasOwnerPassword(const QBPDFDocument &pdfDocument)
     return pdfDocument.encryptDictionary() != nullptr;
 }
 
+ScriptingError unusablePassword()
+{
+    return ScriptingError::parameterError(u"The password contains characters that cannot be used in a PDF password."_s);
+}
+
 // The engine's scheme for a save command's method code; none for an unknown code. "PDF*"
 // asks for AES-256, which is written as revision 6 (revision 5 is deprecated).
 std::optional<quint32> encryptionTypeForMethod(const QString &method)
@@ -182,14 +188,16 @@ DocumentScripting::Outcome DocumentScripting::setOwnerPasswordFromScript(RZPDFDo
         return ScriptingError::accessError(kOwnerMustUnlock);
     if (password.isEmpty())
         return ScriptingError::parameterError(kNoBlankOwnerPassword);
+    if (!SavePlan::holdsPassword(password))
+        return unusablePassword();
     // An encrypted document keeps its scheme; a plain one gets the strongest.
     const quint32 type = encrypted ? QBPDFEncryptionTypeKeep : QBPDFEncryptionTypeAES256Rev6;
     const auto oldOwnerPassword = owner ? document.documentPassword() : std::nullopt;
     pdfDocument->setUserPassword(owner ? std::nullopt : document.documentPassword(), password,
                                  pdfDocument->userAccessPermissions(), type, true, oldOwnerPassword);
-    // The owner's old password no longer opens the file; the new one does.
-    if (owner)
-        document.setDocumentPassword(password);
+    // The document is now held by its owner, with the new password: the next save keeps it as
+    // the owner's, and the owner may change the security again.
+    document.setDocumentPassword(password);
     document.setDocumentEdited(true);
     return std::nullopt;
 }
@@ -275,8 +283,15 @@ DocumentScripting::Outcome DocumentScripting::save(RZPDFDocument &document, cons
             return ScriptingError::accessError(kOwnerMustUnlock);
         plan.encryptionType = *type;
         plan.userPassword = removesEncryption ? QString() : password;
-        if (pdfDocument)
-            plan.permissions = pdfDocument->accessPermissions();
+        if (pdfDocument && !removesEncryption) {
+            // The password given opens the file for its user, with the user's permissions; the
+            // owner's password stays the owner's, so the user cannot lift the restrictions.
+            plan.permissions = pdfDocument->userAccessPermissions();
+            if (pdfDocument->isOwner())
+                plan.ownerPassword = document.documentPassword().value_or(QString());
+        }
+        if (plan.encryptionVerificationFails())
+            return unusablePassword();
     }
     const bool inPlace = QFileInfo(target) == QFileInfo(document.fileURL());
     DocumentAlert alert;

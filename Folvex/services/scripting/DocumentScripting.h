@@ -22,7 +22,9 @@ public:
     static QStringList permissionsFromScript(const RZPDFDocument &document);
     // Allows exactly the listed permissions; needs the document opened with its owner password.
     static Outcome setPermissionsFromScript(RZPDFDocument &document, const QStringList &codes);
-    // Gives the document a new owner password (AES-256 for a document that was not encrypted).
+    // Gives the document a new owner password (AES-256 for a document that was not encrypted);
+    // the document is then held by its owner with that password. A password of characters
+    // outside Windows-1252 is refused.
     static Outcome setOwnerPasswordFromScript(RZPDFDocument &document, const QString &password);
 
     // A blank page of the document's creation size at `index` (at most the page count).
@@ -39,8 +41,10 @@ public:
     // Saves to `path` (the document's own file when empty, else an absolute path in an existing
     // folder, which becomes the document's file): with `password` the file opens with that
     // password, encrypted by the method's code ("PDF)" RC4 40-bit, "PDF(" AES-128, "PDF*"
-    // AES-256 as revision 6; AES-128 without a code); "PDF^" writes it unencrypted; no password
-    // and no code keep the document's own security. New security needs the owner's password
-    // where the user's password restricts the document.
+    // AES-256 as revision 6; AES-128 without a code) and the user's permissions, while the
+    // owner's password, where the document is held by its owner, stays the owner's; "PDF^"
+    // writes it unencrypted; no password and no code keep the document's own security. New
+    // security needs the owner's password where the user's password restricts the document; a
+    // password of characters outside Windows-1252 is refused before anything is written.
     static Outcome save(RZPDFDocument &document, const QString &path, const QString &password, const QString &method);
 };

@@ -45,12 +45,6 @@ int PageAdaptor::rotation() const
     return page ? PageScripting::rotationFromScript(*page) : 0;
 }
 
-void PageAdaptor::setRotation(int degrees)
-{
-    if (const auto page = m_document.pageAt(m_index))
-        PageScripting::setRotationFromScript(*page, degrees);
-}
-
 QList<PageScripting::ObjectRecord> PageAdaptor::objects() const
 {
     const auto page = m_document.pageAt(m_index);
@@ -70,6 +64,12 @@ void PageAdaptor::InsertImage(const QString &path, double x, double y, double wi
     reply(message,
           page ? PageScripting::insertImage(*page, path, QRectF(x, y, width, height))
                : ScriptingError::documentClosed());
+}
+
+void PageAdaptor::SetRotation(int degrees, const QDBusMessage &message)
+{
+    const auto page = m_document.pageAt(m_index);
+    reply(message, page ? PageScripting::setRotationFromScript(*page, degrees) : ScriptingError::documentClosed());
 }
 
 void PageAdaptor::RemoveObject(uint index, const QDBusMessage &message)

@@ -20,7 +20,7 @@ class PageAdaptor : public QDBusAbstractAdaptor
     Q_CLASSINFO("D-Bus Interface", "org.folvex.Page")
     Q_PROPERTY(double Width READ width)
     Q_PROPERTY(double Height READ height)
-    Q_PROPERTY(int Rotation READ rotation WRITE setRotation)
+    Q_PROPERTY(int Rotation READ rotation)
     Q_PROPERTY(QList<PageScripting::ObjectRecord> Objects READ objects)
 public:
     PageAdaptor(QObject *pageObject, ScriptedDocument &document, qint64 index);
@@ -28,12 +28,12 @@ public:
     double width() const;
     double height() const;
     int rotation() const;
-    // 0, 90, 180 or 270 degrees turn the page; other angles change nothing, and so does a
-    // page whose document does not allow it (a property's setter has no error reply).
-    void setRotation(int degrees);
     QList<PageScripting::ObjectRecord> objects() const;
 
 public Q_SLOTS:
+    // Turns the page clockwise to a multiple of 90 degrees. A method, not a writable property:
+    // a refused angle answers its error, which a property write cannot.
+    void SetRotation(int degrees, const QDBusMessage &message);
     // Places a picture file on the page; zeros take the picture's own place and size.
     void InsertImage(const QString &path, double x, double y, double width, double height, const QDBusMessage &message);
     // Removes the object at `index` of Objects.

@@ -12,10 +12,11 @@
 
 namespace {
 
-// The turn rotatePage makes to bring the page from `current` to `angle` degrees.
+// The counter-clockwise turn rotatePage makes to bring the page from `current` to `angle`
+// degrees clockwise, the way the page's /Rotate entry turns it.
 qint64 turnBetween(quint64 current, quint64 angle)
 {
-    return std::abs(qint64(angle == 0 ? 360 : angle) - qint64(current));
+    return (qint64(current) - qint64(angle) + 360) % 360;
 }
 
 using PageChange = std::function<void(RZPDFPage &page, RZPDFDocument &document)>;
@@ -103,7 +104,8 @@ double PageScripting::height(const RZPDFPage &page)
 
 qint32 PageScripting::rotationFromScript(const RZPDFPage &page)
 {
-    return page.appliedRotation();
+    // The page keeps its turns counter-clockwise; scripts see them clockwise, as they set them.
+    return (360 - page.appliedRotation() % 360) % 360;
 }
 
 std::optional<ScriptingError> PageScripting::setRotationFromScript(RZPDFPage &page, qint64 degrees)
@@ -113,10 +115,11 @@ std::optional<ScriptingError> PageScripting::setRotationFromScript(RZPDFPage &pa
         return ScriptingError{ScriptingError::kCommandFailed, u"The page is no longer in a document."_s};
     if (!document->permissions().canAssembleDocument())
         return ScriptingError::accessError(u"The document's permissions do not allow rotating its pages."_s);
-    const quint64 current = page.rotationAngle();
-    if ((degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) || quint64(degrees) == current)
-        return std::nullopt;
-    turnPage(page, *document, turnBetween(current, quint64(degrees)));
+    if (degrees % 90 != 0)
+        return ScriptingError::parameterError(u"A page turns by multiples of 90 degrees only."_s);
+    const qint64 turn = turnBetween(page.rotationAngle(), quint64((degrees % 360 + 360) % 360));
+    if (turn != 0)
+        turnPage(page, *document, turn);
     return std::nullopt;
 }
 

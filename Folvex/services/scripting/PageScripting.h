@@ -29,10 +29,11 @@ public:
     // The page bounds' size.
     static double width(const RZPDFPage &page);
     static double height(const RZPDFPage &page);
-    // The rotation the page applies, in degrees.
+    // The turn the page applies and its content does not carry yet, in degrees clockwise.
     static qint32 rotationFromScript(const RZPDFPage &page);
-    // Turns the page to 0, 90, 180 or 270 degrees; any other angle, or the one it has, changes
-    // nothing.
+    // Turns the page clockwise to the angle (a multiple of 90, taken modulo 360) from its
+    // rotation angle, the way viewers show its /Rotate entry; the angle it has changes nothing.
+    // Any other angle is refused and changes nothing.
     static std::optional<ScriptingError> setRotationFromScript(RZPDFPage &page, qint64 degrees);
 
     // The page's objects, its content images made proxies first, without the leading run of

@@ -63,6 +63,11 @@ QDBusObjectPath ScriptingService::pathOf(const std::shared_ptr<RZPDFDocument> &d
     return object->path();
 }
 
+void ScriptingService::followDocuments()
+{
+    documentPaths();
+}
+
 QList<QDBusObjectPath> ScriptingService::documentPaths()
 {
     QList<QDBusObjectPath> paths;

@@ -34,6 +34,10 @@ public:
     bool registerOnBus();
     ScriptableDocuments &documents() { return m_documents; }
 
+    // Gives every open document its object (and its pages theirs) and drops the objects of
+    // closed ones: whoever opens or closes documents outside the bus calls it, so that the bus
+    // shows each document from its opening on.
+    void followDocuments();
     // The object path of an open document, made on first use.
     QDBusObjectPath pathOf(const std::shared_ptr<RZPDFDocument> &document);
     // The paths of every open document.

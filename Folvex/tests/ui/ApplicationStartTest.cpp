@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -265,6 +266,17 @@ TEST(FolvexProgramTest, AnswersHelpAndVersion)
         EXPECT_EQ(folvex.exitCode(), 0);
         EXPECT_TRUE(folvex.readAllStandardOutput().contains("Folvex"));
     }
+}
+
+// The help names every kind of file that opens, pictures and text documents too.
+TEST(FolvexProgramTest, HelpListsEveryTypeThatOpens)
+{
+    QProcess folvex;
+    folvex.start(QStringLiteral(FOLVEX_EXECUTABLE), {u"--help"_s});
+    ASSERT_TRUE(folvex.waitForFinished(20'000));
+    const QString help = QString::fromUtf8(folvex.readAllStandardOutput()).simplified();
+    for (const char *type : {"PDF", "png", "jpeg", "tiff", "docx", "odt", "rtf", "html", "md", "txt"})
+        EXPECT_TRUE(help.contains(QRegularExpression(u"\\b%1\\b"_s.arg(QLatin1String(type))))) << type << ": " << qPrintable(help);
 }
 
 // Starts `program` headless with its settings under `home`, checks that it is still up two

@@ -194,6 +194,49 @@ TEST_F(DocumentScriptingTest, anOwnerPasswordProtectsAPlainDocumentWithAES256)
                     .contains(u"No syntax or stream encoding errors"_s));
 }
 
+// The owner's password and the permissions set by a script reach the file beside the user's
+// password the save gives, and the owner may change them again after the save.
+TEST_F(DocumentScriptingTest, theOwnersPasswordStaysTheOwnersThroughASaveWithAUserPassword)
+{
+    const auto document = open(ModelFixtures::pages(1));
+    ASSERT_FALSE(DocumentScripting::setOwnerPasswordFromScript(*document, u"own"_s));
+    ASSERT_FALSE(DocumentScripting::setPermissionsFromScript(*document, {u"PDfd"_s}));
+    const QString out = path(u"out.pdf"_s);
+    ASSERT_FALSE(DocumentScripting::save(*document, out, u"usr"_s, u"PDF*"_s));
+    const QString asOwner = toolOutput(u"qpdf"_s, {u"--show-encryption"_s, u"--password=own"_s, out});
+    EXPECT_TRUE(asOwner.contains(u"Supplied password is owner password"_s)) << qPrintable(asOwner);
+    const QString asUser = toolOutput(u"qpdf"_s, {u"--show-encryption"_s, u"--password=usr"_s, out});
+    EXPECT_TRUE(asUser.contains(u"User password = usr\nSupplied password is user password\n"_s)) << qPrintable(asUser);
+    EXPECT_FALSE(asUser.contains(u"Supplied password is owner password"_s));
+    EXPECT_TRUE(asUser.contains(u"print low resolution: allowed\nprint high resolution: not allowed"_s));
+    EXPECT_TRUE(asUser.contains(u"modify anything: not allowed"_s));
+
+    EXPECT_FALSE(DocumentScripting::setPermissionsFromScript(*document, {u"PDfd"_s, u"PDfh"_s}));
+    EXPECT_FALSE(DocumentScripting::setOwnerPasswordFromScript(*document, u"own2"_s));
+    const QString again = path(u"again.pdf"_s);
+    ASSERT_FALSE(DocumentScripting::save(*document, again, u"usr"_s, u"PDF("_s));
+    EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--show-encryption"_s, u"--password=own2"_s, again})
+                    .contains(u"Supplied password is owner password"_s));
+    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {u"-upw"_s, u"usr"_s, again}).contains(u"print:yes copy:yes change:no"_s));
+}
+
+TEST_F(DocumentScriptingTest, aPasswordTheEncryptionCannotHoldIsRefusedAndChangesNothing)
+{
+    const QString cyrillic = u"\u043F\u0430\u0440\u043E\u043B\u044C"_s;
+    const auto document = open(ModelFixtures::pages(1));
+    EXPECT_EQ(DocumentScripting::setOwnerPasswordFromScript(*document, cyrillic).value_or(ScriptingError()).number,
+              ScriptingError::kParameterError);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->pdfDocument()->encryptDictionary());
+    for (const QString &method : {u"PDF*"_s, u"PDF)"_s}) {
+        EXPECT_EQ(
+            DocumentScripting::save(*document, path(u"out.pdf"_s), cyrillic, method).value_or(ScriptingError()).number,
+            ScriptingError::kParameterError);
+    }
+    EXPECT_FALSE(QFile::exists(path(u"out.pdf"_s)));
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
 TEST_F(DocumentScriptingTest, savingWithAPasswordEncryptsByTheMethodsCode)
 {
     struct Case
@@ -242,7 +285,8 @@ TEST_F(DocumentScriptingTest, rotatingToAQuarterTurnRotatesAndUndoes)
 {
     const auto document = open(ModelFixtures::pagesOfSizes({{300, 500}}));
     const auto page = document->pageAtIndex(0);
-    EXPECT_FALSE(PageScripting::setRotationFromScript(*page, 45));
+    EXPECT_EQ(PageScripting::setRotationFromScript(*page, 45).value_or(ScriptingError()).number,
+              ScriptingError::kParameterError);
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(PageScripting::width(*page), 300);
 
@@ -252,6 +296,35 @@ TEST_F(DocumentScriptingTest, rotatingToAQuarterTurnRotatesAndUndoes)
     EXPECT_EQ(PageScripting::height(*page), 300);
     document->undoManager().undo();
     EXPECT_EQ(PageScripting::width(*page), 300);
+}
+
+// A page set to an angle turns clockwise, as a viewer shows a page whose /Rotate entry has that
+// angle. Opening writes a page's own rotation into its content, so an opened page turns from
+// where it stands.
+TEST_F(DocumentScriptingTest, aRotationTurnsThePageClockwiseAsItsRotateEntryDoes)
+{
+    // A blue mark in the top left corner of a landscape page.
+    const auto pageRotatedBy = [](int angle) {
+        return ModelFixtures::onePage("/MediaBox [0 0 200 100] /Rotate " + QByteArray::number(angle),
+                                      "0 0 1 rg 0 70 30 30 re f")
+            .build();
+    };
+    struct Case
+    {
+        int from;
+        int to;
+        int shown; // the /Rotate entry of the page that looks the same
+    } cases[] = {{0, 90, 90}, {0, 270, 270}, {270, 180, 90}, {90, -90, 0}, {0, 450, 90}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto document = open(pageRotatedBy(c.from));
+        EXPECT_FALSE(PageScripting::setRotationFromScript(*document->pageAtIndex(0), c.to));
+        const QString out = path(u"turned.pdf"_s);
+        ASSERT_FALSE(DocumentScripting::save(*document, out, {}, {}));
+        const QImage turned = firstPageRender(out, path(u"turned"_s));
+        const QImage expected = firstPageRender(file(u"expected.pdf"_s, pageRotatedBy(c.shown)), path(u"expected"_s));
+        EXPECT_GT(shareOfPixelsWithin10Percent(turned, expected), 0.99);
+    }
 }
 
 TEST_F(DocumentScriptingTest, aPictureFileBecomesAPageObjectOnlyWhenItIsOneAndCanBeRemoved)

@@ -89,6 +89,8 @@ protected:
                                                           : u"no error"_s;
     }
 
+    ScriptingService &service() { return *m_service; }
+
     OpenedDocuments m_documents;
     PrivateSessionBus m_bus;
 
@@ -142,6 +144,23 @@ TEST_F(ScriptingBusTest, openInsertSaveAndClose)
     EXPECT_EQ(errorOf(call(document, kDocument, u"Close"_s)), u"no error"_s);
     EXPECT_TRUE(m_documents.documents().isEmpty());
     EXPECT_EQ(call(document, kDocument, u"RemovePage"_s, {0u}).type(), QDBusMessage::ErrorMessage);
+}
+
+// A document opened by the program's own hand is on the bus with its pages before any script
+// has asked for the list of documents.
+TEST_F(ScriptingBusTest, aDocumentOpenedOutsideTheBusIsThereWithItsPages)
+{
+    ScriptingError error;
+    ASSERT_TRUE(m_documents.open(file(u"two.pdf"_s, ModelFixtures::pages(2)), {}, &error));
+    service().followDocuments();
+    const QString page = u"/org/folvex/Folvex/document/1/page/1"_s;
+    const QDBusMessage introspection = call(page, u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
+    EXPECT_TRUE(introspection.arguments().value(0).toString().contains(kPage)) << qPrintable(errorOf(introspection));
+    EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 612);
+
+    m_documents.close(m_documents.documents().first());
+    service().followDocuments();
+    EXPECT_EQ(call(page, kPage, u"SetRotation"_s, {90}).type(), QDBusMessage::ErrorMessage);
 }
 
 TEST_F(ScriptingBusTest, aSecondProgramLeavesTheNameToTheFirst)
@@ -248,9 +267,10 @@ TEST_F(ScriptingBusTest, pagesAnswerTheirTextSizeAndRotation)
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), crop.captured(3).toDouble() - crop.captured(1).toDouble());
     EXPECT_EQ(property(page, kPage, u"Height"_s).toDouble(), crop.captured(4).toDouble() - crop.captured(2).toDouble());
 
-    EXPECT_EQ(setProperty(page, kPage, u"Rotation"_s, 45).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(errorOf(call(page, kPage, u"SetRotation"_s, {45})).startsWith(u"org.folvex.Error -50: "_s));
+    EXPECT_TRUE(errorOf(setProperty(page, kPage, u"Rotation"_s, 90)).startsWith(u"org.freedesktop.DBus.Error"_s));
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 400);
-    EXPECT_EQ(setProperty(page, kPage, u"Rotation"_s, 90).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(errorOf(call(page, kPage, u"SetRotation"_s, {90})), u"no error"_s);
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 500);
     const QString out = path(u"turned.pdf"_s);
     EXPECT_EQ(errorOf(call(croppedDocument, kDocument, u"Save"_s, {out, QString(), QString()})), u"no error"_s);

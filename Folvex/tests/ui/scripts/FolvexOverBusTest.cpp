@@ -27,7 +27,7 @@ protected:
         environment.insert(u"XDG_DATA_HOME"_s, m_home.path());
         m_folvex.setProcessEnvironment(environment);
         m_folvex.setChildProcessModifier(PrivateSessionBus::stopWithParent);
-        m_folvex.start(QStringLiteral(FOLVEX_EXECUTABLE), {});
+        m_folvex.start(QStringLiteral(FOLVEX_EXECUTABLE), filesToOpen());
         ASSERT_TRUE(m_folvex.waitForStarted());
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (gdbus(u"/org/folvex/Folvex"_s, u"org.freedesktop.DBus.Peer.Ping"_s).status == 0)
@@ -64,6 +64,8 @@ protected:
     }
 
     QProcess &folvex() { return m_folvex; }
+    // What the program is started with.
+    virtual QStringList filesToOpen() { return {}; }
 
 private:
     PrivateSessionBus m_bus;
@@ -129,16 +131,54 @@ TEST_F(FolvexOverBusTest, refusalsArriveAsTheirMessages)
     EXPECT_TRUE(blank.err.contains(u"org.folvex.Error: -50: Owner password cannot be blank."_s))
         << qPrintable(blank.err);
 
-    // A quarter turn rotates, 45 degrees changes nothing.
+    // A quarter turn rotates, 45 degrees is refused.
     const QString page = plain + u"/page/0"_s;
-    for (const QString &angle : {u"<45>"_s, u"<90>"_s})
-        EXPECT_EQ(
-            gdbus(page, u"org.freedesktop.DBus.Properties.Set"_s, {u"org.folvex.Page"_s, u"Rotation"_s, angle}).status,
-            0);
+    EXPECT_TRUE(gdbus(page, u"org.folvex.Page.SetRotation"_s, {u"45"_s})
+                    .err.contains(u"org.folvex.Error: -50: A page turns by multiples of 90 degrees only."_s));
+    EXPECT_EQ(gdbus(page, u"org.folvex.Page.SetRotation"_s, {u"90"_s}).status, 0);
     const QString turned = path(u"turned.pdf"_s);
     EXPECT_EQ(gdbus(plain, u"org.folvex.Document.Save"_s, {turned, {}, {}}).status, 0);
     EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {turned}).contains(u"792 x 612 pts"_s))
         << qPrintable(toolOutput(u"pdfinfo"_s, {turned}));
+}
+
+// The owner's password a script sets stays the owner's when the script saves with a user
+// password, and the user's password opens the file with the permissions the script allowed.
+TEST_F(FolvexOverBusTest, theOwnersPasswordAndPermissionsReachTheSavedFile)
+{
+    const QString document = open(file(u"plain.pdf"_s, ModelFixtures::pages(1)));
+    ASSERT_FALSE(document.isEmpty());
+    EXPECT_EQ(gdbus(document, u"org.folvex.Document.SetOwnerPassword"_s, {u"own"_s}).status, 0);
+    EXPECT_EQ(gdbus(document, u"org.folvex.Document.SetPermissions"_s, {u"['PDfd']"_s}).status, 0);
+    const QString out = path(u"protected.pdf"_s);
+    EXPECT_EQ(gdbus(document, u"org.folvex.Document.Save"_s, {out, u"usr"_s, u"PDF*"_s}).status, 0);
+    EXPECT_TRUE(toolOutput(u"qpdf"_s, {u"--show-encryption"_s, u"--password=own"_s, out})
+                    .contains(u"Supplied password is owner password"_s));
+    const QString asUser = toolOutput(u"qpdf"_s, {u"--show-encryption"_s, u"--password=usr"_s, out});
+    EXPECT_TRUE(asUser.contains(u"Supplied password is user password"_s)) << qPrintable(asUser);
+    EXPECT_FALSE(asUser.contains(u"Supplied password is owner password"_s)) << qPrintable(asUser);
+    EXPECT_TRUE(asUser.contains(u"modify anything: not allowed"_s)) << qPrintable(asUser);
+}
+
+class FolvexOpenedWithAFileTest : public FolvexOverBusTest
+{
+protected:
+    QStringList filesToOpen() override { return {file(u"three.pdf"_s, ModelFixtures::pages(3))}; }
+};
+
+// A document opened from the command line is on the bus with its pages before any script
+// has asked for the list of documents.
+TEST_F(FolvexOpenedWithAFileTest, itsDocumentAndPagesAreOnTheBusAtOnce)
+{
+    const QString page = u"/org/folvex/Folvex/document/1/page/2"_s;
+    ToolRun introspection;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        introspection = gdbus(page, u"org.freedesktop.DBus.Introspectable.Introspect"_s);
+        if (introspection.out.contains(u"org.folvex.Page"_s))
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(introspection.out.contains(u"org.folvex.Page"_s)) << qPrintable(introspection.err);
 }
 
 } // namespace
