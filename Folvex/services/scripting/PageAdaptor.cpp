@@ -66,6 +66,15 @@ void PageAdaptor::InsertImage(const QString &path, double x, double y, double wi
                : ScriptingError::documentClosed());
 }
 
+void PageAdaptor::setRotation(int degrees)
+{
+    const auto page = m_document.pageAt(m_index);
+    if (!page)
+        return;
+    if (const auto error = PageScripting::setRotationFromScript(*page, degrees))
+        qWarning("Rotation %d refused: %s", degrees, qPrintable(error->message()));
+}
+
 void PageAdaptor::SetRotation(int degrees, const QDBusMessage &message)
 {
     const auto page = m_document.pageAt(m_index);

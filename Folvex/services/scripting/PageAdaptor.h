@@ -20,7 +20,7 @@ class PageAdaptor : public QDBusAbstractAdaptor
     Q_CLASSINFO("D-Bus Interface", "org.folvex.Page")
     Q_PROPERTY(double Width READ width)
     Q_PROPERTY(double Height READ height)
-    Q_PROPERTY(int Rotation READ rotation)
+    Q_PROPERTY(int Rotation READ rotation WRITE setRotation)
     Q_PROPERTY(QList<PageScripting::ObjectRecord> Objects READ objects)
 public:
     PageAdaptor(QObject *pageObject, ScriptedDocument &document, qint64 index);
@@ -28,11 +28,13 @@ public:
     double width() const;
     double height() const;
     int rotation() const;
+    // A property write cannot answer an error: an angle that is not a multiple of 90 is refused
+    // with a warning and changes nothing; SetRotation answers the same refusal as an error.
+    void setRotation(int degrees);
     QList<PageScripting::ObjectRecord> objects() const;
 
 public Q_SLOTS:
-    // Turns the page clockwise to a multiple of 90 degrees. A method, not a writable property:
-    // a refused angle answers its error, which a property write cannot.
+    // Turns the page clockwise to a multiple of 90 degrees.
     void SetRotation(int degrees, const QDBusMessage &message);
     // Places a picture file on the page; zeros take the picture's own place and size.
     void InsertImage(const QString &path, double x, double y, double width, double height, const QDBusMessage &message);

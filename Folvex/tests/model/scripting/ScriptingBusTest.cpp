@@ -268,8 +268,10 @@ TEST_F(ScriptingBusTest, pagesAnswerTheirTextSizeAndRotation)
     EXPECT_EQ(property(page, kPage, u"Height"_s).toDouble(), crop.captured(4).toDouble() - crop.captured(2).toDouble());
 
     EXPECT_TRUE(errorOf(call(page, kPage, u"SetRotation"_s, {45})).startsWith(u"org.folvex.Error -50: "_s));
-    EXPECT_TRUE(errorOf(setProperty(page, kPage, u"Rotation"_s, 90)).startsWith(u"org.freedesktop.DBus.Error"_s));
+    EXPECT_EQ(errorOf(setProperty(page, kPage, u"Rotation"_s, 45)), u"no error"_s);
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 400);
+    EXPECT_EQ(errorOf(setProperty(page, kPage, u"Rotation"_s, 90)), u"no error"_s);
+    EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 500);
     EXPECT_EQ(errorOf(call(page, kPage, u"SetRotation"_s, {90})), u"no error"_s);
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 500);
     const QString out = path(u"turned.pdf"_s);
