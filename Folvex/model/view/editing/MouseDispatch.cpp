@@ -1,6 +1,7 @@
 #include "model/view/editing/MouseDispatch.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
@@ -178,6 +179,9 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
         const auto hits = ObjectSelection::objectsAt(m_context, page, m_downMouse, true);
         hit = hits.isEmpty() ? nullptr : hits.last();
     }
+    // Pictures move under the object tool only: a press on one under the text tool selects text.
+    if (hit && m_tool.paletteItemFillsFormAndSelectsText() && RZImprintKinds::isPicture(hit->kind()))
+        hit = nullptr;
     if (hit && m_clicks.editOnPress(m_context, page, m_downMouse, event, hit, m_previouslySelected)) {
         m_pressHandedOver = true;
         return;
