@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
 #include "model/pageview/PageViewFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
@@ -27,7 +28,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -165,6 +170,8 @@ TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
         action->trigger();
         menu->hide();
     };
+    // Pictures are selected with the edit tool.
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     click({150, 125});
     ASSERT_EQ(editing.dispatch().selection().items(), ObjectSelection::Items{picture});
     ASSERT_TRUE(rightClick({150, 125}));
@@ -685,6 +692,66 @@ TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
     ASSERT_TRUE(value);
     EXPECT_EQ(value->toString(), u"Ada"_s);
 }
+
+// A click ticks a check box and picks a radio button of its group, the others turning off; a
+// key ticks the focused box again. The text tool stays and selects nothing; the saved file holds
+// the states as other readers see them.
+TEST(PageViewEditingForms, AClickTicksACheckBoxAndPicksARadioButton)
+{
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "qpdf is not installed";
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 12 0 R 13 0 R] >>");
+    const QByteArray widget = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R ";
+    pdf.set(10, "<< " + widget + "/FT /Btn /T (agree) /V /Off /AS /Off /Rect [100 600 120 620] "
+                                 "/AP << /N << /Yes 20 0 R /Off 21 0 R >> >> >>");
+    pdf.set(11, "<< /FT /Btn /Ff 49152 /T (pick) /V /Off /Kids [12 0 R 13 0 R] >>");
+    pdf.set(12, "<< " + widget + "/Parent 11 0 R /AS /Off /Rect [100 500 120 520] /AP << /N << /a 20 0 R /Off 21 0 R >> >> >>");
+    pdf.set(13, "<< " + widget + "/Parent 11 0 R /AS /Off /Rect [200 500 220 520] /AP << /N << /b 20 0 R /Off 21 0 R >> >> >>");
+    pdf.setStream(20, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re f");
+    pdf.setStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re S");
+    const auto document = ModelFixtures::opened(pdf.build());
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    QTemporaryDir folder;
+    // Field name or widget number, and its value and appearance state in the saved file.
+    const auto saved = [&] {
+        const QString path = folder.filePath(u"saved.pdf"_s);
+        QFile file(path);
+        const auto data = document->dataOfType({});
+        if (!data || !file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
+            return QStringList{u"not saved"_s};
+        file.close();
+        QStringList states;
+        const QJsonObject form = QJsonDocument::fromJson(
+            runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, path}).out.toUtf8()).object();
+        for (const QJsonValue field : form[u"acroform"_s][u"fields"_s].toArray())
+            states.append(field[u"fullname"_s].toString() + u' ' + field[u"value"_s].toString() + u' '
+                          + field[u"annotation"_s][u"appearancestate"_s].toString());
+        return states;
+    };
+    const auto click = [&](QPointF at) {
+        QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(at));
+    };
+
+    click({110, 610});
+    click({110, 510});
+    EXPECT_EQ(saved(), (QStringList{u"agree /Yes /Yes"_s, u"pick /a /a"_s, u"pick /a /Off"_s}));
+    click({210, 510});
+    EXPECT_EQ(saved(), (QStringList{u"agree /Yes /Yes"_s, u"pick /b /Off"_s, u"pick /b /b"_s}));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(view.editing.dispatch().toolState().paletteState(), ToolState::selectText);
+    EXPECT_FALSE(view.editing.dispatch().selection().hasSelection());
+
+    click({110, 610});
+    EXPECT_EQ(saved().value(0), u"agree /Off /Off"_s);
+    QTest::keyClick(&view.display, Qt::Key_Space);
+    EXPECT_EQ(saved().value(0), u"agree /Yes /Yes"_s);
+}
+
 
 // The field editor the window lays over a field and the one folvexdoc types into are the same:
 // keys typed in two runs after a click leave the same value either way.

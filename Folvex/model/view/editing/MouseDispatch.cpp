@@ -297,6 +297,11 @@ void MouseDispatch::mouseUp(const PointerEvent &event)
     m_mouseButtonIsDown = false;
     if (std::exchange(m_pressHandedOver, false)) {
         m_move.reset();
+        // A button pressed acts as the mouse is let go.
+        if (m_clicks.hasMouseItem()) {
+            const qsizetype page = m_context.firstPageInView();
+            m_clicks.releaseMouseItem(m_context, page, m_context.pagePoint(page, event.viewPoint));
+        }
         return;
     }
     mouseUpInPage(event);
