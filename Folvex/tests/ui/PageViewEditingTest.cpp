@@ -7,10 +7,14 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/richtext/RZRichTextCodec.h"
+#include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "services/pageview/ScriptField.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "ui/editing/PageViewClipboard.h"
+#include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
@@ -35,6 +39,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -135,6 +140,40 @@ TEST_F(PageViewEditingTest, ADragMovesThePictureAndTheUndoKeyPutsItBack)
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(near(picture->geometry().drawnBounds(), {150, 80, 100, 50}));
 }
+
+// Copy with objects selected keeps copies in the application's buffer and offers them to other
+// programs as PDF and as an image, drawn where they stand; one text box also as its text.
+TEST_F(PageViewEditingTest, CopyOffersTheSelectedObjectsAsPDFAndImage)
+{
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({150, 125});
+    QGuiApplication::clipboard()->clear();
+    editing.commands().actions().copy->trigger();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(PageViewClipboard::imprintsType));
+    EXPECT_FALSE(copied->hasText()) << "a picture has no text";
+    ASSERT_EQ(CopyBuffer::shared().items().size(), 1);
+    EXPECT_NE(CopyBuffer::shared().items().first(), picture) << "the buffer holds a copy";
+
+    const auto pdf = QBPDFDocument::initWithData(copied->data(PageViewClipboard::pdfType));
+    ASSERT_TRUE(pdf && pdf->pageCount() == 1);
+    EXPECT_EQ(pdf->pageAtIndex(0)->mediaBox().size().toSize(), QSize(100, 50));
+    const QImage image = qvariant_cast<QImage>(copied->imageData());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_NEAR(image.width(), 100 * PageViewClipboard::kImageScale, 2);
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(Qt::red));
+
+    // One text box offers its text too.
+    const auto box = insertTextBox();
+    editing.dispatch().selection().select({box});
+    editing.commands().actions().copy->trigger();
+    copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text(), u"Box"_s);
+    EXPECT_TRUE(copied->data(PageViewClipboard::rtfType).startsWith("{\\rtf"));
+}
+
 
 // A secondary click, or a Control-click (Meta under X11), opens the view's context menu; its
 // items act on the selection and on the page clicked, each one undo step, and an item that
@@ -278,6 +317,29 @@ TEST_F(PageViewEditingTest, DragStepsRedrawOnlyTheOldAndNewPlaces)
     }
 }
 
+// Copy with page text selected gives the text as plain text and as RTF in the text's colours; a
+// text copy empties the buffer of copied objects.
+TEST(PageViewEditingText, CopyPutsTheSelectedTextAsPlainAndRichText)
+{
+    const auto document = ModelFixtures::opened(
+        PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 1 0 0 rg 72 700 Td (Alpha Beta) Tj ET"}}).build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display(renderer);
+    display.setDocument(document);
+    PageViewEditing editing(display);
+    editing.commands().actions().selectAll->trigger();
+    editing.commands().actions().copy->trigger();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text().trimmed(), u"Alpha Beta"_s);
+    const auto rich = RZRichTextCodec::read(copied->data(PageViewClipboard::rtfType));
+    ASSERT_TRUE(rich);
+    EXPECT_EQ(rich->toPlainText().trimmed(), u"Alpha Beta"_s);
+    EXPECT_EQ(QTextCursor(rich.get()).charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_TRUE(CopyBuffer::shared().items().isEmpty());
+}
+
+
 TEST(PageViewEditingText, ATextDragOnScreenSelectsTheWordsUnderIt)
 {
     const auto document = ModelFixtures::opened(
@@ -405,6 +467,23 @@ TEST_F(PageContentTest, AContentImageUnderTextIsDraggedWithoutTheText)
     EXPECT_EQ(page->imprints()->at(0)->geometry().bounds(), imageBox.translated(30, 0));
     EXPECT_TRUE(page->pdfPage()->pageString().contains(u"Folvex"_s));
 }
+
+// An image of the page content is copied as a free-standing picture, drawn where it stands.
+TEST_F(PageContentTest, CopyTakesAContentImageAsAPicture)
+{
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click(imageBox.center());
+    editing.commands().actions().copy->trigger();
+    ASSERT_EQ(CopyBuffer::shared().items().size(), 1);
+    EXPECT_EQ(CopyBuffer::shared().items().first()->kind(), ImprintKind::picture);
+    const QImage image = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+    ASSERT_FALSE(image.isNull());
+    // The image's two pixels, smoothed: dark on the left, light on the right.
+    EXPECT_LT(qGray(image.pixel(image.width() / 4, image.height() / 2)), 0x60);
+    EXPECT_GT(qGray(image.pixel(image.width() * 3 / 4, image.height() / 2)), 0xa0);
+    EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0xff);
+}
+
 
 TEST_F(PageContentTest, ThePickedObjectIsMarkedAndControlShowsTheBoxesUnderThePointer)
 {
