@@ -38,6 +38,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -829,6 +831,53 @@ TEST(PageViewEditingForms, AClickTicksACheckBoxAndPicksARadioButton)
     EXPECT_EQ(saved().value(0), u"agree /Off /Off"_s);
     QTest::keyClick(&view.display, Qt::Key_Space);
     EXPECT_EQ(saved().value(0), u"agree /Yes /Yes"_s);
+}
+
+
+// A choice field takes its value from the list or drop-down its click opens, as the option's
+// export value; Tab moves on from it to the next field.
+TEST(PageViewEditingForms, AChoiceFieldTakesTheOptionChosenInItsControl)
+{
+    const QByteArray options = "/Opt [(Red) [(g) (Green)] (Blue)] ";
+    const QByteArray pdf = ModelFixtures::pagesWithFields(
+        {{"/FT /Ch /T (list) " + options, "/FT /Ch /Ff 131072 /T (combo) " + options,
+          "/FT /Ch /Ff 393216 /T (typed) " + options}});
+    const auto document = ModelFixtures::opened(pdf);
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    const auto valueOf = [&](const char *name) {
+        const auto field = document->widgetsNamed(QString::fromLatin1(name)).value(0);
+        return dynamic_cast<RZPDFFormField &>(*field).valueOrNil().value_or(QVariant()).toString();
+    };
+    // Page space, y up: the fields lie side by side from (10, 10), 80 x 20, 90 apart.
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({50, 20}));
+    auto *list = view.display.viewport()->findChild<QListWidget *>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->text(), u"Green"_s);
+    list->setCurrentRow(1);
+    EXPECT_EQ(valueOf("list"), u"g"_s);
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.display.viewport()->findChild<QComboBox *>() != nullptr; }));
+    auto *combo = view.display.viewport()->findChild<QComboBox *>();
+    EXPECT_FALSE(combo->isEditable());
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    EXPECT_EQ(valueOf("combo"), u"Blue"_s);
+
+    // An editable one takes typed text that names no option.
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({230, 20}));
+    QComboBox *typed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        typed = view.display.viewport()->findChild<QComboBox *>();
+        return typed && typed->isEditable();
+    }));
+    typed->lineEdit()->setText(u"Teal"_s);
+    QTest::keyClick(typed->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(valueOf("typed"), u"Teal"_s);
 }
 
 
