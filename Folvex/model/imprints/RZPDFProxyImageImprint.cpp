@@ -131,6 +131,7 @@ std::shared_ptr<RZPDFImprint> RZPDFProxyImageImprint::imageImprint() const
     auto picture = RZPDFImprint::imprintWithImageRep(rep, nullptr);
     picture->setBeingInitialized(true);
     picture->geometry().setControlPoints(geometry().controlPoints());
-    picture->setBeingInitialized(false);
+    // Drawn where it now stands, also before any page takes it.
+    picture->doneInitialization();
     return picture;
 }

@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
 #include "model/pageview/PageViewFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
@@ -6,10 +7,14 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/richtext/RZRichTextCodec.h"
+#include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "services/pageview/ScriptField.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "ui/editing/PageViewClipboard.h"
+#include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
@@ -27,9 +32,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -131,6 +143,40 @@ TEST_F(PageViewEditingTest, ADragMovesThePictureAndTheUndoKeyPutsItBack)
     EXPECT_TRUE(near(picture->geometry().drawnBounds(), {150, 80, 100, 50}));
 }
 
+// Copy with objects selected keeps copies in the application's buffer and offers them to other
+// programs as PDF and as an image, drawn where they stand; one text box also as its text.
+TEST_F(PageViewEditingTest, CopyOffersTheSelectedObjectsAsPDFAndImage)
+{
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({150, 125});
+    QGuiApplication::clipboard()->clear();
+    editing.commands().actions().copy->trigger();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(PageViewClipboard::imprintsType));
+    EXPECT_FALSE(copied->hasText()) << "a picture has no text";
+    ASSERT_EQ(CopyBuffer::shared().items().size(), 1);
+    EXPECT_NE(CopyBuffer::shared().items().first(), picture) << "the buffer holds a copy";
+
+    const auto pdf = QBPDFDocument::initWithData(copied->data(PageViewClipboard::pdfType));
+    ASSERT_TRUE(pdf && pdf->pageCount() == 1);
+    EXPECT_EQ(pdf->pageAtIndex(0)->mediaBox().size().toSize(), QSize(100, 50));
+    const QImage image = qvariant_cast<QImage>(copied->imageData());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_NEAR(image.width(), 100 * PageViewClipboard::kImageScale, 2);
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(Qt::red));
+
+    // One text box offers its text too.
+    const auto box = insertTextBox();
+    editing.dispatch().selection().select({box});
+    editing.commands().actions().copy->trigger();
+    copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text(), u"Box"_s);
+    EXPECT_TRUE(copied->data(PageViewClipboard::rtfType).startsWith("{\\rtf"));
+}
+
+
 // A secondary click, or a Control-click (Meta under X11), opens the view's context menu; its
 // items act on the selection and on the page clicked, each one undo step, and an item that
 // cannot act is off as the menu opens.
@@ -165,6 +211,8 @@ TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
         action->trigger();
         menu->hide();
     };
+    // Pictures are selected with the edit tool.
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     click({150, 125});
     ASSERT_EQ(editing.dispatch().selection().items(), ObjectSelection::Items{picture});
     ASSERT_TRUE(rightClick({150, 125}));
@@ -270,6 +318,29 @@ TEST_F(PageViewEditingTest, DragStepsRedrawOnlyTheOldAndNewPlaces)
         EXPECT_TRUE(around.contains(painted)) << painted.x() << " " << painted.y() << " " << painted.width() << "x" << painted.height();
     }
 }
+
+// Copy with page text selected gives the text as plain text and as RTF in the text's colours; a
+// text copy empties the buffer of copied objects.
+TEST(PageViewEditingText, CopyPutsTheSelectedTextAsPlainAndRichText)
+{
+    const auto document = ModelFixtures::opened(
+        PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 1 0 0 rg 72 700 Td (Alpha Beta) Tj ET"}}).build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display(renderer);
+    display.setDocument(document);
+    PageViewEditing editing(display);
+    editing.commands().actions().selectAll->trigger();
+    editing.commands().actions().copy->trigger();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text().trimmed(), u"Alpha Beta"_s);
+    const auto rich = RZRichTextCodec::read(copied->data(PageViewClipboard::rtfType));
+    ASSERT_TRUE(rich);
+    EXPECT_EQ(rich->toPlainText().trimmed(), u"Alpha Beta"_s);
+    EXPECT_EQ(QTextCursor(rich.get()).charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_TRUE(CopyBuffer::shared().items().isEmpty());
+}
+
 
 TEST(PageViewEditingText, ATextDragOnScreenSelectsTheWordsUnderIt)
 {
@@ -398,6 +469,23 @@ TEST_F(PageContentTest, AContentImageUnderTextIsDraggedWithoutTheText)
     EXPECT_EQ(page->imprints()->at(0)->geometry().bounds(), imageBox.translated(30, 0));
     EXPECT_TRUE(page->pdfPage()->pageString().contains(u"Folvex"_s));
 }
+
+// An image of the page content is copied as a free-standing picture, drawn where it stands.
+TEST_F(PageContentTest, CopyTakesAContentImageAsAPicture)
+{
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click(imageBox.center());
+    editing.commands().actions().copy->trigger();
+    ASSERT_EQ(CopyBuffer::shared().items().size(), 1);
+    EXPECT_EQ(CopyBuffer::shared().items().first()->kind(), ImprintKind::picture);
+    const QImage image = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+    ASSERT_FALSE(image.isNull());
+    // The image's two pixels, smoothed: dark on the left, light on the right.
+    EXPECT_LT(qGray(image.pixel(image.width() / 4, image.height() / 2)), 0x60);
+    EXPECT_GT(qGray(image.pixel(image.width() * 3 / 4, image.height() / 2)), 0xa0);
+    EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0xff);
+}
+
 
 TEST_F(PageContentTest, ThePickedObjectIsMarkedAndControlShowsTheBoxesUnderThePointer)
 {
@@ -685,6 +773,113 @@ TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
     ASSERT_TRUE(value);
     EXPECT_EQ(value->toString(), u"Ada"_s);
 }
+
+// A click ticks a check box and picks a radio button of its group, the others turning off; a
+// key ticks the focused box again. The text tool stays and selects nothing; the saved file holds
+// the states as other readers see them.
+TEST(PageViewEditingForms, AClickTicksACheckBoxAndPicksARadioButton)
+{
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "qpdf is not installed";
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 12 0 R 13 0 R] >>");
+    const QByteArray widget = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R ";
+    pdf.set(10, "<< " + widget + "/FT /Btn /T (agree) /V /Off /AS /Off /Rect [100 600 120 620] "
+                                 "/AP << /N << /Yes 20 0 R /Off 21 0 R >> >> >>");
+    pdf.set(11, "<< /FT /Btn /Ff 49152 /T (pick) /V /Off /Kids [12 0 R 13 0 R] >>");
+    pdf.set(12, "<< " + widget + "/Parent 11 0 R /AS /Off /Rect [100 500 120 520] /AP << /N << /a 20 0 R /Off 21 0 R >> >> >>");
+    pdf.set(13, "<< " + widget + "/Parent 11 0 R /AS /Off /Rect [200 500 220 520] /AP << /N << /b 20 0 R /Off 21 0 R >> >> >>");
+    pdf.setStream(20, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re f");
+    pdf.setStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re S");
+    const auto document = ModelFixtures::opened(pdf.build());
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    QTemporaryDir folder;
+    // Field name or widget number, and its value and appearance state in the saved file.
+    const auto saved = [&] {
+        const QString path = folder.filePath(u"saved.pdf"_s);
+        QFile file(path);
+        const auto data = document->dataOfType({});
+        if (!data || !file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
+            return QStringList{u"not saved"_s};
+        file.close();
+        QStringList states;
+        const QJsonObject form = QJsonDocument::fromJson(
+            runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, path}).out.toUtf8()).object();
+        for (const QJsonValue field : form[u"acroform"_s][u"fields"_s].toArray())
+            states.append(field[u"fullname"_s].toString() + u' ' + field[u"value"_s].toString() + u' '
+                          + field[u"annotation"_s][u"appearancestate"_s].toString());
+        return states;
+    };
+    const auto click = [&](QPointF at) {
+        QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(at));
+    };
+
+    click({110, 610});
+    click({110, 510});
+    EXPECT_EQ(saved(), (QStringList{u"agree /Yes /Yes"_s, u"pick /a /a"_s, u"pick /a /Off"_s}));
+    click({210, 510});
+    EXPECT_EQ(saved(), (QStringList{u"agree /Yes /Yes"_s, u"pick /b /Off"_s, u"pick /b /b"_s}));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(view.editing.dispatch().toolState().paletteState(), ToolState::selectText);
+    EXPECT_FALSE(view.editing.dispatch().selection().hasSelection());
+
+    click({110, 610});
+    EXPECT_EQ(saved().value(0), u"agree /Off /Off"_s);
+    QTest::keyClick(&view.display, Qt::Key_Space);
+    EXPECT_EQ(saved().value(0), u"agree /Yes /Yes"_s);
+}
+
+
+// A choice field takes its value from the list or drop-down its click opens, as the option's
+// export value; Tab moves on from it to the next field.
+TEST(PageViewEditingForms, AChoiceFieldTakesTheOptionChosenInItsControl)
+{
+    const QByteArray options = "/Opt [(Red) [(g) (Green)] (Blue)] ";
+    const QByteArray pdf = ModelFixtures::pagesWithFields(
+        {{"/FT /Ch /T (list) " + options, "/FT /Ch /Ff 131072 /T (combo) " + options,
+          "/FT /Ch /Ff 393216 /T (typed) " + options}});
+    const auto document = ModelFixtures::opened(pdf);
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    const auto valueOf = [&](const char *name) {
+        const auto field = document->widgetsNamed(QString::fromLatin1(name)).value(0);
+        return dynamic_cast<RZPDFFormField &>(*field).valueOrNil().value_or(QVariant()).toString();
+    };
+    // Page space, y up: the fields lie side by side from (10, 10), 80 x 20, 90 apart.
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({50, 20}));
+    auto *list = view.display.viewport()->findChild<QListWidget *>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->text(), u"Green"_s);
+    list->setCurrentRow(1);
+    EXPECT_EQ(valueOf("list"), u"g"_s);
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.display.viewport()->findChild<QComboBox *>() != nullptr; }));
+    auto *combo = view.display.viewport()->findChild<QComboBox *>();
+    EXPECT_FALSE(combo->isEditable());
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    EXPECT_EQ(valueOf("combo"), u"Blue"_s);
+
+    // An editable one takes typed text that names no option.
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({230, 20}));
+    QComboBox *typed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        typed = view.display.viewport()->findChild<QComboBox *>();
+        return typed && typed->isEditable();
+    }));
+    typed->lineEdit()->setText(u"Teal"_s);
+    QTest::keyClick(typed->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(valueOf("typed"), u"Teal"_s);
+}
+
 
 // The field editor the window lays over a field and the one folvexdoc types into are the same:
 // keys typed in two runs after a click leave the same value either way.

@@ -26,9 +26,15 @@ red() { import -window root "$3/shot.png"; convert "$3/shot.png" -fuzz 10% -fill
 red "$@"
 set -- "$@" $(convert "$3/shot.png" -fuzz 10% -fill black +opaque "rgb(255,0,0)" -trim -format "%X %Y %w %h" info:)
 x=$(( ${4#+} + $6 / 2 )); y=$(( ${5#+} + $7 / 2 ))
-xdotool mousemove $x $y mousedown 1; sleep 0.3
-for s in 10 20 30 40 50 60; do xdotool mousemove $((x + s)) $((y + s / 2)); sleep 0.1; done
-xdotool mouseup 1; sleep 2
+drag() {
+  xdotool mousemove $x $y mousedown 1; sleep 0.3
+  for s in 10 20 30 40 50 60; do xdotool mousemove $((x + s)) $((y + s / 2)); sleep 0.1; done
+  xdotool mouseup 1; sleep 2
+}
+drag
+red "$@"
+xdotool key ctrl+1; sleep 0.5
+drag
 red "$@"
 xdotool key ctrl+z; sleep 2
 red "$@"
@@ -61,7 +67,7 @@ Box boxFrom(const QString &line)
 
 } // namespace
 
-TEST(PageViewOnScreen, ADragMovesTheRedPictureOnScreenAndCtrlZPutsItBack)
+TEST(PageViewOnScreen, OnlyTheObjectToolsDragMovesTheRedPictureAndCtrlZPutsItBack)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
@@ -98,11 +104,15 @@ TEST(PageViewOnScreen, ADragMovesTheRedPictureOnScreenAndCtrlZPutsItBack)
                               QStringLiteral(FOLVEX_EXECUTABLE), pdf, folder.path()});
     ASSERT_TRUE(run.waitForFinished(120'000));
     const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << qPrintable(lines.join(u" | ")) << qPrintable(run.readAllStandardError());
+    ASSERT_EQ(lines.size(), 4) << qPrintable(lines.join(u" | ")) << qPrintable(run.readAllStandardError());
     const Box before = boxFrom(lines[0]);
-    const Box moved = boxFrom(lines[1]);
-    const Box back = boxFrom(lines[2]);
+    const Box underTextTool = boxFrom(lines[1]);
+    const Box moved = boxFrom(lines[2]);
+    const Box back = boxFrom(lines[3]);
     ASSERT_GT(before.width, 50);
+    // The text tool's drag selects text and leaves the picture; the object tool's moves it.
+    EXPECT_NEAR(underTextTool.x, before.x, 2);
+    EXPECT_NEAR(underTextTool.y, before.y, 2);
     // The selection outline may cover the picture's edge by a pixel.
     EXPECT_NEAR(moved.x - before.x, 60, 3);
     EXPECT_NEAR(moved.y - before.y, 30, 3);

@@ -5,9 +5,13 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/text/RZTextView.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 
 InPlaceEditor::InPlaceEditor(RZPDFDocDisplay &display)
@@ -32,10 +36,17 @@ void InPlaceEditor::open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype
     close();
     if (!m_editing.open(imprint, index, pagePoint, clickCount))
         return;
-    if (m_editing.editor() == InPlaceEditing::Editor::textBox)
+    switch (m_editing.editor()) {
+    case InPlaceEditing::Editor::textBox:
         openTextBox();
-    else
+        break;
+    case InPlaceEditing::Editor::choice:
+        openChoice();
+        break;
+    default:
         openTextField();
+        break;
+    }
     place();
     m_editor->show();
     m_editor->raise();
@@ -71,16 +82,64 @@ void InPlaceEditor::openTextField()
     m_editor = line;
 }
 
+void InPlaceEditor::openChoice()
+{
+    const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(m_editing.imprint()->pdfImprint());
+    QStringList names;
+    for (qsizetype index = 0; choice && index < choice->numberOfItems(); ++index)
+        names.append(choice->valueForItemAtIndex(index));
+    // An empty field shows no option chosen.
+    const QString value = m_editing.fieldText();
+    const int current = choice && !value.isEmpty() ? int(choice->exportIndexForValue(value)) : -1;
+    // A chosen option's export value is the field's at once.
+    const auto choose = [this, choice](int index) {
+        if (!choice || index < 0 || index >= choice->numberOfItems())
+            return;
+        m_editing.setFieldText(choice->exportValueForIndex(index));
+        m_editing.commitField();
+    };
+    if (choice && !choice->combo()) {
+        auto *list = new QListWidget(m_display.viewport());
+        list->addItems(names);
+        list->setCurrentRow(current);
+        connect(list, &QListWidget::currentRowChanged, this, choose);
+        m_editor = list;
+    } else {
+        auto *box = new QComboBox(m_display.viewport());
+        box->addItems(names);
+        box->setEditable(choice && choice->allowEdit());
+        box->setCurrentIndex(current);
+        connect(box, &QComboBox::activated, this, choose);
+        if (box->isEditable()) {
+            // Typed text that names no option is the value itself.
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setEditText(m_editing.fieldText());
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box, choice] {
+                const QString text = box->currentText();
+                const qsizetype index = choice->indexForValueOrTitle(text);
+                m_editing.setFieldText(index >= 0 ? choice->exportValueForIndex(index) : text);
+                m_editing.commitField();
+            });
+            box->lineEdit()->installEventFilter(this);
+        }
+        m_editor = box;
+    }
+    m_editor->installEventFilter(this);
+}
+
 bool InPlaceEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *line = qobject_cast<QLineEdit *>(watched);
-    if (!line || line != m_editor || event->type() != QEvent::KeyPress)
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!m_editor || !widget || (widget != m_editor && widget->parent() != m_editor) || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
         Q_EMIT tabPressed(key->key() == Qt::Key_Backtab);
         return true;
     }
+    auto *line = qobject_cast<QLineEdit *>(watched);
+    if (line != m_editor)
+        return QObject::eventFilter(watched, event);
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return QObject::eventFilter(watched, event);

@@ -13,7 +13,7 @@ class RZPDFImprint;
 
 // The widgets over the editor a page object opens in the page view (InPlaceEditing decides which
 // and holds what is typed): a text box's text view over its editing session, a text field's line
-// of text. They follow scrolling, zooming and the box growing with its text; closing them keeps
+// of text, a choice field's list or drop-down of its options. They follow scrolling, zooming and the box growing with its text; closing them keeps
 // what was typed. What is typed into a line goes through the field's scripts, the view's form
 // script bridge. Main thread.
 class InPlaceEditor : public QObject
@@ -31,7 +31,7 @@ public:
     void close();
 
 Q_SIGNALS:
-    // Tab or Shift-Tab (`backwards`) in a field's line: the keyboard moves on to another field.
+    // Tab or Shift-Tab (`backwards`) in a field's control: the keyboard moves on to another field.
     void tabPressed(bool backwards);
 
 protected:
@@ -41,6 +41,8 @@ protected:
 private:
     void openTextBox();
     void openTextField();
+    // A list box's list, or a combo box's drop-down (typing into it when the field allows).
+    void openChoice();
     // Places the editor over the object as the view now shows it.
     void place();
     // Page space of the edited page to viewport pixels.

@@ -2,12 +2,15 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/tools/ToolRegistry.h"
 #include "services/pageview/FineSelectionTool.h"
+#include "ui/editing/PageViewClipboard.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QBPDFKit/page/QBPDFTextRun.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -217,13 +221,27 @@ void PageViewCommands::undoStep(bool redo)
 
 bool PageViewCommands::canCopy() const
 {
-    return m_dispatch.hasTextSelection();
+    return m_dispatch.hasTextSelection() || copyablePage();
+}
+
+std::shared_ptr<RZPDFPage> PageViewCommands::copyablePage() const
+{
+    const auto document = m_display.document();
+    const qsizetype index = m_dispatch.editingPage();
+    const auto page = document && index >= 0 && index < document->pageCount() ? document->pageAtIndex(index) : nullptr;
+    return page && m_dispatch.selection().hasCopyableSelection(*page) ? page : nullptr;
 }
 
 void PageViewCommands::copy()
 {
-    if (canCopy())
-        QGuiApplication::clipboard()->setText(m_dispatch.textSelection().selectedText());
+    CopyBuffer &buffer = CopyBuffer::shared();
+    if (m_dispatch.hasTextSelection()) {
+        buffer.clear();
+        QGuiApplication::clipboard()->setMimeData(PageViewClipboard::textData(m_dispatch.textSelection().selectedRuns()).release());
+    } else if (const auto page = copyablePage();
+               page && buffer.copyObjects(*page, m_dispatch.selection(), m_display.document())) {
+        QGuiApplication::clipboard()->setMimeData(PageViewClipboard::objectsData(buffer.items()).release());
+    }
 }
 
 bool PageViewCommands::canDelete() const

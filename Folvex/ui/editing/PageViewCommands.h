@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class FineSelectionTool;
 class MouseDispatch;
@@ -12,6 +13,7 @@ class QActionGroup;
 class QMenu;
 class QWidget;
 class RZPDFDocDisplay;
+class RZPDFPage;
 
 // The Edit and Tools commands of a page view, as actions its window's menus show: Undo and Redo
 // named after their step, Cut, Copy, Paste, Delete and Select All, and one checkable action per
@@ -62,9 +64,12 @@ private:
     // Sends the field the key of the standard command, as if it was typed.
     static void sendKey(QWidget *field, QKeySequence::StandardKey key);
     void undoStep(bool redo);
+    // Selected page text, else the selected page objects, go onto the clipboard.
     void copy();
     void selectAll();
     bool canCopy() const;
+    // The edited page when some of its selected objects can be copied; none otherwise.
+    std::shared_ptr<RZPDFPage> copyablePage() const;
     bool canSelectAll() const;
 
     RZPDFDocDisplay &m_display;

@@ -6,6 +6,7 @@
 #include "model/view/editing/FieldEvents.h"
 #include "model/view/editing/InPlaceEditing.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/ObjectClickTracker.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 
@@ -106,4 +107,11 @@ bool FieldFocus::openForTyping(PageViewContext &context, const MouseDispatch &di
         return false;
     giveFocus(context, field);
     return context.hasFirstResponder(*field);
+}
+
+bool FieldFocus::pressButton(PageViewContext &context, const MouseDispatch &dispatch,
+                             const std::shared_ptr<RZPDFImprint> &field)
+{
+    return field && field->kind() == ImprintKind::buttonField
+        && dispatch.toolState().paletteItemFillsFormAndSelectsText() && ObjectClickTracker::toggleButton(context, *field);
 }

@@ -46,4 +46,8 @@ public:
     // the field's editor opens to take it. True when it opened.
     static bool openForTyping(PageViewContext &context, const MouseDispatch &dispatch,
                               const std::shared_ptr<RZPDFImprint> &field);
+    // A key typed while a check box or radio button has the focus (under the text-and-forms
+    // tool) ticks it as a click does. True when it did.
+    static bool pressButton(PageViewContext &context, const MouseDispatch &dispatch,
+                            const std::shared_ptr<RZPDFImprint> &field);
 };

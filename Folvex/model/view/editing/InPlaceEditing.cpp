@@ -21,10 +21,12 @@ InPlaceEditing::Editor InPlaceEditing::editorFor(const RZPDFImprint &imprint)
 {
     if (dynamic_cast<const RZPDFTextImprint *>(&imprint))
         return Editor::textBox;
-    // Check boxes, buttons and lists take clicks, not typing.
-    if (imprint.kind() == ImprintKind::textField && dynamic_cast<const RZPDFFormField *>(&imprint))
+    // Check boxes and buttons take clicks, not an editor.
+    if (!dynamic_cast<const RZPDFFormField *>(&imprint))
+        return Editor::none;
+    if (imprint.kind() == ImprintKind::textField)
         return Editor::textField;
-    return Editor::none;
+    return imprint.kind() == ImprintKind::choiceField ? Editor::choice : Editor::none;
 }
 
 bool InPlaceEditing::open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype pageIndex, QPointF pagePoint,
@@ -64,6 +66,7 @@ bool InPlaceEditing::type(const QString &text)
     case Editor::textField:
         replaceFieldText(m_fieldTextSelected ? 0 : m_fieldText.size(), m_fieldText.size(), text);
         return true;
+    case Editor::choice:
     case Editor::none:
         break;
     }
@@ -88,7 +91,7 @@ bool InPlaceEditing::commitField()
 {
     auto *field = dynamic_cast<RZPDFFormField *>(m_imprint.get());
     const auto name = m_imprint ? m_imprint->fieldName() : std::nullopt;
-    if (m_editor != Editor::textField || !field || !name)
+    if ((m_editor != Editor::textField && m_editor != Editor::choice) || !field || !name)
         return true;
     const QString stored = field->valueOrNil().value_or(QVariant()).toString();
     if (stored == m_fieldText)
@@ -113,7 +116,7 @@ bool InPlaceEditing::commitField()
 void InPlaceEditing::close()
 {
     commitField();
-    if (FieldEvents *events = m_editor == Editor::textField ? fieldEvents() : nullptr)
+    if (FieldEvents *events = m_editor == Editor::textField || m_editor == Editor::choice ? fieldEvents() : nullptr)
         events->blurred(m_imprint);
     if (m_session) {
         m_session->imprint().setEditedInPlace(false);

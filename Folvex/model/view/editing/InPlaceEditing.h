@@ -14,14 +14,15 @@ class TextEditSession;
 // one editor at a time. A text box gets an editing session, the click placing the caret (two or
 // three clicks select a word or paragraph), and draws no text of its own while the session runs;
 // a text field gets a line holding its value, all of it selected, which becomes the field's value
-// once the line is done with. The field's scripts (FieldEvents) see each change typed into the
+// once the line is done with; a choice field holds its value (an export value) the same way, the
+// view offering its options. The field's scripts (FieldEvents) see each change typed into the
 // line and the value it commits, and may refuse them; its format script gives what the field
 // then shows. Other objects open none. The page view lays its text view or line over what this
 // holds; the command-line driver types into it. Main thread.
 class InPlaceEditing
 {
 public:
-    enum class Editor { none, textBox, textField };
+    enum class Editor { none, textBox, textField, choice };
 
     // The editor the object opens.
     static Editor editorFor(const RZPDFImprint &imprint);
@@ -44,7 +45,8 @@ public:
     // The text box's session; none for a field.
     TextEditSession *session() const { return m_session.get(); }
 
-    // The text field's line; a view with a line of its own hands its text over here.
+    // The text field's line, or the choice field's export value; a view with a control of its own
+    // hands its text over here.
     const QString &fieldText() const { return m_fieldText; }
     void setFieldText(const QString &text);
     // Typing: at the box's caret, or into the line in place of its selection. False without an

@@ -1,6 +1,7 @@
 #include "model/view/editing/MouseDispatch.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
@@ -178,6 +179,9 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
         const auto hits = ObjectSelection::objectsAt(m_context, page, m_downMouse, true);
         hit = hits.isEmpty() ? nullptr : hits.last();
     }
+    // Pictures move under the object tool only: a press on one under the text tool selects text.
+    if (hit && m_tool.paletteItemFillsFormAndSelectsText() && RZImprintKinds::isPicture(hit->kind()))
+        hit = nullptr;
     if (hit && m_clicks.editOnPress(m_context, page, m_downMouse, event, hit, m_previouslySelected)) {
         m_pressHandedOver = true;
         return;
@@ -293,6 +297,11 @@ void MouseDispatch::mouseUp(const PointerEvent &event)
     m_mouseButtonIsDown = false;
     if (std::exchange(m_pressHandedOver, false)) {
         m_move.reset();
+        // A button pressed acts as the mouse is let go.
+        if (m_clicks.hasMouseItem()) {
+            const qsizetype page = m_context.firstPageInView();
+            m_clicks.releaseMouseItem(m_context, page, m_context.pagePoint(page, event.viewPoint));
+        }
         return;
     }
     mouseUpInPage(event);

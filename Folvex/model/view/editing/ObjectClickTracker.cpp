@@ -1,6 +1,7 @@
 #include "model/view/editing/ObjectClickTracker.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZCollector.h"
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -12,6 +13,7 @@
 #include "model/view/editing/PointerEvent.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -80,15 +82,18 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
         events->pressed(hit);
     if (field) {
         const bool signature = hit->kind() == ImprintKind::signatureField;
-        // A field that edits already keeps its editor; a button with the focus takes the click
-        // as a button does.
         const bool isButton = hit->kind() == ImprintKind::buttonField;
-        if (!signature && (isButton ? focus() == hit : context.hasFirstResponder(*hit)))
+        // A field that edits already keeps its editor.
+        if (!signature && !isButton && context.hasFirstResponder(*hit))
             return false;
         m_focus = hit;
         // The focus first: its ring takes the keyboard to the view, which the editor then takes.
         context.setImprintFocus(hit);
-        context.assignViews(hit, page, point, event);
+        // A button acts when the mouse is let go over it.
+        if (isButton)
+            m_mouseItem = hit;
+        else
+            context.assignViews(hit, page, point, event);
         return true;
     }
     if (takesOverMouse(*hit))
@@ -112,8 +117,29 @@ void ObjectClickTracker::releaseMouseItem(PageViewContext &context, qsizetype pa
         return;
     if (item->kind() == ImprintKind::link)
         followLink(context, page, *item);
+    else if (item->kind() == ImprintKind::buttonField)
+        toggleButton(context, *item);
     else
         context.showNote(item);
+}
+
+bool ObjectClickTracker::toggleButton(PageViewContext &context, const RZPDFImprint &button)
+{
+    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(button.pdfImprint());
+    const auto *field = dynamic_cast<const RZPDFFormField *>(&button);
+    const std::optional<QString> name = button.fieldName();
+    const auto document = context.document();
+    if (!engine || !field || !name || !document || engine->buttonType() == QBPDFButtonTypePush
+        || engine->exportValue().isEmpty() || !document->permissions().canFillForm())
+        return false;
+    const bool checked = field->valueOrNil() == QVariant(engine->exportValue());
+    document->setFieldName(*name, checked ? u"Off"_s : engine->exportValue());
+    for (const auto &widget : document->widgetsNamed(*name))
+        if (const auto page = widget->page())
+            page->pageChanged();
+    document->setDocumentEdited(true);
+    context.setNeedsDisplay();
+    return true;
 }
 
 void ObjectClickTracker::followLink(PageViewContext &context, qsizetype page, const RZPDFImprint &link)

@@ -10,8 +10,9 @@ class RZPDFImprint;
 struct PointerEvent;
 
 // What a click on a page object does besides selecting it. With the text and forms tool a form
-// field takes the keyboard focus, and a link or a note takes over the mouse until the release,
-// which follows the link or shows the note while the pointer is still on it. With the edit tool
+// field takes the keyboard focus, and a link, a note or a button takes over the mouse until the
+// release, which follows the link, shows the note or ticks the check box or radio button while
+// the pointer is still on it. With the edit tool
 // a click on a text box that was already selected opens its in-place editor, and a double click
 // on an image of the page content turns it into a picture object first. Points are in page
 // space of the page pressed. Main thread.
@@ -24,13 +25,17 @@ public:
     // text selection starts. A refused field (the document may not be filled in) says so and
     // lets the click select text.
     bool textToolPress(PageViewContext &context, qsizetype page, QPointF point, const PointerEvent &event);
-    // A link or note took over the mouse at the press: drags go nowhere else.
+    // A link, note or button took over the mouse at the press: drags go nowhere else.
     bool hasMouseItem() const { return m_mouseItem != nullptr; }
     // The release that ends such a press.
     void releaseMouseItem(PageViewContext &context, qsizetype page, QPointF point);
     // The form field with the keyboard focus.
     std::shared_ptr<RZPDFImprint> focus() const { return m_focus.lock(); }
     void clearFocus(PageViewContext &context);
+    // A check box or radio button turns to its other state, every widget of its name following
+    // it (the others of a radio group turn off); the document is marked edited. False for other
+    // objects, push buttons and a form that may not be filled in.
+    static bool toggleButton(PageViewContext &context, const RZPDFImprint &button);
 
     // A press on `hit` that may open its editor at once: a text box selected before the press.
     // True when it did.

@@ -4,6 +4,7 @@
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/page/QBPDFTextRun.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -360,29 +361,64 @@ QString TextSelection::rectangleText() const
     return text;
 }
 
-QString TextSelection::selectedText() const
+QList<std::pair<int, qbpdf::Range>> TextSelection::selectedPieces() const
 {
-    if (!hasStreamSelection())
-        return m_rect.page >= 0 ? rectangleText() : QString();
+    QList<std::pair<int, qbpdf::Range>> pieces;
     const Stream s = normalized();
     const int last = std::max(s.startPage, s.endPage);
-    QString text;
     for (int index = s.startPage; index <= last; ++index) {
-        const QString string = pageString(index);
-        const qsizetype length = string.size();
+        const qsizetype length = pageString(index).size();
         if (length == 0)
             continue;
         const auto clamp = [length](qsizetype v) { return quint64(v) > quint64(length - 1) ? length - 1 : v; };
         const qsizetype from = clamp(index == s.startPage ? s.startChar : 0);
         const qsizetype to = clamp(index == last ? s.endChar : length - 1);
         const qsizetype count = std::min(to - from + 1, length - from);
-        if (count <= 0)
-            continue;
+        if (count > 0)
+            pieces.append({index, qbpdf::Range{from, count}});
+    }
+    return pieces;
+}
+
+QString TextSelection::selectedText() const
+{
+    if (!hasStreamSelection())
+        return m_rect.page >= 0 ? rectangleText() : QString();
+    QString text;
+    for (const auto &[index, range] : selectedPieces()) {
         if (!text.isEmpty() && !text.back().isSpace())
             text += u'\n';
-        text += string.mid(from, count);
+        text += pageString(index).mid(range.location, range.length);
     }
     return text;
+}
+
+QList<QBPDFTextRun> TextSelection::selectedRuns() const
+{
+    if (!hasStreamSelection())
+        return m_rect.page >= 0 ? QList<QBPDFTextRun>{{rectangleText(), std::nullopt, std::nullopt}} : QList<QBPDFTextRun>();
+    QList<QBPDFTextRun> runs;
+    for (const auto &[index, range] : selectedPieces()) {
+        if (!runs.isEmpty() && !runs.back().text.back().isSpace())
+            runs.append({QStringLiteral("\n"), std::nullopt, std::nullopt});
+        const QString string = pageString(index);
+        QList<QBPDFTextRun> pageRuns = QBPDFTextRun::runsOfPage(*preparedPage(index));
+        QString joined;
+        for (const QBPDFTextRun &run : pageRuns)
+            joined += run.text;
+        // Runs that do not spell the selection's text give way to the plain text.
+        if (joined != string)
+            pageRuns = {{string, std::nullopt, std::nullopt}};
+        qsizetype start = 0;
+        for (const QBPDFTextRun &run : pageRuns) {
+            const qsizetype from = std::max(start, range.location);
+            const qsizetype to = std::min(start + run.text.size(), range.end());
+            if (from < to)
+                runs.append({run.text.mid(from - start, to - from), run.font, run.foregroundColor});
+            start += run.text.size();
+        }
+    }
+    return runs;
 }
 
 qsizetype TextSelection::charPositionInPage(int index, QPointF point) const

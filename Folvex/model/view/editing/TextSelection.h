@@ -12,6 +12,7 @@
 #include <optional>
 
 class QBPDFBaseline;
+struct QBPDFTextRun;
 class QBPDFPage;
 class RZPDFDocument;
 class RZPDFPage;
@@ -84,6 +85,8 @@ public:
     // The selected text; pages joined by "\n" unless a page already ends with white space;
     // rectangle pieces by "\n", a space or a tab.
     QString selectedText() const;
+    // The same text in runs of one font and colour (a rectangle's pieces as one plain run).
+    QList<QBPDFTextRun> selectedRuns() const;
 
     // The character at (else nearest to) a point in page space; 0 on a page without text.
     qsizetype charPositionInPage(int page, QPointF point) const;
@@ -119,6 +122,8 @@ private:
     // The lines of the rectangular selection in reading order.
     QList<Line> sortedLinesInRect() const;
     QString rectangleText() const;
+    // The selected part of each page of the stream selection, in page order; empty parts left out.
+    QList<std::pair<int, qbpdf::Range>> selectedPieces() const;
 
     std::weak_ptr<RZPDFDocument> m_document;
     Stream m_stream;

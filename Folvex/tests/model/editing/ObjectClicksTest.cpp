@@ -208,6 +208,7 @@ TEST(ObjectClicksOnImages, ADoubleClickTurnsAContentImageIntoAPictureAsOneStep)
         return std::count_if(again->imprints()->cbegin(), again->imprints()->cend(),
                              [](const auto &item) { return item->kind() == ImprintKind::contentImage; });
     };
+    dispatch.setPaletteItem(ToolState::edit);
     clickAt(1);
     ASSERT_EQ(page->imprints()->size(), 1);
     const auto proxy = page->imprints()->at(0);
@@ -228,6 +229,39 @@ TEST(ObjectClicksOnImages, ADoubleClickTurnsAContentImageIntoAPictureAsOneStep)
     undo.redo();
     EXPECT_EQ(*page->imprints(), RZPDFPage::ImprintList{picture});
     EXPECT_FALSE(undo.canRedo());
+}
+
+// A drag that starts on a picture selects text under the text tool and leaves the picture and the
+// document as they were; the object tool moves the picture.
+TEST(ObjectClicksOnImages, OnlyTheObjectToolMovesAPicture)
+{
+    const QByteArray content = "q 100 0 0 50 100 100 cm /Im1 Do Q BT /F1 12 Tf 72 300 Td (Alpha Beta Gamma) Tj ET";
+    const QByteArray resources = "/MediaBox [0 0 612 792] /Resources << /XObject << /Im1 5 0 R >> "
+                                 "/Font << /F1 6 0 R >> >>";
+    PdfBuilder pdf = ModelFixtures::onePage(resources, content);
+    pdf.setStream(5, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  QByteArray("\x00\xff", 2));
+    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (const int tool : {int(ToolState::selectText), int(ToolState::edit)}) {
+        const auto document = ModelFixtures::opened(pdf.build());
+        FakePageView view{document};
+        MouseDispatch dispatch{view};
+        dispatch.setPaletteItem(tool);
+        dispatch.mouseDown(view.at(0, {150, 120}));
+        for (const QPointF step : {QPointF(150, 200), QPointF(160, 304)})
+            dispatch.mouseDragged(view.at(0, step));
+        dispatch.mouseUp(view.at(0, {160, 304}));
+
+        const auto page = document->pageAtIndex(0);
+        ASSERT_EQ(page->imprints()->size(), 1) << tool;
+        const QRectF bounds = page->imprints()->at(0)->geometry().drawnBounds();
+        const bool moves = tool == ToolState::edit;
+        EXPECT_EQ(bounds == QRectF(100, 100, 100, 50), !moves) << tool;
+        EXPECT_EQ(document->undoManager().canUndo(), moves) << tool;
+        EXPECT_EQ(document->isDocumentEdited(), moves) << tool;
+        EXPECT_EQ(dispatch.toolState().paletteState(), tool);
+        EXPECT_EQ(dispatch.hasTextSelection(), !moves) << tool;
+    }
 }
 
 // A press locks the content images of the page it lands on as the setting says, once while that

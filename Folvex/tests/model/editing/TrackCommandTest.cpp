@@ -84,12 +84,15 @@ TEST_F(TrackCommand, ADragMovesThePictureAsOneNamedUndoStep)
     EXPECT_EQ(imprints(path(u"out.pdf"_s)).first(), u"1\t1\tRZPDFImprint\t150.00\t80.00\t294.00\t152.00\t0.00\tno\t-"_s);
 }
 
-TEST_F(TrackCommand, TheTextToolTurnsToTheEditToolOnAPicture)
+// Pictures move under the object tool only: the text tool's drag leaves them where they are.
+TEST_F(TrackCommand, TheTextToolLeavesAPictureWhereItIs)
 {
     QStringList steps = dragFirstPicture();
     steps[3] = u"3"_s;
-    const ToolRun moved = track(m_pictures, steps);
-    EXPECT_EQ(moved.out.split(u'\n').mid(0, 2), (QStringList{u"selection 1:1"_s, u"undo FolvexMenuMove"_s}));
+    const ToolRun dragged = track(m_pictures, steps);
+    ASSERT_EQ(dragged.status, 0) << qPrintable(dragged.err);
+    EXPECT_EQ(dragged.out.split(u'\n').mid(0, 2), (QStringList{u"selection none"_s, u"undo none"_s}));
+    EXPECT_EQ(imprints(path(u"out.pdf"_s)), (QStringList{kFirst, kSecond, kThird}));
 }
 
 TEST_F(TrackCommand, ShiftKeepsTheRowAndOptionLeavesTheOriginalWithACopy)

@@ -154,6 +154,8 @@ bool PageViewFocus::tabPressed(bool backwards)
 
 bool PageViewFocus::typeIntoFocusedField(QKeyEvent *key)
 {
+    if (FieldFocus::pressButton(m_dispatch.context(), m_dispatch, imprintFocus()))
+        return true;
     if (!FieldFocus::openForTyping(m_dispatch.context(), m_dispatch, imprintFocus()))
         return false;
     // The editor that opened takes the key that opened it.

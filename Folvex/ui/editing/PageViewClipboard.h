@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class QMimeData;
+class RZPDFImprint;
+struct QBPDFTextRun;
+
+// What Copy in the page view puts on the clipboard. Page text: plain text and RTF. Page
+// objects: the marker type that says the application's copy buffer holds them, the objects
+// drawn together as PDF and as an image (made only when a program asks for them), and for a
+// single text box its text as RTF and plain text. Main thread.
+class PageViewClipboard
+{
+public:
+    using Items = QList<std::shared_ptr<RZPDFImprint>>;
+
+    static inline const QString imprintsType = QStringLiteral("RZPDFImprints");
+    static inline const QString pdfType = QStringLiteral("application/pdf");
+    static inline const QString rtfType = QStringLiteral("text/rtf");
+    // Pixels per point of the image of copied objects.
+    static constexpr double kImageScale = 2;
+
+    PageViewClipboard() = delete;
+
+    static std::unique_ptr<QMimeData> textData(const QList<QBPDFTextRun> &runs);
+    static std::unique_ptr<QMimeData> objectsData(const Items &items);
+    // The objects drawn in page order on one page as large as the union of their drawn bounds.
+    static QByteArray pdfData(const Items &items);
+    static QImage image(const Items &items, double scale = kImageScale);
+};
