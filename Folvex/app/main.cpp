@@ -1,14 +1,33 @@
 #include "app/QBAppDelegate.h"
 #include "model/document/DocumentController.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/QBLogging.h"
 #include "platform/QuitSignalHandler.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/scripts/WindowScripting.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// How long the end of the program waits for the page renders still running.
+constexpr std::chrono::seconds renderWaitAtQuit(2);
+
+// A page the renderer never finishes must not keep the program from ending. Everything the user
+// keeps was written before the main loop ended, so the process ends without destroying the
+// renderer, which would wait for that render.
+int endAfterRenders(DocumentOpener &documents, int status)
+{
+    if (documents.renderer().stop(renderWaitAtQuit))
+        return status;
+    QBLogging::log(u"A page render did not finish; quitting without it"_s, __LINE__, __FILE__, __func__);
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 void describeApplication()
 {
@@ -58,5 +77,5 @@ int main(int argc, char **argv)
         if (!delegate.openDialog() || !delegate.openDialog()->isVisible())
             QCoreApplication::quit();
     });
-    return application.exec();
+    return endAfterRenders(delegate.documents(), application.exec());
 }

@@ -33,15 +33,19 @@ ConcurrentTaskQueue::ConcurrentTaskQueue(const QString &name, int maxConcurrency
 
 ConcurrentTaskQueue::~ConcurrentTaskQueue()
 {
-    {
-        std::lock_guard guard(m_mutex);
-        m_stopping = true;
-    }
-    m_admissionWake.notify_all();
-    m_workerWake.notify_all();
+    stop(std::chrono::milliseconds(0));
     m_admission.join();
     for (std::thread &worker : m_workers)
         worker.join();
+}
+
+bool ConcurrentTaskQueue::stop(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    m_stopping = true;
+    m_admissionWake.notify_all();
+    m_workerWake.notify_all();
+    return m_itemFinished.wait_for(lock, limit, [this] { return m_running == 0; });
 }
 
 int ConcurrentTaskQueue::workerCountFor(int processors)
@@ -124,10 +128,13 @@ void ConcurrentTaskQueue::work(int worker)
             return;
         std::weak_ptr<WorkItem> admitted = std::move(m_admitted.front());
         m_admitted.pop_front();
+        ++m_running;
         lock.unlock();
         if (std::shared_ptr<WorkItem> item = admitted.lock())
             item->perform();
         lock.lock();
+        --m_running;
+        m_itemFinished.notify_all();
         ++m_freeWorkers;
         m_admissionWake.notify_one();
     }

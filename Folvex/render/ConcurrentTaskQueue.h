@@ -37,6 +37,10 @@ public:
     static int defaultWorkerCount();
 
     int maxConcurrency() const { return m_maxConcurrency; }
+    // Stops admitting (items not yet started are dropped) and waits at most `limit` for the
+    // running ones; whether none is still running. The destructor waits for any that are, so a
+    // caller that cannot wait any longer must leave the queue alive.
+    bool stop(std::chrono::milliseconds limit);
     // Queues the item, admitted after `delay` seconds when one is given. Any thread; never blocks.
     void enqueue(std::optional<double> delay, std::shared_ptr<WorkItem> item);
     // The calling thread's worker number when it is one of this queue's workers, else -1.
@@ -54,10 +58,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_admissionWake;
     std::condition_variable m_workerWake;
+    std::condition_variable m_itemFinished;
     // Items waiting for admission by due time; equal times keep their enqueue order.
     std::multimap<Clock::time_point, std::shared_ptr<WorkItem>> m_waiting;
     std::deque<std::weak_ptr<WorkItem>> m_admitted;
     int m_freeWorkers;
+    int m_running = 0;
     bool m_stopping = false;
     std::thread m_admission;
     std::vector<std::thread> m_workers;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,6 +109,11 @@ public:
     QImage pageImage(const PageImageRequest &request);
     // Renders queued or running (thumbnails, page caches, zoomed sections and page images).
     qsizetype pendingCount() const;
+    // For the end of the program: starts no more renders (nothing asked later is drawn) and waits
+    // at most `limit` for the running ones; whether none is left. A render cannot be interrupted
+    // inside the engine's renderer, and destroying this renderer waits for it: a program that
+    // must end leaves a renderer that answered false alive.
+    bool stop(std::chrono::milliseconds limit) { return m_queue.stop(limit); }
 
 private:
     struct PendingCache

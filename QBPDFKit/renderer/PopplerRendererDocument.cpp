@@ -1,11 +1,14 @@
 #include "renderer/PopplerRendererDocument.h"
 
+#include "renderer/FieldTreeRepair.h"
 #include "renderer/PopplerRendererPage.h"
 #include "renderer/SplashPageImager.h"
 
 #include <ErrorCodes.h>
 #include <PDFDoc.h>
 #include <Stream.h>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <poppler-qt6.h>
 
@@ -27,6 +30,25 @@ GooString gooString(const QByteArray &bytes)
     return GooString(bytes.constData(), size_t(bytes.size()));
 }
 
+// The document's bytes with its changes appended as an update; empty when poppler cannot write.
+QByteArray savedWithChanges(PDFDoc &document)
+{
+    char *data = nullptr;
+    std::size_t size = 0;
+    FILE *memory = open_memstream(&data, &size);
+    if (!memory)
+        return {};
+    int written = errOpenFile;
+    {
+        FileOutStream out(memory, 0);
+        written = document.saveAs(&out, writeForceIncremental);
+    }
+    std::fclose(memory);
+    QByteArray saved = written == errNone ? QByteArray(data, qsizetype(size)) : QByteArray();
+    std::free(data);
+    return saved;
+}
+
 } // namespace
 
 qbpdf::PopplerRendererDocument::PopplerRendererDocument(const QByteArray &bytes, const QByteArray &password)
@@ -35,6 +57,7 @@ qbpdf::PopplerRendererDocument::PopplerRendererDocument(const QByteArray &bytes,
     // The stream reads the shared bytes in place; the document owns the stream.
     auto *stream = new MemStream(m_bytes.constData(), 0, m_bytes.size(), Object(objNull));
     m_document = std::make_unique<PDFDoc>(stream, gooString(password), gooString(password));
+    m_painterBytes = m_document->isOk() && FieldTreeRepair(*m_document).run() > 0 ? savedWithChanges(*m_document) : m_bytes;
 }
 
 qbpdf::PopplerRendererDocument::~PopplerRendererDocument() = default;
@@ -78,7 +101,7 @@ Poppler::Document *qbpdf::PopplerRendererDocument::painterDocument()
 {
     if (!m_painterDocumentTried) {
         m_painterDocumentTried = true;
-        m_painterDocument = Poppler::Document::loadFromData(m_bytes, m_password, m_password);
+        m_painterDocument = Poppler::Document::loadFromData(m_painterBytes, m_password, m_password);
         if (m_painterDocument) {
             m_painterDocument->setRenderHint(Poppler::Document::HideAnnotations);
             m_painterDocument->setRenderHint(Poppler::Document::Antialiasing);

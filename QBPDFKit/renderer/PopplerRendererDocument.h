@@ -17,7 +17,8 @@ class SplashPageImager;
 // would copy them). Images come from one Splash imager made on the first image and kept for
 // every page after it; vector drawing goes through the Qt wrapper's QPainter backend, whose
 // document is loaded on the first such drawing. Annotations are never drawn (the application
-// draws its own).
+// draws its own). A field tree that lists a field twice is repaired in memory first (see
+// FieldTreeRepair).
 class PopplerRendererDocument : public PlatformRendererDocument
 {
 public:
@@ -40,6 +41,8 @@ private:
     GlobalParamsIniter m_globalParams;
     const QByteArray m_bytes;
     const QByteArray m_password;
+    // What the Qt wrapper loads: the bytes, with the repairs made to the field tree in an update.
+    QByteArray m_painterBytes;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<SplashPageImager> m_imager;
     std::unique_ptr<Poppler::Document> m_painterDocument;

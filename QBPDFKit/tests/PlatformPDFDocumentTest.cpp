@@ -2,6 +2,7 @@
 #include "platform/PlatformPDFPage.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
+#include "support/RepeatedFieldKids.h"
 #include "support/ToolRun.h"
 
 #include <QPainter>
@@ -186,4 +187,28 @@ TEST(PlatformPDFDocument, OneDocumentDrawsFromSeveralThreads)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(drawn, 12);
+}
+
+TEST(PlatformPDFDocument, FieldTreesListingAKidTwiceDraw)
+{
+    // Followed path by path, each of these trees has 2^40 paths: the page would never draw.
+    PdfBuilder repeated = withRepeatedFieldKids(40);
+    PdfBuilder cycle = withRepeatedFieldKids(40);
+    cycle.set(45, "<< /T (f45) /Parent 44 0 R /Kids [46 0 R 46 0 R 6 0 R] >>");
+    const QStringList aes128{QStringLiteral("128"), QStringLiteral("--use-aes=y")};
+    std::vector<std::pair<const char *, QByteArray>> cases{{"repeated", repeated.build()}, {"cycle", cycle.build()}};
+    if (const std::optional<QByteArray> bytes = encrypted(repeated.build(), QStringLiteral("user"), aes128))
+        cases.emplace_back("encrypted", *bytes);
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        auto document = qbpdf::PlatformPDFDocument::fromData(bytes, QStringLiteral("user"));
+        ASSERT_TRUE(document);
+        auto page = document->page(1);
+        ASSERT_TRUE(page);
+        // The painter draws from its own copy of the document, the repaired field tree saved in it.
+        for (const QImage &image : {page->image(72), drawnThroughPainter(*page)}) {
+            EXPECT_TRUE(isDark(image, insideRectangle));
+            EXPECT_TRUE(isWhite(image, blankPaper));
+        }
+    }
 }

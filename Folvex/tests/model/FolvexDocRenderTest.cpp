@@ -6,6 +6,7 @@
 #include "render/PageImageRequests.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "support/RepeatedFieldKids.h"
 #include "support/TestCorpus.h"
 
 #include <QFile>
@@ -100,6 +101,19 @@ TEST(FolvexDocRender, WritesTheImageThePageViewGetsFromTheRenderer)
     const QImage ours = QImage(written).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(ours.size(), QSize(396, 584));
     EXPECT_EQ(ours, shown->convertToFormat(QImage::Format_RGB32));
+}
+
+// A field tree that lists each kid twice at every level has 2^40 paths through it: the page is
+// drawn all the same, and the command ends.
+TEST(FolvexDocRender, AFieldTreeListingEachKidTwiceStillDraws)
+{
+    QTemporaryDir folder;
+    const QString source = ModelFixtures::writeFile(folder, u"kids.pdf"_s, withRepeatedFieldKids(40).build());
+    const QString written = folder.filePath(u"written.png"_s);
+    const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--dpi"_s, u"72"_s, u"-o"_s, written});
+    ASSERT_EQ(render.status, 0) << qPrintable(render.err);
+    // The page's black rectangle lies at x 72..272, y 620..720 of the image.
+    EXPECT_LT(qGray(QImage(written).pixel(170, 670)), 64);
 }
 
 // A text field without a stored appearance shows its value from "DA" as poppler shows it, and

@@ -600,6 +600,48 @@ TEST_F(PageViewEditingTest, AnAnnotationShowsItsToolTipWhereThePointerRests)
     EXPECT_EQ(rest({50, 20}), u"Your full name"_s);
 }
 
+// Watches a page view and its viewport as the view's services do, and counts the events it is
+// given once the view's own destructor has run.
+class LateFilterProbe : public QObject
+{
+public:
+    LateFilterProbe(RZPDFDocDisplay &view, int &lateCalls) : QObject(&view), m_lateCalls(lateCalls)
+    {
+        view.installEventFilter(this);
+        view.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        if (!dynamic_cast<RZPDFDocDisplay *>(parent()))
+            ++m_lateCalls;
+        return false;
+    }
+
+private:
+    int &m_lateCalls;
+};
+
+TEST(PageViewClosing, NoFilterOfTheViewRunsOnceItIsGoing)
+{
+    RZPDFBackgroundPageRenderer renderer;
+    auto *window = new QWidget;
+    auto *view = new RZPDFDocDisplay(renderer, window);
+    // The services the window gives its view, tool tips among them, with the probe beside them.
+    new PageViewEditing(*view);
+    int lateCalls = 0;
+    new LateFilterProbe(*view, lateCalls);
+    view->setDocument(ModelFixtures::opened(ModelFixtures::pagesWithFields({{ModelFixtures::textField("name", "/TU (Tip)")}})));
+    window->resize(500, 600);
+    view->resize(500, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    view->viewport()->setFocus();
+    delete window;
+    EXPECT_EQ(lateCalls, 0);
+}
+
 TEST_F(PageViewEditingTest, SpaceShowsTheSelectedAttachmentsFileAndHidesItAgain)
 {
     PdfBuilder pdf;

@@ -46,7 +46,16 @@ RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget 
     connect(&m_images, &PageImageRequests::imageArrived, viewport(), qOverload<>(&QWidget::update));
 }
 
-RZPDFDocDisplay::~RZPDFDocDisplay() = default;
+RZPDFDocDisplay::~RZPDFDocDisplay()
+{
+    // The view's services watch it and its viewport through event filters that call back into
+    // the view. Past this destructor the view is no longer one, while deleting the viewport and
+    // the services still sends events: the filters go first.
+    for (QObject *service : findChildren<QObject *>()) {
+        removeEventFilter(service);
+        viewport()->removeEventFilter(service);
+    }
+}
 
 void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document)
 {

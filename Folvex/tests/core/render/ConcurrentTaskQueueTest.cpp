@@ -129,6 +129,27 @@ TEST(ConcurrentTaskQueue, CancelledItemsNeverRunAndGiveBackTheirWorker)
     EXPECT_TRUE(cancelledBeforeAdmission->isCancelled());
 }
 
+TEST(ConcurrentTaskQueue, StoppingWaitsForARunningItemOnlyAsLongAsItIsTold)
+{
+    ConcurrentTaskQueue queue("test", 2);
+    StartLog log;
+    std::promise<void> release;
+    const std::shared_future<void> held = release.get_future().share();
+    const auto first = log.item(0, held);
+    const auto second = log.item(1, held);
+    const auto dropped = log.item(2);
+    queue.enqueue(std::nullopt, first);
+    queue.enqueue(std::nullopt, second);
+    ASSERT_TRUE(log.waitFor(2));
+    queue.enqueue(std::nullopt, dropped);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(queue.stop(200ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    release.set_value();
+    EXPECT_TRUE(queue.stop(5s));
+    EXPECT_EQ(log.started(), (std::vector<int>{0, 1}));
+}
+
 TEST(ConcurrentTaskQueue, AnItemNobodyHoldsIsSkippedAndItsWorkerFreed)
 {
     ConcurrentTaskQueue queue("test", 1);
