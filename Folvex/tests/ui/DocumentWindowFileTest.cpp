@@ -150,6 +150,11 @@ TEST_F(DocumentWindowFileTest, TheTitleIsMarkedUntilASaveAndLastOpenedGivesBackT
     window->updateActions();
     EXPECT_FALSE(window->actions().revertToOpened->isEnabled()) << "nothing changed yet";
 
+    // An edit that reports no page change (a moved object marks the document at the release).
+    window->document()->setDocumentEdited(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(edited()) << qPrintable(window->windowTitle());
+    EXPECT_TRUE(commands.autosaveScheduler().isScheduled());
     removeLastPage(window);
     autosaveNow(window);
     EXPECT_TRUE(edited()) << qPrintable(window->windowTitle());

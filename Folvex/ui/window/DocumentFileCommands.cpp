@@ -47,6 +47,7 @@ DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPD
     };
     connect(m_document.get(), &RZPDFDocument::pagesChanged, this, queueChangeCheck);
     connect(m_document.get(), &RZPDFDocument::pagesWereReordered, this, queueChangeCheck);
+    connect(m_document.get(), &RZPDFDocument::documentEditedChanged, this, queueChangeCheck);
 }
 
 QString DocumentFileCommands::displayName(const RZPDFDocument &document)
