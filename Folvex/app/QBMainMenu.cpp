@@ -61,7 +61,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     close->setEnabled(document != nullptr); // closes documents only
     windowCommand(file, actions.save, QObject::tr("&Save"));
     windowCommand(file, actions.saveAs, QObject::tr("Save &As…"));
-    QMenu *revertTo = file->addMenu(QObject::tr("&Revert To"));
+    QMenu *revertTo = file->addMenu(QObject::tr("Re&vert To"));
     windowCommand(revertTo, actions.revert, QObject::tr("Last Saved Version"));
     windowCommand(revertTo, actions.revertToOpened, QObject::tr("Last Opened"));
     windowCommand(file, document ? document->archiveLock().unlockAction() : nullptr, QObject::tr("Unlock"));
