@@ -2,6 +2,7 @@
 
 #include "app/QBMainMenu.h"
 #include "model/document/AutosaveScheduler.h"
+#include "model/document/OpenedCopyFolder.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineDefaultFont.h"
 #include "platform/ManifestCheck.h"
@@ -75,6 +76,7 @@ bool QBAppDelegate::start(const QStringList &files)
         openFiles(files);
     showMainApplicationWindow();
     offerRecoveredDocuments();
+    offerOpenedCopies();
     setEngineDefaultFont(m_preferences.defaultFont());
     m_defaults.removeObject(downloadURLKey);
     m_fullyLaunched = true;
@@ -199,26 +201,52 @@ void QBAppDelegate::offerRecoveredDocuments()
         m_defaults.removeObject(recoveredDocumentsKey);
         return;
     }
-    auto *question = new QMessageBox(QMessageBox::Question, ApplicationInfo::perhapsProString(tr("Folvex")),
-                                     tr("Folvex was stopped while documents had unsaved changes."), QMessageBox::NoButton);
-    question->setInformativeText(tr("Their changes were kept in recovered copies. Do you want to open them?"));
+    // The record stays until the user answers: a program stopped again meanwhile asks again.
+    m_recoveryQuestion = askToOpenKeptFiles(
+        tr("Folvex was stopped while documents had unsaved changes."),
+        tr("Their changes were kept in recovered copies. Do you want to open them?"), [this, paths](bool open) {
+            m_defaults.removeObject(recoveredDocumentsKey);
+            m_defaults.synchronize();
+            if (open) {
+                openFiles(paths);
+                return;
+            }
+            for (const QString &path : paths)
+                QFile::remove(path);
+        });
+}
+
+void QBAppDelegate::offerOpenedCopies()
+{
+    const QStringList copies = OpenedCopyFolder::leftOverCopies();
+    if (copies.isEmpty())
+        return;
+    m_openedCopiesQuestion = askToOpenKeptFiles(
+        tr("Folvex ended while documents were open."),
+        tr("Copies of them as they were opened are kept. Do you want to open them?"), [this, copies](bool open) {
+            if (open)
+                openFiles(OpenedCopyFolder::recover(copies));
+            else
+                OpenedCopyFolder::discard(copies);
+        });
+}
+
+QMessageBox *QBAppDelegate::askToOpenKeptFiles(const QString &text, const QString &informativeText,
+                                               std::function<void(bool open)> answered)
+{
+    auto *question = new QMessageBox(QMessageBox::Question, ApplicationInfo::perhapsProString(tr("Folvex")), text,
+                                     QMessageBox::NoButton);
+    question->setInformativeText(informativeText);
     QPushButton *open = question->addButton(tr("Open"), QMessageBox::AcceptRole);
-    question->addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *discard = question->addButton(tr("Discard"), QMessageBox::DestructiveRole);
     question->setDefaultButton(open);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    // The record stays until the user answers: a program stopped again meanwhile asks again.
-    connect(question, &QMessageBox::finished, this, [this, question, open, paths] {
-        m_defaults.removeObject(recoveredDocumentsKey);
-        m_defaults.synchronize();
-        if (question->clickedButton() == open) {
-            openFiles(paths);
-            return;
-        }
-        for (const QString &path : paths)
-            QFile::remove(path);
+    connect(question, &QMessageBox::finished, this, [question, open, discard, answered = std::move(answered)] {
+        if (question->clickedButton() == open || question->clickedButton() == discard)
+            answered(question->clickedButton() == open);
     });
-    m_recoveryQuestion = question;
     question->open();
+    return question;
 }
 
 bool QBAppDelegate::willOpenWelcomeWindow() const

@@ -39,6 +39,9 @@ public:
     bool stoppedBySignal() const { return m_stoppedBySignal; }
     // The question at start about the copies a quit signal kept (tests answer it).
     QMessageBox *recoveryQuestion() const { return m_recoveryQuestion; }
+    // The question at start about the copies as opened of the documents a run that ended without
+    // closing them (a crash) had open (tests answer it).
+    QMessageBox *openedCopiesQuestion() const { return m_openedCopiesQuestion; }
 
     bool fullyLaunched() const { return m_fullyLaunched; }
     bool initialDialogsDone() const { return m_initialDialogsDone; }
@@ -82,6 +85,11 @@ private:
     void recordStateAtQuit();
     void keepChangesBeforeExit();
     void offerRecoveredDocuments();
+    void offerOpenedCopies();
+    // Asks whether to open kept files: `answered(true)` for "Open", `answered(false)` for
+    // "Discard"; closed without an answer, nothing happens and the next start asks again.
+    QMessageBox *askToOpenKeptFiles(const QString &text, const QString &informativeText,
+                                    std::function<void(bool open)> answered);
 
     QBPreferencesManager &m_preferences;
     UserDefaults &m_defaults;
@@ -99,4 +107,5 @@ private:
     bool m_stateRecorded = false;
     bool m_stoppedBySignal = false;
     QPointer<QMessageBox> m_recoveryQuestion;
+    QPointer<QMessageBox> m_openedCopiesQuestion;
 };

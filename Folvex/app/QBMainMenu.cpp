@@ -61,7 +61,9 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     close->setEnabled(document != nullptr); // closes documents only
     windowCommand(file, actions.save, QObject::tr("&Save"));
     windowCommand(file, actions.saveAs, QObject::tr("Save &As…"));
-    windowCommand(file, actions.revert, QObject::tr("&Revert to Saved"));
+    QMenu *revertTo = file->addMenu(QObject::tr("Re&vert To"));
+    windowCommand(revertTo, actions.revert, QObject::tr("Last Saved Version"));
+    windowCommand(revertTo, actions.revertToOpened, QObject::tr("Last Opened"));
     windowCommand(file, document ? document->archiveLock().unlockAction() : nullptr, QObject::tr("Unlock"));
     if (document)
         QObject::connect(file, &QMenu::aboutToShow, &document->archiveLock(), &PDFArchiveLock::updateActions);

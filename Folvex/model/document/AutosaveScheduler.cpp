@@ -1,7 +1,9 @@
 #include "model/document/AutosaveScheduler.h"
 
 #include "model/document/FileWriteQueue.h"
+#include "model/document/OpenedCopyFolder.h"
 #include "model/document/RZPDFDocument.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/UniqueNames.h"
 
 #include <QBPDFKit/document/QBPDFFileReadAhead.h>
@@ -35,6 +37,23 @@ bool copyOver(const QString &from, const QString &to)
     return target.commit();
 }
 
+// A second name for the file costs nothing: writes replace the file's name with a new file and
+// leave these bytes alone.
+bool linkAs(const QString &from, const QString &to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A new name in the autosave folder for the file at `filePath` as last saved; empty when the
+// folder cannot be made.
+QString lastSavedKeptPath(const QString &filePath)
+{
+    if (!QDir().mkpath(AutosaveScheduler::autosaveFolder()))
+        return {};
+    return uniquePath(AutosaveScheduler::autosaveFolder() + u'/' + QFileInfo(filePath).completeBaseName()
+                      + u" (Last Saved).pdf"_s);
+}
+
 } // namespace
 
 AutosaveScheduler::AutosaveScheduler(std::shared_ptr<RZPDFDocument> document, std::function<bool()> enableAutosaves,
@@ -58,11 +77,14 @@ AutosaveScheduler::~AutosaveScheduler()
     // The document is closing: its last autosave lands before the program may end.
     if (m_writing)
         FileWriteQueue::waitForDone();
+    if (!m_openedVersionPath.isEmpty())
+        QFile::remove(m_openedVersionPath);
 }
 
 QString AutosaveScheduler::autosaveFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u"/Autosave Information"_s;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + QBAppDelegateAppName
+        + u"/Autosave Information"_s;
 }
 
 void AutosaveScheduler::scheduleAutosaving()
@@ -70,6 +92,8 @@ void AutosaveScheduler::scheduleAutosaving()
     const auto document = m_document.lock();
     if (!document)
         return;
+    // The first change keeps the file as opened, well before any autosave may write over it.
+    keepOpenedVersion(*document);
     if (m_timer.isActive()
         || m_policy.scheduleAutosaving(document->autosaveActivity(), m_enableAutosaves()) != AutosavePolicy::Decision::proceed)
         return;
@@ -110,8 +134,10 @@ AutosaveScheduler::Outcome AutosaveScheduler::autosave()
 AutosaveScheduler::Outcome AutosaveScheduler::write(RZPDFDocument &document)
 {
     // One write at a time; the change that came meanwhile is written after it.
-    if (m_writing || m_keeping)
+    if (m_writing || m_keeping) {
+        m_writeWaitsForKeeping = m_keeping;
         return Outcome::postponed;
+    }
     bool inPlace = AutosavePolicy::autosavesInPlace(m_enableAutosaves()) && !document.saveNeedsName();
     // Another program's version of the file is not written over before the user has seen it;
     // when the program ends first, the changes go into a backup copy.
@@ -120,9 +146,11 @@ AutosaveScheduler::Outcome AutosaveScheduler::write(RZPDFDocument &document)
             return Outcome::postponed;
         inPlace = false;
     }
-    if (inPlace && !keepLastSavedVersion(document.fileURL())) {
-        if (m_keeping)
+    if (inPlace && !(keepOpenedVersion(document) && keepLastSavedVersion(document.fileURL()))) {
+        if (m_keeping) {
+            m_writeWaitsForKeeping = true;
             return Outcome::postponed;
+        }
         inPlace = false;
     }
     const QString path = inPlace ? document.fileURL() : backupPath(document);
@@ -195,48 +223,102 @@ bool AutosaveScheduler::keepLastSavedVersion(const QString &filePath)
 {
     if (!m_lastSavedVersionPath.isEmpty() || !QFileInfo(filePath).isFile())
         return true;
-    if (m_keepingFailed)
+    if (m_keepingFailed || m_keeping)
         return false;
-    const QString keptPath = QDir().mkpath(autosaveFolder())
-        ? uniquePath(autosaveFolder() + u'/' + QFileInfo(filePath).completeBaseName() + u" (Last Saved).pdf"_s)
-        : QString();
-    if (keptPath.isEmpty()) {
-        m_keepingFailed = true;
+    const QString keptPath = lastSavedKeptPath(filePath);
+    // Until the file changes, the version opened is the one last saved, and its copy is on the
+    // kept folder's file system.
+    const bool asOpened = !m_savedSinceOpened && !m_openedVersionPath.isEmpty();
+    return keepCopy(asOpened ? m_openedVersionPath : filePath, keptPath, Kept::lastSaved);
+}
+
+bool AutosaveScheduler::keepOpenedVersion(const RZPDFDocument &document)
+{
+    if (!m_openedVersionPath.isEmpty() || m_savedSinceOpened || document.saveNeedsName()
+        || !QFileInfo(document.fileURL()).isFile())
+        return true;
+    if (m_keepingOpenedFailed || m_keeping)
+        return false;
+    const QString folder = OpenedCopyFolder::sessionFolder();
+    const QString keptPath = folder.isEmpty()
+        ? QString()
+        : uniquePath(folder + u'/' + QFileInfo(document.fileURL()).completeBaseName() + u" (Last Opened).pdf"_s);
+    return keepCopy(document.fileURL(), keptPath, Kept::opened);
+}
+
+bool AutosaveScheduler::keepCopy(const QString &from, const QString &to, Kept kind)
+{
+    if (to.isEmpty()) {
+        keepingFailedFor(kind, to);
         return false;
     }
-    // A second name for the file costs nothing: the autosave replaces the file's name with a new
-    // file and leaves these bytes alone.
-    if (::link(QFile::encodeName(filePath).constData(), QFile::encodeName(keptPath).constData()) == 0) {
-        m_lastSavedVersionPath = keptPath;
+    if (linkAs(from, to)) {
+        keptPath(kind) = to;
         return true;
     }
-    // On another file system: a copy, made away from the main thread before any autosave write.
+    // On another file system: one copy, made away from the main thread before any autosave write.
     m_keeping = true;
-    FileWriteQueue::enqueue([guard = QPointer(this), filePath, keptPath, generation = m_savedGeneration] {
-        const bool copied = QFile::copy(filePath, keptPath);
+    const quint64 generation = m_savedGeneration;
+    FileWriteQueue::enqueue([guard = QPointer(this), from, to, kind, generation] {
+        const bool copied = QFile::copy(from, to);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, keptPath, copied, generation] {
+            [guard, to, kind, copied, generation] {
                 if (guard)
-                    guard->keepingEnded(keptPath, copied, generation != guard->m_savedGeneration);
+                    guard->keepingEnded(kind, to, copied,
+                                        kind == Kept::lastSaved && generation != guard->m_savedGeneration);
                 else
-                    QFile::remove(keptPath);
+                    QFile::remove(to);
             },
             Qt::QueuedConnection);
     });
     return false;
 }
 
-void AutosaveScheduler::keepingEnded(const QString &copyPath, bool copied, bool stale)
+void AutosaveScheduler::keepingEnded(Kept kind, const QString &copyPath, bool copied, bool stale)
 {
     m_keeping = false;
     if (copied && !stale) {
-        m_lastSavedVersionPath = copyPath;
+        keptPath(kind) = copyPath;
     } else {
         QFile::remove(copyPath);
-        m_keepingFailed = !copied;
+        if (!copied)
+            keepingFailedFor(kind, copyPath);
     }
-    autosaveWhenDue();
+    if (std::exchange(m_writeWaitsForKeeping, false))
+        autosaveWhenDue();
+}
+
+void AutosaveScheduler::keepingFailedFor(Kept kind, const QString &path)
+{
+    (kind == Kept::opened ? m_keepingOpenedFailed : m_keepingFailed) = true;
+    if (!std::exchange(m_toldKeepingFailed, true))
+        Q_EMIT keepingFailed(path);
+}
+
+bool AutosaveScheduler::restoreOpenedVersion()
+{
+    const auto document = m_document.lock();
+    if (m_openedVersionPath.isEmpty() || !document)
+        return false;
+    m_timer.stop();
+    FileWriteQueue::waitForDone();
+    const QString target = document->fileURL();
+    // A version the user saved since stays theirs to go back to.
+    if (m_savedSinceOpened && m_lastSavedVersionPath.isEmpty() && QFileInfo(target).isFile()) {
+        const QString keptPath = lastSavedKeptPath(target);
+        if (keptPath.isEmpty() || !(linkAs(target, keptPath) || QFile::copy(target, keptPath)))
+            return false;
+        m_lastSavedVersionPath = keptPath;
+    }
+    // A copy, so the version opened stays kept for the next time.
+    if (!copyOver(m_openedVersionPath, target))
+        return false;
+    discardAutosavedContents();
+    if (!m_savedSinceOpened)
+        forgetLastSavedVersion();
+    m_savedSinceOpened = false;
+    return true;
 }
 
 bool AutosaveScheduler::restoreLastSavedVersion()
@@ -261,6 +343,7 @@ void AutosaveScheduler::forgetLastSavedVersion()
     if (!m_lastSavedVersionPath.isEmpty())
         QFile::remove(std::exchange(m_lastSavedVersionPath, {}));
     m_keepingFailed = false;
+    m_savedSinceOpened = true;
     // A copy still on its way holds an older version.
     ++m_savedGeneration;
 }

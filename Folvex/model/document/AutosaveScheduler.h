@@ -20,8 +20,12 @@ class RZPDFDocument;
 //
 // Before the first autosave in place after a real save (or the read), the file as the user
 // saved it is kept aside in the autosave folder, so that closing without saving, or reverting,
-// gives that version back (restoreLastSavedVersion); a real save lets it go. When it cannot be
-// kept aside, autosave writes a backup copy instead of writing over the file. Main thread.
+// gives that version back (restoreLastSavedVersion); a real save lets it go. From the first
+// change until the window closes the file as it was opened is kept as well ("Last Opened",
+// restoreOpenedVersion), in this run's folder of OpenedCopyFolder. Either is a second name for
+// the file where the file system allows, else one copy of the file, never a read of the
+// document. When a version cannot be kept, autosave writes a backup copy instead of writing
+// over the file, and says so once. Main thread.
 class AutosaveScheduler : public QObject
 {
     Q_OBJECT
@@ -70,9 +74,19 @@ public:
     bool restoreLastSavedVersion();
     // Drops the version kept aside: a real save, or another program's version, replaced it.
     void forgetLastSavedVersion();
+    // The file as it was opened, kept from the first change while the scheduler lives (its
+    // window is open); empty until then or when it could not be kept.
+    QString openedVersionPath() const { return m_openedVersionPath; }
+    // Puts the file as it was opened back in place of the file, once every write on its way has
+    // landed; the version the user saved since is kept aside first. The copy stays kept. False
+    // when nothing was kept or it could not be put back.
+    bool restoreOpenedVersion();
 
 Q_SIGNALS:
     void finished(AutosaveScheduler::Outcome outcome);
+    // A version of the file could not be kept (at `path`), so autosave does not write over the
+    // file: reported once for the document.
+    void keepingFailed(const QString &path);
 
 private:
     // The delay ended: autosaves, or starts the delay again when it must wait or failed.
@@ -82,10 +96,18 @@ private:
     // Where a backup copy of the document goes: the one written before, else a new name.
     QString backupPath(const RZPDFDocument &document) const;
     void writeEnded(bool written, bool inPlace, const QString &path);
+    enum class Kept { opened, lastSaved };
+    QString &keptPath(Kept kind) { return kind == Kept::opened ? m_openedVersionPath : m_lastSavedVersionPath; }
     // Whether the file as last saved is kept aside (or there is no file to keep); a copy across
     // file systems is made on the write queue, and the autosave waits for it.
     bool keepLastSavedVersion(const QString &filePath);
-    void keepingEnded(const QString &copyPath, bool copied, bool stale);
+    // The same for the file as it was opened.
+    bool keepOpenedVersion(const RZPDFDocument &document);
+    // Keeps `from` at `to`: a second name now (true), else a copy on the write queue (false,
+    // keepingEnded tells), else a failure (false).
+    bool keepCopy(const QString &from, const QString &to, Kept kind);
+    void keepingEnded(Kept kind, const QString &copyPath, bool copied, bool stale);
+    void keepingFailedFor(Kept kind, const QString &path);
 
     std::weak_ptr<RZPDFDocument> m_document;
     std::function<bool()> m_enableAutosaves;
@@ -98,6 +120,14 @@ private:
     bool m_keeping = false;
     // Nothing could be kept aside since the last real save: autosave writes backup copies.
     bool m_keepingFailed = false;
+    QString m_openedVersionPath;
+    // The file as opened could not be kept: autosave never writes over the file.
+    bool m_keepingOpenedFailed = false;
+    bool m_toldKeepingFailed = false;
+    // An autosave waits for a copy on its way; it is written once the copy is kept.
+    bool m_writeWaitsForKeeping = false;
+    // The file may differ from the version opened: saved, reverted or read again since.
+    bool m_savedSinceOpened = false;
     // Counts the real saves and outside changes that made a version kept aside stale.
     quint64 m_savedGeneration = 0;
     // The program is ending: nothing may wait for a later autosave.

@@ -23,6 +23,7 @@
 #include <QVariantMap>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -199,7 +200,8 @@ public:
     void setDocumentEdited(bool edited)
     {
         m_edits += edited ? 1 : 0;
-        m_documentEdited = edited;
+        if (std::exchange(m_documentEdited, edited) != edited)
+            Q_EMIT documentEditedChanged(edited);
     }
     // Save must ask for a name first: the document was made from an image or a text document,
     // or was never saved.
@@ -267,6 +269,9 @@ Q_SIGNALS:
     void pagesWereReordered();
     // A write that was not refused ended (after a failed one too), on the main thread.
     void saveFinished(const SaveReport &report);
+    // setDocumentEdited changed the edited state: an edit that reported no page change (a
+    // moved object) is seen too.
+    void documentEditedChanged(bool edited);
     // A form field took another value: the document's form scripts recalculate.
     void fieldValueChanged(const FieldChange &change);
 

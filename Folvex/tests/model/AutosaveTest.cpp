@@ -3,6 +3,7 @@
 
 #include "model/document/AutosavePolicy.h"
 #include "model/document/AutosaveScheduler.h"
+#include "model/document/OpenedCopyFolder.h"
 #include "model/document/RZPDFDocument.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -14,7 +15,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QLockFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +304,121 @@ TEST_F(AutosaveWrites, TheLastSavedVersionIsKeptAsideAndComesBack)
         EXPECT_TRUE(scheduler.restoreLastSavedVersion()) << "nothing to put back";
         EXPECT_EQ(contents(path), saved);
     }
+}
+
+ino_t inode(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The first change keeps the file as opened: a second name for it, or one copy of the file when
+// the data folder is on another file system (the file here is no PDF, so nothing read the
+// document). Autosaves and a real save leave it; putting it back keeps the version saved since,
+// and it goes with the scheduler (its window).
+TEST_F(AutosaveWrites, TheFileAsOpenedIsKeptFromTheFirstChangeAndComesBack)
+{
+    QTemporaryDir otherFileSystem(u"/dev/shm/autosave-XXXXXX"_s);
+    for (const bool acrossFileSystems : {false, true}) {
+        SCOPED_TRACE(acrossFileSystems ? "across file systems" : "same file system");
+        if (acrossFileSystems) {
+            if (!otherFileSystem.isValid())
+                GTEST_SKIP() << "no second file system at /dev/shm";
+            qputenv("XDG_DATA_HOME", QFile::encodeName(otherFileSystem.path()));
+        }
+        const auto document = editedDocument(u"opened.pdf"_s);
+        const QString path = document->fileURL();
+        QString kept;
+        {
+            AutosaveScheduler scheduler(document, [] { return true; });
+            scheduler.scheduleAutosaving();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.openedVersionPath().isEmpty(); }, 5000));
+            kept = scheduler.openedVersionPath();
+            EXPECT_TRUE(kept.startsWith(OpenedCopyFolder::root() + u'/')) << qPrintable(kept);
+            EXPECT_TRUE(kept.endsWith(u"opened (Last Opened).pdf"_s)) << qPrintable(kept);
+            EXPECT_EQ(inode(kept) == inode(path), !acrossFileSystems);
+            EXPECT_EQ(contents(kept), "old");
+
+            // Across file systems a copy of the file as saved is on its way first.
+            const auto autosavedAfterKeeping = [&scheduler] {
+                QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
+                if (scheduler.autosave() == AutosaveScheduler::Outcome::notNeeded || !finished.wait(10000))
+                    return false;
+                return finished.first().first().value<AutosaveScheduler::Outcome>() == AutosaveScheduler::Outcome::saved;
+            };
+            ASSERT_TRUE(autosavedAfterKeeping());
+            ASSERT_TRUE(document->writeSafelyToURL(path, SaveOperation::save, {}));
+            const QByteArray saved = contents(path);
+            document->setDocumentEdited(true);
+            ASSERT_TRUE(autosavedAfterKeeping());
+            EXPECT_EQ(contents(kept), "old");
+
+            ASSERT_TRUE(scheduler.restoreOpenedVersion());
+            EXPECT_EQ(contents(path), "old");
+            EXPECT_EQ(contents(kept), "old");
+            EXPECT_EQ(contents(scheduler.lastSavedVersionPath()), saved) << "the saved version stays the user's";
+            EXPECT_TRUE(scheduler.hasUnsavedChanges());
+            ASSERT_TRUE(scheduler.restoreLastSavedVersion());
+            EXPECT_EQ(contents(path), saved);
+        }
+        EXPECT_FALSE(QFile::exists(kept)) << "the window closed";
+    }
+}
+
+// Where the file as opened cannot be kept, autosave does not write over the file: the changes go
+// to a backup copy, and the reason is given once however often autosave runs.
+TEST_F(AutosaveWrites, AFileAsOpenedThatCannotBeKeptStopsAutosaveInPlaceSayingSoOnce)
+{
+    // A plain file where the kept folder belongs: nothing can be made there, whoever runs the test.
+    QDir().mkpath(QFileInfo(OpenedCopyFolder::root()).absolutePath());
+    QFile blocker(OpenedCopyFolder::root());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto document = editedDocument(u"stays.pdf"_s);
+    AutosaveScheduler scheduler(document, [] { return true; });
+    QSignalSpy told(&scheduler, &AutosaveScheduler::keepingFailed);
+    scheduler.scheduleAutosaving();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        document->setDocumentEdited(true);
+        ASSERT_EQ(autosaved(scheduler), AutosaveScheduler::Outcome::saved);
+    }
+    EXPECT_EQ(contents(document->fileURL()), "old");
+    EXPECT_TRUE(contents(scheduler.autosavedContentsPath()).startsWith("%PDF-"));
+    EXPECT_TRUE(scheduler.openedVersionPath().isEmpty());
+    EXPECT_EQ(told.count(), 1);
+}
+
+// A run that ended with windows open leaves its copies; a run still going, this one included,
+// keeps its own. Taken, they move out of the runs' folders; discarded, they go.
+TEST_F(AutosaveWrites, CopiesLeftByARunThatEndedAreFoundOnce)
+{
+    const auto copyIn = [](const QString &run, const QString &name) {
+        QDir().mkpath(OpenedCopyFolder::root() + u'/' + run);
+        QFile file(OpenedCopyFolder::root() + u'/' + run + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("as opened");
+        return QFileInfo(file).absoluteFilePath();
+    };
+    const QString crashed = copyIn(u"Run 1"_s, u"a (Last Opened).pdf"_s);
+    const QString alsoCrashed = copyIn(u"Run 2"_s, u"b (Last Opened).pdf"_s);
+    copyIn(u"Run 3"_s, u"c (Last Opened).pdf"_s);
+    QLockFile running(OpenedCopyFolder::root() + u"/Run 3/run.lock"_s);
+    running.setStaleLockTime(0);
+    ASSERT_TRUE(running.tryLock(0));
+    const QString own = OpenedCopyFolder::sessionFolder();
+    ASSERT_FALSE(own.isEmpty());
+    copyIn(QFileInfo(own).fileName(), u"d (Last Opened).pdf"_s);
+
+    QStringList found = OpenedCopyFolder::leftOverCopies();
+    found.sort();
+    ASSERT_EQ(found, (QStringList{crashed, alsoCrashed}));
+    const QStringList recovered = OpenedCopyFolder::recover({crashed});
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_EQ(contents(recovered.first()), "as opened");
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(crashed).absolutePath()));
+    OpenedCopyFolder::discard({alsoCrashed});
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(alsoCrashed).absolutePath()));
+    EXPECT_TRUE(OpenedCopyFolder::leftOverCopies().isEmpty());
 }
 
 // Steady editing does not push the autosave back for ever; a file that another program changed

@@ -10,6 +10,7 @@
 #include "ui/document/MagnifierWindow.h"
 #include "model/document/AutosaveScheduler.h"
 #include "ui/window/DocumentFileCommands.h"
+#include "model/document/OpenedCopyFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -40,6 +42,22 @@ qsizetype pageCount(const QString &path)
 class ApplicationStartTest : public ::testing::Test
 {
 protected:
+    // The data folder is the test's own: copies a test leaves must not reach another's start.
+    void SetUp() override
+    {
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(config.filePath(u"data"_s)));
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    void TearDown() override
+    {
+        if (m_dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_dataHome);
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
     std::unique_ptr<QBAppDelegate> startedDelegate(const QString &dataPath = QStringLiteral(FOLVEX_DATA_DIR))
     {
         auto delegate = std::make_unique<QBAppDelegate>(preferences, dataPath);
@@ -51,6 +69,7 @@ protected:
     UserDefaults defaults{config.filePath(u"prefs.conf"_s)};
     QBPreferencesManager preferences{defaults};
     bool started = false;
+    QByteArray m_dataHome;
 };
 
 TEST_F(ApplicationStartTest, AFirstStartShowsTheWelcomeWindow)
@@ -217,6 +236,34 @@ TEST_F(ApplicationStartTest, ASignalKeepsTheChangesAndTheNextStartOffersThem)
         }
     }
     QFile::remove(recovered);
+}
+
+// A run that ended with a document open (a crash, kill -9) left its file as opened: the next
+// start offers it, opens it on "Open" from where no later start offers it again.
+TEST_F(ApplicationStartTest, TheNextStartOffersTheCopiesAsOpenedThatARunLeft)
+{
+    defaults.setObject(u"welcomeVisible12"_s, u"FALSE"_s);
+    const QString run = OpenedCopyFolder::root() + u"/Run 1"_s;
+    ASSERT_TRUE(QDir().mkpath(run));
+    QFile copy(run + u"/doc (Last Opened).pdf"_s);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(PdfBuilder::withPages(2).build());
+    copy.close();
+    {
+        auto delegate = startedDelegate();
+        QMessageBox *question = delegate->openedCopiesQuestion();
+        ASSERT_TRUE(question);
+        EXPECT_TRUE(question->isVisible());
+        question->buttons().at(0)->click();
+        ASSERT_EQ(delegate->documents().windows().size(), 1);
+        const auto document = delegate->documents().windows().first()->document();
+        EXPECT_EQ(document->pageCount(), 2);
+        EXPECT_TRUE(document->fileURL().startsWith(OpenedCopyFolder::root() + u"/Recovered/"_s)) << qPrintable(document->fileURL());
+        EXPECT_FALSE(QFileInfo::exists(run));
+        QApplication::closeAllWindows();
+    }
+    auto delegate = startedDelegate();
+    EXPECT_FALSE(delegate->openedCopiesQuestion()) << "asked once";
 }
 
 TEST_F(ApplicationStartTest, AMissingBundledFileIsReportedBeforeAnyWindowAndStartFails)

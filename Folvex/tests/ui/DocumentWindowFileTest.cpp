@@ -133,6 +133,68 @@ TEST_F(DocumentWindowFileTest, DontSaveAfterAnAutosaveInPlacePutsTheSavedFileBac
     EXPECT_TRUE(QDir(AutosaveScheduler::autosaveFolder()).isEmpty());
 }
 
+// The title is marked from the first change until the user saves, an autosave over the file
+// being no save of theirs; File ▸ Revert To ▸ Last Opened gives back the file's bytes as opened
+// after autosave and a save wrote over it, and the version saved stays the one to go back to.
+TEST_F(DocumentWindowFileTest, TheTitleIsMarkedUntilASaveAndLastOpenedGivesBackTheOpenedBytes)
+{
+    const QString path = write(u"three.pdf"_s, PdfBuilder::withPages(3).build());
+    const QByteArray opened = sha256(path);
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    DocumentFileCommands &commands = window->fileCommands();
+    const auto edited = [window] {
+        return window->isWindowModified() && window->windowTitle().startsWith(u"three.pdf[*] \u2014 Edited"_s);
+    };
+    EXPECT_FALSE(window->isWindowModified());
+    window->updateActions();
+    EXPECT_FALSE(window->actions().revertToOpened->isEnabled()) << "nothing changed yet";
+
+    // An edit that reports no page change (a moved object marks the document at the release).
+    window->document()->setDocumentEdited(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(edited()) << qPrintable(window->windowTitle());
+    EXPECT_TRUE(commands.autosaveScheduler().isScheduled());
+    removeLastPage(window);
+    autosaveNow(window);
+    EXPECT_TRUE(edited()) << qPrintable(window->windowTitle());
+    const QString kept = commands.autosaveScheduler().openedVersionPath();
+    EXPECT_EQ(sha256(kept), opened);
+    EXPECT_NE(sha256(path), opened);
+    bool saved = false;
+    commands.save([&saved](bool succeeded) { saved = succeeded; });
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(edited());
+    const QByteArray twoPages = sha256(path);
+    removeLastPage(window);
+    autosaveNow(window);
+
+    window->updateActions();
+    ASSERT_TRUE(window->actions().revertToOpened->isEnabled());
+    window->actions().revertToOpened->trigger();
+    ASSERT_NE(commands.question(), nullptr);
+    for (QAbstractButton *button : commands.question()->buttons())
+        if (button->text() == u"Revert"_s)
+            button->click();
+    EXPECT_EQ(sha256(path), opened);
+    EXPECT_EQ(window->document()->pageCount(), 3);
+    EXPECT_TRUE(edited()) << "the file is not what the user last saved";
+    EXPECT_EQ(sha256(commands.autosaveScheduler().lastSavedVersionPath()), twoPages);
+
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->actions().revert->trigger();
+    ASSERT_NE(commands.question(), nullptr);
+    for (QAbstractButton *button : commands.question()->buttons())
+        if (button->text() == u"Revert"_s)
+            button->click();
+    EXPECT_EQ(sha256(path), twoPages);
+    EXPECT_FALSE(edited());
+    EXPECT_EQ(sha256(kept), opened) << "kept until the window closes";
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
 // A script's Close asks what the window asks on closing: changes that only an autosave in
 // place holds are no save of the user's, so the script is refused until the user saves.
 TEST_F(DocumentWindowFileTest, AScriptsCloseIsRefusedWhileTheWindowWouldAsk)
@@ -196,7 +258,7 @@ TEST_F(DocumentWindowFileTest, RevertAfterAnAutosaveInPlaceReadsTheSavedVersion)
         if (button->text() == u"Revert"_s)
             button->click();
     EXPECT_EQ(window->document()->pageCount(), 3);
-    EXPECT_EQ(window->windowTitle(), u"three.pdf (Page 1 of 3)"_s);
+    EXPECT_EQ(window->windowTitle(), u"three.pdf[*] (Page 1 of 3)"_s);
     EXPECT_FALSE(commands.hasUnsavedChanges());
 }
 
@@ -234,7 +296,7 @@ TEST_F(DocumentWindowFileTest, AnOutsideRewriteReloadsOrAsksAndOurSavesDoNeither
 
     rewriteFromOutside(path, PdfBuilder::withPages(3).build());
     ASSERT_TRUE(QTest::qWaitFor([&] { return document->pageCount() == 3; }, 5000));
-    EXPECT_EQ(window->windowTitle(), u"doc.pdf (Page 1 of 3)"_s);
+    EXPECT_EQ(window->windowTitle(), u"doc.pdf[*] (Page 1 of 3)"_s);
     EXPECT_EQ(window->pageView()->layout().pageCount(), 3);
 
     removeLastPage(window);
@@ -263,7 +325,7 @@ TEST_F(DocumentWindowFileTest, AnOutsideRewriteReloadsOrAsksAndOurSavesDoNeither
     commands.modifiedAlert()->loadNewVersionButton()->click();
     EXPECT_EQ(document->pageCount(), 1);
     EXPECT_FALSE(commands.hasUnsavedChanges());
-    EXPECT_EQ(window->windowTitle(), u"doc.pdf (Page 1 of 1)"_s);
+    EXPECT_EQ(window->windowTitle(), u"doc.pdf[*] (Page 1 of 1)"_s);
 
     QSignalSpy reverted(&commands, &DocumentFileCommands::reverted);
     document->setDocumentEdited(true);
@@ -284,7 +346,7 @@ TEST_F(DocumentWindowFileTest, ARenamedFileIsFollowed)
     const QString renamed = m_dir.filePath(u"after.pdf"_s);
     ASSERT_TRUE(QFile::rename(path, renamed));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->document()->fileURL() == renamed; }, 5000));
-    EXPECT_EQ(window->windowTitle(), u"after.pdf (Page 1 of 1)"_s);
+    EXPECT_EQ(window->windowTitle(), u"after.pdf[*] (Page 1 of 1)"_s);
     EXPECT_EQ(window->fileCommands().outsideChangeMonitor().watchedPath(), renamed);
 }
 

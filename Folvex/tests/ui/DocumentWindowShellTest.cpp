@@ -94,6 +94,9 @@ TEST(TitleFormatterTest, TheTitleIsTheNameAndThePageInViewOfTheCount)
     EXPECT_EQ(TitleFormatter::title(u"a.pdf"_s, 5, 10), u"a.pdf (Page 5 of 10)"_s);
     EXPECT_EQ(TitleFormatter::title(u"a.pdf"_s, 1, 0), u"a.pdf"_s);
     EXPECT_EQ(TitleFormatter::title(u"a.pdf"_s, 1, 3, true), u"a.pdf"_s);
+    EXPECT_EQ(TitleFormatter::withEditedMark(u"a.pdf"_s, false), u"a.pdf[*]"_s);
+    EXPECT_EQ(TitleFormatter::withEditedMark(u"a.pdf"_s, true), u"a.pdf[*] \u2014 Edited"_s);
+    EXPECT_EQ(TitleFormatter::withEditedMark(u"x[*].pdf"_s, false), u"x[*][*].pdf[*]"_s) << "the name's own [*] is shown";
 }
 
 TEST(SidebarControllerTest, ANewWindowsTabComesFromTheDocumentThenThePreference)
@@ -176,12 +179,12 @@ TEST_F(DocumentWindowShellTest, PageDownMovesThePageInTheTitle)
 {
     DocumentWindow *window = open(write(u"three.pdf"_s, PdfBuilder::withPages(3).build()));
     ASSERT_NE(window, nullptr);
-    const QString first = u"three.pdf (Page 1 of 3)"_s;
+    const QString first = u"three.pdf[*] (Page 1 of 3)"_s;
     EXPECT_EQ(window->windowTitle(), first);
     // A page taller than the sight is paged through before the next one comes.
     for (int i = 0; i < 5 && window->windowTitle() == first; ++i)
         QTest::keyClick(window->pageView(), Qt::Key_PageDown);
-    EXPECT_EQ(window->windowTitle(), u"three.pdf (Page 2 of 3)"_s);
+    EXPECT_EQ(window->windowTitle(), u"three.pdf[*] (Page 2 of 3)"_s);
     // No page past either end.
     for (int i = 0; i < 15; ++i)
         QTest::keyClick(window->pageView(), Qt::Key_PageDown);
@@ -204,7 +207,7 @@ TEST_F(DocumentWindowShellTest, OnShortWidePagesTheTitleFollowsThePageInTheMiddl
     ASSERT_EQ(view->locate({sight.center().x(), 1}).pageIndex, 0);
     const qint64 inMiddle = view->locate(sight.center()).pageIndex;
     ASSERT_GE(inMiddle, 1);
-    EXPECT_EQ(window->windowTitle(), u"wide.pdf (Page %1 of 3)"_s.arg(inMiddle + 1));
+    EXPECT_EQ(window->windowTitle(), u"wide.pdf[*] (Page %1 of 3)"_s.arg(inMiddle + 1));
     EXPECT_EQ(window->pageViewSeam().currentPage(), inMiddle);
 }
 
@@ -218,7 +221,7 @@ TEST_F(DocumentWindowShellTest, ADocumentReopensAtThePageItWasLeftAtAndAPageTooF
     closeNow(window);
     window = open(path);
     EXPECT_EQ(window->pageViewSeam().currentPage(), 1);
-    EXPECT_EQ(window->windowTitle(), u"three.pdf (Page 2 of 3)"_s);
+    EXPECT_EQ(window->windowTitle(), u"three.pdf[*] (Page 2 of 3)"_s);
     closeNow(window);
 
     // The file got shorter since, or the store was tampered with, and the window's screen is gone.
@@ -510,7 +513,7 @@ TEST_F(DocumentWindowShellTest, TheCanvasSplitsOnceAndTurnsAndComesBack)
     QApplication::setActiveWindow(window);
     child->widget()->setFocus();
     child->goToPage(1);
-    EXPECT_EQ(window->windowTitle(), u"a.pdf (Page 2 of 2)"_s);
+    EXPECT_EQ(window->windowTitle(), u"a.pdf[*] (Page 2 of 2)"_s);
     window->actions().previousPage->trigger();
     EXPECT_EQ(child->currentPage(), 0);
     EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
@@ -541,7 +544,7 @@ TEST_F(DocumentWindowShellTest, SaveAsWritesTheNewFileAndLeavesTheSourceAsItWas)
     QMetaObject::invokeMethod(dialog, "accept");
     EXPECT_EQ(sha256(source), before);
     EXPECT_EQ(window->document()->fileURL(), target);
-    EXPECT_EQ(window->windowTitle(), u"copy.pdf (Page 1 of 2)"_s);
+    EXPECT_EQ(window->windowTitle(), u"copy.pdf[*] (Page 1 of 2)"_s);
     if (!QStandardPaths::findExecutable(u"qpdf"_s).isEmpty()) {
         QProcess qpdf;
         qpdf.start(u"qpdf"_s, {u"--check"_s, target});
@@ -594,7 +597,7 @@ TEST_F(DocumentWindowShellTest, RevertAsksAndThenReadsTheFileAgain)
             button->click();
     EXPECT_EQ(window->document()->pageCount(), 2);
     EXPECT_FALSE(window->document()->isDocumentEdited());
-    EXPECT_EQ(window->windowTitle(), u"kept.pdf (Page 1 of 2)"_s);
+    EXPECT_EQ(window->windowTitle(), u"kept.pdf[*] (Page 1 of 2)"_s);
 }
 
 TEST_F(DocumentWindowShellTest, ClosingAChangedDocumentAsksSaveDontSaveOrCancel)
@@ -651,7 +654,7 @@ TEST_F(DocumentWindowShellTest, BackReturnsFromALinkAndForwardFollowsItAgain)
     EXPECT_TRUE(go.back->isEnabled());
     go.back->trigger();
     EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
-    EXPECT_EQ(window->windowTitle(), u"linked.pdf (Page 1 of 3)"_s);
+    EXPECT_EQ(window->windowTitle(), u"linked.pdf[*] (Page 1 of 3)"_s);
     window->viewCommands().enableActions();
     go.forward->trigger();
     EXPECT_EQ(window->pageViewSeam().currentPage(), 2);

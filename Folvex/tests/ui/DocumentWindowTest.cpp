@@ -84,7 +84,7 @@ TEST_F(DocumentWindowTest, AFileOpensIntoAWindowNamedAfterItAndItsPagesAppear)
 {
     DocumentWindow *window = openOne(write(u"Two pages.pdf"_s, PdfBuilder::withPages(2).build()));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), u"Two pages.pdf (Page 1 of 2)"_s);
+    EXPECT_EQ(window->windowTitle(), u"Two pages.pdf[*] (Page 1 of 2)"_s);
     EXPECT_TRUE(window->isVisible());
     RZPDFDocDisplay *view = window->pageView();
     EXPECT_EQ(view->layout().pageCount(), 2);

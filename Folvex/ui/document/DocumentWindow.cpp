@@ -88,8 +88,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     m_sidebar->attach({document, m_pageView, &m_renderer});
     m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
-    for (const auto fileEvent : {&DocumentFileCommands::saved, &DocumentFileCommands::moved})
-        connect(m_fileCommands, fileEvent, this, &DocumentWindow::refreshTitle);
+    connect(m_fileCommands, &DocumentFileCommands::unsavedChangesMayHaveChanged, this, &DocumentWindow::refreshTitle);
+    connect(m_fileCommands, &DocumentFileCommands::moved, this, &DocumentWindow::refreshTitle);
     makeActions();
     const auto pdfDocument = m_document->pdfDocument();
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
@@ -133,7 +133,8 @@ void DocumentWindow::makeActions()
     };
     m_actions.save = action(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_fileCommands->save(); });
     m_actions.saveAs = action(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_fileCommands->saveAs(); });
-    m_actions.revert = action(tr("&Revert to Saved"), {}, [this] { m_fileCommands->revert(); });
+    m_actions.revert = action(tr("Last Saved Version"), {}, [this] { m_fileCommands->revert(); });
+    m_actions.revertToOpened = action(tr("Last Opened"), {}, [this] { m_fileCommands->revertToOpened(); });
     // The page views take Page Down and Page Up themselves, each for its own pages.
     m_actions.nextPage = action(tr("Next Page"), {}, [this] { activePageView().pageDown(); });
     m_actions.previousPage = action(tr("Previous Page"), {}, [this] { activePageView().pageUp(); });
@@ -163,6 +164,7 @@ void DocumentWindow::makeActions()
 void DocumentWindow::updateActions()
 {
     m_actions.revert->setEnabled(m_fileCommands->canRevert());
+    m_actions.revertToOpened->setEnabled(m_fileCommands->canRevertToOpened());
     m_actions.toggleSidebar->setChecked(!m_sidebar->isCollapsed());
     for (QAction *item : std::as_const(m_actions.sidebarTabs))
         item->setChecked(!m_sidebar->isCollapsed() && item->data().toInt() == m_sidebar->selectedTab());
@@ -219,10 +221,14 @@ void DocumentWindow::refreshTitle()
 // The page in view of either page view, the main one or the second one of a split.
 void DocumentWindow::showPageInTitle(qint64 page)
 {
-    const QString title = TitleFormatter::title(DocumentFileCommands::displayName(*m_document), page + 1,
-                                                m_document->pageCount());
+    // Marked until the user saves: an autosave over the file is no save of theirs.
+    const bool edited = m_fileCommands->hasUnsavedChanges();
+    const QString title = TitleFormatter::title(
+        TitleFormatter::withEditedMark(DocumentFileCommands::displayName(*m_document), edited), page + 1,
+        m_document->pageCount());
     if (title != windowTitle())
         setWindowTitle(title);
+    setWindowModified(edited);
 }
 
 void DocumentWindow::placeOnScreen()

@@ -35,7 +35,8 @@ class TrustedCertificates;
 class ViewCommands;
 
 // One document's window: the sidebar beside the canvas, whose split can show a second view of
-// the document, titled "name (Page n of N)". It reopens the document where it was left (else
+// the document, titled "name (Page n of N)", with "Edited" after the name while changes are
+// unsaved. It reopens the document where it was left (else
 // with the preferred page layout and zoom), and remembers that place when it closes and before
 // each save. Closing a changed document asks first. Deletes itself when closed. Main thread.
 class DocumentWindow : public QMainWindow
@@ -45,7 +46,9 @@ public:
     // The window's own commands, for its menus.
     struct Actions
     {
-        QAction *save, *saveAs, *revert;
+        QAction *save, *saveAs;
+        // File ▸ Revert To: the version last saved, the file as it was opened.
+        QAction *revert, *revertToOpened;
         QAction *nextPage, *previousPage;
         QAction *toggleSidebar;
         QList<QAction *> sidebarTabs;

@@ -25,6 +25,15 @@ DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPD
         Q_EMIT reverted();
     });
     connect(m_outsideChanges, &OutsideChangeMonitor::moved, this, &DocumentFileCommands::moved);
+    connect(m_autosave, &AutosaveScheduler::keepingFailed, this, [this](const QString &path) {
+        showError(tr("Autosave does not write over the document \u201c%1\u201d.").arg(displayName(*m_document)),
+                  tr("A copy of the file could not be kept at \u201c%1\u201d. Your changes are kept in a backup copy "
+                     "until you save them.")
+                      .arg(path.isEmpty() ? AutosaveScheduler::autosaveFolder() : path));
+    });
+    connect(this, &DocumentFileCommands::saved, this, &DocumentFileCommands::unsavedChangesMayHaveChanged);
+    connect(this, &DocumentFileCommands::reverted, this, &DocumentFileCommands::unsavedChangesMayHaveChanged);
+    connect(m_autosave, &AutosaveScheduler::finished, this, &DocumentFileCommands::unsavedChangesMayHaveChanged);
     // Every change starts the autosave delay. An edit marks the document edited after it reports
     // the change, so the mark is looked at in a turn of its own, once for a burst of reports.
     const auto queueChangeCheck = [this] {
@@ -33,10 +42,12 @@ DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPD
                 m_changeCheckQueued = false;
                 if (m_document->isDocumentEdited())
                     m_autosave->scheduleAutosaving();
+                Q_EMIT unsavedChangesMayHaveChanged();
             });
     };
     connect(m_document.get(), &RZPDFDocument::pagesChanged, this, queueChangeCheck);
     connect(m_document.get(), &RZPDFDocument::pagesWereReordered, this, queueChangeCheck);
+    connect(m_document.get(), &RZPDFDocument::documentEditedChanged, this, queueChangeCheck);
 }
 
 QString DocumentFileCommands::displayName(const RZPDFDocument &document)
@@ -146,18 +157,46 @@ void DocumentFileCommands::askToLoadModifiedFile()
 
 void DocumentFileCommands::revert()
 {
-    if (!canRevert() || m_question)
+    if (canRevert())
+        askToRevert(tr("Do you want to revert to the most recently saved version of the document \u201c%1\u201d?")
+                        .arg(displayName(*m_document)),
+                    [this] { return giveUpChanges(); });
+}
+
+bool DocumentFileCommands::canRevertToOpened() const
+{
+    return !m_autosave->openedVersionPath().isEmpty();
+}
+
+void DocumentFileCommands::revertToOpened()
+{
+    if (!canRevertToOpened())
         return;
-    m_question = new QMessageBox(QMessageBox::Warning, displayName(*m_document),
-                                 tr("Do you want to revert to the most recently saved version of the document \u201c%1\u201d?")
-                                     .arg(displayName(*m_document)),
-                                 QMessageBox::Cancel, m_window);
+    askToRevert(tr("Do you want to revert to the version of the document \u201c%1\u201d as it was opened?")
+                    .arg(displayName(*m_document)),
+                [this] {
+                    const bool restored = m_autosave->restoreOpenedVersion();
+                    if (restored)
+                        m_outsideChanges->noteOwnWrite();
+                    else
+                        showError(tr("The document \u201c%1\u201d could not be put back as it was opened.")
+                                      .arg(displayName(*m_document)),
+                                  tr("It is kept as \u201c%1\u201d.").arg(m_autosave->openedVersionPath()));
+                    return restored;
+                });
+}
+
+void DocumentFileCommands::askToRevert(const QString &question, std::function<bool()> restore)
+{
+    if (m_question)
+        return;
+    m_question = new QMessageBox(QMessageBox::Warning, displayName(*m_document), question, QMessageBox::Cancel, m_window);
     m_question->setInformativeText(tr("Your current changes will be lost."));
     m_question->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *revertButton = m_question->addButton(tr("Revert"), QMessageBox::DestructiveRole);
     m_question->setDefaultButton(QMessageBox::Cancel);
-    connect(m_question, &QMessageBox::finished, this, [this, revertButton] {
-        if (m_question->clickedButton() != revertButton || !giveUpChanges())
+    connect(m_question, &QMessageBox::finished, this, [this, revertButton, restore = std::move(restore)] {
+        if (m_question->clickedButton() != revertButton || !restore())
             return;
         DocumentAlert error;
         if (m_document->revertToContentsOfURL(m_document->fileURL(), &error))

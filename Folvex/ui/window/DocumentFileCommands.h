@@ -42,6 +42,10 @@ public:
     // Asks, then reads the file again as last saved, dropping the changes.
     void revert();
     bool canRevert() const;
+    // Asks, then puts the file back as it was when the window opened it ("Last Opened", also
+    // after autosave wrote over it) and reads it again.
+    void revertToOpened();
+    bool canRevertToOpened() const;
     // Changes that no save of the user holds (made since, or autosaved over the file since).
     bool hasUnsavedChanges() const;
     // Closing: a changed document asks Save / Don't Save / Cancel; `decided(true)` when the
@@ -65,6 +69,8 @@ Q_SIGNALS:
     void reverted();
     // The file was moved or renamed; the document follows it.
     void moved(const QString &path);
+    // hasUnsavedChanges may answer otherwise now (an edit, a save, an autosave, a revert).
+    void unsavedChangesMayHaveChanged();
 
 private:
     bool write(const QString &path, bool asNewFile);
@@ -76,6 +82,8 @@ private:
     void askToLoadModifiedFile();
     // An autosave may write over the file: it holds no other program's version unseen.
     bool mayAutosaveInPlace();
+    // Asks `question`; on "Revert", `restore` puts the version back and the file is read again.
+    void askToRevert(const QString &question, std::function<bool()> restore);
 
     QWidget *m_window;
     std::shared_ptr<RZPDFDocument> m_document;

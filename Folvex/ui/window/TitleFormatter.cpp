@@ -11,3 +11,13 @@ QString TitleFormatter::title(const QString &displayName, qint64 currentPage, qi
         .arg(currentPage)
         .arg(totalPages);
 }
+
+QString TitleFormatter::withEditedMark(const QString &displayName, bool edited)
+{
+    QString name = displayName;
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    name += QStringLiteral("[*]");
+    if (edited)
+        name += QStringLiteral(" \u2014 ") + QCoreApplication::translate("TitleFormatter", "Edited");
+    return name;
+}
