@@ -70,6 +70,8 @@ void QBPDFAnnotationWidgetChoice::setAnnotDict(const std::shared_ptr<QBPDFObject
             qbpdf::logLine(u"Unexpected option type for choice widget"_s);
     }
     m_controller->setOptions(options);
+    m_readOptions = entries ? entries->resolvedObject() : nullptr;
+    m_readOptionList = options;
     if (const QBPDFObjectPtr top = entryFromAncestors(u"TI"_s)) {
         const qint64 index = top->longLongValue();
         m_topIndex = quint64(index < options.size() ? index : options.size() - 1);
@@ -181,9 +183,12 @@ QList<qsizetype> QBPDFAnnotationWidgetChoice::indexSetForCurrentSelection() cons
     return indexes;
 }
 
-QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
+// The options as read while they are unchanged: their strings keep their encoding, which other
+// readers compare byte for byte with the value in "V" to find the option to draw.
+QBPDFObjectPtr QBPDFAnnotationWidgetChoice::writtenOptions() const
 {
-    QBPDFDictionaryMap field = QBPDFAnnotationWidget::makeField();
+    if (m_readOptions && m_readOptionList == options())
+        return m_readOptions;
     const auto document = annotDict() ? annotDict()->holder() : nullptr;
     QBPDFArrayList entries;
     for (const Option &option : options()) {
@@ -192,7 +197,14 @@ QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
                            ? QBPDFObjectPtr(name)
                            : QBPDFMakeArray({QBPDFMakeStringWithDocument(option.value, document), name}));
     }
-    field.insert(u"Opt"_s, QBPDFMakeReference(QBPDFMakeArray(entries)));
+    return QBPDFMakeReference(QBPDFMakeArray(entries));
+}
+
+QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
+{
+    QBPDFDictionaryMap field = QBPDFAnnotationWidget::makeField();
+    const auto document = annotDict() ? annotDict()->holder() : nullptr;
+    field.insert(u"Opt"_s, writtenOptions());
     if (m_topIndex != 0)
         field.insert(u"TI"_s, QBPDFMakeInteger(qint64(m_topIndex)));
     field.insert(u"FT"_s, QBPDFMakeName(u"Ch"_s));
@@ -207,8 +219,12 @@ QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
         indexes.append(QBPDFMakeInteger(index));
         chosen.append(QBPDFMakeStringWithDocument(exportValueForIndex(index), document));
     }
-    if (selected)
-        field.insert(u"I"_s, QBPDFMakeArray(indexes));
+    // Without a selection of options (a list given its value in "V" alone) the value stands as it is.
+    if (!selected) {
+        field.insert(u"V"_s, value() ? value() : QBPDFObjectPtr(QBPDFMakeStringWithDocument(QString(), document)));
+        return field;
+    }
+    field.insert(u"I"_s, QBPDFMakeArray(indexes));
     if (chosen.size() == 1)
         field.insert(u"V"_s, chosen.first());
     else
