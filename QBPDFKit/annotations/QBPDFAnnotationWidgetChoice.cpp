@@ -30,6 +30,19 @@ std::optional<QBPDFAnnotationWidgetChoice::Option> optionOf(const QBPDFObjectPtr
     return std::nullopt;
 }
 
+QBPDFObjectPtr optionsArray(const QList<QBPDFAnnotationWidgetChoice::Option> &options,
+                            const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
+{
+    QBPDFArrayList entries;
+    for (const QBPDFAnnotationWidgetChoice::Option &option : options) {
+        const auto name = QBPDFMakeStringWithDocument(option.name, document);
+        entries.append(option.value.isEmpty()
+                           ? QBPDFObjectPtr(name)
+                           : QBPDFMakeArray({QBPDFMakeStringWithDocument(option.value, document), name}));
+    }
+    return QBPDFMakeReference(QBPDFMakeArray(entries));
+}
+
 }
 
 std::shared_ptr<QBPDFAnnotationWidgetChoice> QBPDFAnnotationWidgetChoice::annotationWithDictionary(
@@ -183,28 +196,13 @@ QList<qsizetype> QBPDFAnnotationWidgetChoice::indexSetForCurrentSelection() cons
     return indexes;
 }
 
-// The options as read while they are unchanged: their strings keep their encoding, which other
-// readers compare byte for byte with the value in "V" to find the option to draw.
-QBPDFObjectPtr QBPDFAnnotationWidgetChoice::writtenOptions() const
-{
-    if (m_readOptions && m_readOptionList == options())
-        return m_readOptions;
-    const auto document = annotDict() ? annotDict()->holder() : nullptr;
-    QBPDFArrayList entries;
-    for (const Option &option : options()) {
-        const auto name = QBPDFMakeStringWithDocument(option.name, document);
-        entries.append(option.value.isEmpty()
-                           ? QBPDFObjectPtr(name)
-                           : QBPDFMakeArray({QBPDFMakeStringWithDocument(option.value, document), name}));
-    }
-    return QBPDFMakeReference(QBPDFMakeArray(entries));
-}
-
 QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
 {
     QBPDFDictionaryMap field = QBPDFAnnotationWidget::makeField();
     const auto document = annotDict() ? annotDict()->holder() : nullptr;
-    field.insert(u"Opt"_s, writtenOptions());
+    // The options as read while they are unchanged: their strings keep their encoding, which
+    // other readers compare byte for byte with the value in "V" to find the option to draw.
+    field.insert(u"Opt"_s, m_readOptions && m_readOptionList == options() ? m_readOptions : optionsArray(options(), document));
     if (m_topIndex != 0)
         field.insert(u"TI"_s, QBPDFMakeInteger(qint64(m_topIndex)));
     field.insert(u"FT"_s, QBPDFMakeName(u"Ch"_s));

@@ -325,11 +325,6 @@ void PageTransfer::removeObjectsForPages(const QList<std::shared_ptr<QBPDFPage>>
         if (!pages.contains(page) && page->pageDictionary())
             markFrom(page->pageDictionary(), m_destination, marks, 1);
     }
-    // The form's fields hang below their widgets' /Parent, which the marking does not follow:
-    // they are the form's as long as it lists them.
-    const auto catalog = m_destination.rootObject();
-    if (const QBPDFObjectPtr form = catalog ? catalog->object(QStringLiteral("AcroForm")) : nullptr)
-        markFrom(form, m_destination, marks, 1);
     const auto holder = qbpdf::objectHolder(m_destination.shared_from_this());
     for (quint32 number = 1; number < marks.length(); ++number) {
         if (marks.at(number) < 0) {

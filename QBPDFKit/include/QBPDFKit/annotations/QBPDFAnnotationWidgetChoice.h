@@ -106,8 +106,6 @@ private:
         return qbpdf::DefaultAppearance::parse(inheritedDefaultAppearance());
     }
 
-    QBPDFObjectPtr writtenOptions() const;
-
     std::shared_ptr<qbpdf::ChoiceOptionsController> m_controller = std::make_shared<qbpdf::ChoiceOptionsController>();
     // "Opt" as read, and the options it gave.
     QBPDFObjectPtr m_readOptions;
