@@ -30,6 +30,19 @@ std::optional<QBPDFAnnotationWidgetChoice::Option> optionOf(const QBPDFObjectPtr
     return std::nullopt;
 }
 
+QBPDFObjectPtr optionsArray(const QList<QBPDFAnnotationWidgetChoice::Option> &options,
+                            const std::shared_ptr<qbpdf::IndirectObjectHolder> &document)
+{
+    QBPDFArrayList entries;
+    for (const QBPDFAnnotationWidgetChoice::Option &option : options) {
+        const auto name = QBPDFMakeStringWithDocument(option.name, document);
+        entries.append(option.value.isEmpty()
+                           ? QBPDFObjectPtr(name)
+                           : QBPDFMakeArray({QBPDFMakeStringWithDocument(option.value, document), name}));
+    }
+    return QBPDFMakeReference(QBPDFMakeArray(entries));
+}
+
 }
 
 std::shared_ptr<QBPDFAnnotationWidgetChoice> QBPDFAnnotationWidgetChoice::annotationWithDictionary(
@@ -70,6 +83,8 @@ void QBPDFAnnotationWidgetChoice::setAnnotDict(const std::shared_ptr<QBPDFObject
             qbpdf::logLine(u"Unexpected option type for choice widget"_s);
     }
     m_controller->setOptions(options);
+    m_readOptions = entries ? entries->resolvedObject() : nullptr;
+    m_readOptionList = options;
     if (const QBPDFObjectPtr top = entryFromAncestors(u"TI"_s)) {
         const qint64 index = top->longLongValue();
         m_topIndex = quint64(index < options.size() ? index : options.size() - 1);
@@ -185,14 +200,9 @@ QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
 {
     QBPDFDictionaryMap field = QBPDFAnnotationWidget::makeField();
     const auto document = annotDict() ? annotDict()->holder() : nullptr;
-    QBPDFArrayList entries;
-    for (const Option &option : options()) {
-        const auto name = QBPDFMakeStringWithDocument(option.name, document);
-        entries.append(option.value.isEmpty()
-                           ? QBPDFObjectPtr(name)
-                           : QBPDFMakeArray({QBPDFMakeStringWithDocument(option.value, document), name}));
-    }
-    field.insert(u"Opt"_s, QBPDFMakeReference(QBPDFMakeArray(entries)));
+    // The options as read while they are unchanged: their strings keep their encoding, which
+    // other readers compare byte for byte with the value in "V" to find the option to draw.
+    field.insert(u"Opt"_s, m_readOptions && m_readOptionList == options() ? m_readOptions : optionsArray(options(), document));
     if (m_topIndex != 0)
         field.insert(u"TI"_s, QBPDFMakeInteger(qint64(m_topIndex)));
     field.insert(u"FT"_s, QBPDFMakeName(u"Ch"_s));
@@ -207,8 +217,12 @@ QBPDFDictionaryMap QBPDFAnnotationWidgetChoice::makeField() const
         indexes.append(QBPDFMakeInteger(index));
         chosen.append(QBPDFMakeStringWithDocument(exportValueForIndex(index), document));
     }
-    if (selected)
-        field.insert(u"I"_s, QBPDFMakeArray(indexes));
+    // Without a selection of options (a list given its value in "V" alone) the value stands as it is.
+    if (!selected) {
+        field.insert(u"V"_s, value() ? value() : QBPDFObjectPtr(QBPDFMakeStringWithDocument(QString(), document)));
+        return field;
+    }
+    field.insert(u"I"_s, QBPDFMakeArray(indexes));
     if (chosen.size() == 1)
         field.insert(u"V"_s, chosen.first());
     else

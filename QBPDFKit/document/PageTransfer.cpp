@@ -1,4 +1,5 @@
 #include "document/PageTransfer.h"
+#include "document/FormTransfer.h"
 #include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -220,6 +221,21 @@ void makeNamedDestinationsExplicit(const QBPDFObjectPtr &copy, const QBPDFDocume
     }
 }
 
+// The page dictionaries of `pages` grouped by their documents, in the order documents first appear.
+QList<std::pair<std::shared_ptr<QBPDFDocument>, QList<std::shared_ptr<QBPDFObjectDictionary>>>>
+pagesBySource(const QList<std::shared_ptr<QBPDFPage>> &pages)
+{
+    QList<std::pair<std::shared_ptr<QBPDFDocument>, QList<std::shared_ptr<QBPDFObjectDictionary>>>> groups;
+    for (const auto &page : pages) {
+        const auto source = page->pageDocument();
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &entry) { return entry.first == source; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {source, {}});
+        group->second.append(page->pageDictionary());
+    }
+    return groups;
+}
+
 }
 
 void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &pages)
@@ -252,27 +268,36 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
         table.enter(page->pageDictionary(), copy);
         copies.append(copy);
     }
-    for (qsizetype index = 0; index < foreign.size(); ++index) {
-        const auto source = foreign.at(index)->pageDocument().get();
+    const auto copyOf = [&](const QBPDFObjectPtr &original) {
+        const auto copy = original->copyWithDocument(holder, numbers.next(), 0);
+        copies.append(copy);
+        return copy;
+    };
+    const auto walk = [&](const QBPDFObjectPtr &copy, const QBPDFDocument &source) {
         ObjectTranslation::Visited visited;
-        ObjectTranslation::subobjects(copies.at(index), table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) -> QBPDFObjectPtr {
-            if (target->document().get() != source)
+        ObjectTranslation::subobjects(copy, table, visited, skipUpwardEntry, [&](const QBPDFObjectPtr &target) -> QBPDFObjectPtr {
+            if (target->document().get() != &source)
                 return nullptr;
             // A page that was not taken: whatever leads to it is dropped.
             if (isPageDictionary(target))
                 return target;
-            const auto copy = target->copyWithDocument(holder, numbers.next(), 0);
-            makeNamedDestinationsExplicit(copy, *source);
-            copies.append(copy);
-            return copy;
+            const auto taken = copyOf(target);
+            makeNamedDestinationsExplicit(taken, source);
+            return taken;
         });
-    }
+    };
+    for (qsizetype index = 0; index < foreign.size(); ++index)
+        walk(copies.at(index), *foreign.at(index)->pageDocument());
+    FormTransfer form(table, copyOf, walk);
+    for (const auto &[source, pageDictionaries] : pagesBySource(foreign))
+        form.carry(*source, pageDictionaries);
     for (const QBPDFObjectPtr &copy : std::as_const(copies)) {
         ObjectTranslation::fixReferences(copy, table);
         dropReferencesElsewhere(copy, m_destination);
         copy->setDocument(holder);
         m_destination.setObject(copy, copy->objectNumber(), 0);
     }
+    form.placeInto(m_destination);
     const auto pagesObject = m_destination.pagesObject();
     for (qsizetype index = 0; index < foreign.size(); ++index) {
         const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(copies.at(index));

@@ -221,6 +221,40 @@ TEST(QBPDFAnnotationWidgetChoice, OptionsSelectionAndWrittenValue)
     EXPECT_EQ(choice->selection(), (QList<qsizetype>{0}));
 }
 
+TEST(QBPDFAnnotationWidgetChoice, ValueGivenOnlyInVIsWrittenAsItStands)
+{
+    const struct {
+        QByteArray field;
+        QByteArray written;
+    } cases[] = {
+        {"/Opt [(five) (six)] /V (six)", "(six)"},
+        {"/Ff 2097152 /Opt [(x) (y) (z)] /V [(x) (z)]", "[ (x) (z) ]"},
+        {"/Opt [(five)] /V (seven)", "(seven)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field.constData());
+        const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(
+            widgetOf("<< /Subtype /Widget /FT /Ch /T (l) " + c.field + " >>"));
+        ASSERT_TRUE(choice);
+        const QBPDFDictionaryMap field = choice->makeField();
+        EXPECT_EQ(writtenEntry(field, u"V"_s), c.written);
+        EXPECT_EQ(writtenEntry(field, u"I"_s), "(none)");
+    }
+}
+
+// Other readers find the option to draw by comparing its bytes with those of "V".
+TEST(QBPDFAnnotationWidgetChoice, OptionsAreWrittenAsReadUntilChanged)
+{
+    const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(widgetOf(
+        "<< /Subtype /Widget /FT /Ch /Ff 131072 /T (c) /V <feff00740065006e> /Opt [<feff006e0069006e0065> <feff00740065006e>] >>"));
+    ASSERT_TRUE(choice);
+    const auto optionsOf = [](const QBPDFDictionaryMap &field) { return field.value(u"Opt"_s)->resolvedObject()->directObject(); };
+    EXPECT_EQ(optionsOf(choice->makeField()), "[ <FEFF006E0069006E0065> <FEFF00740065006E> ]");
+    EXPECT_EQ(writtenEntry(choice->makeField(), u"V"_s), "<FEFF00740065006E>");
+    choice->optionsController()->setData(choice->optionsController()->index(0, 0), u"one"_s, Qt::EditRole);
+    EXPECT_EQ(optionsOf(choice->makeField()), "[ (one) (ten) ]");
+}
+
 TEST(QBPDFAnnotationWidgetText, ColourSpaceOperatorsBecomeDeviceColours)
 {
     EXPECT_EQ(QBPDFAnnotationWidgetText::reducedColorOperators("/Cs1 cs 0 0 0 sc BT (a/Cs2 cs) Tj ET"),

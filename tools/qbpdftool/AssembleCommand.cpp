@@ -82,8 +82,10 @@ int runAssemble(const QStringList &arguments)
         takeOutlineEntriesAlong(page);
     const auto assembled = QBPDFDocument::blankDocument();
     const auto blankPages = assembled->pages();
-    assembled->setPagesFromArray(pages);
+    // The copies are made while the blank page still holds its numbers, so that none of them
+    // takes a number the blank page's objects leave behind.
     assembled->addObjectsForPages(pages);
+    assembled->setPagesFromArray(pages);
     assembled->removeObjectsForPages(blankPages);
     writeToolFile(arguments.first(), assembled->dataRepresentationForUpdatedDocument());
     return 0;

@@ -356,3 +356,28 @@ TEST_F(ImprintCommands, ContentImagesAreObjectsThatLeaveOnlyTheirOwnBox)
     EXPECT_EQ(qGray(after.pixel(350, 792 - 125)), 0);
     EXPECT_EQ(qGray(after.pixel(150, 792 - 325)), 0x80);
 }
+
+// A stroke saved beside a form leaves its choice fields as they were: lists given their value
+// in "V" alone keep it, and a combo box whose options and value are UTF-16 texts is still
+// drawn by readers that match the two byte for byte.
+TEST_F(ImprintCommands, AStrokeLeavesTheChoiceFieldsAsTheyWere)
+{
+    const QByteArray fields = ModelFixtures::pagesWithFields({{
+        "/FT /Ch /T (one) /Opt [(five) (six)] /V (six)",
+        "/FT /Ch /Ff 2097152 /T (many) /Opt [(x) (y) (z)] /V [(x) (z)]",
+        "/FT /Ch /Ff 131072 /T (drop) /DA (/Helv 10 Tf 0 g) /V <FEFF0065006C0065007000680061006E0074> "
+        "/Opt [<FEFF006E0069006E0065> <FEFF0065006C0065007000680061006E0074>]",
+    }});
+    const QString in = file(u"in.pdf"_s, fields);
+    const QString out = path(u"stroked.pdf"_s);
+    const ToolRun added = folvexdoc({u"add-stroke"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--line"_s,
+                                     u"100"_s, u"300"_s, u"300"_s, u"400"_s});
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    const QString before = folvexdoc({u"fields"_s, in}).out;
+    EXPECT_TRUE(before.contains(u"one = six"_s) && before.contains(u"many = x,z"_s)) << qPrintable(before);
+    EXPECT_EQ(folvexdoc({u"fields"_s, out}).out, before);
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(toolOutput(u"pdftotext"_s, {in, u"-"_s}).contains(u"elephant"_s));
+    EXPECT_TRUE(toolOutput(u"pdftotext"_s, {out, u"-"_s}).contains(u"elephant"_s));
+}

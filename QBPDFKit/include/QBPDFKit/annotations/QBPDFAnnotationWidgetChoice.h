@@ -107,6 +107,9 @@ private:
     }
 
     std::shared_ptr<qbpdf::ChoiceOptionsController> m_controller = std::make_shared<qbpdf::ChoiceOptionsController>();
+    // "Opt" as read, and the options it gave.
+    QBPDFObjectPtr m_readOptions;
+    QList<Option> m_readOptionList;
     quint64 m_topIndex = 0;
     QString m_formattedValue;
     QBPDFArrayList m_subs;
