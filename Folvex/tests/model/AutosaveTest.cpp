@@ -18,6 +18,8 @@
 #include <QLockFile>
 #include <QTest>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,20 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
     }
 
+    // The data folder on the test's own file system, then on a second one where the machine has
+    // one (/dev/shm): the versions kept are second names there, and copies here.
+    std::vector<bool> fileSystemsToTry()
+    {
+        if (!m_otherFileSystem.isValid())
+            return {false};
+        return {false, true};
+    }
+    void useFileSystem(bool acrossFileSystems)
+    {
+        if (acrossFileSystems)
+            qputenv("XDG_DATA_HOME", QFile::encodeName(m_otherFileSystem.path()));
+    }
+
     // An edited document of one page open on `name`, a file that holds "old".
     std::shared_ptr<RZPDFDocument> editedDocument(const QString &name, bool hasFile = true)
     {
@@ -142,6 +158,7 @@ protected:
 
     const QTemporaryDir folder;
     QByteArray m_dataHome;
+    const QTemporaryDir m_otherFileSystem{u"/dev/shm/autosave-XXXXXX"_s};
 };
 
 // Autosave in place writes over the document's file; with the preference off, or for a document
@@ -252,14 +269,9 @@ TEST_F(AutosaveWrites, AFailedWriteLeavesTheDocumentEditedAndTriesAgain)
 // the user's saved file again, and a real save lets it go.
 TEST_F(AutosaveWrites, TheLastSavedVersionIsKeptAsideAndComesBack)
 {
-    QTemporaryDir otherFileSystem(u"/dev/shm/autosave-XXXXXX"_s);
-    for (const bool acrossFileSystems : {false, true}) {
+    for (const bool acrossFileSystems : fileSystemsToTry()) {
         SCOPED_TRACE(acrossFileSystems ? "across file systems" : "same file system");
-        if (acrossFileSystems) {
-            if (!otherFileSystem.isValid())
-                GTEST_SKIP() << "no second file system at /dev/shm";
-            qputenv("XDG_DATA_HOME", QFile::encodeName(otherFileSystem.path()));
-        }
+        useFileSystem(acrossFileSystems);
         const auto document = editedDocument(u"kept.pdf"_s);
         const QString path = document->fileURL();
         AutosaveScheduler scheduler(document, [] { return true; });
@@ -318,14 +330,9 @@ ino_t inode(const QString &path)
 // and it goes with the scheduler (its window).
 TEST_F(AutosaveWrites, TheFileAsOpenedIsKeptFromTheFirstChangeAndComesBack)
 {
-    QTemporaryDir otherFileSystem(u"/dev/shm/autosave-XXXXXX"_s);
-    for (const bool acrossFileSystems : {false, true}) {
+    for (const bool acrossFileSystems : fileSystemsToTry()) {
         SCOPED_TRACE(acrossFileSystems ? "across file systems" : "same file system");
-        if (acrossFileSystems) {
-            if (!otherFileSystem.isValid())
-                GTEST_SKIP() << "no second file system at /dev/shm";
-            qputenv("XDG_DATA_HOME", QFile::encodeName(otherFileSystem.path()));
-        }
+        useFileSystem(acrossFileSystems);
         const auto document = editedDocument(u"opened.pdf"_s);
         const QString path = document->fileURL();
         QString kept;

@@ -272,7 +272,11 @@ TEST_F(ScriptingBusTest, pagesAnswerTheirTextSizeAndRotation)
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 400);
     EXPECT_EQ(errorOf(setProperty(page, kPage, u"Rotation"_s, 90)), u"no error"_s);
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 500);
+    // The turn went into the content: the page stands at 0 again and turns on from there.
+    EXPECT_EQ(property(page, kPage, u"Rotation"_s).toInt(), 0);
     EXPECT_EQ(errorOf(call(page, kPage, u"SetRotation"_s, {90})), u"no error"_s);
+    EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 400);
+    EXPECT_EQ(errorOf(call(page, kPage, u"SetRotation"_s, {270})), u"no error"_s);
     EXPECT_EQ(property(page, kPage, u"Width"_s).toDouble(), 500);
     const QString out = path(u"turned.pdf"_s);
     EXPECT_EQ(errorOf(call(croppedDocument, kDocument, u"Save"_s, {out, QString(), QString()})), u"no error"_s);
