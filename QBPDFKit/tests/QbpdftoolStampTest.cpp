@@ -90,6 +90,28 @@ TEST(QbpdftoolStamp, StampedTextsShowOnEveryPageAndUnstampRestoresTheRender)
     }
 }
 
+// Text wider than the page is shrunk onto it, or text extraction, which keeps what lies on
+// the page, finds none of it.
+TEST(QbpdftoolStamp, StampsOnAPageSmallerThanTheirTextStayOnThePage)
+{
+    for (const QByteArray &side : {QByteArrayLiteral("3"), QByteArrayLiteral("40")}) {
+        PdfBuilder pdf;
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + side + " " + side + "] >>");
+        // One stamp at a time: on so small a page they would lie over each other.
+        for (qsizetype option = 0; option < kStamps.size(); option += 2) {
+            const QByteArray withStamp = stamped(kStamps.mid(option, 2), pdf.build());
+            ASSERT_FALSE(withStamp.isEmpty());
+            expectCheckedClean(withStamp);
+            if (const auto texts = pageTexts(withStamp)) {
+                EXPECT_TRUE(texts->value(0).simplified().contains(kStamps.at(option + 1)))
+                    << side.constData() << " " << texts->value(0).toStdString();
+            }
+        }
+    }
+}
+
 TEST(QbpdftoolStamp, RestampingOnePagesHeaderInSharedResourcesLeavesTheOtherPageAlone)
 {
     const QByteArray withStamps = stamped(kStamps, sharedResourcesPages());

@@ -3,20 +3,30 @@
 #include "PdfDrawing.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
 constexpr double kBandFontSize = 10;
 constexpr double kWatermarkFontSize = 48;
 
+// On a page narrower or lower than the text, the text is scaled down to fit: what lies outside the
+// page is neither drawn nor found by text extraction. Scaled rather than set smaller, as Qt draws
+// text under a point in size as outlines.
 void paintCentred(QPainter &painter, const QString &text, QSizeF size, double fontSize, const QColor &color)
 {
     QFont font = painter.font();
     font.setPointSizeF(fontSize);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, text);
+    const QFontMetricsF metrics(font, painter.device());
+    const double width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
+    const double fit = width > 0 ? std::min(1.0, std::min(size.width() / width, size.height() / metrics.height())) : 1.0;
+    painter.scale(fit, fit);
+    painter.drawText(QRectF(QPointF(0, 0), size / fit), Qt::AlignCenter, text);
 }
 
 }
