@@ -124,12 +124,14 @@ private:
     Dictionaries m_found;
 };
 
-// The references of an inline category dictionary: all of its values, when they all are
-// references (a device colour space given by name spoils the whole dictionary).
+// The references of a category dictionary, inline or behind a reference: all of its values,
+// when they all are references (a device colour space given by name spoils the whole
+// dictionary). One shared with pages not given may change too: a merged reference names an
+// identical object, so those pages draw as before.
 QBPDFArrayList compactableReferences(const std::shared_ptr<QBPDFObjectDictionary> &resources, const QString &key)
 {
-    const QBPDFObjectPtr stored = resources->dictionaryValue().value(key);
-    // A category dictionary behind a reference may be shared with pages not given.
+    const QBPDFObjectPtr value = resources->dictionaryValue().value(key);
+    const QBPDFObjectPtr stored = value ? value->resolvedObject() : nullptr;
     if (!stored || stored->objectType() != QBPDFObjectTypeDictionary)
         return {};
     const QBPDFArrayList values = stored->dictionaryValue().values();

@@ -159,6 +159,15 @@ TEST(QBPDFResourceCompactor, ReferencedCategoriesAreRewrittenAndInheritedOnesLef
     EXPECT_EQ(compact(*document), (std::set<quint32>{20, 21, 22}));
     EXPECT_EQ(entryNumber(*document, 50, u"F1"_s), 10u);
 
+    // Every page's fonts behind a reference, as some writers give each page its own.
+    PdfBuilder referencedOnly = twoPages("/Resources << /Font 40 0 R >>", "/Resources << /Font 50 0 R >>");
+    addFontChains(referencedOnly);
+    referencedOnly.set(40, "<< /F1 10 0 R >>");
+    referencedOnly.set(50, "<< /F1 20 0 R >>");
+    const auto both = open(referencedOnly);
+    EXPECT_EQ(compact(*both), (std::set<quint32>{20, 21, 22}));
+    EXPECT_EQ(entryNumber(*both, 50, u"F1"_s), 10u);
+
     PdfBuilder inherited = twoPages("/Resources << /Font << /F1 10 0 R >> >>", "");
     addFontChains(inherited);
     inherited.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 /Resources << /Font << /F1 20 0 R >> >> >>");
