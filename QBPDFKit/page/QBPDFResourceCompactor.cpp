@@ -81,15 +81,32 @@ private:
         for (const QBPDFObjectPtr &annotation : annotations) {
             const auto dictionary = DictionaryLookup::dictionaryOf(annotation);
             const QBPDFObjectPtr appearances = dictionary ? dictionary->object(u"AP"_s) : nullptr;
-            const auto states = appearances ? appearances->asDictionary() : nullptr;
-            const QBPDFArrayList streams = states ? QBPDFArrayList(states->dictionaryValue().values()) : QBPDFArrayList();
-            if (!std::all_of(streams.begin(), streams.end(), isReference))
-                continue;
-            for (const QBPDFObjectPtr &stream : streams) {
-                const auto streamDictionary = DictionaryLookup::dictionaryOf(stream);
-                performForResource(streamDictionary ? DictionaryLookup::dictionaryOf(streamDictionary->object(u"Resources"_s)) : nullptr, 0);
-            }
+            const auto kinds = appearances ? appearances->asDictionary() : nullptr;
+            for (const QBPDFObjectPtr &kind : kinds ? kinds->dictionaryValue().values() : QBPDFArrayList())
+                performForAppearance(kind);
         }
+    }
+
+    // An appearance is a form stream, or for check boxes and radio buttons a dictionary of
+    // them by state.
+    void performForAppearance(const QBPDFObjectPtr &appearance)
+    {
+        const QBPDFObjectPtr resolved = appearance ? appearance->resolvedObject() : nullptr;
+        const auto states = resolved && !resolved->asStream() ? resolved->asDictionary() : nullptr;
+        if (!states) {
+            performForForm(resolved);
+            return;
+        }
+        for (const QBPDFObjectPtr &state : states->dictionaryValue().values())
+            performForForm(state);
+    }
+
+    void performForForm(const QBPDFObjectPtr &form)
+    {
+        const QBPDFObjectPtr resolved = form ? form->resolvedObject() : nullptr;
+        const auto stream = resolved ? resolved->asStream() : nullptr;
+        if (stream && stream->dictionary())
+            performForResource(DictionaryLookup::dictionaryOf(stream->dictionary()->object(u"Resources"_s)), 0);
     }
 
     void performForResource(const std::shared_ptr<QBPDFObjectDictionary> &resources, int depth)
