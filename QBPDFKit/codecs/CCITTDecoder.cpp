@@ -26,6 +26,24 @@ public:
         ++m_position;
         return value;
     }
+    // Skips the fill bits up to the next byte boundary.
+    void align() { m_position = (m_position + 7) / 8 * 8; }
+    // Skips an end-of-line code (eleven or more zeros, the fill before it included, then a one)
+    // where one comes next; anything else is left to be read.
+    bool skipEndOfLine()
+    {
+        const qint64 start = m_position;
+        qint64 zeros = 0;
+        while (const auto next = bit()) {
+            if (*next && zeros >= 11)
+                return true;
+            if (*next)
+                break;
+            ++zeros;
+        }
+        m_position = start;
+        return false;
+    }
 
 private:
     QByteArrayView m_data;
@@ -131,16 +149,68 @@ std::optional<ModeCode> readMode(BitReader &reader)
     }
 }
 
+const RunCodes &whiteRuns()
+{
+    static const RunCodes runs(CCITTFaxCodes::whiteCodes());
+    return runs;
+}
+
+const RunCodes &blackRuns()
+{
+    static const RunCodes runs(CCITTFaxCodes::blackCodes());
+    return runs;
+}
+
 class Decoder
 {
 public:
-    Decoder(QByteArrayView data, qint64 columns) : m_reader(data), m_columns(columns) {}
+    Decoder(QByteArrayView data, qint64 columns, const CCITTDecoder::Parameters &parameters)
+        : m_reader(data), m_columns(columns), m_parameters(parameters)
+    {
+    }
 
     // The changing elements of the next row: positions where the colour flips, white first.
     std::optional<QList<qint64>> row(const QList<qint64> &reference)
     {
-        static const RunCodes white(CCITTFaxCodes::whiteCodes());
-        static const RunCodes black(CCITTFaxCodes::blackCodes());
+        // Aligned rows put their fill before an end-of-line code, so that the code ends on a
+        // byte boundary; rows without one start on the boundary.
+        if (!m_reader.skipEndOfLine() && m_parameters.encodedByteAlign) {
+            m_reader.align();
+            m_reader.skipEndOfLine();
+        }
+        bool twoDimensional = m_parameters.k < 0;
+        if (m_parameters.k > 0) {
+            // Mixed Group 3 data tags each row: 1 for one-dimensional coding.
+            const auto tag = m_reader.bit();
+            if (!tag)
+                return std::nullopt;
+            twoDimensional = *tag == 0;
+        }
+        return twoDimensional ? twoDimensionalRow(reference) : oneDimensionalRow();
+    }
+
+private:
+    // Group 3 modified Huffman: runs alternating white and black, white first, across the row.
+    std::optional<QList<qint64>> oneDimensionalRow()
+    {
+        QList<qint64> changes;
+        qint64 x = 0;
+        bool isBlack = false;
+        while (x < m_columns) {
+            const auto run = (isBlack ? blackRuns() : whiteRuns()).read(m_reader);
+            if (!run || x + *run > m_columns)
+                return std::nullopt;
+            x += *run;
+            changes.append(x);
+            isBlack = !isBlack;
+        }
+        return changes;
+    }
+
+    std::optional<QList<qint64>> twoDimensionalRow(const QList<qint64> &reference)
+    {
+        const RunCodes &white = whiteRuns();
+        const RunCodes &black = blackRuns();
         QList<qint64> changes;
         qint64 a0 = -1;
         bool isBlack = false;
@@ -171,7 +241,6 @@ public:
         return changes;
     }
 
-private:
     // b1: the first change on the reference row right of a0 to the colour opposite a0's;
     // b2: the change after it. The row's width where there is none.
     std::pair<qint64, qint64> referenceChanges(const QList<qint64> &reference, qint64 a0, bool isBlack) const
@@ -186,6 +255,7 @@ private:
 
     BitReader m_reader;
     qint64 m_columns;
+    CCITTDecoder::Parameters m_parameters;
 };
 
 void paintRow(char *row, const QList<qint64> &changes, qint64 columns, bool blackIs1)
@@ -205,17 +275,22 @@ void paintRow(char *row, const QList<qint64> &changes, qint64 columns, bool blac
 
 QByteArray CCITTDecoder::decode(QByteArrayView data, qint64 columns, qint64 rows, bool blackIs1)
 {
+    return decode(data, columns, rows, Parameters{-1, false, blackIs1});
+}
+
+QByteArray CCITTDecoder::decode(QByteArrayView data, qint64 columns, qint64 rows, const Parameters &parameters)
+{
     if (columns < 1 || rows < 1 || columns > kMostColumns || columns > kMostPixels / rows)
         return {};
     const qint64 stride = (columns + 7) / 8;
     QByteArray output(stride * rows, Qt::Uninitialized);
-    Decoder decoder(data, columns);
+    Decoder decoder(data, columns, parameters);
     QList<qint64> reference;
     for (qint64 y = 0; y < rows; ++y) {
         auto changes = decoder.row(reference);
         if (!changes)
             return {};
-        paintRow(output.data() + y * stride, *changes, columns, blackIs1);
+        paintRow(output.data() + y * stride, *changes, columns, parameters.blackIs1);
         reference = std::move(*changes);
     }
     return output;

@@ -211,7 +211,7 @@ Encoding encoded(const Samples &samples, const SampleLayout &layout, bool wasJpe
     return {deflateData(samples.bytes), {{u"Filter"_s, QBPDFMakeName(u"FlateDecode"_s)}}};
 }
 
-bool isGroup4(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+bool isFax(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
     return DictionaryLookup::name(dictionary, u"Filter"_s) == u"CCITTFaxDecode"_s;
 }
@@ -226,7 +226,7 @@ std::optional<QByteArray> ImageResampler::storedSamples(const std::shared_ptr<QB
         const auto decoded = stream->decodedData();
         return decoded ? decoded->data() : QByteArray();
     }
-    if (!isGroup4(dictionary))
+    if (!isFax(dictionary))
         return std::nullopt;
     const auto parameters = DictionaryLookup::dictionaryOf(dictionary->object(u"DecodeParms"_s));
     const auto flag = [&parameters](const QString &key) {
@@ -235,9 +235,11 @@ std::optional<QByteArray> ImageResampler::storedSamples(const std::shared_ptr<QB
     };
     const qint64 k = parameters ? DictionaryLookup::integer(parameters, u"K"_s).value_or(0) : 0;
     const qint64 columns = parameters ? DictionaryLookup::integer(parameters, u"Columns"_s).value_or(1728) : 1728;
-    if (k >= 0 || columns != width || flag(u"EncodedByteAlign"_s))
+    if (columns != width)
         return std::nullopt;
-    return CCITTDecoder::decode(stream->storedBytes(), width, height, flag(u"BlackIs1"_s));
+    const QByteArray rows = CCITTDecoder::decode(stream->storedBytes(), width, height,
+                                                 CCITTDecoder::Parameters{k, flag(u"EncodedByteAlign"_s), flag(u"BlackIs1"_s)});
+    return rows.isEmpty() ? std::nullopt : std::optional(rows);
 }
 
 bool ImageResampler::isUncompressedBilevel(const std::shared_ptr<QBPDFObjectStream> &stream)

@@ -81,15 +81,32 @@ private:
         for (const QBPDFObjectPtr &annotation : annotations) {
             const auto dictionary = DictionaryLookup::dictionaryOf(annotation);
             const QBPDFObjectPtr appearances = dictionary ? dictionary->object(u"AP"_s) : nullptr;
-            const auto states = appearances ? appearances->asDictionary() : nullptr;
-            const QBPDFArrayList streams = states ? QBPDFArrayList(states->dictionaryValue().values()) : QBPDFArrayList();
-            if (!std::all_of(streams.begin(), streams.end(), isReference))
-                continue;
-            for (const QBPDFObjectPtr &stream : streams) {
-                const auto streamDictionary = DictionaryLookup::dictionaryOf(stream);
-                performForResource(streamDictionary ? DictionaryLookup::dictionaryOf(streamDictionary->object(u"Resources"_s)) : nullptr, 0);
-            }
+            const auto kinds = appearances ? appearances->asDictionary() : nullptr;
+            for (const QBPDFObjectPtr &kind : kinds ? kinds->dictionaryValue().values() : QBPDFArrayList())
+                performForAppearance(kind);
         }
+    }
+
+    // An appearance is a form stream, or for check boxes and radio buttons a dictionary of
+    // them by state.
+    void performForAppearance(const QBPDFObjectPtr &appearance)
+    {
+        const QBPDFObjectPtr resolved = appearance ? appearance->resolvedObject() : nullptr;
+        const auto states = resolved && !resolved->asStream() ? resolved->asDictionary() : nullptr;
+        if (!states) {
+            performForForm(resolved);
+            return;
+        }
+        for (const QBPDFObjectPtr &state : states->dictionaryValue().values())
+            performForForm(state);
+    }
+
+    void performForForm(const QBPDFObjectPtr &form)
+    {
+        const QBPDFObjectPtr resolved = form ? form->resolvedObject() : nullptr;
+        const auto stream = resolved ? resolved->asStream() : nullptr;
+        if (stream && stream->dictionary())
+            performForResource(DictionaryLookup::dictionaryOf(stream->dictionary()->object(u"Resources"_s)), 0);
     }
 
     void performForResource(const std::shared_ptr<QBPDFObjectDictionary> &resources, int depth)
@@ -124,12 +141,14 @@ private:
     Dictionaries m_found;
 };
 
-// The references of an inline category dictionary: all of its values, when they all are
-// references (a device colour space given by name spoils the whole dictionary).
+// The references of a category dictionary, inline or behind a reference: all of its values,
+// when they all are references (a device colour space given by name spoils the whole
+// dictionary). One shared with pages not given may change too: a merged reference names an
+// identical object, so those pages draw as before.
 QBPDFArrayList compactableReferences(const std::shared_ptr<QBPDFObjectDictionary> &resources, const QString &key)
 {
-    const QBPDFObjectPtr stored = resources->dictionaryValue().value(key);
-    // A category dictionary behind a reference may be shared with pages not given.
+    const QBPDFObjectPtr value = resources->dictionaryValue().value(key);
+    const QBPDFObjectPtr stored = value ? value->resolvedObject() : nullptr;
     if (!stored || stored->objectType() != QBPDFObjectTypeDictionary)
         return {};
     const QBPDFArrayList values = stored->dictionaryValue().values();

@@ -1,6 +1,7 @@
 #include "codecs/CCITTDecoder.h"
 
 #include "codecs/CCITT.h"
+#include "support/Group3Writer.h"
 
 #include <QRandomGenerator>
 
@@ -47,6 +48,38 @@ QByteArray withPadding(QByteArray rows, int width, int height, bool set)
 }
 
 } // namespace
+
+TEST(CCITTDecoder, ReadsGroup3OneAndTwoDimensionalData)
+{
+    const struct
+    {
+        qint64 k;
+        bool endOfLine;
+        bool byteAlign;
+    } cases[] = {{0, false, false}, {0, true, false}, {0, false, true}, {0, true, true},
+                 {2, false, false}, {2, true, false}, {4, true, true},  {1, false, true}};
+    for (const int width : {37, 300}) {
+        const int height = 24;
+        const int stride = (width + 7) / 8;
+        QByteArray rows = bitmap(Picture::text, width, height);
+        for (int y = 1; y < height; y += 2)
+            rows.replace(y * stride, stride, rows.mid((y - 1) * stride, stride));
+        for (const auto &c : cases) {
+            const QByteArray data = Group3Writer(c.k, c.endOfLine, c.byteAlign).write(rows, width, height);
+            const CCITTDecoder::Parameters parameters{c.k, c.byteAlign, true};
+            EXPECT_EQ(CCITTDecoder::decode(data, width, height, parameters), rows)
+                << "K " << c.k << " end of line " << c.endOfLine << " aligned " << c.byteAlign << " width " << width;
+        }
+        // White as the set bit, and a row cut off, read as with Group 4.
+        const QByteArray data = Group3Writer(0, false, false).write(rows, width, height);
+        QByteArray inverted = rows;
+        for (char &byte : inverted)
+            byte = char(~byte);
+        EXPECT_EQ(CCITTDecoder::decode(data, width, height, CCITTDecoder::Parameters{0, false, false}),
+                  withPadding(inverted, width, height, true));
+        EXPECT_TRUE(CCITTDecoder::decode(data.left(data.size() / 2), width, height, CCITTDecoder::Parameters{0, false, true}).isEmpty());
+    }
+}
 
 TEST(CCITTDecoder, GivesBackWhatTheEncoderWrote)
 {

@@ -6,6 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 #include "codecs/CCITTDecoder.h"
+#include "support/Group3Writer.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
@@ -162,31 +163,50 @@ TEST(ImageRecompression, AnInvertedOneBitImageDrawsAsBeforeInGroup4)
     }
 }
 
-TEST(ImageRecompression, Group4ScansAreResampledAndThinStrokesStayInk)
+TEST(ImageRecompression, FaxScansAreResampledAndThinStrokesStayInk)
 {
-    // Black rows one pixel high every fourth row (set bits white, as a gray image reads them).
+    // Black rows one pixel high every fourth row, in pairs for the two-dimensional Group 3 rows.
     const int side = 400;
-    QByteArray rows(side / 8 * side, char(0xFF));
+    QByteArray blackSet(side / 8 * side, '\0');
     for (int y = 0; y < side; y += 4)
-        std::fill(rows.begin() + y * side / 8, rows.begin() + (y + 1) * side / 8, '\0');
-    PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
-               "<< /Scan 6 0 R >> >> >>");
-    pdf.setStream(5, "", "q 100 0 0 100 50 600 cm /Scan Do Q");
-    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 400 /Height 400 /ColorSpace /DeviceGray /BitsPerComponent 1 "
-                     "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 400 >>",
-                  ccitt(rows, side, side, 1, side / 8, true));
-    const auto document = QBPDFDocument::initWithData(pdf.build());
-    ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
-    const auto stream = document->objectWithNumber(6, 0, true)->asStream();
-    EXPECT_EQ(entryText(stream->dictionary(), u"Width"_s), u"100"_s);
-    const QByteArray scaled = qbpdf::CCITTDecoder::decode(stream->storedBytes(), 100, 100, false);
-    ASSERT_EQ(scaled.size(), 100 / 8 * 100 + 100);
-    // Every new row covers one black row of four: all of it is ink.
-    EXPECT_EQ(scaled.count('\0'), scaled.size() - 100);
+        std::fill(blackSet.begin() + y * side / 8, blackSet.begin() + (y + 2) * side / 8, char(0xFF));
+    QByteArray whiteSet = blackSet;
+    for (char &byte : whiteSet)
+        byte = char(~byte);
+    const struct
+    {
+        const char *parameters;
+        QByteArray data;
+    } encodings[] = {
+        {"/K -1 /Columns 400", ccitt(whiteSet, side, side, 1, side / 8, true)},
+        {"/K 0 /Columns 400 /BlackIs1 true", Group3Writer(0, false, false).write(blackSet, side, side)},
+        {"/K 0 /Columns 400 /EndOfLine true /EncodedByteAlign true",
+         Group3Writer(0, true, true).write(blackSet, side, side)},
+        {"/K 4 /Columns 400 /BlackIs1 true", Group3Writer(4, false, false).write(blackSet, side, side)},
+    };
+    for (const auto &encoding : encodings) {
+        PdfBuilder pdf;
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
+                   "<< /Scan 6 0 R >> >> >>");
+        pdf.setStream(5, "", "q 100 0 0 100 50 600 cm /Scan Do Q");
+        pdf.setStream(6, QByteArray("/Type /XObject /Subtype /Image /Width 400 /Height 400 /ColorSpace /DeviceGray "
+                                    "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << ")
+                             + encoding.parameters + " >>",
+                      encoding.data);
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document);
+        const auto report = qbpdf::recompressImages(*document, 72);
+        EXPECT_EQ(report.changed, 1) << encoding.parameters;
+        EXPECT_TRUE(report.kept.isEmpty()) << encoding.parameters;
+        const auto stream = document->objectWithNumber(6, 0, true)->asStream();
+        EXPECT_EQ(entryText(stream->dictionary(), u"Width"_s), u"100"_s);
+        const QByteArray scaled = qbpdf::CCITTDecoder::decode(stream->storedBytes(), 100, 100, false);
+        ASSERT_EQ(scaled.size(), 100 / 8 * 100 + 100) << encoding.parameters;
+        // Every new row covers black rows: all of it is ink.
+        EXPECT_EQ(scaled.count('\0'), scaled.size() - 100) << encoding.parameters;
+    }
 }
 
 TEST(ImageRecompression, ImagesOfAnnotationAppearancesAreResampledAtTheirDrawnSize)

@@ -159,10 +159,36 @@ TEST(QBPDFResourceCompactor, ReferencedCategoriesAreRewrittenAndInheritedOnesLef
     EXPECT_EQ(compact(*document), (std::set<quint32>{20, 21, 22}));
     EXPECT_EQ(entryNumber(*document, 50, u"F1"_s), 10u);
 
+    // Every page's fonts behind a reference, as some writers give each page its own.
+    PdfBuilder referencedOnly = twoPages("/Resources << /Font 40 0 R >>", "/Resources << /Font 50 0 R >>");
+    addFontChains(referencedOnly);
+    referencedOnly.set(40, "<< /F1 10 0 R >>");
+    referencedOnly.set(50, "<< /F1 20 0 R >>");
+    const auto both = open(referencedOnly);
+    EXPECT_EQ(compact(*both), (std::set<quint32>{20, 21, 22}));
+    EXPECT_EQ(entryNumber(*both, 50, u"F1"_s), 10u);
+
     PdfBuilder inherited = twoPages("/Resources << /Font << /F1 10 0 R >> >>", "");
     addFontChains(inherited);
     inherited.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 /Resources << /Font << /F1 20 0 R >> >> >>");
     EXPECT_TRUE(compact(*open(inherited)).empty());
+}
+
+TEST(QBPDFResourceCompactor, FontsOfCheckBoxStateAppearancesMerge)
+{
+    // A check box's normal appearance is a dictionary of forms by state; its font object 20
+    // is the page's 10 over again.
+    PdfBuilder pdf = twoPages("/Resources << /Font << /F1 10 0 R >> >> /Annots [30 0 R]", "");
+    addFontChains(pdf);
+    pdf.set(30, "<< /Type /Annot /Subtype /Widget /Rect [0 0 20 20] /AP << /N << /On 31 0 R /Off 32 0 R >> /D 33 0 R >> >>");
+    pdf.setStream(31, "/Subtype /Form /BBox [0 0 20 20] /Resources 34 0 R", "BT /ZaDi 12 Tf (4) Tj ET");
+    pdf.set(34, "<< /Font << /ZaDi 20 0 R >> >>");
+    pdf.setStream(32, "/Subtype /Form /BBox [0 0 20 20]", "");
+    pdf.setStream(33, "/Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /ZaDi 20 0 R >> >>", "");
+    const auto document = open(pdf);
+    EXPECT_EQ(compact(*document), (std::set<quint32>{20, 21, 22}));
+    const auto font = document->objectWithNumber(34, 0, true)->resolvedDictionary()->dictionaryFor(u"Font"_s);
+    EXPECT_EQ(font->dictionaryValue().value(u"ZaDi"_s)->objectNumber(), 10u);
 }
 
 TEST(QBPDFResourceCompactor, SelfUsingFormsEnd)
