@@ -70,7 +70,7 @@ public:
     void setSkipRendering(bool skip) { m_skipRendering = skip; }
 
     // The base setters, then a redraw.
-    void setContents(const QString &contents);
+    void setContents(const QString &contents) override;
     void setModified(const QDateTime &date);
     void setTitle(const QString &title);
 
