@@ -48,4 +48,6 @@ bool CopyBuffer::copyObjects(const RZPDFPage &page, const ObjectSelection &selec
 void CopyBuffer::clear()
 {
     m_items.clear();
+    // The document the objects came from goes with them: a buffer must not keep a closed one.
+    m_copyDocument.reset();
 }

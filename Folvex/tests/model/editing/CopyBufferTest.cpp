@@ -44,4 +44,5 @@ TEST(CopyBuffer, CopiesWhatThePageSavesExceptMarksOnItsText)
     selection.select(ObjectSelection::Items{page->imprints()->at(1)});
     EXPECT_FALSE(buffer.copyObjects(*page, selection, document));
     EXPECT_TRUE(buffer.items().isEmpty());
+    EXPECT_EQ(buffer.copyDocument(), nullptr) << "an empty buffer keeps no document";
 }
