@@ -83,6 +83,10 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
+    // Made first, as the window's is made before any document opens.
+    const int workers = option(arguments, "--workers", QString::number(ConcurrentTaskQueue::defaultWorkerCount())).toInt();
+    const qint64 cacheBytes = option(arguments, "--cache-mb", "256").toLongLong() << 20;
+    RZPDFBackgroundPageRenderer renderer(workers, cacheBytes);
     const auto document = RZPDFDocument::create();
     const OpenResult opened = OpenPipeline(document).readFromURL(arguments.first());
     if (!opened.opened) {
@@ -93,12 +97,8 @@ int main(int argc, char **argv)
     const qint64 first = std::max<qint64>(1, option(arguments, "--first", "1").toLongLong());
     const qint64 last = std::min(count, option(arguments, "--last", QString::number(count)).toLongLong());
     const double scale = option(arguments, "--dpi", "150").toDouble() / 72;
-    const qint64 cacheBytes = option(arguments, "--cache-mb", "256").toLongLong() << 20;
     const QString folder = option(arguments, "-o");
-
-    const int workers = option(arguments, "--workers", QString::number(ConcurrentTaskQueue::defaultWorkerCount())).toInt();
     const QByteArray format = option(arguments, "--format", "png").toLatin1();
-    RZPDFBackgroundPageRenderer renderer(workers, cacheBytes);
     qint64 delivered = 0;
     qint64 next = first;
     // Pages are asked for a few at a time, as the page view asks for those it shows while it

@@ -6,6 +6,7 @@
 #include "render/RZPDFImager.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <future>
@@ -44,9 +45,11 @@ RZPDFBackgroundPageRenderer::RZPDFBackgroundPageRenderer(int workers, qint64 cac
     : m_render(std::move(render)),
       m_cache(cacheBudget),
       m_copies(workers),
+      m_rendererStart(WorkItem::create(&QBPDFRenderingCopy::startRenderer)),
       m_queue(QStringLiteral("org.folvex.pageRenderer"), workers)
 {
     mapLargeBuffers();
+    m_queue.enqueue(std::nullopt, m_rendererStart);
 }
 
 RZPDFBackgroundPageRenderer::~RZPDFBackgroundPageRenderer() = default;

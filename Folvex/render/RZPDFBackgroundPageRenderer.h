@@ -156,6 +156,9 @@ private:
     // weakly.
     std::map<quint64, std::shared_ptr<WorkItem>> m_imageTickets;
     quint64 m_nextImageOrder = 0;
+    // Starts the platform renderer on a render thread as the renderer is made, while the first
+    // document still opens.
+    std::shared_ptr<WorkItem> m_rendererStart;
     // Last, so that its workers stop before anything they use goes.
     ConcurrentTaskQueue m_queue;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
+#include "platform/PlatformRenderer.h"
 
 #include <climits>
 
@@ -20,6 +21,11 @@ QBPDFRenderingCopy::QBPDFRenderingCopy(std::shared_ptr<qbpdf::PlatformPDFDocumen
 }
 
 QBPDFRenderingCopy::~QBPDFRenderingCopy() = default;
+
+void QBPDFRenderingCopy::startRenderer()
+{
+    qbpdf::startPlatformRenderer();
+}
 
 int QBPDFRenderingCopy::pageCount() const
 {

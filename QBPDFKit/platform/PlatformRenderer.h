@@ -46,9 +46,17 @@ public:
 using PlatformRendererOpen = void (*)(const QByteArray &bytes, const QByteArray &password,
                                       std::unique_ptr<PlatformRendererDocument> &document);
 inline constexpr char kPlatformRendererOpenSymbol[] = "QBPDFKitRendererOpen";
+// The module's other entry point: sets up what the renderer keeps for the whole process (opening
+// a document does so too when nothing did before).
+using PlatformRendererStart = void (*)();
+inline constexpr char kPlatformRendererStartSymbol[] = "QBPDFKitRendererStart";
 
 // The entry point of the renderer module, loaded once from the engine's private folder; nothing
 // (logged once) when the module cannot be loaded. Any thread.
 PlatformRendererOpen platformRendererOpen();
+// Loads the renderer module and sets up, once per process, what the renderer keeps for every
+// document, so that the first page drawn does not wait for it. Any thread; later calls return
+// at once.
+void startPlatformRenderer();
 
 } // namespace qbpdf

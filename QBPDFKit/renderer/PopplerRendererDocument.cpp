@@ -5,11 +5,11 @@
 #include "renderer/SplashPageImager.h"
 
 #include <ErrorCodes.h>
+#include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <Stream.h>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <poppler-qt6.h>
 
 namespace {
@@ -17,12 +17,18 @@ namespace {
 void ignoreRendererDiagnostic(const QString &, const QVariant &) {}
 void ignoreCoreDiagnostic(ErrorCategory, Goffset, const char *) {}
 
-// Poppler reports damage and wrong passwords in its own words; the engine logs its own fixed
-// lines for these, so poppler's are dropped.
-void silenceRendererDiagnostics()
+// Poppler's global state (its font and encoding tables, read from disk) is made once and kept
+// for the life of the process: made again whenever the last document went, it cost every first
+// page after that as much as drawing one. Poppler reports damage and wrong passwords in its own
+// words; the engine logs its own fixed lines for these, so poppler's are dropped.
+void startRenderer()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction(&ignoreRendererDiagnostic, QVariant()); });
+    // Never destroyed, see above; the module is never unloaded either.
+    static const GlobalParamsIniter *const globals = [] {
+        Poppler::setDebugErrorFunction(&ignoreRendererDiagnostic, QVariant());
+        return new GlobalParamsIniter(&ignoreCoreDiagnostic);
+    }();
+    (void)globals;
 }
 
 GooString gooString(const QByteArray &bytes)
@@ -52,7 +58,7 @@ QByteArray savedWithChanges(PDFDoc &document)
 } // namespace
 
 qbpdf::PopplerRendererDocument::PopplerRendererDocument(const QByteArray &bytes, const QByteArray &password)
-    : m_globalParams(&ignoreCoreDiagnostic), m_bytes(bytes), m_password(password)
+    : m_bytes(bytes), m_password(password)
 {
     // The stream reads the shared bytes in place; the document owns the stream.
     auto *stream = new MemStream(m_bytes.constData(), 0, m_bytes.size(), Object(objNull));
@@ -112,11 +118,16 @@ Poppler::Document *qbpdf::PopplerRendererDocument::painterDocument()
     return m_painterDocument.get();
 }
 
-// The module's entry point (see PlatformRendererOpen).
+// The module's entry points (see PlatformRendererStart and PlatformRendererOpen).
+extern "C" void QBPDFKitRendererStart()
+{
+    startRenderer();
+}
+
 extern "C" void QBPDFKitRendererOpen(const QByteArray &bytes, const QByteArray &password,
                                      std::unique_ptr<qbpdf::PlatformRendererDocument> &document)
 {
-    silenceRendererDiagnostics();
+    startRenderer();
     auto loaded = std::make_unique<qbpdf::PopplerRendererDocument>(bytes, password);
     if (loaded->isLoaded())
         document = std::move(loaded);

@@ -2,8 +2,6 @@
 
 #include "platform/PlatformRenderer.h"
 
-#include <GlobalParams.h>
-
 class PDFDoc;
 namespace Poppler {
 class Document;
@@ -37,8 +35,6 @@ public:
     Poppler::Document *painterDocument();
 
 private:
-    // Poppler's global state, counted: it lives while some document does.
-    GlobalParamsIniter m_globalParams;
     const QByteArray m_bytes;
     const QByteArray m_password;
     // What the Qt wrapper loads: the bytes, with the repairs made to the field tree in an update.

@@ -167,3 +167,41 @@ TEST(QBPDFDocumentRenderingCopy, EachImageShowsItsOwnPageWhateverWasDrawnBefore)
               alone[1].copy(90, 630, 80, 80));
     EXPECT_EQ(copy->pageImage(3, 72).convertToFormat(QImage::Format_RGB32), alone[2]);
 }
+
+// A copy keeps its drawing state from page to page: pages of other sizes and turns, and a
+// damaged page between them, must leave every later page drawn as a fresh copy draws it.
+TEST(QBPDFDocumentRenderingCopy, PagesOfOtherSizesTurnsAndDamageLeaveTheNextPageDrawnAsAlone)
+{
+    std::vector<PdfBuilder::Page> pages(5);
+    pages[0].content = "1 0 0 rg 0 0 306 396 re f";
+    pages[1] = {300, 200, "0 0 1 rg 0 0 100 50 re f"};
+    pages[2] = {792, 612, "0 1 0 rg 0 0 200 300 re f"};
+    pages[4] = {200, 300, "1 0 1 rg 20 20 60 60 re f"};
+    PdfBuilder pdf = PdfBuilder::withPages(pages);
+    const auto pageDictionary = [](int index, const QByteArray &size, const QByteArray &extra) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size + "] /Resources << /Font << /F1 3 0 R >> >> /Contents "
+               + QByteArray::number(5 + 2 * index) + " 0 R " + extra + " >>";
+    };
+    pdf.set(6, pageDictionary(1, "300 200", "/Rotate 90"));
+    pdf.set(8, pageDictionary(2, "792 612", "/Rotate 180"));
+    // Page 4: content that claims compression it does not have, then operators cut short.
+    pdf.setStream(11, "/Filter /FlateDecode", "not deflated at all");
+    pdf.set(10, pageDictionary(3, "612 792", "/Rotate 270 /Resources 999 0 R"));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+
+    const auto alone = [&](quint32 number) {
+        return document->newRenderingCopy()->pageImage(number, 72).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage turned = alone(2);
+    ASSERT_EQ(turned.size(), QSize(200, 300)) << "the quarter turn swaps the sides";
+    ASSERT_EQ(turned.pixel(10, 10), qRgb(0, 0, 255)) << "the blue corner turns to the top left";
+
+    const auto copy = document->newRenderingCopy();
+    for (const quint32 number : {1u, 2u, 3u, 4u, 5u, 2u, 4u, 1u, 3u}) {
+        const QImage image = copy->pageImage(number, 72).convertToFormat(QImage::Format_RGB32);
+        if (number == 4)
+            continue; // whatever the damaged page shows, the next must not suffer
+        EXPECT_EQ(image, alone(number)) << "page " << number;
+    }
+}

@@ -27,6 +27,11 @@ public:
     QBPDFRenderingCopy(const QBPDFRenderingCopy &) = delete;
     QBPDFRenderingCopy &operator=(const QBPDFRenderingCopy &) = delete;
 
+    // Loads the platform renderer and what it keeps for every document of the process, so that
+    // the first page drawn does not wait for it: a program that will draw pages calls it early,
+    // on a thread of its own. Any thread; once done, later calls return at once.
+    static void startRenderer();
+
     // The document's renderingCopyGeneration when the copy was made.
     quint64 generation() const { return m_generation; }
     int pageCount() const;
