@@ -22,6 +22,12 @@ const QHash<QString, QString> &englishTable()
         {u"StrikeoutHighlight"_s, u"Strike Out"_s},
         {u"SquiggleHighlight"_s, u"Squiggly"_s},
         {u"Remove"_s, u"Remove Highlight"_s},
+        {u"FolvexHideSidebar"_s, u"Hide Sidebar"_s},
+        {u"FolvexShowSidebar"_s, u"Show Sidebar"_s},
+        {u"MainMenuHideEditingBar"_s, u"Hide Editing Bar"_s},
+        {u"MainMenuShowEditingBar"_s, u"Show Editing Bar"_s},
+        {u"MainMenuShowFontBar"_s, u"Show Font Bar"_s},
+        {u"MainMenuHideFontBar"_s, u"Hide Font Bar"_s},
     };
     return table;
 }
