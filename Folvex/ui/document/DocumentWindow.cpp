@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
 
@@ -208,8 +209,30 @@ void DocumentWindow::makeBars()
 void DocumentWindow::toggleEditingBar()
 {
     const bool show = m_editingBar->isHidden();
-    m_editingBar->setVisible(show);
+    setEditingBarVisible(show);
     m_preferences.userDefaults().setObject(editorBarVisibleKey, show);
+}
+
+// The window grows or shrinks by the bar, so the page view keeps its size and its pages their
+// images: the canvas is held at its height until the window has taken its new one.
+void DocumentWindow::setEditingBarVisible(bool visible)
+{
+    if (m_editingBar->isHidden() != visible)
+        return;
+    if (isVisible())
+        centralWidget()->setFixedHeight(centralWidget()->height());
+    m_editingBar->setVisible(visible);
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    QWidget *central = centralWidget();
+    // The window fits its held canvas: it may be resized freely again.
+    if (central->minimumHeight() == central->maximumHeight() && height() == minimumHeight()) {
+        central->setMinimumHeight(0);
+        central->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 PageViewSeam &DocumentWindow::activePageView() const

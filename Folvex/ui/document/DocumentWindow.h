@@ -114,11 +114,13 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void makeActions();
     void makeBars();
     void toggleEditingBar();
+    void setEditingBarVisible(bool visible);
     void refreshTitle();
     // The page column shows the document's pages again; only another list of pages needs it.
     void reloadPages();

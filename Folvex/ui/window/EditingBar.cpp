@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -40,6 +41,24 @@ QString toolTitle(int tag)
     case ToolRegistry::callout: return EditingBar::tr("Callout");
     default: return {};
     }
+}
+
+// A tool's mark, drawn: the bar shows icons, its title is the tool tip.
+QIcon toolIcon(const QString &title)
+{
+    const QStringList words = title.split(u' ');
+    const QString mark = words.size() > 1 ? words[0].left(1) + words[1].left(1) : title.left(2);
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 19, 19), 4, 4);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
+    return QIcon(pixmap);
 }
 
 // Space between the last tool and the first context button.
@@ -115,6 +134,8 @@ ToolButton *EditingBar::addToolButton(QWidget *palette, int tag)
     // The edit tool's second state selects page content finely; the creating tools lock.
     const ToolLock lock(tag != ToolRegistry::edit, tag == ToolRegistry::edit);
     auto *button = new ToolButton(tag, toolTitle(tag), lock, [this] { return m_preferences.keepToolsSelected(); }, palette);
+    button->setIcon(toolIcon(toolTitle(tag)));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(button, &ToolButton::chosen, this, &EditingBar::toolChosen);
     m_toolButtons.append(button);
     return button;
