@@ -304,6 +304,8 @@ void DocumentWindow::placeOnScreen()
     inputs.windowHeight = m_preferences.windowHeight();
     inputs.defaultZoom = m_preferences.defaultZoom();
     inputs.sidebarWidth = m_sidebar->defaultSidebarWidth();
+    if (!m_editingBar->isHidden())
+        inputs.editingBarHeight = m_editingBar->sizeHint().height();
     inputs.sidebarCollapsed = m_sidebar->isCollapsed();
     inputs.mainScreenAvailable = mainScreen->availableGeometry();
     if (m_loadedSettings) {
