@@ -1,7 +1,9 @@
 #include "model/ModelFixtures.h"
 
 #include "platform/UserDefaults.h"
+#include "support/TestCorpus.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,24 @@ TEST(FolvexDocBarStateTest, ImageCommandsAndTheirOverflow)
 
     EXPECT_EQ(folvexdoc({u"bar-state"_s, path, u"--page"_s, u"1"_s, u"--select"_s, u"9"_s}).status, 1);
     EXPECT_EQ(folvexdoc({u"bar-state"_s, path, u"--page"_s, u"1"_s, u"--select"_s, u"x"_s}).status, 2);
+}
+
+// Images of real files' page content are image objects too.
+TEST(FolvexDocBarStateTest, ContentImagesOfCorpusFiles)
+{
+    SKIP_WITHOUT_CORPUS();
+    for (const QString &name : {u"pdfcpu__pkg_samples_form_demo_czech.pdf"_s,
+                                u"pdfcpu__pkg_samples_stamp_mixed_AlternatingPageNumbersViaWatermarkMap.pdf"_s}) {
+        const QString path = TestCorpus::filePath(name);
+        if (!QFile::exists(path))
+            continue;
+        const ToolRun run = folvexdoc({u"bar-state"_s, path, u"--page"_s, u"1"_s, u"--select"_s, u"1"_s, u"--tool"_s, u"1"_s});
+        const QStringList lines = run.out.split(u'\n');
+        ASSERT_GE(lines.size(), 3) << run.err.toStdString();
+        const QStringList context = lines[2].split(u' ');
+        EXPECT_EQ(context.size(), 7) << qPrintable(name);
+        EXPECT_EQ(context.last(), u"makeTransparent:"_s) << qPrintable(name);
+    }
 }
 
 TEST(FolvexDocBarStateTest, HighlightColoursWithAStoredDefaultOutOfRange)
