@@ -21,6 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A double click, ended by its release: the mouse is up again for the tests after this one.
+void doubleClick(QWidget *widget)
+{
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
+
 class DocumentWindowBarsTest : public ::testing::Test
 {
 protected:
@@ -97,13 +104,13 @@ TEST_F(DocumentWindowBarsTest, ToolButtonsChooseToolsAndTheSegmentsBringBackTheL
     EXPECT_EQ(bar.model().paletteState(), 24);
 
     // A double click locks the tool; another tool's click unlocks it.
-    QTest::mouseDClick(comment, Qt::LeftButton);
+    doubleClick(comment);
     EXPECT_TRUE(bar.isLocked());
     QTest::mouseClick(bar.buttonForTag(1), Qt::LeftButton);
     EXPECT_EQ(bar.model().paletteState(), 1);
     EXPECT_FALSE(comment->lock().isLocked());
     // The edit tool's double click is its second state: fine selection.
-    QTest::mouseDClick(bar.buttonForTag(1), Qt::LeftButton);
+    doubleClick(bar.buttonForTag(1));
     EXPECT_EQ(bar.model().paletteState(), 1001);
 }
 
