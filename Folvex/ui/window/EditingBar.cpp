@@ -112,6 +112,7 @@ EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preference
     m_refresh.setSingleShot(true);
     connect(&m_refresh, &QTimer::timeout, this, &EditingBar::refreshButtons);
     connect(&m_dispatch.toolState(), &ToolState::toolChanged, this, &EditingBar::toolChanged);
+    m_dispatch.setToolLockedQuery([bar = QPointer(this)] { return bar && bar->isLocked(); });
     connect(&m_dispatch.selection(), &ObjectSelection::selectionChanged, &m_refresh, qOverload<>(&QTimer::start));
     // The view's tool takes over from the bar's starting state.
     const int current = m_dispatch.toolState().paletteState();

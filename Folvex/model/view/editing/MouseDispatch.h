@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <functional>
 
 class PageViewContext;
 class RZPDFPage;
@@ -73,6 +74,9 @@ public:
     void setPaletteItemSelects();
     // An object a creation tool left unfinished goes onto the page as it stands.
     void releaseNewCreateItemIfNeeded();
+    // Asked after an object is made: a locked tool stays chosen instead of going back to the
+    // edit tool.
+    void setToolLockedQuery(std::function<bool()> query) { m_toolLocked = std::move(query); }
 
 private:
     void mouseDownInPage(const PointerEvent &event);
@@ -105,6 +109,7 @@ private:
     BandTracker m_band;
     ObjectClickTracker m_clicks;
     TextMarkup::Kind m_markupKind = TextMarkup::Kind::highlight;
+    std::function<bool()> m_toolLocked;
 
     bool m_mouseButtonIsDown = false;
     bool m_highlightWithinText = false;
