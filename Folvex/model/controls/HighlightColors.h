@@ -12,7 +12,7 @@ class UserDefaults;
 
 // The colours page text can be highlighted with: four built-in ones, then the three custom
 // colours of the preferences, and which of them is the default. The highlight menu, the
-// highlight pop-up and the highlighter tool all read them from here. Main thread.
+// highlighter tool and folvexdoc read them from here. Main thread.
 class HighlightColors
 {
 public:
