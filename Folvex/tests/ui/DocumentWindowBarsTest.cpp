@@ -8,11 +8,14 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocumentToolbar.h"
 #include "ui/window/EditingBar.h"
+#include "ui/window/HighlightPopUpButton.h"
 #include "ui/window/ToolButton.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,6 +115,34 @@ TEST_F(DocumentWindowBarsTest, ToolButtonsChooseToolsAndTheSegmentsBringBackTheL
     // The edit tool's double click is its second state: fine selection.
     doubleClick(bar.buttonForTag(1));
     EXPECT_EQ(bar.model().paletteState(), 1001);
+}
+
+TEST_F(DocumentWindowBarsTest, TheHighlightButtonsLeftEndChoosesTheLastColourAgain)
+{
+    m_defaults.setObject(u"DefaultHighlightColor"_s, 2);
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    HighlightPopUpButton *button = window->editingBar().highlightButton();
+    button->resize(60, 24);
+    EXPECT_EQ(button->selectedItem(), button->colorMenu()->actions().at(2));
+    QSignalSpy chosen(button, &HighlightPopUpButton::highlightChosen);
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(28, 10));
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_FALSE(button->colorMenu()->isVisible());
+    // Released outside the left end: nothing.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(45, 10));
+    EXPECT_EQ(chosen.count(), 1);
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(29, 10));
+    EXPECT_TRUE(button->colorMenu()->isVisible());
+    EXPECT_EQ(chosen.count(), 1);
+    button->colorMenu()->actions().at(4)->trigger();
+    EXPECT_EQ(chosen.count(), 2);
+    EXPECT_EQ(button->selectedItem(), button->colorMenu()->actions().at(4));
+    EXPECT_EQ(m_defaults.integerForKey(u"DefaultHighlightColor"_s), 4);
+    button->colorMenu()->close();
 }
 
 TEST_F(DocumentWindowBarsTest, ToolbarFieldsPageWithTheKeysAndRefuseBadNumbers)

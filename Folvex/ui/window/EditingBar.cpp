@@ -4,6 +4,7 @@
 #include "model/view/editing/ToolState.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/window/HighlightMenu.h"
+#include "ui/window/HighlightPopUpButton.h"
 #include "ui/window/ToolButton.h"
 
 #include <QAction>
@@ -87,6 +88,9 @@ EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preference
     addSeparator();
     addWidget(addPalette({ToolRegistry::edit, ToolRegistry::selectText, ToolRegistry::selectRect, ToolRegistry::highlighter}));
     buttonForTag(ToolRegistry::highlighter)->setHoldMenu(HighlightMenu::make(m_preferences, this));
+    m_highlight = new HighlightPopUpButton(m_preferences, this);
+    connect(m_highlight, &HighlightPopUpButton::highlightChosen, this, [this] { m_dispatch.markTextSelection(); });
+    addWidget(m_highlight);
     addSeparator();
     m_annotationPalette = addWidget(addPalette({ToolRegistry::textImprint, ToolRegistry::scribble, ToolRegistry::note,
                                                 ToolRegistry::freeText, ToolRegistry::cloud, ToolRegistry::urlLink,

@@ -10,6 +10,7 @@
 
 class MouseDispatch;
 class QAction;
+class HighlightPopUpButton;
 class QBPreferencesManager;
 class QButtonGroup;
 class QHBoxLayout;
@@ -33,6 +34,7 @@ public:
 
     const EditingBarModel &model() const { return m_model; }
     ToolButton *buttonForTag(int tag) const;
+    HighlightPopUpButton *highlightButton() const { return m_highlight; }
     // The context buttons shown, left to right, and the commands of the overflow menu.
     QList<QToolButton *> contextButtons() const { return m_contextButtons; }
     QStringList overflowCommands() const;
@@ -61,6 +63,7 @@ private:
     QAction *m_annotationPalette;
     QAction *m_drawingPalette;
     QList<ToolButton *> m_toolButtons;
+    HighlightPopUpButton *m_highlight;
     QWidget *m_contextArea;
     QHBoxLayout *m_contextLayout;
     QToolButton *m_overflowButton;
