@@ -84,7 +84,9 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     view->addSeparator();
     PageLayoutCommands::addToMenu(view, document ? &document->layoutCommands() : nullptr);
     view->addSeparator();
-    windowCommand(view, actions.toggleSidebar, QObject::tr("Sidebar"));
+    windowCommand(view, actions.toggleSidebar, QObject::tr("Show Sidebar"));
+    windowCommand(view, actions.toggleEditingBar, QObject::tr("Show Editing Bar"));
+    windowCommand(view, actions.toggleFontBar, QObject::tr("Show Font Bar"));
     for (QAction *tab : actions.sidebarTabs)
         view->addAction(tab);
     view->addSeparator();

@@ -3,6 +3,8 @@
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/view/DocSpecificSettingsStore.h"
+#include "platform/RZLocalizedString.h"
+#include "platform/UserDefaults.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/pageview/SignatureStatus.h"
@@ -15,6 +17,8 @@
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
+#include "ui/window/DocumentToolbar.h"
+#include "ui/window/EditingBar.h"
 #include "ui/window/FramePlacement.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
@@ -30,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
 
@@ -91,6 +96,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     connect(m_fileCommands, &DocumentFileCommands::unsavedChangesMayHaveChanged, this, &DocumentWindow::refreshTitle);
     connect(m_fileCommands, &DocumentFileCommands::moved, this, &DocumentWindow::refreshTitle);
     makeActions();
+    makeBars();
     const auto pdfDocument = m_document->pdfDocument();
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
                                               m_preferences.defaultSidebar());
@@ -138,10 +144,14 @@ void DocumentWindow::makeActions()
     // The page views take Page Down and Page Up themselves, each for its own pages.
     m_actions.nextPage = action(tr("Next Page"), {}, [this] { activePageView().pageDown(); });
     m_actions.previousPage = action(tr("Previous Page"), {}, [this] { activePageView().pageUp(); });
-    m_actions.toggleSidebar = action(tr("Sidebar"), {}, [this] {
+    m_actions.toggleSidebar = action(RZLocalizedString("FolvexHideSidebar"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), [this] {
         m_sidebar->setCollapsed(!m_sidebar->isCollapsed(), QGuiApplication::queryKeyboardModifiers());
     });
-    m_actions.toggleSidebar->setCheckable(true);
+    m_actions.toggleEditingBar = action(RZLocalizedString("MainMenuHideEditingBar"),
+                                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), [this] { toggleEditingBar(); });
+    // The font bar's row stays empty until there is a font bar to show.
+    m_actions.toggleFontBar = action(RZLocalizedString("MainMenuShowFontBar"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [] {});
+    m_actions.toggleFontBar->setEnabled(false);
     for (const int tab : m_sidebar->shownTabs()) {
         QAction *item = action(m_sidebar->tabTitle(tab), {}, [this, tab] {
             if (m_sidebar->isCollapsed())
@@ -165,13 +175,64 @@ void DocumentWindow::updateActions()
 {
     m_actions.revert->setEnabled(m_fileCommands->canRevert());
     m_actions.revertToOpened->setEnabled(m_fileCommands->canRevertToOpened());
-    m_actions.toggleSidebar->setChecked(!m_sidebar->isCollapsed());
+    m_actions.toggleSidebar->setText(RZLocalizedString(m_sidebar->isCollapsed() ? "FolvexShowSidebar" : "FolvexHideSidebar"));
+    m_actions.toggleEditingBar->setText(
+        RZLocalizedString(m_editingBar->isHidden() ? "MainMenuShowEditingBar" : "MainMenuHideEditingBar"));
     for (QAction *item : std::as_const(m_actions.sidebarTabs))
         item->setChecked(!m_sidebar->isCollapsed() && item->data().toInt() == m_sidebar->selectedTab());
     const bool split = m_split->isShowingChildView();
     m_actions.splitVertically->setEnabled(!split || !m_split->isVerticalSplit());
     m_actions.splitHorizontally->setEnabled(!split || m_split->isVerticalSplit());
     m_actions.removeSplit->setEnabled(split);
+}
+
+void DocumentWindow::makeBars()
+{
+    const ViewCommands::Actions &view = m_viewCommands->actions();
+    m_toolbar = new DocumentToolbar({view.back, view.forward, m_actions.previousPage, m_actions.nextPage, view.zoomOut,
+                                     view.zoomIn},
+                                    [this] { return activeDocDisplay(); }, this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    m_editingBar = new EditingBar(m_editing->dispatch(), m_preferences, [this](const QString &command) {
+        const auto actions = findChildren<QAction *>(command);
+        return actions.isEmpty() ? nullptr : actions.first();
+    }, this);
+    addToolBar(Qt::TopToolBarArea, m_editingBar);
+    UserDefaults &defaults = m_preferences.userDefaults();
+    defaults.registerDefaults({{editorBarVisibleKey, true}, {fontBarVisibleKey, false}});
+    m_editingBar->setVisible(defaults.boolForKey(editorBarVisibleKey));
+    connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
+    connect(m_pageView, &RZPDFDocDisplay::scaleFactorInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
+}
+
+void DocumentWindow::toggleEditingBar()
+{
+    const bool show = m_editingBar->isHidden();
+    setEditingBarVisible(show);
+    m_preferences.userDefaults().setObject(editorBarVisibleKey, show);
+}
+
+// The window grows or shrinks by the bar, so the page view keeps its size and its pages their
+// images: the canvas is held at its height until the window has taken its new one.
+void DocumentWindow::setEditingBarVisible(bool visible)
+{
+    if (m_editingBar->isHidden() != visible)
+        return;
+    if (isVisible())
+        centralWidget()->setFixedHeight(centralWidget()->height());
+    m_editingBar->setVisible(visible);
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    QWidget *central = centralWidget();
+    // The window fits its held canvas: it may be resized freely again.
+    if (central->minimumHeight() == central->maximumHeight() && height() == minimumHeight()) {
+        central->setMinimumHeight(0);
+        central->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 PageViewSeam &DocumentWindow::activePageView() const
@@ -243,6 +304,8 @@ void DocumentWindow::placeOnScreen()
     inputs.windowHeight = m_preferences.windowHeight();
     inputs.defaultZoom = m_preferences.defaultZoom();
     inputs.sidebarWidth = m_sidebar->defaultSidebarWidth();
+    if (!m_editingBar->isHidden())
+        inputs.editingBarHeight = m_editingBar->sizeHint().height();
     inputs.sidebarCollapsed = m_sidebar->isCollapsed();
     inputs.mainScreenAvailable = mainScreen->availableGeometry();
     if (m_loadedSettings) {
@@ -291,6 +354,7 @@ void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage
             m_seam->goToPage(std::clamp<qint64>(*destinationPage, 0, pageCount - 1));
         refreshTitle();
     }
+    m_toolbar->refreshFields();
     m_archiveLock->documentOpened();
 }
 

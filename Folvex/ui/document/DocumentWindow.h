@@ -14,6 +14,8 @@ class DocDisplaySeam;
 class DocSpecificSettingsStore;
 class DocumentExportCommands;
 class DocumentFileCommands;
+class DocumentToolbar;
+class EditingBar;
 class PageLayoutCommands;
 class PageViewCommands;
 class PageViewEditing;
@@ -50,7 +52,8 @@ public:
         // File ▸ Revert To: the version last saved, the file as it was opened.
         QAction *revert, *revertToOpened;
         QAction *nextPage, *previousPage;
-        QAction *toggleSidebar;
+        // Show or Hide Sidebar, Editing Bar and Font Bar, titled for what they will do.
+        QAction *toggleSidebar, *toggleEditingBar, *toggleFontBar;
         QList<QAction *> sidebarTabs;
         QAction *splitVertically, *splitHorizontally, *removeSplit;
     };
@@ -68,6 +71,11 @@ public:
     // Print, export and mail, with their menu items.
     DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
     const Actions &actions() const { return m_actions; }
+    DocumentToolbar &toolbar() const { return *m_toolbar; }
+    EditingBar &editingBar() const { return *m_editingBar; }
+    // "EditorBarVisible": whether new windows show the editing bar; only its toggle writes it.
+    static inline const QString editorBarVisibleKey = u"EditorBarVisible"_s;
+    static inline const QString fontBarVisibleKey = u"FontBarVisible"_s;
     // The page view's Edit and Tools commands.
     PageViewCommands &pageViewCommands() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
@@ -106,9 +114,13 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void makeActions();
+    void makeBars();
+    void toggleEditingBar();
+    void setEditingBarVisible(bool visible);
     void refreshTitle();
     // The page column shows the document's pages again; only another list of pages needs it.
     void reloadPages();
@@ -143,6 +155,8 @@ private:
     SignatureIndicator *m_signatureIndicator;
     PageLayoutCommands *m_layoutCommands;
     PDFArchiveLock *m_archiveLock;
+    DocumentToolbar *m_toolbar = nullptr;
+    EditingBar *m_editingBar = nullptr;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;

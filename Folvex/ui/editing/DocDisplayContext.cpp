@@ -1,9 +1,11 @@
 #include "ui/editing/DocDisplayContext.h"
 
+#include "model/controls/HighlightColors.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
+#include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -54,6 +56,13 @@ EditingSettings DocDisplayContext::settings() const
         settings.useDetectedLinks = defaults.boolForKey(QBUseDetectedLinksKey);
     if (defaults.objectForKey(QBLockImagesKey).isValid())
         settings.lockImages = int(defaults.integerForKey(QBLockImagesKey));
+    // The colour last chosen from a highlight menu; until then the highlighter's own.
+    if (defaults.hasStoredValue(HighlightColors::defaultHighlightColorKey)) {
+        const QBPreferencesManager preferences(UserDefaults::standard());
+        settings.highlightColor = QBPDFColor::fromQColor(HighlightColors::defaultHighlightColor(
+            defaults, {preferences.customHighlightColor(), preferences.customHighlightColor2(),
+                       preferences.customHighlightColor3()}));
+    }
     return settings;
 }
 

@@ -347,7 +347,8 @@ void MouseDispatch::finishCreating(qsizetype page)
     if (const auto document = m_context.document())
         document->setDocumentEdited(true);
     m_selection.selectionNeedsDisplay(m_context, page);
-    if (!m_tool.paletteItemHighlightsText() || m_highlightWithinText)
+    const bool locked = m_toolLocked && m_toolLocked();
+    if (!locked && (!m_tool.paletteItemHighlightsText() || m_highlightWithinText))
         setPaletteItemSelects();
 }
 

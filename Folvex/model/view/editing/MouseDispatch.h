@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <functional>
 
 class PageViewContext;
 class RZPDFPage;
@@ -73,6 +74,12 @@ public:
     void setPaletteItemSelects();
     // An object a creation tool left unfinished goes onto the page as it stands.
     void releaseNewCreateItemIfNeeded();
+    // The highlighter's release over selected text, and the highlight colour buttons: the markup
+    // (in the default highlight colour) replaces the one made from the same selection before.
+    void markTextSelection();
+    // Asked after an object is made: a locked tool stays chosen instead of going back to the
+    // edit tool.
+    void setToolLockedQuery(std::function<bool()> query) { m_toolLocked = std::move(query); }
 
 private:
     void mouseDownInPage(const PointerEvent &event);
@@ -84,9 +91,6 @@ private:
     void mouseUpInPage(const PointerEvent &event);
     void finishCreating(qsizetype page);
     void commitBand(qsizetype page);
-    // The highlighter's release over selected text: the markup replaces the one made from the
-    // same selection before it was extended.
-    void markTextSelection();
     bool pressIsOnText(qsizetype page) const;
     // Locks or unlocks the editing page's images as the settings say, once each time another
     // page becomes the editing page, so an unlock by hand holds while the user stays there.
@@ -105,6 +109,7 @@ private:
     BandTracker m_band;
     ObjectClickTracker m_clicks;
     TextMarkup::Kind m_markupKind = TextMarkup::Kind::highlight;
+    std::function<bool()> m_toolLocked;
 
     bool m_mouseButtonIsDown = false;
     bool m_highlightWithinText = false;

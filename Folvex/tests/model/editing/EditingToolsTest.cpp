@@ -284,6 +284,19 @@ TEST_F(EditingToolsOnPage, ARectangleDrawnUpAndLeftIsNormalisedAndATinyOneGetsTh
     EXPECT_EQ(page->imprints()->last(), drawn);
 }
 
+TEST_F(EditingToolsOnPage, ALockedToolStaysChosenAfterMakingAnObject)
+{
+    MouseDispatch dispatch(view);
+    bool locked = true;
+    dispatch.setToolLockedQuery([&locked] { return locked; });
+    dispatch.setPaletteItem(ToolState::rectangleShape);
+    drag(dispatch, {400, 400}, {350, 300});
+    EXPECT_EQ(dispatch.toolState().paletteState(), ToolState::rectangleShape);
+    locked = false;
+    drag(dispatch, {100, 400}, {150, 300});
+    EXPECT_EQ(dispatch.toolState().paletteState(), ToolState::edit);
+}
+
 TEST_F(EditingToolsOnPage, AShiftLineSnapsToTheAxisOrToFortyFiveDegrees)
 {
     MouseDispatch dispatch(view);

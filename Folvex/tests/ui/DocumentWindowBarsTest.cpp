@@ -1,0 +1,178 @@
+#include "OpenWindowsCleanup.h"
+#include "model/ModelFixtures.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "support/PdfBuilder.h"
+#include "ui/document/DocumentOpener.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/DocumentToolbar.h"
+#include "ui/window/EditingBar.h"
+#include "ui/window/HighlightPopUpButton.h"
+#include "ui/window/ToolButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A double click, ended by its release: the mouse is up again for the tests after this one.
+void doubleClick(QWidget *widget)
+{
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
+
+class DocumentWindowBarsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeWindowsAndDialogs(m_opener); }
+
+    DocumentWindow *open()
+    {
+        const QString path = ModelFixtures::writeFile(
+            m_dir, u"four.pdf"_s, PdfBuilder::withPages(std::vector<PdfBuilder::Page>(4, {300, 400})).build());
+        DocumentWindow *window = openInWindow(m_opener, path);
+        if (window) {
+            window->show();
+            QApplication::processEvents();
+        }
+        return window;
+    }
+
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager m_preferences{m_defaults};
+    DocumentOpener m_opener{m_preferences};
+};
+
+TEST_F(DocumentWindowBarsTest, TheEditingBarToggleIsTitledForWhatItDoesAndKeptForNewWindows)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    QAction *toggle = window->actions().toggleEditingBar;
+    EXPECT_EQ(toggle->shortcut(), QKeySequence(u"Ctrl+Alt+E"_s));
+    EXPECT_EQ(window->actions().toggleSidebar->shortcut(), QKeySequence(u"Ctrl+Alt+S"_s));
+    EXPECT_FALSE(window->editingBar().isHidden());
+    const int canvasHeight = window->centralWidget()->height();
+    window->updateActions();
+    EXPECT_EQ(toggle->text(), u"Hide Editing Bar"_s);
+
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->editingBar().isHidden());
+    EXPECT_FALSE(m_defaults.boolForKey(DocumentWindow::editorBarVisibleKey));
+    // The window shrank instead of the pages growing.
+    EXPECT_EQ(window->centralWidget()->height(), canvasHeight);
+    window->updateActions();
+    EXPECT_EQ(toggle->text(), u"Show Editing Bar"_s);
+    EXPECT_EQ(window->actions().toggleFontBar->text(), u"Show Font Bar"_s);
+
+    window->closeWithoutAsking();
+    QApplication::processEvents();
+    DocumentWindow *next = open();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->editingBar().isHidden());
+    next->actions().toggleEditingBar->trigger();
+    EXPECT_FALSE(next->editingBar().isHidden());
+    EXPECT_TRUE(m_defaults.boolForKey(DocumentWindow::editorBarVisibleKey));
+}
+
+TEST_F(DocumentWindowBarsTest, ToolButtonsChooseToolsAndTheSegmentsBringBackTheLastOne)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    m_preferences.setKeepToolsSelected(false);
+    EditingBar &bar = window->editingBar();
+    ToolButton *comment = bar.buttonForTag(24);
+    ASSERT_NE(comment, nullptr);
+    QTest::mouseClick(comment, Qt::LeftButton);
+    EXPECT_EQ(bar.model().paletteState(), 24);
+    EXPECT_TRUE(comment->isChecked());
+    EXPECT_FALSE(bar.isLocked());
+
+    bar.setToolState(3);
+    EXPECT_EQ(bar.model().paletteState(), 98);
+    EXPECT_TRUE(bar.buttonForTag(98)->isChecked());
+    EXPECT_FALSE(comment->isChecked());
+    bar.setToolState(2);
+    EXPECT_EQ(bar.model().paletteState(), 24);
+
+    // A double click locks the tool; another tool's click unlocks it.
+    doubleClick(comment);
+    EXPECT_TRUE(bar.isLocked());
+    QTest::mouseClick(bar.buttonForTag(1), Qt::LeftButton);
+    EXPECT_EQ(bar.model().paletteState(), 1);
+    EXPECT_FALSE(comment->lock().isLocked());
+    // The edit tool's double click is its second state: fine selection.
+    doubleClick(bar.buttonForTag(1));
+    EXPECT_EQ(bar.model().paletteState(), 1001);
+}
+
+TEST_F(DocumentWindowBarsTest, TheHighlightButtonsLeftEndChoosesTheLastColourAgain)
+{
+    m_defaults.setObject(u"DefaultHighlightColor"_s, 2);
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    HighlightPopUpButton *button = window->editingBar().highlightButton();
+    button->resize(60, 24);
+    EXPECT_EQ(button->selectedItem(), button->colorMenu()->actions().at(2));
+    QSignalSpy chosen(button, &HighlightPopUpButton::highlightChosen);
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(28, 10));
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_FALSE(button->colorMenu()->isVisible());
+    // Released outside the left end: nothing.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(45, 10));
+    EXPECT_EQ(chosen.count(), 1);
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(29, 10));
+    EXPECT_TRUE(button->colorMenu()->isVisible());
+    EXPECT_EQ(chosen.count(), 1);
+    button->colorMenu()->actions().at(4)->trigger();
+    EXPECT_EQ(chosen.count(), 2);
+    EXPECT_EQ(button->selectedItem(), button->colorMenu()->actions().at(4));
+    EXPECT_EQ(m_defaults.integerForKey(u"DefaultHighlightColor"_s), 4);
+    button->colorMenu()->close();
+}
+
+TEST_F(DocumentWindowBarsTest, ToolbarFieldsPageWithTheKeysAndRefuseBadNumbers)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    QLineEdit *page = window->toolbar().pageNumberField();
+    page->setFocus();
+    const qint64 before = window->pageView()->pageClosestToCenter();
+    QTest::keyClick(page, Qt::Key_PageDown);
+    QApplication::processEvents();
+    EXPECT_GT(window->pageView()->pageClosestToCenter(), before);
+    EXPECT_TRUE(page->hasFocus());
+
+    QLineEdit *zoom = window->toolbar().scaleFactorField();
+    const float zoomBefore = window->pageView()->zoom();
+    for (const QString &bad : {u"abc"_s, u"0"_s, u"-50"_s, u"99999"_s, u""_s}) {
+        zoom->setText(bad);
+        QTest::keyClick(zoom, Qt::Key_Return);
+        EXPECT_FLOAT_EQ(window->pageView()->zoom(), zoomBefore) << qPrintable(bad);
+    }
+    zoom->clear();
+    QTest::keyClicks(zoom, u"200"_s);
+    QTest::keyClick(zoom, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(window->pageView()->zoom(), 2.0f);
+
+    page->setText(u"9"_s);
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_NE(window->pageView()->pageClosestToCenter(), 8);
+}
+
+} // namespace
