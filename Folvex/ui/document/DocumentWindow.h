@@ -15,6 +15,7 @@ class DocSpecificSettingsStore;
 class DocumentExportCommands;
 class DocumentFileCommands;
 class PageLayoutCommands;
+class PageObjectActions;
 class PageViewCommands;
 class PageViewEditing;
 class PageViewSeam;
@@ -70,6 +71,7 @@ public:
     const Actions &actions() const { return m_actions; }
     // The page view's Edit and Tools commands.
     PageViewCommands &pageViewCommands() const;
+    PageObjectActions &pageObjectActions() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
     ViewCommands &viewCommands() const { return *m_viewCommands; }
     // The document's signatures, checked as it opens and after each save, and their indicator
