@@ -19,17 +19,19 @@ namespace CreationRules {
 namespace {
 
 constexpr double kHighlightOpacity = 0.5;
+constexpr float kHighlightWidth = 8;
 
 } // namespace
 
-std::shared_ptr<RZPDFImprint> highlightStamp(RZPDFImprint &stroke, const std::shared_ptr<RZPDFPage> &page)
+std::shared_ptr<RZPDFImprint> highlightStamp(RZPDFImprint &stroke, const std::shared_ptr<RZPDFPage> &page,
+                                             const QBPDFColor &color)
 {
     auto *path = dynamic_cast<RZPDFStrokeImprint *>(&stroke);
     const auto pdfPage = page ? page->pdfPage() : nullptr;
     if (!path || !pdfPage)
         return nullptr;
     const QList<RZBezierPath> paths = path->renderedPaths();
-    const float width = path->strokeWidthF();
+    const float width = kHighlightWidth;
     const QRectF bounds = RZPDFStrokeImprint::boundsForPaths(paths, width);
     if (bounds.isEmpty())
         return nullptr;
@@ -42,9 +44,10 @@ std::shared_ptr<RZPDFImprint> highlightStamp(RZPDFImprint &stroke, const std::sh
     annotation->setFlag(QBPDFAnnotation::kFlagPrint, true);
     annotation->annotDict()->setObject(QStringLiteral("BM"), QBPDFMakeName(QStringLiteral("Darken")));
     annotation->annotDict()->setObject(QStringLiteral("CA"), QBPDFMakeReal(kHighlightOpacity));
-    const QBPDFColor color = stroke.storedForm().color().value_or(QBPDFColor::colorWithRed(1, 1, 0, 1)).withAlpha(1);
-    QByteArray content = "q " + RZOnePagePDF::number(color.red()) + ' ' + RZOnePagePDF::number(color.green()) + ' '
-        + RZOnePagePDF::number(color.blue()) + " RG " + RZOnePagePDF::number(width) + " w 1 J 1 j\n";
+    // The half opacity is the annotation's own.
+    const QBPDFColor ink = color.withAlpha(1);
+    QByteArray content = "q " + RZOnePagePDF::number(ink.red()) + ' ' + RZOnePagePDF::number(ink.green()) + ' '
+        + RZOnePagePDF::number(ink.blue()) + " RG " + RZOnePagePDF::number(width) + " w 1 J 1 j\n";
     for (RZBezierPath each : paths) {
         each.applyTransform(QTransform::fromTranslate(offset.x(), offset.y()));
         content += RZPDFStrokeRenderer::pathOperators(each);

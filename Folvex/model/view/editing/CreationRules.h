@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/graphics/QBPDFColor.h>
+
 #include <memory>
 #include <optional>
 
@@ -11,7 +13,8 @@ class RZPDFPage;
 namespace CreationRules {
 
 // The stamp a highlighter stroke off text becomes: locked, printable, subject "Highlight",
-// blend mode Darken, the stroke at half opacity in its colour and width; none when the stroke
+// blend mode Darken, the stroke 8 points wide in `color` at half opacity; none when the stroke
 // has no page or no path.
-std::shared_ptr<RZPDFImprint> highlightStamp(RZPDFImprint &stroke, const std::shared_ptr<RZPDFPage> &page);
+std::shared_ptr<RZPDFImprint> highlightStamp(RZPDFImprint &stroke, const std::shared_ptr<RZPDFPage> &page,
+                                             const QBPDFColor &color);
 }

@@ -346,7 +346,8 @@ void MouseDispatch::finishCreating(qsizetype page)
         return;
     // Off text the highlighter marks with a stamp; the stroke itself is not added.
     if (item->kind() == ImprintKind::highlight && !m_highlightWithinText) {
-        if (const auto stamp = CreationRules::highlightStamp(*item, m_context.page(page)))
+        if (const auto stamp = CreationRules::highlightStamp(*item, m_context.page(page),
+                                                                 m_context.settings().highlightColor))
             item = stamp;
     }
     PageObjectEdits::addItems(m_context.undoManager(), m_context.page(page), {item}, &m_selection);

@@ -155,3 +155,21 @@ TEST_F(EditCommand, FillColourReachesOnlyObjectsWithAFill)
     EXPECT_EQ(edit({u"select"_s, u"9"_s}).status, 1) << "no object 9";
     EXPECT_EQ(edit({u"fill"_s, u"nocolour"_s}).status, 2);
 }
+
+// Off text, the highlighter leaves a stamp that darkens the page under it, not a stroke.
+TEST_F(EditCommand, AHighlighterStrokeOffTextIsSavedAsADarkeningStamp)
+{
+    const QString out = path(u"marked.pdf"_s);
+    const ToolRun run = folvexdoc({u"track"_s, m_squares, u"-o"_s, out, u"--tool"_s, u"5"_s, u"press"_s, u"1"_s,
+                                   u"50"_s, u"700"_s, u"drag"_s, u"1"_s, u"100"_s, u"720"_s, u"drag"_s, u"1"_s,
+                                   u"150"_s, u"700"_s, u"release"_s, u"1"_s, u"150"_s, u"700"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const ToolRun json = runProgram(u"qpdf"_s, {u"--json"_s, out});
+    ASSERT_EQ(json.status, 0) << qPrintable(json.err);
+    const QString compact = QString(json.out).remove(u' ');
+    EXPECT_TRUE(compact.contains(u"\"/Subtype\":\"/Stamp\""_s));
+    EXPECT_TRUE(compact.contains(u"\"/Subj\":\"u:Highlight\""_s));
+    EXPECT_TRUE(compact.contains(u"\"/BM\":\"/Darken\""_s));
+    EXPECT_TRUE(compact.contains(u"\"/CA\":0.5"_s));
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+}
