@@ -101,19 +101,4 @@ List backward(const List &list, const List &items)
     return result;
 }
 
-List placedUnder(const List &list, const std::shared_ptr<RZPDFImprint> &item,
-                 const std::shared_ptr<RZPDFImprint> &other)
-{
-    if (!list.contains(item) || (other && !list.contains(other)))
-        return list;
-    List result = list;
-    if (!other) {
-        moveTo(result, item, topOfLayer(list, item->layer()));
-        return result;
-    }
-    result.removeOne(item);
-    result.insert(result.indexOf(other), item);
-    return result;
-}
-
 } // namespace ObjectArrangement

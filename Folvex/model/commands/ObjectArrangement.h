@@ -21,7 +21,4 @@ List toBack(const List &list, const List &items);
 List forward(const List &list, const List &items);
 // One place down each, the lowest first.
 List backward(const List &list, const List &items);
-// `item` moved directly under `other`, or to the top of its layer without one.
-List placedUnder(const List &list, const std::shared_ptr<RZPDFImprint> &item,
-                 const std::shared_ptr<RZPDFImprint> &other);
 }

@@ -234,7 +234,21 @@ void ObjectEditCommands::addItems(Items items)
 
 void ObjectEditCommands::deleteItems(const Items &items)
 {
-    addRemoveItems({{}, items, editingPage(), std::nullopt, {}});
+    QList<PageEntry> entries;
+    for (const auto &item : items) {
+        const auto page = item->page();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&page](const auto &e) { return e.page == page; });
+        if (!page)
+            continue;
+        if (entry == entries.end())
+            entries.append({page, {item}});
+        else
+            entry->items.append(item);
+    }
+    if (entries.size() > 1)
+        addRemoveItemsInPages({{}, entries, {}, false});
+    else
+        addRemoveItems({{}, items, entries.isEmpty() ? editingPage() : entries.first().page, std::nullopt, {}});
 }
 
 void ObjectEditCommands::duplicateSelection()
@@ -426,22 +440,6 @@ void ObjectEditCommands::restoreArrangement(const ArrangementRecord &record)
     });
     m_selection.select(record.select);
     redraw();
-}
-
-bool ObjectEditCommands::moveImprintAbove(const std::shared_ptr<RZPDFImprint> &item,
-                                          const std::shared_ptr<RZPDFImprint> &other)
-{
-    const auto page = item ? item->page() : nullptr;
-    // The saved list belongs to the object's page; a place on another page is not one.
-    if (!page || (other && other->page() != page))
-        return false;
-    const ImprintList saved = *page->imprints();
-    page->reorderImprints(ObjectArrangement::placedUnder(saved, item, other));
-    undo().registerUndo([this, record = ArrangementRecord{page, saved, {item}}] { restoreArrangement(record); });
-    undo().setActionName(u"FolvexContextMenuArrange"_s);
-    markChanged();
-    redraw();
-    return true;
 }
 
 // --- Locking and merging ---

@@ -86,6 +86,7 @@ public:
     // New objects on the editing page: each twin of an object already there (same class, turn
     // and box) moves on, a text object down by its height (8 at least), others by (8, -8).
     void addItems(Items items);
+    // Removes the objects from their pages: one page's step, or one over several pages.
     void deleteItems(const Items &items);
     // Copies of the selection added as twins ("FolvexMenuDuplicate").
     void duplicateSelection();
@@ -96,9 +97,6 @@ public:
     // --- Stacking, locking, merging ---
     void arrangeSelection(Arrangement arrangement);
     void restoreArrangement(const ArrangementRecord &record);
-    // Moves `item` within its page directly under `other`, or to the top of its layer without
-    // one; false (nothing done) when `other` lies on another page.
-    bool moveImprintAbove(const std::shared_ptr<RZPDFImprint> &item, const std::shared_ptr<RZPDFImprint> &other);
     void toggleLockItems(const Items &items);
     void lockSelection();
     void unlockAll();

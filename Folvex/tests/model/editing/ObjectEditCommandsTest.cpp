@@ -95,8 +95,6 @@ TEST(ObjectArrangement, RulesMoveWithinTheListKeepingRelativeOrder)
         {"backward on the bottom one", ObjectArrangement::backward(l, {a}), l},
         {"backward on neighbours", ObjectArrangement::backward(l, {c, d}), {a, c, d, b, e}},
         {"document order", ObjectArrangement::documentOrder(l, {e, a, c}), {a, c, e}},
-        {"under another", ObjectArrangement::placedUnder(l, e, b), {a, e, b, c, d}},
-        {"to the top without another", ObjectArrangement::placedUnder(l, a, nullptr), {b, c, d, e, a}},
     };
     for (const Case &test : cases) {
         QStringList got, expected;
@@ -330,4 +328,37 @@ TEST(ObjectEditCommands, PlacedShapeIsFittedCentredAndUndone)
     EXPECT_NEAR(placed.center().y(), 396, 1);
     desk.undo().undo();
     EXPECT_EQ(desk.list(), before);
+}
+
+// A removal over two pages is one step; undo puts every object back in its place on its page.
+TEST(ObjectEditCommands, DeletingOnTwoPagesIsOneStep)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(2));
+    FakePageView view(document);
+    ObjectSelection selection;
+    ToolState tool;
+    ObjectEditCommands commands(view, selection, tool);
+    QList<Items> before;
+    Items doomed;
+    for (qsizetype p = 0; p < 2; ++p) {
+        const auto page = document->pageAtIndex(p);
+        page->imprints();
+        for (int i = 0; i < 3; ++i) {
+            auto item = StrokeTools::rectangle(page, QPointF(20 + 60 * i, 20));
+            item->geometry().setRectControlPointsOrigin(QPointF(20 + 60 * i, 20), QPointF(60 + 60 * i, 60), 0);
+            item->setBeingCreated(false);
+            page->insertImprint(item, page->imprints()->size());
+        }
+        before.append(*page->imprints());
+        doomed += {before.last().at(before.last().size() - 1), before.last().at(before.last().size() - 3)};
+    }
+    commands.deleteItems(doomed);
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), before.at(0).size() - 2);
+    EXPECT_EQ(document->pageAtIndex(1)->imprints()->size(), before.at(1).size() - 2);
+    document->undoManager().undo();
+    EXPECT_EQ(*document->pageAtIndex(0)->imprints(), before.at(0));
+    EXPECT_EQ(*document->pageAtIndex(1)->imprints(), before.at(1));
+    EXPECT_FALSE(selection.hasSelection()) << "undo selects nothing it put back";
+    document->undoManager().redo();
+    EXPECT_EQ(document->pageAtIndex(1)->imprints()->size(), before.at(1).size() - 2);
 }
