@@ -391,7 +391,18 @@ void ObjectEditCommands::arrangeSelection(Arrangement arrangement)
         return;
     static constexpr const char *keys[] = {"MenuMoveToFront", "MenuMoveForward", "MenuMoveBackward",
                                            "MenuMoveToBack"};
-    moveItems(m_selection.items(), QString::fromLatin1(keys[int(arrangement)]), arrangement);
+    // An image of the page content is restacked as a picture object, in the same step.
+    undo().beginUndoGrouping();
+    moveItems(replaceImageProxiesInSelection(), QString::fromLatin1(keys[int(arrangement)]), arrangement);
+    undo().endUndoGrouping();
+}
+
+ObjectEditCommands::Items ObjectEditCommands::replaceImageProxiesInSelection()
+{
+    for (const auto &item : m_selection.items())
+        if (PageObjectEdits::isContentImage(*item))
+            PageObjectEdits::replaceImageProxyWithImageImprint(undo(), item, &m_selection);
+    return m_selection.items();
 }
 
 void ObjectEditCommands::moveItems(const Items &items, const QString &key, Arrangement arrangement)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 class PageViewContext;
@@ -147,6 +148,9 @@ private:
     bool permitted() const;
     bool mayChange() const;
     UndoManager &undo() const;
+    // Puts picture objects in the place of the selected images of the page content; answers
+    // the selection.
+    Items replaceImageProxiesInSelection();
     // Fits, snaps and adds placed objects, named `key`.
     void place(const Items &items, const QString &key);
     // The objects of an item's PDF, or the message why there are none.
@@ -189,9 +193,16 @@ void ObjectEditCommands::setStyleOfSelection(const StyleProperty<Value> &propert
     if (m_toolLocked && StyleProperties::drawingToolHoldsStyle(m_tool)) {
         announced.clear();
     } else if (m_selection.hasSelection()) {
+        undo().beginUndoGrouping();
+        // An image of the page content takes a colour only as a picture object.
+        if constexpr (std::is_same_v<Value, QBPDFColor>) {
+            if (&property == &StyleProperties::color())
+                announced = replaceImageProxiesInSelection();
+        }
         const auto count = property.valuesOf(announced).size();
         setStylesOfSelection(property, PropertyWrite<Value>{announced, QList<std::optional<Value>>(count, value)});
         undo().setActionName(QString::fromLatin1(property.actionKey));
+        undo().endUndoGrouping();
     }
     emit styleAnnounced(announced, QString::fromLatin1(property.key), property.announced(value));
 }

@@ -362,3 +362,20 @@ TEST(ObjectEditCommands, DeletingOnTwoPagesIsOneStep)
     document->undoManager().redo();
     EXPECT_EQ(document->pageAtIndex(1)->imprints()->size(), before.at(1).size() - 2);
 }
+
+// Restacked, an image of the page content becomes a picture object on top; undo brings the
+// image back into the content, under everything, in one step.
+TEST(ObjectEditCommands, AContentImageIsRestackedAsAPicture)
+{
+    Desk desk;
+    const Items before = desk.list();
+    ASSERT_EQ(before.first()->kind(), ImprintKind::contentImage);
+    desk.selection.select({before.first()});
+    desk.commands->arrangeSelection(ObjectEditCommands::Arrangement::toFront);
+    EXPECT_EQ(desk.list().last()->kind(), ImprintKind::picture);
+    EXPECT_EQ(desk.list().size(), before.size());
+    EXPECT_EQ(desk.selection.items(), (Items{desk.list().last()}));
+    desk.undo().undo();
+    EXPECT_EQ(desk.list(), before);
+    EXPECT_FALSE(desk.undo().canUndo()) << "one step";
+}
