@@ -144,9 +144,9 @@ void moveOffTwins(RZPDFImprint &item, const Items &onPage)
         return std::any_of(onPage.cbegin(), onPage.cend(),
                            [&item](const auto &other) { return other.get() != &item && isTwin(*other, item); });
     };
+    // Exact steps: rounding to whole points would part a twin from the object it copies.
     for (int steps = 0; steps < kMaxTwinSteps && hasTwin(); ++steps)
         item.geometry().transform(QTransform::fromTranslate(step.x(), step.y()));
-    item.geometry().fixTransform();
 }
 
 std::optional<Items> itemsOfOnePagePDF(const QString &path, QString *error)

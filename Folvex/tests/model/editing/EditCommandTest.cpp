@@ -88,6 +88,26 @@ TEST_F(EditCommand, BringToFrontNamesEveryStepAndUndoRestoresTheOrder)
     EXPECT_EQ(box(after.at(4)), box(before.at(2)));
 }
 
+// On a real file the twins of an image of the page content step exactly, unrounded.
+TEST_F(EditCommand, TwinsOfAnImageOfTheContentStepByEight)
+{
+    const QString photo = QStringLiteral(FOLVEX_CORPUS_DIR "/pdfcpu__pkg_testdata_testImage.pdf");
+    if (!QFile::exists(photo))
+        GTEST_SKIP() << "the shared corpus is not here";
+    const QString out = path(u"photo.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"edit"_s, photo, u"--page"_s, u"1"_s, u"-o"_s, out, u"select"_s, u"1"_s, u"twin"_s,
+                         u"twin"_s})
+                  .status,
+              0);
+    const QStringList lines = folvexdoc({u"imprints"_s, out, u"--page"_s, u"1"_s}).out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    const auto corner = [](const QString &line) {
+        return QPointF(line.section(u'\t', 3, 3).toDouble(), line.section(u'\t', 4, 4).toDouble());
+    };
+    EXPECT_EQ(corner(lines.at(1)) - corner(lines.at(0)), QPointF(8, -8));
+    EXPECT_EQ(corner(lines.at(2)) - corner(lines.at(0)), QPointF(16, -16));
+}
+
 TEST_F(EditCommand, TwinsStepDownRightAndDeletionUndoesToTheSamePixels)
 {
     const QString twins = path(u"twins.pdf"_s);
