@@ -46,9 +46,18 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     m_items.append(nullptr);
     m_selectionActions.append(add(tr("Stroke Colour…"), {}, [this] { chooseColor(false); }));
     m_selectionActions.append(add(tr("Fill Colour…"), {}, [this] { chooseColor(true); }));
-    m_selectionActions.append(add(tr("No Fill"), {}, [this] {
+    m_noFill = add(tr("No Fill"), {}, [this] {
         m_commands.setStyleOfSelection(StyleProperties::fillColor(), std::optional<QBPDFColor>());
-    }));
+    });
+    m_selectionActions.append(m_noFill);
+    for (const double width : {0.5, 1.0, 2.0, 4.0, 8.0}) {
+        auto *choice = new QAction(tr("%1 pt").arg(width), this);
+        connect(choice, &QAction::triggered, this, [this, width] {
+            m_commands.setStyleOfSelection(StyleProperties::strokeWidth(), std::optional(width));
+            m_changed();
+        });
+        m_widths.append(choice);
+    }
     m_items.append(nullptr);
     m_pageActions.append(add(tr("Place Library Item…"), {}, [this] { placeFromFile(false); }));
     m_pageActions.append(add(tr("Place Stamp…"), {}, [this] { placeFromFile(true); }));
@@ -83,7 +92,7 @@ void PageObjectActions::validate()
     const auto document = m_context.document();
     const bool modifiable = document && document->permissions().canModify();
     const auto page = m_commands.editingPage();
-    for (QAction *action : m_selectionActions)
+    for (QAction *action : m_selectionActions + m_widths)
         action->setEnabled(modifiable && hasSelection());
     for (QAction *action : m_pageActions)
         action->setEnabled(modifiable && page);
@@ -125,11 +134,14 @@ void PageObjectActions::addToMenu(QMenu *menu, PageObjectActions *actions)
         menu->addAction(tr("Bring to Front"))->setEnabled(false);
         return;
     }
-    for (QAction *action : actions->m_items)
+    for (QAction *action : actions->m_items) {
         if (action)
             menu->addAction(action);
         else
             menu->addSeparator();
+        if (action && action == actions->m_noFill)
+            menu->addMenu(tr("Line Width"))->addActions(actions->m_widths);
+    }
     connect(menu, &QMenu::aboutToShow, actions, &PageObjectActions::validate);
     // Shortcuts act while the menu is closed; each command checks what it needs.
     connect(menu, &QMenu::aboutToHide, actions, [actions] {

@@ -43,4 +43,7 @@ private:
     QList<QAction *> m_pageActions;
     QAction *m_unlockAll = nullptr;
     QList<QAction *> m_items;
+    QAction *m_noFill = nullptr;
+    // The Line Width submenu's choices, after No Fill.
+    QList<QAction *> m_widths;
 };
