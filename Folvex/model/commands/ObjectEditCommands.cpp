@@ -17,6 +17,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 #include <numeric>
@@ -93,6 +94,16 @@ bool ObjectEditCommands::permitted() const
 UndoManager &ObjectEditCommands::undo() const
 {
     return m_context.undoManager();
+}
+
+void ObjectEditCommands::registerReplay(std::function<void(ObjectEditCommands &)> replay)
+{
+    // The document's history may outlive the view these commands work in: a step of a closed
+    // view does nothing.
+    undo().registerUndo([self = QPointer<ObjectEditCommands>(this), replay = std::move(replay)] {
+        if (self)
+            replay(*self);
+    });
 }
 
 void ObjectEditCommands::markChanged() const
@@ -172,8 +183,8 @@ void ObjectEditCommands::addRemoveItems(const AddRemoveStep &step)
             kept.removeAll(item);
         return kept;
     }());
-    undo().registerUndo([this, inverse = AddRemoveStep{removed, step.adds, step.page, saved, links}] {
-        addRemoveItems(inverse);
+    registerReplay([inverse = AddRemoveStep{removed, step.adds, step.page, saved, links}](ObjectEditCommands &self) {
+        self.addRemoveItems(inverse);
     });
     markChanged();
     for (const qsizetype i : savedOrder(step.adds, step.savedList))
@@ -191,7 +202,7 @@ void ObjectEditCommands::addRemoveItemsInPages(const MultiPageStep &step)
         if (entry.page)
             inverse.savedLists.append({entry.page, *entry.page->imprints()});
     undo().beginUndoGrouping();
-    undo().registerUndo([this, inverse] { addRemoveItemsInPages(inverse); });
+    registerReplay([inverse](ObjectEditCommands &self) { self.addRemoveItemsInPages(inverse); });
     markChanged();
     if (!step.removes.isEmpty())
         m_selection.select({});
@@ -414,7 +425,9 @@ void ObjectEditCommands::moveItems(const Items &items, const QString &key, Arran
     const ImprintList saved = *page->imprints();
     arrange(*page, items, arrangement);
     m_selection.select(items);
-    undo().registerUndo([this, record = ArrangementRecord{page, saved, items}] { restoreArrangement(record); });
+    registerReplay([record = ArrangementRecord{page, saved, items}](ObjectEditCommands &self) {
+        self.restoreArrangement(record);
+    });
     undo().setActionName(key);
     markChanged();
     redraw();
@@ -446,8 +459,8 @@ void ObjectEditCommands::restoreArrangement(const ArrangementRecord &record)
     const ImprintList now = *record.page->imprints();
     record.page->reorderImprints(record.list);
     markChanged();
-    undo().registerUndo([this, inverse = ArrangementRecord{record.page, now, record.select}] {
-        restoreArrangement(inverse);
+    registerReplay([inverse = ArrangementRecord{record.page, now, record.select}](ObjectEditCommands &self) {
+        self.restoreArrangement(inverse);
     });
     m_selection.select(record.select);
     redraw();
@@ -466,7 +479,7 @@ void ObjectEditCommands::toggleLockItems(const Items &items)
             page->pageChanged(item, item->geometry().bounds(), item->geometry().bounds());
     }
     markChanged();
-    undo().registerUndo([this, items] { toggleLockItems(items); });
+    registerReplay([items](ObjectEditCommands &self) { self.toggleLockItems(items); });
     m_selection.select(someLocked ? Items() : items);
     redraw();
 }
@@ -507,7 +520,9 @@ void ObjectEditCommands::mergeSelection(const QString &actionName)
 
 void ObjectEditCommands::mergeUnMerge(const MergeRecord &record)
 {
-    undo().registerUndo([this, inverse = MergeRecord{record.takeOut, record.merge}] { mergeUnMerge(inverse); });
+    registerReplay([inverse = MergeRecord{record.takeOut, record.merge}](ObjectEditCommands &self) {
+        self.mergeUnMerge(inverse);
+    });
     markChanged();
     const bool merging = !record.merge.isEmpty();
     for (const auto &item : merging ? record.merge : record.takeOut) {

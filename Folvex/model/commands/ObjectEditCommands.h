@@ -148,6 +148,8 @@ private:
     bool permitted() const;
     bool mayChange() const;
     UndoManager &undo() const;
+    // Registers `replay` as the undo of the step being made, run on these commands.
+    void registerReplay(std::function<void(ObjectEditCommands &)> replay);
     // Puts picture objects in the place of the selected images of the page content; answers
     // the selection.
     Items replaceImageProxiesInSelection();
@@ -179,7 +181,7 @@ void ObjectEditCommands::setStylesOfSelection(const StyleProperty<Value> &proper
         m_selection.select(write.objects);
     const Items objects = m_selection.items();
     PropertyWrite<Value> reverse{objects, property.valuesOf(objects)};
-    undo().registerUndo([this, property, reverse] { setStylesOfSelection(property, reverse); });
+    registerReplay([property, reverse](ObjectEditCommands &self) { self.setStylesOfSelection(property, reverse); });
     property.apply(objects, write.values);
     redraw();
 }

@@ -379,3 +379,15 @@ TEST(ObjectEditCommands, AContentImageIsRestackedAsAPicture)
     EXPECT_EQ(desk.list(), before);
     EXPECT_FALSE(desk.undo().canUndo()) << "one step";
 }
+
+// The document's history outlives a closed view: its steps then do nothing.
+TEST(ObjectEditCommands, AStepOfCommandsThatAreGoneDoesNothing)
+{
+    Desk desk;
+    const auto item = desk.addRectangle({10, 10});
+    desk.selection.select({item});
+    desk.commands->lockSelection();
+    desk.commands.reset();
+    desk.undo().undo();
+    EXPECT_TRUE(item->storedForm().locked());
+}
