@@ -3,6 +3,7 @@
 #include "app/QBAppDelegate.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
+#include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/scripts/ScriptsMenu.h"
 #include "ui/window/DocumentExportCommands.h"
@@ -103,6 +104,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
 
     PageViewCommands::addToolItems(bar->addMenu(QObject::tr("&Tools")),
                                    document ? &document->pageViewCommands() : nullptr);
+    PageObjectActions::addToMenu(bar->addMenu(QObject::tr("&Object")),
+                                 document ? &document->pageObjectActions() : nullptr);
 
     QMenu *go = bar->addMenu(QObject::tr("&Go"));
     windowCommand(go, actions.nextPage, QObject::tr("Next Page"));

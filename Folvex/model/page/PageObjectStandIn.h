@@ -28,6 +28,7 @@ public:
     void draw(RZImprintDrawing &drawing) const override;
     // The note indicator that follows the annotation when it moves or changes size.
     void setPopupImprint(const std::shared_ptr<RZPDFAnnotationPopup> &popup) { m_popup = popup; }
+    std::shared_ptr<RZPDFAnnotationPopup> popupImprint() const { return m_popup.lock(); }
 
 protected:
     PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFImprint> &pdfImprint,

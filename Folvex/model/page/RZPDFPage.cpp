@@ -11,6 +11,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QSet>
+
 #include <algorithm>
 
 std::shared_ptr<RZPDFPage> RZPDFPage::pageWith(const std::shared_ptr<QBPDFPage> &pdfPage,
@@ -262,6 +264,49 @@ void RZPDFPage::removeImprint(const std::shared_ptr<RZPDFImprint> &imprint)
 void RZPDFPage::removeImprintAtIndex(qsizetype index)
 {
     removeImprint(currentList().at(index));
+}
+
+void RZPDFPage::reorderImprints(const ImprintList &order)
+{
+    FOLVEX_ASSERT_MAIN_THREAD();
+    const ImprintList list = currentList();
+    const QSet<RZPDFImprint *> members = [&list] {
+        QSet<RZPDFImprint *> set;
+        for (const auto &member : list)
+            set.insert(member.get());
+        return set;
+    }();
+    ImprintList ordered;
+    QSet<RZPDFImprint *> placed;
+    for (const auto &member : order)
+        if (members.contains(member.get()) && !placed.contains(member.get())) {
+            ordered.append(member);
+            placed.insert(member.get());
+        }
+    for (const auto &member : list)
+        if (!placed.contains(member.get()))
+            ordered.append(member);
+    if (ordered == list)
+        return;
+    publish(ordered);
+    if (m_pdfPage) {
+        // Only the engine objects out of place move.
+        QList<std::shared_ptr<QBPDFImprint>> engine = m_pdfPage->imprints();
+        qsizetype at = 0;
+        for (const auto &member : ordered) {
+            const auto pdf = member->pdfImprint();
+            if (!pdf)
+                continue;
+            if (at >= engine.size() || engine.at(at) != pdf) {
+                m_pdfPage->removeImprint(pdf, false);
+                m_pdfPage->insertImprint(pdf, at, false);
+                engine.removeAll(pdf);
+                engine.insert(std::min(at, engine.size()), pdf);
+            }
+            ++at;
+        }
+    }
+    pageChanged();
 }
 
 void RZPDFPage::removeAllImprints()

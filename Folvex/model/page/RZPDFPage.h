@@ -97,6 +97,10 @@ public:
     void removeImprintAtIndex(qsizetype index);
     // One removal per member, the last first, each mirrored and reported.
     void removeAllImprints();
+    // Restacks the members as `order` lists them (members it leaves out keep their order after
+    // it; objects it names that are not members are ignored). No object leaves the page, so
+    // images of the page content stay in it; the engine list follows; one change is reported.
+    void reorderImprints(const ImprintList &order);
 
     // --- Layers ---
     qsizetype maxIndexForLayer(qint32 layer);

@@ -251,6 +251,11 @@ PageViewCommands &DocumentWindow::pageViewCommands() const
     return m_editing->commands();
 }
 
+PageObjectActions &DocumentWindow::pageObjectActions() const
+{
+    return m_editing->objectActions();
+}
+
 std::vector<std::weak_ptr<RZPDFPage>> DocumentWindow::pageList() const
 {
     const auto pages = m_document->pages();

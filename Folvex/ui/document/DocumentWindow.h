@@ -17,6 +17,7 @@ class DocumentFileCommands;
 class DocumentToolbar;
 class EditingBar;
 class PageLayoutCommands;
+class PageObjectActions;
 class PageViewCommands;
 class PageViewEditing;
 class PageViewSeam;
@@ -78,6 +79,7 @@ public:
     static inline const QString fontBarVisibleKey = u"FontBarVisible"_s;
     // The page view's Edit and Tools commands.
     PageViewCommands &pageViewCommands() const;
+    PageObjectActions &pageObjectActions() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
     ViewCommands &viewCommands() const { return *m_viewCommands; }
     // The document's signatures, checked as it opens and after each save, and their indicator

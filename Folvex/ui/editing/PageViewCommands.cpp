@@ -38,6 +38,16 @@ constexpr StepName kStepNames[] = {
     {"FolvexMenuDuplicate", QT_TRANSLATE_NOOP("PageViewCommands", "Duplicate")},
     {"FolvexMenuDelete", QT_TRANSLATE_NOOP("PageViewCommands", "Delete")},
     {"FolvexMenuEditImage", QT_TRANSLATE_NOOP("PageViewCommands", "Edit Image")},
+    {"MenuMoveToFront", QT_TRANSLATE_NOOP("PageViewCommands", "Bring to Front")},
+    {"MenuMoveForward", QT_TRANSLATE_NOOP("PageViewCommands", "Bring Forward")},
+    {"MenuMoveBackward", QT_TRANSLATE_NOOP("PageViewCommands", "Send Backward")},
+    {"MenuMoveToBack", QT_TRANSLATE_NOOP("PageViewCommands", "Send to Back")},
+    {"FolvexContextMenuArrange", QT_TRANSLATE_NOOP("PageViewCommands", "Arrange")},
+    {"MenuLock", QT_TRANSLATE_NOOP("PageViewCommands", "Lock")},
+    {"MenuUnlockAll", QT_TRANSLATE_NOOP("PageViewCommands", "Unlock All")},
+    {"FolvexMenuSetColor", QT_TRANSLATE_NOOP("PageViewCommands", "Set Colour")},
+    {"FolvexMenuSetLineWidth", QT_TRANSLATE_NOOP("PageViewCommands", "Set Line Width")},
+    {"FolvexMenuPaste", QT_TRANSLATE_NOOP("PageViewCommands", "Paste")},
 };
 
 QString stepText(const QString &actionName)

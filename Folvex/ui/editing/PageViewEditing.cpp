@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "ui/editing/InPlaceEditor.h"
+#include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
@@ -51,7 +52,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_fine(m_context, renderHooks(display)),
       m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
       m_commands(new PageViewCommands(display, *m_dispatch, m_fine, [this] { m_overlay->update(); })),
-      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands))
+      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands)),
+      m_objectActions(new PageObjectActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); }))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });

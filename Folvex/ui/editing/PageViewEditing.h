@@ -13,6 +13,7 @@
 #include <optional>
 
 class MouseDispatch;
+class PageObjectActions;
 class PageViewCommands;
 class QAction;
 class QBPDFFile;
@@ -41,6 +42,7 @@ public:
     void togglePreviewPanel();
     QAction *previewAttachmentsAction() const { return m_previewAttachments; }
     PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
+    PageObjectActions &objectActions() const { return *m_objectActions; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -60,6 +62,7 @@ private:
     QAction *m_previewAttachments = nullptr;
     QList<QPointer<QWidget>> m_previews;
     PageViewContextMenu *m_contextMenu;
+    PageObjectActions *m_objectActions;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

@@ -4,6 +4,7 @@
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/CreationRules.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
@@ -340,9 +341,15 @@ void MouseDispatch::mouseUpInPage(const PointerEvent &event)
 
 void MouseDispatch::finishCreating(qsizetype page)
 {
-    const auto item = m_create.finish();
+    auto item = m_create.finish();
     if (!item)
         return;
+    // Off text the highlighter marks with a stamp; the stroke itself is not added.
+    if (item->kind() == ImprintKind::highlight && !m_highlightWithinText) {
+        if (const auto stamp = CreationRules::highlightStamp(*item, m_context.page(page),
+                                                                 m_context.settings().highlightColor))
+            item = stamp;
+    }
     PageObjectEdits::addItems(m_context.undoManager(), m_context.page(page), {item}, &m_selection);
     if (const auto document = m_context.document())
         document->setDocumentEdited(true);

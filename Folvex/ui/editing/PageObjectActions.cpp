@@ -1,0 +1,152 @@
+#include "ui/editing/PageObjectActions.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const kTitles[] = {
+    QT_TRANSLATE_NOOP("PageObjectActions", "Bring to Front"), QT_TRANSLATE_NOOP("PageObjectActions", "Bring Forward"),
+    QT_TRANSLATE_NOOP("PageObjectActions", "Send Backward"), QT_TRANSLATE_NOOP("PageObjectActions", "Send to Back"),
+};
+
+} // namespace
+
+PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &context, MouseDispatch &dispatch,
+                                     std::function<void()> changed)
+    : QObject(&display), m_display(display), m_context(context), m_dispatch(dispatch), m_changed(std::move(changed)),
+      m_commands(context, dispatch.selection(), dispatch.toolState())
+{
+    using Arrangement = ObjectEditCommands::Arrangement;
+    const QKeySequence keys[] = {QKeySequence(u"Ctrl+Shift+]"_s), QKeySequence(u"Ctrl+]"_s),
+                                 QKeySequence(u"Ctrl+["_s), QKeySequence(u"Ctrl+Shift+["_s)};
+    for (int i = 0; i < 4; ++i)
+        m_selectionActions.append(add(tr(kTitles[i]), keys[i], [this, i] {
+            m_commands.arrangeSelection(Arrangement(i));
+        }));
+    m_items.append(nullptr);
+    m_selectionActions.append(add(tr("Duplicate"), QKeySequence(u"Ctrl+D"_s), [this] {
+        m_commands.duplicateSelection();
+    }));
+    m_selectionActions.append(add(tr("Lock"), QKeySequence(u"Ctrl+L"_s), [this] { m_commands.lockSelection(); }));
+    m_unlockAll = add(tr("Unlock All"), QKeySequence(u"Ctrl+Alt+L"_s), [this] { m_commands.unlockAll(); });
+    QAction *merge = add(tr("Merge into Page"), {}, {});
+    connect(merge, &QAction::triggered, this, [this, merge] { m_commands.mergeSelection(merge->text()); });
+    m_selectionActions.append(merge);
+    m_items.append(nullptr);
+    m_selectionActions.append(add(tr("Stroke Colour…"), {}, [this] { chooseColor(false); }));
+    m_selectionActions.append(add(tr("Fill Colour…"), {}, [this] { chooseColor(true); }));
+    m_noFill = add(tr("No Fill"), {}, [this] {
+        m_commands.setStyleOfSelection(StyleProperties::fillColor(), std::optional<QBPDFColor>());
+    });
+    m_selectionActions.append(m_noFill);
+    for (const double width : {0.5, 1.0, 2.0, 4.0, 8.0}) {
+        auto *choice = new QAction(tr("%1 pt").arg(width), this);
+        connect(choice, &QAction::triggered, this, [this, width] {
+            m_commands.setStyleOfSelection(StyleProperties::strokeWidth(), std::optional(width));
+            m_changed();
+        });
+        m_widths.append(choice);
+    }
+    m_items.append(nullptr);
+    m_pageActions.append(add(tr("Place Library Item…"), {}, [this] { placeFromFile(false); }));
+    m_pageActions.append(add(tr("Place Stamp…"), {}, [this] { placeFromFile(true); }));
+    m_pageActions.append(add(tr("Place Line"), {}, [this] { report(m_commands.placeShape(ObjectEditCommands::Shape::line)); }));
+    m_pageActions.append(add(tr("Place Rectangle"), {}, [this] {
+        report(m_commands.placeShape(ObjectEditCommands::Shape::rectangle));
+    }));
+}
+
+QAction *PageObjectActions::add(const QString &title, const QKeySequence &key, std::function<void()> command)
+{
+    auto *action = new QAction(title, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
+        if (command)
+            command();
+        m_changed();
+    });
+    m_display.addAction(action);
+    m_items.append(action);
+    return action;
+}
+
+bool PageObjectActions::hasSelection() const
+{
+    return m_dispatch.toolState().paletteItemSelects() && m_dispatch.selection().hasSelection();
+}
+
+void PageObjectActions::validate()
+{
+    const auto document = m_context.document();
+    const bool modifiable = document && document->permissions().canModify();
+    const auto page = m_commands.editingPage();
+    for (QAction *action : m_selectionActions + m_widths)
+        action->setEnabled(modifiable && hasSelection());
+    for (QAction *action : m_pageActions)
+        action->setEnabled(modifiable && page);
+    m_unlockAll->setEnabled(modifiable && page && !page->lockedItemsInLayer(0).isEmpty());
+}
+
+void PageObjectActions::chooseColor(bool fill)
+{
+    const auto &property = fill ? StyleProperties::fillColor() : StyleProperties::color();
+    const auto shown = m_commands.shownValue(property);
+    const QColor initial = shown ? QColor::fromRgbF(float(shown->red()), float(shown->green()), float(shown->blue()),
+                                                   float(shown->alpha()))
+                                 : QColor(Qt::black);
+    const QColor chosen = QColorDialog::getColor(initial, &m_display, QString(), QColorDialog::ShowAlphaChannel);
+    if (!chosen.isValid())
+        return;
+    m_commands.setStyleOfSelection(property, std::optional(QBPDFColor::colorWithRed(chosen.redF(), chosen.greenF(),
+                                                                                    chosen.blueF(), chosen.alphaF())));
+}
+
+void PageObjectActions::placeFromFile(bool stamp)
+{
+    const QString path = QFileDialog::getOpenFileName(&m_display, stamp ? tr("Place Stamp") : tr("Place Library Item"),
+                                                      QString(), tr("PDF Documents (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    report(stamp ? m_commands.placeStamp(path, QString()) : m_commands.placeLibraryItem(path));
+}
+
+void PageObjectActions::report(const std::optional<QString> &error)
+{
+    if (error)
+        m_context.showMessage(*error);
+}
+
+void PageObjectActions::addToMenu(QMenu *menu, PageObjectActions *actions)
+{
+    if (!actions) {
+        menu->addAction(tr("Bring to Front"))->setEnabled(false);
+        return;
+    }
+    for (QAction *action : actions->m_items) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+        if (action && action == actions->m_noFill)
+            menu->addMenu(tr("Line Width"))->addActions(actions->m_widths);
+    }
+    connect(menu, &QMenu::aboutToShow, actions, &PageObjectActions::validate);
+    // Shortcuts act while the menu is closed; each command checks what it needs.
+    connect(menu, &QMenu::aboutToHide, actions, [actions] {
+        for (QAction *action : std::as_const(actions->m_items))
+            if (action)
+                action->setEnabled(true);
+    });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/commands/ObjectEditCommands.h"
+
+#include <QObject>
+#include <functional>
+
+class MouseDispatch;
+class PageViewContext;
+class QAction;
+class QMenu;
+class RZPDFDocDisplay;
+
+// The page view's Object menu: restacking, duplicating, locking and merging the selected page
+// objects, their stroke and fill colours, and placing library items, stamps and shapes, each
+// through the page-object commands the command-line driver runs too. Owned by the view. Main
+// thread.
+class PageObjectActions : public QObject
+{
+    Q_OBJECT
+public:
+    PageObjectActions(RZPDFDocDisplay &display, PageViewContext &context, MouseDispatch &dispatch,
+                      std::function<void()> changed);
+
+    ObjectEditCommands &commands() { return m_commands; }
+    // The menu's items, or disabled titles without a document.
+    static void addToMenu(QMenu *menu, PageObjectActions *actions);
+
+private:
+    QAction *add(const QString &title, const QKeySequence &key, std::function<void()> command);
+    void validate();
+    bool hasSelection() const;
+    void chooseColor(bool fill);
+    void placeFromFile(bool stamp);
+    void report(const std::optional<QString> &error);
+
+    RZPDFDocDisplay &m_display;
+    PageViewContext &m_context;
+    MouseDispatch &m_dispatch;
+    std::function<void()> m_changed;
+    ObjectEditCommands m_commands;
+    QList<QAction *> m_selectionActions;
+    QList<QAction *> m_pageActions;
+    QAction *m_unlockAll = nullptr;
+    QList<QAction *> m_items;
+    QAction *m_noFill = nullptr;
+    // The Line Width submenu's choices, after No Fill.
+    QList<QAction *> m_widths;
+};

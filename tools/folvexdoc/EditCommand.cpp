@@ -1,0 +1,188 @@
+#include "DocCommand.h"
+#include "HeadlessPageView.h"
+#include "OpenedDocument.h"
+
+#include "model/commands/ObjectEditCommands.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QColor>
+
+#include <functional>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Items = ObjectEditCommands::Items;
+
+struct Step
+{
+    QString name;
+    QString argument;
+};
+
+// The steps that take one argument.
+const QStringList kWithArgument{u"select"_s, u"place-library"_s, u"place-stamp"_s, u"place-shape"_s,
+                                u"color"_s, u"fill"_s, u"stroke-width"_s};
+const QStringList kPlain{u"select-all"_s, u"twin"_s, u"delete"_s, u"front"_s, u"forward"_s, u"backward"_s,
+                         u"back"_s, u"lock"_s, u"unlock-all"_s, u"merge"_s, u"undo"_s, u"redo"_s};
+
+QList<Step> parseSteps(const QStringList &words)
+{
+    QList<Step> steps;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &name = words.at(i);
+        if (kPlain.contains(name)) {
+            steps.append({name, {}});
+        } else if (kWithArgument.contains(name)) {
+            if (i + 1 >= words.size())
+                throw DocUsageError{u"edit: %1 needs an argument"_s.arg(name)};
+            steps.append({name, words.at(++i)});
+        } else {
+            throw DocUsageError{u"edit: unknown step \"%1\""_s.arg(name)};
+        }
+    }
+    return steps;
+}
+
+std::optional<QBPDFColor> colorArgument(const QString &text, bool noneAllowed)
+{
+    if (noneAllowed && text == u"none"_s)
+        return std::nullopt;
+    const QColor color = QColor::fromString(text);
+    if (!color.isValid())
+        throw DocUsageError{u"edit: \"%1\" is not a colour (#rrggbb or a colour name)"_s.arg(text)};
+    return QBPDFColor::colorWithRed(color.redF(), color.greenF(), color.blueF(), color.alphaF());
+}
+
+Items chosenObjects(RZPDFPage &page, const QString &indexes)
+{
+    const auto list = page.imprints();
+    Items chosen;
+    for (const QString &word : indexes.split(u',')) {
+        bool ok = false;
+        const qsizetype index = word.toLongLong(&ok);
+        if (!ok || index < 1 || index > list->size())
+            throw DocFailure{u"The page has no object %1."_s.arg(word)};
+        chosen.append(list->at(index - 1));
+    }
+    return chosen;
+}
+
+QString indexesOf(RZPDFPage &page, const Items &items)
+{
+    const auto list = page.imprints();
+    QStringList indexes;
+    for (const auto &item : items)
+        if (const qsizetype at = list->indexOf(item); at >= 0)
+            indexes.append(QString::number(at + 1));
+    return indexes.isEmpty() ? u"none"_s : indexes.join(u',');
+}
+
+std::optional<QString> placed(ObjectEditCommands &commands, const Step &step)
+{
+    if (step.name == u"place-library"_s)
+        return commands.placeLibraryItem(step.argument);
+    if (step.name == u"place-stamp"_s)
+        return commands.placeStamp(step.argument, QString());
+    if (step.argument != u"line"_s && step.argument != u"rect"_s)
+        throw DocUsageError{u"edit: place-shape is line or rect"_s};
+    return commands.placeShape(step.argument == u"line"_s ? ObjectEditCommands::Shape::line
+                                                          : ObjectEditCommands::Shape::rectangle);
+}
+
+void runStep(const Step &step, ObjectEditCommands &commands, ObjectSelection &selection, UndoManager &undo,
+             RZPDFPage &page)
+{
+    using Arrangement = ObjectEditCommands::Arrangement;
+    const std::map<QString, std::function<void()>> plain{
+        {u"select-all"_s, [&] { commands.selectAllImprints(); }},
+        {u"twin"_s, [&] { commands.duplicateSelection(); }},
+        {u"delete"_s, [&] { commands.deleteSelection(); }},
+        {u"front"_s, [&] { commands.arrangeSelection(Arrangement::toFront); }},
+        {u"forward"_s, [&] { commands.arrangeSelection(Arrangement::forward); }},
+        {u"backward"_s, [&] { commands.arrangeSelection(Arrangement::backward); }},
+        {u"back"_s, [&] { commands.arrangeSelection(Arrangement::toBack); }},
+        {u"lock"_s, [&] { commands.lockSelection(); }},
+        {u"unlock-all"_s, [&] { commands.unlockAll(); }},
+        {u"merge"_s, [&] { commands.mergeSelection(u"Merge into Page"_s); }},
+        {u"undo"_s, [&] { undo.undo(); }},
+        {u"redo"_s, [&] { undo.redo(); }},
+    };
+    if (const auto it = plain.find(step.name); it != plain.end()) {
+        it->second();
+        return;
+    }
+    const QString &argument = step.argument;
+    if (step.name == u"select"_s) {
+        selection.select(chosenObjects(page, argument));
+    } else if (step.name.startsWith(u"place-"_s)) {
+        if (const auto error = placed(commands, step))
+            throw DocFailure{*error};
+    } else if (step.name == u"color"_s) {
+        commands.setStyleOfSelection(StyleProperties::color(), colorArgument(argument, false));
+    } else if (step.name == u"fill"_s) {
+        commands.setStyleOfSelection(StyleProperties::fillColor(), colorArgument(argument, true));
+    } else if (step.name == u"stroke-width"_s) {
+        bool ok = false;
+        const double width = argument.toDouble(&ok);
+        if (!ok || !std::isfinite(width) || width < 0)
+            throw DocUsageError{u"edit: stroke-width needs a width of 0 or more"_s};
+        commands.setStyleOfSelection(StyleProperties::strokeWidth(), std::optional(width));
+    }
+}
+
+// The page view's object commands, run headless on one page: after each step the name of the
+// step on top of the undo stack, at the end the drawing order and the selection.
+int runEdit(QStringList arguments, const OpenAnswers &answers)
+{
+    const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    if (arguments.isEmpty() || pageNumber < 1)
+        throw DocUsageError{u"edit needs FILE and --page N"_s};
+    const QString file = arguments.takeFirst();
+    const QList<Step> steps = parseSteps(arguments);
+
+    const OpenedDocument opened = openDocument(file, answers);
+    RZPDFDocument &document = *opened.document;
+    if (pageNumber > document.pageCount())
+        throw DocFailure{u"The document has no page %1."_s.arg(pageNumber)};
+    HeadlessPageView view(opened.document, 1, EditingSettings());
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::edit);
+    view.setFirstPageInView(pageNumber - 1);
+    const auto page = document.pageAtIndex(pageNumber - 1);
+    // Indexes as the imprints command prints them: with the page's content images.
+    page->processEmbeddedImages();
+    ObjectEditCommands commands(view, dispatch.selection(), dispatch.toolState());
+    UndoManager &undo = view.undoManager();
+    for (const Step &step : steps) {
+        runStep(step, commands, dispatch.selection(), undo, *page);
+        const QString name = undo.undoActionName();
+        writeLine(u"undo "_s + (!undo.canUndo() ? u"none"_s : name.isEmpty() ? u"-"_s : name));
+    }
+    QStringList order;
+    qsizetype index = 0;
+    for (const auto &item : *page->imprints())
+        order.append(u"%1:%2"_s.arg(++index).arg(item->className()));
+    writeLine(u"order "_s + order.join(u' '));
+    writeLine(u"selection "_s + indexesOf(*page, dispatch.selection().items()));
+    if (!out.isEmpty())
+        saveDocument(document, out);
+    return 0;
+}
+
+const DocCommand editCommand(
+    "edit",
+    "edit FILE [-o OUT] --page N STEP... (select I[,I...], select-all, twin, delete, front, forward, backward, "
+    "back, lock, unlock-all, merge, place-library PDF, place-stamp PDF, place-shape line|rect, color C, "
+    "fill C|none, stroke-width W, undo, redo)",
+    "runs the page view's object commands on one page without a screen", runEdit, DocCommand::Needs::Gui);
+
+} // namespace
