@@ -252,6 +252,31 @@ TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.layout().viewRectForPageNo(0).size() == QSizeF(612, 792); }));
 }
 
+// The Menu key and Shift+F10 open the context menu at the selection, or in the middle of the
+// sight when nothing is selected. (The screen may push the menu up, never sideways here.)
+TEST_F(PageViewEditingTest, TheMenuKeyOpensTheContextMenuAtTheSelection)
+{
+    QMenu *menu = editing.contextMenu().menu();
+    const auto opensAt = [&](QKeyCombination key, QPoint expected) {
+        QTest::keyClick(&display, key.key(), key.keyboardModifiers());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return ::testing::AssertionFailure() << "the menu did not open";
+        const QPoint at = menu->pos();
+        menu->hide();
+        if (std::abs(at.x() - expected.x()) > 1 || at.y() > expected.y() + 1)
+            return ::testing::AssertionFailure() << at.x() << ", " << at.y() << " not at " << expected.x() << ", "
+                                                 << expected.y();
+        return ::testing::AssertionSuccess();
+    };
+    const QPoint middle = display.viewport()->mapToGlobal(display.viewport()->rect().center());
+    EXPECT_TRUE(opensAt(Qt::Key_Menu, middle));
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({150, 125});
+    const QPoint picture = display.viewport()->mapToGlobal(onViewport({150, 125}).toPoint());
+    EXPECT_TRUE(opensAt(Qt::SHIFT | Qt::Key_F10, picture));
+    EXPECT_TRUE(opensAt(Qt::Key_Menu, picture));
+}
+
 TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)
 {
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
