@@ -195,6 +195,24 @@ TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
     }
 }
 
+// A read-only field of any kind keeps its value: a list box as a text field.
+TEST(QbpdftoolFields, FillRefusesReadOnlyFields)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R] /DA (/Helv 0 Tf 0 g) >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [20 0 R 21 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Ff 1 /Rect [50 700 250 720] /P 4 0 R /F 4 >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Ch /T (list) /Ff 1 /Rect [50 550 250 630] /P 4 0 R "
+                "/F 4 /Opt [(Pear) (Plum)] >>");
+    const QByteArray form = pdf.build();
+    for (const QString &field : {u"name"_s, u"list"_s}) {
+        const auto run = runQbpdftool({u"fill"_s, u"{in}"_s, u"{out}"_s, field + u"=Pear"_s}, form);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->exitCode, 1) << field.toStdString();
+        EXPECT_TRUE(run->output.contains(field.toUtf8() + " is read-only")) << run->output.constData();
+    }
+}
+
 TEST(QbpdftoolFields, FieldsWithoutANameAreListedEachAndFilledByTheirPosition)
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);
