@@ -230,6 +230,14 @@ TEST_F(FolvexDocTool, FormCommandsListCheckFillAndReset)
     EXPECT_EQ(folvexdoc({u"fill"_s, form, u"=1"_s, u"-o"_s, path(u"no.pdf"_s)}).status, 2);
 }
 
+// A button's state is a name; its #xx escapes spell UTF-8, and the listing shows the text.
+TEST_F(FolvexDocTool, FieldsShowANamedValueAsItsText)
+{
+    const QString form = file(u"states.pdf"_s,
+                              ModelFixtures::pagesWithFields({{"/FT /Btn /T (gender) /V /nebin#c3#a1rn#c3#ad"}}));
+    EXPECT_EQ(folvexdoc({u"fields"_s, form}).out, u"1 RZPDFAnnotationWidgetButton gender = nebin\u00e1rn\u00ed\n"_s);
+}
+
 TEST_F(FolvexDocTool, FieldsOfRealFormsAreQpdfsAndFillingKeepsThemReadable)
 {
     SKIP_WITHOUT_CORPUS();
