@@ -195,6 +195,25 @@ TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
     }
 }
 
+// Fields of a later file named like fields already in the new document take free names, so that
+// each stays a field of its own.
+TEST(QbpdftoolFields, AssembleRenamesFieldsWhoseNamesAreTaken)
+{
+    QByteArray assembled;
+    {
+        const auto run = runQbpdftool({u"assemble"_s, u"{out}"_s, u"{in}"_s, u"{in}"_s}, formPdf());
+        ASSERT_TRUE(run);
+        ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+        assembled = run->outputFile;
+    }
+    EXPECT_EQ(fieldLines(assembled), (QStringList{u"Btn box = Off"_s, u"Btn box1 = Off"_s, u"Ch fruit = -"_s,
+                                                  u"Ch fruit1 = -"_s, u"Tx name = -"_s, u"Tx name1 = -"_s}));
+    const auto fields = qpdfFields(assembled);
+    if (!fields)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(fields->size(), 6);
+}
+
 // A read-only field of any kind keeps its value: a list box as a text field.
 TEST(QbpdftoolFields, FillRefusesReadOnlyFields)
 {
