@@ -8,6 +8,9 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,48 @@ void joinResources(const std::shared_ptr<QBPDFObjectDictionary> &into, const std
             for (const auto &[name, entry] : theirs->dictionaryValue().asKeyValueRange())
                 if (!mine->object(name))
                     mine->setObject(name, entry);
+    }
+}
+
+// The name without its trailing digits, of which one character at least stays.
+QString baseName(const QString &name)
+{
+    qsizetype end = name.size();
+    while (end > 1 && name.at(end - 1).isDigit())
+        --end;
+    return name.left(end);
+}
+
+QStringList rootNames(const std::shared_ptr<QBPDFObjectDictionary> &form)
+{
+    const auto fields = form->arrayFor(u"Fields"_s);
+    QStringList names;
+    for (const QBPDFObjectPtr &entry : fields ? fields->arrayValue() : QBPDFArrayList())
+        if (const auto field = entry ? entry->resolvedDictionary() : nullptr)
+            names.append(fieldText(field->object(u"T"_s)));
+    return names;
+}
+
+// A carried field named like one of the form's would merge with it: it takes its base name and
+// the lowest number from 1 that is free; carried fields that shared a name share the new one.
+void renameClashingRoots(const std::shared_ptr<QBPDFObjectDictionary> &form, const QBPDFObjectPtr &carriedFields)
+{
+    const QStringList present = rootNames(form);
+    QSet<QString> inUse(present.cbegin(), present.cend());
+    QHash<QString, QString> renamed;
+    const auto fields = carriedFields ? carriedFields->resolvedObject()->asArray() : nullptr;
+    for (const QBPDFObjectPtr &entry : fields ? fields->arrayValue() : QBPDFArrayList()) {
+        const auto field = entry ? entry->resolvedDictionary() : nullptr;
+        const QString name = field ? fieldText(field->object(u"T"_s)) : QString();
+        if (name.isEmpty() || (!inUse.contains(name) && !renamed.contains(name)))
+            continue;
+        QString &newName = renamed[name];
+        if (newName.isEmpty()) {
+            const QString base = baseName(name);
+            for (int n = 1; inUse.contains(newName = base + QString::number(n)); ++n) { }
+            inUse.insert(newName);
+        }
+        field->setObject(u"T"_s, QBPDFMakeString(newName));
     }
 }
 
@@ -190,6 +235,7 @@ void FormTransfer::placeInto(QBPDFDocument &destination) const
             continue;
         }
         const auto entries = carried->asDictionary();
+        renameClashingRoots(form, entries->object(u"Fields"_s));
         appendTo(form, u"Fields"_s, entries->object(u"Fields"_s));
         appendTo(form, u"CO"_s, entries->object(u"CO"_s));
         for (const QString &key : kFormEntries) {

@@ -195,6 +195,43 @@ TEST(QbpdftoolFields, FillRefusesUnknownFieldsAndStates)
     }
 }
 
+// Fields of a later file named like fields already in the new document take free names, so that
+// each stays a field of its own.
+TEST(QbpdftoolFields, AssembleRenamesFieldsWhoseNamesAreTaken)
+{
+    QByteArray assembled;
+    {
+        const auto run = runQbpdftool({u"assemble"_s, u"{out}"_s, u"{in}"_s, u"{in}"_s}, formPdf());
+        ASSERT_TRUE(run);
+        ASSERT_EQ(run->exitCode, 0) << run->output.constData();
+        assembled = run->outputFile;
+    }
+    EXPECT_EQ(fieldLines(assembled), (QStringList{u"Btn box = Off"_s, u"Btn box1 = Off"_s, u"Ch fruit = -"_s,
+                                                  u"Ch fruit1 = -"_s, u"Tx name = -"_s, u"Tx name1 = -"_s}));
+    const auto fields = qpdfFields(assembled);
+    if (!fields)
+        GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(fields->size(), 6);
+}
+
+// A read-only field of any kind keeps its value: a list box as a text field.
+TEST(QbpdftoolFields, FillRefusesReadOnlyFields)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 21 0 R] /DA (/Helv 0 Tf 0 g) >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [20 0 R 21 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Ff 1 /Rect [50 700 250 720] /P 4 0 R /F 4 >>");
+    pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Ch /T (list) /Ff 1 /Rect [50 550 250 630] /P 4 0 R "
+                "/F 4 /Opt [(Pear) (Plum)] >>");
+    const QByteArray form = pdf.build();
+    for (const QString &field : {u"name"_s, u"list"_s}) {
+        const auto run = runQbpdftool({u"fill"_s, u"{in}"_s, u"{out}"_s, field + u"=Pear"_s}, form);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->exitCode, 1) << field.toStdString();
+        EXPECT_TRUE(run->output.contains(field.toUtf8() + " is read-only")) << run->output.constData();
+    }
+}
+
 TEST(QbpdftoolFields, FieldsWithoutANameAreListedEachAndFilledByTheirPosition)
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);

@@ -7,9 +7,20 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A button's value is the name of its state: shown as the text its #xx escapes spell in UTF-8,
+// as the listings show other text (the name may come as the escapes or as their bytes).
+QString stateText(const QString &state)
+{
+    const bool bytesOnly = std::all_of(state.cbegin(), state.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    const QByteArray bytes = bytesOnly ? QByteArray::fromPercentEncoding(state.toLatin1(), '#') : QByteArray();
+    return bytesOnly && bytes.isValidUtf8() ? QString::fromUtf8(bytes) : state;
+}
 
 // The value as one line ("-" for none), the items of a list joined with ",", line breaks as \n.
 QString valueText(const RZPDFImprint &imprint)
@@ -18,7 +29,10 @@ QString valueText(const RZPDFImprint &imprint)
     const std::optional<QVariant> value = field ? field->valueOrNil() : std::nullopt;
     if (!value)
         return u"-"_s;
-    QString text = value->typeId() == QMetaType::QStringList ? value->toStringList().join(u',') : value->toString();
+    QString text = value->typeId() == QMetaType::QStringList ? value->toStringList().join(u',')
+                                                             : value->toString();
+    if (imprint.kind() == ImprintKind::buttonField)
+        text = stateText(text);
     return text.replace(u'\\', u"\\\\"_s).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s);
 }
 

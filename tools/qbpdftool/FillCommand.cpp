@@ -72,6 +72,9 @@ void checkButtonValue(const Widgets &widgets, const QString &value)
 
 void fillField(const Widgets &widgets, const QStringList &values)
 {
+    // The field's flag, as a reader that honours it would: no kind of field takes a value then.
+    if (widgets.first()->fieldReadOnly())
+        throw ToolFailure{widgets.first()->fieldName() + u" is read-only"_s};
     if (widgets.first()->widgetType() == QBPDFWidgetTypeButton)
         checkButtonValue(widgets, values.last());
     for (const auto &widget : widgets) {

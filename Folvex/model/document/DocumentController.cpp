@@ -11,7 +11,6 @@ namespace {
 
 // Encapsulated PostScript is not offered, although an image plug-in may read it.
 const QStringList postScriptFormats = {u"eps"_s, u"epsf"_s, u"epsi"_s, u"ps"_s};
-const QStringList wordFormats = {u"doc"_s, u"docx"_s, u"odt"_s, u"xml"_s};
 
 // A PDF by its content: the header within the first kilobyte, as readers accept it.
 bool isPDFByContent(const QString &path)
@@ -41,7 +40,8 @@ QStringList DocumentController::imageSuffixes()
 QStringList DocumentController::openNameFilters()
 {
     QStringList patterns{u"*.pdf"_s};
-    for (const QString &suffix : imageSuffixes() + wordFormats)
+    // The text documents the open path converts; nothing it would refuse.
+    for (const QString &suffix : imageSuffixes() + WordDocumentImport::fileSuffixes())
         patterns.append(u"*."_s + suffix);
     patterns.removeDuplicates();
     return {QObject::tr("Documents (%1)").arg(patterns.join(u' ')), QObject::tr("All files (*)")};

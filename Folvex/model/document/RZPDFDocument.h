@@ -126,7 +126,8 @@ public:
     // Appends a page that wraps an engine page the engine document already has; reports nothing.
     void addPage(const std::shared_ptr<RZPDFPage> &page);
     // Appends pages of another document, with an outline item titled `title` ("---" for none)
-    // that leads to the first of them and holds the outline items they brought.
+    // that leads to the first of them and holds the outline items they brought. Their form
+    // fields whose names the document uses already get free ones.
     void addPages(const QList<std::shared_ptr<RZPDFPage>> &pages, const std::optional<QString> &title);
     // The index must not exceed pageCount.
     void insertPage(const std::shared_ptr<RZPDFPage> &page, qint64 index);
@@ -168,8 +169,9 @@ public:
     void resetForm();
     // The fields named `name` take `value` on every page.
     void setFieldName(const QString &name, const QString &value);
-    // Before `page` of another document joins this one: its fields get names unused here.
-    void renameDuplicatedFieldNamesIn(RZPDFPage &page) const;
+    // Before pages of another document join this one: their fields get names unused here,
+    // distinct fields distinct ones, and a field spread over several of the pages one.
+    void renameDuplicatedFieldNamesIn(const QList<std::shared_ptr<RZPDFPage>> &pages) const;
     // The first required field, in page order, that no field of its class and name anywhere in
     // the document fills; none when all are filled or the engine document has no fields.
     std::shared_ptr<RZPDFImprint> formFieldRequiredAndNotFilled() const;

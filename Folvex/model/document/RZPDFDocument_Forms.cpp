@@ -50,9 +50,13 @@ void RZPDFDocument::setFieldName(const QString &name, const QString &value)
         page->setFieldName(name, value);
 }
 
-void RZPDFDocument::renameDuplicatedFieldNamesIn(RZPDFPage &page) const
+void RZPDFDocument::renameDuplicatedFieldNamesIn(const QList<std::shared_ptr<RZPDFPage>> &pages) const
 {
-    page.renameFieldsNamedIn(widgetNames());
+    const QStringList names = widgetNames();
+    QSet<QString> inUse(names.cbegin(), names.cend());
+    QHash<QString, QString> renamed;
+    for (const auto &page : pages)
+        page->renameFieldsNamedIn(inUse, renamed);
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFDocument::formFieldRequiredAndNotFilled() const

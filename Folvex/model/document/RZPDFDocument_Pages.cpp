@@ -70,6 +70,8 @@ std::shared_ptr<QBPDFDocument> RZPDFDocument::ensuredPdfDocument()
 void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, const std::optional<QString> &title)
 {
     FOLVEX_ASSERT_MAIN_THREAD();
+    // Fields of the same name would become one field: the incoming ones are renamed.
+    renameDuplicatedFieldNamesIn(added);
     setPages(pages() + added);
     const auto document = ensuredPdfDocument();
     const quint64 base = document->pageCount();

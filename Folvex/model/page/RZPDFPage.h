@@ -9,8 +9,10 @@
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 #include <QBPDFKit/support/Range.h>
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTransform>
@@ -151,6 +153,9 @@ public:
     // Renames the fields whose names are among `names` (in use elsewhere) to the first free
     // "base name + number"; fields of this page that shared a name keep sharing the new one.
     void renameFieldsNamedIn(const QStringList &names);
+    // The same over several pages: `inUse` takes the new names and `renamed` keeps each old
+    // name's new one, so that a field spread over the pages keeps one name.
+    void renameFieldsNamedIn(QSet<QString> &inUse, QHash<QString, QString> &renamed);
     // Adds every field's value under [kind][field name] ("" for no value).
     void widgetValuesInto(RZPDFWidgetValues &values);
     // The required fields whose value in `values` is missing or only white space; none when

@@ -63,11 +63,16 @@ std::optional<RZPDFPage::ImprintList> RZPDFPage::widgetsNamed(const QString &nam
 
 void RZPDFPage::renameFieldsNamedIn(const QStringList &names)
 {
+    QSet<QString> inUse(names.cbegin(), names.cend());
+    QHash<QString, QString> renamed;
+    renameFieldsNamedIn(inUse, renamed);
+}
+
+void RZPDFPage::renameFieldsNamedIn(QSet<QString> &inUse, QHash<QString, QString> &renamed)
+{
     FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
         return;
-    QSet<QString> inUse(names.cbegin(), names.cend());
-    QHash<QString, QString> renamed;
     for (const auto &imprint : *imprints()) {
         const std::optional<QString> name = imprint->fieldName();
         if (!name)

@@ -44,8 +44,10 @@ void ZoomModel::zoomToRect(const QRectF &rect, QSizeF scrollFrame)
     if (rect.isEmpty())
         return;
     // The whole rectangle fits: its longer direction alone could leave a nearly square one
-    // taller than the sight.
-    setZoom(float(std::min(scrollFrame.width() / rect.width(), scrollFrame.height() / rect.height())));
+    // taller than the sight. The frame counts screen units, which the viewing scale enlarges
+    // on top of the zoom.
+    const double fit = std::min(scrollFrame.width() / rect.width(), scrollFrame.height() / rect.height());
+    setZoom(float(fit / double(m_viewingScale)));
 }
 
 void ZoomModel::zoomToFit(QSizeF contentSize, QSizeF pageSize)

@@ -44,7 +44,8 @@ public:
     void zoomTo150Percent() { setZoom(1.5f); }
     // A pinch: magnification 0 keeps the zoom, 1 doubles it.
     void magnify(double magnification);
-    // The zoom tool's rectangle (view units) just fits the scroll view's frame.
+    // The zoom tool's rectangle (view units) just fits the scroll view's frame (screen units) at
+    // the viewing scale.
     void zoomToRect(const QRectF &rect, QSizeF scrollFrame);
 
     // Fits the page (or the pair with its gap, as the caller measures it) into the content

@@ -1,11 +1,14 @@
 #include "model/ModelFixtures.h"
 #include "model/document/DocumentController.h"
+#include "model/import/WordDocumentImport.h"
 #include "platform/UserDefaults.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QImageReader>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -81,9 +84,20 @@ TEST_F(DocumentControllerTest, TheOpenDialogOffersPDFPicturesAndTextDocumentsBut
 {
     const QStringList filters = DocumentController::openNameFilters();
     ASSERT_EQ(filters.size(), 2);
-    for (const QString &pattern : {u"*.pdf"_s, u"*.png"_s, u"*.jpg"_s, u"*.docx"_s, u"*.odt"_s, u"*.xml"_s})
-        EXPECT_TRUE(filters.first().contains(pattern)) << pattern.toStdString();
-    EXPECT_FALSE(filters.first().contains(u"*.eps"_s));
+    const QStringList patterns = filters.first().section(u'(', 1).chopped(1).split(u' ');
+    for (const QString &pattern : {u"*.pdf"_s, u"*.png"_s, u"*.jpg"_s, u"*.docx"_s, u"*.odt"_s, u"*.rtf"_s,
+                                   u"*.html"_s, u"*.md"_s, u"*.txt"_s})
+        EXPECT_TRUE(patterns.contains(pattern)) << pattern.toStdString();
+    for (const QString &pattern : {u"*.eps"_s, u"*.xml"_s})
+        EXPECT_FALSE(patterns.contains(pattern)) << pattern.toStdString();
+    // Each offered name is one the open path takes.
+    const QList<QByteArray> pictures = QImageReader::supportedImageFormats();
+    for (const QString &pattern : patterns) {
+        const QString suffix = pattern.mid(2);
+        EXPECT_TRUE(suffix == u"pdf"_s || pictures.contains(suffix.toLatin1())
+                    || WordDocumentImport::isWordDocumentFile(u"file."_s + suffix))
+            << pattern.toStdString();
+    }
     EXPECT_EQ(filters.last(), u"All files (*)"_s);
 }
 

@@ -230,6 +230,37 @@ TEST_F(FolvexDocTool, FormCommandsListCheckFillAndReset)
     EXPECT_EQ(folvexdoc({u"fill"_s, form, u"=1"_s, u"-o"_s, path(u"no.pdf"_s)}).status, 2);
 }
 
+// A button's state is a name; its #xx escapes spell UTF-8, and the listing shows the text.
+TEST_F(FolvexDocTool, FieldsShowANamedValueAsItsText)
+{
+    const QString form = file(u"states.pdf"_s,
+                              ModelFixtures::pagesWithFields({{"/FT /Btn /T (gender) /V /nebin#c3#a1rn#c3#ad"}}));
+    EXPECT_EQ(folvexdoc({u"fields"_s, form}).out, u"1 RZPDFAnnotationWidgetButton gender = nebin\u00e1rn\u00ed\n"_s);
+}
+
+// Appended fields whose names the document uses are renamed (base name and the lowest free
+// number), so that each stays a field of its own; one spread over two pages stays one.
+TEST_F(FolvexDocTool, AppendRenamesFieldsWhoseNamesTheDocumentUses)
+{
+    using ModelFixtures::textField;
+    const QString target = file(u"target.pdf"_s, ModelFixtures::pagesWithFields({{textField("name", "/V (Ann)"), textField("name1")}}));
+    const QString other = file(u"other.pdf"_s, ModelFixtures::pagesWithFields({{textField("name", "/V (Bob)"), textField("other")},
+                                                                              {textField("name", "/V (Bob)")}}));
+    const QString joined = path(u"joined.pdf"_s);
+    const ToolRun append = folvexdoc({u"append"_s, target, other, u"-o"_s, joined});
+    ASSERT_EQ(append.status, 0) << qPrintable(append.err);
+    EXPECT_EQ(folvexdoc({u"fields"_s, joined}).out, u"1 RZPDFAnnotationWidgetText name = Ann\n"
+                                                    "1 RZPDFAnnotationWidgetText name1 = -\n"
+                                                    "2 RZPDFAnnotationWidgetText name2 = Bob\n"
+                                                    "2 RZPDFAnnotationWidgetText other = -\n"
+                                                    "3 RZPDFAnnotationWidgetText name2 = Bob\n"_s);
+    const std::optional<QStringList> names = qpdfFieldNames(joined);
+    if (!names)
+        GTEST_SKIP() << "qpdf is not installed: the written form is not checked by an outside reader";
+    EXPECT_TRUE(qpdfCheckPasses(joined));
+    EXPECT_EQ(QSet<QString>(names->cbegin(), names->cend()), (QSet<QString>{u"name"_s, u"name1"_s, u"name2"_s, u"other"_s}));
+}
+
 TEST_F(FolvexDocTool, FieldsOfRealFormsAreQpdfsAndFillingKeepsThemReadable)
 {
     SKIP_WITHOUT_CORPUS();

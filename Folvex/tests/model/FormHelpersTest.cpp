@@ -151,6 +151,13 @@ TEST(DocumentFormHelpers, IncomingPagesGetFieldNamesUnusedInTheDocument)
     const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{textField("Name"), textField("Name1")}}));
     const auto source = ModelFixtures::opened(ModelFixtures::pagesWithFields({{textField("Name"), textField("Name"), textField("City")}}));
     const auto incoming = source->pageAtIndex(0);
-    document->renameDuplicatedFieldNamesIn(*incoming);
+    document->renameDuplicatedFieldNamesIn({incoming});
     EXPECT_EQ(incoming->widgetNames(), QStringList({u"Name2"_s, u"Name2"_s, u"City"_s}));
+
+    // Over several pages: distinct fields keep distinct names, one field on two pages one name.
+    const auto pages = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{textField("Name"), textField("Name1")}, {textField("Name1"), textField("Name")}}));
+    document->renameDuplicatedFieldNamesIn(pages->pages());
+    EXPECT_EQ(pages->pageAtIndex(0)->widgetNames(), QStringList({u"Name2"_s, u"Name3"_s}));
+    EXPECT_EQ(pages->pageAtIndex(1)->widgetNames(), QStringList({u"Name3"_s, u"Name2"_s}));
 }

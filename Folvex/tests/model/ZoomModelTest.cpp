@@ -65,10 +65,11 @@ TEST(ZoomModel, EachViewStateKeepsItsZoomAndManualZoomEndsFitting)
     EXPECT_EQ(zoom.zoom(), 3.0f);
     zoom.setZoom(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(zoom.zoom(), 3.0f) << "not a number is ignored";
+    // The frame counts screen units, a view unit is zoom × viewing scale (1.5) of them.
     zoom.zoomToRect({0, 0, 200, 100}, {800, 600});
-    EXPECT_EQ(zoom.zoom(), 4.0f) << "wider than tall: the widths decide";
+    EXPECT_FLOAT_EQ(zoom.zoom(), 4.0f / 1.5f) << "wider than tall: the widths decide";
     zoom.zoomToRect({0, 0, 100, 90}, {800, 600});
-    EXPECT_FLOAT_EQ(zoom.zoom(), 600.0f / 90) << "nearly square: the heights decide, so that all of it fits";
+    EXPECT_FLOAT_EQ(zoom.zoom(), 600.0f / 90 / 1.5f) << "nearly square: the heights decide, so that all of it fits";
 }
 
 TEST(ZoomModel, FitStepsBy1Point1UntilOneMoreStepWouldNotFit)

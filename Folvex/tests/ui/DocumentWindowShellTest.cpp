@@ -526,6 +526,26 @@ TEST_F(DocumentWindowShellTest, TheCanvasSplitsOnceAndTurnsAndComesBack)
     EXPECT_FALSE(split.isShowingChildView());
 }
 
+// The second view opens at the main view's zoom, and keeps fitting when the main view fits.
+TEST_F(DocumentWindowShellTest, TheSplitsSecondViewTakesTheMainViewsZoom)
+{
+    DocumentWindow *window = open(write(u"a.pdf"_s, PdfBuilder::withPages(2).build()));
+    ASSERT_NE(window, nullptr);
+    SplitController &split = window->split();
+    window->pageView()->setZoom(2.5f);
+    split.splitVertically();
+    ASSERT_NE(split.childView(), nullptr);
+    EXPECT_FLOAT_EQ(float(split.childView()->zoom()), 2.5f);
+    split.removeSplit();
+
+    window->pageView()->zoomToWidth();
+    split.splitHorizontally();
+    const auto *child = qobject_cast<RZPDFDocDisplay *>(split.childView()->widget());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->zoomModel().zoomToFit(), ZoomModel::Fit::width);
+    closeNow(window);
+}
+
 TEST_F(DocumentWindowShellTest, SaveAsWritesTheNewFileAndLeavesTheSourceAsItWas)
 {
     const QString source = write(u"source.pdf"_s, PdfBuilder::withPages(2).build());

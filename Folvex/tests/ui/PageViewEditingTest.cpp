@@ -176,6 +176,34 @@ TEST_F(PageViewEditingTest, CopyOffersTheSelectedObjectsAsPDFAndImage)
     EXPECT_TRUE(copied->data(PageViewClipboard::rtfType).startsWith("{\\rtf"));
 }
 
+// Cut copies the selected objects as Copy does and takes them off the page in one step named
+// after it; with nothing selected it is off.
+TEST_F(PageViewEditingTest, CutCopiesTheSelectedObjectsAndTakesThemOffInOneStep)
+{
+    const auto page = document->pageAtIndex(0);
+    QAction *cut = editing.commands().actions().cut;
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    editing.commands().updateActions();
+    EXPECT_FALSE(cut->isEnabled()) << "nothing selected";
+    click({150, 125});
+    editing.commands().updateActions();
+    ASSERT_TRUE(cut->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&display, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(page->imprints()->contains(picture));
+    EXPECT_FALSE(editing.dispatch().selection().hasSelection());
+    ASSERT_EQ(CopyBuffer::shared().items().size(), 1);
+    EXPECT_NE(CopyBuffer::shared().items().first(), picture) << "the buffer holds a copy";
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(PageViewClipboard::imprintsType));
+    EXPECT_TRUE(document->isDocumentEdited());
+    editing.commands().updateActions();
+    EXPECT_EQ(editing.commands().actions().undo->text(), u"Undo Cut"_s);
+    document->undoManager().undo();
+    EXPECT_TRUE(page->imprints()->contains(picture));
+    EXPECT_FALSE(document->undoManager().canUndo()) << "copy and delete were one step";
+}
 
 // A secondary click, or a Control-click (Meta under X11), opens the view's context menu; its
 // items act on the selection and on the page clicked, each one undo step, and an item that
@@ -250,6 +278,31 @@ TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
     document->undoManager().undo();
     EXPECT_EQ(page->bounds().size(), QSizeF(612, 792));
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.layout().viewRectForPageNo(0).size() == QSizeF(612, 792); }));
+}
+
+// The Menu key and Shift+F10 open the context menu at the selection, or in the middle of the
+// sight when nothing is selected. (The screen may push the menu up, never sideways here.)
+TEST_F(PageViewEditingTest, TheMenuKeyOpensTheContextMenuAtTheSelection)
+{
+    QMenu *menu = editing.contextMenu().menu();
+    const auto opensAt = [&](QKeyCombination key, QPoint expected) {
+        QTest::keyClick(&display, key.key(), key.keyboardModifiers());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return ::testing::AssertionFailure() << "the menu did not open";
+        const QPoint at = menu->pos();
+        menu->hide();
+        if (std::abs(at.x() - expected.x()) > 1 || at.y() > expected.y() + 1)
+            return ::testing::AssertionFailure() << at.x() << ", " << at.y() << " not at " << expected.x() << ", "
+                                                 << expected.y();
+        return ::testing::AssertionSuccess();
+    };
+    const QPoint middle = display.viewport()->mapToGlobal(display.viewport()->rect().center());
+    EXPECT_TRUE(opensAt(Qt::Key_Menu, middle));
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({150, 125});
+    const QPoint picture = display.viewport()->mapToGlobal(onViewport({150, 125}).toPoint());
+    EXPECT_TRUE(opensAt(Qt::SHIFT | Qt::Key_F10, picture));
+    EXPECT_TRUE(opensAt(Qt::Key_Menu, picture));
 }
 
 TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)

@@ -65,6 +65,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       view->setDocument(m_document);
                                       view->setLinkedFileOpener(m_linkedFileOpener);
                                       m_layoutCommands->applyStartingLayout(*view, m_loadedSettings);
+                                      view->takeZoomOf(*m_pageView);
                                       auto seam = std::make_unique<DocDisplaySeam>(view);
                                       seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
                                       return seam;

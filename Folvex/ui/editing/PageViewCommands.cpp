@@ -37,6 +37,7 @@ constexpr StepName kStepNames[] = {
     {"FolvexMenuScale", QT_TRANSLATE_NOOP("PageViewCommands", "Resize")},
     {"FolvexMenuDuplicate", QT_TRANSLATE_NOOP("PageViewCommands", "Duplicate")},
     {"FolvexMenuDelete", QT_TRANSLATE_NOOP("PageViewCommands", "Delete")},
+    {"FolvexMenuCut", QT_TRANSLATE_NOOP("PageViewCommands", "Cut")},
     {"FolvexMenuEditImage", QT_TRANSLATE_NOOP("PageViewCommands", "Edit Image")},
     {"MenuMoveToFront", QT_TRANSLATE_NOOP("PageViewCommands", "Bring to Front")},
     {"MenuMoveForward", QT_TRANSLATE_NOOP("PageViewCommands", "Bring Forward")},
@@ -102,8 +103,8 @@ void PageViewCommands::makeEditActions()
     };
     m_actions.undo = add(tr("Undo"), {QKeySequence::Undo}, [this] { undoStep(false); });
     m_actions.redo = add(tr("Redo"), {QKeySequence(u"Ctrl+Shift+Z"_s)}, [this] { undoStep(true); });
-    // Page objects are not cut or pasted yet: only a text field takes these.
-    m_actions.cut = add(tr("Cut"), {QKeySequence::Cut}, forTextField(QKeySequence::Cut, {}));
+    m_actions.cut = add(tr("Cut"), {QKeySequence::Cut}, forTextField(QKeySequence::Cut, [this] { cut(); }));
+    // Page objects are not pasted yet: only a text field takes Paste.
     m_actions.copy = add(tr("Copy"), {QKeySequence::Copy}, forTextField(QKeySequence::Copy, [this] { copy(); }));
     m_actions.paste = add(tr("Paste"), {QKeySequence::Paste}, forTextField(QKeySequence::Paste, {}));
     m_actions.deleteSelection = add(tr("Delete"), {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
@@ -144,7 +145,7 @@ void PageViewCommands::updateActions()
     m_actions.redo->setEnabled(undo && undo->canRedo());
     m_actions.redo->setText(undoTitle(tr("Redo"), undo && undo->canRedo() ? undo->redoActionName() : QString()));
     const bool typing = textField() != nullptr;
-    m_actions.cut->setEnabled(typing);
+    m_actions.cut->setEnabled(typing || canCut());
     m_actions.paste->setEnabled(typing);
     m_actions.copy->setEnabled(typing || canCopy());
     m_actions.deleteSelection->setEnabled(typing || canDelete());
@@ -272,12 +273,33 @@ void PageViewCommands::deleteSelection()
         m_fine.deleteSelected();
         return;
     }
-    UndoManager &undo = document->undoManager();
+    removeSelectedObjects(*document, u"FolvexMenuDelete"_s);
+}
+
+void PageViewCommands::removeSelectedObjects(RZPDFDocument &document, const QString &stepName)
+{
+    UndoManager &undo = document.undoManager();
     undo.beginUndoGrouping();
     PageObjectEdits::deleteItems(undo, m_dispatch.selection().items(), &m_dispatch.selection());
-    undo.setActionName(u"FolvexMenuDelete"_s);
+    undo.setActionName(stepName);
     undo.endUndoGrouping();
-    document->setDocumentEdited(true);
+    document.setDocumentEdited(true);
+}
+
+bool PageViewCommands::canCut() const
+{
+    // Text of the page is only copied; the fine selection's objects are not copied.
+    const auto document = m_display.document();
+    return document && document->permissions().canAssembleDocument() && !m_dispatch.hasTextSelection()
+        && !m_dispatch.toolState().paletteItemSelectsFine() && canDelete() && copyablePage();
+}
+
+void PageViewCommands::cut()
+{
+    if (!canCut())
+        return;
+    copy();
+    removeSelectedObjects(*m_display.document(), u"FolvexMenuCut"_s);
 }
 
 bool PageViewCommands::canSelectAll() const

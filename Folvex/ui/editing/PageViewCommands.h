@@ -13,6 +13,7 @@ class QActionGroup;
 class QMenu;
 class QWidget;
 class RZPDFDocDisplay;
+class RZPDFDocument;
 class RZPDFPage;
 
 // The Edit and Tools commands of a page view, as actions its window's menus show: Undo and Redo
@@ -52,6 +53,9 @@ public:
     // the Edit menu and the context menu both call it.
     void deleteSelection();
     bool canDelete() const;
+    // Copies the selected page objects and takes them off the page as one "Cut" step.
+    void cut();
+    bool canCut() const;
 
 private:
     QList<QAction *> editActions() const;
@@ -68,6 +72,7 @@ private:
     void copy();
     void selectAll();
     bool canCopy() const;
+    void removeSelectedObjects(RZPDFDocument &document, const QString &stepName);
     // The edited page when some of its selected objects can be copied; none otherwise.
     std::shared_ptr<RZPDFPage> copyablePage() const;
     bool canSelectAll() const;

@@ -9,6 +9,7 @@
 #include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QAction>
 #include <QMenu>
 
 PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands)
@@ -23,11 +24,51 @@ PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch
     m_rotateLeft = m_menu->addAction(tr("Rotate Left"), this, [this] { rotate(PageRotation::left); });
     m_rotateRight = m_menu->addAction(tr("Rotate Right"), this, [this] { rotate(PageRotation::right); });
     connect(m_menu, &QMenu::aboutToShow, this, &PageViewContextMenu::validate);
+    auto *key = new QAction(this);
+    key->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    // The view's own keys: a field typed in opens its own menu.
+    key->setShortcutContext(Qt::WidgetShortcut);
+    connect(key, &QAction::triggered, this, &PageViewContextMenu::popupAtSelection);
+    m_display.addAction(key);
 }
 
 void PageViewContextMenu::popup(const QPoint &globalPosition)
 {
     m_menu->popup(globalPosition);
+}
+
+void PageViewContextMenu::popupAtSelection()
+{
+    const QRect sight = m_display.viewport()->rect();
+    QPoint at = sight.center();
+    if (const std::optional<QRectF> selected = selectionInView()) {
+        const QPoint middle = m_display.viewToViewport().map(selected->center()).toPoint();
+        if (sight.contains(middle))
+            at = middle;
+    }
+    popup(m_display.viewport()->mapToGlobal(at));
+}
+
+std::optional<QRectF> PageViewContextMenu::selectionInView() const
+{
+    qsizetype page = m_dispatch.editingPage();
+    QRectF inPage;
+    if (m_dispatch.selection().hasSelection()) {
+        inPage = m_dispatch.selection().selectionBoundsRectanglePrecise();
+    } else {
+        const TextSelection &text = m_dispatch.textSelection();
+        page = text.normalized().startPage;
+        const auto range = page >= 0 ? text.selectedCharRangeInPage(int(page)) : std::nullopt;
+        if (!range)
+            return std::nullopt;
+        inPage = text.boundsForCharRange(*range, int(page));
+        // A range on no line has no bounds.
+        if (inPage.width() < 0)
+            return std::nullopt;
+    }
+    if (!m_dispatch.context().page(page))
+        return std::nullopt;
+    return inPage.translated(m_dispatch.context().viewRectForPage(page).topLeft());
 }
 
 void PageViewContextMenu::validate()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <memory>
+#include <optional>
 
 class MouseDispatch;
 class PageViewCommands;
@@ -14,8 +16,9 @@ class RZPDFPage;
 // The page view's context menu, opened by a secondary click or Control-click on a page, which
 // becomes the page edited: deleting the selected page objects (or the fine selection's object),
 // locking the selected objects or unlocking every locked one of the page, and turning the page
-// left or right, each one undo step. It is built once with the view; as it opens, each item is
-// enabled by whether it can act now. Main thread.
+// left or right, each one undo step. The Menu key and Shift+F10 open it from the keyboard, at
+// the selection when it is in sight, else in the middle of the sight. It is built once with the
+// view; as it opens, each item is enabled by whether it can act now. Main thread.
 class PageViewContextMenu : public QObject
 {
     Q_OBJECT
@@ -24,9 +27,13 @@ public:
 
     QMenu *menu() const { return m_menu; }
     void popup(const QPoint &globalPosition);
+    // Opened from the keyboard.
+    void popupAtSelection();
 
 private:
     void validate();
+    // The selected objects (else the selected text) in view space; none without a selection.
+    std::optional<QRectF> selectionInView() const;
     std::shared_ptr<RZPDFPage> editingPage() const;
     void lockSelection();
     void unlockAll();

@@ -269,6 +269,14 @@ void RZPDFDocDisplay::magnify(double magnification)
     changeZoom([magnification](ZoomModel &model) { model.magnify(magnification); });
 }
 
+void RZPDFDocDisplay::takeZoomOf(const RZPDFDocDisplay &other)
+{
+    changeZoom([&other](ZoomModel &model) {
+        model.setZoom(other.zoom());
+        model.setZoomToFit(other.zoomModel().zoomToFit());
+    });
+}
+
 void RZPDFDocDisplay::zoomToFitIfNeeded()
 {
     switch (m_zoom.zoomToFit()) {

@@ -99,6 +99,8 @@ public:
     void zoomToRect(const QRectF &viewRect);
     // A pinch: 0 keeps the zoom, 1 doubles it.
     void magnify(double magnification);
+    // The zoom of another view of the document, fitting as it fits (a split's second view).
+    void takeZoomOf(const RZPDFDocDisplay &other);
 
     // --- Navigation (continuous: scrolling; otherwise the page shown changes) ---
     Navigation &navigation() { return *m_navigation; }
