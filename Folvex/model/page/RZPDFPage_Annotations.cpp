@@ -1,6 +1,10 @@
 // Wrapping the engine page's annotations and form widgets in page objects, by the kind table.
 #include "model/page/RZPDFPage.h"
 
+#include "model/annotations/RZPDFAnnotationCaret.h"
+#include "model/annotations/RZPDFAnnotationMarkup.h"
+#include "model/annotations/RZPDFAnnotationStamp.h"
+#include "model/annotations/RZPDFAnnotationText.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/page/PageObjectStandIn.h"
 #include "platform/QBLogging.h"
@@ -88,6 +92,24 @@ Kind kindFor(const QBPDFAnnotation &annotation)
     return std::nullopt;
 }
 
+// The page object of the annotation's class; a stand-in for the kinds without one yet.
+std::shared_ptr<RZPDFAnnotation> annotationObject(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                  const std::shared_ptr<RZImprintPageLink> &page)
+{
+    switch (kind) {
+    case ImprintKind::note:
+        return RZPDFAnnotationText::imprintWith(annotation, page);
+    case ImprintKind::markup:
+        return RZPDFAnnotationMarkup::imprintWith(annotation, page);
+    case ImprintKind::stamp:
+        return RZPDFAnnotationStamp::imprintWith(annotation, page);
+    case ImprintKind::caret:
+        return RZPDFAnnotationCaret::imprintWith(annotation, page);
+    default:
+        return PageObjectStandIn::standInForAnnotation(kind, annotation, page);
+    }
+}
+
 } // namespace
 
 RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
@@ -97,7 +119,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
         return wrapped;
     const auto self = shared_from_this();
     QList<std::shared_ptr<RZPDFAnnotationPopup>> popups;
-    QList<std::shared_ptr<PageObjectStandIn>> others;
+    QList<std::shared_ptr<RZPDFAnnotation>> others;
     for (const auto &annotation : m_pdfPage->annotationImprints()) {
         const Kind kind = kindFor(*annotation);
         if (!kind)
@@ -107,7 +129,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
             wrapped.append(popups.last());
             continue;
         }
-        others.append(PageObjectStandIn::standInForAnnotation(*kind, annotation, self));
+        others.append(annotationObject(*kind, annotation, self));
         wrapped.append(others.last());
     }
     // A note that has text shows it itself: its pop-up leaves the list. Other pop-ups show
@@ -121,7 +143,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
                 wrapped.removeOne(popup);
             } else {
                 popup->setParent(other);
-                other->setPopupImprint(popup);
+                other->setPopup(popup);
             }
             break;
         }

@@ -36,6 +36,13 @@ std::shared_ptr<QBPDFDocument> drawingOf(const RZPDFImprint &imprint)
     return appearance.isEmpty() ? nullptr : QBPDFDocument::initWithData(appearance);
 }
 
+// The object records how it prints, apart from how the screen shows it.
+bool drawsOwnPrint(const RZPDFImprint &imprint)
+{
+    const auto snapshot = imprint.snapshot();
+    return snapshot && !snapshot->drawing.printSteps.isEmpty();
+}
+
 QImage whitePaper(const QSize &pixels)
 {
     QImage image(pixels, QImage::Format_RGB32);
@@ -116,6 +123,13 @@ QImage imageForPrint(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, con
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setWorldTransform(PageDrawing::pageToView(bounds, scale));
     for (const auto &imprint : *page.imprints()) {
+        if (printsObject(*imprint, options) && drawsOwnPrint(*imprint)) {
+            painter.save();
+            painter.setClipRect(bounds, Qt::IntersectClip);
+            PageDrawing::drawImprint(painter, *imprint, false);
+            painter.restore();
+            continue;
+        }
         const auto drawing = printsObject(*imprint, options) ? printDrawing(*imprint) : std::nullopt;
         if (!drawing)
             continue;
