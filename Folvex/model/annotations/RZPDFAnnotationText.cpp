@@ -3,8 +3,11 @@
 #include "model/imprints/RZImprintPageLink.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationText.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 RZPDFAnnotationText::RZPDFAnnotationText(const std::shared_ptr<QBPDFAnnotation> &annotation,
                                          const std::shared_ptr<RZImprintPageLink> &page)
@@ -31,6 +34,11 @@ std::shared_ptr<RZPDFAnnotationText> RZPDFAnnotationText::imprintWith(const std:
         if (inside != stored)
             annotation->setLocation(inside.topLeft());
     }
+    // A note stored without its icons would be invisible and could not be opened: it keeps the
+    // icons the engine drew for it in its colour.
+    const auto dictionary = annotation ? annotation->annotDict() : nullptr;
+    if (dictionary && !dictionary->object(u"AP"_s) && annotation->appearance())
+        dictionary->setObject(u"AP"_s, annotation->appearance());
     return std::shared_ptr<RZPDFAnnotationText>(new RZPDFAnnotationText(annotation, page));
 }
 
