@@ -18,6 +18,7 @@ class RZPDFDocDisplay;
 // text closes it. What it does goes through the note window model. Main thread.
 class NoteWindow : public QWidget
 {
+    Q_OBJECT
 public:
     static constexpr QColor kBodyColor{255, 251, 186};
     // The opening animation's length.
