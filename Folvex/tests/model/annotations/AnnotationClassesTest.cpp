@@ -43,7 +43,8 @@ struct Expected
 TEST(AnnotationClassesTest, PageWrapsEachKindWithItsClassBlendAndCaching)
 {
     const QList<Expected> cases = {
-        {"/Subtype /Text " + kRect, u"RZPDFAnnotationText"_s, ImprintCapabilities::kCover, false},
+        // A note without icons keeps the engine's, so it has an appearance.
+        {"/Subtype /Text " + kRect, u"RZPDFAnnotationText"_s, ImprintCapabilities::kCover, true},
         {"/Subtype /Highlight " + kRect + kQuads, u"RZPDFAnnotationMarkup"_s, ImprintCapabilities::kDarken, false},
         {"/Subtype /Underline " + kRect + kQuads + appearanceBlending("Multiply"), u"RZPDFAnnotationMarkup"_s,
          ImprintCapabilities::kDarken, false},
