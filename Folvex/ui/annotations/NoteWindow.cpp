@@ -1,8 +1,13 @@
 #include "ui/annotations/NoteWindow.h"
 
 #include "model/annotations/RZPDFAnnotation.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -52,20 +57,41 @@ NoteWindow::NoteWindow(RZPDFDocDisplay &display, std::shared_ptr<NoteWindowModel
     hide();
 }
 
-NoteWindow *NoteWindow::toggle(RZPDFDocDisplay &display, const std::shared_ptr<RZPDFAnnotation> &annotation,
-                               qsizetype pageIndex)
+NoteWindow *NoteWindow::windowFor(RZPDFDocDisplay &display, const std::shared_ptr<RZPDFAnnotation> &annotation,
+                                  qsizetype pageIndex)
 {
     for (auto *window : display.viewport()->findChildren<NoteWindow *>(Qt::FindDirectChildrenOnly)) {
-        if (window->m_model->annotation() == annotation && annotation->noteController() == window->m_model) {
-            window->m_model->toggleByClick();
+        if (window->m_model->annotation() == annotation && annotation->noteController() == window->m_model)
             return window;
-        }
     }
     NoteWindowModel::Options options;
     options.author = QBPreferencesManager::sharedManager().nameToAddToAnnotation();
-    auto *window = new NoteWindow(display, NoteWindowModel::controllerFor(annotation, options), pageIndex);
+    return new NoteWindow(display, NoteWindowModel::controllerFor(annotation, options), pageIndex);
+}
+
+NoteWindow *NoteWindow::toggle(RZPDFDocDisplay &display, const std::shared_ptr<RZPDFAnnotation> &annotation,
+                               qsizetype pageIndex)
+{
+    NoteWindow *window = windowFor(display, annotation, pageIndex);
     window->m_model->toggleByClick();
     return window;
+}
+
+void NoteWindow::showStoredOpen(RZPDFDocDisplay &display, qsizetype pageIndex)
+{
+    const auto document = display.document();
+    if (!document || pageIndex < 0 || pageIndex >= document->pageCount())
+        return;
+    const auto page = document->pageAtIndex(pageIndex);
+    if (!page->hasImprints())
+        return;
+    for (const auto &imprint : *page->imprints()) {
+        const auto annotation = std::dynamic_pointer_cast<RZPDFAnnotation>(imprint);
+        const auto engine = annotation && annotation->supportsPopups() ? annotation->pdfAnnotation() : nullptr;
+        const auto popup = engine ? engine->popup() : nullptr;
+        if (popup && popup->isOpen())
+            windowFor(display, annotation, pageIndex)->m_model->showIfOpen();
+    }
 }
 
 QTransform NoteWindow::pageToViewport() const

@@ -28,6 +28,8 @@ public:
     // click opens or closes it.
     static NoteWindow *toggle(RZPDFDocDisplay &display, const std::shared_ptr<RZPDFAnnotation> &annotation,
                               qsizetype pageIndex);
+    // The windows of the page's annotations whose pop-ups the file stores open.
+    static void showStoredOpen(RZPDFDocDisplay &display, qsizetype pageIndex);
     const std::shared_ptr<NoteWindowModel> &model() const { return m_model; }
     QPlainTextEdit *textEdit() const { return m_text; }
 
@@ -40,6 +42,9 @@ protected:
 
 private:
     NoteWindow(RZPDFDocDisplay &display, std::shared_ptr<NoteWindowModel> model, qsizetype pageIndex);
+    // The annotation's window, made on first use.
+    static NoteWindow *windowFor(RZPDFDocDisplay &display, const std::shared_ptr<RZPDFAnnotation> &annotation,
+                                 qsizetype pageIndex);
     // Page space onto the viewport's pixels.
     QTransform pageToViewport() const;
     double scale() const;

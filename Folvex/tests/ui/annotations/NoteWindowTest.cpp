@@ -109,3 +109,20 @@ TEST_F(NoteWindowTest, DraggingTheTitleMovesThePopupAndTheCloseControlCloses)
     EXPECT_FALSE(shown->isVisible());
     EXPECT_FALSE(popup->isOpen());
 }
+
+TEST_F(NoteWindowTest, ANoteStoredOpenShowsItsWindowWithItsPage)
+{
+    RZPDFBackgroundPageRenderer otherRenderer;
+    RZPDFDocDisplay other{otherRenderer};
+    const auto stored = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
+        {"<< /Type /Annot /Subtype /Text /Rect [300 600 324 620] /Contents (kept open) /Popup 21 0 R >>",
+         "<< /Type /Annot /Subtype /Popup /Rect [100 300 312 463] /Open true /Parent 20 0 R >>"}));
+    other.resize(700, 900);
+    other.setDocument(stored);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    NoteWindow *shown = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = other.viewport()->findChild<NoteWindow *>()) && shown->isVisible(), 2000);
+    EXPECT_EQ(shown->model()->frame(), QRectF(100, 300, 212, 163));
+    EXPECT_EQ(shown->textEdit()->toPlainText(), u"kept open"_s);
+}
