@@ -31,6 +31,11 @@ std::shared_ptr<RZPDFImprint> PageObjectStandIn::newInstance(const std::shared_p
     return standInForAnnotation(m_kind, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
 }
 
+QString PageObjectStandIn::displayStringRep() const
+{
+    return m_kind == ImprintKind::appearanceOnly ? QString() : RZPDFAnnotation::displayStringRep();
+}
+
 std::optional<QString> PageObjectStandIn::fieldName() const
 {
     if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(pdfImprint()))

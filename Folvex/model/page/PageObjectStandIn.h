@@ -18,6 +18,8 @@ public:
     ImprintKind kind() const override { return m_kind; }
     qint32 layer() const override { return 0; }
     std::optional<QString> fieldName() const override;
+    // An annotation shown by its appearance only lists nothing.
+    QString displayStringRep() const override;
     void setFieldName(const QString &name) override;
 
 protected:

@@ -89,6 +89,10 @@ Kind kindFor(const QBPDFAnnotation &annotation)
         QBLogging::write(u"Unsupported annotation type: %1"_s.arg(annotation.annotationTypeName()));
     else
         QBLogging::write(u"Unknown annotation type: %1"_s.arg(annotation.annotationTypeName()));
+    // The renderer leaves annotations to their page objects: one with an appearance still shows.
+    const auto dictionary = annotation.annotDict();
+    if (dictionary && dictionary->object(u"AP"_s))
+        return ImprintKind::appearanceOnly;
     return std::nullopt;
 }
 

@@ -56,6 +56,9 @@ TEST(AnnotationClassesTest, PageWrapsEachKindWithItsClassBlendAndCaching)
          ImprintCapabilities::kDarken, true},
         {"/Subtype /Caret " + kRect + "/BM /Screen ", u"RZPDFAnnotationCaret"_s, ImprintCapabilities::kCover, false},
         {"/Subtype /Square " + kRect + "/BM /Darken ", u"RZPDFAnnotationShape"_s, ImprintCapabilities::kDarken, false},
+        // A type without a class still shows its appearance.
+        {"/Subtype /Movie /Contents (clip) " + kRect + appearanceBlending("Normal"), u"RZPDFAnnotation"_s,
+         ImprintCapabilities::kCover, true},
     };
     QList<QByteArray> dictionaries;
     for (const Expected &expected : cases)
@@ -71,6 +74,8 @@ TEST(AnnotationClassesTest, PageWrapsEachKindWithItsClassBlendAndCaching)
         EXPECT_EQ(annotation->capabilities().compositionOperation, cases[i].composition);
         EXPECT_EQ(annotation->capabilities().canBeCachedForScreen, cases[i].cached);
     }
+    // Shown by its appearance only, it lists nothing.
+    EXPECT_EQ(imprints.last()->displayStringRep(), QString());
 }
 
 TEST(AnnotationClassesTest, LockIsTheLockedFlagOfTheAnnotation)
