@@ -324,20 +324,28 @@ bool drawPageOnly(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
 
 // --- Page objects ---
 
-void drawImprint(QPainter &painter, const RZPDFImprint &imprint)
+void drawImprint(QPainter &painter, const RZPDFImprint &imprint, bool onScreen)
 {
     const auto snapshot = imprint.snapshot();
     if (!snapshot)
         return;
-    for (const RZImprintDrawing::Step &step : snapshot->drawing.steps) {
+    const auto &steps = onScreen ? snapshot->drawing.steps : snapshot->drawing.stepsOffScreen();
+    for (const RZImprintDrawing::Step &step : steps) {
         if (step.pdf) {
             drawPDFPage(painter, step.pdf, step.placement, step.alpha, step.composition);
-        } else {
-            painter.save();
-            painter.setCompositionMode(step.composition);
-            drawImageInRect(painter, step.imageRect, step.image, {}, step.alpha);
-            painter.restore();
+            continue;
         }
+        painter.save();
+        painter.setCompositionMode(step.composition);
+        if (!step.path.isEmpty()) {
+            painter.setOpacity(painter.opacity() * step.alpha);
+            painter.setPen(step.pen);
+            painter.setBrush(step.brush);
+            painter.drawPath(step.path);
+        } else {
+            drawImageInRect(painter, step.imageRect, step.image, {}, step.alpha);
+        }
+        painter.restore();
     }
 }
 
@@ -412,7 +420,7 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
         painter.save();
         painter.setOpacity(painter.opacity() * context.alpha);
         painter.setClipRect(drawableBounds(page), Qt::IntersectClip);
-        drawImprint(painter, *imprint);
+        drawImprint(painter, *imprint, screen);
         painter.restore();
     }
 }

@@ -106,8 +106,9 @@ bool drawPageOnly(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
 void drawPDFPage(QPainter &painter, const std::shared_ptr<QBPDFDocument> &pdf, const QTransform &placement,
                  double alpha = 1, QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver);
 // Draws what the object last published (its content, an annotation's appearance, a note
-// indicator): as vectors on vector devices, else as images at the device's resolution.
-void drawImprint(QPainter &painter, const RZPDFImprint &imprint);
+// indicator): as vectors on vector devices, else as images at the device's resolution. Off the
+// screen, the steps it records for print.
+void drawImprint(QPainter &painter, const RZPDFImprint &imprint, bool onScreen = true);
 // Where an object's bitmap goes: its size in pixels (drawn bounds times the scale plus 2, capped
 // at maximumBitmapPixels by lowering the scale) and the page rectangle it covers (its origin at
 // the whole points below the drawn bounds' origin).

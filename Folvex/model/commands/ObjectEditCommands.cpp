@@ -1,12 +1,12 @@
 #include "model/commands/ObjectEditCommands.h"
 
+#include "model/annotations/RZPDFAnnotation.h"
 #include "model/commands/ObjectArrangement.h"
 #include "model/commands/ObjectPlacement.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFLineImprint.h"
-#include "model/page/PageObjectStandIn.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
@@ -29,8 +29,8 @@ namespace {
 // The pop-up that travels with an annotation: its own, while it is still linked to it.
 std::shared_ptr<RZPDFAnnotationPopup> popupOf(const std::shared_ptr<RZPDFImprint> &item)
 {
-    const auto *standIn = dynamic_cast<const PageObjectStandIn *>(item.get());
-    const auto popup = standIn ? standIn->popupImprint() : nullptr;
+    const auto *annotation = dynamic_cast<const RZPDFAnnotation *>(item.get());
+    const auto popup = annotation ? annotation->popup() : nullptr;
     return popup && popup->parent() == item ? popup : nullptr;
 }
 

@@ -25,6 +25,8 @@ struct ImprintCapabilities
     // points.
     bool isPlainImageObject = true;
     int compositionOperation = kCover;
+    // The lock is the engine annotation's Locked flag, kept with the file.
+    bool lockIsAnnotationFlag = false;
 
     bool operator==(const ImprintCapabilities &) const = default;
 };

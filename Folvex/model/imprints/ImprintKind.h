@@ -32,4 +32,6 @@ enum class ImprintKind : std::uint8_t {
     buttonField,
     choiceField,
     signatureField,
+    // An annotation of a type without a class of its own, shown by its appearance only.
+    appearanceOnly,
 };

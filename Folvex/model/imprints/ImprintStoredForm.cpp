@@ -20,6 +20,14 @@ const QString kControlPoints = QString::fromLatin1(ImprintStoredForm::kControlPo
 const QString kLocked = QString::fromLatin1(ImprintStoredForm::kLockedKey);
 const QString kColor = QString::fromLatin1(ImprintStoredForm::kColorKey);
 
+// The engine annotation whose Locked flag is the object's lock, for classes that keep it there.
+std::shared_ptr<QBPDFAnnotation> lockingAnnotation(const RZPDFImprint &imprint)
+{
+    if (!imprint.capabilities().lockIsAnnotationFlag)
+        return nullptr;
+    return std::dynamic_pointer_cast<QBPDFAnnotation>(imprint.pdfImprint());
+}
+
 } // namespace
 
 void ImprintStoredForm::read()
@@ -129,4 +137,19 @@ void ImprintStoredForm::setFlatten(bool flatten)
 {
     if (const auto engine = m_imprint.pdfImprint())
         engine->setFlatten(flatten);
+}
+
+bool ImprintStoredForm::locked() const
+{
+    if (const auto annotation = lockingAnnotation(m_imprint))
+        return annotation->isLocked();
+    return m_locked;
+}
+
+void ImprintStoredForm::setLocked(bool locked)
+{
+    if (const auto annotation = lockingAnnotation(m_imprint))
+        annotation->setFlag(QBPDFAnnotation::kFlagLocked, locked);
+    else
+        m_locked = locked;
 }

@@ -39,8 +39,8 @@ public:
     void setColor(const std::optional<QBPDFColor> &color);
     double alphaValue() const { return m_color ? m_color->alpha() : 1.0; }
     bool hasColor() const { return m_color.has_value(); }
-    bool locked() const { return m_locked; }
-    void setLocked(bool locked) { m_locked = locked; }
+    bool locked() const;
+    void setLocked(bool locked);
 
     // The engine object is an annotation; a form field's widget; a read-only one (the field's
     // flag or the annotation's).

@@ -20,7 +20,7 @@ struct Kind
 };
 
 // The class name of each kind, in the order of ImprintKind.
-constexpr std::array<const char *, 25> kClassNames = {
+constexpr std::array<const char *, 26> kClassNames = {
     "RZPDFImprint",
     "RZPDFProxyImageImprint",
     "RZPDFTextImprint",
@@ -46,8 +46,9 @@ constexpr std::array<const char *, 25> kClassNames = {
     "RZPDFAnnotationWidgetButton",
     "RZPDFAnnotationWidgetChoice",
     "RZPDFAnnotationWidgetSignature",
+    "RZPDFAnnotation",
 };
-static_assert(kClassNames.size() == std::size_t(ImprintKind::signatureField) + 1);
+static_assert(kClassNames.size() == std::size_t(ImprintKind::appearanceOnly) + 1);
 
 // The kinds this build makes, known before any page is read.
 QHash<QString, Kind> builtInKinds()

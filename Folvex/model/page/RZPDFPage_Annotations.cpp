@@ -1,6 +1,10 @@
 // Wrapping the engine page's annotations and form widgets in page objects, by the kind table.
 #include "model/page/RZPDFPage.h"
 
+#include "model/annotations/RZPDFAnnotationCaret.h"
+#include "model/annotations/RZPDFAnnotationMarkup.h"
+#include "model/annotations/RZPDFAnnotationStamp.h"
+#include "model/annotations/RZPDFAnnotationText.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/page/PageObjectStandIn.h"
 #include "platform/QBLogging.h"
@@ -85,7 +89,29 @@ Kind kindFor(const QBPDFAnnotation &annotation)
         QBLogging::write(u"Unsupported annotation type: %1"_s.arg(annotation.annotationTypeName()));
     else
         QBLogging::write(u"Unknown annotation type: %1"_s.arg(annotation.annotationTypeName()));
+    // The renderer leaves annotations to their page objects: one with an appearance still shows.
+    const auto dictionary = annotation.annotDict();
+    if (dictionary && dictionary->object(u"AP"_s))
+        return ImprintKind::appearanceOnly;
     return std::nullopt;
+}
+
+// The page object of the annotation's class; a stand-in for the kinds without one yet.
+std::shared_ptr<RZPDFAnnotation> annotationObject(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                  const std::shared_ptr<RZImprintPageLink> &page)
+{
+    switch (kind) {
+    case ImprintKind::note:
+        return RZPDFAnnotationText::imprintWith(annotation, page);
+    case ImprintKind::markup:
+        return RZPDFAnnotationMarkup::imprintWith(annotation, page);
+    case ImprintKind::stamp:
+        return RZPDFAnnotationStamp::imprintWith(annotation, page);
+    case ImprintKind::caret:
+        return RZPDFAnnotationCaret::imprintWith(annotation, page);
+    default:
+        return PageObjectStandIn::standInForAnnotation(kind, annotation, page);
+    }
 }
 
 } // namespace
@@ -97,7 +123,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
         return wrapped;
     const auto self = shared_from_this();
     QList<std::shared_ptr<RZPDFAnnotationPopup>> popups;
-    QList<std::shared_ptr<PageObjectStandIn>> others;
+    QList<std::shared_ptr<RZPDFAnnotation>> others;
     for (const auto &annotation : m_pdfPage->annotationImprints()) {
         const Kind kind = kindFor(*annotation);
         if (!kind)
@@ -107,7 +133,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
             wrapped.append(popups.last());
             continue;
         }
-        others.append(PageObjectStandIn::standInForAnnotation(*kind, annotation, self));
+        others.append(annotationObject(*kind, annotation, self));
         wrapped.append(others.last());
     }
     // A note that has text shows it itself: its pop-up leaves the list. Other pop-ups show
@@ -121,7 +147,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
                 wrapped.removeOne(popup);
             } else {
                 popup->setParent(other);
-                other->setPopupImprint(popup);
+                other->setPopup(popup);
             }
             break;
         }

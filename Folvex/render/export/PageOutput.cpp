@@ -12,7 +12,10 @@
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QBuffer>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <algorithm>
 
 namespace PageOutput {
@@ -34,6 +37,38 @@ std::shared_ptr<QBPDFDocument> drawingOf(const RZPDFImprint &imprint)
     const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(object);
     const QByteArray appearance = annotation ? annotation->pdfDataForAppearance(QStringLiteral("N")) : QByteArray();
     return appearance.isEmpty() ? nullptr : QBPDFDocument::initWithData(appearance);
+}
+
+bool hasPaths(const QList<RZImprintDrawing::Step> &steps)
+{
+    return std::any_of(steps.cbegin(), steps.cend(), [](const auto &step) { return !step.path.isEmpty(); });
+}
+
+// A one-page PDF, the size of `drawn`, of the paths the object draws off the screen (a markup
+// drawn from its quadrilaterals), each at its own opacity.
+std::shared_ptr<QBPDFDocument> pathDrawingOf(const QList<RZImprintDrawing::Step> &steps, const QRectF &drawn)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(drawn.size(), QPageSize::Point));
+        writer.setPageMargins({});
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Imprint space is y up; the PDF page device is y down from its top-left corner.
+        painter.setWorldTransform(QTransform(1, 0, 0, -1, -drawn.x(), drawn.bottom()));
+        for (const auto &step : steps) {
+            if (step.path.isEmpty())
+                continue;
+            painter.setOpacity(step.alpha);
+            painter.setPen(step.pen);
+            painter.setBrush(step.brush);
+            painter.drawPath(step.path);
+        }
+    }
+    return QBPDFDocument::initWithData(buffer.data());
 }
 
 QImage whitePaper(const QSize &pixels)
@@ -74,20 +109,23 @@ QString PrintDrawing::pdfBlendMode() const
 std::optional<PrintDrawing> printDrawing(const RZPDFImprint &imprint)
 {
     const QRectF drawn = imprint.geometry().drawnBounds();
-    const auto document = drawn.isEmpty() ? nullptr : drawingOf(imprint);
+    const auto snapshot = imprint.snapshot();
+    const QList<RZImprintDrawing::Step> steps = snapshot ? snapshot->drawing.stepsOffScreen() : QList<RZImprintDrawing::Step>();
+    const bool paths = hasPaths(steps);
+    const auto document = drawn.isEmpty() ? nullptr : paths ? pathDrawingOf(steps, drawn) : drawingOf(imprint);
     const auto page = document ? document->pageAtIndex(0) : nullptr;
     const QSizeF size = page ? page->bounds().size() : QSizeF();
     if (size.isEmpty())
         return std::nullopt;
     PrintDrawing drawing{document, QTransform(drawn.width() / size.width(), 0, 0, drawn.height() / size.height(),
                                               drawn.x(), drawn.y())};
-    // Opacity and composition as the screen draws the object.
-    if (const auto snapshot = imprint.snapshot()) {
-        const auto &steps = snapshot->drawing.steps;
-        const auto step = std::find_if(steps.cbegin(), steps.cend(), [](const auto &s) { return s.pdf != nullptr; });
-        drawing.alpha = step != steps.cend() ? step->alpha : 1.0;
-        drawing.composition = snapshot->drawing.composition();
-    }
+    // Opacity and composition as the object draws itself off the screen; paths carry their own.
+    const auto step = std::find_if(steps.cbegin(), steps.cend(), [](const auto &s) { return s.pdf != nullptr; });
+    drawing.alpha = step != steps.cend() && !paths ? step->alpha : 1.0;
+    const auto blending = std::find_if(steps.cbegin(), steps.cend(), [](const auto &s) {
+        return s.composition != QPainter::CompositionMode_SourceOver;
+    });
+    drawing.composition = blending != steps.cend() ? blending->composition : QPainter::CompositionMode_SourceOver;
     return drawing;
 }
 

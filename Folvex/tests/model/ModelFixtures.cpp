@@ -62,6 +62,20 @@ QByteArray ModelFixtures::readableOnlyByRedrawing()
     return pdf.build();
 }
 
+QByteArray ModelFixtures::pageWithAnnotations(const QList<QByteArray> &annotations, const QByteArray &extraCatalog)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    QByteArray references;
+    for (qsizetype index = 0; index < annotations.size(); ++index) {
+        pdf.set(20 + index, annotations.at(index));
+        references += QByteArray::number(20 + index) + " 0 R ";
+    }
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R /Annots [" + references + "] >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R " + extraCatalog + ">>");
+    return pdf.build();
+}
+
 std::shared_ptr<RZPDFDocument> ModelFixtures::opened(const QByteArray &pdf)
 {
     auto document = RZPDFDocument::create();

@@ -38,6 +38,9 @@ QByteArray readableOnlyByRedrawing();
 QByteArray pagesWithFields(const QList<QList<QByteArray>> &pages);
 // The entries of a text field.
 QByteArray textField(const QByteArray &name, const QByteArray &entries = {});
+// A one-page document, 612 × 792 with a line of text, whose page holds the annotations
+// (dictionary bodies, numbered from 20).
+QByteArray pageWithAnnotations(const QList<QByteArray> &annotations, const QByteArray &extraCatalog = {});
 // Reads PDF data into a new document; the test fails unless it opens without a question.
 std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
 // Writes a file of that name into the folder and returns its path.

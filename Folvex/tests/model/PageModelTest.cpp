@@ -4,7 +4,6 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
-#include "model/page/PageObjectStandIn.h"
 #include "model/page/RZPDFPage.h"
 #include "support/PdfBuilder.h"
 
@@ -21,21 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A one-page document whose page holds the annotations (dictionary bodies, numbered from 20).
-QByteArray pageWithAnnotations(const QList<QByteArray> &annotations, const QByteArray &extraCatalog = {})
-{
-    PdfBuilder pdf = PdfBuilder::withPages(1);
-    QByteArray references;
-    for (qsizetype index = 0; index < annotations.size(); ++index) {
-        pdf.set(20 + index, annotations.at(index));
-        references += QByteArray::number(20 + index) + " 0 R ";
-    }
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-               "/Contents 5 0 R /Annots [" + references + "] >>");
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R " + extraCatalog + ">>");
-    return pdf.build();
-}
-
 QByteArray textField(const QByteArray &name, int x)
 {
     return "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + name + ") /Rect [" + QByteArray::number(x)
@@ -48,11 +32,6 @@ QStringList classNames(const RZPDFPage::ImprintList &imprints)
     for (const auto &imprint : imprints)
         names.append(imprint->className());
     return names;
-}
-
-std::shared_ptr<PageObjectStandIn> standInAt(const RZPDFPage::ImprintList &imprints, qsizetype index)
-{
-    return std::dynamic_pointer_cast<PageObjectStandIn>(imprints.at(index));
 }
 
 // A stored page object of a one-page PDF, at (10, 10).
@@ -78,7 +57,7 @@ private:
 TEST(PageObjectList, AnnotationsAreWrappedByTheClassTable)
 {
     const QByteArray rect = "/Rect [10 20 110 220] ";
-    const auto document = ModelFixtures::opened(pageWithAnnotations({
+    const auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations({
         "<< /Type /Annot /Subtype /Text " + rect + "/Contents (has text) /Popup 21 0 R >>",
         "<< /Type /Annot /Subtype /Popup /Rect [200 200 300 300] /Parent 20 0 R >>",
         "<< /Type /Annot /Subtype /Text " + rect + "/Popup 23 0 R >>",
@@ -115,8 +94,8 @@ TEST(PageObjectList, AnnotationsAreWrappedByTheClassTable)
     // their top-right corners.
     const auto popupAt = [&](qsizetype index) { return std::dynamic_pointer_cast<RZPDFAnnotationPopup>(imprints.at(index)); };
     ASSERT_TRUE(popupAt(2) && popupAt(4));
-    EXPECT_EQ(popupAt(2)->parent(), standInAt(imprints, 1));
-    EXPECT_EQ(popupAt(4)->parent(), standInAt(imprints, 3));
+    EXPECT_EQ(popupAt(2)->parent(), imprints.at(1));
+    EXPECT_EQ(popupAt(4)->parent(), imprints.at(3));
     EXPECT_EQ(popupAt(4)->noteRect(), RZPDFAnnotationPopup::noteRectFor(imprints.at(3)->geometry().controlPoints()));
     EXPECT_EQ(popupAt(4)->snapshot()->drawing.steps.size(), 1);
     // Moving the highlight moves its indicator along.
@@ -134,7 +113,7 @@ TEST(PageObjectList, EightThreadsBuildOneListOnce)
     QList<QByteArray> notes;
     for (int index = 0; index < 40; ++index)
         notes.append("<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] >>");
-    const auto document = ModelFixtures::opened(pageWithAnnotations(notes));
+    const auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(notes));
     const auto page = document->pageAtIndex(0);
     EXPECT_FALSE(page->imprintsForSaving());
 
@@ -157,7 +136,7 @@ TEST(PageObjectList, EightThreadsBuildOneListOnce)
 
 TEST(PageObjectList, AnUntouchedPageNeverBuildsItsList)
 {
-    const auto document = ModelFixtures::opened(pageWithAnnotations({textField("Name", 10)}));
+    const auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations({textField("Name", 10)}));
     const auto page = document->pageAtIndex(0);
     EXPECT_TRUE(page->hasImprints());
     EXPECT_FALSE(page->hasProcessedImprints());
@@ -213,11 +192,11 @@ TEST(PageObjectList, EngineIndexCountsOnlyMembersWithAnEngineObject)
 
 TEST(PageObjectList, InsertedFieldsGetNamesUniqueInTheDocument)
 {
-    const auto document = ModelFixtures::opened(pageWithAnnotations({textField("Name2", 10), textField("Name1", 100),
+    const auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations({textField("Name2", 10), textField("Name1", 100),
                                                                       textField("Name", 200)}));
     const auto page = document->pageAtIndex(0);
     page->imprints();
-    const auto source = ModelFixtures::opened(pageWithAnnotations({textField("Name2", 10), textField("Name", 100)}));
+    const auto source = ModelFixtures::opened(ModelFixtures::pageWithAnnotations({textField("Name2", 10), textField("Name", 100)}));
     const auto incoming = *source->pageAtIndex(0)->imprints();
 
     page->insertImprint(incoming.at(0), 0);

@@ -1,11 +1,14 @@
 #include "ui/editing/DocDisplayContext.h"
 
+#include "model/annotations/RZPDFAnnotation.h"
 #include "model/controls/HighlightColors.h"
+#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/annotations/NoteWindow.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -131,14 +134,13 @@ void DocDisplayContext::showContextMenu(QPointF viewPoint)
 
 void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)
 {
-    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(note->pdfImprint());
-    if (!annotation)
+    const auto annotation = std::dynamic_pointer_cast<RZPDFAnnotation>(note);
+    const auto shown = m_display.document();
+    if (!annotation || !annotation->supportsPopups() || !shown)
         return;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, annotation->title(), annotation->contents(), QMessageBox::Close,
-                                &m_display);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->open();
+    const qint64 index = shown->pageIndexOfImprint(*annotation);
+    if (index >= 0)
+        NoteWindow::toggle(m_display, annotation, index);
 }
 
 void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,

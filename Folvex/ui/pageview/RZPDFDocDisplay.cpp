@@ -5,6 +5,7 @@
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/annotations/NoteWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -643,6 +645,8 @@ void RZPDFDocDisplay::pageShown(qint64 index)
     if (index < 0 || size_t(index) >= m_shownOnce.size() || m_shownOnce[size_t(index)])
         return;
     m_shownOnce[size_t(index)] = true;
+    // Notes stored open show their windows with their page, once the painting is over.
+    QTimer::singleShot(0, this, [this, index] { NoteWindow::showStoredOpen(*this, index); });
     if (m_pageShown)
         if (const auto document = m_document.lock())
             m_pageShown(document->pageAtIndex(index));

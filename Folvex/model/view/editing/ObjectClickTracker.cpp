@@ -1,5 +1,6 @@
 #include "model/view/editing/ObjectClickTracker.h"
 
+#include "model/annotations/RZPDFAnnotation.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZCollector.h"
@@ -49,6 +50,13 @@ std::optional<QString> linkedFilePath(const QBPDFDestination &destination, const
 bool takesOverMouse(const RZPDFImprint &item)
 {
     return item.kind() == ImprintKind::link || item.kind() == ImprintKind::note;
+}
+
+// Notes, carets, text markups and stamps open their note window on a double click.
+bool opensNoteWindow(const RZPDFImprint &item)
+{
+    const auto *annotation = dynamic_cast<const RZPDFAnnotation *>(&item);
+    return annotation && annotation->supportsPopups();
 }
 
 bool isTextBox(const std::shared_ptr<RZPDFImprint> &item)
@@ -191,7 +199,7 @@ void ObjectClickTracker::editToolClick(PageViewContext &context, qsizetype page,
     if (!hit || editOnPress(context, page, point, event, hit, previouslySelected) || isTextBox(hit)
         || event.clickCount != 2)
         return;
-    if (hit->kind() == ImprintKind::note) {
+    if (opensNoteWindow(*hit)) {
         context.showNote(hit);
         return;
     }

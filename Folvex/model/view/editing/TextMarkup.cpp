@@ -1,7 +1,7 @@
 #include "model/view/editing/TextMarkup.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/page/PageObjectStandIn.h"
+#include "model/annotations/RZPDFAnnotationMarkup.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/TextSelection.h"
@@ -127,7 +127,7 @@ std::shared_ptr<RZPDFImprint> TextMarkup::markupWithQuadPoints(const QList<QPoin
     for (qsizetype i = 0; i + 3 < points.size(); i += 4)
         content += lineMark(kind, points.constData() + i);
     annotation->updateAppearance(content + "Q\n", {});
-    return PageObjectStandIn::standInForAnnotation(ImprintKind::markup, annotation, page);
+    return RZPDFAnnotationMarkup::imprintWith(annotation, page);
 }
 
 ObjectSelection::Items TextMarkup::markSelection(UndoManager &undo, const TextSelection &selection,
