@@ -387,6 +387,9 @@ void RZPDFTextImprint::setEditedInPlace(bool edited)
     if (m_editedInPlace == edited)
         return;
     m_editedInPlace = edited;
+    // The page shows the box again once the editor is gone: with its drawing of the text.
+    if (!edited)
+        finishDrawing();
     publishSnapshot();
     reportChange(geometry().drawnBounds());
 }
@@ -406,7 +409,7 @@ void RZPDFTextImprint::rerenderInRect(const QRectF &area)
     publishSnapshot();
 }
 
-void RZPDFTextImprint::finishDrawing()
+void RZPDFTextImprint::finishDrawing() const
 {
     m_drawing->finish();
 }

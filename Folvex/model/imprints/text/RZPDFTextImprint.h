@@ -82,8 +82,7 @@ public:
     std::optional<QPainterPath> selectionOutlinePath() const override { return geometry().boundsPath(); }
     // The drawing is made off this thread and installed when done (TextBoxDrawing).
     void rerenderInRect(const QRectF &frame) override;
-    // Installs the drawing still being made, if any: the content then shows the text as it is.
-    void finishDrawing();
+    void finishDrawing() const override;
     void prepareToSave() override { finishDrawing(); }
     // While an editor on screen shows the box's text over it, the page draws nothing of it, so
     // that the text is not seen twice.
