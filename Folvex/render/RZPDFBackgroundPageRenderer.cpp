@@ -30,6 +30,14 @@ RenderJob imageJob(const PageImageRequest &request)
     return {RenderJob::Kind::pageImage, nullptr, request.scale, request.section, request.page, request.pixels};
 }
 
+// Render threads read the engine document's bytes as they are; a rebuild an edit left for later
+// is made only on the thread of the edit, so the requester makes it before queueing.
+void bringBytesUpToDate(const std::shared_ptr<QBPDFPage> &pdfPage)
+{
+    if (const auto document = pdfPage ? pdfPage->document() : nullptr)
+        document->updateDocDataIfOutdated();
+}
+
 // Page images are megabytes each and come and go all the time. Left alone, the allocator raises
 // its threshold for mapping memory to the size of the first image freed and serves later ones
 // from its heap, which then keeps its peak for good; a fixed threshold maps and unmaps them.
@@ -129,6 +137,7 @@ void RZPDFBackgroundPageRenderer::computeThumbnails(const QList<std::shared_ptr<
 void RZPDFBackgroundPageRenderer::queueThumbnail(const std::shared_ptr<RZPDFPage> &page, double width,
                                                  std::optional<double> delay, const PageCallback &callback)
 {
+    bringBytesUpToDate(page->pdfPage());
     const std::weak_ptr<RZPDFPage> weakPage = page;
     const auto image = std::make_shared<QImage>();
     auto item = WorkItem::create([this, weakPage, width, image] {
@@ -181,6 +190,7 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
                                                const SeqNumberProvider *provider, ImageCallback callback,
                                                PageImageCache::Admission admission)
 {
+    bringBytesUpToDate(page->pdfPage());
     std::lock_guard guard(m_mutex);
     if (const auto found = m_caches.find(page.get()); found != m_caches.end()) {
         found->second.callbacks.push_back(std::move(callback));
@@ -242,6 +252,7 @@ void RZPDFBackgroundPageRenderer::computeZoomedRender(const std::shared_ptr<RZPD
 {
     if (!page->document())
         return;
+    bringBytesUpToDate(page->pdfPage());
     const auto cell = provider.seqNumberCell();
     const qint64 captured = currentNumber(cell);
     const std::weak_ptr<RZPDFPage> weakPage = page;
@@ -294,6 +305,7 @@ QImage RZPDFBackgroundPageRenderer::pageImage(const PageImageRequest &request)
 {
     if (!request.page)
         return {};
+    bringBytesUpToDate(request.page);
     // A render thread waiting for the others could leave none to draw.
     if (m_queue.currentWorker() >= 0)
         return request.cancel.isCancelled() ? QImage() : render(imageJob(request));

@@ -37,6 +37,8 @@ public:
     {
         document.updateDocDataWithResetPageContent(resetPageContent);
     }
+    void updateDocDataLater(QBPDFDocument &document) override { document.updateDocDataLater(); }
+    void updateDocDataIfOutdated(QBPDFDocument &document) override { document.updateDocDataIfOutdated(); }
     OnePageDocument blankDocument() override
     {
         const auto document = QBPDFDocument::blankDocument();

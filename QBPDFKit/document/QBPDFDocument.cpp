@@ -157,6 +157,7 @@ quint32 QBPDFDocumentPrivate::reserveObjectNumber()
 
 QBPDFSharedBytes QBPDFDocument::dataRepresentation() const
 {
+    d->q.updateDocDataIfOutdated();
     return d->dataRepresentation();
 }
 
@@ -452,5 +453,6 @@ void QBPDFDocument::setSkipRefreshingDocData(bool skip)
 
 int QBPDFDocument::wholeFileRewrites() const
 {
+    d->q.updateDocDataIfOutdated();
     return d->m_wholeFileRewrites;
 }

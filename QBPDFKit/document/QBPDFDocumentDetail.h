@@ -15,9 +15,11 @@
 #include "objects/IndirectObjectHolder.h"
 
 #include <QHash>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class QBPDFTrailer;
@@ -301,6 +303,9 @@ public:
 
     // Saving.
     bool m_skipRefreshingDocData = false;
+    // A rebuild of the bytes asked for and not made yet, and the thread that asked.
+    std::atomic<bool> m_docDataOutdated = false;
+    std::atomic<std::thread::id> m_docDataOutdatedOn;
     // The count of object changes when a rewrite the caller stores first was made, until it is
     // read (writer/DocumentSave.cpp).
     std::optional<quint64> m_changesAtStoredRewrite;

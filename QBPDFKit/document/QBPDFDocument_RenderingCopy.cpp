@@ -43,6 +43,7 @@ std::shared_ptr<qbpdf::PlatformPDFPage> qbpdf::QBPDFDocumentPrivate::CGPDFPageNu
 
 std::shared_ptr<qbpdf::PlatformPDFPage> qbpdf::QBPDFDocumentPrivate::CGPDFPageNumberForDrawing(quint32 number)
 {
+    q.updateDocDataIfOutdated();
     std::lock_guard guard(m_rebuildLock);
     const std::optional<bool> rebuild = m_renderingCopy->needsRebuildFor(number, kMaxRequestedPagesPerCopy);
     if (!rebuild)
@@ -83,6 +84,7 @@ std::set<quint32> QBPDFDocument::requestedCGPageIndexes() const
 
 std::shared_ptr<QBPDFRenderingCopy> QBPDFDocument::renderingCopy()
 {
+    updateDocDataIfOutdated();
     const quint64 generation = renderingCopyGeneration();
     auto copy = d->renderingCopy();
     return copy ? std::make_shared<QBPDFRenderingCopy>(std::move(copy), generation) : nullptr;
@@ -90,6 +92,7 @@ std::shared_ptr<QBPDFRenderingCopy> QBPDFDocument::renderingCopy()
 
 std::shared_ptr<QBPDFRenderingCopy> QBPDFDocument::newRenderingCopy()
 {
+    updateDocDataIfOutdated();
     // The generation is read first: a rebuild meanwhile makes this copy look old, never new.
     const quint64 generation = renderingCopyGeneration();
     auto own = d->m_renderingCopy->freshCopy();
@@ -98,5 +101,6 @@ std::shared_ptr<QBPDFRenderingCopy> QBPDFDocument::newRenderingCopy()
 
 quint64 QBPDFDocument::renderingCopyGeneration() const
 {
+    d->q.updateDocDataIfOutdated();
     return d->m_renderingCopy->generation();
 }

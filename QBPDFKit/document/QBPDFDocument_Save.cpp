@@ -243,12 +243,31 @@ void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
 {
     if (d->m_skipRefreshingDocData)
         return;
+    // Cleared first: the rewrite reads the bytes, which would ask for it again.
+    d->m_docDataOutdated = false;
     updatePagesObject();
     d->adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), resetPageContent);
 }
 
+void QBPDFDocument::updateDocDataLater()
+{
+    if (d->m_skipRefreshingDocData)
+        return;
+    d->m_docDataOutdatedOn = std::this_thread::get_id();
+    d->m_docDataOutdated = true;
+}
+
+void QBPDFDocument::updateDocDataIfOutdated()
+{
+    // Another thread reads the bytes as they are: the rebuild changes what the asking thread uses.
+    if (d->m_docDataOutdated && d->m_docDataOutdatedOn.load() == std::this_thread::get_id())
+        updateDocDataWithResetPageContent(false);
+}
+
 void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent)
 {
+    // These bytes hold every change made so far.
+    m_docDataOutdated = false;
     ++m_wholeFileRewrites;
     // A rewrite left for the caller to store is older than these bytes.
     m_changesAtStoredRewrite.reset();

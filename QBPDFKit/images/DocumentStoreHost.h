@@ -36,6 +36,10 @@ public:
     virtual void setObject(QBPDFDocument &document, const QBPDFObjectPtr &object) = 0;
     // Rebuilds the document's bytes from its store; may throw (std::bad_alloc when memory runs out).
     virtual void updateDocData(QBPDFDocument &document, bool resetPageContent = true) = 0;
+    // The same rebuild, keeping the pages' content, left until the bytes are next read.
+    virtual void updateDocDataLater(QBPDFDocument &document) = 0;
+    // That rebuild, when one is pending and this thread asked for it.
+    virtual void updateDocDataIfOutdated(QBPDFDocument &document) = 0;
 
     // A new document of one empty page, and the dictionary of that page.
     struct OnePageDocument

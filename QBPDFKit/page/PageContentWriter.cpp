@@ -66,7 +66,7 @@ void PageContentWriter::updatePageFromStructure(bool updateDocument)
     m_page.useNewStream();
     dropUnlistedStream(earlier);
     if (const auto document = m_page.pageDocument(); document && updateDocument)
-        PageHost::installed().updateDocData(*document, false);
+        PageHost::installed().updateDocDataLater(*document);
 }
 
 void PageContentWriter::dropUnlistedStream(const std::shared_ptr<QBPDFObjectStream> &stream)

@@ -62,6 +62,9 @@ bool showsOnlyAFewSpaces(const QString &string)
 std::shared_ptr<QBPDFPreparePageColumnOperation> QBPDFPreparePageColumnOperation::initWithPage(const std::shared_ptr<QBPDFPage> &page)
 {
     auto operation = std::make_shared<QBPDFPreparePageColumnOperation>();
+    // The page is drawn on another thread, from the bytes as they are then.
+    if (const auto document = page->pageDocument())
+        qbpdf::PageHost::installed().updateDocDataIfOutdated(*document);
     operation->m_page = page;
     operation->m_baselines = page->pageBaselines();
     const QRectF visibleBox = page->croppedMediaBox();

@@ -63,6 +63,7 @@ void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPD
 DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
     : m_document(std::move(document))
 {
+    m_document->updateDocDataIfOutdated();
     const StandardSecurityHandler &security = qbpdf::documentDetail(*m_document).securityHandler();
     m_encrypted = security.encryptDictionary() && !security.encryptKey().isEmpty();
     m_savedStatus = m_document->encryptionStatus();

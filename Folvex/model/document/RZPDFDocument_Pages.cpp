@@ -105,7 +105,7 @@ void RZPDFDocument::addPages(const QList<std::shared_ptr<RZPDFPage>> &added, con
         item->setChildren(items);
         document->outlineRoot()->addChild(item);
         // The new pages are drawn once the bytes are rebuilt (see insertPage).
-        document->updateDocDataWithResetPageContent(false);
+        document->updateDocDataLater();
     }
     somePagesChanged();
 }
@@ -121,9 +121,10 @@ void RZPDFDocument::insertPage(const std::shared_ptr<RZPDFPage> &page, qint64 in
     // Pages are drawn from a copy of their engine document's bytes, which holds only the pages
     // those bytes were made with: a page of its own that the list did not hold before is drawn
     // once the bytes (and that copy) are rebuilt from the list, and every other page then at
-    // its new place. A page of another document is drawn from that one's copy.
+    // its new place. A page of another document is drawn from that one's copy. The rebuild is
+    // made when the bytes are next read, once for a run of inserts.
     if (page->pdfPage()->document() == document)
-        document->updateDocDataWithResetPageContent(false);
+        document->updateDocDataLater();
     somePagesChanged();
 }
 

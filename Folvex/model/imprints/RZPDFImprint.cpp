@@ -78,6 +78,7 @@ std::shared_ptr<RZPDFImprint> RZPDFImprint::newInstance(const std::shared_ptr<QB
 
 std::shared_ptr<RZPDFImprint> RZPDFImprint::copy() const
 {
+    finishDrawing();
     auto copied = newInstance(m_pdfImprint ? m_pdfImprint->copy() : nullptr);
     copied->m_beingInitialized = true;
     if (m_storedForm->hasColor())

@@ -130,6 +130,9 @@ public:
     int locationCompare(const RZPDFImprint &other) const;
     // Called on every object of a built list before the document is written.
     virtual void prepareToSave() { }
+    // Installs a drawing of the content still being made elsewhere, so that what reads the
+    // content reads what the object shows; nothing for objects that draw at once.
+    virtual void finishDrawing() const { }
 
 protected:
     // Wraps `pdfImprint` on `page` (either may be absent): points from the stored dictionary or

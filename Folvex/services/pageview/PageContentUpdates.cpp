@@ -57,7 +57,7 @@ void PageContentUpdates::updateDocData(const QList<std::shared_ptr<RZPDFPage>> &
             documents.append(document);
     }
     for (const auto &document : std::as_const(documents))
-        document->updateDocDataWithResetPageContent(false);
+        document->updateDocDataLater();
     for (const auto &page : pages)
         page->pageChanged();
     if (m_hooks.zoomedRendersCleared)

@@ -35,8 +35,8 @@ public:
     // refreshes the page, goes to it and registers its inverse (the hooks change places). The
     // engine page registers the content's own undo on the same manager; a group holds the two.
     void registerViewSteps(const std::shared_ptr<RZPDFPage> &page, StepHook postUndo, StepHook postRedo) const;
-    // Each distinct engine document of the pages rebuilds its data once; then every page
-    // reports its change. Pages without an engine page are skipped.
+    // Each distinct engine document of the pages rebuilds its data once, when it is next read;
+    // then every page reports its change. Pages without an engine page are skipped.
     void updateDocData(const QList<std::shared_ptr<RZPDFPage>> &pages) const;
     // Whether any page's content holds an artifact of the subtype ("Watermark", "Header",
     // "Footer"); false for no pages.

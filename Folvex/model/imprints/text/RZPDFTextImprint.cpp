@@ -1,22 +1,17 @@
 #include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/imprints/text/TextBoxDrawing.h"
 
 #include "model/imprints/RZControlPointData.h"
-#include "model/imprints/RZImageRep.h"
-#include "model/imprints/RZPDFImageRenderer.h"
 #include "model/richtext/RZRichTextCodec.h"
 #include "model/richtext/RZTextStorageHelpers.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QImage>
 #include <QGlyphRun>
-#include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -59,7 +54,7 @@ QPointF unit(QPointF v, QPointF fallback)
 
 RZPDFTextImprint::RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint,
                                    const std::shared_ptr<RZImprintPageLink> &page)
-    : RZPDFImprint(pdfImprint, page), m_text(newTextStorage())
+    : RZPDFImprint(pdfImprint, page), m_text(newTextStorage()), m_drawing(std::make_shared<TextBoxDrawing>(*this))
 {
     // Laying out text needs the main thread's fonts.
     capabilitiesToFill().canDrawInBackground = false;
@@ -392,6 +387,9 @@ void RZPDFTextImprint::setEditedInPlace(bool edited)
     if (m_editedInPlace == edited)
         return;
     m_editedInPlace = edited;
+    // The page shows the box again once the editor is gone: with its drawing of the text.
+    if (!edited)
+        finishDrawing();
     publishSnapshot();
     reportChange(geometry().drawnBounds());
 }
@@ -406,30 +404,14 @@ void RZPDFTextImprint::rerenderInRect(const QRectF &area)
 {
     if (renderingHeldBack() || !pdfImprint() || area.width() <= 0 || area.height() <= 0)
         return;
-    // The writer's pages are whole points; the drawing is cut to the area afterwards.
-    const QSizeF page(std::ceil(area.width()), std::ceil(area.height()));
-    QByteArray drawn;
-    QBuffer buffer(&drawn);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(page, QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(u"Folvex"_s);
-        QPainter painter(&writer);
-        // Imprint space (y up) to the writer's page (y down from the area's top).
-        const QTransform toPage(1, 0, 0, -1, -area.x(), area.y() + area.height());
-        painter.setTransform(layoutToImprint() * toPage);
-        paint(painter);
-    }
-    const auto rep = RZImageRep::fromPDFDocument(QBPDFDocument::initWithData(drawn));
-    if (!rep)
-        return;
-    RZPDFImageRenderer renderer(area);
-    renderer.setImageRep(rep, QPointF(area.x(), area.y() + area.height() - page.height()));
-    renderer.setImagedSize(page);
-    content().install(renderer.dataWithPDFInsideRect(area), area);
+    m_drawing->request(area);
+    // Searches find the text at once; the drawing follows when it is made.
+    publishSnapshot();
+}
+
+void RZPDFTextImprint::finishDrawing() const
+{
+    m_drawing->finish();
 }
 
 QVariantMap RZPDFTextImprint::storedDictionary() const

@@ -10,6 +10,7 @@ class QPainter;
 class QTextCharFormat;
 class QTextDocument;
 class QTextLine;
+class TextBoxDrawing;
 
 // A text box on a page: rich text laid out in a (possibly turned or mirrored) rectangle, over
 // an optional background colour. The saved file keeps the rendered text as real PDF text, so
@@ -79,7 +80,10 @@ public:
     QString searchStringRep() const override { return displayStringRep(); }
     // The selection is outlined along the object's own outline.
     std::optional<QPainterPath> selectionOutlinePath() const override { return geometry().boundsPath(); }
+    // The drawing is made off this thread and installed when done (TextBoxDrawing).
     void rerenderInRect(const QRectF &frame) override;
+    void finishDrawing() const override;
+    void prepareToSave() override { finishDrawing(); }
     // While an editor on screen shows the box's text over it, the page draws nothing of it, so
     // that the text is not seen twice.
     void setEditedInPlace(bool edited);
@@ -113,6 +117,7 @@ private:
     Frame frame() const;
 
     std::unique_ptr<QTextDocument> m_text;
+    std::shared_ptr<TextBoxDrawing> m_drawing;
     std::optional<QBPDFColor> m_backgroundColor;
     bool m_wrap = false;
     bool m_hadTag = false;

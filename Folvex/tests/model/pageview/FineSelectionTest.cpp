@@ -224,6 +224,51 @@ TEST_F(FineCommandTest, DeletesMovesAndUndoesOnTheSavedFile)
     EXPECT_EQ(fine(u"bad.pdf"_s, {u"wiggle"_s}).status, 2);
 }
 
+// Moves of page content and their undo and redo leave the document's bytes to be rebuilt once,
+// when they are read; those bytes, and the file saved after undoing and redoing, show what the
+// moves alone did.
+TEST_F(FineCommandTest, ContentStepsRebuildTheBytesOnceWhenRead)
+{
+    const auto document = ModelFixtures::opened(PageViewFixtures::imageSquareAndText());
+    const auto page = document->pageAtIndex(0);
+    const auto selection = FineSelection::create(document, PageContentUpdates(document));
+    selection->setEditingPage(page);
+    const auto pdf = page->pdfPage()->document();
+    int rewrites = pdf->wholeFileRewrites();
+    for (int step = 0; step < 3; ++step) {
+        const QPointF from = imageBox.center() + QPointF(10 * step, 0);
+        selection->press(from);
+        selection->press(from);
+        selection->drag(from + QPointF(10, 0), from);
+        ASSERT_EQ(selection->release(from + QPointF(10, 0), from), FineSelection::Outcome::Done);
+    }
+    const QRectF moved = imageBox.translated(30, 0);
+    const auto written = [&](const QString &name) {
+        return file(name, pdf->dataRepresentationForUpdatedDocument());
+    };
+    EXPECT_EQ(pdf->wholeFileRewrites(), rewrites + 1);
+    const QString afterMoves = written(u"moved.pdf"_s);
+    rewrites = pdf->wholeFileRewrites();
+    UndoManager &undo = document->undoManager();
+    while (undo.canUndo())
+        undo.undo();
+    while (undo.canRedo())
+        undo.redo();
+    EXPECT_EQ(pdf->wholeFileRewrites(), rewrites + 1);
+    const auto reread = QBPDFDocument::initWithData(*pdf->dataRepresentation());
+    const auto image = reread ? reread->pageAtIndex(0)->interactable(moved.center()) : nullptr;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bounds(), moved);
+
+    if (!have(u"qpdf"_s) || !have(u"pdftoppm"_s))
+        GTEST_SKIP() << "needs qpdf and pdftoppm";
+    const QString afterRedo = written(u"redone.pdf"_s);
+    EXPECT_TRUE(qpdfFindsNoErrors(afterRedo));
+    const QImage expected = firstPageRender(afterMoves, path(u"moved"_s));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(firstPageRender(afterRedo, path(u"redone"_s)), expected);
+}
+
 TEST_F(FineCommandTest, ARefusalEndsTheCommandWithThePageViewsMessage)
 {
     // The user password may not change the document (no bit 8 in /P).

@@ -418,6 +418,13 @@ public:
     // rendering copy; nothing while skipRefreshingDocData is set. May throw.
     void updateDocData();
     void updateDocDataWithResetPageContent(bool resetPageContent);
+    // The same rebuild (keeping the pages' content) left until the bytes are next read on this
+    // thread: dataRepresentation, the rendering copy, a save. A run of edits costs one rewrite,
+    // not one each; other threads read the bytes as they were meanwhile, which still hold every
+    // object the edits did not replace.
+    void updateDocDataLater();
+    // The rebuild updateDocDataLater left, when one is pending and this is the thread that left it.
+    void updateDocDataIfOutdated();
     // Rebuilds the bytes without encryption unless that was done already.
     void decryptDocDataIfNeeded();
 

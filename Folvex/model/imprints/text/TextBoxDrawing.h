@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QRectF>
+#include <memory>
+#include <optional>
+
+class RZPDFTextImprint;
+
+// Makes a text box's saved drawing without holding up the edit that asked for it. The text is
+// painted into a PDF writer on the box's thread, which is quick; closing the writer (embedding
+// the fonts, the slow part) and turning its page into the box's content are left to a worker,
+// and the content is installed on the box's thread when the worker is done. One drawing runs at a
+// time: areas asked for meanwhile wait, and only the latest is drawn, from the text as it is
+// then. Main thread, as the box.
+class TextBoxDrawing : public std::enable_shared_from_this<TextBoxDrawing>
+{
+public:
+    // A drawing still running when this goes finishes on its worker and is dropped.
+    explicit TextBoxDrawing(RZPDFTextImprint &box) : m_box(box) { }
+    TextBoxDrawing(const TextBoxDrawing &) = delete;
+    TextBoxDrawing &operator=(const TextBoxDrawing &) = delete;
+
+    // Draws the box for `area` (imprint space) now or once the running drawing is done.
+    void request(const QRectF &area);
+    // Waits for the running drawing and makes the waiting one here, each installed: the box's
+    // content is then its text's drawing (before a save, or whatever reads the content).
+    void finish();
+    // Whether a drawing runs or waits.
+    bool isPending() const { return m_running || m_waiting; }
+
+private:
+    struct Job;
+    void start(const QRectF &area);
+    // Installs the job's content when it is still the running one, then starts the waiting one.
+    void complete(const std::shared_ptr<Job> &job);
+
+    RZPDFTextImprint &m_box;
+    std::shared_ptr<Job> m_running;
+    std::optional<QRectF> m_waiting;
+};
