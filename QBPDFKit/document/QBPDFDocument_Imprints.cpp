@@ -9,7 +9,7 @@
 #include "xref/CrossReferenceChain.h"
 #include "xref/QBPDFTrailer.h"
 
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLock.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 

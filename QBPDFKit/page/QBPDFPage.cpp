@@ -338,7 +338,7 @@ void QBPDFPage::setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> 
     d->content().setGstateStack(stack);
 }
 
-QString aa(const QByteArray &bytes)
+QString qbpdf::aa(const QByteArray &bytes)
 {
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return uchar(byte) < 0x80; });
     return ascii ? QString::fromLatin1(bytes) : QString();

@@ -128,7 +128,7 @@ void PageViewCommands::makeToolActions()
 void PageViewCommands::updateActions()
 {
     const auto document = m_display.document();
-    const UndoManager *undo = document ? &document->undoManager() : nullptr;
+    const qbpdf::UndoManager *undo = document ? &document->undoManager() : nullptr;
     m_actions.undo->setEnabled(undo && undo->canUndo());
     m_actions.undo->setText(undoTitle(tr("Undo"), undo && undo->canUndo() ? undo->undoActionName() : QString()));
     m_actions.redo->setEnabled(undo && undo->canRedo());
@@ -215,7 +215,7 @@ void PageViewCommands::undoStep(bool redo)
     const auto document = m_display.document();
     if (!document)
         return;
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     redo ? undo.redo() : undo.undo();
 }
 
@@ -262,7 +262,7 @@ void PageViewCommands::deleteSelection()
         m_fine.deleteSelected();
         return;
     }
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     undo.beginUndoGrouping();
     PageObjectEdits::deleteItems(undo, m_dispatch.selection().items(), &m_dispatch.selection());
     undo.setActionName(u"FolvexMenuDelete"_s);
