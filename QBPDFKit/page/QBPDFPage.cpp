@@ -106,7 +106,7 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
             // The copy takes over the annotations already read, as it takes over the flag.
             std::lock_guard guard(seldom->imprintsLock);
             copied.processedAnnotations = seldom->processedAnnotations;
-            copied.imprints = qbpdf::copiedPageImprints(seldom->imprints);
+            copied.imprints = qbpdf::pageAnnotationFunctions().copiedPageImprints(seldom->imprints);
         }
         copied.deletedTOCEntries = seldom->deletedTOCEntries;
         copied.savedPointingOutlines = seldom->savedPointingOutlines;
