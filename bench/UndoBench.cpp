@@ -225,7 +225,7 @@ Result run(int edits, int textLines)
     if (!OpenPipeline(document).readFromData(pageWithContent(textLines), DocumentType::pdf).opened)
         return result;
     Editor editor(document);
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     undo.removeAllActions();
     const QString textBefore = editor.text();
     const qsizetype objectsBefore = editor.objects();

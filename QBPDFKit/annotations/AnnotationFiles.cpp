@@ -18,3 +18,11 @@ QList<std::shared_ptr<QBPDFFile>> namedFilesOfAttachments(const QList<std::share
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::AnnotationFileFunctions>::toInstall();
+    functions.namedFilesOfAttachments = &qbpdf::namedFilesOfAttachments;
+    return true;
+}();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Installed.h"
+
 #include <memory>
 
 class QBPDFDigitalSignature;
@@ -8,9 +10,17 @@ class QBPDFObjectDictionary;
 
 namespace qbpdf {
 
-// The signature model of a signature field's value. The signatures layer sits above the
-// annotations, so a signature widget names this and the signatures layer defines it.
-std::shared_ptr<QBPDFDigitalSignature> signatureOfFieldValue(const std::shared_ptr<QBPDFObjectDictionary> &value,
-                                                             const std::shared_ptr<QBPDFDocument> &document);
+// The signatures layer sits above the annotations and installs this function when the library
+// loads.
+struct FieldSignatureFunctions
+{
+    // The signature model of a signature field's value.
+    std::shared_ptr<QBPDFDigitalSignature> (*signatureOfFieldValue)(const std::shared_ptr<QBPDFObjectDictionary> &value,
+                                                                    const std::shared_ptr<QBPDFDocument> &document);
+};
+inline const FieldSignatureFunctions &fieldSignatureFunctions()
+{
+    return Installed<FieldSignatureFunctions>::functions();
+}
 
 }

@@ -18,3 +18,11 @@ QList<std::shared_ptr<QBPDFImprint>> copiedPageImprints(const QList<std::shared_
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::PageAnnotationFunctions>::toInstall();
+    functions.copiedPageImprints = &qbpdf::copiedPageImprints;
+    return true;
+}();
+}

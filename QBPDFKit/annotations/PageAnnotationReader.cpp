@@ -262,3 +262,16 @@ QList<std::shared_ptr<QBPDFAnnotation>> annotationsOfType(const QList<std::share
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::PageAnnotationFunctions>::toInstall();
+    functions.readPageAnnotations = &qbpdf::readPageAnnotations;
+    functions.associateWithPage = &qbpdf::associateWithPage;
+    functions.annotationsAmong = &qbpdf::annotationsAmong;
+    functions.readPageMeasurements = &qbpdf::readPageMeasurements;
+    functions.annotationWithObjectNumber = &qbpdf::annotationWithObjectNumber;
+    functions.annotationsOfType = &qbpdf::annotationsOfType;
+    return true;
+}();
+}

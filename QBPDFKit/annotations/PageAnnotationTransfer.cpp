@@ -31,3 +31,11 @@ void repointPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annot
 }
 
 } // namespace qbpdf
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::PageAnnotationFunctions>::toInstall();
+    functions.repointPageAnnotations = &qbpdf::repointPageAnnotations;
+    return true;
+}();
+}

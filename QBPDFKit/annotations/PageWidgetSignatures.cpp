@@ -25,3 +25,12 @@ QList<std::shared_ptr<QBPDFDigitalSignature>> widgetSignatures(const QList<std::
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::PageAnnotationFunctions>::toInstall();
+    functions.hasFormWidget = &qbpdf::hasFormWidget;
+    functions.widgetSignatures = &qbpdf::widgetSignatures;
+    return true;
+}();
+}

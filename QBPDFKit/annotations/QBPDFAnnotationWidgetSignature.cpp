@@ -63,7 +63,7 @@ void QBPDFAnnotationWidgetSignature::setAnnotDict(const std::shared_ptr<QBPDFObj
     // The model validates against the bytes of the document the field belongs to, so it is
     // bound to that document (a field read from a file has no drawing of its own).
     if (const auto signatureDictionary = signatureValue->asDictionary())
-        m_digitalSignature = qbpdf::signatureOfFieldValue(signatureDictionary, pdfDocument());
+        m_digitalSignature = qbpdf::fieldSignatureFunctions().signatureOfFieldValue(signatureDictionary, pdfDocument());
     setValue(signatureValue);
 }
 

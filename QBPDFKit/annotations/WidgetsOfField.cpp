@@ -23,3 +23,11 @@ QList<std::shared_ptr<QBPDFAnnotation>> widgetsOfField(const QList<std::shared_p
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::DocumentFormFunctions>::toInstall();
+    functions.widgetsOfField = &qbpdf::widgetsOfField;
+    return true;
+}();
+}

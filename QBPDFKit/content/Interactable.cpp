@@ -60,14 +60,14 @@ double boxArea(const QRectF &rect)
 
 } // namespace
 
-Interactable::Interactable(QList<std::shared_ptr<qbpdf::Node>> nodes) : m_nodes(std::move(nodes)) {}
+qbpdf::Interactable::Interactable(QList<std::shared_ptr<qbpdf::Node>> nodes) : m_nodes(std::move(nodes)) {}
 
-std::shared_ptr<Interactable> Interactable::including(const std::shared_ptr<qbpdf::Node> &node)
+std::shared_ptr<qbpdf::Interactable> qbpdf::Interactable::including(const std::shared_ptr<qbpdf::Node> &node)
 {
-    return std::make_shared<Interactable>(node->expandedNodesForInteractable());
+    return std::make_shared<qbpdf::Interactable>(node->expandedNodesForInteractable());
 }
 
-QList<QRectF> Interactable::allBounds() const
+QList<QRectF> qbpdf::Interactable::allBounds() const
 {
     QList<QRectF> rects;
     for (const auto &node : m_nodes) {
@@ -77,17 +77,17 @@ QList<QRectF> Interactable::allBounds() const
     return rects;
 }
 
-QRectF Interactable::bounds() const
+QRectF qbpdf::Interactable::bounds() const
 {
     return qbpdf::unionRect(allBounds());
 }
 
-double Interactable::area() const
+double qbpdf::Interactable::area() const
 {
     return boxArea(bounds());
 }
 
-std::shared_ptr<qbpdf::Node> Interactable::smallestNode() const
+std::shared_ptr<qbpdf::Node> qbpdf::Interactable::smallestNode() const
 {
     std::shared_ptr<qbpdf::Node> smallest;
     double smallestArea = 0;
@@ -103,18 +103,18 @@ std::shared_ptr<qbpdf::Node> Interactable::smallestNode() const
     return smallest;
 }
 
-std::optional<QRectF> Interactable::smallestNodeBounds() const
+std::optional<QRectF> qbpdf::Interactable::smallestNodeBounds() const
 {
     const auto node = smallestNode();
     return node ? node->bounds() : std::nullopt;
 }
 
-void Interactable::add(const std::shared_ptr<qbpdf::Node> &node)
+void qbpdf::Interactable::add(const std::shared_ptr<qbpdf::Node> &node)
 {
     m_nodes.append(node);
 }
 
-std::shared_ptr<QBPDFStreamStructure> Interactable::carriedStructure() const
+std::shared_ptr<QBPDFStreamStructure> qbpdf::Interactable::carriedStructure() const
 {
     for (const auto &node : m_nodes) {
         if (auto child = node->element().childStructure())
@@ -123,7 +123,7 @@ std::shared_ptr<QBPDFStreamStructure> Interactable::carriedStructure() const
     return nullptr;
 }
 
-bool Interactable::wrapInGraphicsState()
+bool qbpdf::Interactable::wrapInGraphicsState()
 {
     const auto first = m_nodes.first();
     const auto list = first->list();
@@ -149,7 +149,7 @@ bool Interactable::wrapInGraphicsState()
     return true;
 }
 
-std::shared_ptr<qbpdf::Node> Interactable::carrierIn(QBPDFStreamStructure &structure, bool text) const
+std::shared_ptr<qbpdf::Node> qbpdf::Interactable::carrierIn(QBPDFStreamStructure &structure, bool text) const
 {
     // Only a carrier ahead of everything that draws or clips moves all of the group with it.
     for (const auto &node : structure.elements()->nodes()) {
@@ -174,7 +174,7 @@ std::shared_ptr<qbpdf::Node> Interactable::carrierIn(QBPDFStreamStructure &struc
     return nullptr;
 }
 
-bool Interactable::apply(const QTransform &pageTransform)
+bool qbpdf::Interactable::apply(const QTransform &pageTransform)
 {
     if (m_nodes.isEmpty() || !isFinite(pageTransform) || !pageTransform.isInvertible())
         return false;
@@ -218,7 +218,7 @@ bool Interactable::apply(const QTransform &pageTransform)
     return true;
 }
 
-void Interactable::transformTextMatrixes(QBPDFStreamStructure &structure, const QTransform &preceding,
+void qbpdf::Interactable::transformTextMatrixes(QBPDFStreamStructure &structure, const QTransform &preceding,
                                          const QTransform &applying)
 {
     const QTransform inContent = conjugated(applying, preceding);
@@ -230,7 +230,7 @@ void Interactable::transformTextMatrixes(QBPDFStreamStructure &structure, const 
     });
 }
 
-bool Interactable::position(const QRectF &rect)
+bool qbpdf::Interactable::position(const QRectF &rect)
 {
     const QRectF current = bounds();
     if (!isUsableRect(current) || !isUsableRect(rect))
@@ -243,7 +243,7 @@ bool Interactable::position(const QRectF &rect)
     return apply(fit);
 }
 
-bool Interactable::unrotateCTM()
+bool qbpdf::Interactable::unrotateCTM()
 {
     if (!carriedStructure())
         return false;
@@ -255,7 +255,7 @@ bool Interactable::unrotateCTM()
     return true;
 }
 
-void Interactable::remove()
+void qbpdf::Interactable::remove()
 {
     m_undoManager.beginUndoGrouping();
     const auto removing = std::exchange(m_nodes, {});
@@ -279,7 +279,7 @@ void Interactable::remove()
     m_undoManager.endUndoGrouping();
 }
 
-void Interactable::restore(const std::shared_ptr<qbpdf::Node> &node)
+void qbpdf::Interactable::restore(const std::shared_ptr<qbpdf::Node> &node)
 {
     const auto list = node->list();
     if (!list)
@@ -291,7 +291,7 @@ void Interactable::restore(const std::shared_ptr<qbpdf::Node> &node)
     m_nodes.prepend(node);
 }
 
-QString Interactable::description() const
+QString qbpdf::Interactable::description() const
 {
     QString text;
     for (const auto &node : m_nodes)

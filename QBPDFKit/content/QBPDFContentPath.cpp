@@ -1,24 +1,34 @@
 #include <QBPDFKit/content/QBPDFContentPath.h>
 
 #include "content/PathRecording.h"
-#include "support/ParseArena.h"
+#include "content/ContentPathParseState.h"
 
 #include <QPainterPathStroker>
 
-QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, QByteArrayView data) : m_path(path), m_data(data) {}
+using qbpdf::ContentPathParseState;
+
+QBPDFContentPath::QBPDFContentPath(const QPainterPath &path, QByteArrayView data) : m_path(path)
+{
+    m_parse.make<ContentPathParseState>(data);
+}
 
 QBPDFContentPath::~QBPDFContentPath()
 {
-    if (m_arena)
-        m_arena->giveBack();
+    m_parse.end<ContentPathParseState>();
+}
+
+QByteArrayView QBPDFContentPath::data() const
+{
+    return m_parse.as<ContentPathParseState>().data.view();
 }
 
 const QPainterPath &QBPDFContentPath::path() const
 {
     std::lock_guard guard(m_strokeMutex);
-    if (!m_pendingSteps.empty()) {
-        m_path = qbpdf::PathRecording::painterPath(m_pendingSteps);
-        m_pendingSteps = {};
+    auto &pendingSteps = m_parse.as<ContentPathParseState>().pendingSteps;
+    if (!pendingSteps.empty()) {
+        m_path = qbpdf::PathRecording::painterPath(pendingSteps);
+        pendingSteps = {};
     }
     if (m_strokePending) {
         QPainterPathStroker stroker;
@@ -36,7 +46,7 @@ void QBPDFContentPath::setPath(const QPainterPath &path)
 {
     std::lock_guard guard(m_strokeMutex);
     m_path = path;
-    m_pendingSteps = {};
+    m_parse.as<ContentPathParseState>().pendingSteps = {};
     m_strokePending = false;
 }
 

@@ -1,7 +1,7 @@
 #include "content/RecordedContentPath.h"
 
 #include "content/PathRecording.h"
-#include "support/ParseArena.h"
+#include "content/ContentPathParseState.h"
 
 #include <memory>
 
@@ -27,9 +27,10 @@ void qbpdf::RecordedContentPath::keepSteps(QBPDFContentPath &path, const PathRec
         path.m_path = PathRecording::painterPath(steps);
         return;
     }
+    auto &parse = path.m_parse.as<ContentPathParseState>();
     arena->retain();
-    path.m_arena = arena;
+    parse.arena = arena;
     auto *copy = static_cast<PathStep *>(arena->allocate(steps.size_bytes(), alignof(PathStep)));
     std::uninitialized_copy(steps.begin(), steps.end(), copy);
-    path.m_pendingSteps = std::span<const PathStep>(copy, steps.size());
+    parse.pendingSteps = std::span<const PathStep>(copy, steps.size());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Installed.h"
+
 #include <QList>
 #include <memory>
 
@@ -8,10 +10,18 @@ class QBPDFFile;
 
 namespace qbpdf {
 
-// The files that file-attachment annotations carry. Annotations sit above the document, so the
-// document names this and the annotation layer defines it.
+// The files that file-attachment annotations carry. Annotations sit above the document, and
+// their layer installs this function when the library loads.
 
-// The files of the file-attachment annotations among `annotations` that have a name, in order.
-QList<std::shared_ptr<QBPDFFile>> namedFilesOfAttachments(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
+struct AnnotationFileFunctions
+{
+    // The files of the file-attachment annotations among `annotations` that have a name, in order.
+    QList<std::shared_ptr<QBPDFFile>> (*namedFilesOfAttachments)(
+        const QList<std::shared_ptr<QBPDFAnnotation>> &annotations);
+};
+inline const AnnotationFileFunctions &annotationFileFunctions()
+{
+    return Installed<AnnotationFileFunctions>::functions();
+}
 
 }

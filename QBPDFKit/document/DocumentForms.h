@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Installed.h"
+
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <QList>
@@ -30,9 +32,18 @@ private:
     std::optional<QList<std::shared_ptr<QBPDFAnnotation>>> m_order;
 };
 
-// The widgets among `widgets` whose annotation dictionary is `field` (the same numbered
-// object) or whose /Parent chain reaches it. Defined by the annotation layer.
-QList<std::shared_ptr<QBPDFAnnotation>> widgetsOfField(const QList<std::shared_ptr<QBPDFAnnotation>> &widgets,
-                                                       const std::shared_ptr<QBPDFObjectDictionary> &field);
+// Fields sit in the annotation layer, above the document, which installs this function when the
+// library loads.
+struct DocumentFormFunctions
+{
+    // The widgets among `widgets` whose annotation dictionary is `field` (the same numbered
+    // object) or whose /Parent chain reaches it.
+    QList<std::shared_ptr<QBPDFAnnotation>> (*widgetsOfField)(const QList<std::shared_ptr<QBPDFAnnotation>> &widgets,
+                                                              const std::shared_ptr<QBPDFObjectDictionary> &field);
+};
+inline const DocumentFormFunctions &documentFormFunctions()
+{
+    return Installed<DocumentFormFunctions>::functions();
+}
 
 }

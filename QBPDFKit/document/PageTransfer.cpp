@@ -288,16 +288,16 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
     };
     for (qsizetype index = 0; index < foreign.size(); ++index)
         walk(copies.at(index), *foreign.at(index)->pageDocument());
-    FormTransfer form(table, copyOf, walk);
+    const auto form = FormTransfer::make(table, copyOf, walk);
     for (const auto &[source, pageDictionaries] : pagesBySource(foreign))
-        form.carry(*source, pageDictionaries);
+        form->carry(*source, pageDictionaries);
     for (const QBPDFObjectPtr &copy : std::as_const(copies)) {
         ObjectTranslation::fixReferences(copy, table);
         dropReferencesElsewhere(copy, m_destination);
         copy->setDocument(holder);
         m_destination.setObject(copy, copy->objectNumber(), 0);
     }
-    form.placeInto(m_destination);
+    form->placeInto(m_destination);
     const auto pagesObject = m_destination.pagesObject();
     for (qsizetype index = 0; index < foreign.size(); ++index) {
         const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(copies.at(index));
@@ -306,7 +306,7 @@ void PageTransfer::addObjectsForPages(const QList<std::shared_ptr<QBPDFPage>> &p
         dropDeadLinks(dictionary);
         const auto &page = foreign.at(index);
         if (page->processedAnnotations())
-            repointPageAnnotations(page->annotationImprints(), table);
+            pageAnnotationFunctions().repointPageAnnotations(page->annotationImprints(), table);
         page->setPageDictionary(dictionary);
         page->setPageDocument(destination);
         page->resetContent();

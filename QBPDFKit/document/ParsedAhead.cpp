@@ -2,7 +2,7 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLock.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include "support/LogScope.h"
 #include "objects/StorelessReferences.h"

@@ -11,6 +11,6 @@ QList<std::shared_ptr<QBPDFFile>> QBPDFDocument::attachedFiles() const
     QList<std::shared_ptr<QBPDFFile>> files = onlyAttachedFiles();
     for (quint64 index = 0; index < pageCount(); ++index)
         if (const auto page = pageAtIndex(index))
-            files.append(qbpdf::namedFilesOfAttachments(page->attachments()));
+            files.append(qbpdf::annotationFileFunctions().namedFilesOfAttachments(page->attachments()));
     return files;
 }

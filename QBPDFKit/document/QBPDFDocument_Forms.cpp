@@ -79,7 +79,7 @@ QList<std::shared_ptr<QBPDFAnnotation>> QBPDFDocument::acroFormCalculationOrder(
         const auto widgets = allWidgets();
         for (const QBPDFObjectPtr &entry : listed->arrayValue())
             if (const auto field = entry ? entry->asDictionary() : nullptr)
-                order += qbpdf::widgetsOfField(widgets, field);
+                order += qbpdf::documentFormFunctions().widgetsOfField(widgets, field);
     }
     forms.setCalculationOrder(order);
     return order;

@@ -9,7 +9,7 @@
 #include "xref/CrossReferenceChain.h"
 #include "xref/QBPDFTrailer.h"
 
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLock.h"
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -82,7 +82,7 @@ void qbpdf::QBPDFDocumentPrivate::prepareDisplayCopy()
     if (std::none_of(all.cbegin(), all.cend(), [](const auto &page) { return !page->contentImprints().isEmpty(); }))
         return;
     const QBPDFSharedBytes old = sourceBytes();
-    const QByteArray copy = qbpdf::displayCopyData(q.shared_from_this());
+    const QByteArray copy = qbpdf::documentSavingFunctions().displayCopyData(q.shared_from_this());
     if (copy.isEmpty())
         return;
     const auto fresh = std::make_shared<const QByteArray>(copy);

@@ -41,7 +41,7 @@ void QBPDFDocument::setPagesFromArray(const QList<std::shared_ptr<QBPDFPage>> &p
     const auto removed = qbpdf::PageList::pagesNotIn(previous, pages);
     setPages(pages);
     const auto root = outlineRoot();
-    qbpdf::reconnectSavedOutlineItems(root, added);
+    qbpdf::documentOutlineFunctions().reconnectSavedOutlineItems(root, added);
     removeTOCEntriesForPages(removed, root);
     addTOCEntriesForPages(added);
     // Undoing replaces the list again, which registers the redo in turn.
@@ -59,7 +59,7 @@ std::shared_ptr<QBPDFPage> QBPDFDocument::pageForReference(const QBPDFObjectPtr 
 std::shared_ptr<QBPDFAnnotation> QBPDFDocument::annotationWithObjectNumber(quint32 number) const
 {
     for (const auto &page : pages()) {
-        if (auto found = qbpdf::annotationWithObjectNumber(page->annotationImprints(), number))
+        if (auto found = qbpdf::pageAnnotationFunctions().annotationWithObjectNumber(page->annotationImprints(), number))
             return found;
     }
     return nullptr;

@@ -11,7 +11,7 @@
 
 QByteArray QBPDFDocument::dataRepresentationForUpdatedDocument()
 {
-    return qbpdf::saveFullRewriteToMemory(shared_from_this());
+    return qbpdf::documentSavingFunctions().saveFullRewriteToMemory(shared_from_this());
 }
 
 QByteArray QBPDFDocument::dataRepresentationForStoring()
@@ -22,7 +22,7 @@ QByteArray QBPDFDocument::dataRepresentationForStoring()
 
 std::function<QByteArray()> QBPDFRewriteForStoring(QBPDFDocument &document)
 {
-    return qbpdf::saveFullRewriteForStoring(document.shared_from_this());
+    return qbpdf::documentSavingFunctions().saveFullRewriteForStoring(document.shared_from_this());
 }
 
 std::function<void()> QBPDFFileReadAhead(QBPDFDocument &document)
@@ -32,8 +32,8 @@ std::function<void()> QBPDFFileReadAhead(QBPDFDocument &document)
     const bool reads = file && !file->isLoaded(0, file->size());
     // Only plain bytes are copied through, so only they are scanned.
     const qbpdf::StandardSecurityHandler &security = qbpdf::documentDetail(document).securityHandler();
-    const std::function<void()> rewriteAhead =
-        qbpdf::rewriteAhead(document, !security.encryptDictionary() && security.encryptKey().isEmpty());
+    const std::function<void()> rewriteAhead = qbpdf::documentSavingFunctions().rewriteAhead(
+        document, !security.encryptDictionary() && security.encryptKey().isEmpty());
     return [bytes, reads, rewriteAhead] {
         try {
             if (reads)
@@ -47,22 +47,22 @@ std::function<void()> QBPDFFileReadAhead(QBPDFDocument &document)
 
 bool QBPDFDocument::adoptStoredRewrite(const QByteArray &stored)
 {
-    return qbpdf::adoptStoredRewrite(shared_from_this(), stored);
+    return qbpdf::documentSavingFunctions().adoptStoredRewrite(shared_from_this(), stored);
 }
 
 bool QBPDFDocument::writeToURL(const QString &path, QString *error)
 {
-    return qbpdf::saveFullRewriteToFile(shared_from_this(), path, error);
+    return qbpdf::documentSavingFunctions().saveFullRewriteToFile(shared_from_this(), path, error);
 }
 
 QByteArray QBPDFDocument::dataRepresentationForIncrementalUpdate(const QByteArray &original, QString *error)
 {
-    return qbpdf::saveIncrementalUpdateToMemory(shared_from_this(), original, error);
+    return qbpdf::documentSavingFunctions().saveIncrementalUpdateToMemory(shared_from_this(), original, error);
 }
 
 bool QBPDFDocument::writeIncrementalUpdateToURL(const QString &path, const QByteArray &original, QString *error)
 {
-    return qbpdf::saveIncrementalUpdateToFile(shared_from_this(), path, original, error);
+    return qbpdf::documentSavingFunctions().saveIncrementalUpdateToFile(shared_from_this(), path, original, error);
 }
 
 void qbpdf::QBPDFDocumentPrivate::adoptSavedData(const QBPDFSharedBytes &bytes)

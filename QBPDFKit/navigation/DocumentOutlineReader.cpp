@@ -171,3 +171,15 @@ std::shared_ptr<QBPDFOutline> addBookmarksItem(const std::shared_ptr<QBPDFOutlin
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::DocumentOutlineFunctions>::toInstall();
+    functions.makeOutlineRoot = &qbpdf::makeOutlineRoot;
+    functions.readDocumentOutline = &qbpdf::readDocumentOutline;
+    functions.readOutlineLevel = &qbpdf::readOutlineLevel;
+    functions.bookmarksUnder = &qbpdf::bookmarksUnder;
+    functions.addBookmarksItem = &qbpdf::addBookmarksItem;
+    return true;
+}();
+}

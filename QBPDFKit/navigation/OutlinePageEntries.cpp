@@ -140,3 +140,13 @@ void restoreOutlineEntriesOfPages(const std::shared_ptr<QBPDFDocument> &document
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::DocumentOutlineFunctions>::toInstall();
+    functions.reconnectSavedOutlineItems = &qbpdf::reconnectSavedOutlineItems;
+    functions.parkOutlineEntriesOfPages = &qbpdf::parkOutlineEntriesOfPages;
+    functions.restoreOutlineEntriesOfPages = &qbpdf::restoreOutlineEntriesOfPages;
+    return true;
+}();
+}

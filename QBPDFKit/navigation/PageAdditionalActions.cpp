@@ -14,3 +14,11 @@ std::shared_ptr<QBPDFAdditionalActions> pageAdditionalActions(const QBPDFPage &p
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::PageAnnotationFunctions>::toInstall();
+    functions.pageAdditionalActions = &qbpdf::pageAdditionalActions;
+    return true;
+}();
+}

@@ -30,3 +30,12 @@ void pointOutlineItemsAtPage(const QList<std::shared_ptr<QBPDFOutline>> &items, 
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::PageOutlineFunctions>::toInstall();
+    functions.outlineItemsPointingToPage = &qbpdf::outlineItemsPointingToPage;
+    functions.pointOutlineItemsAtPage = &qbpdf::pointOutlineItemsAtPage;
+    return true;
+}();
+}

@@ -13,6 +13,13 @@ namespace {
 constexpr int kMaxDeferredDepth = 32;
 }
 
+qbpdf::ObjectContainer::ObjectContainer(QBPDFObjectType type, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                        quint32 objectNumber, quint32 generation)
+    : QBPDFObject(type, document, objectNumber, generation)
+{
+    m_lock.make<ObjectLock>();
+}
+
 void qbpdf::ObjectContainer::readAtOffset(const QBPDFSharedBytes &data, quint64 offset, QBPDFParseOptions options)
 {
     recordSource(data, offset, options);

@@ -1,4 +1,4 @@
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLock.h"
 
 #include <array>
 #include <mutex>

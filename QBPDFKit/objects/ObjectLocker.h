@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLock.h"
 
 namespace qbpdf {
 // Scoped holder; test it to learn whether the lock was taken.
@@ -8,6 +8,7 @@ class ObjectLocker
 {
 public:
     explicit ObjectLocker(const ObjectLock &lock) : m_lock(lock), m_locked(lock.lock()) {}
+    explicit ObjectLocker(const ObjectLockRoom &room) : ObjectLocker(objectLock(room)) {}
     ~ObjectLocker()
     {
         if (m_locked)

@@ -125,7 +125,7 @@ void ObjectStore::insertEntryLocked(std::shared_ptr<QBPDFObjectReference> entry,
     // Only the parse of an entry, under its lock, registers what the entry's text says.
     if (entry != object && generation == 0 && objectNumber < m_readFromGenerationZero.size()) {
         const auto current = fullReferenceLocked(objectNumber, generation);
-        if (!current || !current->m_lock.isHeldByCurrentThread())
+        if (!current || !objectLock(current->m_lock).isHeldByCurrentThread())
             m_readFromGenerationZero[objectNumber] = {};
     }
     auto &objects = m_objGenerations[generation];

@@ -17,6 +17,7 @@ QBPDFObjectReference::QBPDFObjectReference(const std::shared_ptr<qbpdf::Indirect
                                            quint32 generation)
     : QBPDFObject(QBPDFObjectTypeReference, document, objectNumber, generation)
 {
+    m_lock.make<qbpdf::ObjectLock>();
 }
 
 std::shared_ptr<QBPDFObjectReference> QBPDFObjectReference::referenceAtOffset(quint64 offset,
@@ -136,7 +137,7 @@ QBPDFObjectPtr QBPDFObjectReference::resolvedObject() const
     const std::shared_ptr<QBPDFObjectReference> entry = store ? store->loadedReferenceWithNumber(objectNumber(), generation()) : nullptr;
     if (entry && entry.get() != this) {
         // The entry being resolved further up this thread: a cycle through the store.
-        if (entry->m_lock.isHeldByCurrentThread())
+        if (qbpdf::objectLock(entry->m_lock).isHeldByCurrentThread())
             return target ? target : entry;
         // Waits here while another thread resolves the same object, then finds its link.
         qbpdf::ObjectLocker entryLocker(entry->m_lock);

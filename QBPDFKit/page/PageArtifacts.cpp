@@ -159,7 +159,7 @@ bool PageArtifacts::embed(const Stamp &stamp, const std::optional<QTransform> &t
             inserted.append(structure->append(element));
     }
     if (transform)
-        Interactable(inserted).apply(*transform);
+        qbpdf::Interactable(inserted).apply(*transform);
     structure->markChanged();
     PageContentWriter(m_page).updatePageFromStructure(updateDocument);
     registerEmbedUndo(inserted, stamp);
@@ -333,7 +333,7 @@ bool PageArtifacts::removeArtifacts(const QString &subtype, bool updateDocument)
     const auto nodes = artifactNodes(subtype);
     if (nodes.isEmpty())
         return false;
-    UndoManager &manager = m_page.undoManager();
+    qbpdf::UndoManager &manager = m_page.undoManager();
     manager.beginUndoGrouping();
     removeXObjectsReferenced(nodes, true);
     PageContentWriter(m_page).removeNodes(nodes, 0, updateDocument, [subtype, updateDocument](QBPDFPage &page) {

@@ -138,7 +138,7 @@ void PageContentWriter::removeNodes(const QList<std::shared_ptr<qbpdf::Node>> &n
     });
 }
 
-void PageContentWriter::remove(const std::shared_ptr<Interactable> &interactable)
+void PageContentWriter::remove(const std::shared_ptr<qbpdf::Interactable> &interactable)
 {
     if (!interactable->isRemoveable())
         return;
@@ -152,7 +152,7 @@ void PageContentWriter::remove(const std::shared_ptr<Interactable> &interactable
     });
 }
 
-bool PageContentWriter::apply(const QTransform &transform, const std::shared_ptr<Interactable> &interactable)
+bool PageContentWriter::apply(const QTransform &transform, const std::shared_ptr<qbpdf::Interactable> &interactable)
 {
     bool applied = false;
     asOneStep([&] {
@@ -162,7 +162,7 @@ bool PageContentWriter::apply(const QTransform &transform, const std::shared_ptr
     return applied;
 }
 
-bool PageContentWriter::position(const std::shared_ptr<Interactable> &interactable, const QRectF &rect)
+bool PageContentWriter::position(const std::shared_ptr<qbpdf::Interactable> &interactable, const QRectF &rect)
 {
     bool placed = false;
     asOneStep([&] {
@@ -172,7 +172,7 @@ bool PageContentWriter::position(const std::shared_ptr<Interactable> &interactab
     return placed;
 }
 
-void PageContentWriter::registerUndoWithInvokeOf(const std::shared_ptr<Undoable> &undoable)
+void PageContentWriter::registerUndoWithInvokeOf(const std::shared_ptr<qbpdf::Undoable> &undoable)
 {
     if (m_page.skipPageStructureUndo())
         return;
@@ -193,7 +193,7 @@ void PageContentWriter::registerUndoWithInvokeOf(const std::shared_ptr<Undoable>
 
 void PageContentWriter::asOneStep(const std::function<void()> &registering)
 {
-    UndoManager &manager = m_page.undoManager();
+    qbpdf::UndoManager &manager = m_page.undoManager();
     manager.beginUndoGrouping();
     registering();
     manager.endUndoGrouping();
@@ -234,7 +234,7 @@ void PageContentWriter::registerFormRestore(const std::shared_ptr<QBPDFObjectStr
 {
     // An undo or redo writes the page back from its tree, forms included: restoring older
     // bytes then would leave a form behind its tree.
-    UndoManager &manager = m_page.undoManager();
+    qbpdf::UndoManager &manager = m_page.undoManager();
     if (m_page.skipPageStructureUndo() || manager.isUndoing() || manager.isRedoing())
         return;
     const QByteArray bytes = stream->storedBytes();

@@ -10,15 +10,15 @@
 #include <memory>
 #include <optional>
 
-class Interactable;
 namespace qbpdf {
+class Interactable;
 class Node;
+class UndoManager;
+class Undoable;
 }
 class QBPDFObjectStream;
 class QBPDFPage;
 class QBPDFStreamStructure;
-class UndoManager;
-class Undoable;
 
 namespace qbpdf {
 
@@ -45,9 +45,9 @@ public:
     void removeNodes(const QList<std::shared_ptr<qbpdf::Node>> &nodes, int cachesToClear, bool updateDocument,
                      std::function<void(QBPDFPage &)> redo);
 
-    void remove(const std::shared_ptr<Interactable> &interactable);
-    bool apply(const QTransform &transform, const std::shared_ptr<Interactable> &interactable);
-    bool position(const std::shared_ptr<Interactable> &interactable, const QRectF &rect);
+    void remove(const std::shared_ptr<qbpdf::Interactable> &interactable);
+    bool apply(const QTransform &transform, const std::shared_ptr<qbpdf::Interactable> &interactable);
+    bool position(const std::shared_ptr<qbpdf::Interactable> &interactable, const QRectF &rect);
 
     // Rewrites the streams of the edited forms invoked inside the structure.
     void updateDoResources(QBPDFStreamStructure &structure);
@@ -70,7 +70,7 @@ private:
     // Takes a stream the page wrote for itself out of the document once its contents no longer
     // list it.
     void dropUnlistedStream(const std::shared_ptr<QBPDFObjectStream> &stream);
-    void registerUndoWithInvokeOf(const std::shared_ptr<Undoable> &undoable);
+    void registerUndoWithInvokeOf(const std::shared_ptr<qbpdf::Undoable> &undoable);
     void registerFormRestore(const std::shared_ptr<QBPDFObjectStream> &stream,
                              const std::shared_ptr<QBPDFStreamStructure> &form);
     // Runs `registering` as one step of the page's undo manager.

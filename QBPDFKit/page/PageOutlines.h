@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Installed.h"
+
 #include <QList>
 #include <memory>
 
@@ -9,14 +11,23 @@ class QBPDFPage;
 
 namespace qbpdf {
 
-// The page's side of outline items. Outline items sit in a layer above the page, so the page
-// names these and the navigation layer defines them.
+// The page's side of outline items. Outline items sit in the navigation layer, above the page,
+// which installs these functions when the library loads.
 
-// The items below `outline` that lead to `page`: copies when `copies`, else the items.
-QList<std::shared_ptr<QBPDFOutline>> outlineItemsPointingToPage(const std::shared_ptr<QBPDFOutline> &outline,
-                                                                const std::shared_ptr<QBPDFPage> &page, bool copies);
-// Points each item and every item below it at `page` and hands them to `document`.
-void pointOutlineItemsAtPage(const QList<std::shared_ptr<QBPDFOutline>> &items, const std::shared_ptr<QBPDFPage> &page,
-                             const std::shared_ptr<QBPDFDocument> &document);
+struct PageOutlineFunctions
+{
+    // The items below `outline` that lead to `page`: copies when `copies`, else the items.
+    QList<std::shared_ptr<QBPDFOutline>> (*outlineItemsPointingToPage)(const std::shared_ptr<QBPDFOutline> &outline,
+                                                                       const std::shared_ptr<QBPDFPage> &page,
+                                                                       bool copies);
+    // Points each item and every item below it at `page` and hands them to `document`.
+    void (*pointOutlineItemsAtPage)(const QList<std::shared_ptr<QBPDFOutline>> &items,
+                                    const std::shared_ptr<QBPDFPage> &page,
+                                    const std::shared_ptr<QBPDFDocument> &document);
+};
+inline const PageOutlineFunctions &pageOutlineFunctions()
+{
+    return Installed<PageOutlineFunctions>::functions();
+}
 
 }

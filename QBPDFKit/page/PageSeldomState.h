@@ -12,9 +12,10 @@ class QBPDFDocument;
 class QBPDFImprint;
 class QBPDFMeasurements;
 class QBPDFOutline;
-class UndoManager;
 
 namespace qbpdf {
+
+class UndoManager;
 
 // A page dictionary a page had before, kept so that references to it still find the page.
 struct PageReference
@@ -44,9 +45,9 @@ struct PageSeldomState
     std::optional<std::shared_ptr<QBPDFMeasurements>> measurements;
     QList<std::shared_ptr<QBPDFOutline>> savedPointingOutlines;
     QList<std::shared_ptr<QBPDFOutline>> deletedTOCEntries;
-    std::shared_ptr<UndoManager> undoManager;
+    std::shared_ptr<qbpdf::UndoManager> undoManager;
     // The manager edits go to instead of the page's own while it lives.
-    std::weak_ptr<UndoManager> givenUndoManager;
+    std::weak_ptr<qbpdf::UndoManager> givenUndoManager;
 };
 
 } // namespace qbpdf

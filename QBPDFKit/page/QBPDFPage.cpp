@@ -106,7 +106,7 @@ std::shared_ptr<QBPDFPage> QBPDFPage::copy() const
             // The copy takes over the annotations already read, as it takes over the flag.
             std::lock_guard guard(seldom->imprintsLock);
             copied.processedAnnotations = seldom->processedAnnotations;
-            copied.imprints = qbpdf::copiedPageImprints(seldom->imprints);
+            copied.imprints = qbpdf::pageAnnotationFunctions().copiedPageImprints(seldom->imprints);
         }
         copied.deletedTOCEntries = seldom->deletedTOCEntries;
         copied.savedPointingOutlines = seldom->savedPointingOutlines;
@@ -338,7 +338,7 @@ void QBPDFPage::setGstateStack(const QList<std::shared_ptr<QBPDFGraphicsState>> 
     d->content().setGstateStack(stack);
 }
 
-QString aa(const QByteArray &bytes)
+QString qbpdf::aa(const QByteArray &bytes)
 {
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return uchar(byte) < 0x80; });
     return ascii ? QString::fromLatin1(bytes) : QString();

@@ -7,7 +7,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "page/PageContentSink.h"
 
-std::shared_ptr<Interactable> QBPDFPageInteractables::including(QBPDFPage &page, const std::shared_ptr<qbpdf::Node> &node)
+std::shared_ptr<qbpdf::Interactable> QBPDFPageInteractables::including(QBPDFPage &page, const std::shared_ptr<qbpdf::Node> &node)
 {
     if (!node)
         return nullptr;
@@ -19,10 +19,10 @@ std::shared_ptr<Interactable> QBPDFPageInteractables::including(QBPDFPage &page,
     if (const auto structure = nodes.isEmpty() ? page.streamStructure() : nullptr)
         for (const auto &member : structure->elements()->nodes())
             nodes.append(member);
-    return inPageSpace(page, std::make_shared<Interactable>(nodes));
+    return inPageSpace(page, std::make_shared<qbpdf::Interactable>(nodes));
 }
 
-std::shared_ptr<Interactable> QBPDFPageInteractables::inPageSpace(QBPDFPage &page, std::shared_ptr<Interactable> group)
+std::shared_ptr<qbpdf::Interactable> QBPDFPageInteractables::inPageSpace(QBPDFPage &page, std::shared_ptr<qbpdf::Interactable> group)
 {
     // The parser placed the content's geometry in display space.
     const auto space = qbpdf::PageContentSink(page).displaySpace();

@@ -45,28 +45,28 @@ void QBPDFPage::processAnnotations()
     std::lock_guard guard(seldom.imprintsLock);
     if (seldom.processedAnnotations)
         return;
-    seldom.imprints.append(qbpdf::readPageAnnotations(shared_from_this()));
+    seldom.imprints.append(qbpdf::pageAnnotationFunctions().readPageAnnotations(shared_from_this()));
     seldom.processedAnnotations = true;
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::annotationImprints()
 {
-    return qbpdf::annotationsAmong(imprints());
+    return qbpdf::pageAnnotationFunctions().annotationsAmong(imprints());
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::links()
 {
-    return qbpdf::annotationsOfType(annotationImprints(), kLinkType);
+    return qbpdf::pageAnnotationFunctions().annotationsOfType(annotationImprints(), kLinkType);
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::widgets()
 {
-    return qbpdf::annotationsOfType(annotationImprints(), kWidgetType);
+    return qbpdf::pageAnnotationFunctions().annotationsOfType(annotationImprints(), kWidgetType);
 }
 
 QList<std::shared_ptr<QBPDFAnnotation>> QBPDFPage::attachments()
 {
-    return qbpdf::annotationsOfType(annotationImprints(), kFileAttachmentType);
+    return qbpdf::pageAnnotationFunctions().annotationsOfType(annotationImprints(), kFileAttachmentType);
 }
 
 bool QBPDFPage::hasFields() const
@@ -79,12 +79,12 @@ bool QBPDFPage::hasFields() const
         std::lock_guard guard(seldom->imprintsLock);
         imprints = seldom->imprints;
     }
-    return qbpdf::hasFormWidget(qbpdf::annotationsAmong(imprints));
+    return qbpdf::pageAnnotationFunctions().hasFormWidget(qbpdf::pageAnnotationFunctions().annotationsAmong(imprints));
 }
 
 QList<std::shared_ptr<QBPDFDigitalSignature>> QBPDFPage::digitalSignatures()
 {
-    return qbpdf::widgetSignatures(annotationImprints());
+    return qbpdf::pageAnnotationFunctions().widgetSignatures(annotationImprints());
 }
 
 std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
@@ -94,7 +94,7 @@ std::shared_ptr<QBPDFMeasurements> QBPDFPage::measurements()
     if (!seldom.measurements) {
         const auto dictionary = pageDictionary();
         const QBPDFObjectPtr viewports = dictionary ? dictionary->object(QStringLiteral("VP")) : nullptr;
-        seldom.measurements = viewports ? qbpdf::readPageMeasurements(viewports) : nullptr;
+        seldom.measurements = viewports ? qbpdf::pageAnnotationFunctions().readPageMeasurements(viewports) : nullptr;
     }
     return *seldom.measurements;
 }
@@ -107,5 +107,5 @@ void QBPDFPage::setMeasurements(const std::shared_ptr<QBPDFMeasurements> &measur
 
 std::shared_ptr<QBPDFAdditionalActions> QBPDFPage::actions() const
 {
-    return qbpdf::pageAdditionalActions(*this);
+    return qbpdf::pageAnnotationFunctions().pageAdditionalActions(*this);
 }

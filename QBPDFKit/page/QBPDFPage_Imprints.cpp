@@ -91,7 +91,7 @@ void QBPDFPage::removeImprintAtIndex(qsizetype index)
 
 void QBPDFPage::associateImprintWithPage(const std::shared_ptr<QBPDFImprint> &imprint)
 {
-    qbpdf::associateWithPage(imprint, shared_from_this());
+    qbpdf::pageAnnotationFunctions().associateWithPage(imprint, shared_from_this());
 }
 
 void QBPDFPage::setPageImprints(const QList<std::shared_ptr<QBPDFImprint>> &imprints)

@@ -8,17 +8,17 @@
 
 void QBPDFPage::saveOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
 {
-    d->seldom().savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), true);
+    d->seldom().savedPointingOutlines = qbpdf::pageOutlineFunctions().outlineItemsPointingToPage(outline, shared_from_this(), true);
 }
 
 void QBPDFPage::collectOutlineItemsPointingToThePageFromOutline(const std::shared_ptr<QBPDFOutline> &outline)
 {
-    d->seldom().savedPointingOutlines = qbpdf::outlineItemsPointingToPage(outline, shared_from_this(), false);
+    d->seldom().savedPointingOutlines = qbpdf::pageOutlineFunctions().outlineItemsPointingToPage(outline, shared_from_this(), false);
 }
 
 void QBPDFPage::reconnectSavedPointingOutlinesToDocument(const std::shared_ptr<QBPDFDocument> &document)
 {
-    qbpdf::pointOutlineItemsAtPage(savedPointingOutlines(), shared_from_this(), document);
+    qbpdf::pageOutlineFunctions().pointOutlineItemsAtPage(savedPointingOutlines(), shared_from_this(), document);
 }
 
 void QBPDFPage::setPageDeletedTOCEntries(const QList<std::shared_ptr<QBPDFOutline>> &entries)

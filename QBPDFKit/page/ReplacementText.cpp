@@ -404,7 +404,7 @@ bool ReplacementText::replaceText(Range range, const QString &string)
         if (fontDictionary->object(font.key()))
             return false;
     }
-    UndoManager &manager = m_page.undoManager();
+    qbpdf::UndoManager &manager = m_page.undoManager();
     manager.beginUndoGrouping();
     for (auto font = fonts.cbegin(); font != fonts.cend(); ++font)
         fontDictionary->setObject(font.key(), font.value());

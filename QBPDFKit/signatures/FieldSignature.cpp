@@ -11,3 +11,11 @@ std::shared_ptr<QBPDFDigitalSignature> signatureOfFieldValue(const std::shared_p
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::FieldSignatureFunctions>::toInstall();
+    functions.signatureOfFieldValue = &qbpdf::signatureOfFieldValue;
+    return true;
+}();
+}

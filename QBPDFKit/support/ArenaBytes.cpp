@@ -1,4 +1,4 @@
-#include <QBPDFKit/support/ArenaBytes.h>
+#include "support/ArenaBytes.h"
 
 #include "support/ParseArena.h"
 

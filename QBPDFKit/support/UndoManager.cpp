@@ -1,11 +1,11 @@
 #include <QBPDFKit/support/UndoManager.h>
 
-std::vector<UndoManager::Step> &UndoManager::registrationStack()
+std::vector<qbpdf::UndoManager::Step> &qbpdf::UndoManager::registrationStack()
 {
     return m_mode == Mode::undoing ? m_redoSteps : m_undoSteps;
 }
 
-void UndoManager::registerUndo(Action action)
+void qbpdf::UndoManager::registerUndo(Action action)
 {
     if (m_mode == Mode::normal)
         m_redoSteps.clear();
@@ -16,12 +16,12 @@ void UndoManager::registerUndo(Action action)
     registrationStack().push_back({{std::move(action)}, {}});
 }
 
-void UndoManager::beginUndoGrouping()
+void qbpdf::UndoManager::beginUndoGrouping()
 {
     ++m_groupingLevel;
 }
 
-void UndoManager::endUndoGrouping()
+void qbpdf::UndoManager::endUndoGrouping()
 {
     if (m_groupingLevel == 0)
         return;
@@ -29,7 +29,7 @@ void UndoManager::endUndoGrouping()
         closeOpenGroup();
 }
 
-void UndoManager::closeOpenGroup()
+void qbpdf::UndoManager::closeOpenGroup()
 {
     Step group = std::exchange(m_openGroup, {});
     m_groupingLevel = 0;
@@ -37,19 +37,19 @@ void UndoManager::closeOpenGroup()
         registrationStack().push_back(std::move(group));
 }
 
-void UndoManager::undo()
+void qbpdf::UndoManager::undo()
 {
     closeOpenGroup();
     replay(m_undoSteps, Mode::undoing);
 }
 
-void UndoManager::redo()
+void qbpdf::UndoManager::redo()
 {
     closeOpenGroup();
     replay(m_redoSteps, Mode::redoing);
 }
 
-void UndoManager::replay(std::vector<Step> &from, Mode mode)
+void qbpdf::UndoManager::replay(std::vector<Step> &from, Mode mode)
 {
     if (from.empty() || m_mode != Mode::normal)
         return;
@@ -65,7 +65,7 @@ void UndoManager::replay(std::vector<Step> &from, Mode mode)
     m_mode = Mode::normal;
 }
 
-void UndoManager::removeAllActions()
+void qbpdf::UndoManager::removeAllActions()
 {
     m_undoSteps.clear();
     m_redoSteps.clear();
@@ -73,7 +73,7 @@ void UndoManager::removeAllActions()
     m_groupingLevel = 0;
 }
 
-void UndoManager::setActionName(const QString &name)
+void qbpdf::UndoManager::setActionName(const QString &name)
 {
     if (m_groupingLevel > 0)
         m_openGroup.name = name;
@@ -81,17 +81,17 @@ void UndoManager::setActionName(const QString &name)
         m_undoSteps.back().name = name;
 }
 
-QString UndoManager::undoActionName() const
+QString qbpdf::UndoManager::undoActionName() const
 {
     return m_undoSteps.empty() ? QString() : m_undoSteps.back().name;
 }
 
-QString UndoManager::redoActionName() const
+QString qbpdf::UndoManager::redoActionName() const
 {
     return m_redoSteps.empty() ? QString() : m_redoSteps.back().name;
 }
 
-void UndoManager::invoke(UndoManager &manager) const
+void qbpdf::UndoManager::invoke(qbpdf::UndoManager &manager) const
 {
     if (isUndoing())
         manager.undo();

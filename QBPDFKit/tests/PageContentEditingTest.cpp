@@ -115,7 +115,7 @@ TEST(PageContentEditingTest, RemovedGroupComesBackInOrderThroughAnyNumberOfUndoR
     EXPECT_NE(rendered(opened.document), start);
 
     // The application's manager drives the page's, as it does for every content edit.
-    UndoManager application;
+    qbpdf::UndoManager application;
     std::function<void()> forward = [&] {
         application.invoke(opened.page->undoManager());
         application.registerUndo(forward);
@@ -160,7 +160,7 @@ TEST(PageContentEditingTest, TheNewMatrixComposesWithTheOneInForceAndStaysInside
     const auto outer = opened.page->streamStructure()->elements()->head()->next();
     const auto inner = outer->element().childStructure()->elements()->head()->next();
     ASSERT_EQ(inner->element().kind(), Kind::pushGS);
-    const auto hit = std::make_shared<Interactable>(QList{inner, inner->next(), inner->next()->next()});
+    const auto hit = std::make_shared<qbpdf::Interactable>(QList{inner, inner->next(), inner->next()->next()});
     ASSERT_TRUE(opened.page->position(hit, QRectF(10, 10, 40, 40)));
     EXPECT_EQ(hit->bounds(), QRectF(10, 10, 40, 40));
     const QImage moved = rendered(opened.document);
@@ -191,7 +191,7 @@ TEST(PageContentEditingTest, EditsWithEmptyOrNonFiniteGeometryAreRefused)
     EXPECT_FALSE(opened.page->apply(QTransform(nan, 0, 0, 1, 0, 0), hit));
     EXPECT_FALSE(opened.page->apply(QTransform::fromScale(0, 1), hit));
     // A block that draws nothing has no bounds to fit.
-    const auto empty = std::make_shared<Interactable>(QList<std::shared_ptr<qbpdf::Node>>{
+    const auto empty = std::make_shared<qbpdf::Interactable>(QList<std::shared_ptr<qbpdf::Node>>{
         opened.page->streamStructure()->elements()->tail()->previous()});
     EXPECT_FALSE(opened.page->position(empty, QRectF(0, 0, 10, 10)));
     EXPECT_EQ(opened.page->pageDictionary()->object(u"Contents"_s), contents);
@@ -206,7 +206,7 @@ TEST(PageContentEditingTest, UndoingANodeRemovalPutsConsecutiveNodesBackInOrder)
     for (const auto &node : structure->elements()->nodes())
         nodes.append(node);
     const QList<std::shared_ptr<qbpdf::Node>> removed = nodes.mid(1, 3);
-    opened.page->remove(std::make_shared<Interactable>(removed));
+    opened.page->remove(std::make_shared<qbpdf::Interactable>(removed));
     ASSERT_NE(structure->streamData(), before);
     opened.page->undoManager().undo();
     EXPECT_EQ(structure->streamData(), before);

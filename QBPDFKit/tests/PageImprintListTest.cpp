@@ -144,7 +144,7 @@ TEST(PageImprintList, AnnotationEditsAreUndoneRedoneAndSavedInTheirNewOrder)
     const auto document = QBPDFDocument::initWithData(pdf.build());
     ASSERT_TRUE(document);
     const auto page = document->pages().first();
-    UndoManager &undo = page->undoManager();
+    qbpdf::UndoManager &undo = page->undoManager();
 
     const auto d = newSquare(u"d"_s, page);
     page->addImprint(d);
@@ -240,8 +240,8 @@ TEST(PageImprintList, AnEncryptedFileAwaitsItsPassword)
     const auto locked = QBPDFDocument::initWithData(encrypted->outputFile);
     ASSERT_TRUE(locked);
     EXPECT_TRUE(locked->awaitingPassword());
-    EXPECT_EQ(aa("Tj"), u"Tj"_s);
-    EXPECT_TRUE(aa("\xE9").isNull());
+    EXPECT_EQ(qbpdf::aa("Tj"), u"Tj"_s);
+    EXPECT_TRUE(qbpdf::aa("\xE9").isNull());
 }
 
 TEST(PageImprintList, APageCopySharesTheFontsUntilEitherStartsAnew)
@@ -274,7 +274,7 @@ TEST(PageImprintList, EditsRegisterOnTheGivenManagerOrNowhere)
 {
     const auto document = twoAnnotationDocument();
     const auto page = document->pages().first();
-    auto given = std::make_shared<UndoManager>();
+    auto given = std::make_shared<qbpdf::UndoManager>();
     page->setUndoManager(given);
     ASSERT_EQ(&page->undoManager(), given.get());
 

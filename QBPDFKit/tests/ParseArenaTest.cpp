@@ -1,7 +1,7 @@
 #include <QBPDFKit/content/QBPDFContentPath.h>
 #include "content/PathRecording.h"
 #include "content/RecordedContentPath.h"
-#include <QBPDFKit/support/ArenaBytes.h>
+#include "support/ArenaBytes.h"
 #include "support/ParseArena.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 TEST(UndoManagerTest, AGroupIsOneStepUndoneLastFirstAndItsRegistrationsBecomeTheRedo)
 {
-    UndoManager manager;
+    qbpdf::UndoManager manager;
     QString log;
     // Each action logs itself and registers its inverse, as edits do.
     std::function<void(QChar)> action = [&](QChar name) {
@@ -32,7 +32,7 @@ TEST(UndoManagerTest, AGroupIsOneStepUndoneLastFirstAndItsRegistrationsBecomeThe
 
 TEST(UndoManagerTest, ANewRegistrationDropsTheRedoStepsAndAnEmptyGroupLeavesNone)
 {
-    UndoManager manager;
+    qbpdf::UndoManager manager;
     std::function<void()> toggle = [&] { manager.registerUndo(toggle); };
     manager.registerUndo(toggle);
     manager.undo();
@@ -47,8 +47,8 @@ TEST(UndoManagerTest, ANewRegistrationDropsTheRedoStepsAndAnEmptyGroupLeavesNone
 
 TEST(UndoManagerTest, InvokeKeepsASecondManagerInStep)
 {
-    UndoManager document;
-    UndoManager page;
+    qbpdf::UndoManager document;
+    qbpdf::UndoManager page;
     int value = 0;
     std::function<void(int)> set = [&](int next) {
         const int before = std::exchange(value, next);

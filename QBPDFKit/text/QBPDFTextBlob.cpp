@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include "support/ArenaBytes.h"
 #include "support/ParseArena.h"
 #include "text/TextTurn.h"
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
@@ -64,13 +65,22 @@ QBPDFTextBlob::QBPDFTextBlob(QPointF location, double ascent, double descent,
       m_string(withoutByteOrderMark(std::move(string))),
       m_ascent(ascent),
       m_descent(descent),
-      m_blobStream(operandBytes(content.isNull() ? QByteArrayView(decodedContentOf(m_contentObject)) : content, range)),
       m_dataRange(range),
       m_location(location)
 {
+    m_blobStream.make<qbpdf::ArenaBytes>(
+        operandBytes(content.isNull() ? QByteArrayView(decodedContentOf(m_contentObject)) : content, range));
 }
 
-QBPDFTextBlob::~QBPDFTextBlob() = default;
+QBPDFTextBlob::~QBPDFTextBlob()
+{
+    m_blobStream.end<qbpdf::ArenaBytes>();
+}
+
+QByteArrayView QBPDFTextBlob::blobStream() const
+{
+    return m_blobStream.as<qbpdf::ArenaBytes>().view();
+}
 
 void QBPDFTextBlob::setWidth(double width)
 {

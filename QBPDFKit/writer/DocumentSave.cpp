@@ -297,3 +297,18 @@ QByteArray displayCopyData(const std::shared_ptr<QBPDFDocument> &document)
 }
 
 }
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    auto &functions = qbpdf::Installed<qbpdf::DocumentSavingFunctions>::toInstall();
+    functions.saveFullRewriteToMemory = &qbpdf::saveFullRewriteToMemory;
+    functions.saveFullRewriteForStoring = &qbpdf::saveFullRewriteForStoring;
+    functions.rewriteAhead = &qbpdf::rewriteAhead;
+    functions.adoptStoredRewrite = &qbpdf::adoptStoredRewrite;
+    functions.saveFullRewriteToFile = &qbpdf::saveFullRewriteToFile;
+    functions.saveIncrementalUpdateToMemory = &qbpdf::saveIncrementalUpdateToMemory;
+    functions.displayCopyData = &qbpdf::displayCopyData;
+    functions.saveIncrementalUpdateToFile = &qbpdf::saveIncrementalUpdateToFile;
+    return true;
+}();
+}

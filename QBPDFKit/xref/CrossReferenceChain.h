@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QBPDFKit/objects/ObjectLock.h>
+#include "objects/ObjectLock.h"
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
 #include <optional>

@@ -79,7 +79,7 @@ int runFine(QStringList arguments, const OpenAnswers &answers)
     RefusingPageView view(opened.document, 1, {});
     FineSelectionTool tool(view, {});
     const auto onPage = [&view, index](QPointF point) { return view.viewPointOnPage(index, point); };
-    UndoManager &undo = opened.document->undoManager();
+    qbpdf::UndoManager &undo = opened.document->undoManager();
 
     StepReader steps(arguments);
     while (!steps.atEnd()) {

@@ -195,7 +195,7 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     if (!out.isEmpty())
         saveDocument(document, out);
     printSelection(document, dispatch.selection());
-    const UndoManager &undo = view.undoManager();
+    const qbpdf::UndoManager &undo = view.undoManager();
     writeLine(undo.canUndo() ? u"undo "_s + (undo.undoActionName().isEmpty() ? u"-"_s : undo.undoActionName())
                              : u"undo none"_s);
     printTextSelection(dispatch);

@@ -88,7 +88,7 @@ public:
     void unlock() { m_locked = false; }
     bool isPortfolio() const;
     // The document's undo stack; page commands register their inverses here.
-    UndoManager &undoManager() { return m_undoManager; }
+    qbpdf::UndoManager &undoManager() { return m_undoManager; }
 
     // --- Reading (OpenPipeline calls these) ---
     // Drops the engine document and the pages and forgets the document bounds.
@@ -290,7 +290,7 @@ private:
     }
     void reportFieldChange(RZPDFImprint &field, const QVariant &value) override { fieldChanged(field, value); }
     void markEdited() override { setDocumentEdited(true); }
-    UndoManager &documentUndoManager() override { return m_undoManager; }
+    qbpdf::UndoManager &documentUndoManager() override { return m_undoManager; }
     RZImprintPageLink::PrintChoices printChoices() const override { return {m_printComments, m_printNotes}; }
 
     // Applies the plan's or a script's passwords; false when they do not verify.
@@ -343,7 +343,7 @@ private:
     bool m_hasValidDigitalSignatures = false;
     bool m_locked = false;
     qint32 m_passwordTries = 0;
-    UndoManager m_undoManager;
+    qbpdf::UndoManager m_undoManager;
     bool m_documentEdited = false;
     // Edits marked since the document was made: a background write knows whether one came meanwhile.
     quint64 m_edits = 0;

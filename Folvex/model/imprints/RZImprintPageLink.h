@@ -7,7 +7,9 @@
 class QBPDFPage;
 class RZPDFImprint;
 class RZPDFPage;
+namespace qbpdf {
 class UndoManager;
+}
 
 // What a page object asks of its page, and through the page of its document: the page
 // implements it, so that page objects need nothing else of pages and documents. Main thread,
@@ -43,5 +45,5 @@ public:
     };
     virtual std::optional<PrintChoices> documentPrintChoices() const = 0;
     // The document's undo stack.
-    virtual UndoManager *documentUndoManager() = 0;
+    virtual qbpdf::UndoManager *documentUndoManager() = 0;
 };

@@ -68,7 +68,7 @@ std::shared_ptr<QBPDFPage> RZPDFProxyImageImprint::enginePage() const
     return owner ? owner->contentPage() : nullptr;
 }
 
-std::shared_ptr<Interactable> RZPDFProxyImageImprint::interactable()
+std::shared_ptr<qbpdf::Interactable> RZPDFProxyImageImprint::interactable()
 {
     if (m_interactable)
         return m_interactable;

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+namespace qbpdf {
 class Interactable;
+}
 class QBPDFImage;
 class QBPDFPage;
 
@@ -50,15 +52,15 @@ private:
     // The image's placement on the page.
     QRectF imageBounds() const;
     std::shared_ptr<QBPDFPage> enginePage() const;
-    using ContentEdit = std::function<bool(QBPDFPage &, const std::shared_ptr<Interactable> &)>;
+    using ContentEdit = std::function<bool(QBPDFPage &, const std::shared_ptr<qbpdf::Interactable> &)>;
     // Runs an edit of the page content on the image's group; false when there is none or the
     // engine refuses.
     bool editContent(const ContentEdit &edit);
     // The content group the image's node belongs to, found once; none when its node is gone.
-    std::shared_ptr<Interactable> interactable();
+    std::shared_ptr<qbpdf::Interactable> interactable();
     // The control points follow the image's placement.
     void syncPoints();
 
     std::shared_ptr<QBPDFImage> m_image;
-    std::shared_ptr<Interactable> m_interactable;
+    std::shared_ptr<qbpdf::Interactable> m_interactable;
 };

@@ -65,8 +65,8 @@ void RZPDFPage::shareDocumentUndo() const
     // One history per document: an engine page's content edits join the document's steps in
     // the order they are made, never a history of the page's own behind it.
     const auto owner = m_document.lock();
-    m_pdfPage->setUndoManager(owner ? std::shared_ptr<UndoManager>(owner, &owner->documentUndoManager())
-                                    : std::shared_ptr<UndoManager>());
+    m_pdfPage->setUndoManager(owner ? std::shared_ptr<qbpdf::UndoManager>(owner, &owner->documentUndoManager())
+                                    : std::shared_ptr<qbpdf::UndoManager>());
 }
 
 // --- Snapshots ---

@@ -248,7 +248,7 @@ private:
     }
     void contentChanged() override;
     std::optional<PrintChoices> documentPrintChoices() const override;
-    UndoManager *documentUndoManager() override;
+    qbpdf::UndoManager *documentUndoManager() override;
 
     void publish(const ImprintList &list);
     ImprintList currentList() const;

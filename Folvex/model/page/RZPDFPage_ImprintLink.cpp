@@ -20,7 +20,7 @@ std::optional<RZImprintPageLink::PrintChoices> RZPDFPage::documentPrintChoices()
     return owner ? std::optional(owner->printChoices()) : std::nullopt;
 }
 
-UndoManager *RZPDFPage::documentUndoManager()
+qbpdf::UndoManager *RZPDFPage::documentUndoManager()
 {
     const auto owner = m_document.lock();
     return owner ? &owner->documentUndoManager() : nullptr;

@@ -12,7 +12,9 @@
 class RZPDFDocument;
 class RZPDFImprint;
 class RZPDFPage;
+namespace qbpdf {
 class UndoManager;
+}
 
 // What a page asks of its document: the document implements it, so that pages need nothing else
 // of documents. Main thread, except linkedDocument (any thread).
@@ -36,6 +38,6 @@ public:
     virtual void reportFieldChange(RZPDFImprint &field, const QVariant &value) = 0;
     // Marks the document as having unsaved changes.
     virtual void markEdited() = 0;
-    virtual UndoManager &documentUndoManager() = 0;
+    virtual qbpdf::UndoManager &documentUndoManager() = 0;
     virtual RZImprintPageLink::PrintChoices printChoices() const = 0;
 };

@@ -12,7 +12,7 @@ bool PageRotation::rotatePage(RZPDFDocument &document, qint64 index, qint64 degr
     if (!document.permissions().canAssembleDocument() || index < 0 || index >= document.pageCount())
         return false;
     document.setDocumentEdited(true);
-    UndoManager &undo = document.undoManager();
+    qbpdf::UndoManager &undo = document.undoManager();
     undo.registerUndo([weak = document.weak_from_this(), index, degrees] {
         if (const auto owner = weak.lock())
             rotatePage(*owner, index, -degrees);

@@ -106,7 +106,7 @@ FineSelection::Outcome FineSelection::release(QPointF location, QPointF downPoin
 }
 
 FineSelection::Outcome FineSelection::position(const std::shared_ptr<RZPDFPage> &page,
-                                               const std::shared_ptr<Interactable> &interactable, const QRectF &rect)
+                                               const std::shared_ptr<qbpdf::Interactable> &interactable, const QRectF &rect)
 {
     const QRectF old = interactable->bounds();
     const auto pdfPage = page->pdfPage();
@@ -135,7 +135,7 @@ FineSelection::Outcome FineSelection::deleteSelected()
     return m_selected ? deleteInteractable(m_selected) : Outcome::Nothing;
 }
 
-FineSelection::Outcome FineSelection::deleteInteractable(std::shared_ptr<Interactable> interactable)
+FineSelection::Outcome FineSelection::deleteInteractable(std::shared_ptr<qbpdf::Interactable> interactable)
 {
     const auto pdfPage = m_page ? m_page->pdfPage() : nullptr;
     if (!pdfPage)
@@ -210,7 +210,7 @@ void FineSelection::draggingCursors(const QRectF &viewRect, double scale, Cursor
     }
 }
 
-QString FineSelection::kindOf(const Interactable &interactable)
+QString FineSelection::kindOf(const qbpdf::Interactable &interactable)
 {
     using Kind = QBPDFStreamElement::Kind;
     QString kind = u"path"_s;

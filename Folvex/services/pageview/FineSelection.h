@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+namespace qbpdf {
 class Interactable;
+}
 class RZPDFDocument;
 class RZPDFPage;
 
@@ -48,7 +50,7 @@ public:
     // near the selected object keeps it.
     void selectInteractable(QPointF point, bool onlyIfNotInsideCurrentlySelected);
     bool selectedInteractableContainsPoint(QPointF point) const;
-    std::shared_ptr<Interactable> selectedInteractable() const { return m_selected; }
+    std::shared_ptr<qbpdf::Interactable> selectedInteractable() const { return m_selected; }
     bool hasSelectedInteractable() const { return m_selected != nullptr; }
     void clearSelectedInteractable() { m_selected = nullptr; }
 
@@ -63,13 +65,13 @@ public:
     std::optional<qbpdf::DragArea> draggingArea() const { return m_draggingArea; }
 
     // Moves and resizes the object to the rectangle; undo puts it back where it was.
-    Outcome position(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<Interactable> &interactable,
+    Outcome position(const std::shared_ptr<RZPDFPage> &page, const std::shared_ptr<qbpdf::Interactable> &interactable,
                      const QRectF &rect);
     // Delete: the selected content object, with the document's permission to assemble.
     Outcome deleteSelected();
     // Removes the object from the page content as one undo step of the document; undo restores
     // and reselects it. Taken by value: the selection it may come from is cleared meanwhile.
-    Outcome deleteInteractable(std::shared_ptr<Interactable> interactable);
+    Outcome deleteInteractable(std::shared_ptr<qbpdf::Interactable> interactable);
     // The message of the last refusal.
     QString refusal() const { return m_refusal; }
 
@@ -78,7 +80,7 @@ public:
     static void draggingCursors(const QRectF &viewRect, double scale, CursorRects &rects);
     // "text", "image" or "path": what the object mainly draws (the kind of its smallest node
     // that draws anything).
-    static QString kindOf(const Interactable &interactable);
+    static QString kindOf(const qbpdf::Interactable &interactable);
 
 private:
     FineSelection(const std::weak_ptr<RZPDFDocument> &document, PageContentUpdates updates);
@@ -88,7 +90,7 @@ private:
     PageContentUpdates m_updates;
     std::shared_ptr<RZPDFPage> m_page;
     QList<QRectF> m_allBounds;
-    std::shared_ptr<Interactable> m_selected;
+    std::shared_ptr<qbpdf::Interactable> m_selected;
     std::optional<qbpdf::DragArea> m_draggingArea;
     std::optional<QRectF> m_draggingRect;
     bool m_dragStarted = false;

@@ -120,7 +120,7 @@ std::optional<QRectF> FineSelectionTool::selectedBounds() const
     return m_selection->selectedInteractable()->bounds();
 }
 
-std::shared_ptr<Interactable> FineSelectionTool::selectedInteractable() const
+std::shared_ptr<qbpdf::Interactable> FineSelectionTool::selectedInteractable() const
 {
     return m_selection ? m_selection->selectedInteractable() : nullptr;
 }

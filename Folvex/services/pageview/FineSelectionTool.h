@@ -39,7 +39,7 @@ public:
     // The picked object's box in its page's space, none without one.
     std::optional<QRectF> selectedBounds() const;
     // The picked object; none.
-    std::shared_ptr<Interactable> selectedInteractable() const;
+    std::shared_ptr<qbpdf::Interactable> selectedInteractable() const;
 
 private:
     // The tool of the view's document, made anew when the view shows another document.

@@ -43,7 +43,7 @@ TEST(TextEditUndo, TheDocumentUndoesAndRedoesTheTextsChanges)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
     const auto box = boxReading(*document, u"x"_s);
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     {
         TextEditSession session(box);
         EXPECT_EQ(&session.undoManager(), &undo);
@@ -72,7 +72,7 @@ TEST(TextEditUndo, EarlierSessionsStayUndoable)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
     const auto box = boxReading(*document, u"x"_s);
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     for (const QString &word : {u" one"_s, u" two"_s, u" three"_s}) {
         TextEditSession session(box);
         const int end = box->textStorage().characterCount() - 1;

@@ -139,7 +139,7 @@ void PageViewCommands::makeToolActions()
 void PageViewCommands::updateActions()
 {
     const auto document = m_display.document();
-    const UndoManager *undo = document ? &document->undoManager() : nullptr;
+    const qbpdf::UndoManager *undo = document ? &document->undoManager() : nullptr;
     m_actions.undo->setEnabled(undo && undo->canUndo());
     m_actions.undo->setText(undoTitle(tr("Undo"), undo && undo->canUndo() ? undo->undoActionName() : QString()));
     m_actions.redo->setEnabled(undo && undo->canRedo());
@@ -226,7 +226,7 @@ void PageViewCommands::undoStep(bool redo)
     const auto document = m_display.document();
     if (!document)
         return;
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     redo ? undo.redo() : undo.undo();
 }
 
@@ -278,7 +278,7 @@ void PageViewCommands::deleteSelection()
 
 void PageViewCommands::removeSelectedObjects(RZPDFDocument &document, const QString &stepName)
 {
-    UndoManager &undo = document.undoManager();
+    qbpdf::UndoManager &undo = document.undoManager();
     undo.beginUndoGrouping();
     PageObjectEdits::deleteItems(undo, m_dispatch.selection().items(), &m_dispatch.selection());
     undo.setActionName(stepName);

@@ -44,7 +44,7 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
     m_imprint->setDragType(1);
     m_imprint->layoutText();
     const auto page = m_imprint->pageLink();
-    if (UndoManager *undo = page ? page->documentUndoManager() : nullptr) {
+    if (qbpdf::UndoManager *undo = page ? page->documentUndoManager() : nullptr) {
         // The text's earlier changes stay: the document's steps of earlier sessions undo them.
         // An unmodified text starts a new change with the next edit instead of merging it into
         // the last one (how the text was built, or the last session's typing).
@@ -53,7 +53,7 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
     } else {
         // Undo reaches back to the session's start, not into how the text was built.
         m_imprint->textStorage().clearUndoRedoStacks();
-        m_ownUndoManager = std::make_unique<UndoManager>();
+        m_ownUndoManager = std::make_unique<qbpdf::UndoManager>();
         m_undoManager = m_ownUndoManager.get();
     }
     // The text merges a run of typing into one change; each new change becomes a step.
@@ -62,7 +62,7 @@ TextEditSession::TextEditSession(std::shared_ptr<RZPDFTextImprint> imprint)
     });
 }
 
-void TextEditSession::registerTextStep(UndoManager &manager, const std::weak_ptr<RZPDFTextImprint> &box,
+void TextEditSession::registerTextStep(qbpdf::UndoManager &manager, const std::weak_ptr<RZPDFTextImprint> &box,
                                        const QPointer<TextEditSession> &session, bool redo)
 {
     manager.registerUndo([&manager, box, session, redo] {

@@ -12,7 +12,9 @@
 class QBPDFColor;
 class QPainter;
 class RZPDFTextImprint;
+namespace qbpdf {
 class UndoManager;
+}
 
 // In-place editing of a text box, without widgets: caret and selection, selection by
 // character, word or paragraph, arrow movement, typing, paste, style changes, and what a
@@ -52,7 +54,7 @@ public:
     // page); each change of the text is one step, a run of typing one change.
     void undo();
     // The manager the text's steps are registered with.
-    UndoManager &undoManager() const { return *m_undoManager; }
+    qbpdf::UndoManager &undoManager() const { return *m_undoManager; }
     // Style of the selection (of what is typed next without one).
     void setColor(const QBPDFColor &color);
     void setAlpha(double alpha);
@@ -82,12 +84,12 @@ private:
     QRectF caretRect(int index) const;
     void edited();
     // Registers the text's newest change (or, redoing, its undo) as a step of the manager.
-    static void registerTextStep(UndoManager &manager, const std::weak_ptr<RZPDFTextImprint> &box,
+    static void registerTextStep(qbpdf::UndoManager &manager, const std::weak_ptr<RZPDFTextImprint> &box,
                                  const QPointer<TextEditSession> &session, bool redo);
 
     std::shared_ptr<RZPDFTextImprint> m_imprint;
     QTextCursor m_cursor;
     bool m_committed = false;
-    std::unique_ptr<UndoManager> m_ownUndoManager;
-    UndoManager *m_undoManager = nullptr;
+    std::unique_ptr<qbpdf::UndoManager> m_ownUndoManager;
+    qbpdf::UndoManager *m_undoManager = nullptr;
 };

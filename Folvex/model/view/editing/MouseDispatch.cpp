@@ -370,7 +370,7 @@ void MouseDispatch::markTextSelection()
         m_context.showMessage(QCoreApplication::translate("MouseDispatch", "This document does not allow changes."));
         return;
     }
-    UndoManager &undo = m_context.undoManager();
+    qbpdf::UndoManager &undo = m_context.undoManager();
     // Only the markup this selection made is taken back, never another step.
     if (m_stackedSelectionHighlight && undo.canUndo() && undo.undoActionName() == TextMarkup::actionName(m_markupKind))
         undo.undo();

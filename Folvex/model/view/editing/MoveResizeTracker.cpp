@@ -263,7 +263,7 @@ std::optional<QString> MoveResizeTracker::release(PageViewContext &context, qsiz
 {
     setDragType(kNotDragged);
     std::optional<QString> name;
-    UndoManager &undo = context.undoManager();
+    qbpdf::UndoManager &undo = context.undoManager();
     if (m_state == State::moving) {
         name = commitMove(context, page, event);
     } else if (m_state == State::resizing && m_pastPositions) {
@@ -304,7 +304,7 @@ qsizetype MoveResizeTracker::destinationPage(PageViewContext &context, qsizetype
 
 QString MoveResizeTracker::commitMove(PageViewContext &context, qsizetype page, const PointerEvent &event)
 {
-    UndoManager &undo = context.undoManager();
+    qbpdf::UndoManager &undo = context.undoManager();
     const qsizetype destination = destinationPage(context, page, event);
     const QString name = m_optionDragging ? u"FolvexMenuDuplicate"_s : u"FolvexMenuMove"_s;
     if (destination != page) {
@@ -344,7 +344,7 @@ QString MoveResizeTracker::commitMove(PageViewContext &context, qsizetype page, 
 
 void MoveResizeTracker::moveSelectionToOtherPage(PageViewContext &context, qsizetype from, qsizetype to, bool copy)
 {
-    UndoManager &undo = context.undoManager();
+    qbpdf::UndoManager &undo = context.undoManager();
     const QTransform back = m_editTransform.inverted();
     for (const auto &item : m_selection.items())
         item->geometry().transform(back);

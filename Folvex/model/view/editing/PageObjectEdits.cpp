@@ -15,7 +15,7 @@ struct Placement
     qsizetype index = 0;
 };
 
-void putBack(UndoManager &undo, const QList<Placement> &placements, QPointer<ObjectSelection> selection)
+void putBack(qbpdf::UndoManager &undo, const QList<Placement> &placements, QPointer<ObjectSelection> selection)
 {
     PageObjectEdits::Items items;
     // Back in the order they were taken out of, so that every index is right again.
@@ -31,7 +31,7 @@ void putBack(UndoManager &undo, const QList<Placement> &placements, QPointer<Obj
 
 } // namespace
 
-void PageObjectEdits::addItems(UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
+void PageObjectEdits::addItems(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
                                QPointer<ObjectSelection> selection)
 {
     for (const auto &item : items)
@@ -41,7 +41,7 @@ void PageObjectEdits::addItems(UndoManager &undo, const std::shared_ptr<RZPDFPag
     undo.registerUndo([&undo, items, selection] { deleteItems(undo, items, selection); });
 }
 
-void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
+void PageObjectEdits::deleteItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
 {
     // A content image's page registers the undo of its content in this same step.
     undo.beginUndoGrouping();
@@ -63,7 +63,7 @@ void PageObjectEdits::deleteItems(UndoManager &undo, const Items &items, QPointe
     undo.endUndoGrouping();
 }
 
-void PageObjectEdits::toggleLockItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
+void PageObjectEdits::toggleLockItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
 {
     bool someLocked = false;
     for (const auto &item : items) {
@@ -118,7 +118,7 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPD
 }
 
 std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint(
-    UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection)
+    qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection)
 {
     const auto page = proxy->page();
     const auto image = page && isContentImage(*proxy) ? copyOf(proxy) : nullptr;
@@ -138,7 +138,7 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint
     return image;
 }
 
-void PageObjectEdits::registerTransform(UndoManager &undo, const QTransform &applied, const Items &items)
+void PageObjectEdits::registerTransform(qbpdf::UndoManager &undo, const QTransform &applied, const Items &items)
 {
     undo.registerUndo([&undo, applied, items] {
         const QTransform back = applied.inverted();
@@ -148,7 +148,7 @@ void PageObjectEdits::registerTransform(UndoManager &undo, const QTransform &app
     });
 }
 
-void PageObjectEdits::registerReposition(UndoManager &undo, const Items &items,
+void PageObjectEdits::registerReposition(qbpdf::UndoManager &undo, const Items &items,
                                          const ObjectSelection::Positions &before,
                                          const ObjectSelection::Positions &after)
 {

@@ -7,7 +7,9 @@
 #include <memory>
 
 class RZPDFPage;
+namespace qbpdf {
 class UndoManager;
+}
 
 // The undoable changes the mouse tools and the page view's commands make to page objects: adding
 // and removing them, locking and unlocking them, and the undo records of a move and of a resize. Each registers its own inverse, so undo and redo
@@ -19,14 +21,14 @@ public:
     using Items = ObjectSelection::Items;
 
     // Inserts the objects into `page`, selects them, and registers their removal.
-    static void addItems(UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
+    static void addItems(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
                          QPointer<ObjectSelection> selection);
     // Removes the objects from their pages and the selection, and registers putting them back
     // where they were.
-    static void deleteItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
+    static void deleteItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
     // Turns each object's lock over and registers turning them back. When one became locked
     // the selection empties; otherwise (all were unlocked) the objects become the selection.
-    static void toggleLockItems(UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
+    static void toggleLockItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
     // Moves an object by `transform` for good: a page object is fixed at its new place; a proxy
     // of a content image moves the image in the page content.
     static void moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform);
@@ -38,13 +40,13 @@ public:
     // Puts a picture object in the place of a proxy of a content image (on the page, in the
     // page content and in the selection) as one undo step; none, nothing changed, when the
     // image cannot be drawn or the proxy is on no page.
-    static std::shared_ptr<RZPDFImprint> replaceImageProxyWithImageImprint(UndoManager &undo,
+    static std::shared_ptr<RZPDFImprint> replaceImageProxyWithImageImprint(qbpdf::UndoManager &undo,
                                                                           const std::shared_ptr<RZPDFImprint> &proxy,
                                                                           QPointer<ObjectSelection> selection);
     static bool isContentImage(const RZPDFImprint &item);
     // After a move by `applied`: registers moving the objects back (and that step's inverse).
-    static void registerTransform(UndoManager &undo, const QTransform &applied, const Items &items);
+    static void registerTransform(qbpdf::UndoManager &undo, const QTransform &applied, const Items &items);
     // After a resize: registers restoring `before` (and that step's inverse, back to `after`).
-    static void registerReposition(UndoManager &undo, const Items &items, const ObjectSelection::Positions &before,
+    static void registerReposition(qbpdf::UndoManager &undo, const Items &items, const ObjectSelection::Positions &before,
                                    const ObjectSelection::Positions &after);
 };

@@ -17,7 +17,7 @@ void PageViewContext::collect(qsizetype index, RZCollector &collector)
         imprint->geometry().addIfSelected(collector);
 }
 
-UndoManager &PageViewContext::undoManager()
+qbpdf::UndoManager &PageViewContext::undoManager()
 {
     return document()->undoManager();
 }

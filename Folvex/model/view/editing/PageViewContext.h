@@ -12,7 +12,9 @@ class RZCollector;
 class RZPDFDocument;
 class RZPDFImprint;
 class RZPDFPage;
+namespace qbpdf {
 class UndoManager;
+}
 struct PointerEvent;
 
 // The preferences the mouse tools read.
@@ -107,7 +109,7 @@ public:
     // The page objects of page `index` that the collector's question hits, in drawing order.
     virtual void collect(qsizetype index, RZCollector &collector);
     // The undo stack the tools register their steps with: the document's.
-    virtual UndoManager &undoManager();
+    virtual qbpdf::UndoManager &undoManager();
 
     // Helpers over the above.
     // Offers an address to open when it is http, https or mailto; refuses any other.

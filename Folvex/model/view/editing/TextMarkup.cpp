@@ -130,7 +130,7 @@ std::shared_ptr<RZPDFImprint> TextMarkup::markupWithQuadPoints(const QList<QPoin
     return RZPDFAnnotationMarkup::imprintWith(annotation, page);
 }
 
-ObjectSelection::Items TextMarkup::markSelection(UndoManager &undo, const TextSelection &selection,
+ObjectSelection::Items TextMarkup::markSelection(qbpdf::UndoManager &undo, const TextSelection &selection,
                                                  const RZPDFDocument &document, Kind kind, const QBPDFColor &color)
 {
     QList<std::pair<std::shared_ptr<RZPDFPage>, std::shared_ptr<RZPDFImprint>>> made;

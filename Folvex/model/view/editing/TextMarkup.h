@@ -13,7 +13,9 @@
 class RZPDFDocument;
 class RZPDFPage;
 class TextSelection;
+namespace qbpdf {
 class UndoManager;
+}
 
 // Text markup made from the page view's text selection: one "Highlight", "Underline",
 // "StrikeOut" or "Squiggly" annotation per page of a stream selection, or per line of a
@@ -33,7 +35,7 @@ public:
 
     // Marks the selection in `color` and answers the new markup objects; none added, no step,
     // when the selection covers no text.
-    static ObjectSelection::Items markSelection(UndoManager &undo, const TextSelection &selection,
+    static ObjectSelection::Items markSelection(qbpdf::UndoManager &undo, const TextSelection &selection,
                                                 const RZPDFDocument &document, Kind kind, const QBPDFColor &color);
     // A markup object over `quadPoints` (four per line, page space, as the text selection gives
     // them) on `page`, not yet added to it; none without points.

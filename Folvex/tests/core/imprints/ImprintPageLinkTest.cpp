@@ -30,7 +30,7 @@ public:
     }
     void contentChanged() override { }
     std::optional<PrintChoices> documentPrintChoices() const override { return choices; }
-    UndoManager *documentUndoManager() override { return nullptr; }
+    qbpdf::UndoManager *documentUndoManager() override { return nullptr; }
 
     std::optional<QRectF> box;
     int rotation = 0;

@@ -195,7 +195,7 @@ TEST(ObjectClicksOnImages, ADoubleClickTurnsAContentImageIntoAPictureAsOneStep)
     const auto page = document->pageAtIndex(0);
     FakePageView view{document};
     MouseDispatch dispatch{view};
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     const auto clickAt = [&](int count) {
         dispatch.mouseDown(view.at(0, {150, 120}, {}, count));
         dispatch.mouseUp(view.at(0, {150, 120}, {}, count));
@@ -310,7 +310,7 @@ TEST(Highlighter, MarksTheSelectedTextAndShiftReplacesTheMarkup)
     FakePageView view{document};
     MouseDispatch dispatch{view};
     dispatch.setPaletteItem(ToolState::highlighter);
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     const auto markups = [&](int index) {
         QList<std::shared_ptr<QBPDFAnnotationMarkup>> found;
         for (const auto &item : *document->pageAtIndex(index)->imprints())

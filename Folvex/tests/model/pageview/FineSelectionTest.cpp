@@ -50,7 +50,7 @@ protected:
         ASSERT_EQ(selection->release(from + offset, from), FineSelection::Outcome::Done);
     }
     // What the page content draws at the point now, read again from the saved bytes.
-    static std::shared_ptr<Interactable> contentAt(RZPDFDocument &saved, QPointF point)
+    static std::shared_ptr<qbpdf::Interactable> contentAt(RZPDFDocument &saved, QPointF point)
     {
         const auto reread = ModelFixtures::opened(saved.pdfDocument()->dataRepresentationForUpdatedDocument());
         return reread->pageAtIndex(0)->pdfPage()->interactable(point);
@@ -87,7 +87,7 @@ TEST_F(FineSelectionTest, PressSelectsTheObjectThereAndKeepsItNearby)
 
 TEST_F(FineSelectionTest, DragsMoveOrResizeAndUndoPutsTheObjectBack)
 {
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     selection->press(imageBox.center());
     // A press with nothing selected grabbed nothing: dragging does nothing until the next press.
     selection->drag(imageBox.center() + QPointF(30, 0), imageBox.center());
@@ -120,7 +120,7 @@ TEST_F(FineSelectionTest, DragsMoveOrResizeAndUndoPutsTheObjectBack)
 
 TEST_F(FineSelectionTest, DeletingIsOneUndoStepThatReselectsTheObject)
 {
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     selection->press(imageBox.center());
     ASSERT_EQ(selection->deleteSelected(), FineSelection::Outcome::Done);
     EXPECT_FALSE(selection->hasSelectedInteractable());

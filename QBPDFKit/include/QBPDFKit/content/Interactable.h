@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 
+class QBPDFStreamStructure;
+
 namespace qbpdf {
 class Node;
-}
-class QBPDFStreamStructure;
 
 // One piece of page content that the user picks, moves, resizes, places or deletes: a few nodes
 // of the page's content tree (a "q" block, a text object, a form invocation, an image, a marked
@@ -89,3 +89,4 @@ private:
     bool m_isResizable = true;
     bool m_isRemoveable = true;
 };
+} // namespace qbpdf

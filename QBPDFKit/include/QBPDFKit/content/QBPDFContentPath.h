@@ -3,7 +3,7 @@
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
-#include <QBPDFKit/support/ArenaBytes.h>
+#include <QBPDFKit/support/OpaqueMember.h>
 
 #include <QByteArray>
 #include <QMutex>
@@ -13,8 +13,6 @@
 
 namespace qbpdf {
 class Node;
-class ParseArena;
-struct PathStep;
 class RecordedContentPath;
 } // namespace qbpdf
 
@@ -33,7 +31,7 @@ public:
     // The page-space geometry; a path read from content is built on the first call.
     const QPainterPath &path() const;
     void setPath(const QPainterPath &path);
-    QByteArrayView data() const { return m_data.view(); }
+    QByteArrayView data() const;
     // The node whose path or clipPath element holds this object (weak).
     std::shared_ptr<qbpdf::Node> node() const { return m_node.lock(); }
     void setNode(const std::shared_ptr<qbpdf::Node> &node) { m_node = node; }
@@ -46,16 +44,10 @@ private:
 
     mutable QMutex m_strokeMutex;
     mutable QPainterPath m_path;
-    // The parse's state below is held in place, not behind a private part: the parser makes
-    // thousands of paths, and a further allocation for each would cost what the arena saves.
-    //
-    // Recorded steps not yet turned into m_path, in the arena of the parse that made them
-    // (without one the path is made at once).
-    mutable std::span<const qbpdf::PathStep> m_pendingSteps;
-    // The arena that holds the steps, kept while this object lives.
-    qbpdf::ParseArena *m_arena = nullptr;
     // m_path is still the centre line of a painted path.
     mutable bool m_strokePending = false;
     std::weak_ptr<qbpdf::Node> m_node;
-    const qbpdf::ArenaBytes m_data;
+    // The operator bytes and the steps recorded for m_path and not yet turned into it, as the
+    // parse that made them keeps them, in place (content/ContentPathParseState.h).
+    qbpdf::OpaqueMember<72, 8> m_parse;
 };

@@ -45,7 +45,7 @@ struct QBPDFKIT_EXPORT AffineMatrix
     // The matrix without its translation.
     AffineMatrix linear() const { return withValues(m11, m12, m21, m22, 0, 0); }
     // This matrix applied first, then `other`.
-    AffineMatrix operator*(const AffineMatrix &other) const;
+    inline AffineMatrix operator*(const AffineMatrix &other) const;
 
 private:
     static bool nearZero(double value) { return std::abs(value) <= 1e-12; }

@@ -4,7 +4,7 @@
 
 #include <QBPDFKit/objects/QBPDFObject.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-#include <QBPDFKit/objects/ObjectLock.h>
+#include <QBPDFKit/support/OpaqueMember.h>
 #include <QBPDFKit/objects/QBPDFWeakWrapper.h>
 
 namespace qbpdf {
@@ -115,7 +115,8 @@ private:
     // Whether this reference stands inside the very object it refers to.
     bool isInsideOwnTarget(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document) const;
 
-    mutable qbpdf::ObjectLock m_lock;
+    // The engine's lock of this reference, in place.
+    qbpdf::OpaqueMember<8, 4> m_lock;
     mutable QBPDFSharedBytes m_objectData;
     mutable quint64 m_offset = 0;
     mutable QBPDFWeakWrapper<QBPDFObjectProtocol> m_weakLink;

@@ -31,9 +31,13 @@ class QBPDFMeasurements;
 class QBPDFDocument;
 class QBPDFOutline;
 class QBPDFImprint;
+namespace qbpdf {
 class Interactable;
+}
 class QBPDFBaseline;
+namespace qbpdf {
 class UndoManager;
+}
 class QBPDFFont;
 class QBPDFGraphicsState;
 class QBPDFImage;
@@ -234,19 +238,19 @@ public:
     // --- Content editing (QBPDFPage_Editing.cpp); main thread ---
     // The manager the page's edits register on: the one set by setUndoManager while it lives,
     // else the page's own.
-    UndoManager &undoManager();
+    qbpdf::UndoManager &undoManager();
     // Gives the page's edits to `manager` (the application's document's, so that one history
     // holds every edit in the order it was made); an expired or empty one restores the page's own.
-    void setUndoManager(const std::weak_ptr<UndoManager> &manager);
+    void setUndoManager(const std::weak_ptr<qbpdf::UndoManager> &manager);
     // The smallest selectable content under the page-space point, or none.
-    std::shared_ptr<Interactable> interactable(QPointF point);
+    std::shared_ptr<qbpdf::Interactable> interactable(QPointF point);
     // Removes the content, writes the page back and registers the undo. Nothing when it is not removable.
-    void remove(const std::shared_ptr<Interactable> &interactable);
+    void remove(const std::shared_ptr<qbpdf::Interactable> &interactable);
     // Moves or resizes the content by a page-space transform, or fits it into a rectangle, and
     // writes the page back; false (nothing written) when the edit is refused. No undo of its own:
     // the caller applies the inverse.
-    bool apply(const QTransform &transform, const std::shared_ptr<Interactable> &interactable);
-    bool position(const std::shared_ptr<Interactable> &interactable, const QRectF &rect);
+    bool apply(const QTransform &transform, const std::shared_ptr<qbpdf::Interactable> &interactable);
+    bool position(const std::shared_ptr<qbpdf::Interactable> &interactable, const QRectF &rect);
     // The tree written into a new stream object that waits to be installed.
     void setStreamFromStructure();
     // Bakes the page's rotation and the offset of its visible box into the page: boxes, content,
@@ -549,5 +553,7 @@ private:
     std::unique_ptr<qbpdf::QBPDFPagePrivate> d;
 };
 
+namespace qbpdf {
 // A diagnostic: `bytes` read as ASCII text; a null string when a byte is not ASCII.
 QBPDFKIT_EXPORT QString aa(const QByteArray &bytes);
+}

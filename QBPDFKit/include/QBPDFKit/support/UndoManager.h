@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+namespace qbpdf {
 // Undo and redo stacks of closures, grouped into steps. A registration joins the group that is
 // open; outside any group it is a step of its own. Undoing a step runs its closures last first;
 // what they register meanwhile becomes the matching redo step, and redoing does the mirror.
@@ -64,3 +65,4 @@ private:
     int m_groupingLevel = 0;
     Mode m_mode = Mode::normal;
 };
+} // namespace qbpdf

@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/support/QBPDFKitExport.h>
 
+namespace qbpdf {
 class UndoManager;
 
 // An object that keeps its own undo manager, to which another manager forwards its undo and redo.
@@ -11,3 +12,4 @@ public:
     virtual ~Undoable() = default;
     virtual UndoManager &undoManager() = 0;
 };
+} // namespace qbpdf

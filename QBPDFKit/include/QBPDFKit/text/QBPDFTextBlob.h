@@ -6,7 +6,7 @@
 #include <QBPDFKit/graphics/QBPDFStreamable.h>
 #include <QBPDFKit/graphics/QBPDFTransformable.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
-#include <QBPDFKit/support/ArenaBytes.h>
+#include <QBPDFKit/support/OpaqueMember.h>
 #include <QBPDFKit/support/Range.h>
 
 #include <QList>
@@ -61,7 +61,7 @@ public:
     void setWidthsData(const QByteArray &widths) { m_widthsData = widths; }
     qsizetype nWidths() const { return m_widthsData.size() / qsizetype(sizeof(double)); }
     // The operand bytes of the text-showing operator.
-    QByteArrayView blobStream() const { return m_blobStream.view(); }
+    QByteArrayView blobStream() const;
     std::shared_ptr<qbpdf::NodeRef> nodeRef() const;
     void setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef);
     qbpdf::Range dataRange() const { return m_dataRange; }
@@ -132,9 +132,9 @@ private:
     double m_width = 0;
     double m_widthForDisplay = 0;
     QByteArray m_widthsData;
-    // The operand bytes, held in place in the parse's arena: the parser makes a blob per text
-    // operation, and keeping them behind a private part would cost an allocation for each.
-    qbpdf::ArenaBytes m_blobStream;
+    // The operand bytes, kept in the parse's arena and held in place: the parser makes a blob per
+    // text operation, and keeping them behind a private part would cost an allocation for each.
+    qbpdf::OpaqueMember<48, 8> m_blobStream;
     mutable QMutex m_nodeRefMutex;
     std::shared_ptr<qbpdf::NodeRef> m_nodeRef;
     qbpdf::Range m_dataRange;

@@ -1,4 +1,4 @@
-#include "document/FormTransfer.h"
+#include "annotations/FieldTransfer.h"
 
 #include "annotations/FieldChain.h"
 #include "annotations/WidgetDictionary.h"
@@ -108,12 +108,12 @@ void appendTo(const std::shared_ptr<QBPDFObjectDictionary> &form, const QString 
 
 }
 
-FormTransfer::FormTransfer(ObjectTranslation::Table &table, Copy copy, Walk walk)
+FieldTransfer::FieldTransfer(ObjectTranslation::Table &table, Copy copy, Walk walk)
     : m_table(table), m_copy(std::move(copy)), m_walk(std::move(walk))
 {
 }
 
-void FormTransfer::carry(const QBPDFDocument &source, const QList<std::shared_ptr<QBPDFObjectDictionary>> &pages)
+void FieldTransfer::carry(const QBPDFDocument &source, const QList<std::shared_ptr<QBPDFObjectDictionary>> &pages)
 {
     m_moving.clear();
     m_fields.clear();
@@ -158,7 +158,7 @@ void FormTransfer::carry(const QBPDFDocument &source, const QList<std::shared_pt
     m_forms.append(copy);
 }
 
-void FormTransfer::takeChain(const std::shared_ptr<QBPDFObjectDictionary> &widget)
+void FieldTransfer::takeChain(const std::shared_ptr<QBPDFObjectDictionary> &widget)
 {
     m_moving.insert(widget.get());
     const auto chain = fieldChain(widget);
@@ -184,7 +184,7 @@ void FormTransfer::takeChain(const std::shared_ptr<QBPDFObjectDictionary> &widge
         m_roots.append(top);
 }
 
-QBPDFObjectPtr FormTransfer::copiedField(const std::shared_ptr<QBPDFObjectDictionary> &field)
+QBPDFObjectPtr FieldTransfer::copiedField(const std::shared_ptr<QBPDFObjectDictionary> &field)
 {
     if (const QBPDFObjectPtr taken = m_table.translation(field))
         return taken;
@@ -195,7 +195,7 @@ QBPDFObjectPtr FormTransfer::copiedField(const std::shared_ptr<QBPDFObjectDictio
 
 // The copies' /Parent and /Kids lead to copies only: a field keeps the kids that move, and the
 // field at the top of what moves, or a widget whose parent could not be read, has no /Parent.
-void FormTransfer::linkCopies()
+void FieldTransfer::linkCopies()
 {
     for (const auto &field : std::as_const(m_fields)) {
         const auto copy = m_table.translation(field)->asDictionary();
@@ -210,7 +210,7 @@ void FormTransfer::linkCopies()
 }
 
 // The copies of the entries of `list` that move, in order.
-QBPDFArrayList FormTransfer::translated(const QBPDFObjectPtr &list) const
+QBPDFArrayList FieldTransfer::translated(const QBPDFObjectPtr &list) const
 {
     const auto array = list ? list->resolvedObject()->asArray() : nullptr;
     QBPDFArrayList entries;
@@ -223,7 +223,7 @@ QBPDFArrayList FormTransfer::translated(const QBPDFObjectPtr &list) const
     return entries;
 }
 
-void FormTransfer::placeInto(QBPDFDocument &destination) const
+void FieldTransfer::placeInto(QBPDFDocument &destination) const
 {
     const auto catalog = destination.rootObject();
     if (!catalog)
@@ -249,3 +249,14 @@ void FormTransfer::placeInto(QBPDFDocument &destination) const
 }
 
 } // namespace qbpdf
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    qbpdf::Installed<qbpdf::FormTransfer::Make>::toInstall() = [](qbpdf::ObjectTranslation::Table &table,
+                                                                  qbpdf::FormTransfer::Copy copy, qbpdf::FormTransfer::Walk walk)
+        -> std::unique_ptr<qbpdf::FormTransfer> {
+        return std::make_unique<qbpdf::FieldTransfer>(table, std::move(copy), std::move(walk));
+    };
+    return true;
+}();
+}

@@ -1,13 +1,10 @@
 #pragma once
 
-// Not for use outside the engine. It sits with the public headers only for the layout of
-// ObjectContainer and QBPDFObjectReference, which hold one by value: they are made by the million
-// while a document opens, so their lock stays inline instead of behind a pointer. The library
-// does not export it and no public function takes or returns one; the engine takes it through
-// ObjectLocker (objects/ObjectLocker.h).
+#include <QBPDFKit/support/OpaqueMember.h>
 
 #include <QtGlobal>
 #include <atomic>
+#include <type_traits>
 
 namespace qbpdf {
 // A reentrant lock of one 64-bit word, so that millions of lazily parsed objects can each
@@ -38,4 +35,15 @@ private:
     mutable std::atomic<quint32> m_owner{0}; // thread token of the holder, 0 when free
     mutable quint32 m_depth = 0;             // touched only by the holder
 };
+
+// The room in which ObjectContainer and QBPDFObjectReference hold their lock: they are made by
+// the million while a document opens, so the lock stays in place instead of behind a pointer.
+using ObjectLockRoom = OpaqueMember<8, 4>;
+static_assert(sizeof(ObjectLock) == 8 && alignof(ObjectLock) == 4, "ObjectLockRoom must fit ObjectLock");
+static_assert(std::is_trivially_destructible_v<ObjectLock>, "rooms of object locks are never ended");
+
+inline const ObjectLock &objectLock(const ObjectLockRoom &room)
+{
+    return room.as<ObjectLock>();
+}
 } // namespace qbpdf

@@ -1,8 +1,5 @@
 #pragma once
 
-// Only the engine uses this type, and the library does not export it: it sits with the public
-// headers because QBPDFTextBlob holds one in place.
-
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -29,4 +26,6 @@ private:
     QByteArrayView m_view;
     QByteArray m_owned;
 };
+// QBPDFTextBlob holds its operand bytes in place, in room of this size.
+static_assert(sizeof(ArenaBytes) == 48 && alignof(ArenaBytes) == 8, "QBPDFTextBlob's room must fit ArenaBytes");
 } // namespace qbpdf
