@@ -97,7 +97,7 @@ std::optional<QString> placed(ObjectEditCommands &commands, const Step &step)
                                                           : ObjectEditCommands::Shape::rectangle);
 }
 
-void runStep(const Step &step, ObjectEditCommands &commands, ObjectSelection &selection, UndoManager &undo,
+void runStep(const Step &step, ObjectEditCommands &commands, ObjectSelection &selection, qbpdf::UndoManager &undo,
              RZPDFPage &page)
 {
     using Arrangement = ObjectEditCommands::Arrangement;
@@ -161,7 +161,7 @@ int runEdit(QStringList arguments, const OpenAnswers &answers)
     // Indexes as the imprints command prints them: with the page's content images.
     page->processEmbeddedImages();
     ObjectEditCommands commands(view, dispatch.selection(), dispatch.toolState());
-    UndoManager &undo = view.undoManager();
+    qbpdf::UndoManager &undo = view.undoManager();
     for (const Step &step : steps) {
         runStep(step, commands, dispatch.selection(), undo, *page);
         const QString name = undo.undoActionName();

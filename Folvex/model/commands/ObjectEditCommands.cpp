@@ -91,7 +91,7 @@ bool ObjectEditCommands::permitted() const
     return false;
 }
 
-UndoManager &ObjectEditCommands::undo() const
+qbpdf::UndoManager &ObjectEditCommands::undo() const
 {
     return m_context.undoManager();
 }

@@ -18,7 +18,9 @@ class PageViewContext;
 class RZPDFImprint;
 class RZPDFPage;
 class ToolState;
+namespace qbpdf {
 class UndoManager;
+}
 
 // The page view's commands on page objects, each one undo step named by its action key: adding
 // and removing objects (with their pop-ups, back at their old stacking places), placing twins,
@@ -147,7 +149,7 @@ private:
     // The document may be changed; otherwise says so and answers false.
     bool permitted() const;
     bool mayChange() const;
-    UndoManager &undo() const;
+    qbpdf::UndoManager &undo() const;
     // Registers `replay` as the undo of the step being made, run on these commands.
     void registerReplay(std::function<void(ObjectEditCommands &)> replay);
     // Puts picture objects in the place of the selected images of the page content; answers

@@ -92,6 +92,7 @@ TEST(RZTextViewTest, TurnedBoxLooksTheSameWhileEditingAndAfterCommit)
         const QImage editing = onWhite(view.grab().toImage());
 
         session.commit();
+        box->finishDrawing();
         const auto content = box->pdfImprint()->document();
         ASSERT_TRUE(content);
         const QImage rendered = RZPDFImager::imagerForDocument(content)->uprightImage(*content->pageAtIndex(0), kZoom);

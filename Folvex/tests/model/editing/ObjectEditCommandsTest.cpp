@@ -54,7 +54,7 @@ struct Desk
         return item;
     }
     Items list() const { return *page->imprints(); }
-    UndoManager &undo() { return document->undoManager(); }
+    qbpdf::UndoManager &undo() { return document->undoManager(); }
 
     std::shared_ptr<RZPDFDocument> document;
     std::shared_ptr<RZPDFPage> page;

@@ -249,7 +249,7 @@ TEST_F(FineCommandTest, ContentStepsRebuildTheBytesOnceWhenRead)
     EXPECT_EQ(pdf->wholeFileRewrites(), rewrites + 1);
     const QString afterMoves = written(u"moved.pdf"_s);
     rewrites = pdf->wholeFileRewrites();
-    UndoManager &undo = document->undoManager();
+    qbpdf::UndoManager &undo = document->undoManager();
     while (undo.canUndo())
         undo.undo();
     while (undo.canRedo())

@@ -53,11 +53,13 @@ TEST(RZPDFTextImprintTest, RenderStoresExactlyTheTextKeys)
 {
     auto box = textBox(u"Hello"_s);
     box->content().rerender();
+    box->finishDrawing();
     EXPECT_EQ(box->pdfImprint()->dictionary()->keys(),
               (QStringList{u"alphaString"_s, u"controlPoints"_s, u"locked"_s, u"textData"_s}));
     EXPECT_EQ(box->pdfImprint()->dictionary()->value(u"alphaString"_s).toString(), QString());
     box->setWrap(true);
     box->setTextBackgroundColor(QBPDFColor::colorWithRed(1, 1, 0));
+    box->finishDrawing();
     const QVariantMap stored = *box->pdfImprint()->dictionary();
     EXPECT_EQ(stored.value(u"wrap"_s).toInt(), 1);
     EXPECT_TRUE(stored.contains(u"backgroundColor"_s));
@@ -69,6 +71,7 @@ TEST(RZPDFTextImprintTest, RenderStoresExactlyTheTextKeys)
     auto again = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
     ASSERT_TRUE(again);
     again->content().rerender();
+    again->finishDrawing();
     EXPECT_EQ(again->pdfImprint()->dictionary()->value(u"tag"_s).toString(), u"pageNumber"_s);
     EXPECT_TRUE(again->wrap());
     EXPECT_TRUE(again->textBackgroundColor().has_value());
@@ -79,6 +82,7 @@ TEST(RZPDFTextImprintTest, ReadingBackGivesTheSameTextAndTransparency)
     auto box = textBox(u"abcdefgh"_s);
     RZTextStorageHelpers::applyAlphaString(box->textStorage(), u"0,5,0.50"_s);
     box->content().rerender();
+    box->finishDrawing();
     auto again = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->textStorage().toPlainText(), u"abcdefgh"_s);
@@ -93,6 +97,7 @@ TEST(RZPDFTextImprintTest, TheCombCountIsStored)
 {
     auto box = textBox(u"AB"_s);
     box->setCombingCount(5);
+    box->finishDrawing();
     EXPECT_EQ(box->pdfImprint()->dictionary()->value(u"combingCount"_s).toInt(), 5);
     auto again = std::dynamic_pointer_cast<RZPDFTextImprint>(reread(*box));
     ASSERT_TRUE(again);
@@ -105,6 +110,7 @@ TEST(RZPDFTextImprintTest, TheCombCountIsStored)
         ASSERT_TRUE(read);
         EXPECT_EQ(read->combingCount(), 0) << qPrintable(stored.toString());
         read->content().rerender();
+        read->finishDrawing();
         EXPECT_FALSE(read->pdfImprint()->dictionary()->contains(u"combingCount"_s));
     }
 }
@@ -119,6 +125,7 @@ TEST(RZPDFTextImprintTest, UnreadableTextGivesAnEmptyEditableBox)
     EXPECT_TRUE(box->textStorage().isEmpty());
     QTextCursor(&box->textStorage()).insertText(u"new"_s);
     box->fitSizeBox();
+    box->finishDrawing();
     EXPECT_EQ(RZRichTextCodec::read(box->pdfImprint()->dictionary()->value(u"textData"_s).toByteArray())
                   ->toPlainText(),
               u"new"_s);
@@ -158,6 +165,7 @@ TEST(RZPDFTextImprintTest, RenderingIsOnePageOfTheBoxSize)
 {
     auto box = textBox(u"Rendered"_s);
     box->fitSizeBox();
+    box->finishDrawing();
     const auto document = box->pdfImprint()->document();
     ASSERT_TRUE(document);
     const auto page = document->pageAtIndex(0);
