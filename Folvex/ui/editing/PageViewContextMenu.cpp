@@ -1,10 +1,10 @@
 #include "ui/editing/PageViewContextMenu.h"
 
+#include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/PageRotation.h"
 #include "model/view/editing/MouseDispatch.h"
-#include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -12,14 +12,20 @@
 #include <QAction>
 #include <QMenu>
 
-PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands)
-    : QObject(&display), m_display(display), m_dispatch(dispatch), m_commands(commands), m_menu(new QMenu(&display))
+PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands,
+                                         ObjectEditCommands &objectCommands)
+    : QObject(&display),
+      m_display(display),
+      m_dispatch(dispatch),
+      m_commands(commands),
+      m_objectCommands(objectCommands),
+      m_menu(new QMenu(&display))
 {
     m_delete = m_menu->addAction(tr("Delete"), this, [this] { m_commands.deleteSelection(); });
     m_menu->addSeparator();
     QMenu *arrange = m_menu->addMenu(tr("Arrange"));
-    m_lock = arrange->addAction(tr("Lock"), this, &PageViewContextMenu::lockSelection);
-    m_unlockAll = arrange->addAction(tr("Unlock All"), this, &PageViewContextMenu::unlockAll);
+    m_lock = arrange->addAction(tr("Lock"), this, [this] { m_objectCommands.lockSelection(); });
+    m_unlockAll = arrange->addAction(tr("Unlock All"), this, [this] { m_objectCommands.unlockAll(); });
     m_menu->addSeparator();
     m_rotateLeft = m_menu->addAction(tr("Rotate Left"), this, [this] { rotate(PageRotation::left); });
     m_rotateRight = m_menu->addAction(tr("Rotate Right"), this, [this] { rotate(PageRotation::right); });
@@ -88,20 +94,6 @@ void PageViewContextMenu::validate()
 std::shared_ptr<RZPDFPage> PageViewContextMenu::editingPage() const
 {
     return m_dispatch.context().page(m_dispatch.editingPage());
-}
-
-void PageViewContextMenu::lockSelection()
-{
-    ObjectSelection &selection = m_dispatch.selection();
-    PageObjectEdits::toggleLockItems(m_dispatch.context().undoManager(), selection.items(), &selection);
-}
-
-void PageViewContextMenu::unlockAll()
-{
-    if (const auto page = editingPage()) {
-        PageObjectEdits::toggleLockItems(m_dispatch.context().undoManager(), page->lockedItemsInLayer(0),
-                                         &m_dispatch.selection());
-    }
 }
 
 void PageViewContextMenu::rotate(qint64 degrees)

@@ -6,6 +6,7 @@
 #include <optional>
 
 class MouseDispatch;
+class ObjectEditCommands;
 class PageViewCommands;
 class QAction;
 class QMenu;
@@ -23,7 +24,8 @@ class PageViewContextMenu : public QObject
 {
     Q_OBJECT
 public:
-    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands);
+    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands,
+                        ObjectEditCommands &objectCommands);
 
     QMenu *menu() const { return m_menu; }
     void popup(const QPoint &globalPosition);
@@ -35,13 +37,12 @@ private:
     // The selected objects (else the selected text) in view space; none without a selection.
     std::optional<QRectF> selectionInView() const;
     std::shared_ptr<RZPDFPage> editingPage() const;
-    void lockSelection();
-    void unlockAll();
     void rotate(qint64 degrees);
 
     RZPDFDocDisplay &m_display;
     MouseDispatch &m_dispatch;
     PageViewCommands &m_commands;
+    ObjectEditCommands &m_objectCommands;
     QMenu *m_menu;
     QAction *m_delete;
     QAction *m_lock;

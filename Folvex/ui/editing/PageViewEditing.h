@@ -61,8 +61,8 @@ private:
     PageViewCommands *m_commands;
     QAction *m_previewAttachments = nullptr;
     QList<QPointer<QWidget>> m_previews;
-    PageViewContextMenu *m_contextMenu;
     PageObjectActions *m_objectActions;
+    PageViewContextMenu *m_contextMenu;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

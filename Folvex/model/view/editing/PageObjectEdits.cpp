@@ -63,21 +63,6 @@ void PageObjectEdits::deleteItems(qbpdf::UndoManager &undo, const Items &items, 
     undo.endUndoGrouping();
 }
 
-void PageObjectEdits::toggleLockItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection)
-{
-    bool someLocked = false;
-    for (const auto &item : items) {
-        const bool locked = !item->storedForm().locked();
-        item->storedForm().setLocked(locked);
-        someLocked = someLocked || locked;
-        if (const auto page = item->page())
-            page->pageChanged(item, item->geometry().bounds(), item->geometry().bounds());
-    }
-    undo.registerUndo([&undo, items, selection] { toggleLockItems(undo, items, selection); });
-    if (selection)
-        selection->select(someLocked ? Items{} : items);
-}
-
 bool PageObjectEdits::isContentImage(const RZPDFImprint &item)
 {
     return item.kind() == ImprintKind::contentImage;

@@ -26,9 +26,6 @@ public:
     // Removes the objects from their pages and the selection, and registers putting them back
     // where they were.
     static void deleteItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
-    // Turns each object's lock over and registers turning them back. When one became locked
-    // the selection empties; otherwise (all were unlocked) the objects become the selection.
-    static void toggleLockItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
     // Moves an object by `transform` for good: a page object is fixed at its new place; a proxy
     // of a content image moves the image in the page content.
     static void moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform);
