@@ -2,7 +2,12 @@
 
 #include "model/imprints/RZPDFImprint.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ObjectArrangement {
 
@@ -36,13 +41,26 @@ void moveTo(List &list, const std::shared_ptr<RZPDFImprint> &item, qsizetype ind
 
 List documentOrder(const List &list, const List &items)
 {
-    List present;
-    for (const auto &item : items)
-        if (list.contains(item) && !present.contains(item))
-            present.append(item);
-    std::stable_sort(present.begin(), present.end(),
-                     [&list](const auto &a, const auto &b) { return list.indexOf(a) < list.indexOf(b); });
-    return present;
+    // Places looked up once, so that selecting all of a crowded page stays linear.
+    QHash<const RZPDFImprint *, qsizetype> places;
+    places.reserve(list.size());
+    for (qsizetype index = 0; index < list.size(); ++index)
+        places.insert(list.at(index).get(), index);
+    std::vector<std::pair<qsizetype, std::shared_ptr<RZPDFImprint>>> present;
+    QSet<const RZPDFImprint *> seen;
+    for (const auto &item : items) {
+        const auto place = places.constFind(item.get());
+        if (place != places.cend() && !seen.contains(item.get())) {
+            seen.insert(item.get());
+            present.emplace_back(*place, item);
+        }
+    }
+    std::sort(present.begin(), present.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    List ordered;
+    ordered.reserve(qsizetype(present.size()));
+    for (const auto &[place, item] : present)
+        ordered.append(item);
+    return ordered;
 }
 
 List toFront(const List &list, const List &items)
