@@ -3,6 +3,8 @@
 //     the bus daemon's own round trip (GetId) is printed beside it as the floor.
 //  2. InsertBlankPage in the middle of a 2000-page document. Target: at most 50 ms.
 //  3. PlainText of a document against pdftotext on the same file. Target: at most 1.2 times.
+//  4. DuplicatePagesTo of the 2000-page document into a one-page one, then SaveAs, against
+//     qpdf --empty --pages joining the two files. Target: at most 2 times.
 //
 // Usage: scripting-bench TEXT.pdf PAGES.pdf   (bench/compare-scripting makes the text file and
 // finds the 2000-page one)
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -167,6 +170,33 @@ int main(int argc, char **argv)
             = bestToolRun(QStringLiteral("pdftotext"), {arguments.at(1), QStringLiteral("/dev/null")}, 3);
         std::printf("PlainText: %.1f ms, pdftotext %.1f ms, ratio %.2f (best of 3; target at most 1.2)\n", bestText,
                     pdftotext, bestText / pdftotext);
+
+        QTemporaryDir folder;
+        const QString onePage = folder.filePath(QStringLiteral("one.pdf"));
+        const QString joined = folder.filePath(QStringLiteral("joined.pdf"));
+        QProcess::execute(QStringLiteral("qpdf"),
+                          {QStringLiteral("--empty"), QStringLiteral("--pages"), arguments.at(2), QStringLiteral("1"),
+                           QStringLiteral("--"), onePage});
+        double bestDuplicate = 1e12;
+        for (int run = 0; run < 3; ++run) {
+            closeAll(documents);
+            const QString source = open(client, arguments.at(2));
+            const QString target = open(client, onePage);
+            const QString document = QStringLiteral("org.folvex.Document");
+            const double duplicate
+                = timedCall(client, documentCall(source, document, QStringLiteral("DuplicatePagesTo"),
+                                                 {QVariant::fromValue(QDBusObjectPath(target))}));
+            const double save = timedCall(client, documentCall(target, document, QStringLiteral("SaveAs"),
+                                                               {folder.filePath(QStringLiteral("ours.pdf"))}));
+            bestDuplicate = std::min(bestDuplicate, duplicate + save);
+        }
+        closeAll(documents);
+        const double qpdf = bestToolRun(QStringLiteral("qpdf"),
+                                        {QStringLiteral("--empty"), QStringLiteral("--pages"), onePage, arguments.at(2),
+                                         QStringLiteral("--"), joined},
+                                        3);
+        std::printf("DuplicatePagesTo and SaveAs: %.1f ms, qpdf %.1f ms, ratio %.2f (best of 3; target at most 2)\n",
+                    bestDuplicate, qpdf, bestDuplicate / qpdf);
         QMetaObject::invokeMethod(&application, &QCoreApplication::quit);
     });
     application.exec();

@@ -13,8 +13,10 @@
 #include "ui/dialogs/QBProblemReportViewController.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
+#include "ui/inspector/PropertiesPanel.h"
 #include "ui/preferences/QBPreferencesEditingViewController.h"
 #include "ui/preferences/QBPreferencesGeneralViewController.h"
+#include "ui/preferences/QBPreferencesOCRViewController.h"
 #include "ui/preferences/QBPreferencesTabViewController.h"
 #include "ui/preferences/QBPreferencesUpdateViewController.h"
 #include "ui/welcome/QBNewsWindow.h"
@@ -47,7 +49,9 @@ QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &d
       m_defaults(preferences.userDefaults()),
       m_dataPath(dataPath),
       m_newsFeed(preferences),
-      m_documents(preferences)
+      m_documents(preferences),
+      // Made now, so that it hears of every document window from the first one on.
+      m_propertiesPanel(std::make_unique<PropertiesPanel>())
 {
     connect(&m_newsFeed, &QBNewsFeed::newsItemReady, this, &QBAppDelegate::showNewsItemWindow);
     connect(&m_documents, &DocumentOpener::windowOpened, this, [this](DocumentWindow *window) {
@@ -116,9 +120,11 @@ void QBAppDelegate::showMainApplicationWindow()
 
 void QBAppDelegate::openVisibleUtilityWindows()
 {
-    // The library and inspector records are kept for their panels; of the panels that exist,
-    // the Preferences window and the magnifier reopen.
+    // The library record is kept for its panel; of the panels that exist, the Preferences
+    // window, the magnifier and the inspector reopen.
     const UtilityPanelRecord record(m_defaults);
+    if (record.wasVisible(UtilityPanelRecord::propertiesVisibleKey))
+        m_propertiesPanel->setIsVisible(true);
     if (record.wasVisible(UtilityPanelRecord::preferencesVisibleKey))
         doPreferences();
     if (record.wasVisible(UtilityPanelRecord::magnifierVisibleKey))
@@ -166,6 +172,7 @@ void QBAppDelegate::recordStateAtQuit()
     UtilityPanelRecord record(m_defaults);
     record.record(UtilityPanelRecord::preferencesVisibleKey, m_preferencesWindow && m_preferencesWindow->isVisible());
     record.record(UtilityPanelRecord::magnifierVisibleKey, m_documents.magnifierVisible());
+    record.record(UtilityPanelRecord::propertiesVisibleKey, m_propertiesPanel->isVisible());
     saveWelcomeState();
     m_defaults.synchronize();
 }
@@ -265,10 +272,13 @@ void QBAppDelegate::openWelcomeWindow()
         connect(m_welcomeWindow, &QBWelcomeWindow::closed, this, &QBAppDelegate::welcomeWindowClosed);
     }
     m_welcomeWindow->show();
-    if (!QApplication::activeModalWidget()) {
-        m_welcomeWindow->raise();
-        m_welcomeWindow->activateWindow();
-    }
+    if (QApplication::activeModalWidget())
+        return;
+    // A document opened at start stays in front of it, and keeps the keyboard.
+    const QList<DocumentWindow *> documents = m_documents.windows();
+    QWidget *front = documents.isEmpty() ? static_cast<QWidget *>(m_welcomeWindow) : documents.last();
+    front->raise();
+    front->activateWindow();
 }
 
 void QBAppDelegate::saveWelcomeState()
@@ -318,6 +328,11 @@ void QBAppDelegate::openFiles(const QStringList &paths)
         m_documents.openFile(path);
 }
 
+PropertiesPanel &QBAppDelegate::propertiesPanel()
+{
+    return *m_propertiesPanel;
+}
+
 void QBAppDelegate::toggleMagnifier()
 {
     m_documents.magnifier().toggleWindow();
@@ -338,6 +353,7 @@ void QBAppDelegate::doPreferences()
         m_preferencesWindow->insertTabViewItem(new QBPreferencesGeneralViewController(m_preferences), 0);
         m_preferencesWindow->insertTabViewItem(new QBPreferencesEditingViewController(m_preferences), 1);
         m_preferencesWindow->insertTabViewItem(new QBPreferencesUpdateViewController(m_defaults, m_updateController), 2);
+        m_preferencesWindow->insertTabViewItem(new QBPreferencesOCRViewController(m_preferences), 3);
         m_preferencesWindow->setChangeNotifier(&m_preferences.changeNotifier());
     }
     m_preferencesWindow->show();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QUrl>
 
+class PropertiesPanel;
 class QBPreferencesManager;
 class UserDefaults;
 
@@ -68,6 +69,8 @@ public:
     void openFiles(const QStringList &paths);
     DocumentOpener &documents() { return m_documents; }
     void toggleMagnifier();
+    // The inspector.
+    PropertiesPanel &propertiesPanel();
     // Whether the maker's web pages can be opened (an https server is set).
     bool hasMakerServer() const;
 
@@ -108,4 +111,5 @@ private:
     bool m_stoppedBySignal = false;
     QPointer<QMessageBox> m_recoveryQuestion;
     QPointer<QMessageBox> m_openedCopiesQuestion;
+    std::unique_ptr<PropertiesPanel> m_propertiesPanel;
 };

@@ -1,10 +1,13 @@
 #include "app/QBMainMenu.h"
 
 #include "app/QBAppDelegate.h"
+#include "platform/RZLocalizedString.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewCommands.h"
+#include "ui/find/FindCommands.h"
+#include "ui/inspector/PropertiesPanel.h"
 #include "ui/scripts/ScriptsMenu.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/PDFArchiveLock.h"
@@ -44,6 +47,21 @@ QAction *windowCommand(QMenu *menu, QAction *documentAction, const QString &titl
     return off;
 }
 
+// Show or hide the inspector, or one of its categories.
+void addInspectorItems(QMenu *view, QBAppDelegate &delegate)
+{
+    PropertiesPanel &panel = delegate.propertiesPanel();
+    QAction *inspector = view->addAction(QObject::tr("Inspector"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), &panel,
+                                         [&panel] { panel.setIsVisible(!panel.isVisible()); });
+    inspector->setCheckable(true);
+    QObject::connect(view, &QMenu::aboutToShow, inspector, [inspector, &panel] { inspector->setChecked(panel.isVisible()); });
+    const std::pair<QString, int> categories[] = {{QObject::tr("Tools"), PropertiesPanel::tools},
+                                                   {QObject::tr("Document Info"), PropertiesPanel::documentInfo},
+                                                   {QObject::tr("Security"), PropertiesPanel::security}};
+    for (const auto &[title, category] : categories)
+        view->addAction(title, &panel, [&panel, category] { panel.toggleCategory(category); });
+}
+
 } // namespace
 
 void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
@@ -76,6 +94,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QMenu *edit = bar->addMenu(QObject::tr("&Edit"));
     PageViewCommands::addEditItems(edit, document ? &document->pageViewCommands() : nullptr);
     edit->addSeparator();
+    FindCommands::addToMenu(edit, document ? &document->findCommands() : nullptr);
+    edit->addSeparator();
     edit->addAction(QObject::tr("&Preferences…"), QKeySequence::Preferences, d, &QBAppDelegate::doPreferences);
 
     // Answered by the page view; off while no document is shown.
@@ -101,6 +121,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     magnifier->setCheckable(true);
     QObject::connect(view, &QMenu::aboutToShow, magnifier,
                      [magnifier, d] { magnifier->setChecked(d->documents().magnifier().isVisible()); });
+    addInspectorItems(view, delegate);
 
     PageViewCommands::addToolItems(bar->addMenu(QObject::tr("&Tools")),
                                    document ? &document->pageViewCommands() : nullptr);
@@ -112,6 +133,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     windowCommand(go, actions.previousPage, QObject::tr("Previous Page"));
     go->addSeparator();
     ViewCommands::addGoItems(go, document ? &document->viewCommands() : nullptr);
+    windowCommand(bar->addMenu(RZLocalizedString("Bookmarks")), actions.addBookmark, RZLocalizedString("Add Bookmark"));
     if (document) {
         for (QMenu *menu : {file, view})
             QObject::connect(menu, &QMenu::aboutToShow, document, &DocumentWindow::updateActions);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <plist/plist.h>
@@ -111,7 +112,91 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     }
 }
 
+plist_t toNode(const QVariant &value, int depth);
+
+plist_t arrayNode(const QVariantList &list, int depth)
+{
+    plist_t array = plist_new_array();
+    for (const QVariant &element : list) {
+        plist_t node = toNode(element, depth + 1);
+        if (!node) {
+            plist_free(array);
+            return nullptr;
+        }
+        plist_array_append_item(array, node);
+    }
+    return array;
+}
+
+plist_t dictionaryNode(const QVariantMap &map, int depth)
+{
+    plist_t dictionary = plist_new_dict();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        plist_t node = toNode(it.value(), depth + 1);
+        if (!node) {
+            plist_free(dictionary);
+            return nullptr;
+        }
+        plist_dict_set_item(dictionary, it.key().toUtf8().constData(), node);
+    }
+    return dictionary;
+}
+
+plist_t dateNode(const QDateTime &date)
+{
+    const qint64 milliseconds = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).msecsTo(date);
+    const qint64 seconds = std::clamp<qint64>(milliseconds / 1000, INT32_MIN, INT32_MAX);
+    return plist_new_date(int32_t(seconds), int32_t((milliseconds - seconds * 1000) * 1000));
+}
+
+plist_t toNode(const QVariant &value, int depth)
+{
+    if (depth > maximumDepth)
+        return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return arrayNode(value.toList(), depth);
+    case QMetaType::QVariantMap:
+        return dictionaryNode(value.toMap(), depth);
+    case QMetaType::QString:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QDateTime:
+        return dateNode(value.toDateTime());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+    }
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+QByteArray PropertyList::xmlData(const QVariant &value)
+{
+    plist_t root = toNode(value, 0);
+    if (!root)
+        return {};
+    const PlistHandle hold(root, &plist_free);
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    const QByteArray bytes(xml, qsizetype(length));
+    plist_to_xml_free(xml);
+    return bytes;
+}
 
 std::optional<QVariant> PropertyList::read(const QByteArray &bytes)
 {

@@ -12,4 +12,7 @@ public:
     // nullopt when the bytes are no property list or nest deeper than a property list of ours
     // ever does. Any thread.
     static std::optional<QVariant> read(const QByteArray &bytes);
+    // The XML form of `value` (lists, maps, text, numbers, booleans, dates, data); empty when it
+    // holds something else. Any thread.
+    static QByteArray xmlData(const QVariant &value);
 };

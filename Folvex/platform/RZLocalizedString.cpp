@@ -28,6 +28,11 @@ const QHash<QString, QString> &englishTable()
         {u"MainMenuShowEditingBar"_s, u"Show Editing Bar"_s},
         {u"MainMenuShowFontBar"_s, u"Show Font Bar"_s},
         {u"MainMenuHideFontBar"_s, u"Hide Font Bar"_s},
+        {u"PDFItemsSummaryZero"_s, u"No items"_s},
+        {u"PDFItemsSummarySingle"_s, u"%1 item"_s},
+        {u"PDFItemsSummaryMultiple"_s, u"%1 items"_s},
+        {u"PDFItemsHiddenSingle"_s, u", %1 hidden"_s},
+        {u"PDFItemsHiddenMultiple"_s, u", %1 hidden"_s},
     };
     return table;
 }

@@ -74,7 +74,20 @@ void writeBorderStyle(QBPDFAnnotation &annotation, const BorderStyle &stroke)
 
 BorderStyle borderStyleOf(const QBPDFAnnotation &annotation)
 {
-    return QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(annotation.annotDict()->object(u"BS"_s));
+    const auto dictionary = annotation.annotDict();
+    const QBPDFObjectPtr style = dictionary->object(u"BS"_s);
+    // Without a border style, the older /Border [h v width [dash]] gives width and dash.
+    const auto border = style ? nullptr : dictionary->arrayFor(u"Border"_s);
+    const QBPDFArrayList entries = border ? border->arrayValue() : QBPDFArrayList();
+    const auto width = entries.size() >= 3 && entries[2] ? entries[2]->asNumber() : std::nullopt;
+    if (!width)
+        return QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(style);
+    const auto dash = entries.size() >= 4 && entries[3] ? entries[3]->asArray() : nullptr;
+    QList<double> lengths;
+    for (const QBPDFObjectPtr &length : dash ? dash->arrayValue() : QBPDFArrayList())
+        lengths.append(length ? length->asNumber().value_or(0) : 0);
+    return QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(
+        QBPDFAnnotationShape::makeBorderStyleDict(lengths.isEmpty() ? u"S"_s : u"D"_s, *width, lengths));
 }
 
 void writeBorderWidth(QBPDFAnnotation &annotation, double width)

@@ -53,7 +53,7 @@ void QBPDFAnnotationLine::setAnnotDict(const std::shared_ptr<QBPDFObjectDictiona
             m_fillColor = m_fillColor->rgbWithAlpha(*opacity);
     }
     qbpdf::fillMissingTexts(*this);
-    m_stroke = QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(own->object(u"BS"_s));
+    m_stroke = qbpdf::borderStyleOf(*this);
     const auto ends = own->arrayFor(u"L"_s);
     const QList<QPointF> points = qbpdf::pointsFromArray(ends);
     if (ends && ends->arrayValue().size() == 4 && points.size() == 2)

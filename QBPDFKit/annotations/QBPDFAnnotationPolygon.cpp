@@ -52,7 +52,7 @@ void QBPDFAnnotationPolygon::setAnnotDict(const std::shared_ptr<QBPDFObjectDicti
     qbpdf::fillMissingTexts(*this);
     if (const auto interior = qbpdf::colorFromObjectArray(own->object(u"IC"_s)))
         m_fillColor = interior;
-    m_stroke = QBPDFAnnotationShape::extractStrokeFromBorderStyleDict(own->object(u"BS"_s));
+    m_stroke = qbpdf::borderStyleOf(*this);
     dropCachedAppearancePDF();
     m_polygon.reset();
 }

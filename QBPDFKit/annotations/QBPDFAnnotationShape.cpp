@@ -104,7 +104,7 @@ void QBPDFAnnotationShape::setAnnotDict(const std::shared_ptr<QBPDFObjectDiction
     m_fillColor = qbpdf::colorFromObjectArray(own->object(u"IC"_s));
     if (opacity && m_fillColor)
         m_fillColor = m_fillColor->rgbWithAlpha(*opacity);
-    m_stroke = extractStrokeFromBorderStyleDict(own->object(u"BS"_s));
+    m_stroke = qbpdf::borderStyleOf(*this);
 }
 
 void QBPDFAnnotationShape::setSubtype(const QString &subtype)

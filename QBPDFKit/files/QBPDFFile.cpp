@@ -241,7 +241,11 @@ std::optional<QByteArray> QBPDFFile::data() const
     if (!stream)
         return std::nullopt;
     const auto decoded = stream->decodedData();
-    return decoded ? decoded->data() : QByteArray();
+    const QByteArray bytes = decoded ? decoded->data() : QByteArray();
+    // Undecodable bytes are a loss, not an empty file.
+    if (stream->decodingFailed())
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<QString> QBPDFFile::writeIntoFolder(const QString &folder, QString *error) const

@@ -222,9 +222,16 @@ void PageRotationRemover::carryAnnotations(const std::shared_ptr<QBPDFDocument> 
             continue;
         QBPDFDictionaryMap entries;
         QStringList removed;
-        for (const QString &key : {u"CL"_s, u"L"_s, u"QuadPoints"_s}) {
+        for (const QString &key : {u"CL"_s, u"L"_s, u"QuadPoints"_s, u"Vertices"_s}) {
             if (const QBPDFObjectPtr points = annotation->object(key); hasElements(points))
                 entries.insert(key, mappedPoints(transform, points));
+        }
+        // Each ink stroke is an array of points of its own.
+        if (const QBPDFObjectPtr ink = annotation->object(u"InkList"_s); hasElements(ink)) {
+            QBPDFArrayList strokes;
+            for (const QBPDFObjectPtr &stroke : ink->asArray()->arrayValue())
+                strokes << mappedPoints(transform, stroke);
+            entries.insert(u"InkList"_s, QBPDFMakeArray(strokes));
         }
         if (const QBPDFObjectPtr rect = annotation->object(u"Rect"_s))
             entries.insert(u"Rect"_s, QBPDFObjectArrayFromRect(mappedRect(transform, qbpdf::CGRectFromPDFArray(rect))));

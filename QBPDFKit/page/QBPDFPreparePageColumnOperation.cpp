@@ -178,8 +178,8 @@ void QBPDFPreparePageColumnOperation::drawPage(QBPDFPage &page, QPainter &painte
     if (!rendered)
         return;
     // The renderer's own image at the half size, laid over the whole bitmap (its size may be
-    // rounded otherwise).
-    const QImage drawn = rendered->image(72.0 * kImageScale);
+    // rounded otherwise). The text is left out: its blocks are drawn over it anyway.
+    const QImage drawn = rendered->image(72.0 * kImageScale, {}, qbpdf::PageText::skipped);
     if (!drawn.isNull())
         painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_imageSize)), drawn);
     if (fromRenderingCopy)

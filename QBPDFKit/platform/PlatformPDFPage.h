@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformRenderer.h"
+
 #include <QImage>
 #include <QRectF>
 #include <memory>
@@ -9,7 +11,6 @@ class QPainter;
 namespace qbpdf {
 
 class PlatformPDFDocument;
-class PlatformRendererPage;
 
 // One page of a PlatformPDFDocument, for drawing. Holding the page holds its document: the page
 // stays drawable while another thread drops or replaces the document it came from. Drawing
@@ -33,7 +34,7 @@ public:
     // The page as an image at `dotsPerInch`, white paper, annotations not drawn; or, when
     // `section` is not null, that part of it (in pixels of the whole image). Null on failure
     // and for images of more than 2^28 pixels.
-    QImage image(double dotsPerInch, const QRect &section = {}) const;
+    QImage image(double dotsPerInch, const QRect &section = {}, PageText text = PageText::drawn) const;
 
     const std::shared_ptr<const PlatformPDFDocument> &document() const { return m_document; }
 

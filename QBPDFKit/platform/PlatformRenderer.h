@@ -17,6 +17,10 @@ namespace qbpdf {
 // objects are not thread-safe; PlatformPDFDocument serialises every call for one document.
 
 // One page of a renderer document; it refers into its document, which must outlive it.
+// Whether a page image shows the page's text; an image left without it (for a look at the
+// page's other marks) costs no font loading or glyph drawing.
+enum class PageText { drawn, skipped };
+
 class PlatformRendererPage
 {
 public:
@@ -27,7 +31,7 @@ public:
     virtual bool draw(QPainter &painter) = 0;
     // The page at `dotsPerInch` on white paper, or the `section` of it (in pixels of that
     // image) when the section is not null; annotations are not drawn.
-    virtual QImage image(double dotsPerInch, const QRect &section) = 0;
+    virtual QImage image(double dotsPerInch, const QRect &section, PageText text) = 0;
 };
 
 class PlatformRendererDocument

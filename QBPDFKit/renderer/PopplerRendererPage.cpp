@@ -40,9 +40,9 @@ bool PopplerRendererPage::draw(QPainter &painter)
     return m_painterPage->renderToPainter(&painter);
 }
 
-QImage PopplerRendererPage::image(double dotsPerInch, const QRect &section)
+QImage PopplerRendererPage::image(double dotsPerInch, const QRect &section, PageText text)
 {
-    return m_document.imager().image(m_index, dotsPerInch, section);
+    return m_document.imager().image(m_index, dotsPerInch, section, text);
 }
 
 } // namespace qbpdf

@@ -47,12 +47,15 @@ SplashPageImager::SplashPageImager(PDFDoc &document) : m_document(document)
 
 SplashPageImager::~SplashPageImager() = default;
 
-QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &section)
+QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &section, PageText text)
 {
     // A page that cannot be had draws nothing, and the bitmap would still hold the last one.
     if (index < 0 || index >= m_document.getNumPages() || !m_document.getPage(index + 1))
         return {};
     const bool whole = section.isNull();
+    // The device is shared by every page: each drawing says whether it shows text.
+    const bool skipText = text == PageText::skipped;
+    m_device->setSkipText(skipText, skipText);
     m_document.displayPageSlice(m_device.get(), index + 1, dotsPerInch, dotsPerInch, 0, false, true, false,
                                 whole ? -1 : section.x(), whole ? -1 : section.y(), whole ? -1 : section.width(),
                                 whole ? -1 : section.height(), nullptr, nullptr, drawNoAnnotation, nullptr, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformRenderer.h"
+
 #include <QImage>
 #include <QRect>
 #include <memory>
@@ -24,7 +26,7 @@ public:
 
     // Page `index` (0-based) at `dotsPerInch` on white paper, or the `section` of it (pixels of
     // that image) when the section is not null; a null image when the page cannot be drawn.
-    QImage image(int index, double dotsPerInch, const QRect &section);
+    QImage image(int index, double dotsPerInch, const QRect &section, PageText text);
 
 private:
     // The bitmap's pixels in an image of their own, which later pages leave alone.

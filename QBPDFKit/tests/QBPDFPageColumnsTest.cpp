@@ -37,12 +37,17 @@ OpenPage searchablePage(const QByteArray &content)
 
 // Prepared for search, with the advances of every glyph measured, as selection preparation
 // has them before it looks for columns.
-OpenPage measuredPage(const QByteArray &content)
+OpenPage measuredPage(const PdfBuilder &pdf)
 {
-    OpenPage opened = searchablePage(content);
+    OpenPage opened = searchablePage(pdf);
     for (const auto &blob : opened.page->pageTextBlobs())
         qbpdf::GlyphAdvances::measureTextBlob(*blob, opened.page->fontWithName(blob->gstate().Tfont()).get());
     return opened;
+}
+
+OpenPage measuredPage(const QByteArray &content)
+{
+    return measuredPage(PdfBuilder::withPages({{612, 792, content}}));
 }
 
 // Ten lines of two columns at 10 points, 14 apart: "Left n" at x 72 and "Right n" at x 322 on
@@ -272,6 +277,27 @@ TEST(QBPDFPageColumnsTest, PageMarksAreDrawnWhereThePageShowsThem)
         const auto blackPixels = std::count(image.cbegin(), image.cend(), char(0));
         EXPECT_NEAR(double(blackPixels), 5000.0, 400.0) << testCase.rotate;
     }
+}
+
+// The page's text reaches the image only as its blocks: letters the text reads as a few spaces
+// leave no mark, though the page shows them.
+TEST(QBPDFPageColumnsTest, TextIsDrawnOnlyAsItsBlocks)
+{
+    if (!qbpdf::platformRendererOpen())
+        GTEST_SKIP() << "no platform renderer";
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 60 Tf 100 400 Td (WWW) Tj ET"}});
+    pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
+    pdf.setStream(6, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Spaces def "
+                         "/CMapType 2 def 1 begincodespacerange <00> <FF> endcodespacerange "
+                         "1 beginbfchar <57> <0020> endbfchar endcmap CMapName currentdict /CMap defineresource pop "
+                         "end end");
+    const auto [document, page] = measuredPage(pdf);
+    ASSERT_EQ(page->pageTextBlobs().value(0) ? page->pageTextBlobs().first()->string() : QString(), u"   "_s);
+    const auto operation = QBPDFPreparePageColumnOperation::initWithPage(page);
+    operation->createTextBlocksImageData();
+    const QByteArray image = operation->imageData();
+    ASSERT_EQ(image.size(), 306 * 396);
+    EXPECT_EQ(std::count(image.cbegin(), image.cend(), char(0)), 0);
 }
 
 TEST(QBPDFPageColumnsTest, APageTooLargeForAnImageKeepsItsReadingOrder)

@@ -36,10 +36,11 @@ void listAnnotations(qsizetype pageNumber, RZPDFPage &page)
     page.processEmbeddedImages();
     for (const auto &imprint : *page.imprints()) {
         ++index;
-        const auto annotation = std::dynamic_pointer_cast<RZPDFAnnotation>(imprint);
-        const auto engine = annotation ? annotation->pdfAnnotation() : nullptr;
+        // Text boxes stored as annotations are text objects: the engine object tells.
+        const auto engine = std::dynamic_pointer_cast<QBPDFAnnotation>(imprint->pdfImprint());
         if (!engine)
             continue;
+        const auto &annotation = imprint;
         QString text = annotation->displayStringRep();
         text.replace(u'\n', QStringLiteral("\\n"));
         const QStringList columns{QString::number(pageNumber),

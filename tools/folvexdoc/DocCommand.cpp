@@ -59,6 +59,15 @@ qsizetype DocArgs::takePageNumber(QStringList &arguments)
     return number;
 }
 
+qsizetype DocArgs::indexFromZero(const QString &text)
+{
+    bool ok = false;
+    const qsizetype index = text.toLongLong(&ok);
+    if (!ok || index < 0)
+        throw DocUsageError{QStringLiteral("an index is a number from 0")};
+    return index;
+}
+
 void DocArgs::expectPositional(const QStringList &arguments, qsizetype count)
 {
     for (const QString &argument : arguments) {

@@ -56,6 +56,8 @@ QString takeOption(QStringList &arguments, const QString &name);
 bool takeFlag(QStringList &arguments, const QString &name);
 // Removes "--page N" and returns N (from 1), or 0 when absent.
 qsizetype takePageNumber(QStringList &arguments);
+// A positional index from 0, or a usage error.
+qsizetype indexFromZero(const QString &text);
 // Checks that exactly `count` positional arguments remain (no unknown option among them).
 void expectPositional(const QStringList &arguments, qsizetype count);
 }

@@ -1,6 +1,7 @@
 #include "ImprintCommandSupport.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZColorStrings.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
@@ -78,6 +79,23 @@ void reportAdded(qsizetype pageNumber, qsizetype index, const RZPDFImprint &impr
                   .arg(index + 1)
                   .arg(twoDecimals(box.left()), twoDecimals(box.top()), twoDecimals(box.right()),
                        twoDecimals(box.bottom())));
+}
+
+QString imprintLine(qsizetype pageNumber, qsizetype index, const RZPDFImprint &imprint)
+{
+    const QRectF box = imprint.geometry().drawnBounds();
+    const auto color = imprint.storedForm().color();
+    const QStringList columns{QString::number(pageNumber),
+                              QString::number(index),
+                              imprint.className(),
+                              twoDecimals(box.left()),
+                              twoDecimals(box.top()),
+                              twoDecimals(box.right()),
+                              twoDecimals(box.bottom()),
+                              twoDecimals(imprint.geometry().boundsWithRotation().angle),
+                              yesNo(imprint.storedForm().locked()),
+                              color ? RZColorStrings::colorString(*color) : QStringLiteral("-")};
+    return columns.join(u'\t');
 }
 
 } // namespace ImprintArgs

@@ -22,6 +22,9 @@ std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index);
 // Puts a new object after the page's stored objects and before its annotations, as a saved
 // file lists them again; answers its index (from 0).
 qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint);
+// The line `imprints` prints for an object, tab-separated: page and index (from 1), class,
+// drawn bounds in imprint space, turn, lock and colour.
+QString imprintLine(qsizetype pageNumber, qsizetype index, const RZPDFImprint &imprint);
 // "added PAGE INDEX X0 Y0 X1 Y1" for an object at `index` (from 0).
 void reportAdded(qsizetype pageNumber, qsizetype index, const RZPDFImprint &imprint);
 }

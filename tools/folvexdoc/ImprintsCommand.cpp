@@ -1,8 +1,8 @@
 #include "DocCommand.h"
+#include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/imprints/RZColorStrings.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
@@ -12,21 +12,8 @@ void listImprints(qsizetype pageNumber, RZPDFPage &page)
 {
     qsizetype index = 0;
     page.processEmbeddedImages();
-    for (const auto &imprint : *page.imprints()) {
-        const QRectF box = imprint->geometry().drawnBounds();
-        const auto color = imprint->storedForm().color();
-        const QStringList columns{QString::number(pageNumber),
-                                  QString::number(++index),
-                                  imprint->className(),
-                                  twoDecimals(box.left()),
-                                  twoDecimals(box.top()),
-                                  twoDecimals(box.right()),
-                                  twoDecimals(box.bottom()),
-                                  twoDecimals(imprint->geometry().boundsWithRotation().angle),
-                                  yesNo(imprint->storedForm().locked()),
-                                  color ? RZColorStrings::colorString(*color) : QStringLiteral("-")};
-        writeLine(columns.join(u'\t'));
-    }
+    for (const auto &imprint : *page.imprints())
+        writeLine(ImprintArgs::imprintLine(pageNumber, ++index, *imprint));
 }
 
 // One line per page object, tab-separated: page and index from 1 in drawing order, class,

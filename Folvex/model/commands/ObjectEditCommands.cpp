@@ -278,13 +278,13 @@ void ObjectEditCommands::duplicateSelection()
     undo().endUndoGrouping();
 }
 
-void ObjectEditCommands::deleteSelection()
+void ObjectEditCommands::deleteSelection(const QString &actionKey)
 {
     if (!m_selection.hasSelection() || !permitted())
         return;
     undo().beginUndoGrouping();
     deleteItems(m_selection.items());
-    undo().setActionName(u"FolvexMenuDelete"_s);
+    undo().setActionName(actionKey);
     undo().endUndoGrouping();
 }
 

@@ -93,7 +93,8 @@ public:
     void deleteItems(const Items &items);
     // Copies of the selection added as twins ("FolvexMenuDuplicate").
     void duplicateSelection();
-    void deleteSelection();
+    // Removes the selected objects as one step named `actionKey` (Cut names it after itself).
+    void deleteSelection(const QString &actionKey = QStringLiteral("FolvexMenuDelete"));
     // The objects of the editing page that are neither locked nor merged, form fields left out.
     void selectAllImprints();
 

@@ -1,6 +1,7 @@
 // The document's page list, kept in step with the engine document's, and its geometry.
 #include "model/document/RZPDFDocument.h"
 
+#include "model/document/DocInfoRules.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/MainThread.h"
@@ -64,6 +65,7 @@ std::shared_ptr<QBPDFDocument> RZPDFDocument::ensuredPdfDocument()
     auto blank = QBPDFDocument::blankDocument();
     blank->removePageAtIndex(0);
     setPdfDocument(blank);
+    DocInfoRules::blankDocument(*this);
     return blank;
 }
 

@@ -1,6 +1,7 @@
 // The write side of the document: the bytes of a save and the safe write of them.
 #include "model/document/RZPDFDocument.h"
 
+#include "model/document/DocInfoRules.h"
 #include "model/document/FileWriteQueue.h"
 #include "model/document/SaveFormatWriter.h"
 
@@ -119,17 +120,7 @@ bool RZPDFDocument::applySecurity(const SavePlan &plan, DocumentAlert *error)
 
 void RZPDFDocument::prepareDocumentInformation()
 {
-    const auto document = pdfDocument();
-    QVariantMap attributes = document->documentAttributes();
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QString &key : {u"Creator"_s, u"Producer"_s}) {
-        if (attributes.value(key).toString().isEmpty())
-            attributes.insert(key, QBAppDelegateAppName);
-    }
-    if (!attributes.contains(u"CreationDate"_s))
-        attributes.insert(u"CreationDate"_s, now);
-    attributes.insert(u"ModDate"_s, now);
-    document->setDocumentAttributes(attributes);
+    DocInfoRules::prepareToSave(*this);
 }
 
 void RZPDFDocument::preparePageObjectsForSaving()

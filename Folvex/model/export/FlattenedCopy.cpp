@@ -1,5 +1,6 @@
 #include "model/export/FlattenedCopy.h"
 
+#include "model/annotations/RZPDFAnnotationDrawn.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/document/SavePlan.h"
 #include "model/export/PageCopies.h"
@@ -10,6 +11,8 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
+
+#include <QHash>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -49,9 +52,12 @@ double opacityOf(const QBPDFAnnotation &annotation)
 // An annotation read from the file draws its normal appearance, which lives in the file: it
 // is stamped as a one-page PDF of that appearance, placed as readers place it. An annotation
 // that shows nothing stamps nothing.
-bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation)
+bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation, const QHash<const QBPDFImprint *, QByteArray> &drawn)
 {
-    const QByteArray data = annotation.pdfDataForAppearance(QStringLiteral("N"));
+    QByteArray data = annotation.pdfDataForAppearance(QStringLiteral("N"));
+    // Without one, a shape, line, ink or polygon shows the application's own drawing.
+    if (data.isEmpty())
+        data = drawn.value(&annotation);
     const auto appearance = data.isEmpty() ? nullptr : QBPDFImprint::imprintWithData(data, {});
     const auto appearancePage = appearance ? appearance->document()->pageAtIndex(0) : nullptr;
     if (!appearancePage)
@@ -66,12 +72,24 @@ bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation)
                       false);
 }
 
-bool stamp(QBPDFPage &page, QBPDFImprint &object)
+bool stamp(QBPDFPage &page, QBPDFImprint &object, const QHash<const QBPDFImprint *, QByteArray> &drawn)
 {
     if (object.document())
         return page.embed(object, false, std::nullopt, 1.0, QStringLiteral("Flat"), std::nullopt, false);
     auto *annotation = dynamic_cast<QBPDFAnnotation *>(&object);
-    return !annotation || stampAppearance(page, *annotation);
+    return !annotation || stampAppearance(page, *annotation, drawn);
+}
+
+// The drawings of the page's drawn annotations that have no appearance, by engine object.
+QHash<const QBPDFImprint *, QByteArray> ownDrawings(RZPDFPage &source)
+{
+    QHash<const QBPDFImprint *, QByteArray> drawings;
+    for (const auto &object : *source.imprints()) {
+        const auto drawn = std::dynamic_pointer_cast<RZPDFAnnotationDrawn>(object);
+        if (drawn && drawn->pdfAnnotation() && drawn->pdfAnnotation()->pdfDataForAppearance(QStringLiteral("N")).isEmpty())
+            drawings.insert(drawn->pdfImprint().get(), drawn->ownAppearanceData());
+    }
+    return drawings;
 }
 
 // Stamps the objects of the source page that show on screen into the copy's content, then
@@ -81,10 +99,11 @@ bool stamp(QBPDFPage &page, QBPDFImprint &object)
 bool flattenPage(RZPDFPage &page, RZPDFPage &source)
 {
     const auto pdfPage = page.pdfPage();
+    const auto drawn = ownDrawings(source);
     for (const auto &object : source.pdfPage()->imprints()) {
         if (isHiddenForScreen(*object) || dynamic_cast<const QBPDFAnnotationPopup *>(object.get()))
             continue;
-        if (!stamp(*pdfPage, *object))
+        if (!stamp(*pdfPage, *object, drawn))
             return false;
     }
     pdfPage->setPageImprints({});

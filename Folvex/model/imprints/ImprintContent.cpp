@@ -219,10 +219,7 @@ void ImprintContent::setupAppearance()
         return;
     const QByteArray content = RZOnePagePDF::pageContent(*page);
     QBPDFDictionaryMap form;
-    form.insert(u"Type"_s, QBPDFMakeName(u"XObject"_s));
-    form.insert(u"Subtype"_s, QBPDFMakeName(u"Form"_s));
     form.insert(u"BBox"_s, QBPDFObjectArrayFromRect(page->mediaBox()));
-    form.insert(u"Length"_s, QBPDFMakeInteger(content.size()));
     if (const QBPDFObjectPtr resources = page->pageDictionary()->object(u"Resources"_s)) {
         QSet<quint32> copied;
         form.insert(u"Resources"_s, QBPDFAnnotation::copyResourcesFor(resources, nullptr, copied));
@@ -231,12 +228,21 @@ void ImprintContent::setupAppearance()
     const double alpha = stored.hasColor() ? stored.alphaValue() : 0;
     if (alpha != 1 && alpha != 0)
         form.insert(u"CA"_s, QBPDFMakeReal(alpha));
+    installNormalAppearance(*annotation, form, content);
+}
+
+void ImprintContent::installNormalAppearance(QBPDFAnnotation &annotation, QBPDFDictionaryMap form,
+                                             const QByteArray &content)
+{
+    form.insert(u"Type"_s, QBPDFMakeName(u"XObject"_s));
+    form.insert(u"Subtype"_s, QBPDFMakeName(u"Form"_s));
+    form.insert(u"Length"_s, QBPDFMakeInteger(content.size()));
     const auto stream = QBPDFMakeStream(form, content, {0, quint64(content.size())});
     const auto appearance = QBPDFMakeDictionary({{u"N"_s, QBPDFMakeReference(stream)}});
     // The dictionary's own entry follows, so that saving and drawing see the new appearance.
-    QBPDFDictionaryMap entries = annotation->annotDict()->dictionaryValue();
-    annotation->resetAppearance(entries);
+    QBPDFDictionaryMap entries = annotation.annotDict()->dictionaryValue();
+    annotation.resetAppearance(entries);
     entries.insert(u"AP"_s, appearance);
-    annotation->annotDict()->setDictionaryValue(entries);
-    annotation->setAppearance(appearance);
+    annotation.annotDict()->setDictionaryValue(entries);
+    annotation.setAppearance(appearance);
 }

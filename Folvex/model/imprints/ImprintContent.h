@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
 #include <QString>
 #include <memory>
 
+class QBPDFAnnotation;
 class QBPDFDocument;
 class RZPDFImprint;
 struct RZImprintDrawing;
@@ -43,6 +46,9 @@ public:
     // Makes the object's drawing the normal appearance of its engine annotation (nothing for
     // other engine objects), translucent at the colour's alpha.
     void setupAppearance();
+    // Makes the form of `content` (its entries given but type and length) the annotation's
+    // normal appearance, in place of any it had.
+    static void installNormalAppearance(QBPDFAnnotation &annotation, QBPDFDictionaryMap form, const QByteArray &content);
 
 private:
     void replace(const QByteArray &pdfData);

@@ -1,6 +1,7 @@
 #include "model/imprints/RZBezierShapes.h"
 
 #include "model/imprints/RZGraphicsUtil.h"
+#include "model/imprints/RZStrokePathString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,39 @@ RZBezierPath bezierPathWithRect(const QRectF &rect)
     path.lineTo({rect.right(), rect.top()});
     path.lineTo(rect.bottomRight());
     path.lineTo({rect.left(), rect.bottom()});
+    path.closePath();
+    return path;
+}
+
+RZBezierPath builtInShape(BuiltIn shape)
+{
+    const QRectF box(0, 0, 72, 72);
+    switch (shape) {
+    case BuiltIn::rectangle:
+        return RZStrokePathString::bezierPathsFromString("0 0 m\n0 72 l\n72 72 l\n72 0 l\nh\n").value(0);
+    case BuiltIn::oval:
+        return bezierPathWithOvalInRect(box);
+    case BuiltIn::line:
+        return RZStrokePathString::bezierPathsFromString("0 0 m\n72 72 l\n").value(0);
+    case BuiltIn::roundedRectangle:
+        return bezierPathWithRoundRectInRect(box, 16);
+    }
+    return {};
+}
+
+RZBezierPath bezierPathWithOvalInRect(const QRectF &rect)
+{
+    // Four quarter arcs, each a cubic with the usual circle constant.
+    constexpr double k = 0.5522847498;
+    const QPointF c = rect.center();
+    const double rx = rect.width() / 2;
+    const double ry = rect.height() / 2;
+    RZBezierPath path;
+    path.moveTo({c.x() + rx, c.y()});
+    path.curveTo({c.x() + rx, c.y() + k * ry}, {c.x() + k * rx, c.y() + ry}, {c.x(), c.y() + ry});
+    path.curveTo({c.x() - k * rx, c.y() + ry}, {c.x() - rx, c.y() + k * ry}, {c.x() - rx, c.y()});
+    path.curveTo({c.x() - rx, c.y() - k * ry}, {c.x() - k * rx, c.y() - ry}, {c.x(), c.y() - ry});
+    path.curveTo({c.x() + k * rx, c.y() - ry}, {c.x() + rx, c.y() - k * ry}, {c.x() + rx, c.y()});
     path.closePath();
     return path;
 }

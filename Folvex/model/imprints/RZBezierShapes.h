@@ -8,6 +8,12 @@ namespace RZBezierShapes {
 
 // The closed outline of `rect`, from its top left corner through its top right.
 RZBezierPath bezierPathWithRect(const QRectF &rect);
+// The built-in shapes, in the library's order, each drawn in the box (0, 0, 72, 72).
+enum class BuiltIn { rectangle, oval, line, roundedRectangle };
+inline constexpr int kBuiltInCount = 4;
+RZBezierPath builtInShape(BuiltIn shape);
+// The closed oval inscribed in `rect`: four quarter arcs from the right end of its middle line.
+RZBezierPath bezierPathWithOvalInRect(const QRectF &rect);
 // A rectangle with quarter-circle corners of `radius`.
 RZBezierPath bezierPathWithRoundRectInRect(const QRectF &rect, double radius);
 // The closed four-corner outline a straight segment is selected by: `stretch` + 1 (truncated)

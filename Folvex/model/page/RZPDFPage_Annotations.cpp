@@ -1,8 +1,14 @@
 // Wrapping the engine page's annotations and form widgets in page objects, by the kind table.
 #include "model/page/RZPDFPage.h"
 
+#include "model/annotations/RZPDFAnnotationCallout.h"
 #include "model/annotations/RZPDFAnnotationCaret.h"
+#include "model/annotations/RZPDFAnnotationFreeText.h"
+#include "model/annotations/RZPDFAnnotationInk.h"
+#include "model/annotations/RZPDFAnnotationLine.h"
 #include "model/annotations/RZPDFAnnotationMarkup.h"
+#include "model/annotations/RZPDFAnnotationPolygon.h"
+#include "model/annotations/RZPDFAnnotationShape.h"
 #include "model/annotations/RZPDFAnnotationStamp.h"
 #include "model/annotations/RZPDFAnnotationText.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
@@ -109,6 +115,14 @@ std::shared_ptr<RZPDFAnnotation> annotationObject(ImprintKind kind, const std::s
         return RZPDFAnnotationStamp::imprintWith(annotation, page);
     case ImprintKind::caret:
         return RZPDFAnnotationCaret::imprintWith(annotation, page);
+    case ImprintKind::shape:
+        return RZPDFAnnotationShape::imprintWith(annotation, page);
+    case ImprintKind::annotationLine:
+        return RZPDFAnnotationLine::imprintWith(annotation, page);
+    case ImprintKind::ink:
+        return RZPDFAnnotationInk::imprintWith(annotation, page);
+    case ImprintKind::polygon:
+        return RZPDFAnnotationPolygon::imprintWith(annotation, page);
     default:
         return PageObjectStandIn::standInForAnnotation(kind, annotation, page);
     }
@@ -131,6 +145,12 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
         if (const auto enginePopup = std::dynamic_pointer_cast<QBPDFAnnotationPopup>(annotation)) {
             popups.append(RZPDFAnnotationPopup::imprintWith(enginePopup, self));
             wrapped.append(popups.last());
+            continue;
+        }
+        // Text boxes are text objects, with no note of their own.
+        if (*kind == ImprintKind::freeText || *kind == ImprintKind::callout) {
+            wrapped.append(*kind == ImprintKind::callout ? RZPDFAnnotationCallout::imprintWith(annotation, self)
+                                                         : RZPDFAnnotationFreeText::imprintWith(annotation, self));
             continue;
         }
         others.append(annotationObject(*kind, annotation, self));

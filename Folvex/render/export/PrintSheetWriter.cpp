@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
@@ -90,14 +91,44 @@ private:
     QImage m_device;
 };
 
-// The page's frame and its notes table below it, into a painter in page-box space (y up).
-void paintNotes(QPainter &painter, RZPDFPage &page, const PrintSheetLayout &layout)
+// Each printed note's number in the table, over its icon: bold, centred a little above the
+// icon's lower edge, in a painter in page space (y up).
+void paintNoteNumbers(QPainter &painter, RZPDFPage &page, const PrintOptions &options)
+{
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSizeF(10);
+    font.setBold(true);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const RZPDFPage::ImprintList notes = page.orderedNotes();
+    for (qsizetype index = 0; index < notes.size(); ++index) {
+        if (!PageOutput::printsObject(*notes.at(index), options))
+            continue;
+        const QRectF icon = notes.at(index)->geometry().bounds();
+        painter.save();
+        painter.translate(icon.left(), icon.bottom() - 2);
+        painter.scale(1, -1);
+        painter.drawText(QRectF(0, 0, icon.width() - 4, icon.height() - 3), Qt::AlignCenter, QString::number(index + 1));
+        painter.restore();
+    }
+    painter.restore();
+}
+
+// The page's frame, the numbers of its notes and their table below it, into a painter in
+// page-box space (y up).
+void paintNotes(QPainter &painter, RZPDFPage &page, const PrintSheetLayout &layout, const PrintOptions &options)
 {
     const QRectF area = layout.notesArea();
     painter.save();
     painter.setPen(QPen(Qt::black, 0.01));
     painter.drawRect(QRectF(0, area.height(), layout.pageBox().width(), layout.pageBox().height() - area.height())
                          .adjusted(1, 1, -1, -1));
+    painter.restore();
+    painter.save();
+    // The page sits above the notes area.
+    painter.translate(0, area.height());
+    paintNoteNumbers(painter, page, options);
     painter.restore();
     const auto table = page.generateNotesTable();
     if (table->isEmpty() || area.isEmpty())
@@ -194,7 +225,7 @@ PrintSheetWriter::LaidOut PrintSheetWriter::layOutNotesAndTexts() const
         QPainter *painter = m_options.notes ? pages.begin(sheet.layout.pageBox()) : nullptr;
         if (painter) {
             painter->setTransform(yUp(sheet.layout.pageBox()));
-            paintNotes(*painter, *sheet.page, sheet.layout);
+            paintNotes(*painter, *sheet.page, sheet.layout, m_options);
         }
         laidOut.notesPages.push_back(painter ? pages.pages() - 1 : -1);
     }
@@ -264,7 +295,7 @@ std::optional<PrintSheetWriter::Written> PrintSheetWriter::writeImages(QIODevice
         }
         if (m_options.notes) {
             painter->setTransform(sheet.layout.pageBoxToSheet(sheet.size) * toSheet);
-            paintNotes(*painter, *sheet.page, sheet.layout);
+            paintNotes(*painter, *sheet.page, sheet.layout, m_options);
         }
     }
     for (const Text &text : m_texts)

@@ -12,9 +12,10 @@ QByteArray OCRServiceFraming::frame(QByteArrayView payload)
     return bytes;
 }
 
-QByteArray OCRServiceFraming::request(const QString &name, const QByteArray &tiff)
+QByteArray OCRServiceFraming::request(const QString &name, const QByteArray &tiff, QJsonObject fields)
 {
-    const QByteArray header = QJsonDocument(QJsonObject{{QStringLiteral("request"), name}}).toJson(QJsonDocument::Compact);
+    fields.insert(QStringLiteral("request"), name);
+    const QByteArray header = QJsonDocument(fields).toJson(QJsonDocument::Compact);
     return frame(header) + frame(tiff);
 }
 

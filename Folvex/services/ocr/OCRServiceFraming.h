@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonObject>
 #include <optional>
 
 // The messages between the application and the OCR service helper, over the helper's standard
@@ -16,7 +17,8 @@ public:
     static constexpr qint64 maximumReplyBytes = qint64(16) << 20;
 
     static QByteArray frame(QByteArrayView payload);
-    static QByteArray request(const QString &name, const QByteArray &tiff);
+    // `fields` are added to the header beside "request".
+    static QByteArray request(const QString &name, const QByteArray &tiff, QJsonObject fields = {});
 
     // Collects bytes as they arrive and hands out whole frames.
     class Reader

@@ -3,6 +3,7 @@
 #include "platform/QBLogging.h"
 #include "platform/TiffWriter.h"
 #include "services/ocr/OCRServiceFraming.h"
+#include "services/ocr/OcrHelperConnection.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -50,9 +52,13 @@ RZPDFTavrelWrapper::RZPDFTavrelWrapper(ServiceCommand command, std::chrono::mill
 
 RZPDFTavrelWrapper &RZPDFTavrelWrapper::shared()
 {
-    static RZPDFTavrelWrapper wrapper(
-        {QDir(QCoreApplication::applicationDirPath()).filePath(u"folvex-ocr-service"_s), {}});
+    static RZPDFTavrelWrapper wrapper(serviceCommand());
     return wrapper;
+}
+
+RZPDFTavrelWrapper::ServiceCommand RZPDFTavrelWrapper::serviceCommand()
+{
+    return {OcrHelperConnection::defaultHelperProgram(), {u"--service"_s}};
 }
 
 void RZPDFTavrelWrapper::processZonesForImage(const QImage &image, ListReply reply) const
@@ -83,8 +89,39 @@ void RZPDFTavrelWrapper::send(const QString &request, const QImage &image, std::
     });
 }
 
+void RZPDFTavrelWrapper::convertToMRCWithURL(const QUrl &image, int level, UrlReply reply) const
+{
+    QThreadPool::globalInstance()->start([command = m_command, timeout = m_timeout, image, level, reply = std::move(reply)] {
+        QUrl result;
+        if (const std::optional<QByteArray> pdf = mrcPdf(command, timeout, QImage(image.toLocalFile()), level)) {
+            QTemporaryFile file(QDir::temp().filePath(u"folvex-mrc-XXXXXX.pdf"_s));
+            file.setAutoRemove(false);
+            if (file.open() && file.write(*pdf) == pdf->size())
+                result = QUrl::fromLocalFile(file.fileName());
+            else if (file.isOpen())
+                file.remove();
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [reply, result] { reply(result); }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<QByteArray> RZPDFTavrelWrapper::mrcPdf(const ServiceCommand &command, std::chrono::milliseconds timeout,
+                                                     const QImage &scan, int level)
+{
+    if (scan.isNull() || level < 1)
+        return std::nullopt;
+    const std::optional<QVariant> answer =
+        exchange(command, timeout, u"convertToMRCWithURL"_s, scan, QJsonObject{{u"compressionLevel"_s, level}});
+    const QByteArray pdf = answer ? QByteArray::fromBase64(answer->toMap().value(u"pdf"_s).toString().toLatin1()) : QByteArray();
+    if (!pdf.startsWith("%PDF-")) {
+        QBLogging::write(u"OCR service: no MRC compression"_s);
+        return std::nullopt;
+    }
+    return pdf;
+}
+
 std::optional<QVariant> RZPDFTavrelWrapper::exchange(const ServiceCommand &command, std::chrono::milliseconds timeout,
-                                                     const QString &request, const QImage &image)
+                                                     const QString &request, const QImage &image, const QJsonObject &fields)
 {
     const QByteArray tiff = tiffData(image);
     if (tiff.isEmpty()) {
@@ -100,7 +137,7 @@ std::optional<QVariant> RZPDFTavrelWrapper::exchange(const ServiceCommand &comma
         QBLogging::write(u"OCR service: %1 does not start"_s.arg(command.program));
         return std::nullopt;
     }
-    helper.write(OCRServiceFraming::request(request, tiff));
+    helper.write(OCRServiceFraming::request(request, tiff, fields));
     helper.closeWriteChannel();
     const std::optional<QByteArray> frame = replyFrame(helper, deadline);
     helper.kill();

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QString>
+#include <QJsonObject>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <chrono>
 #include <functional>
@@ -24,20 +26,31 @@ public:
     };
     using ListReply = std::function<void(const QVariantList &)>;
     using MapReply = std::function<void(const QVariantMap &)>;
+    using UrlReply = std::function<void(const QUrl &)>;
 
     explicit RZPDFTavrelWrapper(ServiceCommand command, std::chrono::milliseconds timeout = std::chrono::seconds(60));
-    // The process-wide client, made on first use, starting "folvex-ocr-service" from the
-    // application's folder.
+    // The process-wide client, made on first use, starting serviceCommand().
     static RZPDFTavrelWrapper &shared();
+    // The OCR helper in its service mode ("folvex-ocr --service").
+    static ServiceCommand serviceCommand();
 
     // The layout zones of the image: a list of maps ("Type", "Rect", "Cells").
     void processZonesForImage(const QImage &image, ListReply reply) const;
     // Rotation and skew of the image: a map ("skew", "rotation").
     void detectRotationAndSkewForImage(const QImage &image, MapReply reply) const;
 
+    // Compresses the scan in the image file as mixed raster content (a downsampled JPEG under a
+    // G4 mask, `level` 1 or more). The reply comes on the main thread: a new PDF file in the
+    // temporary folder, which the caller then owns, or an empty URL when the service failed,
+    // answered nothing or overran its time.
+    void convertToMRCWithURL(const QUrl &image, int level, UrlReply reply) const;
+
     // The request's reply as JSON, or none; blocks the calling thread up to the timeout.
     static std::optional<QVariant> exchange(const ServiceCommand &command, std::chrono::milliseconds timeout,
-                                            const QString &request, const QImage &image);
+                                            const QString &request, const QImage &image, const QJsonObject &fields = {});
+    // The MRC compression of the scan as PDF data, or none; blocks like exchange.
+    static std::optional<QByteArray> mrcPdf(const ServiceCommand &command, std::chrono::milliseconds timeout,
+                                            const QImage &scan, int level);
 
 private:
     void send(const QString &request, const QImage &image, std::function<void(const QVariant &)> reply) const;

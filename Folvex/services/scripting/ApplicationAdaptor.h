@@ -19,7 +19,9 @@ public:
 
 public Q_SLOTS:
     // The object of the document read from the file at `path` (the one already open from it,
-    // if any); `password` is tried when the file is locked.
+    // if any); `password` is tried when the file is locked, for this file alone. Where the
+    // document gets a window, a wrong password brings up the password sheet and the answer
+    // waits for it.
     QDBusObjectPath Open(const QString &path, const QString &password, const QDBusMessage &message);
 
 private:

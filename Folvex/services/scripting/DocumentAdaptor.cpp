@@ -8,6 +8,8 @@
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
+#include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -66,6 +68,26 @@ QString DocumentAdaptor::plainText() const
     return document ? DocumentScripting::plainText(*document) : QString();
 }
 
+QString DocumentAdaptor::name() const
+{
+    const auto document = m_object.document();
+    if (!document)
+        return {};
+    return document->fileURL().isEmpty() ? u"Untitled"_s : QFileInfo(document->fileURL()).fileName();
+}
+
+QString DocumentAdaptor::path() const
+{
+    const auto document = m_object.document();
+    return document ? document->fileURL() : QString();
+}
+
+uint DocumentAdaptor::currentPage() const
+{
+    const auto document = m_object.document();
+    return document ? uint(m_object.service().documents().currentPage(document) + 1) : 0;
+}
+
 void DocumentAdaptor::run(const QDBusMessage &message,
                           const std::function<DocumentScripting::Outcome(RZPDFDocument &)> &command)
 {
@@ -116,6 +138,40 @@ void DocumentAdaptor::Save(const QString &path, const QString &password, const Q
     run(message, [&](RZPDFDocument &document) { return DocumentScripting::save(document, path, password, method); });
 }
 
+void DocumentAdaptor::GoToPage(uint number, const QDBusMessage &message)
+{
+    run(message, [this, number](RZPDFDocument &document) -> DocumentScripting::Outcome {
+        if (number < 1 || number > document.pageCount())
+            return ScriptingError::invalidPageIndex();
+        m_object.service().documents().goToPage(document.shared_from_this(), qint64(number) - 1);
+        return std::nullopt;
+    });
+}
+
+void DocumentAdaptor::SaveAs(const QString &path, const QDBusMessage &message)
+{
+    run(message, [&path](RZPDFDocument &document) -> DocumentScripting::Outcome {
+        if (path.isEmpty())
+            return ScriptingError::parameterError(u"Give the path to save the document to."_s);
+        return DocumentScripting::save(document, path, {}, {});
+    });
+}
+
+void DocumentAdaptor::DuplicatePagesTo(const QDBusObjectPath &targetPath, const QDBusMessage &message)
+{
+    const auto target = m_object.service().documentAt(targetPath);
+    run(message, [&target](RZPDFDocument &document) -> DocumentScripting::Outcome {
+        if (!target)
+            return ScriptingError::documentClosed();
+        if (target.get() == &document)
+            return ScriptingError::parameterError(u"A document's pages are duplicated to another document."_s);
+        return DocumentScripting::appendPagesFrom(*target, document.shared_from_this());
+    });
+    // The target's page objects follow at once too.
+    if (target)
+        m_object.service().syncPagesOf(target);
+}
+
 void DocumentAdaptor::Search(const QString &, const QDBusMessage &message)
 {
     m_object.service().replyError(message, ScriptingError::notAvailable(u"Searching"_s));
@@ -154,14 +210,22 @@ void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool h
 
 void DocumentAdaptor::Close(const QDBusMessage &message)
 {
-    run(message, [this](RZPDFDocument &document) -> DocumentScripting::Outcome {
-        ScriptableDocuments &documents = m_object.service().documents();
-        if (documents.hasUnsavedChanges(document.shared_from_this()))
-            return ScriptingError{ScriptingError::kCommandFailed,
-                                  u"The document has unsaved changes: save it before closing it."_s};
-        documents.close(document.shared_from_this());
-        return std::nullopt;
-    });
+    const auto document = m_object.document();
+    if (!document) {
+        m_object.service().replyError(message, ScriptingError::documentClosed());
+        return;
+    }
+    // The answer may wait for the user's answer to the window's question.
+    message.setDelayedReply(true);
+    m_object.service().documents().closeAnswering(
+        document, [service = QPointer(&m_object.service()), message](const std::optional<ScriptingError> &error) {
+            if (!service)
+                return;
+            if (error)
+                service->replyError(message, *error);
+            else
+                service->reply(message);
+        });
 }
 
 #include "moc_DocumentAdaptor.cpp"

@@ -19,12 +19,20 @@ class DocumentAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(int PageCount READ pageCount)
     Q_PROPERTY(QStringList Permissions READ permissions)
     Q_PROPERTY(QString PlainText READ plainText)
+    Q_PROPERTY(QString Name READ name)
+    Q_PROPERTY(QString Path READ path)
+    Q_PROPERTY(uint CurrentPage READ currentPage)
 public:
     explicit DocumentAdaptor(ScriptedDocument *object);
 
     int pageCount() const;
     QStringList permissions() const;
     QString plainText() const;
+    // The file's name ("Untitled" without a file), its path (empty without one) and the page
+    // shown, from 1.
+    QString name() const;
+    QString path() const;
+    uint currentPage() const;
 
 public Q_SLOTS:
     void InsertBlankPage(uint index, const QDBusMessage &message);
@@ -35,12 +43,18 @@ public Q_SLOTS:
     // An empty path saves to the document's own file; an empty password and method keep its
     // security.
     void Save(const QString &path, const QString &password, const QString &method, const QDBusMessage &message);
+    // Shows the page, numbered from 1, as a link to it would.
+    void GoToPage(uint number, const QDBusMessage &message);
+    // Saves to the absolute path, which becomes the document's file, keeping its security.
+    void SaveAs(const QString &path, const QDBusMessage &message);
+    // Appends copies of all this document's pages to another open document.
+    void DuplicatePagesTo(const QDBusObjectPath &target, const QDBusMessage &message);
     void Search(const QString &text, const QDBusMessage &message);
     void Redact(bool block, const QDBusMessage &message);
     void InsertHeader(const QVariantMap &properties, const QDBusMessage &message);
     void InsertFooter(const QVariantMap &properties, const QDBusMessage &message);
     void StartOCR(const QDBusMessage &message);
-    // Refused while the document has unsaved changes.
+    // With unsaved changes: asks the user in the document's window, else refused.
     void Close(const QDBusMessage &message);
 
 private:

@@ -16,8 +16,15 @@ void setError(ScriptingError *error, const QString &text)
 
 } // namespace
 
+void ScriptableDocuments::openAnswering(const QString &path, const QString &password, Opened done)
+{
+    ScriptingError error;
+    const auto document = open(path, password, &error);
+    done(document, error);
+}
+
 std::shared_ptr<RZPDFDocument> ScriptableDocuments::read(const QString &path, const QString &password,
-                                                         ScriptingError *error)
+                                                         ScriptingError *error, bool *needsPassword)
 {
     if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile()) {
         if (error)
@@ -32,6 +39,8 @@ std::shared_ptr<RZPDFDocument> ScriptableDocuments::read(const QString &path, co
     const OpenResult result = pipeline.readFromURL(path);
     if (result.opened)
         return document;
+    if (needsPassword)
+        *needsPassword = result.needsPassword;
     if (result.needsPassword)
         setError(
             error,
@@ -44,6 +53,24 @@ std::shared_ptr<RZPDFDocument> ScriptableDocuments::read(const QString &path, co
         setError(error, result.error ? result.error->oneLine() : u"The document could not be opened."_s);
     return nullptr;
 }
+
+void ScriptableDocuments::closeAnswering(const std::shared_ptr<RZPDFDocument> &document, Closed done)
+{
+    if (hasUnsavedChanges(document)) {
+        done(ScriptingError{ScriptingError::kCommandFailed,
+                            u"The document has unsaved changes: save it before closing it."_s});
+        return;
+    }
+    close(document);
+    done(std::nullopt);
+}
+
+qint64 ScriptableDocuments::currentPage(const std::shared_ptr<RZPDFDocument> &) const
+{
+    return 0;
+}
+
+void ScriptableDocuments::goToPage(const std::shared_ptr<RZPDFDocument> &, qint64) { }
 
 std::shared_ptr<RZPDFDocument> ScriptableDocuments::findOpen(const QList<std::shared_ptr<RZPDFDocument>> &documents,
                                                              const QString &path)

@@ -91,6 +91,19 @@ bool ScriptingService::isOpen(const std::shared_ptr<RZPDFDocument> &document) co
     return document && m_documents.documents().contains(document);
 }
 
+void ScriptingService::syncPagesOf(const std::shared_ptr<RZPDFDocument> &document)
+{
+    for (auto *object : m_documentObjects->findChildren<ScriptedDocument *>(Qt::FindDirectChildrenOnly)) {
+        if (object->document() == document)
+            object->syncPages();
+    }
+}
+
+void ScriptingService::reply(const QDBusMessage &message, const QVariantList &values)
+{
+    m_connection.send(message.createReply(values));
+}
+
 void ScriptingService::replyError(const QDBusMessage &message, const ScriptingError &error)
 {
     message.setDelayedReply(true);

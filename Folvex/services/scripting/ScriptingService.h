@@ -45,8 +45,12 @@ public:
     // The open document at `path`; none for any other path.
     std::shared_ptr<RZPDFDocument> documentAt(const QDBusObjectPath &path);
     bool isOpen(const std::shared_ptr<RZPDFDocument> &document) const;
+    // Brings the page objects of the document's object in step with its pages.
+    void syncPagesOf(const std::shared_ptr<RZPDFDocument> &document);
     // Answers the call with the error instead of its result.
     void replyError(const QDBusMessage &message, const ScriptingError &error);
+    // Answers a call whose reply was delayed with the values.
+    void reply(const QDBusMessage &message, const QVariantList &values = {});
 
 private:
     // Drops the objects of documents that were closed since.

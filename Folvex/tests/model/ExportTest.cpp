@@ -478,6 +478,9 @@ TEST_F(Export, NotesPrintInATableBelowTheirPage)
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     const QString text = toolOutput(u"pdftotext"_s, {out, u"-"_s});
     EXPECT_TRUE(text.contains(u"See <img src=\"http://example.org/x.png\"> here"_s)) << qPrintable(text);
+    // The note's number stands in the table and on its icon.
+    const QString words = toolOutput(u"pdftotext"_s, {u"-bbox"_s, out, u"-"_s});
+    EXPECT_EQ(words.count(u">1</word>"_s), 2) << qPrintable(words);
 }
 
 // The objects that print are placed over the page as the options say: text boxes only with

@@ -8,6 +8,7 @@
 #include "support/PdfBuilder.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
+#include "ui/inspector/PropertiesPanel.h"
 #include "model/document/AutosaveScheduler.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "model/document/OpenedCopyFolder.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -82,6 +84,21 @@ TEST_F(ApplicationStartTest, AFirstStartShowsTheWelcomeWindow)
     EXPECT_FALSE(delegate->initialDialogsDone());
     EXPECT_TRUE(delegate->fullyLaunched());
     EXPECT_EQ(defaults.stringForKey(u"lastversionlaunched"_s), u"0.1"_s);
+}
+
+// A file named at start opens in front of the welcome window, which opens too: the document
+// window has the keyboard.
+TEST_F(ApplicationStartTest, ADocumentOpenedAtStartKeepsTheKeyboardFromTheWelcomeWindow)
+{
+    const QString path = ModelFixtures::writeFile(config, u"plain.pdf"_s, PdfBuilder::withPages(1).build());
+    auto delegate = std::make_unique<QBAppDelegate>(preferences, QStringLiteral(FOLVEX_DATA_DIR));
+    ASSERT_TRUE(delegate->start({path}));
+    ASSERT_TRUE(delegate->welcomeWindow());
+    ASSERT_EQ(delegate->documents().windows().size(), 1);
+    DocumentWindow *window = delegate->documents().windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "the welcome window took the keyboard";
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), window);
 }
 
 TEST_F(ApplicationStartTest, WithTheWelcomeWindowTurnedOffTheOpenDialogAppears)
@@ -175,6 +192,7 @@ TEST_F(ApplicationStartTest, QuitRecordsThePanelsBeforeTheWindowsClose)
         auto delegate = startedDelegate();
         delegate->doPreferences();
         delegate->toggleMagnifier();
+        delegate->propertiesPanel().setIsVisible(true);
         delegate->terminate();
         QApplication::closeAllWindows();
         delegate->applicationWillTerminate();
@@ -182,10 +200,12 @@ TEST_F(ApplicationStartTest, QuitRecordsThePanelsBeforeTheWindowsClose)
     const UtilityPanelRecord record(defaults);
     EXPECT_TRUE(record.wasVisible(UtilityPanelRecord::preferencesVisibleKey));
     EXPECT_TRUE(record.wasVisible(UtilityPanelRecord::magnifierVisibleKey));
+    EXPECT_TRUE(record.wasVisible(UtilityPanelRecord::propertiesVisibleKey));
     auto delegate = startedDelegate();
     ASSERT_TRUE(delegate->preferencesWindow());
     EXPECT_TRUE(delegate->preferencesWindow()->isVisible());
     EXPECT_TRUE(delegate->documents().magnifierVisible());
+    EXPECT_TRUE(delegate->propertiesPanel().isVisible());
 }
 
 // A quit signal asks nothing: the changes go where autosave puts them (with autosave in place

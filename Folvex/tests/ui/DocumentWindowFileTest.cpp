@@ -23,12 +23,14 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -196,8 +198,9 @@ TEST_F(DocumentWindowFileTest, TheTitleIsMarkedUntilASaveAndLastOpenedGivesBackT
 }
 
 // A script's Close asks what the window asks on closing: changes that only an autosave in
-// place holds are no save of the user's, so the script is refused until the user saves.
-TEST_F(DocumentWindowFileTest, AScriptsCloseIsRefusedWhileTheWindowWouldAsk)
+// place holds are no save of the user's, so the user is asked, and the user's Cancel is the
+// script's refusal; once saved, the window closes without a question.
+TEST_F(DocumentWindowFileTest, AScriptsCloseAsksWhatTheWindowWouldAsk)
 {
     PrivateSessionBus bus;
     if (bus.address().isEmpty())
@@ -227,10 +230,20 @@ TEST_F(DocumentWindowFileTest, AScriptsCloseIsRefusedWhileTheWindowWouldAsk)
     removeLastPage(window);
     autosaveNow(window);
     ASSERT_FALSE(window->document()->isDocumentEdited());
+    bool asked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QMessageBox *question = window->fileCommands().question()) {
+            asked = true;
+            question->button(QMessageBox::Cancel)->click();
+        }
+    });
+    user.start(10);
     const QDBusMessage refused = closeByScript(window->document());
+    user.stop();
+    EXPECT_TRUE(asked);
     EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
     EXPECT_TRUE(refused.errorMessage().startsWith(u"-10000: "_s)) << qPrintable(refused.errorMessage());
-    EXPECT_EQ(window->fileCommands().question(), nullptr) << "a script gets an answer, not the user a question";
     EXPECT_TRUE(window->isVisible());
 
     bool saved = false;

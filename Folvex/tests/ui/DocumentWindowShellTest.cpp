@@ -9,6 +9,7 @@
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
+#include "ui/dialogs/RZGotoPageNumberWindowController.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/PageViewCommands.h"
@@ -38,6 +39,7 @@
 #include <QInputDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -682,15 +684,24 @@ TEST_F(DocumentWindowShellTest, BackReturnsFromALinkAndForwardFollowsItAgain)
     // Go to Page jumps like a link: Back returns from it too.
     go.back->trigger();
     go.goToPage->trigger();
-    QInputDialog *dialog = window->viewCommands().goToPageDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->intValue(), 1);
-    EXPECT_EQ(dialog->intMaximum(), 3);
-    dialog->setIntValue(2);
-    dialog->accept();
+    RZGotoPageNumberWindowController *sheet = window->viewCommands().goToPageDialog();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->pageNumberField()->text(), u"1"_s);
+    // Refused input leaves the sheet up and the page where it was.
+    for (const QString &refused : {u"4"_s, u"0"_s, u"1.5"_s, u"two"_s}) {
+        sheet->pageNumberField()->setText(refused);
+        QTest::keyClick(sheet->pageNumberField(), Qt::Key_Return);
+        EXPECT_EQ(window->viewCommands().goToPageDialog(), sheet) << refused.toStdString();
+        EXPECT_EQ(window->pageViewSeam().currentPage(), 0) << refused.toStdString();
+    }
+    sheet->pageNumberField()->setText(u"2"_s);
+    QTest::keyClick(sheet->pageNumberField(), Qt::Key_Return);
     EXPECT_EQ(window->pageViewSeam().currentPage(), 1);
+    EXPECT_EQ(window->windowTitle(), u"linked.pdf[*] (Page 2 of 3)"_s);
     go.back->trigger();
     EXPECT_EQ(window->pageViewSeam().currentPage(), 0);
+    EXPECT_EQ(go.goToPage->shortcut(), QKeySequence(u"Ctrl+Alt+G"_s));
 }
 
 TEST_F(DocumentWindowShellTest, TheEditCommandsNameTheirStepAndFollowTheSelection)

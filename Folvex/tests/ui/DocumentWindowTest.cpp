@@ -11,6 +11,8 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/scripts/WindowDocuments.h"
+#include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -158,6 +160,76 @@ TEST_F(PasswordSheetTest, CancelClosesTheDocumentAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
     shownSheet(window)->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, 500));
+}
+
+// A script's password serves its own open alone: right, the window opens without a sheet; wrong,
+// the sheet asks as for the user's open and the script's answer waits for it; a cancelled
+// sheet answers an error.
+TEST_F(PasswordSheetTest, AScriptsPasswordOpensItsFileOrLeavesTheUserToAnswer)
+{
+    WindowDocuments documents(m_opener);
+    std::optional<std::pair<std::shared_ptr<RZPDFDocument>, QString>> answer;
+    const auto record = [&answer](const std::shared_ptr<RZPDFDocument> &document, const ScriptingError &error) {
+        answer = std::pair(document, error.text);
+    };
+    documents.openAnswering(lockedFile(), u"user"_s, record);
+    ASSERT_TRUE(answer && answer->first);
+    DocumentWindow *window = m_opener.windows().last();
+    EXPECT_EQ(window->windowTitle(), u"locked.pdf[*] (Page 1 of 2)"_s);
+    EXPECT_EQ(shownSheet(window), nullptr);
+    window->closeWithoutAsking();
+
+    answer.reset();
+    const QString other = write(u"other.pdf"_s, ModelFixtures::encrypted(PdfBuilder::withPages(1).build(), u"user"_s,
+                                                                         u"owner"_s, 0xFFFFFFFC));
+    documents.openAnswering(other, u"wrong"_s, record);
+    EXPECT_FALSE(answer) << "the answer waits for the sheet";
+    window = m_opener.windows().last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
+    EXPECT_TRUE(shownSheet(window)->windowTitle().contains(u"Password"_s));
+    EXPECT_TRUE(shownSheet(window)->passwordField()->text().isEmpty()) << "the script's password is not kept";
+    this->answer(window, u"user"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->first, window->document());
+
+    answer.reset();
+    const QString third = write(u"third.pdf"_s, ModelFixtures::encrypted(PdfBuilder::withPages(1).build(), u"user"_s,
+                                                                         u"owner"_s, 0xFFFFFFFC));
+    documents.openAnswering(third, u"wrong"_s, record);
+    window = m_opener.windows().last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
+    shownSheet(window)->reject();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->first, nullptr);
+    EXPECT_TRUE(answer->second.contains(u"locked"_s)) << qPrintable(answer->second);
+}
+
+// A script's close of a changed document asks in its window as the user's close does, and the
+// script hears the user's answer.
+TEST_F(DocumentWindowTest, AScriptsCloseOfAChangedDocumentAsksTheUser)
+{
+    WindowDocuments documents(m_opener);
+    QPointer<DocumentWindow> window = openOne(write(u"changed.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_TRUE(window);
+    window->document()->setDocumentEdited(true);
+    std::optional<std::optional<ScriptingError>> answer;
+    const auto record = [&answer](const std::optional<ScriptingError> &error) { answer = error; };
+
+    documents.closeAnswering(window->document(), record);
+    ASSERT_NE(window->fileCommands().question(), nullptr);
+    EXPECT_FALSE(answer) << "the answer waits for the user's";
+    window->fileCommands().question()->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ((*answer)->number, ScriptingError::kCommandFailed);
+    EXPECT_TRUE(window->isVisible());
+
+    answer.reset();
+    documents.closeAnswering(window->document(), record);
+    window->fileCommands().question()->button(QMessageBox::Discard)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(*answer);
 }
 
 TEST_F(DocumentWindowTest, TheRepairQuestionDecidesWhetherTheFileOpens)

@@ -205,6 +205,37 @@ TEST_F(PageViewEditingTest, CutCopiesTheSelectedObjectsAndTakesThemOffInOneStep)
     EXPECT_FALSE(document->undoManager().canUndo()) << "copy and delete were one step";
 }
 
+// The Delete key takes an annotation off with its pop-up, and one undo puts both back in place;
+// Cut does the same under its own name.
+TEST(PageViewEditingDelete, AnAnnotationLeavesWithItsPopupInOneStep)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R]", "");
+    pdf.set(5, "<< /Type /Annot /Subtype /Circle /Rect [300 600 320 620] /Contents (hello) /Popup 6 0 R >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [320 600 420 700] /Parent 5 0 R >>");
+    const auto document = ModelFixtures::opened(pdf.build());
+    const auto page = document->pageAtIndex(0);
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display(renderer);
+    PageViewEditing editing(display);
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const ObjectSelection::Items before = *page->imprints();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(before.at(1)->kind(), ImprintKind::popup);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    for (const auto &[key, step] : {std::pair{Qt::Key_Delete, u"FolvexMenuDelete"_s}, {Qt::Key_X, u"FolvexMenuCut"_s}}) {
+        editing.dispatch().selection().select({before.first()});
+        QTest::keyClick(&display, key, key == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_TRUE(page->imprints()->isEmpty()) << step.toStdString();
+        EXPECT_EQ(document->undoManager().undoActionName(), step);
+        document->undoManager().undo();
+        EXPECT_EQ(*page->imprints(), before) << step.toStdString();
+        EXPECT_FALSE(document->undoManager().canUndo()) << "one step";
+    }
+}
+
 // A secondary click, or a Control-click (Meta under X11), opens the view's context menu; its
 // items act on the selection and on the page clicked, each one undo step, and an item that
 // cannot act is off as the menu opens.
@@ -278,6 +309,38 @@ TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
     document->undoManager().undo();
     EXPECT_EQ(page->bounds().size(), QSizeF(612, 792));
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.layout().viewRectForPageNo(0).size() == QSizeF(612, 792); }));
+}
+
+// The context menu's Arrange items restack the selection as the Object menu does, one undo
+// step each.
+TEST_F(PageViewEditingTest, TheContextMenuRestacksTheSelection)
+{
+    const auto page = document->pageAtIndex(0);
+    const auto box = insertTextBox();
+    QMenu *arrange = nullptr;
+    for (QAction *action : editing.contextMenu().menu()->actions())
+        if (action->text() == u"Arrange"_s)
+            arrange = action->menu();
+    ASSERT_TRUE(arrange);
+    QStringList titles;
+    for (QAction *action : arrange->actions())
+        titles << (action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(titles, (QStringList{u"Bring Forward"_s, u"Bring to Front"_s, u"Send Backward"_s, u"Send to Back"_s,
+                                   u"-"_s, u"Lock"_s, u"Unlock All"_s}));
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    const ObjectSelection::Items before = *page->imprints();
+    ASSERT_EQ(before, (ObjectSelection::Items{picture, box}));
+    editing.dispatch().selection().select({picture});
+    emit editing.contextMenu().menu()->aboutToShow();
+    ASSERT_TRUE(arrange->actions().at(1)->isEnabled());
+    arrange->actions().at(1)->trigger();
+    EXPECT_EQ(*page->imprints(), (ObjectSelection::Items{box, picture}));
+    EXPECT_EQ(document->undoManager().undoActionName(), u"MenuMoveToFront"_s);
+    document->undoManager().undo();
+    EXPECT_EQ(*page->imprints(), before);
+    editing.dispatch().selection().select({});
+    emit editing.contextMenu().menu()->aboutToShow();
+    EXPECT_FALSE(arrange->actions().at(1)->isEnabled()) << "nothing selected";
 }
 
 // The Menu key and Shift+F10 open the context menu at the selection, or in the middle of the

@@ -61,6 +61,7 @@ struct DocumentOpener::Reading
     std::unique_ptr<OpenConversation> conversation;
     QPointer<DocumentWindow> window;
     QPointer<PasswordSheet> sheet;
+    DocumentOpener::Finished finished;
 };
 
 DocumentOpener::DocumentOpener(QBPreferencesManager &preferences, QObject *parent)
@@ -112,7 +113,13 @@ void DocumentOpener::openFile(const QString &path)
             return;
         }
     }
+    openFile(path, {});
+}
+
+void DocumentOpener::openFile(const QString &path, Finished finished)
+{
     const auto reading = startReading(path, RZPDFDocument::create());
+    reading->finished = std::move(finished);
     // LibreOffice may take a minute: the program goes on meanwhile.
     reading->conversation->pipeline().setDefersOfficeConversion(true);
     reading->conversation->read(path);
@@ -166,7 +173,7 @@ void DocumentOpener::openLinkedFile(const QString &path, const std::shared_ptr<Q
     if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
         grid->addWidget(new QLabel(tr("Click 'Open' button to open the linked file:\n\"%1\"").arg(name), panel),
                         grid->rowCount(), 0, 1, grid->columnCount());
-    connect(panel, &QFileDialog::fileSelected, this, &DocumentOpener::openFile);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &chosen) { openFile(chosen); });
     panel->open();
 }
 
@@ -185,6 +192,13 @@ void DocumentOpener::opened(const std::shared_ptr<Reading> &reading)
     m_controller.noteNewRecentDocument(reading->path);
     window->raise();
     window->activateWindow();
+    finish(*reading, reading->document());
+}
+
+void DocumentOpener::finish(Reading &reading, const std::shared_ptr<RZPDFDocument> &document)
+{
+    if (reading.finished)
+        std::exchange(reading.finished, {})(document);
 }
 
 DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
@@ -267,7 +281,10 @@ void DocumentOpener::askPassword(const std::shared_ptr<Reading> &reading, const 
         connect(reading->sheet, &QDialog::accepted, this, [reading] {
             reading->conversation->answerPassword(reading->sheet->password());
         });
-        connect(reading->sheet, &QDialog::rejected, window, &QWidget::close);
+        connect(reading->sheet, &QDialog::rejected, window, [reading, window] {
+            finish(*reading, nullptr);
+            window->close();
+        });
     }
     reading->sheet->prepare(prompt);
     QTimer::singleShot(askAgainMs, reading->sheet, &QDialog::open);
@@ -276,6 +293,7 @@ void DocumentOpener::askPassword(const std::shared_ptr<Reading> &reading, const 
 void DocumentOpener::failed(const std::shared_ptr<Reading> &reading, const std::optional<DocumentAlert> &error)
 {
     Q_EMIT openFailed(reading->path);
+    finish(*reading, nullptr);
     if (reading->window) {
         // The third wrong password: the document closes a second later.
         QTimer::singleShot(closeAfterLastTryMs, reading->window, &QWidget::close);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,8 +33,14 @@ public:
     explicit DocumentOpener(QBPreferencesManager &preferences, QObject *parent = nullptr);
     ~DocumentOpener() override;
 
+    // Told the opened document, or none when the file did not open (the user declined a
+    // question, or three passwords did not unlock it).
+    using Finished = std::function<void(const std::shared_ptr<RZPDFDocument> &document)>;
     // Opens the file in a window of its own, or brings its window forward when it is open.
     void openFile(const QString &path);
+    // Opens the file in a window of its own, putting the open path's questions to the user, and
+    // tells `finished` how it ended.
+    void openFile(const QString &path, Finished finished);
     // Follows a link to another file: a PDF this program reads opens here at the link's
     // destination once the user confirms it in an Open dialog on `from` (or opens another file
     // chosen there); a missing file beeps and says so, and any other file is refused, never
@@ -69,6 +76,7 @@ private:
     // sheet whose Cancel ends the conversion.
     void convert(const std::shared_ptr<Reading> &reading);
     void failed(const std::shared_ptr<Reading> &reading, const std::optional<DocumentAlert> &error);
+    static void finish(Reading &reading, const std::shared_ptr<RZPDFDocument> &document);
     DocumentWindow *ensureWindow(Reading &reading);
     void pageShown(const std::shared_ptr<RZPDFPage> &page);
 

@@ -2,17 +2,24 @@
 
 #include "model/document/DocumentWindowGeometry.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/export/TiffSaveWriter.h"
 #include "model/view/DocSpecificSettingsStore.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/ObjectSelection.h"
 #include "platform/RZLocalizedString.h"
 #include "platform/UserDefaults.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "render/export/TiffPageImages.h"
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/PageViewEditing.h"
+#include "ui/find/FindCommands.h"
+#include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/SignatureIndicator.h"
+#include "ui/sidebar/RZBookmarksViewController.h"
 #include "ui/sidebar/SidebarPane.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
@@ -91,13 +98,16 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     m_pageView->setDocument(document);
     m_layoutCommands->applyStartingLayout(*m_pageView, m_loadedSettings);
     m_editing = new PageViewEditing(*m_pageView);
+    m_findCommands = new FindCommands(this, document, findHooks());
     m_sidebar->attach({document, m_pageView, &m_renderer});
     m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
+    m_fileCommands->setTiffWriter(std::make_shared<TiffSaveWriter>(std::make_shared<TiffPageImages>(m_renderer)));
     connect(m_fileCommands, &DocumentFileCommands::unsavedChangesMayHaveChanged, this, &DocumentWindow::refreshTitle);
     connect(m_fileCommands, &DocumentFileCommands::moved, this, &DocumentWindow::refreshTitle);
     makeActions();
     makeBars();
+    announceToFollowers();
     const auto pdfDocument = m_document->pdfDocument();
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
                                               m_preferences.defaultSidebar());
@@ -117,6 +127,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
 
 DocumentWindow::~DocumentWindow()
 {
+    Q_EMIT NotificationCenter::shared().docDisplayDocumentClosed(m_pageView);
     m_sidebar->detach();
     // The shared cache would keep the pages' images until they were evicted, and nothing could
     // ever show them again.
@@ -163,6 +174,14 @@ void DocumentWindow::makeActions()
         item->setCheckable(true);
         m_actions.sidebarTabs.append(item);
     }
+    m_actions.addBookmark = action(RZLocalizedString("Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B), [this] {
+        auto *bookmarks = dynamic_cast<RZBookmarksViewController *>(m_sidebar->paneAt(SidebarController::bookmarks));
+        if (!bookmarks)
+            return;
+        m_sidebar->setCollapsed(false);
+        m_sidebar->selectTab(SidebarController::bookmarks);
+        bookmarks->addBookmark();
+    });
     m_actions.splitVertically = action(tr("Split Vertically"), {}, [this] { m_split->splitVertically(); });
     m_actions.splitHorizontally = action(tr("Split Horizontally"), {}, [this] { m_split->splitHorizontally(); });
     m_actions.removeSplit = action(tr("Remove Split"), {}, [this] {
@@ -245,6 +264,18 @@ PageViewSeam &DocumentWindow::activePageView() const
 RZPDFDocDisplay *DocumentWindow::activeDocDisplay() const
 {
     return qobject_cast<RZPDFDocDisplay *>(activePageView().widget());
+}
+
+RZFindWindowController::Hooks DocumentWindow::findHooks()
+{
+    return {[this] { return m_editing->dispatch().textSelection().selectedText(); },
+            [this](const FindResult &result) {
+                // Stepping through matches is no jump to come back from: no history.
+                if (m_pageView->layout().startingPageInView() != result.pageIndex)
+                    m_pageView->goToPage(result.pageIndex);
+                m_editing->dispatch().textSelection().setSelectionRange(result.range, int(result.pageIndex));
+                m_pageView->viewport()->update();
+            }};
 }
 
 PageViewCommands &DocumentWindow::pageViewCommands() const
@@ -340,6 +371,8 @@ void DocumentWindow::documentOpened(std::optional<qint64> destinationPage)
 {
     refreshTitle();
     m_signatureStatus->updateForDigitalSignatures();
+    // The new window is in front.
+    announceSelection();
     // Fitting needs the size the window is laid out at.
     QMetaObject::invokeMethod(this, [this, destinationPage] { setInitialWindowState(destinationPage); },
                               Qt::QueuedConnection);
@@ -424,11 +457,27 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
+void DocumentWindow::announceToFollowers()
+{
+    connect(&m_editing->dispatch().selection(), &ObjectSelection::selectionChanged, this, &DocumentWindow::announceSelection);
+    // A save changes the dates, the size and perhaps the protection the panel shows.
+    connect(m_fileCommands, &DocumentFileCommands::saved, this, &DocumentWindow::announceSelection);
+    connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, this,
+            [this](qint64 index) { Q_EMIT NotificationCenter::shared().startingPageInViewChanged(m_pageView, index); });
+}
+
+void DocumentWindow::announceSelection()
+{
+    Q_EMIT NotificationCenter::shared().docSelectionChanged(m_pageView, m_editing->dispatch().selection().items());
+}
+
 void DocumentWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
+    if (isActiveWindow())
+        announceSelection();
     // Activating one of the tool windows themselves keeps them up.
     const QWidget *active = QApplication::activeWindow();
     showChildWindows(isActiveWindow() || (active && active->parentWidget() == this));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/view/ViewSettings.h"
+#include "ui/find/RZFindWindowController.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,6 +17,7 @@ class DocumentExportCommands;
 class DocumentFileCommands;
 class DocumentToolbar;
 class EditingBar;
+class FindCommands;
 class PageLayoutCommands;
 class PageObjectActions;
 class PageViewCommands;
@@ -56,6 +58,8 @@ public:
         // Show or Hide Sidebar, Editing Bar and Font Bar, titled for what they will do.
         QAction *toggleSidebar, *toggleEditingBar, *toggleFontBar;
         QList<QAction *> sidebarTabs;
+        // Opens the bookmarks tab and adds a bookmark for the page in view.
+        QAction *addBookmark;
         QAction *splitVertically, *splitHorizontally, *removeSplit;
     };
 
@@ -82,6 +86,8 @@ public:
     PageObjectActions &pageObjectActions() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
     ViewCommands &viewCommands() const { return *m_viewCommands; }
+    // Find, Use Selection for Find, Find Next and Previous, and the find window they show.
+    FindCommands &findCommands() const { return *m_findCommands; }
     // The document's signatures, checked as it opens and after each save, and their indicator
     // in the corner of the page view.
     SignatureStatus &signatureStatus() const { return *m_signatureStatus; }
@@ -121,6 +127,7 @@ protected:
 private:
     void makeActions();
     void makeBars();
+    RZFindWindowController::Hooks findHooks();
     void toggleEditingBar();
     void setEditingBarVisible(bool visible);
     void refreshTitle();
@@ -137,6 +144,9 @@ private:
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;
     void showChildWindows(bool show);
+    // The properties panel follows the selection of the window in front.
+    void announceToFollowers();
+    void announceSelection();
 
     std::shared_ptr<RZPDFDocument> m_document;
     RZPDFBackgroundPageRenderer &m_renderer;
@@ -152,6 +162,7 @@ private:
     DocumentFileCommands *m_fileCommands;
     DocumentExportCommands *m_exportCommands;
     ViewCommands *m_viewCommands;
+    FindCommands *m_findCommands = nullptr;
     std::unique_ptr<TrustedCertificates> m_trustedCertificates;
     SignatureStatus *m_signatureStatus;
     SignatureIndicator *m_signatureIndicator;

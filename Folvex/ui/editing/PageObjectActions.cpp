@@ -31,7 +31,7 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     const QKeySequence keys[] = {QKeySequence(u"Ctrl+Shift+]"_s), QKeySequence(u"Ctrl+]"_s),
                                  QKeySequence(u"Ctrl+["_s), QKeySequence(u"Ctrl+Shift+["_s)};
     for (int i = 0; i < 4; ++i)
-        m_selectionActions.append(add(tr(kTitles[i]), keys[i], [this, i] {
+        m_selectionActions.append(add(arrangementTitle(Arrangement(i)), keys[i], [this, i] {
             m_commands.arrangeSelection(Arrangement(i));
         }));
     m_items.append(nullptr);
@@ -65,6 +65,11 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     m_pageActions.append(add(tr("Place Rectangle"), {}, [this] {
         report(m_commands.placeShape(ObjectEditCommands::Shape::rectangle));
     }));
+}
+
+QString PageObjectActions::arrangementTitle(ObjectEditCommands::Arrangement arrangement)
+{
+    return tr(kTitles[int(arrangement)]);
 }
 
 QAction *PageObjectActions::add(const QString &title, const QKeySequence &key, std::function<void()> command)

@@ -23,6 +23,8 @@ public:
                       std::function<void()> changed);
 
     ObjectEditCommands &commands() { return m_commands; }
+    // "Bring to Front" and the other restacking titles, for every menu that restacks.
+    static QString arrangementTitle(ObjectEditCommands::Arrangement arrangement);
     // The menu's items, or disabled titles without a document.
     static void addToMenu(QMenu *menu, PageObjectActions *actions);
 

@@ -5,13 +5,10 @@
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/richtext/RZRichTextCodec.h"
 #include "render/PageDrawing.h"
+#include "render/RZPDFRenderer.h"
 
-#include <QBuffer>
 #include <QMimeData>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTextDocument>
 
 namespace {
@@ -95,18 +92,8 @@ QByteArray PageViewClipboard::pdfData(const Items &items)
     const QRectF frame = unitedBounds(items);
     if (frame.isEmpty())
         return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(frame.size(), QPageSize::Point, {}, QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, {}, QPageLayout::Point));
-        QPainter painter(&writer);
-        drawItems(painter, items, frame, frame.size());
-    }
-    return bytes;
+    return RZPDFRenderer::drawnPDF(frame.size(),
+                                   [&](QPainter &painter) { drawItems(painter, items, frame, frame.size()); });
 }
 
 QImage PageViewClipboard::image(const Items &items, double scale)

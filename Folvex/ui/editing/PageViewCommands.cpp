@@ -1,10 +1,10 @@
 #include "ui/editing/PageViewCommands.h"
 
+#include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
-#include "model/view/editing/PageObjectEdits.h"
 #include "model/view/tools/ToolRegistry.h"
 #include "services/pageview/FineSelectionTool.h"
 #include "ui/editing/PageViewClipboard.h"
@@ -63,9 +63,9 @@ QString stepText(const QString &actionName)
 } // namespace
 
 PageViewCommands::PageViewCommands(RZPDFDocDisplay &display, MouseDispatch &dispatch, FineSelectionTool &fine,
-                                   std::function<void()> changed)
-    : QObject(&display), m_display(display), m_dispatch(dispatch), m_fine(fine), m_changed(std::move(changed)),
-      m_tools(new QActionGroup(this))
+                                   ObjectEditCommands &objects, std::function<void()> changed)
+    : QObject(&display), m_display(display), m_dispatch(dispatch), m_fine(fine), m_objects(objects),
+      m_changed(std::move(changed)), m_tools(new QActionGroup(this))
 {
     makeEditActions();
     makeToolActions();
@@ -273,17 +273,7 @@ void PageViewCommands::deleteSelection()
         m_fine.deleteSelected();
         return;
     }
-    removeSelectedObjects(*document, u"FolvexMenuDelete"_s);
-}
-
-void PageViewCommands::removeSelectedObjects(RZPDFDocument &document, const QString &stepName)
-{
-    qbpdf::UndoManager &undo = document.undoManager();
-    undo.beginUndoGrouping();
-    PageObjectEdits::deleteItems(undo, m_dispatch.selection().items(), &m_dispatch.selection());
-    undo.setActionName(stepName);
-    undo.endUndoGrouping();
-    document.setDocumentEdited(true);
+    m_objects.deleteSelection();
 }
 
 bool PageViewCommands::canCut() const
@@ -299,7 +289,7 @@ void PageViewCommands::cut()
     if (!canCut())
         return;
     copy();
-    removeSelectedObjects(*m_display.document(), u"FolvexMenuCut"_s);
+    m_objects.deleteSelection(u"FolvexMenuCut"_s);
 }
 
 bool PageViewCommands::canSelectAll() const

@@ -8,6 +8,7 @@
 
 class FineSelectionTool;
 class MouseDispatch;
+class ObjectEditCommands;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -30,9 +31,9 @@ public:
         QAction *undo, *redo, *cut, *copy, *paste, *deleteSelection, *selectAll;
     };
 
-    // `changed` redraws the selection after a command.
+    // `changed` redraws the selection after a command; `objects` add and remove page objects.
     PageViewCommands(RZPDFDocDisplay &display, MouseDispatch &dispatch, FineSelectionTool &fine,
-                     std::function<void()> changed);
+                     ObjectEditCommands &objects, std::function<void()> changed);
 
     const Actions &actions() const { return m_actions; }
     QActionGroup *tools() const { return m_tools; }
@@ -72,7 +73,6 @@ private:
     void copy();
     void selectAll();
     bool canCopy() const;
-    void removeSelectedObjects(RZPDFDocument &document, const QString &stepName);
     // The edited page when some of its selected objects can be copied; none otherwise.
     std::shared_ptr<RZPDFPage> copyablePage() const;
     bool canSelectAll() const;
@@ -80,6 +80,7 @@ private:
     RZPDFDocDisplay &m_display;
     MouseDispatch &m_dispatch;
     FineSelectionTool &m_fine;
+    ObjectEditCommands &m_objects;
     std::function<void()> m_changed;
     Actions m_actions{};
     QActionGroup *m_tools;

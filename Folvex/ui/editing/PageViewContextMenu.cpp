@@ -6,6 +6,7 @@
 #include "model/view/PageRotation.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
+#include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -24,6 +25,12 @@ PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch
     m_delete = m_menu->addAction(tr("Delete"), this, [this] { m_commands.deleteSelection(); });
     m_menu->addSeparator();
     QMenu *arrange = m_menu->addMenu(tr("Arrange"));
+    using Arrangement = ObjectEditCommands::Arrangement;
+    for (const Arrangement arrangement :
+         {Arrangement::forward, Arrangement::toFront, Arrangement::backward, Arrangement::toBack})
+        m_arrange.append(arrange->addAction(PageObjectActions::arrangementTitle(arrangement), this,
+                                            [this, arrangement] { m_objectCommands.arrangeSelection(arrangement); }));
+    arrange->addSeparator();
     m_lock = arrange->addAction(tr("Lock"), this, [this] { m_objectCommands.lockSelection(); });
     m_unlockAll = arrange->addAction(tr("Unlock All"), this, [this] { m_objectCommands.unlockAll(); });
     m_menu->addSeparator();
@@ -83,7 +90,10 @@ void PageViewContextMenu::validate()
     const bool fine = m_dispatch.toolState().paletteItemSelectsFine();
     const auto &selection = m_dispatch.selection();
     m_delete->setEnabled(m_commands.canDelete());
-    m_lock->setEnabled(document && !fine && selection.hasSelection());
+    const bool selected = document && !fine && selection.hasSelection();
+    for (QAction *action : std::as_const(m_arrange))
+        action->setEnabled(selected);
+    m_lock->setEnabled(selected);
     const auto page = editingPage();
     m_unlockAll->setEnabled(page && !page->lockedItemsInLayer(0).isEmpty());
     const bool turnable = page && document->permissions().canAssembleDocument();

@@ -16,7 +16,7 @@ class RZPDFPage;
 
 // The page view's context menu, opened by a secondary click or Control-click on a page, which
 // becomes the page edited: deleting the selected page objects (or the fine selection's object),
-// locking the selected objects or unlocking every locked one of the page, and turning the page
+// restacking or locking the selected objects or unlocking every locked one of the page, and turning the page
 // left or right, each one undo step. The Menu key and Shift+F10 open it from the keyboard, at
 // the selection when it is in sight, else in the middle of the sight. It is built once with the
 // view; as it opens, each item is enabled by whether it can act now. Main thread.
@@ -45,6 +45,7 @@ private:
     ObjectEditCommands &m_objectCommands;
     QMenu *m_menu;
     QAction *m_delete;
+    QList<QAction *> m_arrange;
     QAction *m_lock;
     QAction *m_unlockAll;
     QAction *m_rotateLeft;

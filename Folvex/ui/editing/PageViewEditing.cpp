@@ -51,8 +51,9 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_dispatch(std::make_unique<MouseDispatch>(m_context)),
       m_fine(m_context, renderHooks(display)),
       m_overlay(new SelectionOverlay(display, *m_dispatch, m_fine)),
-      m_commands(new PageViewCommands(display, *m_dispatch, m_fine, [this] { m_overlay->update(); })),
       m_objectActions(new PageObjectActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); })),
+      m_commands(new PageViewCommands(display, *m_dispatch, m_fine, m_objectActions->commands(),
+                                      [this] { m_overlay->update(); })),
       m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands, m_objectActions->commands()))
 {
     display.setMouseDispatcher(

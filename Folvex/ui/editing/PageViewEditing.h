@@ -58,10 +58,10 @@ private:
     std::unique_ptr<MouseDispatch> m_dispatch;
     FineSelectionTool m_fine;
     SelectionOverlay *m_overlay;
+    PageObjectActions *m_objectActions;
     PageViewCommands *m_commands;
     QAction *m_previewAttachments = nullptr;
     QList<QPointer<QWidget>> m_previews;
-    PageObjectActions *m_objectActions;
     PageViewContextMenu *m_contextMenu;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;

@@ -2,6 +2,7 @@
 
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocumentFileCommands.h"
 
 QList<std::shared_ptr<RZPDFDocument>> WindowDocuments::documents() const
@@ -26,6 +27,29 @@ std::shared_ptr<RZPDFDocument> WindowDocuments::open(const QString &path, const 
     return document;
 }
 
+void WindowDocuments::openAnswering(const QString &path, const QString &password, Opened done)
+{
+    if (auto document = findOpen(documents(), path)) {
+        done(document, {});
+        return;
+    }
+    ScriptingError error;
+    bool needsPassword = false;
+    if (auto document = read(path, password, &error, &needsPassword)) {
+        m_opener.showDocument(document, path);
+        done(document, {});
+        return;
+    }
+    if (!needsPassword) {
+        done(nullptr, error);
+        return;
+    }
+    // The script's password was tried on that one reading; the user is asked now.
+    m_opener.openFile(path, [done = std::move(done), error](const std::shared_ptr<RZPDFDocument> &document) {
+        done(document, document ? ScriptingError{} : error);
+    });
+}
+
 void WindowDocuments::close(const std::shared_ptr<RZPDFDocument> &document)
 {
     for (DocumentWindow *window : m_opener.windows()) {
@@ -34,11 +58,48 @@ void WindowDocuments::close(const std::shared_ptr<RZPDFDocument> &document)
     }
 }
 
+void WindowDocuments::closeAnswering(const std::shared_ptr<RZPDFDocument> &document, Closed done)
+{
+    DocumentWindow *window = windowOf(document);
+    if (!window || !window->isVisible()) {
+        ScriptableDocuments::closeAnswering(document, std::move(done));
+        return;
+    }
+    const auto answer = [pending = std::make_shared<Closed>(std::move(done))](const std::optional<ScriptingError> &error) {
+        if (*pending)
+            std::exchange(*pending, {})(error);
+    };
+    QObject::connect(window, &QObject::destroyed, &m_opener, [answer] { answer(std::nullopt); });
+    QObject::connect(window, &DocumentWindow::closeCancelled, &m_opener, [answer] {
+        answer(ScriptingError{ScriptingError::kCommandFailed, u"Closing was cancelled: the document stays open."_s});
+    });
+    window->close();
+}
+
 bool WindowDocuments::hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const
+{
+    if (DocumentWindow *window = windowOf(document))
+        return window->fileCommands().hasUnsavedChanges();
+    return ScriptableDocuments::hasUnsavedChanges(document);
+}
+
+qint64 WindowDocuments::currentPage(const std::shared_ptr<RZPDFDocument> &document) const
+{
+    DocumentWindow *window = windowOf(document);
+    return window ? window->pageView()->layout().startingPageInView() : ScriptableDocuments::currentPage(document);
+}
+
+void WindowDocuments::goToPage(const std::shared_ptr<RZPDFDocument> &document, qint64 index)
+{
+    if (DocumentWindow *window = windowOf(document))
+        window->pageView()->followLinkToPage(index);
+}
+
+DocumentWindow *WindowDocuments::windowOf(const std::shared_ptr<RZPDFDocument> &document) const
 {
     for (DocumentWindow *window : m_opener.windows()) {
         if (window->document() == document)
-            return window->fileCommands().hasUnsavedChanges();
+            return window;
     }
-    return ScriptableDocuments::hasUnsavedChanges(document);
+    return nullptr;
 }

@@ -1,8 +1,76 @@
 #include "ui/sidebar/RZFormFieldsViewController.h"
 
+#include "model/document/RZPDFDocument.h"
+#include "model/sidebar/FormFieldsModel.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
 #include <QCoreApplication>
+#include <QListView>
 
 RZFormFieldsViewController::RZFormFieldsViewController()
-    : PlaceholderPane(QCoreApplication::translate("SidebarController", "Form Fields"))
 {
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(kRefreshDelayMs);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (m_model)
+            m_model->refresh();
+    });
+}
+
+RZFormFieldsViewController::~RZFormFieldsViewController()
+{
+    detach();
+}
+
+QString RZFormFieldsViewController::title() const
+{
+    return QCoreApplication::translate("SidebarController", "Form Fields");
+}
+
+QListView *RZFormFieldsViewController::list() const
+{
+    return m_list;
+}
+
+QWidget *RZFormFieldsViewController::widget()
+{
+    if (m_list)
+        return m_list;
+    m_list = new QListView;
+    m_list->setObjectName(title());
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    m_list->setDropIndicatorShown(true);
+    return m_list;
+}
+
+void RZFormFieldsViewController::attach(const SidebarContext &context)
+{
+    detach();
+    widget();
+    m_document = context.document;
+    m_pageView = context.pageView;
+    m_model = std::make_unique<FormFieldsModel>(m_document);
+    m_list->setModel(m_model.get());
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &RZFormFieldsViewController::showCurrent);
+    m_pagesChanged = connect(m_document.get(), &RZPDFDocument::pagesChanged, &m_refresh, qOverload<>(&QTimer::start));
+}
+
+void RZFormFieldsViewController::detach()
+{
+    disconnect(m_pagesChanged);
+    m_refresh.stop();
+    if (m_list)
+        m_list->setModel(nullptr);
+    m_model.reset();
+    m_document.reset();
+    m_pageView = nullptr;
+}
+
+void RZFormFieldsViewController::showCurrent()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (m_pageView && current.isValid())
+        m_pageView->goToPage(current.data(FormFieldsModel::PageRole).toLongLong());
 }

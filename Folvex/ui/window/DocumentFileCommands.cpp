@@ -1,9 +1,11 @@
 #include "ui/window/DocumentFileCommands.h"
 
 #include "model/document/AutosaveScheduler.h"
+#include "model/document/DocumentProtection.h"
 #include "model/document/OutsideChangeMonitor.h"
 #include "model/document/RZPDFDocument.h"
 #include "ui/dialogs/DocumentModifiedAlert.h"
+#include "ui/window/SaveAsDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,11 +74,9 @@ void DocumentFileCommands::saveAs(Done done)
         m_saveDialog->raise();
         return;
     }
-    m_saveDialog = new QFileDialog(m_window, tr("Save As"));
+    auto *dialog = new SaveAsDialog(m_window, DocumentProtection::of(*m_document));
+    m_saveDialog = dialog;
     m_saveDialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_saveDialog->setNameFilter(tr("PDF documents (*.pdf)"));
-    m_saveDialog->setDefaultSuffix(u"pdf"_s);
     const QFileInfo current(m_document->fileURL());
     if (!m_document->fileURL().isEmpty()) {
         m_saveDialog->setDirectory(current.absolutePath());
@@ -84,8 +84,11 @@ void DocumentFileCommands::saveAs(Done done)
     }
     // One answer: a chosen file, or the dialog closed without one.
     auto answer = std::make_shared<Done>(std::move(done));
-    connect(m_saveDialog, &QFileDialog::fileSelected, this, [this, answer](const QString &path) {
-        const bool written = write(path, true);
+    connect(m_saveDialog, &QFileDialog::fileSelected, this, [this, answer, dialog](const QString &path) {
+        SavePlan plan = dialog->plan();
+        if (plan.format == SavePlan::Format::tiff)
+            plan.formatWriter = m_tiffWriter;
+        const bool written = write(path, true, plan);
         if (*answer)
             std::exchange(*answer, {})(written);
     });
@@ -96,12 +99,12 @@ void DocumentFileCommands::saveAs(Done done)
     m_saveDialog->open();
 }
 
-bool DocumentFileCommands::write(const QString &path, bool asNewFile)
+bool DocumentFileCommands::write(const QString &path, bool asNewFile, const SavePlan &plan)
 {
     if (m_beforeSave)
         m_beforeSave();
     DocumentAlert error;
-    if (!m_document->writeSafelyToURL(path, asNewFile ? SaveOperation::saveAs : SaveOperation::save, SavePlan{}, &error)) {
+    if (!m_document->writeSafelyToURL(path, asNewFile ? SaveOperation::saveAs : SaveOperation::save, plan, &error)) {
         showError(error.message, error.informativeText);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/document/SavePlan.h"
 #include "ui/dialogs/DocumentModifiedAlert.h"
 
 #include <QFileDialog>
@@ -34,6 +35,8 @@ public:
 
     // Runs before every write (the window remembers where the document was left).
     void setBeforeSave(std::function<void()> hook) { m_beforeSave = std::move(hook); }
+    // What writes a TIFF chosen in the Save As dialog.
+    void setTiffWriter(std::shared_ptr<const SaveFormatWriter> writer) { m_tiffWriter = std::move(writer); }
 
     // Saves in place; a document that never had a file (or came from a picture) asks for a name.
     void save(Done done = {});
@@ -73,7 +76,7 @@ Q_SIGNALS:
     void unsavedChangesMayHaveChanged();
 
 private:
-    bool write(const QString &path, bool asNewFile);
+    bool write(const QString &path, bool asNewFile, const SavePlan &plan = {});
     void showError(const QString &message, const QString &informativeText);
     // The file the document was read from is the last saved version now.
     void fileReadAgain();
@@ -88,6 +91,7 @@ private:
     QWidget *m_window;
     std::shared_ptr<RZPDFDocument> m_document;
     std::function<void()> m_beforeSave;
+    std::shared_ptr<const SaveFormatWriter> m_tiffWriter;
     QPointer<QFileDialog> m_saveDialog;
     QPointer<QMessageBox> m_question;
     QPointer<DocumentModifiedAlert> m_modifiedAlert;

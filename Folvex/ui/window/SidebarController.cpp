@@ -57,6 +57,11 @@ QWidget *SidebarController::pane(int tab) const
     return m_panes.at(tab).widget;
 }
 
+SidebarPane *SidebarController::paneAt(int tab) const
+{
+    return tab >= 0 && tab < int(m_panes.size()) ? m_panes.at(tab).pane.get() : nullptr;
+}
+
 void SidebarController::attach(const SidebarContext &context)
 {
     for (const Pane &each : m_panes)

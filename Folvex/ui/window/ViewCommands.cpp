@@ -1,13 +1,12 @@
 #include "ui/window/ViewCommands.h"
 
+#include "ui/dialogs/RZGotoPageNumberWindowController.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
-#include <QInputDialog>
 #include <QMenu>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -75,6 +74,7 @@ void ViewCommands::makeActions()
         m_window->addAction(action);
         m_actions.*member = action;
     }
+    m_actions.goToPage->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G));
     m_actions.zoomToFit->setCheckable(true);
     m_actions.zoomToWidth->setCheckable(true);
 }
@@ -100,7 +100,7 @@ void ViewCommands::enableActions()
         (m_actions.*item.action)->setEnabled(true);
 }
 
-QInputDialog *ViewCommands::goToPageDialog() const
+RZGotoPageNumberWindowController *ViewCommands::goToPageDialog() const
 {
     return m_goToPage;
 }
@@ -110,23 +110,19 @@ void ViewCommands::askForPage()
     RZPDFDocDisplay *view = m_activeView();
     if (!view || view->layout().pageCount() < 1 || m_goToPage)
         return;
-    auto *dialog = new QInputDialog(m_window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(tr("Go to Page"));
-    dialog->setLabelText(tr("Page (1 to %1):").arg(view->layout().pageCount()));
-    dialog->setInputMode(QInputDialog::IntInput);
-    dialog->setIntRange(1, int(std::min<qint64>(view->layout().pageCount(), std::numeric_limits<int>::max())));
-    dialog->setIntValue(int(view->layout().startingPageInView() + 1));
-    connect(dialog, &QInputDialog::intValueSelected, this, [view = QPointer(view)](int number) {
+    auto *sheet = new RZGotoPageNumberWindowController(view->layout().startingPageInView() + 1,
+                                                       view->layout().pageCount(), m_window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::accepted, this, [view = QPointer(view), sheet] {
         if (!view)
             return;
         view->setFocus();
         // A jump like a link's: Back returns from it.
-        view->followLinkToPage(number - 1);
+        view->followLinkToPage(sheet->pageNumber() - 1);
     });
-    m_goToPage = dialog;
-    dialog->open();
+    m_goToPage = sheet;
+    sheet->open();
 }
 
 void ViewCommands::addItems(QMenu *menu, ViewCommands *commands, const QList<QAction *Actions::*> &items)

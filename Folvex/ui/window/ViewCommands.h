@@ -5,15 +5,15 @@
 #include <functional>
 
 class QAction;
-class QInputDialog;
 class QMenu;
 class QWidget;
+class RZGotoPageNumberWindowController;
 class RZPDFDocDisplay;
 
 // The zoom commands of a document window's View menu and the Go menu's Go to Page, Back and
 // Forward, acting on the page view that has the keyboard (either half of a split). Go to Page
-// asks for the number in a dialog modal to the window; the jump enters the link history, so Back
-// returns from it. Main thread.
+// (Ctrl+Alt+G) asks for the number in a sheet modal to the window; the jump enters the link
+// history, so Back returns from it. Main thread.
 class ViewCommands : public QObject
 {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     static void addGoItems(QMenu *go, ViewCommands *commands);
 
     // The Go to Page dialog while it is up (tests answer it).
-    QInputDialog *goToPageDialog() const;
+    RZGotoPageNumberWindowController *goToPageDialog() const;
 
 private:
     void makeActions();
@@ -48,5 +48,5 @@ private:
     QWidget *m_window;
     ActiveView m_activeView;
     Actions m_actions{};
-    QPointer<QInputDialog> m_goToPage;
+    QPointer<RZGotoPageNumberWindowController> m_goToPage;
 };

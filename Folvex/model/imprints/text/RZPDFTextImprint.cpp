@@ -175,7 +175,7 @@ RZPDFTextImprint::Frame RZPDFTextImprint::frame() const
 {
     const RZControlPoints &points = geometry().controlPoints();
     if (points.count() != 4) {
-        const QRectF b = geometry().drawnBounds();
+        const QRectF b = textFrameRect();
         return {QPointF(b.left(), b.top() + b.height()), QPointF(1, 0), QPointF(0, -1), b.width(), b.height()};
     }
     const QPointF top = points.at(2) - points.at(1);
@@ -265,6 +265,7 @@ double RZPDFTextImprint::combCellCentre(int index) const
 void RZPDFTextImprint::paint(QPainter &painter) const
 {
     layoutText();
+    paintBehindText(painter);
     if (m_backgroundColor) {
         const Frame f = frame();
         painter.fillRect(QRectF(-kMarginWidth, -kMarginHeight, f.width, f.height), m_backgroundColor->toQColor());

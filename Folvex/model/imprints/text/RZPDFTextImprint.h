@@ -61,7 +61,7 @@ public:
 
     // Makes the box exactly as large as its text, keeping its top-left corner where it is.
     // Answers whether the box changed size (and so was rendered again).
-    bool fitSizeBox();
+    virtual bool fitSizeBox();
     // Lays the text out for the box's width (wrapping when `wrap` is set or some paragraph is
     // not left-aligned) and answers the used size.
     QSizeF layoutText() const;
@@ -93,6 +93,10 @@ protected:
     RZPDFTextImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
     QVariantMap storedDictionary() const override;
+    // The box the text is laid out in when the points are not its four corners.
+    virtual QRectF textFrameRect() const { return geometry().drawnBounds(); }
+    // What a subclass draws under the background and text, in the text's own frame.
+    virtual void paintBehindText(QPainter &) const { }
 
 private:
     void readTextFrom(const QVariantMap &dictionary);

@@ -1,5 +1,6 @@
 #include "model/view/editing/CreateTracker.h"
 
+#include "model/annotations/RZPDFAnnotationCallout.h"
 #include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/view/editing/PageViewContext.h"
@@ -65,6 +66,7 @@ bool CreateTracker::begin(int tool, const std::shared_ptr<RZPDFPage> &page, QPoi
     const ToolDescriptor *descriptor = ToolRegistry::find(tool);
     m_item = descriptor && descriptor->factory ? descriptor->factory(page, start) : nullptr;
     m_tool = tool;
+    m_start = start;
     return m_item != nullptr;
 }
 
@@ -131,6 +133,12 @@ void CreateTracker::grow(PageViewContext &context, qsizetype page, QPointF origi
         growFreeHand(context, page, *stroke, location);
         return;
     }
+    if (const auto callout = std::dynamic_pointer_cast<RZPDFAnnotationCallout>(m_item)) {
+        const QRectF before = callout->geometry().drawnBounds();
+        callout->setCalloutOrigin(origin, location);
+        context.setNeedsDisplayInPageRect(page, before.united(callout->geometry().drawnBounds()));
+        return;
+    }
     snap.eraseShownGuides(context);
     growShape(context, page, origin, location, event, tool, snap);
     snap.showClosestGuides(context, page);
@@ -185,6 +193,11 @@ std::shared_ptr<RZPDFImprint> CreateTracker::finish()
 {
     if (!m_item)
         return nullptr;
+    // A callout clicked without a drag is laid out from the click.
+    if (const auto callout = std::dynamic_pointer_cast<RZPDFAnnotationCallout>(m_item)) {
+        callout->createDefaultIfNeededWithLocation(m_start);
+        return abandon();
+    }
     const QRectF drawn = m_item->geometry().drawnBounds();
     const float w = float(drawn.width());
     const float h = float(drawn.height());

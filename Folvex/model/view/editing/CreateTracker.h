@@ -53,4 +53,5 @@ private:
 
     std::shared_ptr<RZPDFImprint> m_item;
     int m_tool = 0;
+    QPointF m_start;
 };

@@ -11,10 +11,11 @@ namespace qbpdf {
 class UndoManager;
 }
 
-// The undoable changes the mouse tools and the page view's commands make to page objects: adding
-// and removing them, locking and unlocking them, and the undo records of a move and of a resize. Each registers its own inverse, so undo and redo
-// alternate for ever. The selection, when it still exists, follows added and removed objects
-// (the pages report the change too). Main thread.
+// The undoable changes the mouse tools and note windows make to page objects: adding and removing
+// them, and the undo records of a move and of a resize (the page view's commands go through
+// ObjectEditCommands). Each registers its own inverse, so undo and redo alternate for ever. The
+// selection, when it still exists, follows added and removed objects (the pages report the
+// change too). Main thread.
 class PageObjectEdits
 {
 public:

@@ -254,12 +254,15 @@ void NoteWindowModel::deleteNote()
     const bool textChanged = commitTextChange();
     const bool rectChanged = savePopUpRectChanged();
     finishClosing(textChanged || rectChanged);
-    // A sticky note is its note; other annotations lose only the pop-up.
-    std::shared_ptr<RZPDFImprint> removed = owner;
-    if (owner->kind() != ImprintKind::note)
-        removed = owner->popup();
-    if (removed)
-        PageObjectEdits::deleteItems(doc->undoManager(), {removed}, nullptr);
+    // A sticky note is its note, and leaves with its pop-up; other annotations lose only the
+    // pop-up.
+    PageObjectEdits::Items removed;
+    if (owner->kind() == ImprintKind::note)
+        removed.append(owner);
+    if (const auto popup = owner->popup(); popup && popup->page())
+        removed.append(popup);
+    if (!removed.isEmpty())
+        PageObjectEdits::deleteItems(doc->undoManager(), removed, nullptr);
     m_text.clear();
     release();
 }

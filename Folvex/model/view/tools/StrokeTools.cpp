@@ -8,26 +8,6 @@
 
 namespace {
 
-// The unit box the built-in shapes are drawn in; rendering fits them to the object's box.
-const QRectF kShapeBox(0, 0, 100, 100);
-
-RZBezierPath ellipseIn(const QRectF &r)
-{
-    // Four quarter arcs, each a cubic with the usual circle constant.
-    constexpr double k = 0.5522847498;
-    const QPointF c = r.center();
-    const double rx = r.width() / 2;
-    const double ry = r.height() / 2;
-    RZBezierPath path;
-    path.moveTo({c.x() + rx, c.y()});
-    path.curveTo({c.x() + rx, c.y() + k * ry}, {c.x() + k * rx, c.y() + ry}, {c.x(), c.y() + ry});
-    path.curveTo({c.x() - k * rx, c.y() + ry}, {c.x() - rx, c.y() + k * ry}, {c.x() - rx, c.y()});
-    path.curveTo({c.x() - rx, c.y() - k * ry}, {c.x() - k * rx, c.y() - ry}, {c.x(), c.y() - ry});
-    path.curveTo({c.x() + k * rx, c.y() - ry}, {c.x() + rx, c.y() - k * ry}, {c.x() + rx, c.y()});
-    path.closePath();
-    return path;
-}
-
 std::shared_ptr<RZPDFImprint> freeHand(std::shared_ptr<RZPDFStrokeImprint> stroke, QPointF start)
 {
     RZBezierPath path;
@@ -76,15 +56,15 @@ std::shared_ptr<RZPDFImprint> StrokeTools::polygon(const std::shared_ptr<RZPDFPa
 
 std::shared_ptr<RZPDFImprint> StrokeTools::rectangle(const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
-    return shape(page, start, RZBezierShapes::bezierPathWithRect(kShapeBox));
+    return shape(page, start, RZBezierShapes::builtInShape(RZBezierShapes::BuiltIn::rectangle));
 }
 
 std::shared_ptr<RZPDFImprint> StrokeTools::circle(const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
-    return shape(page, start, ellipseIn(kShapeBox));
+    return shape(page, start, RZBezierShapes::builtInShape(RZBezierShapes::BuiltIn::oval));
 }
 
 std::shared_ptr<RZPDFImprint> StrokeTools::roundedRectangle(const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
-    return shape(page, start, RZBezierShapes::bezierPathWithRoundRectInRect(kShapeBox, 10));
+    return shape(page, start, RZBezierShapes::builtInShape(RZBezierShapes::BuiltIn::roundedRectangle));
 }

@@ -1,8 +1,10 @@
 #include "model/view/tools/ToolRegistry.h"
 
+#include "model/annotations/RZPDFAnnotationCallout.h"
 #include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/page/RZPDFPage.h"
 #include "model/view/tools/StrokeTools.h"
 
 #include <QtGlobal>
@@ -21,6 +23,12 @@ template <class Kind>
 bool isKind(const RZPDFImprint &imprint)
 {
     return dynamic_cast<const Kind *>(&imprint) != nullptr;
+}
+
+// An empty callout on the page; the drag lays it out.
+std::shared_ptr<RZPDFImprint> newCallout(const std::shared_ptr<RZPDFPage> &page, QPointF)
+{
+    return RZPDFAnnotationCallout::imprintWithString(QString(), QString(), page);
 }
 
 std::vector<ToolDescriptor> builtInTools()
@@ -74,7 +82,7 @@ std::vector<ToolDescriptor> builtInTools()
          .factory = &StrokeTools::polygon, .matcher = &isKind<RZPDFStrokeImprint>},
         {.number = T::roundedRectangleShape, .family = Family::shape, .makesAnnotation = true,
          .factory = &StrokeTools::roundedRectangle, .matcher = &isKind<RZPDFStrokeImprint>},
-        {.number = T::callout, .family = Family::callout, .makesAnnotation = true},
+        {.number = T::callout, .family = Family::callout, .makesAnnotation = true, .factory = &newCallout},
     };
 }
 

@@ -1,5 +1,7 @@
 #include "model/imprints/RZStrokePathString.h"
 
+#include "core/imprints/PathFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,17 +9,7 @@
 using namespace RZStrokePathString;
 using Kind = RZBezierPath::Kind;
 
-namespace {
-
-RZBezierPath segment(QPointF from, QPointF to)
-{
-    RZBezierPath path;
-    path.moveTo(from);
-    path.lineTo(to);
-    return path;
-}
-
-} // namespace
+using PathFixtures::segment;
 
 TEST(StrokePathString, WritesElementsThenAttributesAndSeparatesPaths)
 {

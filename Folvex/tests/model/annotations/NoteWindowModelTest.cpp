@@ -160,6 +160,27 @@ TEST(NoteWindowModelTest, DeletingAStickyNoteRemovesIt)
     EXPECT_FALSE(note.annotation->noteController());
 }
 
+// A sticky note without text keeps its pop-up on the page: deleted, it takes the pop-up along,
+// and one undo brings both back.
+TEST(NoteWindowModelTest, ADeletedStickyNoteTakesItsPopupAlong)
+{
+    Note note;
+    note.document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
+        {"<< /Type /Annot /Subtype /Text /Rect [300 400 324 420] /Popup 21 0 R >>",
+         "<< /Type /Annot /Subtype /Popup /Rect [330 300 480 400] /Parent 20 0 R >>"}));
+    const auto page = note.document->pageAtIndex(0);
+    const auto before = *page->imprints();
+    ASSERT_EQ(before.size(), 2);
+    note.annotation = std::dynamic_pointer_cast<RZPDFAnnotation>(before.first());
+    note.window = NoteWindowModel::controllerFor(note.annotation, {});
+    note.window->toggleByClick();
+    note.window->deleteNote();
+    EXPECT_TRUE(page->imprints()->isEmpty());
+    note.document->undoManager().undo();
+    EXPECT_EQ(*page->imprints(), before);
+    EXPECT_FALSE(note.document->undoManager().canUndo()) << "one step";
+}
+
 TEST(NoteWindowModelTest, ScriptContentsGoThroughAShownWindow)
 {
     const Note note = noteOf(kSticky);

@@ -284,4 +284,46 @@ TEST_F(ScriptingBusTest, pagesAnswerTheirTextSizeAndRotation)
         << qPrintable(toolOutput(u"pdfinfo"_s, {out}));
 }
 
+TEST_F(ScriptingBusTest, pagesDuplicateToAnotherDocumentUnderTheSourcesName)
+{
+    const QString source = open(file(u"chapter.pdf"_s, ModelFixtures::pages(3)));
+    const QString target = open(file(u"book.pdf"_s, ModelFixtures::pages(2)));
+    EXPECT_EQ(property(source, kDocument, u"Name"_s).toString(), u"chapter.pdf"_s);
+    EXPECT_EQ(property(source, kDocument, u"Path"_s).toString(), path(u"chapter.pdf"_s));
+    EXPECT_EQ(property(source, kDocument, u"CurrentPage"_s).toUInt(), 1u);
+    const QString closed = u"/org/folvex/Folvex/document/999"_s;
+    struct Case
+    {
+        const char *method;
+        QVariantList arguments;
+        QString error;
+    } refused[] = {
+        {"GoToPage", {0u}, u"org.folvex.Error -1719: "_s},
+        {"GoToPage", {4u}, u"org.folvex.Error -1719: "_s},
+        {"DuplicatePagesTo", {QVariant::fromValue(QDBusObjectPath(source))}, u"org.folvex.Error -50: "_s},
+        {"DuplicatePagesTo", {QVariant::fromValue(QDBusObjectPath(closed))}, u"org.folvex.Error -1728: "_s},
+        {"SaveAs", {path(u"no-such-folder/out.pdf"_s)}, u"org.folvex.Error -50: "_s},
+        {"SaveAs", {QString()}, u"org.folvex.Error -50: "_s},
+    };
+    for (const Case &c : refused)
+        EXPECT_TRUE(errorOf(call(source, kDocument, QString::fromLatin1(c.method), c.arguments)).startsWith(c.error))
+            << c.method;
+    EXPECT_EQ(pageCount(source), 3);
+    EXPECT_FALSE(m_documents.documents().first()->isDocumentEdited());
+    EXPECT_EQ(errorOf(call(source, kDocument, u"GoToPage"_s, {3u})), u"no error"_s);
+
+    EXPECT_EQ(errorOf(call(source, kDocument, u"DuplicatePagesTo"_s, {QVariant::fromValue(QDBusObjectPath(target))})),
+              u"no error"_s);
+    EXPECT_EQ(pageCount(target), 5);
+    EXPECT_EQ(pageCount(source), 3);
+    EXPECT_GT(property(target + u"/page/4"_s, kPage, u"Width"_s).toDouble(), 0) << "the new pages are on the bus";
+    const QString out = path(u"book-and-chapter.pdf"_s);
+    EXPECT_EQ(errorOf(call(target, kDocument, u"SaveAs"_s, {out})), u"no error"_s);
+    EXPECT_EQ(property(target, kDocument, u"Path"_s).toString(), out);
+    EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {out}).contains(u"Pages:           5\n"_s));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+    const QString outline = toolOutput(u"qpdf"_s, {u"--json"_s, u"--json-key=outlines"_s, out});
+    EXPECT_EQ(outline.count(u"\"title\": \"chapter\""_s), 1) << qPrintable(outline);
+}
+
 } // namespace

@@ -73,7 +73,7 @@ public:
     // "..", without control characters, at most 255 bytes; empty when the name leaves none.
     QString suggestedExportName() const;
     // The decoded bytes of the embedded stream (EF's Mac, else UF, else F); none when nothing
-    // is embedded.
+    // is embedded or its bytes cannot be decoded.
     std::optional<QByteArray> data() const;
 
     // Writes the data into `folder` under suggestedExportName(), never anywhere else: the file

@@ -1,0 +1,307 @@
+#include "model/annotations/RZPDFAnnotationDrawn.h"
+
+#include "model/annotations/DrawnEngine.h"
+#include "model/imprints/ImprintContent.h"
+#include "model/imprints/RZImprintDrawing.h"
+#include "model/imprints/RZImprintSnapshot.h"
+#include "model/imprints/RZOnePagePDF.h"
+#include "model/imprints/RZPDFStrokeRenderer.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isPartlyTransparent(const QBPDFColor &color)
+{
+    return color.alpha() != 1 && color.alpha() != 0;
+}
+
+QByteArray colorOperator(const QBPDFColor &color, bool stroking)
+{
+    static const char *const fillOperators[] = {" g\n", " rg\n", " k\n"};
+    static const char *const strokeOperators[] = {" G\n", " RG\n", " K\n"};
+    QByteArrayList components;
+    for (const double component : color.components())
+        components.append(RZOnePagePDF::number(component));
+    const int model = int(color.model());
+    return components.join(' ') + (stroking ? strokeOperators[model] : fillOperators[model]);
+}
+
+QByteArray point(QPointF p)
+{
+    return RZOnePagePDF::number(p.x()) + ' ' + RZOnePagePDF::number(p.y());
+}
+
+QByteArray pathOperators(const QPainterPath &path)
+{
+    QByteArray text;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            text += point(element) + " m\n";
+        } else if (element.isLineTo()) {
+            text += point(element) + " l\n";
+        } else if (element.isCurveTo() && i + 2 < path.elementCount()) {
+            text += point(element) + ' ' + point(path.elementAt(i + 1)) + ' ' + point(path.elementAt(i + 2)) + " c\n";
+            i += 2;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+RZPDFAnnotationDrawn::RZPDFAnnotationDrawn(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                           const std::shared_ptr<RZImprintPageLink> &page, const Family &family)
+    : RZPDFAnnotation(annotation, page), m_family(family), m_engine(DrawnEngine::wrap(annotation))
+{
+    setGeometry(std::make_unique<Geometry>(*this));
+    ImprintCapabilities &capabilities = capabilitiesToFill();
+    capabilities.canBeCachedForScreen = family.cachedForScreen;
+    // Its points are the annotation's own, never rounded to whole points.
+    capabilities.isPlainImageObject = false;
+}
+
+RZPDFAnnotationDrawn::~RZPDFAnnotationDrawn() = default;
+
+void RZPDFAnnotationDrawn::finishLoading()
+{
+    setBeingInitialized(true);
+    if (m_family.coupling != Coupling::none)
+        m_fillColor = m_engine->fillColor();
+    storedForm().setColor(m_engine->color());
+    setBeingInitialized(false);
+    publishSnapshot();
+}
+
+void RZPDFAnnotationDrawn::Geometry::resized()
+{
+    if (m_drawn.beingInitialized() && m_drawn.m_family.keepsPointsWhileLoading)
+        return;
+    RZPDFAnnotation::Geometry::resized();
+    if (!m_drawn.beingInitialized())
+        m_drawn.m_appearanceDropped = true;
+}
+
+double RZPDFAnnotationDrawn::strokeWidthF() const
+{
+    const double width = m_engine->width();
+    return std::isfinite(width) && width > 0 ? width : 0;
+}
+
+void RZPDFAnnotationDrawn::setStrokeWidthF(double width)
+{
+    if (beingInitialized())
+        return;
+    m_engine->setWidth(width);
+    engineEdited();
+}
+
+QList<double> RZPDFAnnotationDrawn::patternArray() const
+{
+    const QList<double> dash = m_engine->dash();
+    return dash.size() > 1 ? dash : QList<double>();
+}
+
+void RZPDFAnnotationDrawn::setPatternArray(const QList<double> &pattern)
+{
+    if (beingInitialized())
+        return;
+    m_engine->setDash(pattern);
+    engineEdited();
+}
+
+void RZPDFAnnotationDrawn::setColor(const std::optional<QBPDFColor> &color)
+{
+    setColorCoupled(color);
+    if (!beingInitialized())
+        engineEdited();
+}
+
+void RZPDFAnnotationDrawn::setColorCoupled(std::optional<QBPDFColor> color)
+{
+    if (m_family.coupling == Coupling::partialAlphaPasses && color && m_fillColor && isPartlyTransparent(*color))
+        m_fillColor = m_fillColor->withAlpha(color->alpha());
+    if (m_family.coupling == Coupling::opaqueTakesOther && color && m_fillColor) {
+        if (color->alpha() == 1)
+            color = color->withAlpha(m_fillColor->alpha());
+        m_fillColor = m_fillColor->withAlpha(color->alpha());
+    }
+    storedForm().setColor(color);
+    if (!beingInitialized())
+        m_engine->setColor(color);
+}
+
+void RZPDFAnnotationDrawn::setFillColor(const std::optional<QBPDFColor> &color)
+{
+    if (m_family.coupling == Coupling::none)
+        return;
+    setFillColorCoupled(color);
+    if (!beingInitialized())
+        engineEdited();
+}
+
+void RZPDFAnnotationDrawn::setFillColorCoupled(std::optional<QBPDFColor> color)
+{
+    const auto stroke = storedForm().color();
+    if (m_family.coupling == Coupling::opaqueTakesOther && color && stroke) {
+        if (color->alpha() == 1)
+            color = color->withAlpha(stroke->alpha());
+        // Only the shown stroke takes the alpha: the engine writes one /CA for both.
+        if (stroke->alpha() != color->alpha())
+            storedForm().setColor(stroke->withAlpha(color->alpha()));
+    }
+    m_fillColor = color;
+    if (m_family.coupling == Coupling::partialAlphaPasses && color && stroke && isPartlyTransparent(*color))
+        setColorCoupled(stroke->withAlpha(color->alpha()));
+    if (!beingInitialized())
+        m_engine->setFillColor(color);
+}
+
+void RZPDFAnnotationDrawn::engineEdited()
+{
+    m_appearanceDropped = true;
+    // The drawn bounds may follow the width: the engine rectangle goes with them.
+    geometry().resized();
+}
+
+bool RZPDFAnnotationDrawn::hasNormalAppearance() const
+{
+    const auto annotation = pdfAnnotation();
+    const auto dictionary = annotation ? annotation->annotDict() : nullptr;
+    const auto appearances = dictionary ? dictionary->object(u"AP"_s) : nullptr;
+    const auto resolved = appearances ? appearances->asDictionary() : nullptr;
+    return resolved && resolved->object(u"N"_s);
+}
+
+QPointF RZPDFAnnotationDrawn::imprintPointFromPDF(QPointF point) const
+{
+    return point - geometry().computeOriginOffsetWith(QPointF(0, 0));
+}
+
+QPointF RZPDFAnnotationDrawn::pdfPointFromImprint(QPointF point) const
+{
+    return point + geometry().computeOriginOffsetWith(QPointF(0, 0));
+}
+
+void RZPDFAnnotationDrawn::draw(RZImprintDrawing &drawing) const
+{
+    const auto annotation = pdfAnnotation();
+    if (annotation && hasNormalAppearance() && drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s)))
+        return;
+    drawOwn(drawing);
+}
+
+QPen RZPDFAnnotationDrawn::pagePen(const QBPDFColor &color, double width, const QList<double> &pattern)
+{
+    QPen pen(color.toQColor(), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QList<double> dash = RZPDFStrokeRenderer::usableDash(pattern);
+    if (dash.isEmpty())
+        return pen;
+    // A pattern of an odd count repeats once more, as PDF reads it; Qt counts in widths.
+    if (dash.size() % 2 != 0)
+        dash += dash;
+    QList<qreal> inWidths;
+    for (const double length : dash)
+        inWidths.append(length / width);
+    pen.setDashPattern(inWidths);
+    return pen;
+}
+
+QPen RZPDFAnnotationDrawn::strokePen() const
+{
+    const double width = strokeWidthF();
+    const auto stroke = color();
+    if (!(width > 0) || !stroke)
+        return Qt::NoPen;
+    return pagePen(*stroke, width, patternArray());
+}
+
+void RZPDFAnnotationDrawn::drawOwn(RZImprintDrawing &drawing) const
+{
+    const QPen pen = strokePen();
+    const bool filled = m_family.coupling != Coupling::none && m_fillColor;
+    if (pen.style() == Qt::NoPen && !filled)
+        return;
+    drawing.addPath(bezierPath(), filled ? QBrush(m_fillColor->toQColor()) : QBrush(Qt::NoBrush), pen, 1.0,
+                    QPainter::CompositionMode_SourceOver);
+}
+
+void RZPDFAnnotationDrawn::rerenderInRect(const QRectF &frame)
+{
+    if (renderingHeldBack())
+        return;
+    const auto previous = snapshot();
+    publishSnapshot();
+    reportChange(previous ? previous->bounds : frame);
+}
+
+void RZPDFAnnotationDrawn::prepareToSave()
+{
+    if (m_family.appearanceAtSave && m_appearanceDropped && !hasNormalAppearance() && pdfAnnotation())
+        writeAppearance();
+}
+
+QByteArray RZPDFAnnotationDrawn::ownAppearance() const
+{
+    RZImprintDrawing drawing;
+    drawOwn(drawing);
+    const QPointF origin = pdfPointFromImprint(QPointF(0, 0));
+    QByteArray own;
+    for (const RZImprintDrawing::Step &step : std::as_const(drawing.steps)) {
+        const bool filled = step.brush.style() != Qt::NoBrush;
+        const bool stroked = step.pen.style() != Qt::NoPen;
+        // Opaque colours: readers apply the annotation's /CA to its appearance as a whole.
+        own += "q\n";
+        if (filled)
+            own += colorOperator(QBPDFColor::fromQColor(step.brush.color()), false);
+        if (stroked) {
+            const double width = step.pen.widthF();
+            own += colorOperator(QBPDFColor::fromQColor(step.pen.color()), true) + RZOnePagePDF::number(width) + " w\n";
+            if (step.pen.style() == Qt::CustomDashLine) {
+                QByteArrayList lengths;
+                for (const qreal length : step.pen.dashPattern())
+                    lengths.append(RZOnePagePDF::number(length * width));
+                own += '[' + lengths.join(' ') + "] 0 d\n";
+            }
+        }
+        own += pathOperators(step.path.translated(origin));
+        own += filled && stroked ? "B\nQ\n" : filled ? "f\nQ\n" : "S\nQ\n";
+    }
+    return own;
+}
+
+QRectF RZPDFAnnotationDrawn::storedRect() const
+{
+    const auto annotation = pdfAnnotation();
+    return annotation ? QRectF(annotation->location(), annotation->size()) : QRectF();
+}
+
+QByteArray RZPDFAnnotationDrawn::ownAppearanceData() const
+{
+    const QByteArray own = ownAppearance();
+    const QRectF rect = storedRect();
+    if (own.isEmpty() || rect.isEmpty())
+        return {};
+    const QTransform toPage = QTransform::fromTranslate(-rect.x(), -rect.y());
+    return RZOnePagePDF().finish(rect.size(), RZOnePagePDF::concatenation(toPage) + "\n" + own, "<< >>");
+}
+
+void RZPDFAnnotationDrawn::writeAppearance()
+{
+    const QByteArray own = ownAppearance();
+    const QRectF rect = storedRect();
+    if (own.isEmpty() || rect.isEmpty())
+        return;
+    ImprintContent::installNormalAppearance(*pdfAnnotation(), {{u"BBox"_s, QBPDFObjectArrayFromRect(rect)}},
+                                            own);
+}

@@ -1,0 +1,222 @@
+#include "model/annotations/RZPDFAnnotationFreeText.h"
+
+#include "model/annotations/RZPDFAnnotationDrawn.h"
+#include "model/imprints/RZImprintDrawing.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The stored font when it is installed, else the text boxes' default font; a size of 0 (or
+// none) takes the default size.
+QFont fontFor(const QString &name, double size)
+{
+    QFont font = RZPDFTextImprint::newTextStorage()->defaultFont();
+    // The font database needs a GUI application; without one the name is taken as it is.
+    const bool canAsk = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (!name.isEmpty() && (!canAsk || QFontDatabase::hasFamily(name)))
+        font.setFamily(name);
+    if (size > 0 && std::isfinite(size))
+        font.setPointSizeF(size);
+    return font;
+}
+
+} // namespace
+
+RZPDFAnnotationFreeText::RZPDFAnnotationFreeText(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                 const std::shared_ptr<RZImprintPageLink> &page)
+    : RZPDFTextImprint(annotation, page)
+{
+    capabilitiesToFill().lockIsAnnotationFlag = true;
+    readFromEngine();
+}
+
+std::shared_ptr<RZPDFAnnotationFreeText> RZPDFAnnotationFreeText::imprintWith(
+    const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<RZImprintPageLink> &page)
+{
+    return std::shared_ptr<RZPDFAnnotationFreeText>(new RZPDFAnnotationFreeText(annotation, page));
+}
+
+std::shared_ptr<RZPDFImprint> RZPDFAnnotationFreeText::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
+{
+    auto copied = imprintWith(std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
+    copied->m_updated = m_updated;
+    return copied;
+}
+
+std::shared_ptr<QBPDFAnnotationFreeText> RZPDFAnnotationFreeText::pdfAnnotation() const
+{
+    return std::dynamic_pointer_cast<QBPDFAnnotationFreeText>(pdfImprint());
+}
+
+void RZPDFAnnotationFreeText::readFromEngine()
+{
+    const auto engine = pdfAnnotation();
+    if (!engine)
+        return;
+    setBeingInitialized(true);
+    auto text = newTextStorage();
+    text->setDefaultFont(fontFor(engine->fontName(), engine->fontSize()));
+    QTextCursor cursor(text.get());
+    QTextCharFormat format;
+    format.setForeground(engine->textColor().toQColor());
+    cursor.insertText(engine->contents(), format);
+    replaceTextStorage(std::move(text));
+    setBeingInitialized(false);
+    publishSnapshot();
+}
+
+double RZPDFAnnotationFreeText::textBorderWidth(double strokeWidth, bool cloudy)
+{
+    if (!(strokeWidth > 0))
+        return 0;
+    const double whole = std::floor(strokeWidth + 0.99);
+    return cloudy ? whole + kCloudBorderExtra : whole;
+}
+
+double RZPDFAnnotationFreeText::textBorderWidth() const
+{
+    const auto engine = pdfAnnotation();
+    return engine ? textBorderWidth(engine->strokeWidth(), engine->cloud() != 0) : 0;
+}
+
+void RZPDFAnnotationFreeText::typeText(const QString &text)
+{
+    QTextCursor cursor(&textStorage());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    content().rerender();
+}
+
+std::optional<QBPDFColor> RZPDFAnnotationFreeText::color() const
+{
+    const auto engine = pdfAnnotation();
+    return engine ? engine->borderColor() : std::nullopt;
+}
+
+void RZPDFAnnotationFreeText::setColor(const std::optional<QBPDFColor> &color)
+{
+    const auto engine = pdfAnnotation();
+    if (beingInitialized() || !engine || !color)
+        return;
+    engine->setBorderColor(color);
+    content().rerender();
+}
+
+std::optional<QBPDFColor> RZPDFAnnotationFreeText::fillColor() const
+{
+    const auto engine = pdfAnnotation();
+    return engine ? engine->fillColor() : std::nullopt;
+}
+
+void RZPDFAnnotationFreeText::setFillColor(const std::optional<QBPDFColor> &color)
+{
+    const auto engine = pdfAnnotation();
+    if (beingInitialized() || !engine)
+        return;
+    engine->setFillColor(color);
+    engine->setAlpha(color ? color->alpha() : 1.0);
+    content().rerender();
+}
+
+double RZPDFAnnotationFreeText::strokeWidthF() const
+{
+    const auto engine = pdfAnnotation();
+    const double width = engine ? engine->strokeWidth() : 0;
+    return std::isfinite(width) && width > 0 ? width : 0;
+}
+
+void RZPDFAnnotationFreeText::setStrokeWidthF(double width)
+{
+    const auto engine = pdfAnnotation();
+    if (beingInitialized() || !engine)
+        return;
+    engine->setStrokeWidth(width);
+    content().rerender();
+}
+
+void RZPDFAnnotationFreeText::setPatternArray(const QList<double> &pattern)
+{
+    const auto engine = pdfAnnotation();
+    if (beingInitialized() || !engine)
+        return;
+    engine->setStrokePattern(pattern);
+    content().rerender();
+}
+
+void RZPDFAnnotationFreeText::paintBehindText(QPainter &painter) const
+{
+    const auto engine = pdfAnnotation();
+    const RZControlPoints &points = geometry().controlPoints();
+    if (!engine || points.count() < 4)
+        return;
+    // The box in the text's own frame, where the painter draws.
+    const QTransform toText = layoutToImprint().inverted();
+    QPolygonF corners;
+    for (qsizetype i = 0; i < 4; ++i)
+        corners << toText.map(points.at(i));
+    const QRectF box = corners.boundingRect();
+    // The fill shows also in a box with neither text nor border.
+    if (const auto fill = engine->fillColor())
+        painter.fillRect(box, fill->toQColor());
+    const double width = strokeWidthF();
+    const auto border = engine->borderColor();
+    if (!(width > 0) || !border)
+        return;
+    painter.save();
+    painter.setPen(RZPDFAnnotationDrawn::pagePen(*border, width, engine->strokePattern()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    painter.restore();
+}
+
+QString RZPDFAnnotationFreeText::displayStringRep() const
+{
+    if (m_updated)
+        return RZPDFTextImprint::displayStringRep();
+    const auto engine = pdfAnnotation();
+    return engine ? engine->contents() : QString();
+}
+
+void RZPDFAnnotationFreeText::draw(RZImprintDrawing &drawing) const
+{
+    const auto engine = pdfAnnotation();
+    const auto dictionary = engine ? engine->annotDict() : nullptr;
+    if (!m_updated && dictionary && dictionary->object(u"AP"_s)) {
+        const qsizetype before = drawing.steps.size();
+        content().drawWithAppearanceData(drawing, engine->pdfDataForAppearance(u"N"_s));
+        if (drawing.steps.size() != before)
+            return;
+    }
+    RZPDFTextImprint::draw(drawing);
+}
+
+void RZPDFAnnotationFreeText::rerenderInRect(const QRectF &frame)
+{
+    if (renderingHeldBack())
+        return;
+    m_updated = true;
+    RZPDFTextImprint::rerenderInRect(frame);
+}
+
+void RZPDFAnnotationFreeText::prepareToSave()
+{
+    RZPDFTextImprint::prepareToSave();
+    const auto engine = pdfAnnotation();
+    if (!m_updated || !engine)
+        return;
+    const QFont font = textStorage().defaultFont();
+    engine->updateText(textStorage().toPlainText(), engine->fontName(), font.pointSizeF());
+}

@@ -1,0 +1,156 @@
+#include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
+#include "platform/PropertyList.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// folvexdoc with its data and cache folders inside `home`.
+class LibraryRun
+{
+public:
+    explicit LibraryRun(const QTemporaryDir &home)
+    {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+            m_environment.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
+    }
+    void start(QProcess &process, const QStringList &arguments, const QString &command = QStringLiteral("library")) const
+    {
+        process.setProcessEnvironment(m_environment);
+        process.start(QStringLiteral(FOLVEXDOC_PATH), QStringList{command} + arguments);
+    }
+    ToolRun run(const QStringList &arguments, const QString &command = QStringLiteral("library")) const
+    {
+        QProcess process;
+        start(process, arguments, command);
+        process.waitForFinished(120000);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private:
+    QProcessEnvironment m_environment;
+};
+
+QString sourceWithObjects(const QTemporaryDir &folder)
+{
+    return ModelFixtures::writeFile(folder, QStringLiteral("objects.pdf"),
+                                    ModelFixtures::pageWithAnnotations({"<< /Type /Annot /Subtype /Square /Rect [150 200 250 260] /C [1 0 0] >>",
+                                                                        "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] >>"}));
+}
+
+} // namespace
+
+TEST(FolvexDocLibrary, AddsListsReadsDrawsMovesAndRemoves)
+{
+    QTemporaryDir home;
+    const LibraryRun library(home);
+    const QString source = sourceWithObjects(home);
+    const ToolRun added = library.run({QStringLiteral("add"), source, QStringLiteral("--page"), QStringLiteral("1"),
+                                       QStringLiteral("--select"), QStringLiteral("1,2"), QStringLiteral("--twice")});
+    ASSERT_EQ(added.status, 0) << qPrintable(added.err);
+    const QStringList names = added.out.trimmed().split(u'\n');
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[1], names[0].chopped(4) + QStringLiteral(" 1.pdf"));
+    const QString item = home.filePath(QStringLiteral("XDG_DATA_HOME/Folvex/Library/")) + names[0].mid(6);
+    if (have(QStringLiteral("qpdf"))) {
+        EXPECT_TRUE(qpdfFindsNoErrors(item));
+    }
+
+    const QStringList rows = library.run({QStringLiteral("list")}).out.trimmed().split(u'\n');
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList columns = rows[0].split(u'\t');
+    ASSERT_EQ(columns.size(), 4);
+    EXPECT_EQ(QStringLiteral("added ") + columns[1], names[1]);
+    EXPECT_EQ(columns[2], QStringLiteral("QBPDFAnnotationText"));
+    EXPECT_TRUE(QDateTime::fromString(columns[3], Qt::ISODate).isValid());
+
+    EXPECT_EQ(library.run({QStringLiteral("read"), QStringLiteral("1")}).out.count(u'\n'), 2);
+    const QString picture = home.filePath(QStringLiteral("thumb.png"));
+    const ToolRun thumb = library.run({QStringLiteral("thumb"), QStringLiteral("0"), QStringLiteral("-o"), picture});
+    EXPECT_TRUE(thumb.out.startsWith(QStringLiteral("size "))) << qPrintable(thumb.err);
+    EXPECT_EQ(QImage(picture).height(), 24);
+
+    EXPECT_EQ(library.run({QStringLiteral("move"), QStringLiteral("0"), QStringLiteral("1")}).status, 0);
+    EXPECT_TRUE(library.run({QStringLiteral("list")}).out.startsWith(QStringLiteral("0\t") + names[0].mid(6)));
+    EXPECT_EQ(library.run({QStringLiteral("remove"), QStringLiteral("5")}).status, 1);
+    EXPECT_EQ(library.run({QStringLiteral("remove"), QStringLiteral("0")}).status, 0);
+    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_EQ(library.run({QStringLiteral("list")}).out.count(u'\n'), 1);
+}
+
+TEST(FolvexDocLibrary, AKilledAddNeverLeavesAnUnreadableList)
+{
+    QTemporaryDir home;
+    const LibraryRun library(home);
+    const QString source = sourceWithObjects(home);
+    const QString list = home.filePath(QStringLiteral("XDG_DATA_HOME/Folvex/Library/libraryManifest.plist"));
+    for (int round = 0; round < 20; ++round) {
+        QProcess process;
+        library.start(process, {QStringLiteral("add"), source, QStringLiteral("--page"), QStringLiteral("1"),
+                                QStringLiteral("--select"), QStringLiteral("1")});
+        process.waitForStarted();
+        QThread::msleep(QRandomGenerator::global()->bounded(400));
+        process.kill();
+        process.waitForFinished();
+        QFile file(list);
+        if (file.exists()) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const std::optional<QVariant> read = PropertyList::read(file.readAll());
+            ASSERT_TRUE(read && read->typeId() == QMetaType::QVariantList) << "round " << round;
+        }
+    }
+}
+
+TEST(FolvexDocLibrary, StampsCarryThePreferencesNameAndTheirColour)
+{
+    QTemporaryDir home;
+    const LibraryRun tool(home);
+    const auto setName = [&](const QByteArray &name) {
+        ModelFixtures::writeFile(home, QStringLiteral("XDG_CONFIG_HOME/Folvex/Folvex.conf"),
+                                 "[General]\nname=" + name + "\naddNameToAnnotations=true\n");
+    };
+    QDir().mkpath(home.filePath(QStringLiteral("XDG_CONFIG_HOME/Folvex")));
+    setName("T\xc3\xabst Reviewer");
+    const QString stamps = QStringLiteral("stamps");
+    const QStringList rows = tool.run({QStringLiteral("--family"), QStringLiteral("3")}, stamps).out.trimmed().split(u'\n');
+    ASSERT_GT(rows.size(), 1);
+    const QStringList columns = rows[0].split(u'\t');
+    ASSERT_EQ(columns.size(), 5);
+    EXPECT_EQ(columns[0], QStringLiteral("3"));
+    const auto titleOf = [](const QString &path) {
+        const auto document = QBPDFDocument::initWithURL(path);
+        for (const auto &imprint : document->pageAtIndex(0)->imprints())
+            if (const auto stamp = std::dynamic_pointer_cast<QBPDFAnnotationStamp>(imprint))
+                return stamp->title();
+        return QStringLiteral("none");
+    };
+    EXPECT_EQ(titleOf(columns[2]), QStringLiteral("Tëst Reviewer"));
+    if (have(QStringLiteral("qpdf"))) {
+        EXPECT_TRUE(qpdfFindsNoErrors(columns[2]));
+    }
+    setName("Other");
+    tool.run({QStringLiteral("--family"), QStringLiteral("3")}, stamps);
+    EXPECT_EQ(titleOf(columns[2]), QStringLiteral("Other"));
+
+    for (const char *color : {"Red", "Blue"})
+        EXPECT_EQ(tool.run({QStringLiteral("add"), QStringLiteral("--label"), QStringLiteral("a/b"), QStringLiteral("--type"),
+                            QStringLiteral("UserDefinedAsDynamic"), QStringLiteral("--color"), QString::fromLatin1(color)},
+                           stamps)
+                      .status,
+                  0);
+    const QStringList own = tool.run({QStringLiteral("--family"), QStringLiteral("4")}, stamps).out.trimmed().split(u'\n');
+    ASSERT_EQ(own.size(), 2);
+    EXPECT_NE(own[0].split(u'\t')[2], own[1].split(u'\t')[2]);
+}

@@ -1,0 +1,127 @@
+#include "OpenWindowsCleanup.h"
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "platform/UserDefaults.h"
+#include "services/find/RZSearchController.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "support/PdfBuilder.h"
+#include "ui/find/FindCommands.h"
+#include "ui/find/RZFindWindowController.h"
+#include "ui/window/PageViewSeam.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FindWindowTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeWindowsAndDialogs(m_opener); }
+
+    // A document of `pages` pages, each showing "Folvex" once.
+    DocumentWindow *openPages(int pages)
+    {
+        return openInWindow(m_opener, ModelFixtures::writeFile(m_dir, u"find.pdf"_s, PdfBuilder::withPages(pages).build()));
+    }
+
+    static void searchAndWait(RZFindWindowController &find, const QString &string)
+    {
+        QSignalSpy finished(&find.searchController(), &RZSearchController::searchFinished);
+        find.searchField()->setText(string);
+        QTest::keyClick(find.searchField(), Qt::Key_Return);
+        ASSERT_TRUE(finished.wait(5000));
+    }
+
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager m_preferences{m_defaults};
+    DocumentOpener m_opener{m_preferences};
+};
+
+TEST_F(FindWindowTest, FindShowsTheWindowBesideTheDocumentAndItsCloseBoxOnlyHidesIt)
+{
+    DocumentWindow *window = openPages(2);
+    ASSERT_NE(window, nullptr);
+    window->setGeometry(100, 100, 800, 600);
+    QTest::keySequence(window, QKeySequence(u"Ctrl+F"_s));
+    RZFindWindowController *find = window->findCommands().existingFindWindowController();
+    ASSERT_NE(find, nullptr);
+    EXPECT_FALSE(find->isWindowHidden());
+    EXPECT_EQ(find->frameGeometry().center().x(), window->frameGeometry().center().x())
+        << "centred on the 800-wide window at x 100: x 300";
+    EXPECT_EQ(find->width(), 400);
+    EXPECT_EQ(find->height(), 200) << "320 points of content are shrunk to 200";
+    EXPECT_EQ(find->frameGeometry().top(), window->frameGeometry().top() + 50);
+
+    searchAndWait(*find, u"folvex"_s);
+    find->close();
+    EXPECT_TRUE(find->isWindowHidden());
+    window->findCommands().actions().find->trigger();
+    EXPECT_EQ(window->findCommands().existingFindWindowController(), find);
+    EXPECT_FALSE(find->isWindowHidden());
+    EXPECT_EQ(find->searchField()->text(), u"folvex"_s);
+    EXPECT_EQ(find->searchController().results().rowCount(), 2);
+}
+
+TEST_F(FindWindowTest, ResultsListPagesOnceAndNextAndPreviousStopAtTheEnds)
+{
+    DocumentWindow *window = openPages(3);
+    ASSERT_NE(window, nullptr);
+    RZFindWindowController &find = window->findCommands().findWindowController();
+    find.performAltFindPanelAction(RZFindWindowController::showFind);
+    searchAndWait(find, u"FOLVEX"_s);
+    const FindResultsModel &results = find.searchController().results();
+    ASSERT_EQ(results.rowCount(), 3);
+    EXPECT_EQ(results.data(results.index(2, FindResultsModel::pageColumn)).toString(), u"3"_s);
+    EXPECT_EQ(results.headerData(FindResultsModel::textColumn, Qt::Horizontal).toString(), u"3 matches"_s);
+    EXPECT_EQ(find.selectedRow(), 0) << "the first match shows as it arrives";
+
+    find.performAltFindPanelAction(RZFindWindowController::nextResult);
+    find.performAltFindPanelAction(RZFindWindowController::nextResult);
+    EXPECT_EQ(find.selectedRow(), 2);
+    EXPECT_EQ(window->pageViewSeam().currentPage(), 2) << "the chosen match is shown";
+    EXPECT_FALSE(find.setSelectedRow(3)) << "Next on the last row beeps";
+    find.performAltFindPanelAction(RZFindWindowController::nextResult);
+    EXPECT_EQ(find.selectedRow(), 2);
+    find.setSelectedRow(0);
+    find.performAltFindPanelAction(RZFindWindowController::previousResult);
+    EXPECT_EQ(find.selectedRow(), 0);
+
+    // A row whose page has left the document is dropped.
+    window->document()->removePageAtIndex(1);
+    EXPECT_EQ(results.rowCount(), 2);
+    EXPECT_EQ(results.data(results.index(1, FindResultsModel::pageColumn)).toString(), u"2"_s)
+        << "the last page moved up: its row follows it";
+}
+
+TEST(FindWindowStandaloneTest, UseSelectionTakesTheFirstLineAndFindActionsSelectTheirMode)
+{
+    QWidget documentWindow;
+    QString selected = u"first line\nsecond line"_s;
+    RZFindWindowController find(&documentWindow, {[&selected] { return selected; }, {}});
+    find.performAltFindPanelAction(RZFindWindowController::useSelection);
+    EXPECT_EQ(find.searchField()->text(), u"first line"_s);
+    selected.clear();
+    EXPECT_EQ(find.findStringFromSelectedText(), u""_s) << "nothing selected: it beeps";
+    EXPECT_EQ(find.searchField()->text(), u"first line"_s);
+
+    for (const auto [tag, action] : {std::pair{RZFindWindowController::showRedact, 2},
+                                     std::pair{RZFindWindowController::showReplace, 1},
+                                     std::pair{RZFindWindowController::showHighlight, 3},
+                                     std::pair{RZFindWindowController::showFind, 0}}) {
+        find.performAltFindPanelAction(tag);
+        EXPECT_EQ(find.findActionButton()->currentIndex(), action) << tag;
+    }
+    EXPECT_FALSE(find.setSelectedRow(-1)) << "Previous with no selection beeps";
+}
+
+} // namespace

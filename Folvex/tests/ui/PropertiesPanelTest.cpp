@@ -1,0 +1,240 @@
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "ui/inspector/DocInfoView.h"
+#include "ui/inspector/OwnerPasswordDialog.h"
+#include "ui/inspector/PropertiesPanel.h"
+#include "ui/inspector/SecurityView.h"
+#include "ui/inspector/ToolsView.h"
+#include "ui/pageview/NotificationCenter.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/SaveAsDialog.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PropertiesPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+            {{ModelFixtures::textField("first"), ModelFixtures::textField("second"), "/FT /Btn /T (box) /AS /Off"}}));
+        m_view.setDocument(m_document);
+        m_fields = m_document->pageAtIndex(0)->widgets();
+        ASSERT_EQ(m_fields.size(), 3);
+    }
+    void select(const QList<std::shared_ptr<RZPDFImprint>> &selection)
+    {
+        Q_EMIT NotificationCenter::shared().docSelectionChanged(&m_view, selection);
+    }
+
+    RZPDFBackgroundPageRenderer m_renderer;
+    RZPDFDocDisplay m_view{m_renderer};
+    std::shared_ptr<RZPDFDocument> m_document;
+    QList<std::shared_ptr<RZPDFImprint>> m_fields;
+    PropertiesPanel m_panel;
+};
+
+} // namespace
+
+TEST_F(PropertiesPanelTest, TheNameFieldTakesOneFieldAndRefusesAnotherKindsName)
+{
+    QLineEdit &name = m_panel.toolsView().nameField();
+    select({m_fields.at(0), m_fields.at(1)});
+    EXPECT_FALSE(name.isEnabled());
+    EXPECT_TRUE(name.text().isEmpty());
+
+    select({m_fields.at(0)});
+    ASSERT_TRUE(name.isEnabled());
+    EXPECT_EQ(name.text(), u"first"_s);
+
+    // The check box's name: red, and Return does not rename.
+    name.selectAll();
+    QTest::keyClicks(&name, u"box"_s);
+    EXPECT_FALSE(name.hasAcceptableInput());
+    EXPECT_EQ(name.palette().color(QPalette::Text), QColor(Qt::red));
+    QTest::keyClick(&name, Qt::Key_Return);
+    EXPECT_EQ(m_fields.at(0)->fieldName(), u"first"_s);
+    EXPECT_FALSE(m_document->isDocumentEdited());
+
+    // Another text field's name is shared (one field of the file); the window need not show.
+    name.selectAll();
+    QTest::keyClicks(&name, u"second"_s);
+    EXPECT_NE(name.palette().color(QPalette::Text), QColor(Qt::red));
+    QTest::keyClick(&name, Qt::Key_Return);
+    EXPECT_EQ(m_fields.at(0)->fieldName(), u"second"_s);
+    EXPECT_TRUE(m_document->isDocumentEdited());
+    m_document->undoManager().undo();
+    EXPECT_EQ(m_fields.at(0)->fieldName(), u"first"_s);
+    m_document->undoManager().redo();
+    EXPECT_EQ(m_fields.at(0)->fieldName(), u"second"_s);
+}
+
+TEST_F(PropertiesPanelTest, TheInformationFollowsTheViewAndEmptiesWhenItsDocumentCloses)
+{
+    m_document->pdfDocument()->setDocumentAttributes({{u"Title"_s, u"Report"_s}, {u"CreationDate"_s, u"someday"_s}});
+    m_panel.setCategory(PropertiesPanel::documentInfo);
+    select({});
+    auto *title = m_panel.docInfoView().findChild<QLineEdit *>(u"title"_s);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), u"Report"_s);
+    EXPECT_TRUE(m_panel.docInfoView().findChild<QLineEdit *>(u"created"_s)->text().isEmpty());
+    EXPECT_EQ(m_panel.docInfoView().findChild<QLineEdit *>(u"file-size"_s)->text(), u"Zero KB"_s);
+    EXPECT_EQ(m_panel.docInfoView().findChild<QLineEdit *>(u"page-size"_s)->text(), u"612 x 792"_s);
+
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, u"Summary"_s);
+    QTest::keyClick(title, Qt::Key_Return);
+    const QVariantMap attributes = m_document->pdfDocument()->documentAttributes();
+    EXPECT_EQ(attributes.value(u"Title"_s).toString(), u"Summary"_s);
+    // The shown creator is written back, an empty one as an empty entry.
+    EXPECT_TRUE(attributes.contains(u"Creator"_s));
+    EXPECT_TRUE(m_document->isDocumentEdited());
+
+    Q_EMIT NotificationCenter::shared().docDisplayDocumentClosed(&m_view);
+    EXPECT_TRUE(title->text().isEmpty());
+    EXPECT_FALSE(title->isEnabled());
+    EXPECT_EQ(m_panel.lastSelectedDocDisplay(), nullptr);
+}
+
+TEST(SaveAsDialogTest, StaysOpenWithTheAlertWhilePasswordsDisagree)
+{
+    SaveAsDialog dialog(nullptr, {});
+    dialog.open();
+    auto *encryption = dialog.findChild<QComboBox *>(u"encryption"_s);
+    auto *password = dialog.findChild<QLineEdit *>(u"password"_s);
+    auto *verify = dialog.findChild<QLineEdit *>(u"verify"_s);
+    ASSERT_TRUE(encryption && password && verify);
+    EXPECT_FALSE(password->isEnabled());
+    encryption->setCurrentIndex(encryption->findData(2u));
+    Q_EMIT encryption->activated(encryption->currentIndex());
+    ASSERT_TRUE(password->isEnabled());
+    QTest::keyClicks(password, u"one"_s);
+    QTest::keyClicks(verify, u"two"_s);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(dialog.refusalAlert());
+    EXPECT_EQ(dialog.refusalAlert()->text(), u"Password Mismatch"_s);
+    dialog.refusalAlert()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    verify->clear();
+    QTest::keyClicks(verify, u"one"_s);
+    dialog.accept();
+    EXPECT_FALSE(dialog.refusalAlert());
+    EXPECT_EQ(dialog.plan().encryptionType, 2u);
+    EXPECT_EQ(dialog.plan().userPassword, u"one"_s);
+}
+
+TEST(SecurityViewTest, TheOwnerPasswordUnlocksThePermissionsAndAWrongOneOnlyEmptiesTheField)
+{
+    const auto document = ModelFixtures::opened(
+        ModelFixtures::encrypted(ModelFixtures::pages(1), QString(), u"boss"_s, 0xFFFFFFFC & ~quint32(4)));
+    SecurityView view;
+    view.setDocument(document);
+    auto *owner = view.findChild<QLineEdit *>(u"ownerPassword"_s);
+    auto *print = view.findChild<QCheckBox *>(u"print"_s);
+    ASSERT_TRUE(owner && print);
+    EXPECT_TRUE(owner->isEnabled());
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_FALSE(print->isChecked());
+    EXPECT_EQ(view.findChild<QLabel *>(u"encryption"_s)->text().left(12), u"Encryption: "_s);
+
+    QTest::keyClicks(owner, u"wrong"_s);
+    QTest::keyClick(owner, Qt::Key_Return);
+    EXPECT_TRUE(owner->text().isEmpty());
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    QTest::keyClicks(owner, u"boss"_s);
+    QTest::keyClick(owner, Qt::Key_Return);
+    ASSERT_TRUE(print->isEnabled());
+    EXPECT_FALSE(owner->isEnabled());
+    print->click();
+    EXPECT_TRUE(document->userPermissions().canPrint());
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST(SaveAsDialogTest, TiffTakesItsSuffixAndLeavesNoEncryption)
+{
+    DocumentProtection protection;
+    protection.scheme = 2;
+    protection.documentPassword = u"kept"_s;
+    SaveAsDialog dialog(nullptr, protection);
+    auto *format = dialog.findChild<QComboBox *>(u"saveFormat"_s);
+    auto *password = dialog.findChild<QLineEdit *>(u"password"_s);
+    ASSERT_TRUE(format && password);
+    // A document saved with a password shows it.
+    EXPECT_EQ(password->text(), u"kept"_s);
+    EXPECT_TRUE(password->isEnabled());
+
+    format->setCurrentIndex(format->findData(4));
+    Q_EMIT format->activated(format->currentIndex());
+    EXPECT_EQ(dialog.defaultSuffix(), u"tiff"_s);
+    EXPECT_FALSE(password->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QComboBox *>(u"encryption"_s)->isEnabled());
+    const SavePlan plan = dialog.plan();
+    EXPECT_EQ(plan.format, SavePlan::Format::tiff);
+    EXPECT_EQ(plan.tiffPixelsPerInch, 72);
+    EXPECT_FALSE(plan.encryptionType);
+}
+
+TEST(SecurityViewTest, AddingAnOwnerPasswordProtectsThePlainDocumentWithAes128)
+{
+    QTemporaryDir folder;
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    SecurityView view;
+    view.setDocument(document);
+    auto *addChange = view.findChild<QPushButton *>(u"addChange"_s);
+    ASSERT_TRUE(addChange && addChange->isEnabled());
+    EXPECT_EQ(addChange->text(), u"Add Owner Password\u2026"_s);
+    addChange->click();
+    auto *dialog = view.findChild<OwnerPasswordDialog *>();
+    ASSERT_TRUE(dialog);
+    const auto fields = dialog->findChildren<QLineEdit *>();
+    ASSERT_EQ(fields.size(), 2);
+    QTest::keyClicks(fields.at(0), u"boss"_s);
+    QTest::keyClicks(fields.at(1), u"boss"_s);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(addChange->text(), u"Change Owner Password\u2026"_s);
+    auto *presets = view.findChild<QComboBox *>(u"presets"_s);
+    ASSERT_TRUE(presets->isEnabled());
+    presets->setCurrentIndex(presets->findData(3));
+    Q_EMIT presets->activated(presets->currentIndex());
+
+    const QString target = folder.filePath(u"owned.pdf"_s);
+    DocumentAlert error;
+    ASSERT_TRUE(document->writeSafelyToURL(target, SaveOperation::saveAs, {}, &error)) << qPrintable(error.oneLine());
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_s, {u"--password=boss"_s, u"--show-encryption"_s, target});
+    ASSERT_TRUE(qpdf.waitForFinished());
+    const QString shown = QString::fromUtf8(qpdf.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains(u"R = 4"_s)) << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(u"modify other: not allowed"_s)) << qPrintable(shown);
+    // The user password stays empty: the file opens without one.
+    qpdf.start(u"qpdf"_s, {u"--check"_s, target});
+    ASSERT_TRUE(qpdf.waitForFinished());
+    EXPECT_EQ(qpdf.exitCode(), 0) << qPrintable(QString::fromUtf8(qpdf.readAllStandardError()));
+}

@@ -1,0 +1,147 @@
+#include "ui/OpenWindowsCleanup.h"
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/sidebar/AnnotationListModel.h"
+#include "model/sidebar/OutlineModel.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "support/PdfBuilder.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/RZAnnotationsViewController.h"
+#include "ui/sidebar/RZBookmarksOutlineView.h"
+#include "ui/sidebar/RZBookmarksViewController.h"
+#include "ui/sidebar/RZFormFieldsViewController.h"
+#include "ui/window/SidebarController.h"
+
+#include <QAction>
+#include <QListView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SidebarPanesTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeWindowsAndDialogs(m_opener); }
+
+    DocumentWindow *open(const QByteArray &pdf)
+    {
+        DocumentWindow *window = openInWindow(m_opener, ModelFixtures::writeFile(m_dir, u"doc.pdf"_s, pdf));
+        if (window) {
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        return window;
+    }
+    template <class Pane>
+    static Pane *pane(DocumentWindow &window, int tab)
+    {
+        return dynamic_cast<Pane *>(window.sidebar().paneAt(tab));
+    }
+
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager m_preferences{m_defaults};
+    DocumentOpener m_opener{m_preferences};
+};
+
+} // namespace
+
+TEST_F(SidebarPanesTest, AddBookmarkOpensTheTabAddsThePageInViewAndMarksIt)
+{
+    DocumentWindow *window = open(ModelFixtures::pages(10));
+    ASSERT_NE(window, nullptr);
+    window->pageView()->goToPage(4);
+    QApplication::processEvents();
+    const qint64 inView = window->pageView()->pageClosestToCenter();
+    window->actions().addBookmark->trigger();
+    EXPECT_FALSE(window->sidebar().isCollapsed());
+    EXPECT_EQ(window->sidebar().selectedTab(), SidebarController::bookmarks);
+
+    auto *bookmarks = pane<RZBookmarksViewController>(*window, SidebarController::bookmarks);
+    ASSERT_NE(bookmarks, nullptr);
+    OutlineModel &model = *bookmarks->model();
+    const QModelIndex bookmark = model.index(0, 0, model.index(0, 0));
+    ASSERT_TRUE(bookmark.isValid());
+    EXPECT_EQ(bookmark.data().toString(), u"Page %1"_s.arg(inView + 1));
+    const QList<std::shared_ptr<QBPDFOutline>> selected = bookmarks->outlineView()->selectedItems();
+    EXPECT_EQ(selected, QList{model.itemAt(bookmark)});
+    // The bookmark's page is on screen: its row is marked once the rows have settled.
+    QTRY_COMPARE_WITH_TIMEOUT(bookmarks->outlineView()->outlinesToHighlight(), selected, 2000);
+
+    window->document()->undoManager().undo();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(SidebarPanesTest, AnnotationsPaneSaysHowManyTheFiltersHide)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    for (const AnnotationListModel::Filter &filter : AnnotationListModel::filters())
+        defaults.removeObject(QString::fromLatin1(filter.key));
+    DocumentWindow *window = open(ModelFixtures::pageWithAnnotations({
+        "<< /Type /Annot /Subtype /Link /Rect [10 10 50 50] /A << /S /URI /URI (http://example.com) >> >>",
+        "<< /Type /Annot /Subtype /Highlight /Rect [10 60 50 80] /QuadPoints [10 80 50 80 10 60 50 60] /Contents (x) >>",
+    }));
+    ASSERT_NE(window, nullptr);
+    window->sidebar().setCollapsed(false);
+    window->sidebar().selectTab(SidebarController::annotations);
+    auto *annotations = pane<RZAnnotationsViewController>(*window, SidebarController::annotations);
+    ASSERT_NE(annotations, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(annotations->summary(), u"No items, 2 hidden"_s, 5000);
+    EXPECT_EQ(annotations->list()->model()->rowCount(), 0);
+
+    // Links shown: the link is listed, the highlight still hidden.
+    annotations->filterNoteType(4);
+    QTRY_COMPARE_WITH_TIMEOUT(annotations->summary(), u"1 item, 1 hidden"_s, 5000);
+    for (const AnnotationListModel::Filter &filter : AnnotationListModel::filters())
+        defaults.removeObject(QString::fromLatin1(filter.key));
+}
+
+TEST_F(SidebarPanesTest, TheFormFieldsPaneListsFieldsAndDropsAFieldLowerInItsPage)
+{
+    using ModelFixtures::textField;
+    DocumentWindow *window = open(ModelFixtures::pagesWithFields({{textField("a"), textField("b"), textField("c")}}));
+    ASSERT_NE(window, nullptr);
+    // Held by the sidebar without a tab.
+    EXPECT_FALSE(window->sidebar().shownTabs().contains(SidebarController::formFields));
+    auto *fields = pane<RZFormFieldsViewController>(*window, SidebarController::formFields);
+    ASSERT_NE(fields, nullptr);
+    QAbstractItemModel *model = fields->list()->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    // What the list view does when a row is dropped: the model's own MIME data, dropped above row 4.
+    const std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(1, 0)}));
+    model->dropMimeData(dragged.get(), Qt::MoveAction, 4, 0, {});
+    EXPECT_EQ(model->index(3, 0).data().toString(), u"a"_s);
+    window->document()->undoManager().undo();
+    EXPECT_EQ(model->index(1, 0).data().toString(), u"a"_s);
+}
+
+TEST_F(SidebarPanesTest, AnExtendedBookmarkSelectionKeepsToSiblings)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(4);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 100 0 R >>");
+    pdf.set(100, "<< /First 101 0 R /Last 103 0 R >>");
+    pdf.set(101, "<< /Title (A) /Parent 100 0 R /Next 103 0 R /First 102 0 R /Last 102 0 R /Dest [4 0 R /Fit] >>");
+    pdf.set(102, "<< /Title (A1) /Parent 101 0 R /Dest [6 0 R /Fit] >>");
+    pdf.set(103, "<< /Title (B) /Parent 100 0 R /Prev 101 0 R /Dest [8 0 R /Fit] >>");
+    DocumentWindow *window = open(pdf.build());
+    ASSERT_NE(window, nullptr);
+    auto *bookmarks = pane<RZBookmarksViewController>(*window, SidebarController::bookmarks);
+    RZBookmarksOutlineView *tree = bookmarks->outlineView();
+    tree->expandAll();
+    const QModelIndex a = tree->model()->index(0, 0), a1 = tree->model()->index(0, 0, a), b = tree->model()->index(1, 0);
+    tree->selectionModel()->select(a1, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree->selectionModel()->select(QItemSelection(a1, b), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tree->selectionModel()->select(a, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(tree->selectionModel()->selectedRows(), QModelIndexList{a1});
+    // Choosing the page of a row shows it.
+    tree->selectionModel()->select(b, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(window->pageView()->pageClosestToCenter(), 2);
+}

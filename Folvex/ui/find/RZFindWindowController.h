@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/find/FindResult.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QTableView;
+class RZPDFDocument;
+class RZSearchController;
+
+// A document window's find window: a tool window with the search field, the find action (find,
+// replace, redact, highlight) and the list of matches. It is placed next to its document window
+// the first time it shows; its close box only hides it, so showing it again brings back the same
+// search. Choosing a row shows that match in the page view. Main thread.
+class RZFindWindowController : public QWidget
+{
+    Q_OBJECT
+public:
+    // The find panel actions the menus send, by tag.
+    enum Tag {
+        showFind = 1,
+        nextResult = 2,
+        previousResult = 3,
+        useSelection = 7,
+        showReplace = 101,
+        showRedact = 102,
+        showHighlight = 103,
+    };
+    // What the find window asks of its document window.
+    struct Hooks
+    {
+        // The plain text selected in the page view.
+        std::function<QString()> selectedPageText;
+        // Shows the match in the page view, selected.
+        std::function<void(const FindResult &)> showResult;
+    };
+
+    RZFindWindowController(QWidget *documentWindow, Hooks hooks);
+
+    void setDocument(const std::shared_ptr<RZPDFDocument> &document);
+    RZSearchController &searchController() const { return *m_searchController; }
+    QLineEdit *searchField() const { return m_query; }
+    QComboBox *findActionButton() const { return m_action; }
+    QTableView *resultsTable() const { return m_table; }
+
+    void performAltFindPanelAction(int tag);
+    bool isWindowHidden() const { return !isVisible(); }
+    void setWindowHidden(bool hidden);
+    // The row selected in the result list, -1 when none.
+    int selectedRow() const;
+    // Selects the row alone and shows it; outside the list it beeps, keeps the selection and
+    // answers false.
+    bool setSelectedRow(int row);
+    // The first line of the selected text (the search field's while it has the keyboard, else
+    // the page view's); beeps and answers none or an empty string when there is nothing.
+    std::optional<QString> findStringFromSelectedText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void placeWindow();
+    void selectFindAction(int action);
+    void selectFindText(const QString &text);
+    void resultsArrived();
+
+    QWidget *m_documentWindow;
+    Hooks m_hooks;
+    RZSearchController *m_searchController;
+    QLineEdit *m_query;
+    QComboBox *m_action;
+    QTableView *m_table;
+    bool m_windowCreated = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QLineEdit;
+class RZPDFDocDisplay;
+class RZPDFImprint;
+
+// The tools category of the properties panel: the name of the one selected form field, shown
+// red and kept in editing while another kind of field bears it. Main thread.
+class ToolsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ToolsView(QWidget *parent = nullptr);
+
+    void updateWithSelection(RZPDFDocDisplay *view, const QList<std::shared_ptr<RZPDFImprint>> &selection);
+    QLineEdit &nameField() const { return *m_name; }
+
+private:
+    bool isNameRepeated(const QString &name) const;
+    void changedName();
+    void showValidity();
+
+    QPointer<RZPDFDocDisplay> m_view;
+    std::shared_ptr<RZPDFImprint> m_field;
+    QLineEdit *m_name;
+};

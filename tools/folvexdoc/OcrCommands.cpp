@@ -1,0 +1,148 @@
+#include "DocCommand.h"
+#include "OpenedDocument.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/UserDefaults.h"
+#include "services/ocr/OCRZone.h"
+#include "services/ocr/OcrHelperConnection.h"
+#include "services/ocr/OcrLanguageCodes.h"
+#include "services/ocr/OcrLanguages.h"
+#include "services/ocr/OcrPageBitmap.h"
+#include "services/ocr/RZPDFTavrelWrapper.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ChosenPage
+{
+    OpenedDocument opened;
+    qsizetype index = 0;
+    QImage bitmap;
+};
+
+ChosenPage chosenPage(QStringList &arguments, const OpenAnswers &answers, const char *usage)
+{
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    if (pageNumber == 0 || arguments.isEmpty())
+        throw DocUsageError{QString::fromLatin1(usage)};
+    ChosenPage chosen{openDocument(arguments.takeFirst(), answers), pageNumber - 1, {}};
+    if (pageNumber > chosen.opened.document->pageCount())
+        throw DocFailure{u"The document has no page %1."_s.arg(pageNumber)};
+    chosen.bitmap = OcrPageBitmap::ofPage(chosen.opened.document->pdfDocument(), chosen.index);
+    if (chosen.bitmap.isNull())
+        throw DocFailure{u"The page cannot be drawn."_s};
+    return chosen;
+}
+
+QString box(const QRectF &rect)
+{
+    return QStringList{twoDecimals(rect.x()), twoDecimals(rect.y()), twoDecimals(rect.width()), twoDecimals(rect.height())}.join(u' ');
+}
+
+// Recognises one page with the OCR helper and prints what the page would get.
+int runOcrPage(QStringList arguments, const OpenAnswers &answers)
+{
+    const bool fields = DocArgs::takeFlag(arguments, u"--fields"_s);
+    const QString languages = DocArgs::takeOption(arguments, u"--languages"_s);
+    const QString helper = DocArgs::takeOption(arguments, u"--helper"_s);
+    ChosenPage chosen = chosenPage(arguments, answers, "ocr-page needs FILE and --page N");
+    DocArgs::expectPositional(arguments, 0);
+    OcrHelperConnection connection(helper.isEmpty() ? OcrHelperConnection::defaultHelperProgram() : helper);
+    connection.setBitmap(chosen.bitmap);
+    connection.setFrame(chosen.opened.document->pageAtIndex(chosen.index)->bounds());
+    connection.setDetectFormFields(fields);
+    connection.setPageNumberInDocument(quint32(chosen.index));
+    connection.setLogEnabled(UserDefaults::standard().boolForKey(u"OCRLog"_s));
+    connection.setLanguagePreferences(languages.isEmpty() ? OcrLanguages::sentList(UserDefaults::standard())
+                                                          : OcrLanguages::entriesForTesseractCodes(languages.split(u',')));
+    if (connection.recognize() != OcrHelperConnection::kReplied)
+        throw DocFailure{u"The OCR helper gave no usable reply."_s};
+    writeLine(u"result %1"_s.arg(connection.ocrResult()));
+    writeLine(u"rotation %1"_s.arg(connection.autoRotation()));
+    writeLine(u"slope %1"_s.arg(twoDecimals(connection.autoDeskewRotation())));
+    for (const OcrTextLine &line : connection.collectStringsAndRects())
+        writeLine(u"line %1 %2"_s.arg(box(line.rect), line.text));
+    for (const OcrFormField &field : connection.collectFormFields())
+        writeLine(u"%1 %2"_s.arg(field.type == OcrFormField::Type::checkBox ? u"checkBox"_s : u"inputLine"_s, box(field.rect)));
+    return 0;
+}
+
+// Compresses a scan with the OCR service's MRC and prints the sizes of the scan and the PDF.
+int runMrc(QStringList arguments)
+{
+    const QString level = DocArgs::takeOption(arguments, u"--level"_s);
+    const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+    DocArgs::expectPositional(arguments, 1);
+    if (level.toInt() < 1 || out.isEmpty())
+        throw DocUsageError{u"ocr-service mrc needs IMAGE --level L (1 or more) -o OUT.pdf"_s};
+    QFile image(arguments.first());
+    if (!image.open(QIODevice::ReadOnly))
+        throw DocFailure{u"The image %1 cannot be read."_s.arg(image.fileName())};
+    const std::optional<QByteArray> pdf = RZPDFTavrelWrapper::mrcPdf(RZPDFTavrelWrapper::serviceCommand(), std::chrono::seconds(120),
+                                                                     QImage::fromData(image.readAll()), level.toInt());
+    if (!pdf)
+        throw DocFailure{u"The OCR service gave no compressed scan."_s};
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*pdf) != pdf->size() || !file.commit())
+        throw DocFailure{u"%1 cannot be written."_s.arg(out)};
+    writeLine(u"bytes %1 %2"_s.arg(image.size()).arg(pdf->size()));
+    return 0;
+}
+
+// Asks the OCR service for a page's zones, or its rotation and skew, or compresses a scan.
+int runOcrService(QStringList arguments, const OpenAnswers &answers)
+{
+    if (arguments.value(0) == u"mrc")
+        return runMrc(arguments.mid(1));
+    const QString request = arguments.isEmpty() ? QString() : arguments.takeLast();
+    if (request != u"zones" && request != u"rotation")
+        throw DocUsageError{u"ocr-service needs FILE --page N zones|rotation"_s};
+    ChosenPage chosen = chosenPage(arguments, answers, "ocr-service needs FILE --page N zones|rotation");
+    DocArgs::expectPositional(arguments, 0);
+    const std::optional<QVariant> reply = RZPDFTavrelWrapper::exchange(
+        RZPDFTavrelWrapper::serviceCommand(), std::chrono::seconds(120),
+        request == u"zones" ? u"processZonesForImage"_s : u"detectRotationAndSkewForImage"_s, chosen.bitmap);
+    if (!reply)
+        throw DocFailure{u"The OCR service gave no reply."_s};
+    if (request == u"rotation") {
+        const OCRRotationAndSkew found = OCRRotationAndSkew::fromReply(reply->toMap());
+        writeLine(u"rotation %1 skew %2"_s.arg(found.rotation ? QString::number(*found.rotation) : u"-"_s,
+                                                found.skew ? twoDecimals(*found.skew) : u"-"_s));
+        return 0;
+    }
+    for (const OCRZone &zone : OCRZone::zonesFromReply(*reply))
+        writeLine(u"zone %1 %2 %3"_s.arg(OCRZone::typeName(zone.type), box(zone.rect)).arg(zone.tableCells.size()));
+    return 0;
+}
+
+// The OCR languages as the preferences show them, and the codes the helper is sent.
+int runOcrLanguages(QStringList arguments, const OpenAnswers &)
+{
+    const QString locale = DocArgs::takeOption(arguments, u"--locale"_s);
+    DocArgs::expectPositional(arguments, 0);
+    const QString language = locale.isEmpty() ? OcrLanguages::interfaceLanguage() : OcrLanguages::interfaceLanguage(QLocale(locale));
+    const UserDefaults &defaults = UserDefaults::standard();
+    const QList<OcrLanguageEntry> shown =
+        OcrLanguages::sortedByName(OcrLanguages::displayList(defaults.objectForKey(u"ocrLanguages"_s), language));
+    for (const OcrLanguageEntry &entry : shown)
+        writeLine(u"%1 %2 %3"_s.arg(entry.languageEnum).arg(entry.languageName, entry.languageEnabled ? u"on"_s : u"off"_s));
+    const QStringList sent = ocrTesseractCodes(OcrLanguages::sentList(defaults));
+    writeLine(u"sent %1"_s.arg(sent.isEmpty() ? u"-"_s : sent.join(u',')));
+    return 0;
+}
+
+const DocCommand ocrPageCommand("ocr-page", "ocr-page FILE --page N [--fields] [--languages eng,...] [--helper PROGRAM]",
+                                "recognises a page with the OCR helper: its text lines or form fields", runOcrPage,
+                                DocCommand::Needs::Gui);
+const DocCommand ocrServiceCommand("ocr-service", "ocr-service FILE --page N zones|rotation | ocr-service mrc IMAGE --level L -o OUT",
+                                   "asks the OCR service for a page's zones, its rotation and skew, or a scan's MRC", runOcrService,
+                                   DocCommand::Needs::Gui);
+const DocCommand ocrLanguagesCommand("ocr-languages", "ocr-languages [--locale LL]",
+                                     "lists the OCR languages and the codes the helper is sent", runOcrLanguages);
+
+} // namespace
